@@ -1,0 +1,10 @@
+#include "core/context/TaskContext.h"
+
+namespace qv {
+
+TaskContext& Context() {
+    static TaskContext context;
+    return context;
+}
+
+}  // namespace qv

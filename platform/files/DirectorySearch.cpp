@@ -1,0 +1,145 @@
+#include "platform/files/DirectorySearch.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::files {
+
+namespace {
+
+// A text cut into characters (one or two bytes each), ASCII letters upper-cased.
+std::vector<std::string_view> Characters(std::string_view upperGb) {
+    std::vector<std::string_view> chars;
+    for (std::size_t pos = 0; pos < upperGb.size();) {
+        const std::size_t len = text::CharLength(upperGb, pos);
+        chars.push_back(upperGb.substr(pos, len));
+        pos += len;
+    }
+    return chars;
+}
+
+// Plain wildcard match over characters: '*' any run, '?' exactly one character.
+bool Glob(const std::vector<std::string_view>& name, const std::vector<std::string_view>& pattern) {
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t starP = std::string_view::npos;  // pattern position after the last '*'
+    std::size_t starN = 0;                       // name position that '*' stretches to
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == "*") {
+            starP = ++p;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == "?" || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == "*") {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+bool HasDot(std::string_view gb) {
+    for (std::size_t pos = 0; pos < gb.size(); pos += text::CharLength(gb, pos)) {
+        if (gb[pos] == '.') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Position just after the last whole-character '\' or '/' of `path` (0 when none; 2 after a
+// bare drive such as "C:").
+std::size_t NameStart(std::string_view path) {
+    std::size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    for (std::size_t pos = 0; pos < path.size(); pos += text::CharLength(path, pos)) {
+        if (path[pos] == '\\' || path[pos] == '/') {
+            start = pos + 1;
+        }
+    }
+    return start;
+}
+
+}  // namespace
+
+bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
+    const std::string upperName = text::UpperCase(name);
+    const std::string upperPattern = text::UpperCase(pattern);
+    const auto nameChars = Characters(upperName);
+    auto patternChars = Characters(upperPattern);
+    if (nameChars.empty() || patternChars.empty()) {
+        return false;
+    }
+    // "X." asks for a name without an extension.
+    if (patternChars.back() == "." && patternChars.size() > 1) {
+        patternChars.pop_back();
+        return !HasDot(upperName) && Glob(nameChars, patternChars);
+    }
+    if (Glob(nameChars, patternChars)) {
+        return true;
+    }
+    // "X.*" also matches the bare name X, so "*.*" matches every name.
+    const std::size_t n = patternChars.size();
+    if (n >= 2 && patternChars[n - 2] == "." && patternChars[n - 1] == "*" && !HasDot(upperName)) {
+        patternChars.resize(n - 2);
+        return Glob(nameChars, patternChars);
+    }
+    return false;
+}
+
+std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeDirectories) {
+    std::vector<DirEntry> entries;
+    const std::size_t nameStart = NameStart(winPattern);
+    const std::string_view namePattern = winPattern.substr(nameStart);
+    std::string folder(winPattern.substr(0, nameStart));
+    if (folder.empty()) {
+        folder = std::string(1, DriveTable::Instance().ProgramDrive()) + ":\\";
+    } else if (folder.size() == 2 && folder[1] == ':') {
+        folder += '\\';
+    }
+    const HostPath host = ToHostPath(folder);
+    if (!host || namePattern.empty()) {
+        return entries;
+    }
+
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(host.path, ec), end; !ec && it != end; it.increment(ec)) {
+        DirEntry entry;
+        if (!text::TryFromUtf8(it->path().filename().string(), entry.name) ||
+            !MatchesDosPattern(entry.name, namePattern)) {
+            continue;
+        }
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0) {
+            continue;  // a dangling link or an entry removed meanwhile
+        }
+        entry.isDirectory = S_ISDIR(st.st_mode);
+        if ((entry.isDirectory && !includeDirectories) || (!entry.isDirectory && !S_ISREG(st.st_mode))) {
+            continue;
+        }
+        entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+        entry.dosDateTime = ToDosDateTime(st.st_mtime);
+        entry.readOnly = (st.st_mode & S_IWUSR) == 0;
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        const std::string upperA = text::UpperCase(a.name);
+        const std::string upperB = text::UpperCase(b.name);
+        return upperA != upperB ? upperA < upperB : a.name < b.name;
+    });
+    return entries;
+}
+
+}  // namespace qv::files

@@ -1,0 +1,157 @@
+#include "platform/files/FileInfo.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::files {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The range a DOS stamp can hold: 1980-01-01 00:00:00 to 2107-12-31 23:59:58.
+constexpr int kDosFirstYear = 1980;
+constexpr int kDosLastYear = kDosFirstYear + 127;
+
+std::optional<struct stat> StatPath(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    struct stat st {};
+    if (!host || ::stat(host.path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return st;
+}
+
+bool Exists(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The last name of a Windows path, as given (UTF-8), or empty.
+std::string LastNameUtf8(std::string_view winPath) {
+    while (!winPath.empty() && (winPath.back() == '\\' || winPath.back() == '/') &&
+           text::IsCharBoundary(winPath, winPath.size() - 1)) {
+        winPath.remove_suffix(1);
+    }
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < winPath.size(); pos += text::CharLength(winPath, pos)) {
+        if (winPath[pos] == '\\' || winPath[pos] == '/' || winPath[pos] == ':') {
+            start = pos + 1;
+        }
+    }
+    std::string utf8;
+    return text::TryToUtf8(winPath.substr(start), utf8) ? utf8 : std::string();
+}
+
+}  // namespace
+
+std::uint32_t ToDosDateTime(std::time_t t) {
+    std::tm tm {};
+    if (::localtime_r(&t, &tm) == nullptr || tm.tm_year + 1900 < kDosFirstYear) {
+        return ((1u << 5) | 1u) << 16;  // 1980-01-01 00:00:00
+    }
+    if (tm.tm_year + 1900 > kDosLastYear) {
+        return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+    }
+    const std::uint32_t date = (static_cast<std::uint32_t>(tm.tm_year + 1900 - kDosFirstYear) << 9) |
+                               (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) |
+                               static_cast<std::uint32_t>(tm.tm_mday);
+    const std::uint32_t time = (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
+                               (static_cast<std::uint32_t>(tm.tm_min) << 5) |
+                               static_cast<std::uint32_t>(tm.tm_sec / 2);
+    return (date << 16) | time;
+}
+
+std::time_t FromDosDateTime(std::uint32_t dos) {
+    const std::uint32_t date = dos >> 16;
+    const std::uint32_t time = dos & 0xFFFF;
+    std::tm tm {};
+    tm.tm_year = static_cast<int>(date >> 9) + kDosFirstYear - 1900;
+    // A zero month or day (an empty stamp) stands for the first.
+    tm.tm_mon = std::max(static_cast<int>((date >> 5) & 0x0F), 1) - 1;
+    tm.tm_mday = std::max(static_cast<int>(date & 0x1F), 1);
+    tm.tm_hour = static_cast<int>(time >> 11);
+    tm.tm_min = static_cast<int>((time >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>(time & 0x1F) * 2;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+std::optional<FileInfo> GetFileInfo(std::string_view winPath) {
+    const auto st = StatPath(winPath);
+    if (!st) {
+        return std::nullopt;
+    }
+    FileInfo info;
+    info.isDirectory = S_ISDIR(st->st_mode);
+    info.size = info.isDirectory ? 0 : static_cast<std::uint64_t>(st->st_size);
+    info.dosDateTime = ToDosDateTime(st->st_mtime);
+    info.readOnly = (st->st_mode & S_IWUSR) == 0;
+    return info;
+}
+
+bool FileExists(std::string_view winPath) {
+    const auto st = StatPath(winPath);
+    return st && S_ISREG(st->st_mode);
+}
+
+bool FolderExists(std::string_view winPath) {
+    const auto st = StatPath(winPath);
+    return st && S_ISDIR(st->st_mode);
+}
+
+bool MakeFolder(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    if (!host) {
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(host.path, ec);
+    return fs::is_directory(host.path, ec);
+}
+
+bool RemoveFile(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    if (!host) {
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return false;  // a folder is not a file to remove
+    }
+    return ::unlink(host.path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool RenamePath(std::string_view fromWinPath, std::string_view toWinPath) {
+    const HostPath from = ToHostPath(fromWinPath);
+    HostPath to = ToHostPath(toWinPath);
+    if (!from || !to || !Exists(from.path)) {
+        return false;
+    }
+    if (to.path == from.path) {
+        // The target names the source itself in another case: a change of case only.
+        const std::string given = LastNameUtf8(toWinPath);
+        if (given.empty()) {
+            return false;
+        }
+        if (given == from.path.filename().string()) {
+            return true;
+        }
+        to.path = from.path.parent_path() / given;
+    }
+    // Renaming never replaces an existing file or folder, as on the system's own disks.
+    if (Exists(to.path)) {
+        return false;
+    }
+    return RenameFile(from.path, to.path) == 0;
+}
+
+}  // namespace qv::files

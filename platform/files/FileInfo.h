@@ -1,0 +1,33 @@
+#pragma once
+// Sizes, DOS date/time stamps and simple existence tests on Windows paths.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+namespace qv::files {
+
+// DOS date and time, local time: date in the high 16 bits (year - 1980, month, day), time in the
+// low 16 bits (hours, minutes, seconds / 2).
+std::uint32_t ToDosDateTime(std::time_t t);
+std::time_t FromDosDateTime(std::uint32_t dos);
+
+struct FileInfo {
+    std::uint64_t size = 0;
+    std::uint32_t dosDateTime = 0;
+    bool isDirectory = false;
+    bool readOnly = false;
+};
+
+std::optional<FileInfo> GetFileInfo(std::string_view winPath);
+bool FileExists(std::string_view winPath);     // a regular file
+bool FolderExists(std::string_view winPath);   // a directory
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool MakeFolder(std::string_view winPath);
+// Removes a file; true when it is gone afterwards.
+bool RemoveFile(std::string_view winPath);
+// Renames a file or folder (through the fault seam); false when it did not happen.
+bool RenamePath(std::string_view fromWinPath, std::string_view toWinPath);
+
+}  // namespace qv::files

@@ -1,0 +1,143 @@
+#include "platform/files/FileIo.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace qv::files {
+
+namespace {
+
+constexpr int kKinds = static_cast<int>(FileOp::Any);
+// Largest single transfer handed to the kernel; longer ones loop.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+struct Rule {
+    FileOp op;
+    int at;  // the count (of `op`, or of all kinds for Any) at which it fires
+    bool persistent;
+    int error;
+};
+
+struct Faults {
+    std::mutex mutex;
+    int counts[kKinds] = {};
+    int total = 0;
+    std::vector<Rule> rules;
+    bool diskLimited = false;
+    long long diskLeft = 0;
+};
+
+Faults& State() {
+    static Faults faults;
+    return faults;
+}
+
+// Counts one operation of `op` moving `bytes`; returns 0, or the -errno it must fail with.
+int Inject(FileOp op, std::size_t bytes = 0) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    const int count = ++f.counts[static_cast<int>(op)];
+    ++f.total;
+    for (const Rule& rule : f.rules) {
+        if (rule.op != op && rule.op != FileOp::Any) continue;
+        const int seen = rule.op == FileOp::Any ? f.total : count;
+        if (seen == rule.at || (rule.persistent && seen > rule.at)) return -rule.error;
+    }
+    if (op == FileOp::Write && f.diskLimited) {
+        if (static_cast<unsigned long long>(f.diskLeft) < bytes) return -ENOSPC;
+        f.diskLeft -= static_cast<long long>(bytes);
+    }
+    return 0;
+}
+
+int Result(int rc) { return rc == 0 ? 0 : -errno; }
+
+}  // namespace
+
+ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
+    if (int fault = Inject(FileOp::Read)) return fault;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out + done, std::min(count - done, kMaxChunk), offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (n == 0) break;  // end of file
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
+    if (int fault = Inject(FileOp::Write, count)) return fault;
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd, in + done, std::min(count - done, kMaxChunk), offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (n == 0) return -EIO;  // no progress: never loop forever
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int TruncateTo(int fd, off_t length) {
+    if (int fault = Inject(FileOp::Truncate)) return fault;
+    int rc;
+    do {
+        rc = ::ftruncate(fd, length);
+    } while (rc != 0 && errno == EINTR);
+    return Result(rc);
+}
+
+int SyncFile(int fd) {
+    if (int fault = Inject(FileOp::Sync)) return fault;
+    return Result(::fsync(fd));
+}
+
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (int fault = Inject(FileOp::Rename)) return fault;
+    return Result(::rename(from.c_str(), to.c_str()));
+}
+
+void FaultInjector::FailNth(FileOp op, int nth, bool persistent, int error) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    const int base = op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
+    f.rules.push_back(Rule{op, base + nth, persistent, error});
+}
+
+void FaultInjector::DiskFullAfter(long long bytes) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    f.diskLimited = true;
+    f.diskLeft = bytes < 0 ? 0 : bytes;
+}
+
+void FaultInjector::Clear() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    for (int& c : f.counts) c = 0;
+    f.total = 0;
+    f.rules.clear();
+    f.diskLimited = false;
+    f.diskLeft = 0;
+}
+
+int FaultInjector::Count(FileOp op) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    return op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
+}
+
+}  // namespace qv::files

@@ -1,0 +1,41 @@
+#pragma once
+// The file operations of the stores go through here, so that a test can make the Nth read,
+// write, truncate, flush or rename fail (once or from then on), or the disk fill up, and check
+// that nothing is lost.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+
+namespace qv::files {
+
+// Positioned read and write; short transfers are completed by looping. Return the bytes moved,
+// or -errno.
+ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset);
+ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset);
+// Returns 0 or -errno.
+int TruncateTo(int fd, off_t length);
+int SyncFile(int fd);
+int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Sync is a kind of its own because a failed flush is how a full or failing disk often shows
+// itself when the file is replaced.
+enum class FileOp { Read, Write, Truncate, Sync, Rename, Any };
+
+// Fault injection for tests. Guarded by a lock, so a transfer thread may do file operations
+// while a test sets faults.
+class FaultInjector {
+public:
+    // The nth operation of kind `op` from now (1 = the next) fails with `error`; with
+    // `persistent` every later one fails too.
+    static void FailNth(FileOp op, int nth, bool persistent = false, int error = 5 /* EIO */);
+    // Writes succeed until `bytes` more bytes have been written; then they fail with ENOSPC
+    // (a write that straddles the limit writes nothing).
+    static void DiskFullAfter(long long bytes);
+    static void Clear();
+    // Operations of each kind counted since the last Clear (all kinds for Any).
+    static int Count(FileOp op);
+};
+
+}  // namespace qv::files

@@ -1,0 +1,165 @@
+#include "platform/files/HostPath.h"
+
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+#include "platform/files/DriveTable.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::files {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsSeparatorAt(std::string_view s, std::size_t i) {
+    return s[i] == '\\' || s[i] == '/';
+}
+
+// Splits at '\' and '/' that stand as whole characters (a GBK trail byte may be 0x5C).
+// Empty parts (doubled or trailing separators) are dropped.
+std::vector<std::string_view> SplitComponents(std::string_view s) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); i += text::CharLength(s, i)) {
+        if (IsSeparatorAt(s, i)) {
+            if (i > start) parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < s.size()) parts.push_back(s.substr(start));
+    return parts;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// The entry of `folder` that stands for `gbName`: the exact UTF-8 name when it exists, else the
+// first (in byte order) whose GB2312 form equals it with ASCII letters upper-cased.
+std::optional<fs::path> FindEntry(const fs::path& folder, std::string_view gbName, const std::string& utf8Name) {
+    if (Exists(folder / utf8Name)) return fs::path(utf8Name);
+    const std::string wanted = text::UpperCase(gbName);
+    std::optional<std::string> best;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string host = it->path().filename().string();
+        std::string gb;
+        if (!text::TryFromUtf8(host, gb) || text::UpperCase(gb) != wanted) continue;
+        if (!best || host < *best) best = host;
+    }
+    if (best) return fs::path(*best);
+    return std::nullopt;
+}
+
+// Appends the components of `rest` to `base`, each matched against existing entries.
+HostPath Resolve(fs::path base, std::string_view rest) {
+    bool existing = true;
+    for (std::string_view part : SplitComponents(rest)) {
+        if (part == "." || part == "..") return {{}, PathError::BadName};
+        for (char c : part) {
+            // Control characters and ':' never stand in a stored name.
+            if (static_cast<unsigned char>(c) < 0x20 || c == ':') return {{}, PathError::BadName};
+        }
+        std::string utf8;
+        if (!text::TryToUtf8(part, utf8)) return {{}, PathError::BadName};
+        if (existing) {
+            if (auto entry = FindEntry(base, part, utf8)) {
+                base /= *entry;
+                continue;
+            }
+            existing = false;
+        }
+        base /= utf8;
+    }
+    return {std::move(base), PathError::None};
+}
+
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+}  // namespace
+
+HostPath ToHostPath(std::string_view winPath) {
+    if (winPath.empty()) return {{}, PathError::BadName};
+    const DriveTable& drives = DriveTable::Instance();
+
+    if (winPath.front() == '/') return Resolve("/", winPath.substr(1));
+
+    if (winPath.size() >= 2 && winPath[0] == '\\' && winPath[1] == '\\') {
+        // "\\SERVER\SHARE\rest"
+        const auto parts = SplitComponents(winPath);
+        if (parts.size() < 2) return {{}, PathError::BadName};
+        const std::string_view share = parts[1];
+        const std::size_t shareEnd = static_cast<std::size_t>(share.data() - winPath.data()) + share.size();
+        const auto folder = drives.ShareFolder(winPath.substr(0, shareEnd));
+        if (!folder || !IsFolder(*folder)) return {{}, PathError::Absent};
+        return Resolve(*folder, winPath.substr(shareEnd));
+    }
+
+    char letter = drives.ProgramDrive();
+    std::string_view rest = winPath;
+    if (winPath.size() >= 2 && winPath[1] == ':') {
+        if (!std::isalpha(static_cast<unsigned char>(winPath[0]))) return {{}, PathError::BadName};
+        letter = winPath[0];
+        rest = winPath.substr(2);
+    }
+    if (drives.Kind(letter) == DriveKind::Absent) return {{}, PathError::Absent};
+    return Resolve(*drives.DriveFolder(letter), rest);
+}
+
+std::optional<std::string> ToWindowsPath(const fs::path& host) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(host, ec).lexically_normal();
+    if (ec) return std::nullopt;
+    const DriveTable& drives = DriveTable::Instance();
+
+    // The deepest drive or share folder that holds the path wins.
+    std::string prefix;
+    fs::path relative;
+    std::size_t bestDepth = 0;
+    auto consider = [&](const fs::path& folder, std::string name) {
+        const fs::path base = fs::absolute(folder, ec).lexically_normal();
+        if (ec) return;
+        const fs::path rel = full.lexically_relative(base);
+        if (rel.empty() || *rel.begin() == "..") return;
+        const std::size_t depth = static_cast<std::size_t>(std::distance(base.begin(), base.end()));
+        if (!prefix.empty() && depth <= bestDepth) return;
+        prefix = std::move(name);
+        relative = rel;
+        bestDepth = depth;
+    };
+    for (char c = 'A'; c <= 'Z'; ++c) consider(*drives.DriveFolder(c), std::string(1, c) + ":");
+    for (const auto& [unc, folder] : drives.Shares()) consider(folder, unc);
+    if (prefix.empty()) return std::nullopt;
+
+    std::string win = prefix;
+    for (const fs::path& part : relative) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".") continue;
+        std::string gb;
+        if (!text::TryFromUtf8(name, gb)) return std::nullopt;
+        win += '\\';
+        win += gb;
+    }
+    // The root of a drive, and a host path given with a trailing separator, name folders.
+    if (win == prefix || (host.has_relative_path() && !host.has_filename())) win += '\\';
+    return win;
+}
+
+std::string JoinWindowsPath(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (!joined.empty()) {
+        const std::size_t last = joined.size() - 1;
+        const bool hasSeparator = (joined[last] == '\\' || joined[last] == '/') && text::IsCharBoundary(joined, last);
+        if (!hasSeparator) joined += '\\';
+    }
+    joined += name;
+    return joined;
+}
+
+}  // namespace qv::files

@@ -1,0 +1,37 @@
+#pragma once
+// Windows paths as the system stores them ("C:\QV3\TEMP\X.$$$", GB2312) -> host paths (UTF-8).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::files {
+
+enum class PathError {
+    None,
+    Absent,          // the drive is absent or the UNC share is not connected
+    BadName,         // malformed path or a name with no UTF-8 form
+};
+
+struct HostPath {
+    std::filesystem::path path;
+    PathError error = PathError::None;
+    explicit operator bool() const { return error == PathError::None; }
+};
+
+// Maps a Windows path to a host path: "X:\..." through the drive table, "\\SERVER\SHARE\..."
+// through drives.ini, a path starting with '/' is a host path already, and a path without a
+// drive is taken from the root of the program's drive. Each existing component is matched
+// case-insensitively (an existing entry of another case is used); components that do not exist
+// are kept as given. "." and ".." components are refused (BadName): stored paths never hold them.
+HostPath ToHostPath(std::string_view winPath);
+
+// Host path -> the Windows form under the drive table ("C:\QV3\..."); nullopt when the path lies
+// under no drive or a name has no GB2312 form.
+std::optional<std::string> ToWindowsPath(const std::filesystem::path& host);
+
+// Folder plus name, with a backslash between them when the folder is non-empty and lacks one.
+std::string JoinWindowsPath(std::string_view folder, std::string_view name);
+
+}  // namespace qv::files

@@ -1,0 +1,15 @@
+#pragma once
+// The shared check for file names that come from outside the program (archive members, floppy
+// control files, modem file headers, task records read from disk, typed names that become files).
+
+#include <string_view>
+
+namespace qv::files {
+
+// True for a bare 8.3 name of the characters the system itself writes: a base of 1 to 8 bytes
+// and an optional extension of 1 to 3 bytes after one dot; ASCII letters, digits,
+// $ % ' - _ @ ~ ` ! ( ) { } ^ # & and whole GB2312 double-byte characters. No drive, no
+// separator, no "." or "..", no DOS device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
+bool IsSafeOutsideName(std::string_view gbName);
+
+}  // namespace qv::files

@@ -1,0 +1,113 @@
+#include "platform/files/ReplaceFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+#include <system_error>
+
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::files {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kWorkPrefix = "~QV";
+constexpr std::string_view kWorkExtension = ".$$$";
+constexpr int kRandomChars = 5;  // "~QV" + 5 = an 8-character base
+
+// The folder part of a Windows path, with its separator ("C:\QV3\"), "X:" or empty.
+std::string_view FolderOf(std::string_view winPath) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < winPath.size(); i += text::CharLength(winPath, i)) {
+        const char c = winPath[i];
+        if (c == '\\' || c == '/' || (c == ':' && i == 1)) end = i + 1;
+    }
+    return winPath.substr(0, end);
+}
+
+std::string RandomName() {
+    static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
+    std::string name(kWorkPrefix);
+    for (int i = 0; i < kRandomChars; ++i) name += kChars[pick(engine)];
+    name += kWorkExtension;
+    return name;
+}
+
+bool PathExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+void RemoveHost(std::string_view winPath) {
+    if (auto host = ToHostPath(winPath)) ::unlink(host.path.c_str());
+}
+
+// Flushes a written file to disk; false when the file cannot be opened or the flush fails.
+bool FlushFile(const fs::path& host) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = SyncFile(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Makes the rename itself durable; a failure here leaves the new content in place, so it is
+// not reported.
+void FlushFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+ReplaceFile::ReplaceFile(std::string winTarget) : target_(std::move(winTarget)) {
+    const std::string_view folder = FolderOf(target_);
+    // A name already taken is drawn again; with 36^5 names a clash is rare.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        work_ = std::string(folder) + RandomName();
+        const HostPath host = ToHostPath(work_);
+        if (!host || !PathExists(host.path)) break;
+    }
+}
+
+ReplaceFile::~ReplaceFile() {
+    if (!committed_) RemoveHost(work_);
+}
+
+bool ReplaceFile::Commit() {
+    if (committed_) return false;
+    const HostPath work = ToHostPath(work_);
+    const HostPath target = ToHostPath(target_);
+    std::error_code ec;
+    const bool ready = work && target && fs::is_regular_file(work.path, ec) && FlushFile(work.path) &&
+                       RenameFile(work.path, target.path) == 0;
+    if (!ready) {
+        RemoveHost(work_);
+        return false;
+    }
+    committed_ = true;
+    FlushFolder(target.path.parent_path());
+    return true;
+}
+
+bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {
+    ReplaceFile replace{std::string(winTarget)};
+    const HostPath work = ToHostPath(replace.WorkPath());
+    if (!work) return false;
+    const int fd = ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    const bool closed = ::close(fd) == 0;
+    return written && closed && replace.Commit();
+}
+
+}  // namespace qv::files

@@ -1,0 +1,34 @@
+#pragma once
+// A file rewritten whole is written to a work file beside it and moved over the old one only
+// when every write succeeded; a failed write leaves the old file as it was.
+
+#include <string>
+#include <string_view>
+
+namespace qv::files {
+
+class ReplaceFile {
+public:
+    // Chooses a fresh work file beside `winTarget` (same folder, name ending in ".$$$").
+    explicit ReplaceFile(std::string winTarget);
+    ~ReplaceFile();  // removes the work file unless committed
+    ReplaceFile(const ReplaceFile&) = delete;
+    ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+    const std::string& Target() const { return target_; }
+    // Windows path of the work file; the caller writes it whole (any way it likes) and closes it.
+    const std::string& WorkPath() const { return work_; }
+    // Flushes the work file to disk and renames it over the target. False (target untouched,
+    // work file removed) when the work file is missing or the rename failed.
+    bool Commit();
+
+private:
+    std::string target_;
+    std::string work_;
+    bool committed_ = false;
+};
+
+// Writes `bytes` as the new content of `winTarget` through a ReplaceFile.
+bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes);
+
+}  // namespace qv::files

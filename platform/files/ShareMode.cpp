@@ -1,0 +1,148 @@
+#include "platform/files/ShareMode.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/FileIo.h"
+
+namespace qv::files {
+
+namespace {
+
+static_assert(sizeof(off_t) == 8, "the marker bytes need 64-bit file offsets");
+
+// Marker bytes, one per fact about an open; far beyond any file's end, so they never meet the
+// byte-range locks the stores take on records.
+constexpr off_t kMarkerBase = 0x7FFF'FFFF'0000'0000;
+enum Marker : off_t { HasRead = 0, HasWrite = 1, DeniesRead = 2, DeniesWrite = 3 };
+
+// True when another open file description holds the marker (any lock conflicts with F_WRLCK).
+// Returns -errno on failure.
+int MarkerHeld(int fd, Marker marker) {
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kMarkerBase + marker;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return -errno;
+    return probe.l_type != F_UNLCK ? 1 : 0;
+}
+
+int TakeMarker(int fd, Marker marker) {
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarkerBase + marker;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : -errno;
+}
+
+// Holds flock(LOCK_EX) on the descriptor while it lives, so that checking the markers and taking
+// them is one step for every process of ours (flock and OFD locks do not interact on Linux).
+class ExclusiveGuard {
+public:
+    explicit ExclusiveGuard(int fd) : fd_(fd) {
+        while ((error_ = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (error_ != 0) error_ = -errno;
+    }
+    ~ExclusiveGuard() {
+        if (error_ == 0) ::flock(fd_, LOCK_UN);
+    }
+    ExclusiveGuard(const ExclusiveGuard&) = delete;
+    ExclusiveGuard& operator=(const ExclusiveGuard&) = delete;
+    int Error() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+// Checks the markers of the other opens against ours and takes ours. `markers` false: the
+// descriptor cannot hold read locks (write-only), so we check but take none.
+int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWrite, bool markers) {
+    ExclusiveGuard guard(fd);
+    if (guard.Error() != 0) return guard.Error();
+    const struct {
+        bool applies;
+        Marker conflicting;
+    } checks[] = {
+        {wantRead, DeniesRead},
+        {wantWrite, DeniesWrite},
+        {denyRead, HasRead},
+        {denyWrite, HasWrite},
+    };
+    for (const auto& check : checks) {
+        if (!check.applies) continue;
+        const int held = MarkerHeld(fd, check.conflicting);
+        if (held < 0) return held;
+        if (held > 0) return -EACCES;
+    }
+    if (!markers) return 0;
+    const struct {
+        bool applies;
+        Marker ours;
+    } takes[] = {
+        {wantRead, HasRead},
+        {wantWrite, HasWrite},
+        {denyRead, DeniesRead},
+        {denyWrite, DeniesWrite},
+    };
+    for (const auto& take : takes) {
+        if (!take.applies) continue;
+        if (int rc = TakeMarker(fd, take.ours); rc != 0) return rc;
+    }
+    return 0;
+}
+
+int OpenRaw(const std::filesystem::path& host, int flags) {
+    int fd;
+    do {
+        fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -errno : fd;
+}
+
+}  // namespace
+
+int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share) {
+    // Emptying a file is writing to it: it needs write access and must respect deny-write.
+    const bool wantRead = access != Access::Write;
+    const bool wantWrite = access != Access::Read || disposition == Disposition::CreateAlways;
+    const bool denyRead = share == Share::DenyRead || share == Share::DenyReadWrite;
+    const bool denyWrite = share == Share::DenyWrite || share == Share::DenyReadWrite;
+
+    // Truncation waits until the share check has passed, so a refused open empties nothing.
+    const int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
+    bool markers = true;
+    int fd;
+    if (!wantWrite) {
+        fd = OpenRaw(host, O_RDONLY | create);
+    } else {
+        // Read locks need a readable descriptor, so a write-only open still asks for reading.
+        fd = OpenRaw(host, O_RDWR | create);
+        if (fd == -EACCES && !wantRead) {
+            fd = OpenRaw(host, O_WRONLY | create);
+            markers = false;
+        }
+    }
+    if (fd < 0) return fd;
+
+    int rc = ClaimShare(fd, wantRead, wantWrite, denyRead, denyWrite, markers);
+    if (rc == 0 && disposition == Disposition::CreateAlways) rc = TruncateTo(fd, 0);
+    if (rc != 0) {
+        ::close(fd);
+        return rc;
+    }
+    return fd;
+}
+
+int CloseShared(int fd) {
+    // No retry on EINTR: on Linux the descriptor is gone either way.
+    return ::close(fd) == 0 ? 0 : -errno;
+}
+
+}  // namespace qv::files

@@ -1,0 +1,26 @@
+#pragma once
+// Opening files with Windows share modes between processes of ours. Each open takes shared
+// open-file-description locks on marker bytes far beyond any file's end ("has read access",
+// "denies read", ...); an open that conflicts with another process's markers fails with
+// -EACCES, as a sharing violation did.
+
+#include <filesystem>
+
+namespace qv::files {
+
+enum class Access { Read, Write, ReadWrite };
+enum class Share { DenyNone, DenyRead, DenyWrite, DenyReadWrite };
+enum class Disposition {
+    OpenExisting,   // fails with -ENOENT when missing
+    CreateAlways,   // created, or emptied when it exists
+    OpenAlways,     // opened, or created when missing
+};
+
+// Returns a descriptor (>= 0), or -errno: -EACCES for a sharing violation or a denied access.
+// New files get read and write permission.
+int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share);
+
+// Closes a descriptor from OpenShared (its markers go with it). Returns 0 or -errno.
+int CloseShared(int fd);
+
+}  // namespace qv::files

@@ -1,0 +1,129 @@
+#include "platform/files/FileIo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "testing/MachineRoot.h"
+
+namespace qv::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        FaultInjector::Clear();
+        path = machine.Host("C:\\IO.DAT");
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+    }
+    void TearDown() override {
+        ::close(fd);
+        FaultInjector::Clear();
+    }
+    ssize_t Write(std::string_view s, off_t at = 0) { return WriteAt(fd, s.data(), s.size(), at); }
+    std::string Read(std::size_t n, off_t at = 0) {
+        std::string s(n, '\0');
+        const ssize_t got = ReadAt(fd, s.data(), n, at);
+        s.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        return s;
+    }
+    fs::path path;
+    int fd = -1;
+};
+
+TEST_F(FileIoTest, PositionedTransfersMoveEverythingAndStopAtTheEnd) {
+    EXPECT_EQ(Write("hello world"), 11);
+    EXPECT_EQ(Write("W", 6), 1);
+    EXPECT_EQ(Read(100), "hello World");  // short at the end of the file
+    EXPECT_EQ(Read(5, 6), "World");
+    EXPECT_EQ(Read(5, 50), "");
+    EXPECT_EQ(TruncateTo(fd, 5), 0);
+    EXPECT_EQ(Read(100), "hello");
+    EXPECT_EQ(SyncFile(fd), 0);
+    char c;
+    EXPECT_EQ(ReadAt(-1, &c, 1, 0), -EBADF);
+    EXPECT_EQ(WriteAt(-1, &c, 1, 0), -EBADF);
+    EXPECT_EQ(RenameFile(path, path.parent_path() / "MOVED.DAT"), 0);
+    EXPECT_TRUE(fs::exists(path.parent_path() / "MOVED.DAT"));
+    EXPECT_EQ(RenameFile(path, path.parent_path() / "AGAIN.DAT"), -ENOENT);
+}
+
+TEST_F(FileIoTest, NthOperationOfAKindFailsOnceOrFromThenOn) {
+    FaultInjector::FailNth(FileOp::Write, 2);
+    EXPECT_EQ(Write("a"), 1);
+    EXPECT_EQ(Write("b", 1), -EIO);
+    EXPECT_EQ(Write("c", 2), 1);
+    EXPECT_EQ(Read(10), std::string("a\0c", 3));
+    EXPECT_EQ(FaultInjector::Count(FileOp::Write), 3);
+    EXPECT_EQ(FaultInjector::Count(FileOp::Read), 1);
+
+    FaultInjector::Clear();
+    FaultInjector::FailNth(FileOp::Read, 1, /*persistent=*/true, ENXIO);
+    EXPECT_EQ(Write("z"), 1);
+    char c;
+    EXPECT_EQ(ReadAt(fd, &c, 1, 0), -ENXIO);
+    EXPECT_EQ(ReadAt(fd, &c, 1, 0), -ENXIO);
+    EXPECT_EQ(Read(1), "");
+    EXPECT_EQ(TruncateTo(fd, 0), 0);  // other kinds unaffected
+}
+
+TEST_F(FileIoTest, AnyCountsEveryKind) {
+    struct Step {
+        FileOp op;
+        std::function<int()> run;
+    };
+    char c = 'x';
+    const Step steps[] = {
+        {FileOp::Write, [&] { return static_cast<int>(WriteAt(fd, &c, 1, 0)); }},
+        {FileOp::Read, [&] { return static_cast<int>(ReadAt(fd, &c, 1, 0)); }},
+        {FileOp::Truncate, [&] { return TruncateTo(fd, 1); }},
+        {FileOp::Sync, [&] { return SyncFile(fd); }},
+        {FileOp::Rename, [&] { return RenameFile(path, path); }},
+    };
+    for (std::size_t failing = 0; failing < std::size(steps); ++failing) {
+        FaultInjector::Clear();
+        FaultInjector::FailNth(FileOp::Any, static_cast<int>(failing) + 1);
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE(testing::Message() << "failing " << failing << ", step " << i);
+            const int rc = steps[i].run();
+            if (i == failing) {
+                EXPECT_EQ(rc, -EIO);
+            } else {
+                EXPECT_GE(rc, 0);
+            }
+        }
+        EXPECT_EQ(FaultInjector::Count(FileOp::Any), static_cast<int>(std::size(steps)));
+    }
+}
+
+TEST_F(FileIoTest, FailNthCountsFromNow) {
+    EXPECT_EQ(Write("abc"), 3);
+    EXPECT_EQ(Write("abc"), 3);
+    FaultInjector::FailNth(FileOp::Write, 1);
+    EXPECT_EQ(Write("abc"), -EIO);
+    EXPECT_EQ(Write("abc"), 3);
+}
+
+TEST_F(FileIoTest, FullDiskRefusesTheWriteThatDoesNotFit) {
+    FaultInjector::DiskFullAfter(10);
+    EXPECT_EQ(Write("123456"), 6);
+    EXPECT_EQ(Write("abcde", 6), -ENOSPC);  // straddles the limit: nothing written
+    EXPECT_EQ(Read(100), "123456");
+    EXPECT_EQ(Write("7890", 6), 4);         // exactly fills it
+    EXPECT_EQ(Write("x", 10), -ENOSPC);
+    EXPECT_EQ(Write("", 10), 0);
+    EXPECT_EQ(Read(100), "1234567890");
+    FaultInjector::Clear();
+    EXPECT_EQ(Write("x", 10), 1);
+}
+
+}  // namespace
+}  // namespace qv::files

@@ -1,0 +1,195 @@
+#include "platform/files/HostPath.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files/DriveTable.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+
+namespace qv::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+// GBK characters whose trail byte is a letter or a backslash: a byte-wise upper-casing or
+// splitting would take them apart.
+const std::string kTrailSmallA = "\x81\x61";   // 乤
+const std::string kTrailBigA = "\x81\x41";     // 丄
+const std::string kTrailBackslash = "\x81\x5C";
+
+class HostPathTest : public test::MachineRootTest {
+protected:
+    fs::path C() const { return machine.Root() / "C"; }
+    void MakeFile(const fs::path& p) const {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    }
+};
+
+TEST_F(HostPathTest, MapsDrivePathsMatchingExistingNamesWhateverTheirCase) {
+    MakeFile(C() / "qv3" / "Temp" / "x.qvf");
+    MakeFile(C() / "报表" / "a.txt");
+    const std::string report = Gb("报表");
+    struct Case {
+        std::string win;
+        fs::path host;
+    } cases[] = {
+        {"C:\\QV3\\TEMP\\X.QVF", C() / "qv3" / "Temp" / "x.qvf"},
+        {"c:\\qv3\\temp\\x.qvf", C() / "qv3" / "Temp" / "x.qvf"},
+        {"C:/QV3/TEMP/X.QVF", C() / "qv3" / "Temp" / "x.qvf"},
+        {"C:\\QV3\\TEMP\\", C() / "qv3" / "Temp"},
+        {"C:\\QV3\\\\TEMP", C() / "qv3" / "Temp"},
+        {"C:\\QV3\\NEW\\File.Txt", C() / "qv3" / "NEW" / "File.Txt"},  // missing parts as given
+        {"C:\\QV3\\TEMP\\X.QVF\\Y", C() / "qv3" / "Temp" / "x.qvf" / "Y"},
+        {"C:\\" + report + "\\A.TXT", C() / "报表" / "a.txt"},
+        {"C:\\" + report + "\\" + Gb("新"), C() / "报表" / "新"},
+        {"C:", C()},
+        {"C:\\", C()},
+        {"C:QV3", C() / "qv3"},
+        {"\\QV3\\TEMP", C() / "qv3" / "Temp"},  // no drive: the program's drive
+        {"QV3", C() / "qv3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.win);
+        const HostPath host = ToHostPath(c.win);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host.path, c.host);
+    }
+}
+
+TEST_F(HostPathTest, ExactNameWinsOverOneOfAnotherCase) {
+    fs::create_directories(C() / "DATA");
+    fs::create_directories(C() / "Data");
+    EXPECT_EQ(ToHostPath("C:\\Data").path, C() / "Data");
+    EXPECT_EQ(ToHostPath("C:\\DATA").path, C() / "DATA");
+    // Without an exact match the choice is still the same every time.
+    EXPECT_EQ(ToHostPath("C:\\data").path, C() / "DATA");
+}
+
+TEST_F(HostPathTest, DoubleByteCharactersAreNeverSplitOrCaseFolded) {
+    fs::create_directories(C() / text::ToUtf8(kTrailBigA));
+    fs::create_directories(C() / text::ToUtf8("A" + kTrailBackslash + "B"));
+    // 乤 is not 丄 although their trail bytes differ only in case.
+    EXPECT_EQ(ToHostPath("C:\\" + kTrailSmallA).path, C() / text::ToUtf8(kTrailSmallA));
+    EXPECT_EQ(ToHostPath("C:\\" + kTrailBigA).path, C() / text::ToUtf8(kTrailBigA));
+    // A trail byte 0x5C is no separator, and "a" matches "A" around it.
+    EXPECT_EQ(ToHostPath("C:\\a" + kTrailBackslash + "b\\F").path,
+              C() / text::ToUtf8("A" + kTrailBackslash + "B") / "F");
+}
+
+TEST_F(HostPathTest, ProgramDriveComesFromDrivesIni) {
+    const fs::path d = machine.Drive('D');
+    fs::create_directories(d / "QV3");
+    machine.WriteDrivesIni("program=D\n");
+    EXPECT_EQ(ToHostPath("\\qv3\\x").path, d / "QV3" / "x");
+}
+
+TEST_F(HostPathTest, SharesMapOnlyWhereDrivesIniSaysSo) {
+    const fs::path share = machine.Root() / "share";
+    fs::create_directories(share / "Reports");
+    machine.WriteDrivesIni("\\\\SRV\\PUB=" + share.string() + "\n\\\\SRV\\GONE=" +
+                           (machine.Root() / "gone").string() + "\n");
+    EXPECT_EQ(ToHostPath("\\\\srv\\pub\\REPORTS\\R1.TXT").path, share / "Reports" / "R1.TXT");
+    EXPECT_EQ(ToHostPath("\\\\SRV\\PUB").path, share);
+    EXPECT_EQ(ToHostPath("\\\\SRV\\PUB\\").path, share);
+    EXPECT_EQ(ToHostPath("\\\\SRV\\OTHER\\X").error, PathError::Absent);
+    EXPECT_EQ(ToHostPath("\\\\SRV\\GONE\\X").error, PathError::Absent);  // folder missing
+    EXPECT_EQ(ToHostPath("\\\\SRV").error, PathError::BadName);
+}
+
+TEST_F(HostPathTest, HostPathsStayWhereTheyAre) {
+    const fs::path data = machine.Root() / "Host" / "Data";
+    fs::create_directories(data);
+    EXPECT_EQ(ToHostPath(data.string()).path, data);
+    // Names the system appends with a backslash are matched like any other.
+    EXPECT_EQ(ToHostPath(data.string() + "\\new.txt").path, data / "new.txt");
+    EXPECT_EQ(ToHostPath((machine.Root() / "host" / "DATA").string()).path, data);
+}
+
+TEST_F(HostPathTest, RefusesMalformedPathsAndAbsentDrives) {
+    struct Case {
+        std::string win;
+        PathError error;
+    } cases[] = {
+        {"", PathError::BadName},
+        {"C:\\QV3\\..\\X", PathError::BadName},
+        {"C:\\..", PathError::BadName},
+        {"C:\\QV3\\.\\X", PathError::BadName},
+        {"..\\X", PathError::BadName},
+        {"/tmp/../etc/passwd", PathError::BadName},
+        {"C:\\A:B", PathError::BadName},
+        {"1:\\X", PathError::BadName},
+        {"C:\\A\tB", PathError::BadName},
+        {std::string("C:\\A\0B", 6), PathError::BadName},
+        {"C:\\AB\x81", PathError::BadName},  // cut double-byte character
+        {"C:\\\xFF", PathError::BadName},    // no CP936 byte
+        {"Q:\\X", PathError::Absent},
+        {"a:\\X", PathError::Absent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.win);
+        const HostPath host = ToHostPath(c.win);
+        EXPECT_FALSE(host);
+        EXPECT_EQ(host.error, c.error);
+    }
+}
+
+TEST_F(HostPathTest, DriveOfTheProgramAbsentMakesRelativePathsAbsent) {
+    machine.WriteDrivesIni("program=M\n");
+    EXPECT_EQ(ToHostPath("\\QV3").error, PathError::Absent);
+}
+
+TEST_F(HostPathTest, HostPathsTurnBackIntoWindowsPaths) {
+    const fs::path share = machine.Root() / "share";
+    const fs::path data = machine.Root() / "C" / "mnt";  // a drive inside another drive's folder
+    fs::create_directories(share);
+    fs::create_directories(data);
+    machine.WriteDrivesIni("D=fixed:" + data.string() + "\n\\\\Srv\\Pub=" + share.string() + "\n");
+    struct Case {
+        fs::path host;
+        std::optional<std::string> win;
+    } cases[] = {
+        {C() / "qv3" / "x.qvf", "C:\\qv3\\x.qvf"},
+        {C() / "qv3" / "", "C:\\qv3\\"},
+        {C(), "C:\\"},
+        {C() / "qv3" / ".." / "b", "C:\\b"},
+        {C() / "报表", "C:\\" + Gb("报表")},
+        {machine.Root() / "A" / "x", "A:\\x"},
+        {data / "x", "D:\\x"},
+        {share / "r.txt", "\\\\SRV\\PUB\\r.txt"},
+        {machine.Root() / "drives.ini", std::nullopt},
+        {C() / ".." / ".." / "x", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {C() / "😀", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.string());
+        EXPECT_EQ(ToWindowsPath(c.host), c.win);
+    }
+    // And the Windows form leads back to the same host path.
+    fs::create_directories(C() / "Qv3");
+    EXPECT_EQ(ToHostPath(*ToWindowsPath(C() / "Qv3" / "x")).path, C() / "Qv3" / "x");
+}
+
+TEST(JoinWindowsPath, PutsOneBackslashBetween) {
+    struct Case {
+        std::string folder, name, joined;
+    } cases[] = {
+        {"C:\\QV3", "X.QVF", "C:\\QV3\\X.QVF"},
+        {"C:\\QV3\\", "X.QVF", "C:\\QV3\\X.QVF"},
+        {"/srv/data/", "X", "/srv/data/X"},
+        {"", "X.QVF", "X.QVF"},
+        {"C:\\" + kTrailBackslash, "X", "C:\\" + kTrailBackslash + "\\X"},
+        {"C:\\QV3", "", "C:\\QV3\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JoinWindowsPath(c.folder, c.name), c.joined);
+    }
+}
+
+}  // namespace
+}  // namespace qv::files

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: first the whole project, then the
+# libraries that read outside input again under AddressSanitizer and UBSan.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+"$top/scripts/install.sh"
+
+QV_BUILD_DIR="$top/build" "$top/scripts/build.sh"
+QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+status=0
+echo "== tests =="
+ctest --test-dir "$top/build" --output-on-failure -j "$jobs" || status=1
+echo "== tests under AddressSanitizer and UBSan =="
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" || status=1
+exit $status

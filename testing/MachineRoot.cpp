@@ -1,0 +1,73 @@
+#include "testing/MachineRoot.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/context/TaskContext.h"
+#include "platform/files/DriveTable.h"
+#include "platform/files/HostPath.h"
+
+namespace qv::test {
+
+MachineRoot::MachineRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv-machine-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    root_ = pattern;
+    if (const char* old = std::getenv("QV_MACHINE")) {
+        hadMachine_ = true;
+        oldMachine_ = old;
+    }
+    ::setenv("QV_MACHINE", root_.c_str(), 1);
+    std::filesystem::create_directories(root_ / "C");
+    files::DriveTable::Instance().Reload();
+    Context() = TaskContext{};
+}
+
+MachineRoot::~MachineRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    if (hadMachine_) {
+        ::setenv("QV_MACHINE", oldMachine_.c_str(), 1);
+    } else {
+        ::unsetenv("QV_MACHINE");
+    }
+    files::DriveTable::Instance().Reload();
+    Context() = TaskContext{};
+}
+
+std::filesystem::path MachineRoot::Drive(char letter) const {
+    auto folder = root_ / std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void MachineRoot::WriteDrivesIni(std::string_view text) const {
+    std::ofstream(root_ / "drives.ini", std::ios::binary) << text;
+    files::DriveTable::Instance().Reload();
+}
+
+std::filesystem::path MachineRoot::Host(std::string_view winPath) const {
+    auto host = files::ToHostPath(winPath);
+    EXPECT_TRUE(host) << "no host path for " << winPath;
+    return host.path;
+}
+
+void MachineRoot::WriteFile(std::string_view winPath, std::string_view bytes) const {
+    auto path = Host(winPath);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string MachineRoot::ReadFile(std::string_view winPath) const {
+    std::ifstream in(Host(winPath), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+}  // namespace qv::test
