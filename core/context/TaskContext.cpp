@@ -7,4 +7,12 @@ TaskContext& Context() {
     return context;
 }
 
+void SetMainCaption(const std::string& caption) {
+    TaskContext& context = Context();
+    context.MainCaption = caption;
+    if (context.CaptionChanged) {
+        context.CaptionChanged(caption);
+    }
+}
+
 }  // namespace qv

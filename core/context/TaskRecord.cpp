@@ -1,0 +1,97 @@
+#include "core/context/TaskRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+namespace {
+
+// Field offsets of TaskRecord.
+constexpr int kTaskName = 1;
+constexpr int kTaskDrive = 32;
+constexpr int kTaskFolderId = 33;
+constexpr int kTaskPeriodKind = 42;
+constexpr int kTaskYear = 43;
+constexpr int kTaskSetId = 48;
+constexpr int kTaskTransferMark = 63;
+constexpr int kTaskLocation = 66;
+
+// Field offsets of TaskSetRecord.
+constexpr int kSetName = 0;
+constexpr int kSetId = 21;
+constexpr int kSetPeriodKind = 30;
+constexpr int kSetMark = 31;
+
+// A zero-terminated text of at most width - 1 bytes; a field without terminator is cut there.
+std::string ReadText(const std::uint8_t* field, int width) {
+    const char* text = reinterpret_cast<const char*>(field);
+    return std::string(text, ::strnlen(text, static_cast<std::size_t>(width - 1)));
+}
+
+void WriteText(std::uint8_t* field, int width, const std::string& text) {
+    std::memset(field, 0, static_cast<std::size_t>(width));
+    std::memcpy(field, text.data(), std::min(text.size(), static_cast<std::size_t>(width - 1)));
+}
+
+}  // namespace
+
+int TaskRecord::YearNumber() const {
+    int value = 0;
+    for (char c : Year) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string TaskRecord::YearSuffix() const {
+    return Year.size() < 4 ? std::string() : Year.substr(2, 2);
+}
+
+TaskRecord TaskRecord::Decode(const std::uint8_t* bytes) {
+    TaskRecord record;
+    record.Name = ReadText(bytes + kTaskName, kNameWidth);
+    record.Drive = static_cast<char>(bytes[kTaskDrive]);
+    record.FolderId = ReadText(bytes + kTaskFolderId, kFolderIdWidth);
+    record.PeriodKind = static_cast<char>(bytes[kTaskPeriodKind]);
+    record.Year = ReadText(bytes + kTaskYear, kYearWidth);
+    record.SetId = ReadText(bytes + kTaskSetId, kSetIdWidth);
+    record.TransferMark = ReadText(bytes + kTaskTransferMark, kTransferMarkWidth);
+    record.Location = static_cast<std::int16_t>(bytes[kTaskLocation] | (bytes[kTaskLocation + 1] << 8));
+    return record;
+}
+
+void TaskRecord::Encode(std::uint8_t* bytes) const {
+    std::memset(bytes, 0, kTaskRecordLength);
+    WriteText(bytes + kTaskName, kNameWidth, Name);
+    bytes[kTaskDrive] = static_cast<std::uint8_t>(Drive);
+    WriteText(bytes + kTaskFolderId, kFolderIdWidth, FolderId);
+    bytes[kTaskPeriodKind] = static_cast<std::uint8_t>(PeriodKind);
+    WriteText(bytes + kTaskYear, kYearWidth, Year);
+    WriteText(bytes + kTaskSetId, kSetIdWidth, SetId);
+    WriteText(bytes + kTaskTransferMark, kTransferMarkWidth, TransferMark);
+    const auto location = static_cast<std::uint16_t>(Location);
+    bytes[kTaskLocation] = static_cast<std::uint8_t>(location & 0xFF);
+    bytes[kTaskLocation + 1] = static_cast<std::uint8_t>(location >> 8);
+}
+
+TaskSetRecord TaskSetRecord::Decode(const std::uint8_t* bytes) {
+    TaskSetRecord record;
+    record.Name = ReadText(bytes + kSetName, kNameWidth);
+    record.SetId = ReadText(bytes + kSetId, kSetIdWidth);
+    record.PeriodKind = static_cast<char>(bytes[kSetPeriodKind]);
+    record.Mark = static_cast<char>(bytes[kSetMark]);
+    return record;
+}
+
+void TaskSetRecord::Encode(std::uint8_t* bytes) const {
+    std::memset(bytes, 0, kTaskSetRecordLength);
+    WriteText(bytes + kSetName, kNameWidth, Name);
+    WriteText(bytes + kSetId, kSetIdWidth, SetId);
+    bytes[kSetPeriodKind] = static_cast<std::uint8_t>(PeriodKind);
+    bytes[kSetMark] = static_cast<std::uint8_t>(Mark);
+}
+
+}  // namespace qv

@@ -1,0 +1,203 @@
+#include "core/helpers/FileCopy.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/helpers/PathHelpers.h"
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 20480;
+
+// A file opened through the share modes for one copy; closed when it goes out of scope.
+class OpenFile {
+public:
+    OpenFile(std::string_view winPath, files::Access access, files::Disposition disposition) {
+        if (const files::HostPath host = files::ToHostPath(winPath)) {
+            fd_ = files::OpenShared(host.path, access, disposition, files::Share::DenyNone);
+        }
+    }
+    ~OpenFile() { Close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    std::optional<std::uint64_t> Size() const {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+    // False when closing failed (the last writes may not have reached the disk).
+    bool Close() {
+        const bool ok = fd_ < 0 || files::CloseShared(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Copies `length` bytes of `from` at `fromOffset` to `to` at `toOffset`. False on a failed
+// read or write, or when the source ends early.
+bool CopyBytes(int from, std::uint64_t fromOffset, std::uint64_t length, int to, std::uint64_t toOffset) {
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, length)));
+    for (std::uint64_t done = 0; done < length;) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, length - done));
+        const ssize_t got = files::ReadAt(from, buffer.data(), chunk, static_cast<off_t>(fromOffset + done));
+        if (got <= 0) {
+            return false;
+        }
+        const ssize_t put = files::WriteAt(to, buffer.data(), static_cast<std::size_t>(got),
+                                           static_cast<off_t>(toOffset + done));
+        if (put != got) {
+            return false;
+        }
+        done += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+// False when an existing target cannot be written now (another program denies it, or it is a
+// folder), as opening it over the old one would have failed.
+bool TargetWritable(std::string_view winPath) {
+    const files::HostPath host = files::ToHostPath(winPath);
+    if (!host) {
+        return false;
+    }
+    const int fd = files::OpenShared(host.path, files::Access::Write, files::Disposition::OpenExisting,
+                                     files::Share::DenyNone);
+    if (fd >= 0) {
+        files::CloseShared(fd);
+        return true;
+    }
+    return fd == -ENOENT;
+}
+
+// A new `target` holding `length` bytes of `source` from `offset`, written beside it first.
+bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target) {
+    if (!TargetWritable(target)) {
+        return false;
+    }
+    files::ReplaceFile replace{std::string(target)};
+    OpenFile work(replace.WorkPath(), files::Access::Write, files::Disposition::CreateAlways);
+    if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0) || !work.Close()) {
+        return false;
+    }
+    return replace.Commit();
+}
+
+bool AppendTo(const OpenFile& source, std::uint64_t length, std::string_view target) {
+    OpenFile out(target, files::Access::Write, files::Disposition::OpenAlways);
+    const auto end = out.IsOpen() ? out.Size() : std::nullopt;
+    if (!end) {
+        return false;
+    }
+    if (!CopyBytes(source.Fd(), 0, length, out.Fd(), *end)) {
+        files::TruncateTo(out.Fd(), static_cast<off_t>(*end));  // the old content stays whole
+        return false;
+    }
+    return out.Close();
+}
+
+// What decides whether a move can be a rename: the drive letter, or the kind of path.
+std::string DriveOf(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+    }
+    if (path.starts_with("\\\\") || path.starts_with("/")) {
+        return std::string(path.substr(0, 1));
+    }
+    return std::string(1, files::DriveTable::Instance().ProgramDrive());
+}
+
+}  // namespace
+
+int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool append) {
+    const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
+    const auto length = source.IsOpen() ? source.Size() : std::nullopt;
+    if (!length) {
+        return 0;
+    }
+    const bool copied = append ? AppendTo(source, *length, targetPath) : WriteNewTarget(source, 0, *length, targetPath);
+    return copied ? 1 : 0;
+}
+
+int CopyFiles(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+              std::string_view targetFolder) {
+    const std::string source = JoinPath(sourceName, sourceFolder);
+    const std::string target = JoinPath(targetName, targetFolder);
+    const bool wildcards = HasWildcards(source);
+    const std::string folder = FolderPart(source);
+    int copied = 0;
+    for (const files::DirEntry& entry : files::SearchDirectory(source)) {
+        const std::string to = wildcards ? JoinPath(entry.name, target) : target;
+        if (CopyFileData(folder + entry.name, to, false) == 0) {
+            break;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+int AppendFile(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+               std::string_view targetFolder) {
+    return CopyFileData(JoinPath(sourceName, sourceFolder), JoinPath(targetName, targetFolder), true);
+}
+
+int CopyFilePart(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+                 std::string_view targetFolder, std::int64_t offset, std::int64_t length) {
+    const OpenFile source(JoinPath(sourceName, sourceFolder), files::Access::Read, files::Disposition::OpenExisting);
+    const auto size = source.IsOpen() ? source.Size() : std::nullopt;
+    if (!size) {
+        return 0;
+    }
+    const std::uint64_t from = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(offset, 0)), *size);
+    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)), *size - from);
+    return WriteNewTarget(source, from, count, JoinPath(targetName, targetFolder)) ? 1 : 0;
+}
+
+int MoveFileTo(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+               std::string_view targetFolder) {
+    const std::string source = JoinPath(sourceName, sourceFolder);
+    const std::string target = JoinPath(targetName, targetFolder);
+    if (DriveOf(source) == DriveOf(target)) {
+        if (files::RenamePath(source, target)) {
+            return 1;
+        }
+        // A rename never replaces an existing file. Otherwise the two paths may still lie on
+        // different host file systems, and the move is a copy after all.
+        if (files::GetFileInfo(target) || !files::FileExists(source)) {
+            return 0;
+        }
+    }
+    const auto before = files::GetFileInfo(source);
+    if (!before || before->isDirectory || CopyFileData(source, target, false) == 0) {
+        return 0;
+    }
+    const auto after = files::GetFileInfo(target);
+    if (!after || after->size != before->size) {
+        return 0;
+    }
+    return files::RemoveFile(source) ? 1 : 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+// Copying and moving files. Every read and write is checked: a copy that fails returns 0 and
+// leaves the target as it was (a new target is written beside it and put in place only when
+// whole; an append that fails is cut back to the old end). Silent: nothing here shows a message.
+
+#include <cstdint>
+#include <string_view>
+
+namespace qv {
+
+// Copies the whole file `sourcePath` to `targetPath`, created or replaced, or added at its end
+// when `append`. 1, or 0 when a file cannot be opened or a read or write fails.
+int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool append);
+
+// Copies one file, or each file matching a source name with wildcards into the target (then
+// taken as a folder) under its own name. Returns the number copied, stopping at the first
+// failed copy; 0 when nothing matches.
+int CopyFiles(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+              std::string_view targetFolder);
+
+// CopyFileData in append mode.
+int AppendFile(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+               std::string_view targetFolder);
+
+// Writes a new target holding `length` bytes of the source from `offset` (clipped at the end of
+// the source, so an offset beyond it gives an empty target). 1, or 0 on any failure.
+int CopyFilePart(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+                 std::string_view targetFolder, std::int64_t offset, std::int64_t length);
+
+// Moves a file: renamed in place on the same drive (never over an existing file), otherwise
+// copied, checked to be whole, and only then removed at the source. 1 when the file now stands
+// at the target and not at the source; 0 when the move did not happen.
+int MoveFileTo(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
+               std::string_view targetFolder);
+
+}  // namespace qv

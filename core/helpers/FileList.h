@@ -1,0 +1,49 @@
+#pragma once
+// Listing, deleting and renaming files by DOS pattern. Silent: nothing here shows a message.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Attribute bits of a file list entry, in the system's numbering.
+inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint32_t kAttributeFolder = 0x10;
+inline constexpr std::uint32_t kAttributeArchive = 0x20;
+
+// The attribute word of a host entry: a folder is 0x10 (plus read-only), a file is read-only
+// (0x01) or an ordinary archive file (0x20).
+std::uint32_t AttributeWord(bool isFolder, bool readOnly);
+
+// One entry of a file list (in memory only).
+struct FileFindRecord {
+    std::uint64_t size = 0;
+    std::uint32_t attributes = 0;  // AttributeWord
+    std::uint16_t dosTime = 0;     // hours << 11 | minutes << 5 | seconds / 2
+    std::uint16_t dosDate = 0;     // (year - 1980) << 9 | month << 5 | day
+    std::string name;              // without folder, upper-cased, GB2312
+
+    bool IsFolder() const { return (attributes & kAttributeFolder) != 0; }
+};
+
+// Files matching `pattern` ("C:\QV3\DATA\*.DBF"), at most `maximum` of them (at least one when
+// anything matches), sorted by name.
+std::vector<FileFindRecord> ListFiles(std::string_view pattern, std::size_t maximum);
+// The same with folders included.
+std::vector<FileFindRecord> ListFilesAndFolders(std::string_view pattern, std::size_t maximum);
+
+// Removes the file `name` of `folder`, or every file matching it when it holds wildcards, in
+// passes of 200 until a pass finds fewer or removes none. Returns 1 for a plain name (whether or
+// not it existed); for a pattern the number removed in the last pass.
+int DeleteFiles(std::string_view name, std::string_view folder);
+
+// Renames the files of `folder` matching `oldPattern` by `newPattern` ("*.98D" -> "*.99D"),
+// after removing the files that already match `newPattern`. In the new pattern '?' takes the
+// old name's character at the same position, '*' the old name's characters from that position
+// up to its '.' or end. Returns 1.
+int RenameFilesByPattern(std::string_view folder, std::string_view oldPattern, std::string_view newPattern);
+
+}  // namespace qv

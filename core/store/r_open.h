@@ -1,0 +1,121 @@
+#pragma once
+// r_open: the only code that reads or writes record files. Created on the caller's stack for
+// one operation; closes the file (rewriting the header when it changed) when closed or destroyed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/store/RecordFileFormat.h"
+
+namespace qv {
+
+// Open modes of OpenFile.
+inline constexpr int kModeReadWrite = 1;   // existing file, read and write, share by type code
+inline constexpr int kModeCreate = 2;      // created or emptied, read and write, denies nothing
+inline constexpr int kModeReadOnly = 3;    // existing file, read only, share by type code
+inline constexpr int kModeCreateWrite = 4; // created or emptied, write only
+inline constexpr int kModeOpenAlways = 5;  // existing or new file, read and write
+
+// Access codes of Open.
+inline constexpr int kAccessUpdate = 0;          // mode 1, deny read
+inline constexpr int kAccessRead = 1;            // mode 3, deny none
+inline constexpr int kAccessUpdateShared = 2;    // mode 1, deny none
+inline constexpr int kAccessReadExclusive = 3;   // mode 3, deny read
+
+// Type code = file type x 10 + share code (0 deny read, 1 deny none). The system creates 10.
+inline constexpr int kTypePlain = 10;
+
+class r_open {
+public:
+    r_open();
+    // Create: runs Create.
+    r_open(std::string_view name, int mode, std::string_view version, int typeCode,
+           int recordLength, std::string_view folder);
+    // Open: runs Open.
+    r_open(std::string_view name, std::string_view folder, int access);
+    // Copy structure: runs CreateLike.
+    r_open(const r_open& source, std::string_view name, int access, std::string_view folder);
+    ~r_open();
+
+    r_open(const r_open&) = delete;
+    r_open& operator=(const r_open&) = delete;
+    r_open(r_open&& other) noexcept;
+    r_open& operator=(r_open&& other) noexcept;
+
+    // Create, Open and CreateLike close what the object held and return what OpenFile returned
+    // (0 for a refused access code or source).
+    int Create(std::string_view name, int mode, std::string_view version, int typeCode,
+               int recordLength, std::string_view folder);
+    int Open(std::string_view name, std::string_view folder, int access);
+    int CreateLike(const r_open& source, std::string_view name, int access, std::string_view folder);
+    // The core open: a positive descriptor; negative when the operating system refused
+    // (after the retries while access is denied); 0 when the arguments or header were refused.
+    int OpenFile(std::string_view name, int mode, std::string_view version, int typeCode,
+                 int recordLength, std::string_view folder);
+    // Rewrites the header when it changed and closes. 0 on success, or when not open; a failed
+    // header write or close gives -errno (the descriptor is closed all the same).
+    int Close();
+
+    bool IsOpen() const { return fd_ > 0; }
+    int Mode() const { return mode_; }
+    const RecordFileHeader& Header() const { return header_; }
+    // The Windows path this object opened ("" when closed).
+    const std::string& Path() const { return path_; }
+
+    // Header and fields.
+    int WriteHeader();
+    int WriteFields(int count, FieldDescriptor* fields);
+    int ReadFields(FieldDescriptor* fields);  // array of FieldCount() entries
+    int ReadField(int k, FieldDescriptor& field);
+    std::int32_t RecordCount() const;
+    std::uint16_t RecordLength() const;
+    int FieldCount() const;
+    int GetTitle(std::string& title) const;
+    int SetTitle(std::string_view title);
+    std::int32_t GetUserInt(int n) const;
+    int SetUserInt(int n, std::int32_t value);
+    std::int32_t Key() const;
+    int NewKey();
+    bool IsFlagged() const { return header_.FileType >= 2; }
+
+    // Records (numbers from 1; byte positions from 1).
+    int ReadRecord(std::int32_t n, void* buffer);
+    int WriteRecord(std::int32_t n, const void* buffer);
+    int ReadPart(std::uint16_t from, std::uint16_t to, void* buffer, std::int32_t n);
+    int WritePart(std::uint16_t from, std::uint16_t to, const void* buffer, std::int32_t n);
+    std::int32_t ReadRecords(std::int32_t a, void* buffer, std::int32_t k);
+    std::int32_t WriteRecords(std::int32_t a, const void* buffer, std::int32_t k);
+    int Truncate(std::int32_t n);
+    int DeleteRecord(std::int32_t n);
+    int InsertRecord(std::int32_t n);
+    int InsertRecords(std::int32_t a, std::int32_t k);
+
+private:
+    void Reset();
+    // Closes the descriptor without writing the header and leaves the object closed.
+    void Abandon();
+    bool Writable() const { return IsOpen() && mode_ != kModeReadOnly; }
+    // Fills the header image for a new file and writes it.
+    bool StartNewFile(int typeCode, int recordLength, std::string_view version);
+    // True when the header image read from the file is one the operations can rely on.
+    bool HeaderUsable();
+    // Bytes per record on disk (a mark byte more in flagged files) and where record n starts.
+    std::int64_t SlotSize() const;
+    std::int64_t SlotOffset(std::int32_t n) const;
+    // Zero records first..last (absent in flagged files).
+    bool WriteZeroSlots(std::int64_t first, std::int64_t last);
+    // Moves records a..count up by k and writes k zero records at a.
+    int MoveUp(std::int32_t a, std::int32_t k);
+    // Work buffer for record moves; returns the records it holds (0 when none could be had).
+    std::int32_t AllocateMoveBuffer(std::vector<std::uint8_t>& buffer) const;
+
+    RecordFileHeader header_;
+    bool dirty_ = false;
+    int mode_ = 0;
+    int fd_ = 0;
+    std::string path_;
+};
+
+}  // namespace qv

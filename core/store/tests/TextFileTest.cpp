@@ -1,0 +1,197 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/store/r_fopen.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kFolder = "C:\\QV3\\TEMP\\";
+
+class TextFileTest : public test::MachineRootTest {
+protected:
+    void SetUp() override { std::filesystem::create_directories(machine.Drive('C') / "QV3" / "TEMP"); }
+
+    void Put(std::string_view name, const std::string& bytes) const {
+        machine.WriteFile(std::string(kFolder) + std::string(name), bytes);
+    }
+    std::string Get(std::string_view name) const {
+        return machine.ReadFile(std::string(kFolder) + std::string(name));
+    }
+};
+
+struct Line {
+    int result;
+    std::string text;
+};
+
+TEST_F(TextFileTest, ReadLineSplitsLinesOfEitherEnding) {
+    const std::string x300(300, 'x');
+    const std::string y254(254, 'y');
+    const struct {
+        const char* name;
+        std::string content;
+        int size;
+        std::vector<Line> lines;  // then -1
+    } cases[] = {
+        {"LF", "a\nbc\n", 256, {{2, "a"}, {3, "bc"}}},
+        {"CR LF with an empty line", "a\r\n\r\nb\r\n", 256, {{2, "a"}, {1, ""}, {2, "b"}}},
+        {"LF with an empty line", "a\n\nb\n", 256, {{2, "a"}, {1, ""}, {2, "b"}}},
+        {"empty file", "", 256, {}},
+        {"last line without a line end", "a\nlast", 256, {{2, "a"}, {4, "last"}}},
+        {"only a line without a line end", "z", 256, {{1, "z"}}},
+        {"long line in pieces", x300 + "\n", 256, {{255, std::string(255, 'x')}, {46, std::string(45, 'x')}}},
+        {"CR LF split at the buffer's end", y254 + "\r\nnext\r\n", 256, {{255, y254}, {5, "next"}}},
+        {"Chinese text", Gb("合计") + "\r\n", 256, {{5, Gb("合计")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("LINES.TXT", c.content);
+        r_fopen file("LINES.TXT", kFolder, "r");
+        ASSERT_TRUE(file.IsOpen());
+        std::vector<char> buffer(c.size);
+        for (const Line& line : c.lines) {
+            ASSERT_EQ(file.ReadLine(buffer.data(), c.size), line.result);
+            EXPECT_EQ(std::string(buffer.data()), line.text);
+        }
+        EXPECT_EQ(file.ReadLine(buffer.data(), c.size), -1);
+        EXPECT_EQ(file.ReadLine(buffer.data(), c.size), -1);
+        file.Rewind();
+        if (!c.lines.empty()) {
+            EXPECT_EQ(file.ReadLine(buffer.data(), c.size), c.lines.front().result) << "Rewind starts again";
+        }
+    }
+}
+
+TEST_F(TextFileTest, PrintfWritesWhatItIsGiven) {
+    {
+        r_fopen file("OUT.TXT", kFolder, "w");
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.Printf("%-4s|%5.2f|%d\n", "AB", 3.14159, -7), 1);
+        EXPECT_EQ(file.Printf("%s\n", Gb("单位").c_str()), 1);
+        EXPECT_EQ(file.Close(), 0);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Close(), 0);
+    }
+    EXPECT_EQ(Get("OUT.TXT"), "AB  | 3.14|-7\n" + Gb("单位") + "\n");
+
+    r_fopen file("OUT.TXT", kFolder, "r+b");
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Length(), 14 + 5);
+}
+
+TEST_F(TextFileTest, ModesOpenCreateAndUpdate) {
+    Put("OLD.TXT", "first\nsecond\n");
+    char line[64];
+    {
+        r_fopen file("OLD.TXT", kFolder, "r+");
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.Printf("FIRST"), 1);
+    }
+    EXPECT_EQ(Get("OLD.TXT"), "FIRST\nsecond\n") << "r+ updates in place";
+    {
+        r_fopen file("NEW.TXT", kFolder, "w+");
+        ASSERT_TRUE(file.IsOpen());
+        file.Printf("one\ntwo\n");
+        file.Rewind();
+        EXPECT_EQ(file.ReadLine(line, sizeof line), 4);
+        EXPECT_STREQ(line, "one");
+    }
+    {
+        r_fopen file("OLD.TXT", kFolder, "w");
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.Length(), 0) << "w empties the file";
+    }
+    {
+        r_fopen file("MORE.TXT", kFolder, "a");
+        file.Printf("x\n");
+    }
+    {
+        r_fopen file("MORE.TXT", kFolder, "a");
+        file.Printf("y\n");
+    }
+    EXPECT_EQ(Get("MORE.TXT"), "x\ny\n");
+    for (const char* mode : {"", "x", "rw", "r++q"}) {
+        r_fopen file("OLD.TXT", kFolder, mode);
+        EXPECT_FALSE(file.IsOpen()) << mode;
+    }
+}
+
+TEST_F(TextFileTest, ClosedObjectDoesNothing) {
+    r_fopen file("MISSING.TXT", kFolder, "r");
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Stream(), nullptr);
+    char line[16] = "unchanged";
+    EXPECT_EQ(file.ReadLine(line, sizeof line), -1);
+    EXPECT_EQ(file.Printf("text\n"), 0);
+    EXPECT_EQ(file.Length(), 0);
+    file.Rewind();
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\QV3\\TEMP\\MISSING.TXT")));
+
+    r_fopen noFolder("A.TXT", "C:\\NOWHERE\\", "w");
+    EXPECT_FALSE(noFolder.IsOpen());
+    r_fopen noDrive("A.TXT", "Q:\\", "w");
+    EXPECT_FALSE(noDrive.IsOpen());
+}
+
+TEST_F(TextFileTest, PathIsFolderAndNameOfAtMost79Characters) {
+    Put("P.TXT", "p\n");
+    for (std::string_view folder : {"C:\\QV3\\TEMP\\", "C:\\QV3\\TEMP"}) {
+        r_fopen file("P.TXT", folder, "r");
+        EXPECT_TRUE(file.IsOpen()) << folder;
+    }
+    r_fopen whole("C:\\QV3\\TEMP\\P.TXT", "", "r");
+    EXPECT_TRUE(whole.IsOpen()) << "an empty folder takes the name as the path";
+
+    const std::string name79(79 - kFolder.size(), 'N');
+    r_fopen fits(name79, kFolder, "w");
+    EXPECT_TRUE(fits.IsOpen());
+    r_fopen tooLong(name79 + "N", kFolder, "w");
+    EXPECT_FALSE(tooLong.IsOpen());
+    EXPECT_EQ(tooLong.Open(name79 + "N", kFolder, "w"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "QV3" / "TEMP" / (name79 + "N")));
+
+    r_fopen chinese(Gb("说明.TXT"), kFolder, "w");
+    ASSERT_TRUE(chinese.IsOpen());
+    chinese.Close();
+    EXPECT_TRUE(std::filesystem::exists(machine.Drive('C') / "QV3" / "TEMP" / "说明.TXT"));
+}
+
+TEST_F(TextFileTest, ReopeningReplacesTheStream) {
+    Put("ONE.TXT", "one\n");
+    Put("TWO.TXT", "two\n");
+    r_fopen file("ONE.TXT", kFolder, "r");
+    ASSERT_NE(file.Open("TWO.TXT", kFolder, "r"), nullptr);
+    char line[16];
+    EXPECT_EQ(file.ReadLine(line, sizeof line), 4);
+    EXPECT_STREQ(line, "two");
+    EXPECT_EQ(file.Open("NONE.TXT", kFolder, "r"), nullptr);
+    EXPECT_FALSE(file.IsOpen()) << "a failed open leaves the object closed";
+}
+
+TEST_F(TextFileTest, FileHeldWithDenyReadStaysClosed) {
+    {
+        r_open create("HELD.DAT", kModeCreate, kRecordVersion, kTypePlain, 8, kFolder);
+        ASSERT_TRUE(create.IsOpen());
+    }
+    {
+        r_open held("HELD.DAT", kFolder, kAccessUpdate);
+        ASSERT_TRUE(held.IsOpen());
+        r_fopen file("HELD.DAT", kFolder, "r+b");
+        EXPECT_FALSE(file.IsOpen());
+    }
+    r_open shared("HELD.DAT", kFolder, kAccessRead);
+    r_fopen file("HELD.DAT", kFolder, "r+b");
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Length(), 96);
+}
+
+}  // namespace
+}  // namespace qv

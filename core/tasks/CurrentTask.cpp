@@ -1,0 +1,133 @@
+#include "core/tasks/CurrentTask.h"
+
+#include <array>
+#include <utility>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskListConversion.h"
+#include "core/tasks/TaskMessages.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kProgramTitle = "zozurazo";
+
+// Reads task `number` of the open list into `task` when it is a usable current task: inside
+// the list, passing the record check, and its folder there.
+bool ReadCurrentTask(r_open& list, std::int32_t number, TaskRecord& task) {
+    std::array<std::uint8_t, kTaskRecordLength> bytes;
+    if (number < 1 || number > list.RecordCount() || list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
+        return false;
+    }
+    task = TaskRecord::Decode(bytes.data());
+    if (!IsValidTaskRecord(task)) {
+        ShowTaskMessage(BadTaskRecordsText(TaskListName(kUnitTaskList), 1));
+        return false;
+    }
+    std::string folder;
+    UnitTaskPaths(task, folder, kTaskFolderPath);
+    if (!folder.empty()) {
+        folder.pop_back();
+    }
+    return GetPathKind(folder, true) == kPathFolder;
+}
+
+// The set whose identifier equals `setId` exactly, or the cleared set.
+TaskSetRecord FindTaskSet(const std::string& setId) {
+    r_open sets(kTaskSetListName, Context().InstallRoot, kAccessRead);
+    if (!sets.IsOpen() || sets.RecordLength() != kTaskSetRecordLength) {
+        return {};
+    }
+    std::array<std::uint8_t, kTaskSetRecordLength> bytes;
+    for (std::int32_t n = 1; n <= sets.RecordCount(); ++n) {
+        if (sets.ReadRecord(n, bytes.data()) != kTaskSetRecordLength) {
+            break;
+        }
+        TaskSetRecord set = TaskSetRecord::Decode(bytes.data());
+        if (set.SetId == setId) {
+            return set;
+        }
+    }
+    return {};
+}
+
+std::string TaskText(const TaskContext& context) {
+    if (context.CurrentTaskNumber == 0) {
+        return Gb("当前任务未选择");
+    }
+    const TaskRecord& task = context.CurrentTask;
+    std::string text = task.Name + "(" + context.CurrentYearText + Gb("年");
+    switch (task.PeriodKind) {
+        case kPeriodMonthly:
+            text += std::to_string(context.CurrentPeriod) + Gb("月");
+            break;
+        case kPeriodQuarterly:
+            text += std::to_string(context.CurrentPeriod) + Gb("季度");
+            break;
+        default:
+            break;
+    }
+    return text + ")";
+}
+
+}  // namespace
+
+int LoadCurrentTask() {
+    ConvertTaskList(kUnitTaskList);
+    ConvertTaskList(kAggTaskList);
+
+    TaskContext& context = Context();
+    context.CurrentTaskNumber = 0;
+    context.CurrentPeriod = 0;
+    {
+        r_open list(TaskListName(kUnitTaskList), context.InstallRoot, kAccessRead);
+        if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
+            SetMainCaption(std::string(kProgramTitle) + Gb("[没有任务,请设置]"));
+            return 0;
+        }
+        context.CurrentTaskNumber = list.GetUserInt(kCurrentTaskUserInt);
+        context.CurrentPeriod = list.GetUserInt(kCurrentPeriodUserInt);
+        if (context.CurrentTaskNumber == 0) {
+            context.CurrentTask = TaskRecord{};
+        } else if (!ReadCurrentTask(list, context.CurrentTaskNumber, context.CurrentTask)) {
+            context.CurrentTask = TaskRecord{};
+            context.CurrentTaskNumber = 0;
+            context.CurrentPeriod = 0;
+        }
+    }
+
+    const std::pair<std::string*, int> folders[] = {
+        {&context.ParaFolder, kParaPath}, {&context.DataFolder, kDataPath}, {&context.CodeFolder, kCodePath},
+        {&context.JstjFolder, kJstjPath}, {&context.AnalFolder, kAnalPath},
+    };
+    for (const auto& [folder, kind] : folders) {
+        folder->clear();
+        UnitTaskPaths(context.CurrentTask, *folder, kind);
+    }
+    context.CurrentYearText = context.CurrentTask.Year;
+
+    const std::string& setId = context.CurrentTask.SetId;
+    context.CurrentTaskSet = setId.empty() ? TaskSetRecord{} : FindTaskSet(setId);
+
+    SetMainCaption(BuildMainTitle());
+    return 1;
+}
+
+std::string BuildMainTitle() {
+    const TaskContext& context = Context();
+    const std::string task = TaskText(context);
+    std::string caption = std::string(kProgramTitle) + " [";
+    if (!context.CurrentTaskSet.SetId.empty()) {
+        caption += context.CurrentTaskSet.Name + "::";
+    } else if (context.CurrentTaskNumber != 0) {
+        caption += Gb("没有入集的其他任务::");
+    }
+    return caption + task + "]";
+}
+
+}  // namespace qv

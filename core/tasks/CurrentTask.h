@@ -1,0 +1,23 @@
+#pragma once
+// Filling the task context from the task list, and the main window's caption. The caption goes
+// to the context (SetMainCaption: MainCaption and CaptionChanged), which the main window reads.
+
+#include <string>
+
+namespace qv {
+
+// Converts old task lists, reloads the context from CONFIG.QVF and SET.QVF and sets the
+// caption. 1 when the task list holds records; 0 when it is missing, empty or unreadable (the
+// caption then says there are no tasks, and only the task number and period are reset). A
+// current task whose record is damaged (with a message), lies beyond the list, or whose folder
+// is not there is treated as not chosen; the list itself is not changed.
+int LoadCurrentTask();
+
+// The caption for the current context (GB2312):
+//   "zozurazo [S::A(2003年5月)]"            the task is in set S
+//   "zozurazo [没有入集的其他任务::A(2003年)]"  a task is current, in no set
+//   "zozurazo [当前任务未选择]"              no task is current
+// with "%s(%s年%d月)", "%s(%s年%d季度)" or "%s(%s年)" by the task's period kind.
+std::string BuildMainTitle();
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+#pragma once
+// The formula compiler reads the definitions of other tasks through the context's folders. It
+// points them at each task in turn through this scope, which always puts the current task's
+// folders back when it ends, also when the compiler leaves by an exception.
+
+#include <string>
+
+#include "core/context/TaskRecord.h"
+
+namespace qv {
+
+class ScopedTaskFolders {
+public:
+    // Remembers the context's five folders and year text.
+    ScopedTaskFolders();
+    // Puts them back.
+    ~ScopedTaskFolders();
+    ScopedTaskFolders(const ScopedTaskFolders&) = delete;
+    ScopedTaskFolders& operator=(const ScopedTaskFolders&) = delete;
+
+    // Points the context's folders (PARA, DATA, CODE, JSTJ, ANAL) and year text at a per-unit
+    // task. False, the context unchanged, for a record that gives no path (cleared, damaged or
+    // an unknown location). The current task's number, record and set stay as they are.
+    bool PointAt(const TaskRecord& task);
+
+private:
+    std::string para_, data_, code_, jstj_, anal_, year_;
+};
+
+}  // namespace qv

@@ -1,0 +1,134 @@
+#include "core/tasks/TaskList.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskMessages.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kYearDigits = 4;
+
+// Writes `tasks` as a whole record file at `winPath` through a work file beside it.
+bool WriteTaskRecords(const std::string& winPath, std::span<const TaskRecord> tasks, std::int32_t userInt1,
+                      std::int32_t userInt2) {
+    files::ReplaceFile replace(winPath);
+    {
+        r_open file(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kTaskRecordLength, "");
+        if (!file.IsOpen()) {
+            return false;
+        }
+        std::array<std::uint8_t, kTaskRecordLength> bytes;
+        for (std::size_t n = 0; n < tasks.size(); ++n) {
+            tasks[n].Encode(bytes.data());
+            if (file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()) != kTaskRecordLength) {
+                return false;
+            }
+        }
+        file.SetUserInt(kCurrentTaskUserInt, userInt1);
+        file.SetUserInt(kCurrentPeriodUserInt, userInt2);
+        if (file.Close() != 0) {
+            return false;
+        }
+    }
+    return replace.Commit();
+}
+
+}  // namespace
+
+std::string BadTaskRecordsText(std::string_view listName, int count) {
+    return Gb("任务表") + std::string(listName) + Gb("中有") + std::to_string(count) +
+           Gb("个任务的盘符、目录名或年度有错,已略去");
+}
+
+std::string_view TaskListName(int which) {
+    switch (which) {
+        case kUnitTaskList:
+            return "CONFIG.QVF";
+        case kAggTaskList:
+            return "CONFIG.QVH";
+        default:
+            return {};
+    }
+}
+
+bool IsValidTaskRecord(const TaskRecord& task) {
+    return IsValidTaskFolder(task) && task.Year.size() == kYearDigits &&
+           std::all_of(task.Year.begin(), task.Year.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<TaskList> ReadTaskList(int which) {
+    const std::string_view name = TaskListName(which);
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    r_open file(name, Context().InstallRoot, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kTaskRecordLength) {
+        return std::nullopt;
+    }
+    TaskList list;
+    list.CurrentPeriod = file.GetUserInt(kCurrentPeriodUserInt);
+    const std::int32_t current = file.GetUserInt(kCurrentTaskUserInt);
+    const std::int32_t count = file.RecordCount();
+    std::array<std::uint8_t, kTaskRecordLength> bytes;
+    int leftOut = 0;
+    for (std::int32_t n = 1; n <= count; ++n) {
+        if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
+            ShowTaskMessage(Gb("任务表") + std::string(name) + Gb("已损坏,只读出了前") +
+                            std::to_string(n - 1) + Gb("个任务"));
+            break;
+        }
+        const TaskRecord task = TaskRecord::Decode(bytes.data());
+        if (!IsValidTaskRecord(task)) {
+            ++leftOut;
+            continue;
+        }
+        list.Tasks.push_back(task);
+        if (n == current) {
+            list.CurrentTaskNumber = static_cast<std::int32_t>(list.Tasks.size());
+        }
+    }
+    if (leftOut > 0) {
+        ShowTaskMessage(BadTaskRecordsText(name, leftOut));
+    }
+    return list;
+}
+
+bool WriteTaskList(int which, const TaskList& list) {
+    const std::string_view name = TaskListName(which);
+    if (name.empty()) {
+        return false;
+    }
+    return WriteTaskRecords(files::JoinWindowsPath(Context().InstallRoot, name), list.Tasks,
+                            list.CurrentTaskNumber, list.CurrentPeriod);
+}
+
+bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder) {
+    if (!files::FolderExists(taskFolder)) {
+        return false;
+    }
+    return WriteTaskRecords(files::JoinWindowsPath(taskFolder, kTaskCopyName), std::span(&task, 1), 0, 0);
+}
+
+std::int32_t SortTasksByYear(std::span<TaskRecord> tasks) {
+    std::stable_sort(tasks.begin(), tasks.end(),
+                     [](const TaskRecord& a, const TaskRecord& b) { return a.YearNumber() > b.YearNumber(); });
+    TaskContext& context = Context();
+    if (context.CurrentTaskNumber != 0) {
+        const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const TaskRecord& task) {
+            return task.FolderId == context.CurrentTask.FolderId;
+        });
+        context.CurrentTaskNumber = found == tasks.end() ? 0 : static_cast<std::int32_t>(found - tasks.begin() + 1);
+    }
+    return context.CurrentTaskNumber;
+}
+
+}  // namespace qv

@@ -1,0 +1,64 @@
+#pragma once
+// The task lists of the install root: CONFIG.QVF (per-unit tasks) and CONFIG.QVH (the second
+// program's aggregation tasks), record files of 72-byte TaskRecords whose record n is task n;
+// user integer 1 is the current task number (0: none), user integer 2 the current period.
+// A task folder's CONFIG.OLD holds the task's own record as record 1.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+
+namespace qv {
+
+// Which list (the argument of ConvertTaskList, ReadTaskList and WriteTaskList).
+inline constexpr int kUnitTaskList = 1;  // CONFIG.QVF
+inline constexpr int kAggTaskList = 2;   // CONFIG.QVH
+
+inline constexpr std::string_view kTaskSetListName = "SET.QVF";
+inline constexpr std::string_view kTaskCopyName = "CONFIG.OLD";
+inline constexpr int kCurrentTaskUserInt = 1;
+inline constexpr int kCurrentPeriodUserInt = 2;
+
+// "CONFIG.QVF" or "CONFIG.QVH"; empty for another number.
+std::string_view TaskListName(int which);
+
+// The check a record read from any file passes before it is used: IsValidTaskFolder and a
+// year of four digits (its last two name the task's files).
+bool IsValidTaskRecord(const TaskRecord& task);
+
+// The message for `count` records of a list that failed IsValidTaskRecord and were left out.
+std::string BadTaskRecordsText(std::string_view listName, int count);
+
+// A task list in memory.
+struct TaskList {
+    std::vector<TaskRecord> Tasks;       // Tasks[n - 1] is task n
+    std::int32_t CurrentTaskNumber = 0;  // user integer 1
+    std::int32_t CurrentPeriod = 0;      // user integer 2
+};
+
+// Reads list `which` from the install root (opened shared for reading). Records that fail
+// IsValidTaskRecord are left out with a message, and the current task number follows its
+// record (0 when that record was left out or lies beyond the list). A list that ends before its
+// record count is read as far as it goes, with a message. nullopt when the list is missing,
+// cannot be opened or does not hold 72-byte records.
+std::optional<TaskList> ReadTaskList(int which);
+
+// Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
+// integers 1 and 2) through a work file. False, the old list untouched, when a write failed.
+bool WriteTaskList(int which, const TaskList& list);
+
+// Writes CONFIG.OLD (record 1 = the task's record) into `taskFolder`, replacing the old one
+// whole. False when the folder is missing or a write failed.
+bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder);
+
+// Sorts the tasks newest year first, equal years keeping their order. When a task is current,
+// the context's current task number becomes the position (from 1) of the record whose folder
+// identifier equals the current task's exactly, or 0 when none does. Returns that number.
+std::int32_t SortTasksByYear(std::span<TaskRecord> tasks);
+
+}  // namespace qv

@@ -1,0 +1,99 @@
+#include "core/tasks/TaskPaths.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kMaxFolderId = 8;
+
+// One kind of task: its folder extension, the install root's folder that holds such tasks, and
+// its sub-folders by kind (kind 0 is the task folder itself).
+struct TaskKindLayout {
+    std::string_view extension;
+    std::string_view rootFolderUtf8;
+    std::span<const std::string_view> subFolders;
+};
+
+constexpr std::array<std::string_view, 6> kUnitSubFolders = {"", "PARA\\", "DATA\\", "CODE\\", "JSTJ\\", "ANAL\\"};
+constexpr std::array<std::string_view, 4> kAggSubFolders = {"", "PARA\\", "DATA\\", "SING\\"};
+constexpr TaskKindLayout kUnitLayout{".QF3\\", "分户任务\\", kUnitSubFolders};
+constexpr TaskKindLayout kAggLayout{".QH3\\", "汇总任务\\", kAggSubFolders};
+
+bool IsAsciiAlnum(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+void TaskPaths(const TaskKindLayout& layout, const TaskRecord& task, std::string& path, int kind) {
+    if (kind < 0 || static_cast<std::size_t>(kind) >= layout.subFolders.size() ||
+        (task.Location != kLocationDriveRoot && task.Location != kLocationInstallRoot)) {
+        return;
+    }
+    if (task.Drive == 0) {
+        path.clear();
+        return;
+    }
+    if (!IsValidTaskFolder(task)) {
+        return;
+    }
+    std::string folder;
+    if (task.Location == kLocationDriveRoot) {
+        folder = std::string{task.Drive, ':', '\\'};
+    } else {
+        folder = Context().InstallRoot + Gb(layout.rootFolderUtf8);
+        folder[0] = task.Drive;
+    }
+    path = folder + task.FolderId + std::string(layout.extension) + std::string(layout.subFolders[kind]);
+}
+
+}  // namespace
+
+bool IsValidTaskFolder(const TaskRecord& task) {
+    if (task.Drive < 'A' || task.Drive > 'Z' || task.FolderId.empty() || task.FolderId.size() > kMaxFolderId) {
+        return false;
+    }
+    for (char c : task.FolderId) {
+        if (!IsAsciiAlnum(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void UnitTaskPaths(const TaskRecord& task, std::string& path, int kind) {
+    TaskPaths(kUnitLayout, task, path, kind);
+}
+
+void AggTaskPaths(const TaskRecord& task, std::string& path, int kind) {
+    TaskPaths(kAggLayout, task, path, kind);
+}
+
+void CreateTaskFolders(const TaskRecord& task) {
+    // The task folder first, then its sub-folders; the folders above it come with it.
+    for (int kind : {kTaskFolderPath, kJstjPath, kCodePath, kDataPath, kAnalPath, kParaPath}) {
+        std::string folder;
+        UnitTaskPaths(task, folder, kind);
+        if (folder.empty()) {
+            return;
+        }
+        std::string bare = folder.substr(0, folder.size() - 1);
+        if (GetPathKind(bare, true) != kPathFolder) {
+            files::MakeFolder(folder);
+        }
+    }
+}
+
+char PeriodLetter() {
+    static constexpr std::string_view kLetters = "D1234567890AB";
+    const int period = Context().CurrentPeriod;
+    return period >= 0 && period < static_cast<int>(kLetters.size()) ? kLetters[period] : 'D';
+}
+
+}  // namespace qv

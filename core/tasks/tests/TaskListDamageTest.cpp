@@ -1,0 +1,165 @@
+// Damaged task lists and set lists, made here from valid ones, replayed through every reader:
+// nothing may crash, read out of bounds (the sanitizer build watches), or write anywhere but the
+// install root and the task folders that exist.
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "core/tasks/CurrentTask.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskListConversion.h"
+#include "core/tasks/tests/TaskFixture.h"
+
+namespace qv {
+namespace {
+
+using test::MakeTask;
+
+constexpr int kHeaderSize = 96;
+constexpr int kCountOffset = 13;
+constexpr int kLengthOffset = 17;
+constexpr int kFieldCountOffset = 19;
+constexpr int kUserInt1Offset = 92;
+
+void PutLe(std::string& bytes, std::size_t offset, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+class TaskListDamageTest : public test::TaskFixture {
+protected:
+    void SetUp() override {
+        TaskFixture::SetUp();
+        MakeTaskFolder('D', "A1.QF3");
+        MakeTaskFolder('D', "B2.QF3");
+        MakeTaskFolder('D', "A1.QH3");
+        WriteSets({{"S", "SET1", 'Y', 'K'}, {"T", "SET2", 'J', 'K'}});
+        sets_ = machine.ReadFile("C:\\QV3\\SET.QVF");
+        WriteList("CONFIG.QVF",
+                  {MakeTask("A", 'D', "A1", 'Y', "2003", "SET1"), MakeTask("B", 'D', "B2", 'J', "2004", "SET2"),
+                   MakeTask("C", 'E', "C3", 'N', "2002", "", kLocationInstallRoot)},
+                  2, 3);
+        list_ = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
+        std::string old(kOldTaskRecordLength, '\0');
+        old.replace(0, 1, "A");
+        old[31] = 'D';
+        old.replace(32, 2, "A1");
+        old[41] = 'Y';
+        old.replace(42, 4, "2003");
+        WriteRecordFile("OLD.QVF", kOldTaskRecordLength, {old, old}, 1, 5);
+        oldList_ = machine.ReadFile("C:\\QV3\\OLD.QVF");
+        std::filesystem::remove(machine.Host("C:\\QV3\\OLD.QVF"));
+        before_ = Tree();
+    }
+
+    // Every entry under the machine root.
+    std::set<std::filesystem::path> Tree() const {
+        std::set<std::filesystem::path> tree;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
+            tree.insert(entry.path());
+        }
+        return tree;
+    }
+
+    // Writes the damaged files, runs every reader, and checks what was written.
+    void Replay(const std::string& list, const std::string& sets, const std::string& what) {
+        for (const char* name : {"CONFIG.QVF", "CONFIG.QVH"}) machine.WriteFile(std::string("C:\\QV3\\") + name, list);
+        machine.WriteFile("C:\\QV3\\SET.QVF", sets);
+        messages.clear();
+        Context() = TaskContext{};
+
+        (void)ReadTaskList(kUnitTaskList);
+        const int loaded = LoadCurrentTask();
+        EXPECT_TRUE(loaded == 0 || loaded == 1) << what;
+        EXPECT_FALSE(Context().MainCaption.empty()) << what;
+        (void)BuildMainTitle();
+        (void)ReadTaskList(kAggTaskList);
+        // Whatever was loaded is a task whose folder exists, or none.
+        if (Context().CurrentTaskNumber != 0) {
+            EXPECT_TRUE(IsValidTaskRecord(Context().CurrentTask)) << what;
+        }
+
+        const std::filesystem::path qv3 = machine.Drive('C') / "QV3";
+        for (const auto& path : Tree()) {
+            if (before_.count(path) || path.parent_path() == qv3) continue;
+            EXPECT_EQ(path.filename(), "CONFIG.OLD") << what << ": " << path;
+            EXPECT_TRUE(before_.count(path.parent_path())) << what << ": " << path;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(qv3)) {
+            EXPECT_NE(entry.path().extension(), ".$$$") << what;
+        }
+    }
+
+    std::string list_, oldList_, sets_;
+    std::set<std::filesystem::path> before_;
+};
+
+TEST_F(TaskListDamageTest, MadeDamage) {
+    struct Case {
+        std::string what;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    for (const std::string* source : {&list_, &oldList_}) {
+        for (std::size_t size : {0, 1, 50, 95, 96, 96 + 10, 96 + 72, 96 + 72 + 71}) {
+            if (size <= source->size()) {
+                cases.push_back({"truncated " + std::to_string(size), source->substr(0, size)});
+            }
+        }
+        for (std::uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 1000u, 4u}) {
+            std::string bytes = *source;
+            PutLe(bytes, kCountOffset, count, 4);
+            cases.push_back({"count " + std::to_string(count), bytes});
+        }
+        for (std::uint32_t length : {0u, 1u, 36u, 72u, 47u, 65535u}) {
+            std::string bytes = *source;
+            PutLe(bytes, kLengthOffset, length, 2);
+            cases.push_back({"length " + std::to_string(length), bytes});
+        }
+        for (std::uint32_t fields : {1u, 0xFFFFu, 3u}) {
+            std::string bytes = *source;
+            PutLe(bytes, kFieldCountOffset, fields, 2);
+            cases.push_back({"fields " + std::to_string(fields), bytes});
+        }
+        for (std::uint32_t current : {0x7FFFFFFFu, 0x80000000u, 3u, 4u}) {
+            std::string bytes = *source;
+            PutLe(bytes, kUserInt1Offset, current, 4);
+            cases.push_back({"current " + std::to_string(current), bytes});
+        }
+        std::string garbage = *source;
+        std::mt19937 random(7);
+        for (std::size_t i = kHeaderSize; i < garbage.size(); ++i) garbage[i] = static_cast<char>(random());
+        cases.push_back({"garbage records", garbage});
+        std::string noTerminators = *source;
+        std::memset(noTerminators.data() + kHeaderSize, 'Z', noTerminators.size() - kHeaderSize);
+        cases.push_back({"no terminators", noTerminators});
+    }
+    for (const Case& c : cases) {
+        Replay(c.bytes, sets_, c.what);
+        std::string sets = sets_;
+        PutLe(sets, kCountOffset, 0x7FFFFFFF, 4);
+        Replay(c.bytes, sets, c.what + ", set count");
+        Replay(c.bytes, sets_.substr(0, 96 + 40), c.what + ", sets truncated");
+    }
+}
+
+TEST_F(TaskListDamageTest, RandomDamage) {
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 300; ++round) {
+        std::string list = round % 3 == 0 ? oldList_ : list_;
+        std::string sets = sets_;
+        const int flips = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < flips; ++i) {
+            std::string& target = random() % 4 == 0 ? sets : list;
+            target[random() % target.size()] = static_cast<char>(random());
+        }
+        if (random() % 5 == 0) list.resize(random() % (list.size() + 1));
+        Replay(list, sets, "round " + std::to_string(round));
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
+}  // namespace qv
