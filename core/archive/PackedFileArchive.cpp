@@ -1,0 +1,250 @@
+#include "core/archive/PackedFileArchive.h"
+
+#include <stdlib.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <system_error>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
+#include "core/layout/RecordBytes.h"
+#include "core/store/r_fopen.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMemberName = 0;
+constexpr int kMemberOffset = 40;
+constexpr int kMemberSize = 44;
+constexpr std::int64_t kMaxArchiveBytes = std::numeric_limits<std::int32_t>::max();
+constexpr std::string_view kWorkFolderPattern = ".qv-unpack-XXXXXX";
+
+// A member name as UnpackFiles accepts it; `seen` holds the upper-cased names met so far.
+bool AcceptableName(const std::string& name, std::set<std::string>& seen) {
+    return name.size() <= static_cast<std::size_t>(kMaxMemberNameLength) && files::IsSafeOutsideName(name) &&
+           seen.insert(text::UpperCase(name)).second;
+}
+
+// Reads and checks the directory of an archive: the task record and the member entries.
+bool ReadArchive(std::string_view archiveName, std::string_view archiveFolder, TaskRecord& task,
+                 std::vector<ArchiveMember>& members) {
+    members.clear();
+    const auto info = files::GetFileInfo(files::JoinWindowsPath(archiveFolder, archiveName));
+    r_open archive(archiveName, archiveFolder, kAccessRead);
+    if (!info || info->isDirectory || !archive.IsOpen() || archive.IsFlagged() ||
+        archive.RecordLength() != kArchiveRecordLength || archive.RecordCount() < 1 ||
+        archive.RecordCount() > kMaxArchiveMembers + 1) {
+        return false;
+    }
+    const auto length = static_cast<std::int64_t>(info->size);
+    const std::int64_t recordsEnd =
+        std::int64_t{archive.Header().DataOffset} + std::int64_t{kArchiveRecordLength} * archive.RecordCount();
+    if (archive.Header().DataOffset < kRecordHeaderSize || recordsEnd > length) {
+        return false;
+    }
+    std::array<std::uint8_t, kArchiveRecordLength> bytes{};
+    if (archive.ReadRecord(1, bytes.data()) != kArchiveRecordLength) {
+        return false;
+    }
+    task = TaskRecord::Decode(bytes.data());
+    std::set<std::string> seen;
+    std::int64_t total = 0;
+    for (std::int32_t n = 2; n <= archive.RecordCount(); ++n) {
+        if (archive.ReadRecord(n, bytes.data()) != kArchiveRecordLength) {
+            return false;
+        }
+        ArchiveMember member = ArchiveMember::Decode(bytes.data());
+        const std::int64_t end = std::int64_t{member.Offset} + member.Size;
+        total += member.Size;
+        // The bytes of all members together fit in the archive, so no damaged directory makes
+        // the unpacking write more than the archive holds.
+        if (!AcceptableName(member.Name, seen) || member.Offset < recordsEnd || member.Size < 0 || end > length ||
+            total > length - recordsEnd) {
+            return false;
+        }
+        members.push_back(std::move(member));
+    }
+    return true;
+}
+
+// A fresh folder inside the target for the members being unpacked; removed with what it holds.
+class WorkFolder {
+public:
+    explicit WorkFolder(std::string_view targetFolder) {
+        const files::HostPath target = files::ToHostPath(targetFolder);
+        if (!target) {
+            return;
+        }
+        std::string pattern = (target.path / kWorkFolderPattern).string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        host_ = pattern;
+        win_ = files::JoinWindowsPath(targetFolder, host_.filename().string());
+    }
+    ~WorkFolder() {
+        if (!host_.empty()) {
+            std::error_code ec;
+            fs::remove_all(host_, ec);
+        }
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    bool IsReady() const { return !host_.empty(); }
+    const std::string& WinPath() const { return win_; }
+
+private:
+    fs::path host_;
+    std::string win_;
+};
+
+// Writes every member into the work folder, each checked to be whole.
+bool WriteMembers(std::string_view archiveName, std::string_view archiveFolder,
+                  const std::vector<ArchiveMember>& members, const WorkFolder& work) {
+    for (const ArchiveMember& member : members) {
+        if (CopyFilePart(archiveName, archiveFolder, member.Name, work.WinPath(), member.Offset, member.Size) == 0) {
+            return false;
+        }
+        const auto written = files::GetFileInfo(files::JoinWindowsPath(work.WinPath(), member.Name));
+        if (!written || written->size != static_cast<std::uint64_t>(member.Size)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves the unpacked members into the target, replacing files of their names (in any case).
+bool MoveMembers(const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string_view targetFolder) {
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    for (const ArchiveMember& member : members) {
+        const files::HostPath from = files::ToHostPath(files::JoinWindowsPath(work.WinPath(), member.Name));
+        const files::HostPath to = files::ToHostPath(files::JoinWindowsPath(targetFolder, member.Name));
+        std::error_code ec;
+        if (!from || !to || fs::is_directory(fs::symlink_status(to.path, ec))) {
+            return false;
+        }
+        moves.emplace_back(from.path, to.path);
+    }
+    for (const auto& [from, to] : moves) {
+        if (files::RenameFile(from, to) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ArchiveMember ArchiveMember::Decode(const std::uint8_t* bytes) {
+    return {le::GetText(bytes + kMemberName, kNameWidth), le::GetInt32(bytes + kMemberOffset),
+            le::GetInt32(bytes + kMemberSize)};
+}
+
+void ArchiveMember::Encode(std::uint8_t* bytes) const {
+    std::memset(bytes, 0, kArchiveRecordLength);
+    le::PutText(bytes + kMemberName, kNameWidth, Name);
+    le::PutInt32(bytes + kMemberOffset, Offset);
+    le::PutInt32(bytes + kMemberSize, Size);
+}
+
+int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
+              std::string_view archiveFolder) {
+    std::vector<ArchiveMember> members;
+    std::set<std::string> seen;
+    for (const std::string& name : names) {
+        r_fopen file(name, sourceFolder, "rb");
+        const long size = file.IsOpen() ? file.Length() : -1;
+        if (size >= 0 && size <= kMaxArchiveBytes && AcceptableName(name, seen)) {
+            members.push_back({name, 0, static_cast<std::int32_t>(size)});
+        }
+    }
+    const auto count = static_cast<std::int32_t>(members.size());
+    if (count == 0 || count > kMaxArchiveMembers) {
+        return 0;
+    }
+    std::int64_t offset = kRecordHeaderSize + std::int64_t{kArchiveRecordLength} * (count + 1);
+    for (ArchiveMember& member : members) {
+        if (offset + member.Size > kMaxArchiveBytes) {
+            return 0;
+        }
+        member.Offset = static_cast<std::int32_t>(offset);
+        offset += member.Size;
+    }
+
+    files::ReplaceFile replace(files::JoinWindowsPath(archiveFolder, archiveName));
+    {
+        r_open archive(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kArchiveRecordLength, "");
+        std::array<std::uint8_t, kArchiveRecordLength> bytes{};
+        Context().CurrentTask.Encode(bytes.data());
+        if (!archive.IsOpen() || archive.WriteRecord(1, bytes.data()) != kArchiveRecordLength) {
+            return 0;
+        }
+        for (std::int32_t n = 0; n < count; ++n) {
+            members[static_cast<std::size_t>(n)].Encode(bytes.data());
+            if (archive.WriteRecord(n + 2, bytes.data()) != kArchiveRecordLength) {
+                return 0;
+            }
+        }
+        if (archive.Close() != 0) {
+            return 0;
+        }
+    }
+    for (const ArchiveMember& member : members) {
+        if (AppendFile(member.Name, sourceFolder, replace.WorkPath(), "") == 0) {
+            return 0;
+        }
+    }
+    // A member that changed size while it was packed would leave every later offset wrong.
+    const auto written = files::GetFileInfo(replace.WorkPath());
+    if (!written || written->size != static_cast<std::uint64_t>(offset)) {
+        return 0;
+    }
+    return replace.Commit() ? 1 : 0;
+}
+
+int UnpackFiles(std::string_view archiveName, std::string_view archiveFolder, std::vector<std::string>& names,
+                std::string_view targetFolder) {
+    names.clear();
+    TaskRecord task;
+    std::vector<ArchiveMember> members;
+    if (!ReadArchive(archiveName, archiveFolder, task, members) || members.empty()) {
+        return 0;
+    }
+    const WorkFolder work(targetFolder);
+    if (!work.IsReady() || !WriteMembers(archiveName, archiveFolder, members, work) ||
+        !MoveMembers(members, work, targetFolder)) {
+        return 0;
+    }
+    for (const ArchiveMember& member : members) {
+        names.push_back(member.Name);
+    }
+    return static_cast<int>(members.size());
+}
+
+int CheckPackage(std::string_view archiveName, std::string_view archiveFolder, TaskRecord& task) {
+    std::vector<ArchiveMember> members;
+    TaskRecord packed;
+    if (!ReadArchive(archiveName, archiveFolder, packed, members) || !IsValidTaskRecord(packed)) {
+        return 0;
+    }
+    task = packed;
+    return 1;
+}
+
+}  // namespace qv

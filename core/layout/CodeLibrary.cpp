@@ -1,0 +1,109 @@
+#include "core/layout/CodeLibrary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/context/TaskContext.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/LayoutMessages.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// Binary search of the meaning file for a record whose code equals `code` (upper case).
+// 1 found, 0 not there, -1 when a record could not be read.
+int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& found) {
+    std::vector<std::uint8_t> bytes(file.RecordLength());
+    std::int32_t low = 1;
+    std::int32_t high = file.RecordCount();
+    while (low <= high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (file.ReadRecord(middle, bytes.data()) != file.RecordLength()) {
+            return -1;
+        }
+        CodeMeaningRecord record = CodeMeaningRecord::Decode(bytes.data());
+        const int order = text::UpperCase(record.Code).compare(code);
+        if (order == 0) {
+            found = std::move(record);
+            return 1;
+        }
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
+    meaning.clear();
+    r_open file(CodeMeaningFileName(k), Context().ParaFolder, kAccessUpdate);
+    if (value.empty() || !file.IsOpen() || file.RecordLength() < kCodeMeaningLength) {
+        return 0;
+    }
+    // The exact code first, then ever shorter beginnings of the value, so that 1103 finds 1103
+    // before 110 and 110 before 11.
+    const std::string upper = text::UpperCase(value);
+    const std::size_t longest = std::min<std::size_t>(upper.size(), CodeMeaningRecord::kCodeWidth - 1);
+    for (std::size_t length = longest; length >= 1; --length) {
+        if (!text::IsCharBoundary(upper, length)) {
+            continue;
+        }
+        CodeMeaningRecord record;
+        const int found = FindExactCode(file, upper.substr(0, length), record);
+        if (found < 0) {
+            return 0;
+        }
+        if (found > 0) {
+            meaning = record.Meaning;
+            NormaliseBlanks(meaning, kBlanksRemoveAll);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string EmptyCodeLibraryName() { return Gb("新代码库.") + CurrentYearDigits() + "C"; }
+
+int CreateEmptyCodeLibrary() {
+    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessUpdate, kMaxCodeFields);
+    if (codes.empty()) {
+        ShowLayoutError(kMsgNoCodeStructure, {});
+        return 0;
+    }
+    std::vector<FieldDescriptor> fields;
+    int recordLength = 0;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        FieldDescriptor field;
+        field.SetName(FormatText("Z%zu", k + 1));
+        field.Type = kFieldText;
+        field.Width = static_cast<std::uint8_t>(codes[k].Width & 0xFF);
+        recordLength += FieldByteCount(field.Type, field.Width);
+        fields.push_back(field);
+    }
+    const std::string target = files::JoinWindowsPath(Context().CodeFolder, EmptyCodeLibraryName());
+    files::ReplaceFile replace(target);
+    r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
+    const bool written = library.IsOpen() && library.WriteFields(static_cast<int>(fields.size()), fields.data()) &&
+                         library.Close() == 0;
+    if (!written || !replace.Commit()) {
+        ShowLayoutError(kMsgNone, target + Gb("写文件错!"));
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+// Looking up what a code means, and the empty code library of the current task.
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The meaning of `value` in code field k (PARA\DMJG.%03d of the current task), blanks removed:
+// the record whose code equals the value (ignoring case) when there is one, else the one with
+// the longest code that begins the value. 1 and the meaning when found; 0 and an empty text
+// otherwise. Shows nothing.
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning);
+
+// "新代码库.04C" (GB2312): the empty code library's name for the current year.
+std::string EmptyCodeLibraryName();
+
+// Creates the empty code library in the current task's CODE folder: the code fields Z1 .. Zn of
+// DMJG.QVF (at most 50; each as wide as the low byte of its width) and no records. An existing
+// library of that name is replaced only once the new one is whole. 1, or 0 after a message.
+int CreateEmptyCodeLibrary();
+
+}  // namespace qv

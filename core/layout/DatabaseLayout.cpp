@@ -1,0 +1,212 @@
+#include "core/layout/DatabaseLayout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/context/TaskContext.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/LayoutMessages.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// A record holds at most 65535 bytes, and every field takes at least one.
+constexpr std::size_t kMaxRecordBytes = std::numeric_limits<std::uint16_t>::max();
+constexpr int kMaxValueNumber = std::numeric_limits<std::int16_t>::max();
+
+void NoCodeStructure(std::string_view label) { ShowLayoutError(kMsgNone, std::string(label) + Gb("没有代码库结构")); }
+void NoBaseTables(std::string_view label) { ShowLayoutError(kMsgNone, std::string(label) + Gb("没有基层报表参数")); }
+void TableIncomplete(std::string_view label, char letter) {
+    ShowLayoutError(kMsgNone, std::string(label) + "(" + letter + ")" + Gb("表报表参数不全"));
+}
+
+// Lays descriptors out back to back into the caller's array, refusing what would not fit.
+class FieldLayout {
+public:
+    explicit FieldLayout(std::span<FieldDescriptor> fields) : fields_(fields) {}
+
+    bool Add(const std::string& name, std::uint8_t type, std::int16_t width, std::int16_t decimals) {
+        const int size = FieldByteCount(type, width);
+        if (count_ == fields_.size() || size <= 0 || bytes_ + static_cast<std::size_t>(size) > kMaxRecordBytes) {
+            return false;
+        }
+        FieldDescriptor& field = fields_[count_++];
+        field = FieldDescriptor{};
+        field.SetName(name);
+        field.Type = type;
+        field.Width = width;
+        field.Decimals = decimals;
+        field.First = static_cast<std::uint16_t>(bytes_ + 1);
+        bytes_ += static_cast<std::size_t>(size);
+        field.Last = static_cast<std::uint16_t>(bytes_);
+        return true;
+    }
+
+    int Count() const { return static_cast<int>(count_); }
+
+private:
+    std::span<FieldDescriptor> fields_;
+    std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+// The decimals of the first `columns` value columns (F or N) of a horizontal header; a column
+// the header lacks gets 0. nullopt when the file cannot be opened or read.
+std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int columns) {
+    r_open file(name, Context().ParaFolder, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kHeaderColumnItemLength) {
+        return std::nullopt;
+    }
+    std::vector<int> decimals;
+    std::uint8_t bytes[kHeaderColumnItemLength];
+    for (std::int32_t n = 1; n <= file.RecordCount() && static_cast<int>(decimals.size()) < columns; ++n) {
+        if (file.ReadRecord(n, bytes) != kHeaderColumnItemLength) {
+            return std::nullopt;
+        }
+        HeaderColumnItem item = HeaderColumnItem::Decode(bytes);
+        ConvertHeaderItemNumber(item, true);
+        if (item.IsValueColumn()) {
+            decimals.push_back(item.Decimals());
+        }
+    }
+    decimals.resize(static_cast<std::size_t>(columns), 0);
+    return decimals;
+}
+
+// The first `rows` items of a vertical header (a header holding more items than the table has
+// rows adds no fields beyond what was counted). nullopt when the file cannot be opened or read.
+std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, int rows) {
+    r_open file(name, Context().ParaFolder, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kHeaderRowItemLength) {
+        return std::nullopt;
+    }
+    std::vector<HeaderRowItem> items;
+    std::uint8_t bytes[kHeaderRowItemLength];
+    for (std::int32_t n = 1; n <= std::min<std::int32_t>(file.RecordCount(), rows); ++n) {
+        if (file.ReadRecord(n, bytes) != kHeaderRowItemLength) {
+            return std::nullopt;
+        }
+        items.push_back(HeaderRowItem::Decode(bytes));
+    }
+    return items;
+}
+
+// Adds the value fields of one defined base table; false after a message.
+bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, int t, TableParamRecord& table,
+                    bool store, std::string_view label) {
+    const char letter = BaseTableLetter(t);
+    if (table.Rows <= 0 || table.Columns <= 0) {
+        TableIncomplete(label, letter);
+        return false;
+    }
+    const std::string year = CurrentYearDigits();
+    const auto decimals = ReadColumnDecimals(BaseColumnHeaderName(year, letter), table.Columns);
+    const auto rows = decimals ? ReadRowItems(BaseRowHeaderName(year, letter), table.Rows) : std::nullopt;
+    if (!rows || valueFields >= kMaxValueNumber || layout.Count() >= kMaxValueNumber) {
+        TableIncomplete(label, letter);
+        return false;
+    }
+    table.ValueA = static_cast<std::int16_t>(valueFields + 1);
+    table.ValueB = static_cast<std::int16_t>(layout.Count() + 1);
+    if (store && WriteTableParams(directory, t, table) == 0) {
+        ShowLayoutError(kMsgNone, directory.Path() + Gb("写文件错!"));
+        return false;
+    }
+    for (const HeaderRowItem& row : *rows) {
+        if (row.IsCaptionRow()) {
+            continue;
+        }
+        const std::uint8_t type = row.Lev < 2 ? kFieldScaled32 : kFieldDouble;
+        for (int c = 0; c < table.Columns; ++c) {
+            const auto places = static_cast<std::int16_t>(std::max<int>(row.Dec, (*decimals)[static_cast<std::size_t>(c)]));
+            if (!layout.Add(FormatText("%03d", ++valueFields), type, kValueFieldWidth, places)) {
+                TableIncomplete(label, letter);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int CountDatabaseFields(int mode, std::string_view taskLabel) {
+    const std::size_t codes = ReadCodeStructure(kAccessUpdate, kMaxRecordBytes).size();
+    if (codes == 0) {
+        NoCodeStructure(taskLabel);
+        return 0;
+    }
+    if (mode == kLayoutCodeFieldsOnly) {
+        return static_cast<int>(codes);
+    }
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessUpdate);
+    if (!directory.IsOpen() || directory.RecordCount() <= 0) {
+        NoBaseTables(taskLabel);
+        return 0;
+    }
+    std::int64_t total = static_cast<std::int64_t>(codes);
+    for (std::int32_t t = 1; t <= directory.RecordCount() && total < static_cast<std::int64_t>(kMaxRecordBytes); ++t) {
+        TableParamRecord table;
+        if (ReadTableParams(directory, t, table) == 0) {
+            TableIncomplete(taskLabel, BaseTableLetter(t));
+            return 0;
+        }
+        if (table.IsDefined()) {
+            total += std::int64_t{std::max<std::int16_t>(table.Rows, 0)} * std::max<std::int16_t>(table.Columns, 0);
+        }
+    }
+    return static_cast<int>(std::min<std::int64_t>(total, kMaxRecordBytes));
+}
+
+int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store, std::string_view taskLabel) {
+    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessUpdate, kMaxRecordBytes);
+    if (codes.empty()) {
+        NoCodeStructure(taskLabel);
+        return 0;
+    }
+    FieldLayout layout(fields);
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        if (!layout.Add(FormatText("Z%zu", k + 1), kFieldText, codes[k].Width, 0)) {
+            ShowLayoutError(kMsgCodeParamsIncomplete, std::string(taskLabel));
+            return 0;
+        }
+    }
+    if (mode == kLayoutCodeFieldsOnly) {
+        return layout.Count();
+    }
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessUpdate);
+    if (!directory.IsOpen() || directory.RecordCount() <= 0) {
+        NoBaseTables(taskLabel);
+        return 0;
+    }
+    int valueFields = 0;
+    for (std::int32_t t = 1; t <= directory.RecordCount(); ++t) {
+        TableParamRecord table;
+        if (ReadTableParams(directory, t, table) == 0) {
+            TableIncomplete(taskLabel, BaseTableLetter(t));
+            return 0;
+        }
+        if (table.IsDefined() && !AddTableFields(layout, valueFields, directory, t, table, store, taskLabel)) {
+            return 0;
+        }
+    }
+    if (store && (directory.SetUserInt(kComputedCodeFieldsUserInt, static_cast<std::int32_t>(codes.size())) == 0 ||
+                  directory.Close() != 0)) {
+        ShowLayoutError(kMsgNone, std::string(kBaseTableDirectory) + Gb("写文件错!"));
+        return 0;
+    }
+    return layout.Count();
+}
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+// The record layout of a task's enterprise databases: the code fields Z1 .. Zn of the code
+// structure, then one value field per value row and value column of every defined base table,
+// in BT.FHB order. Both functions read the current task's PARA folder.
+
+#include <span>
+#include <string_view>
+
+#include "core/store/RecordFileFormat.h"
+
+namespace qv {
+
+// Modes of the layout functions.
+inline constexpr int kLayoutWhole = 0;
+inline constexpr int kLayoutCodeFieldsOnly = 1;
+
+inline constexpr int kValueFieldWidth = 12;
+
+// User integers of a database.
+inline constexpr int kDatabaseProtectedUserInt = 1;
+inline constexpr int kDatabaseCodeFieldsUserInt = 2;
+
+// An upper bound of the descriptor count, for sizing the array BuildDatabaseFields fills: the
+// code fields, plus rows x columns of every defined base table (mode kLayoutWhole). 0 after a
+// message when the code structure or the base tables are missing. `taskLabel` (GB2312, such as
+// "当前任务") names the task in the messages.
+int CountDatabaseFields(int mode, std::string_view taskLabel);
+
+// Fills `fields` with the layout's descriptors (positions from 1, back to back) and returns
+// their number; 0 after a message when the parameters are missing or incomplete. Never writes
+// past `fields`: a layout that would not fit is refused like incomplete parameters. With
+// `store`, writes each table's values A and B back into BT.FHB, and the number of code fields
+// as its user integer 2.
+int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store, std::string_view taskLabel);
+
+}  // namespace qv

@@ -1,0 +1,88 @@
+#include "core/layout/FieldValue.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/layout/RecordBytes.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kHalfUp = 0.5001;
+constexpr std::size_t kDoubleBytes = 8;
+constexpr std::size_t kScaledBytes = 4;
+
+// The field's bytes in the record when field k exists and they lie inside the record and hold
+// at least `need` bytes; empty otherwise.
+std::span<const std::uint8_t> FieldBytes(int k, std::span<const FieldDescriptor> fields,
+                                         std::span<const std::uint8_t> record, std::size_t need,
+                                         bool wholeField) {
+    if (k < 1 || static_cast<std::size_t>(k) > fields.size()) {
+        return {};
+    }
+    const FieldDescriptor& field = fields[static_cast<std::size_t>(k - 1)];
+    if (field.First < 1 || field.Last < field.First || field.Last > record.size()) {
+        return {};
+    }
+    const std::size_t start = field.First - 1U;
+    const std::size_t size = wholeField ? field.Last - start : need;
+    if (size < need || start + size > record.size()) {
+        return {};
+    }
+    return record.subspan(start, size);
+}
+
+}  // namespace
+
+double RoundToDecimals(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(value * scale + kHalfUp) / scale;
+}
+
+double GetFieldValue(int k, std::span<const FieldDescriptor> fields, std::span<const std::uint8_t> record) {
+    const bool scaled = k >= 1 && static_cast<std::size_t>(k) <= fields.size() &&
+                        fields[static_cast<std::size_t>(k - 1)].Type == kFieldScaled32;
+    const auto bytes = FieldBytes(k, fields, record, scaled ? kScaledBytes : kDoubleBytes, false);
+    if (bytes.empty()) {
+        return 0.0;
+    }
+    if (!scaled) {
+        return le::GetDouble(bytes.data());
+    }
+    const int decimals = fields[static_cast<std::size_t>(k - 1)].Decimals;
+    const double number = le::GetInt32(bytes.data());
+    return decimals > 0 ? number / std::pow(10.0, decimals) : number;
+}
+
+int SetFieldValue(int k, double value, std::span<const FieldDescriptor> fields, std::span<std::uint8_t> record) {
+    if (!std::isfinite(value) || k < 1 || static_cast<std::size_t>(k) > fields.size()) {
+        return 0;
+    }
+    const FieldDescriptor& field = fields[static_cast<std::size_t>(k - 1)];
+    const bool scaled = field.Type == kFieldScaled32;
+    // Never write beyond the field itself.
+    const auto bytes = FieldBytes(k, fields, record, scaled ? kScaledBytes : kDoubleBytes, true);
+    if (bytes.empty()) {
+        return 0;
+    }
+    std::uint8_t* out = record.data() + (bytes.data() - record.data());
+    const double rounded = RoundToDecimals(value, field.Decimals);
+    if (!std::isfinite(rounded)) {
+        return 0;
+    }
+    if (!scaled) {
+        le::PutDouble(out, rounded);
+        return 1;
+    }
+    const double scaledValue = field.Decimals > 0 ? std::floor(rounded * std::pow(10.0, field.Decimals) + kHalfUp)
+                                                  : std::floor(rounded + kHalfUp);
+    if (!(scaledValue >= std::numeric_limits<std::int32_t>::min() &&
+          scaledValue <= std::numeric_limits<std::int32_t>::max())) {
+        return 0;
+    }
+    le::PutInt32(out, static_cast<std::int32_t>(scaledValue));
+    return 1;
+}
+
+}  // namespace qv

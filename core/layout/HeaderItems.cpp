@@ -1,0 +1,82 @@
+#include "core/layout/HeaderItems.h"
+
+#include "core/context/TaskContext.h"
+#include "core/layout/RecordBytes.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kColumnCaption = 0;
+constexpr int kColumnLayer = 41;
+constexpr int kColumnDec = 43;
+constexpr int kColumnAttrib = 45;
+constexpr int kColumnWidth = 46;
+
+constexpr int kRowCaption = 0;
+constexpr int kRowNumber = 61;
+constexpr int kRowDec = 68;
+constexpr int kRowLev = 70;
+
+std::string HeaderName(std::string_view prefix, std::string_view yearDigits, char letter) {
+    std::string name(prefix);
+    name += yearDigits;
+    name += letter;
+    return name;
+}
+
+}  // namespace
+
+HeaderColumnItem HeaderColumnItem::Decode(const std::uint8_t* bytes) {
+    HeaderColumnItem item;
+    item.Caption = le::GetText(bytes + kColumnCaption, kCaptionWidth);
+    item.Layer = le::GetInt16(bytes + kColumnLayer);
+    item.Dec = le::GetInt16(bytes + kColumnDec);
+    item.Attrib = static_cast<char>(bytes[kColumnAttrib]);
+    item.Width = le::GetInt16(bytes + kColumnWidth);
+    return item;
+}
+
+void HeaderColumnItem::Encode(std::uint8_t* bytes) const {
+    le::PutText(bytes + kColumnCaption, kCaptionWidth, Caption);
+    le::PutInt16(bytes + kColumnLayer, Layer);
+    le::PutInt16(bytes + kColumnDec, Dec);
+    bytes[kColumnAttrib] = static_cast<std::uint8_t>(Attrib);
+    le::PutInt16(bytes + kColumnWidth, Width);
+}
+
+HeaderRowItem HeaderRowItem::Decode(const std::uint8_t* bytes) {
+    HeaderRowItem item;
+    item.Caption = le::GetText(bytes + kRowCaption, kCaptionWidth);
+    item.Number = le::GetText(bytes + kRowNumber, kNumberWidth);
+    item.Dec = le::GetInt16(bytes + kRowDec);
+    item.Lev = static_cast<std::int8_t>(bytes[kRowLev]);
+    return item;
+}
+
+void HeaderRowItem::Encode(std::uint8_t* bytes) const {
+    le::PutText(bytes + kRowCaption, kCaptionWidth, Caption);
+    le::PutText(bytes + kRowNumber, kNumberWidth, Number);
+    le::PutInt16(bytes + kRowDec, Dec);
+    bytes[kRowLev] = static_cast<std::uint8_t>(Lev);
+}
+
+void ConvertHeaderItemNumber(HeaderColumnItem& item, bool toByteForm) {
+    const auto low = static_cast<std::uint8_t>(item.Dec & 0xFF);
+    item.Dec = toByteForm ? static_cast<std::int16_t>(low) : static_cast<std::int16_t>(static_cast<std::int8_t>(low));
+}
+
+std::string BaseColumnHeaderName(std::string_view yearDigits, char letter) {
+    return HeaderName("FHBHBT.", yearDigits, letter);
+}
+
+std::string BaseRowHeaderName(std::string_view yearDigits, char letter) {
+    return HeaderName("FHBZBT.", yearDigits, letter);
+}
+
+std::string CurrentYearDigits() {
+    const std::string& year = Context().CurrentYearText;
+    return year.size() < 4 ? std::string() : year.substr(2, 2);
+}
+
+}  // namespace qv

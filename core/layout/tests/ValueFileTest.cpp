@@ -1,0 +1,148 @@
+// Value files reshaped to a new table shape, written safely.
+
+#include <cstring>
+
+#include "core/layout/RecordBytes.h"
+#include "core/layout/ValueFile.h"
+#include "core/layout/tests/LayoutFixture.h"
+#include "core/messages/CodedMessage.h"
+
+namespace qv {
+namespace {
+
+using test::kAnal;
+
+// Cell values: record r, cell c (from 1) holds r * 100 + c.
+double Cell(int record, int cell) { return record * 100.0 + cell; }
+
+class ValueFileTest : public test::LayoutFixture {
+protected:
+    static void WriteValues(const char* name, int rows, int columns, int records, int cells) {
+        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, cells * 8, kAnal);
+        ASSERT_TRUE(file.IsOpen());
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(cells) * 8);
+        for (int r = 1; r <= records; ++r) {
+            for (int c = 1; c <= cells; ++c) {
+                le::PutDouble(record.data() + (c - 1) * 8, Cell(r, c));
+            }
+            ASSERT_EQ(file.WriteRecord(r, record.data()), cells * 8);
+        }
+        file.SetUserInt(kValueRowsUserInt, rows);
+        file.SetUserInt(kValueColumnsUserInt, columns);
+        file.SetUserInt(4, 77);
+        ASSERT_EQ(file.Close(), 0);
+    }
+
+    // Every record's cells.
+    static std::vector<std::vector<double>> ReadValues(const char* name, int& rows, int& columns) {
+        r_open file(name, kAnal, kAccessRead);
+        EXPECT_TRUE(file.IsOpen());
+        rows = file.GetUserInt(kValueRowsUserInt);
+        columns = file.GetUserInt(kValueColumnsUserInt);
+        std::vector<std::vector<double>> values;
+        std::vector<std::uint8_t> record(file.RecordLength());
+        for (int r = 1; r <= file.RecordCount(); ++r) {
+            EXPECT_EQ(file.ReadRecord(r, record.data()), file.RecordLength());
+            std::vector<double> cells;
+            for (std::size_t at = 0; at < record.size(); at += 8) {
+                cells.push_back(le::GetDouble(record.data() + at));
+            }
+            values.push_back(cells);
+        }
+        return values;
+    }
+};
+
+TEST_F(ValueFileTest, EstimationValuesKeepTheCellsInBothShapes) {
+    WriteValues("CSB.001", 3, 4, 3, 4);
+    ASSERT_EQ(FitValueFile(kValueFileEstimation, 5, 2, 5, "CSB.001", kAnal), 1);
+    int rows = 0;
+    int columns = 0;
+    const auto values = ReadValues("CSB.001", rows, columns);
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(columns, 2);
+    const std::vector<std::vector<double>> expected = {
+        {Cell(1, 1), Cell(1, 2)}, {Cell(2, 1), Cell(2, 2)}, {Cell(3, 1), Cell(3, 2)}, {0, 0}, {0, 0}};
+    EXPECT_EQ(values, expected);
+    r_open file("CSB.001", kAnal, kAccessRead);
+    EXPECT_EQ(file.GetUserInt(4), 77) << "the other user integers stay";
+    EXPECT_EQ(Names(kAnal).size(), 1U) << "no work file left";
+}
+
+TEST_F(ValueFileTest, AggregationValuesMoveEachRowToItsNewPlace) {
+    // 2 units of 2 rows x 3 columns; to 3 rows x 2 columns for 3 units.
+    WriteValues("HZ.DAT", 2, 3, 2, 6);
+    ASSERT_EQ(FitValueFile(kValueFileAggregation, 3, 2, 3, "HZ.DAT", kAnal), 1);
+    int rows = 0;
+    int columns = 0;
+    const auto values = ReadValues("HZ.DAT", rows, columns);
+    const std::vector<std::vector<double>> expected = {
+        {Cell(1, 1), Cell(1, 2), Cell(1, 4), Cell(1, 5), 0, 0},
+        {Cell(2, 1), Cell(2, 2), Cell(2, 4), Cell(2, 5), 0, 0},
+        {0, 0, 0, 0, 0, 0},
+    };
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(columns, 2);
+}
+
+TEST_F(ValueFileTest, MissingOrShapelessFilesBecomeZeroRecordsAndAMatchingFileIsLeftAlone) {
+    ASSERT_EQ(FitValueFile(kValueFileEstimation, 2, 3, 2, "NEW.001", kAnal), 1);
+    int rows = 0;
+    int columns = 0;
+    EXPECT_EQ(ReadValues("NEW.001", rows, columns), (std::vector<std::vector<double>>(2, std::vector<double>(3, 0))));
+
+    WriteValues("NOSHAPE.001", 0, 0, 2, 3);
+    ASSERT_EQ(FitValueFile(kValueFileEstimation, 1, 3, 1, "NOSHAPE.001", kAnal), 1);
+    EXPECT_EQ(ReadValues("NOSHAPE.001", rows, columns), (std::vector<std::vector<double>>(1, std::vector<double>(3, 0))));
+
+    WriteValues("SAME.001", 2, 3, 2, 3);
+    const std::string before = machine.ReadFile(std::string(kAnal) + "SAME.001");
+    files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
+    EXPECT_EQ(FitValueFile(kValueFileEstimation, 2, 3, 2, "SAME.001", kAnal), 1) << "nothing to write";
+    EXPECT_EQ(machine.ReadFile(std::string(kAnal) + "SAME.001"), before);
+}
+
+TEST_F(ValueFileTest, AShapeWithoutRowsOrColumnsIsRefused) {
+    EXPECT_EQ(FitValueFile(kValueFileEstimation, 0, 0, 0, "X.001", kAnal), 0);
+    EXPECT_EQ(FitValueFile(kValueFileEstimation, 0, 3, 0, "X.001", kAnal), 0);
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_EQ(messages[0].code, kMsgNoHorizontalHeader) << "columns are tested first";
+    EXPECT_EQ(messages[1].code, kMsgNoVerticalHeader);
+    EXPECT_TRUE(Names(kAnal).empty());
+}
+
+TEST_F(ValueFileTest, AFailedRewriteLeavesTheOldFileWhole) {
+    bool completed = false;
+    for (int nth = 1; !completed && nth < 40; ++nth) {
+        for (files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            WriteValues("CSB.002", 3, 4, 3, 4);
+            const std::string before = machine.ReadFile(std::string(kAnal) + "CSB.002");
+            messages.clear();
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const int result = FitValueFile(kValueFileEstimation, 5, 2, 5, "CSB.002", kAnal);
+            const bool hit = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            EXPECT_EQ(Names(kAnal).size(), 1U) << "no work file left";
+            if (!hit) {
+                EXPECT_EQ(result, 1);
+                completed = completed || op == files::FileOp::Write;
+                continue;
+            }
+            if (result == 0) {
+                EXPECT_EQ(machine.ReadFile(std::string(kAnal) + "CSB.002"), before);
+                EXPECT_EQ(messages.size(), 1U);
+            } else {
+                int rows = 0;
+                int columns = 0;
+                EXPECT_EQ(ReadValues("CSB.002", rows, columns).size(), 5U);
+            }
+        }
+    }
+    EXPECT_TRUE(completed);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+// Finding a record by a text key in a file sorted on that key.
+
+#include <cstdint>
+#include <string_view>
+
+namespace qv {
+
+class r_open;
+
+// Binary search of an open file sorted on bytes first..last (from 1) of its records, comparing
+// the key with those bytes as texts. Returns the number of a record whose key bytes equal the
+// key; else of a record whose key bytes begin with it (the last record looked at or the one after
+// it); else 0. 1 for an empty key; 0 when the byte range does not lie in the record or a read
+// fails.
+std::int32_t FindRecordByKey(r_open& file, std::string_view key, int first, int last);
+
+}  // namespace qv

@@ -1,0 +1,248 @@
+// The external sort: runs, merge passes, stability, key types, the sorted key file, stops and
+// failures that leave the file as it was.
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "core/sort/tests/SortFixture.h"
+
+namespace qv {
+namespace {
+
+using test::kData;
+using test::kNumberKey;
+using test::kTemp;
+using test::kTextKey;
+using test::kValueKey;
+using test::ScriptedStop;
+using test::SortRecord;
+
+// `count` records whose text keys run from `count` down to 1 (zero-padded), numbered 1..count.
+std::vector<SortRecord> Reversed(int count) {
+    std::vector<SortRecord> records;
+    for (int i = 1; i <= count; ++i) {
+        records.push_back({std::to_string(100000 + count - i).substr(1), static_cast<std::int16_t>(i), 0});
+    }
+    return records;
+}
+
+class RecordSortTest : public test::SortFixture {};
+
+TEST_F(RecordSortTest, AFileInKeyOrderIsLeftUntouched) {
+    Write(kTemp, "IN.DAT", {{"A", 1, 0}, {"B", 2, 0}, {"B", 3, 0}, {"C", 4, 0}});
+    const std::string before = Raw(kTemp, "IN.DAT");
+    const ino_t inode = Inode(kTemp, "IN.DAT");
+    const SortKey keys[] = {kTextKey};
+    EXPECT_EQ(SortRecordFile("IN.DAT", kTemp, "", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(Raw(kTemp, "IN.DAT"), before);
+    EXPECT_EQ(Inode(kTemp, "IN.DAT"), inode) << "not rewritten";
+    EXPECT_EQ(Names(kTemp), std::vector<std::string>{"IN.DAT"});
+}
+
+TEST_F(RecordSortTest, EqualKeysKeepTheirOrderBothWays) {
+    // Enough records for several runs, with many equal keys.
+    std::vector<SortRecord> records;
+    std::mt19937 random(7);
+    for (int i = 1; i <= 3100; ++i) {
+        records.push_back({std::string(1, static_cast<char>('A' + random() % 5)), static_cast<std::int16_t>(i), 0});
+    }
+    const SortKey keys[] = {kTextKey};
+    for (int direction : {kSortAscending, kSortDescending}) {
+        SCOPED_TRACE(direction);
+        Write(kTemp, "EQ.DAT", records);
+        ASSERT_EQ(SortRecordFile("EQ.DAT", kTemp, "", keys, direction), kSortDone);
+        std::vector<SortRecord> expected = records;
+        std::stable_sort(expected.begin(), expected.end(), [&](const SortRecord& a, const SortRecord& b) {
+            return direction == kSortAscending ? a.text < b.text : b.text < a.text;
+        });
+        const auto sorted = Read(kTemp, "EQ.DAT");
+        EXPECT_EQ(Numbers(sorted), Numbers(expected));
+    }
+    EXPECT_EQ(Names(kTemp), std::vector<std::string>{"EQ.DAT"});
+}
+
+TEST_F(RecordSortTest, ReversedRecordsNeedRunsAndTwoMergePasses) {
+    Write(kTemp, "REV.DAT", Reversed(2500));
+    const SortKey keys[] = {kTextKey};
+    ASSERT_EQ(SortRecordFile("REV.DAT", kTemp, "", keys, kSortAscending), kSortDone);
+    // Runs of 1000, 1000 and 500: one merge pass makes 2000 + 500, the second the whole; each
+    // pass renames its output once, and the sorted copy takes the file's place with one more.
+    EXPECT_EQ(files::FaultInjector::Count(files::FileOp::Rename), 3);
+    std::vector<std::int16_t> expected(2500);
+    std::iota(expected.rbegin(), expected.rend(), 1);
+    EXPECT_EQ(Numbers(Read(kTemp, "REV.DAT")), expected);
+    EXPECT_EQ(Names(kTemp), std::vector<std::string>{"REV.DAT"});
+}
+
+TEST_F(RecordSortTest, KeyTypesCompareByTheirValues) {
+    // Bytes after a 16-bit key (the double) must not matter; doubles closer than 0.00001 are equal.
+    const std::vector<SortRecord> records = {
+        {"a", 5, 1.000002}, {"b", 0, -7}, {"c", -1, 1.000001}, {"d", 0, 1e9}, {"e", 300, 0.5},
+    };
+    struct Case {
+        SortKey key;
+        int direction;
+        std::string order;  // texts in the sorted file
+    };
+    const Case cases[] = {
+        {kNumberKey, kSortAscending, "cbdae"},
+        {kNumberKey, kSortDescending, "eabdc"},
+        {kValueKey, kSortAscending, "beacd"},  // a and c are equal and keep their order
+        {kValueKey, kSortDescending, "daceb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        Write(kTemp, "TYPES.DAT", records);
+        const SortKey keys[] = {c.key};
+        ASSERT_EQ(SortRecordFile("TYPES.DAT", kTemp, "", keys, c.direction), kSortDone);
+        std::string order;
+        for (const auto& r : Read(kTemp, "TYPES.DAT")) {
+            order += r.text;
+        }
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST_F(RecordSortTest, LaterKeysDecideOnlyBetweenEqualEarlierKeys) {
+    Write(kTemp, "TWO.DAT", {{"B", 2, 0}, {"A", 9, 0}, {"B", 1, 0}, {"A", -3, 0}});
+    // The list may end with an entry whose last byte is 0.
+    const SortKey keys[] = {kTextKey, kNumberKey, {0, 0, 0}, kValueKey};
+    ASSERT_EQ(SortRecordFile("TWO.DAT", kTemp, "", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(Numbers(Read(kTemp, "TWO.DAT")), (std::vector<std::int16_t>{-3, 9, 1, 2}));
+}
+
+TEST_F(RecordSortTest, TheSortedKeyFileListsTheRecordsInKeyOrder) {
+    Write(kTemp, "KEYS.DAT", {{"C", 1, 0}, {"A", 2, 0}, {"B", 3, 0}});
+    test::SortFixture::Write(kTemp, "SORTED.KEY", {{"OLD", 0, 0}});
+    const std::string before = Raw(kTemp, "KEYS.DAT");
+    const SortKey keys[] = {kTextKey, kNumberKey};
+    ASSERT_EQ(SortRecordFile("KEYS.DAT", kTemp, "SORTED.KEY", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(Raw(kTemp, "KEYS.DAT"), before);
+    r_open sorted("SORTED.KEY", kTemp, kAccessRead);
+    ASSERT_EQ(sorted.RecordLength(), 6 + 2 + 4);
+    ASSERT_EQ(sorted.RecordCount(), 3);
+    const std::string texts[] = {"A", "B", "C"};
+    const std::int32_t numbers[] = {2, 3, 1};
+    for (int n = 1; n <= 3; ++n) {
+        std::uint8_t entry[12];
+        ASSERT_EQ(sorted.ReadRecord(n, entry), 12);
+        EXPECT_EQ(le::GetText(entry, 6), texts[n - 1]);
+        EXPECT_EQ(le::GetInt16(entry + 6), numbers[n - 1]);
+        EXPECT_EQ(le::GetInt32(entry + 8), numbers[n - 1]);
+    }
+    EXPECT_EQ(Names(kTemp), (std::vector<std::string>{"KEYS.DAT", "SORTED.KEY"}));
+}
+
+TEST_F(RecordSortTest, AKeyedFileStaysKeyedAndKeepsItsProtection) {
+    Write(kData, "DB.04A", Reversed(1500), 1);
+    const SortKey keys[] = {kTextKey};
+    ASSERT_EQ(SortRecordFile("DB.04A", kData, "", keys, kSortAscending), kSortDone);
+    r_open file("DB.04A", kData, kAccessRead);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_NE(file.Key(), 0);
+    EXPECT_EQ(file.GetUserInt(1), 1);
+    file.Close();
+    const auto sorted = Read(kData, "DB.04A");
+    ASSERT_EQ(sorted.size(), 1500U);
+    EXPECT_EQ(sorted.front().number, 1500);
+    EXPECT_EQ(sorted.back().number, 1);
+    EXPECT_EQ(Names(kData), std::vector<std::string>{"DB.04A"});
+}
+
+TEST_F(RecordSortTest, BadKeyListsAndFlaggedFilesAreRefused) {
+    Write(kTemp, "BAD.DAT", Reversed(3));
+    const std::string before = Raw(kTemp, "BAD.DAT");
+    const std::vector<std::vector<SortKey>> lists = {
+        {},                 // no key
+        {{0, 0, 0}},        // only the end mark
+        {{0, 3, 1}},        // byte 0
+        {{5, 4, 1}},        // last before first
+        {{10, 17, 6}},      // beyond the record
+        {{7, 7, 4}},        // one byte for a 16-bit key
+        {{9, 12, 6}},       // four bytes for a double
+    };
+    for (const auto& keys : lists) {
+        EXPECT_EQ(SortRecordFile("BAD.DAT", kTemp, "", keys, kSortAscending), kSortFailed);
+    }
+    EXPECT_EQ(Raw(kTemp, "BAD.DAT"), before);
+
+    {
+        r_open flagged("FLAG.DAT", kModeCreate, kRecordVersion, 20, test::kSortRecordLength, kTemp);
+        std::uint8_t bytes[test::kSortRecordLength] = {'B'};
+        flagged.WriteRecord(1, bytes);
+        bytes[0] = 'A';
+        flagged.WriteRecord(2, bytes);
+    }
+    const SortKey keys[] = {kTextKey};
+    EXPECT_EQ(SortRecordFile("FLAG.DAT", kTemp, "", keys, kSortAscending), kSortFailed);
+    EXPECT_EQ(SortRecordFile("BAD.DAT", kTemp, "bad.dat", keys, kSortAscending), kSortFailed)
+        << "the key file would take the file's place";
+    EXPECT_EQ(Raw(kTemp, "BAD.DAT"), before);
+    EXPECT_EQ(SortRecordFile("NONE.DAT", kTemp, "", keys, kSortAscending), kSortFailed);
+    EXPECT_EQ(Names(kTemp), (std::vector<std::string>{"BAD.DAT", "FLAG.DAT"}));
+}
+
+TEST_F(RecordSortTest, AStopAnywhereLeavesTheFileAndNoWorkFiles) {
+    Write(kTemp, "STOP.DAT", Reversed(2500));
+    const std::string before = Raw(kTemp, "STOP.DAT");
+    const SortKey keys[] = {kTextKey};
+    int polls = 0;
+    {
+        ScriptedStop never(0);
+        StopWindowScope scope(never);
+        ASSERT_EQ(SortRecordFile("STOP.DAT", kTemp, "", keys, kSortAscending), kSortDone);
+        polls = never.polls;
+    }
+    EXPECT_GE(polls, 2 + 3 + 3) << "after each full run, each pair merged, each block rewritten";
+    for (int stopAt = 1; stopAt <= polls; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        Write(kTemp, "STOP.DAT", Reversed(2500));
+        ScriptedStop stop(stopAt);
+        StopWindowScope scope(stop);
+        EXPECT_EQ(SortRecordFile("STOP.DAT", kTemp, "", keys, kSortAscending), kSortStopped);
+        EXPECT_EQ(Raw(kTemp, "STOP.DAT"), before);
+        EXPECT_EQ(Names(kTemp), std::vector<std::string>{"STOP.DAT"});
+    }
+}
+
+TEST_F(RecordSortTest, AFailedReadOrWriteLeavesTheFileAndNoWorkFiles) {
+    const SortKey keys[] = {kTextKey};
+    for (files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename,
+                             files::FileOp::Truncate}) {
+        bool completed = false;
+        // Every one of the first operations, then ever sparser ones up to the rewrite's reads.
+        for (int nth = 1; !completed && nth < 100000; nth += nth < 40 ? 1 : nth / 4) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            Write(kTemp, "FAIL.DAT", Reversed(2100));
+            const std::string before = Raw(kTemp, "FAIL.DAT");
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const int result = SortRecordFile("FAIL.DAT", kTemp, "", keys, kSortAscending);
+            completed = files::FaultInjector::Count(op) < nth;
+            files::FaultInjector::Clear();
+            EXPECT_EQ(Names(kTemp), std::vector<std::string>{"FAIL.DAT"});
+            if (completed || result == kSortDone) {
+                EXPECT_EQ(result, kSortDone);
+                EXPECT_EQ(Read(kTemp, "FAIL.DAT").front().number, 2100);
+            } else {
+                EXPECT_EQ(result, kSortFailed);
+                EXPECT_EQ(Raw(kTemp, "FAIL.DAT"), before);
+            }
+        }
+        EXPECT_TRUE(completed);
+    }
+}
+
+TEST_F(RecordSortTest, AnEmptyFileSorts) {
+    Write(kTemp, "EMPTY.DAT", {});
+    const SortKey keys[] = {kTextKey};
+    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTemp, "", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTemp, "E.KEY", keys, kSortAscending), kSortDone);
+    r_open key("E.KEY", kTemp, kAccessRead);
+    EXPECT_TRUE(key.IsOpen());
+    EXPECT_EQ(key.RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace qv
