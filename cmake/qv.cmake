@@ -2,9 +2,20 @@
 # One test executable per library; each GoogleTest case becomes a ctest test, run with the
 # offscreen platform in a temporary machine root that the testing fixture makes.
 function(qv_add_tests name)
+  _qv_add_test_executable(${name} GTest::gtest_main ${ARGN})
+endfunction()
+
+# qv_add_ui_tests(<name> SOURCES ... LIBS ... [LABELS ...])
+# As qv_add_tests, for tests of forms and controls: the test main makes the application object,
+# and every dialog a test does not script fails it (testing/ScriptedDialogs.h).
+function(qv_add_ui_tests name)
+  _qv_add_test_executable(${name} qv_testing_ui_main ${ARGN})
+endfunction()
+
+function(_qv_add_test_executable name main)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_testing GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_testing ${main} GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")

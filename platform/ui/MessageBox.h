@@ -1,0 +1,31 @@
+#pragma once
+// The application's message box. Like every dialog that waits for a person it goes through the
+// dialog seam: the programs show a real box; tests answer it from a script and record it.
+
+#include <string_view>
+
+namespace qv::ui {
+
+enum class MessageIcon { None, Stop, Information, Question, Warning };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+// Modal results, as the forms and boxes return them.
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+};
+
+// Shows a modal box with a GB2312 text and title. Returns the button pressed as a modal result;
+// Esc or the close box give mrCancel (mrNo for a Yes/No box and mrOk for an OK box, which have
+// no Cancel).
+int MessageBox(std::string_view gbText, std::string_view gbTitle, MessageButtons buttons,
+               MessageIcon icon);
+
+}  // namespace qv::ui

@@ -1,0 +1,72 @@
+#include "platform/ui/RealDialogs.h"
+
+#include <QtPrintSupport/QPageSetupDialog>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFontDialog>
+
+#include "platform/files/HostPath.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TFont.h"
+
+namespace qv::ui {
+
+RealDialogs& RealDialogs::Instance() {
+    static RealDialogs real;
+    return real;
+}
+
+int RealDialogs::RunForm(TForm& form) { return ExecForm(form); }
+
+int RealDialogs::RunMessage(const MessageSpec& message) { return ExecMessage(message); }
+
+std::optional<std::string> RealDialogs::RunFileDialog(FileDialogKind kind, const FileDialogSpec& spec) {
+    QString folder;
+    if (!spec.folder.empty()) {
+        if (const files::HostPath host = files::ToHostPath(spec.folder)) {
+            folder = QString::fromStdString(host.path.string());
+        }
+    }
+    QFileDialog dialog(nullptr, ToQString(spec.title), folder, QtFileFilter(spec.filter));
+    const bool save = kind == FileDialogKind::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(ToQString(spec.defaultExt));
+    if (!spec.fileName.empty()) dialog.selectFile(ToQString(spec.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return ChosenPath(dialog.selectedFiles().front());
+}
+
+bool RealDialogs::RunFontDialog(TFont& font) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont());
+    if (ok) font = FromQFont(chosen, font.Color);
+    return ok;
+}
+
+bool RealDialogs::RunPrintDialog(QPrinter& printer, PrintRange& range) {
+    QPrintDialog dialog(&printer);
+    dialog.setMinMax(range.minPage, range.maxPage);
+    if (range.fromPage > 0) {
+        dialog.setFromTo(range.fromPage, range.toPage);
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+        range.fromPage = dialog.fromPage();
+        range.toPage = dialog.toPage();
+    } else {
+        range.fromPage = range.toPage = 0;
+    }
+    range.copies = printer.copyCount();
+    return true;
+}
+
+bool RealDialogs::RunPrinterSetup(QPrinter& printer) {
+    QPageSetupDialog dialog(&printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,20 @@
+#pragma once
+// The seam as the programs run it: every form, box and dialog is a real window.
+
+#include "platform/ui/DialogSeam.h"
+
+namespace qv::ui {
+
+class RealDialogs final : public DialogSeam {
+public:
+    static RealDialogs& Instance();
+
+    int RunForm(TForm& form) override;
+    int RunMessage(const MessageSpec& message) override;
+    std::optional<std::string> RunFileDialog(FileDialogKind kind, const FileDialogSpec& spec) override;
+    bool RunFontDialog(TFont& font) override;
+    bool RunPrintDialog(QPrinter& printer, PrintRange& range) override;
+    bool RunPrinterSetup(QPrinter& printer) override;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,19 @@
+#include "testing/RecordingProgress.h"
+
+namespace qv::test {
+
+void RecordingProgress::Start(std::string_view gbText, int total, bool canStop) {
+    starts.push_back({std::string(gbText), total, canStop});
+    steps = 0;
+    stepCalls = 0;
+    stopped = false;
+}
+
+bool RecordingProgress::Step(int n) {
+    steps += n;
+    ++stepCalls;
+    if (!starts.empty() && starts.back().canStop && stopAfter_ >= 0 && steps >= stopAfter_) stopped = true;
+    return !stopped;
+}
+
+}  // namespace qv::test

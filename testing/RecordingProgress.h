@@ -1,0 +1,38 @@
+#pragma once
+// A Progress that records what an operation reported, and stops it where the test says, as a
+// person pressing the stop button would.
+
+#include <string>
+#include <vector>
+
+#include "core/progress/Progress.h"
+
+namespace qv::test {
+
+class RecordingProgress : public Progress {
+public:
+    struct Started {
+        std::string text;  // GB2312
+        int total = 0;
+        bool canStop = false;
+    };
+
+    // Asks for a stop once `steps` steps have been counted since the last start (only when the
+    // operation offered a stop, as with the real window).
+    void StopAfter(int steps) { stopAfter_ = steps; }
+
+    void Start(std::string_view gbText, int total, bool canStop) override;
+    bool Step(int steps = 1) override;
+    void End() override { ++ends; }
+
+    std::vector<Started> starts;
+    int steps = 0;      // steps counted since the last start
+    int stepCalls = 0;  // Step calls since the last start
+    int ends = 0;
+    bool stopped = false;
+
+private:
+    int stopAfter_ = -1;
+};
+
+}  // namespace qv::test

@@ -1,0 +1,149 @@
+#pragma once
+// The dialog seam as tests run it. A test registers a script per form class that drives the live
+// form (sets its controls, clicks its buttons) from inside the form's real modal loop; it queues
+// the answers of message boxes and common dialogs; and it reads back every message shown. A form
+// or box nobody scripted fails the test at once and gives mrCancel, so nothing hangs.
+//
+//   test::ScriptedDialogs dialogs;
+//   dialogs.OnForm("TPICK_RW", [](ui::TForm& f) { test::Click(f, "OK"); });
+//   dialogs.AnswerKey(Qt::Key_Escape);
+//   ... EXPECT_EQ(dialogs.Messages()[0].text, Gb("..."));
+//
+// The test main (qv_add_ui_tests) installs one with no scripts, so a test that does not make
+// its own still fails on any dialog instead of waiting for a person.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QWidget>
+
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/TFont.h"
+#include "platform/ui/TForm.h"
+
+namespace qv::test {
+
+struct ShownMessage {
+    std::string text;   // GB2312
+    std::string title;  // GB2312
+    ui::MessageButtons buttons = ui::MessageButtons::Ok;
+    ui::MessageIcon icon = ui::MessageIcon::None;
+    int result = ui::mrNone;  // the answer the box gave
+    std::string TextUtf8() const;
+    std::string TitleUtf8() const;
+};
+
+enum class DialogKind { Open, Save, Font, Print, PrinterSetup };
+
+struct ShownDialog {
+    DialogKind kind;
+    std::string title;  // GB2312; the open and save dialogs' own title
+};
+
+class ScriptedDialogs : public ui::DialogSeam {
+public:
+    using FormScript = std::function<void(ui::TForm&)>;
+
+    ScriptedDialogs();   // installs itself as the seam
+    ~ScriptedDialogs() override;  // puts the previous seam back; answers left unused fail the test
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Every modal show of a form of this class (unqualified name, "TSTEP") runs `script` once the
+    // form is up. The form must be closed when the script returns (and posted events are done).
+    void OnForm(const std::string& className, FormScript script);
+    // Class names of the forms shown modally, in order.
+    const std::vector<std::string>& Forms() const { return forms_; }
+
+    // The next message box is answered by the button that gives `modalResult`...
+    void Answer(int modalResult);
+    // ... or by a key pressed on it (Qt::Key_Escape, Qt::Key_Return, Qt::Key_Y with Alt, ...).
+    void AnswerKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    const std::vector<ShownMessage>& Messages() const { return messages_; }
+
+    // The next open or save dialog chooses `gbPath` (nullopt: cancel).
+    void AnswerFile(std::optional<std::string> gbPath);
+    // The next font dialog chooses `font` (nullopt: cancel).
+    void AnswerFont(std::optional<ui::TFont> font);
+    // The next print dialog confirms with these pages and copies (nullopt: cancel).
+    void AnswerPrint(std::optional<ui::PrintRange> range);
+    void AnswerPrinterSetup(bool ok);
+    const std::vector<ShownDialog>& Dialogs() const { return dialogs_; }
+
+    int RunForm(ui::TForm& form) override;
+    int RunMessage(const ui::MessageSpec& message) override;
+    std::optional<std::string> RunFileDialog(ui::FileDialogKind kind, const ui::FileDialogSpec& spec) override;
+    bool RunFontDialog(ui::TFont& font) override;
+    bool RunPrintDialog(QPrinter& printer, ui::PrintRange& range) override;
+    bool RunPrinterSetup(QPrinter& printer) override;
+
+private:
+    struct MessageAnswer {
+        int result = ui::mrNone;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+    };
+    template <class T>
+    bool Take(std::deque<T>& queue, T& out, DialogKind kind, const std::string& title);
+
+    ui::DialogSeam* previous_;
+    std::map<std::string, FormScript> scripts_;
+    std::vector<std::string> forms_;
+    std::deque<MessageAnswer> messageAnswers_;
+    std::vector<ShownMessage> messages_;
+    std::deque<std::optional<std::string>> fileAnswers_;
+    std::deque<std::optional<ui::TFont>> fontAnswers_;
+    std::deque<std::optional<ui::PrintRange>> printAnswers_;
+    std::deque<bool> printerSetupAnswers_;
+    std::vector<ShownDialog> dialogs_;
+};
+
+// Driving a live form from its script. Each fails the test and throws ScriptError when the
+// control is missing or could not be used by a person (hidden or disabled).
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The control named `name` on `form` (its objectName), as a W.
+QWidget& FindControl(QWidget& form, std::string_view name);
+template <class W>
+W& Find(QWidget& form, std::string_view name) {
+    if (auto* w = dynamic_cast<W*>(&FindControl(form, name))) return *w;
+    ADD_FAILURE() << "control " << name << " is not of the kind the script expects";
+    throw ScriptError("control of another kind: " + std::string(name));
+}
+
+// Clicks a button (push, check or radio button) as a person would.
+void Click(QWidget& form, std::string_view buttonName);
+// Sets a check box or radio button, clicking it when it is not in that state already.
+void Check(QWidget& form, std::string_view name, bool on);
+// Types `gbText` in place of the text of a line edit, text edit or editable combo box.
+void SetText(QWidget& form, std::string_view name, std::string_view gbText);
+// Chooses the item with text `gbText` in a combo box or list box.
+void Choose(QWidget& form, std::string_view name, std::string_view gbText);
+// The text of a label, button, line edit, text edit or combo box (GB2312).
+std::string Text(QWidget& form, std::string_view name);
+
+// A key press and release, or a left click at the centre, delivered now to `target` through the
+// application (its filters and exception box), as a person's input is.
+void SendKey(QWidget& target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void SendClick(QWidget& target);
+// A key press and release or a left click queued for `target`: they arrive when the event loop
+// next runs, the way a person's input does during a long operation.
+void PostKey(QWidget& target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void PostClick(QWidget& target);
+
+// Runs `action` and returns the test failures it raised, without failing the test for them:
+// for tests of the checks themselves (an unscripted dialog must fail the test).
+std::vector<std::string> CaptureFailures(const std::function<void()>& action);
+
+}  // namespace qv::test
