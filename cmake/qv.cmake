@@ -1,8 +1,9 @@
 # qv_add_tests(<name> SOURCES ... LIBS ... [LABELS ...])
 # One test executable per library; each GoogleTest case becomes a ctest test, run with the
-# offscreen platform in a temporary machine root that the testing fixture makes.
+# offscreen platform in a temporary machine root that the testing fixture makes. A message box
+# that a test did not script fails it (testing/MessageScript.h).
 function(qv_add_tests name)
-  _qv_add_test_executable(${name} GTest::gtest_main ${ARGN})
+  _qv_add_test_executable(${name} qv_testing_main ${ARGN})
 endfunction()
 
 # qv_add_ui_tests(<name> SOURCES ... LIBS ... [LABELS ...])

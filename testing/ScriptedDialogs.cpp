@@ -50,9 +50,6 @@ void RequireUsable(const QWidget& w, std::string_view name) {
 
 }  // namespace
 
-std::string ShownMessage::TextUtf8() const { return Utf8(text); }
-std::string ShownMessage::TitleUtf8() const { return Utf8(title); }
-
 ScriptedDialogs::ScriptedDialogs() : previous_(ui::InstallSeam(this)) {}
 
 ScriptedDialogs::~ScriptedDialogs() {
@@ -117,7 +114,7 @@ int ScriptedDialogs::RunForm(ui::TForm& form) {
 
 int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
     const std::size_t index = messages_.size();
-    messages_.push_back({message.text, message.title, message.buttons, message.icon, ui::mrCancel});
+    messages_.push_back({message.text, message.title, message.buttons, message.icon, ClosedAnswer(message.buttons)});
     if (messageAnswers_.empty()) {
         ADD_FAILURE() << "message shown with no answer queued: [" << Utf8(message.title) << "] "
                       << Utf8(message.text);

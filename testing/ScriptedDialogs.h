@@ -28,18 +28,9 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/TFont.h"
 #include "platform/ui/TForm.h"
+#include "testing/MessageScript.h"
 
 namespace qv::test {
-
-struct ShownMessage {
-    std::string text;   // GB2312
-    std::string title;  // GB2312
-    ui::MessageButtons buttons = ui::MessageButtons::Ok;
-    ui::MessageIcon icon = ui::MessageIcon::None;
-    int result = ui::mrNone;  // the answer the box gave
-    std::string TextUtf8() const;
-    std::string TitleUtf8() const;
-};
 
 enum class DialogKind { Open, Save, Font, Print, PrinterSetup };
 

@@ -7,7 +7,6 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
-#include "core/layout/LayoutMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -81,7 +80,7 @@ std::string EmptyCodeLibraryName() { return Gb("新代码库.") + CurrentYearDig
 int CreateEmptyCodeLibrary() {
     const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessUpdate, kMaxCodeFields);
     if (codes.empty()) {
-        ShowLayoutError(kMsgNoCodeStructure, {});
+        ShowCodedMessage(kMsgNoCodeStructure, kMessageError);
         return 0;
     }
     std::vector<FieldDescriptor> fields;
@@ -100,7 +99,7 @@ int CreateEmptyCodeLibrary() {
     const bool written = library.IsOpen() && library.WriteFields(static_cast<int>(fields.size()), fields.data()) &&
                          library.Close() == 0;
     if (!written || !replace.Commit()) {
-        ShowLayoutError(kMsgNone, target + Gb("写文件错!"));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
         return 0;
     }
     return 1;

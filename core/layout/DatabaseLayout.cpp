@@ -10,9 +10,8 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
-#include "core/layout/LayoutMessages.h"
-#include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -25,10 +24,10 @@ namespace {
 constexpr std::size_t kMaxRecordBytes = std::numeric_limits<std::uint16_t>::max();
 constexpr int kMaxValueNumber = std::numeric_limits<std::int16_t>::max();
 
-void NoCodeStructure(std::string_view label) { ShowLayoutError(kMsgNone, std::string(label) + Gb("没有代码库结构")); }
-void NoBaseTables(std::string_view label) { ShowLayoutError(kMsgNone, std::string(label) + Gb("没有基层报表参数")); }
+void NoCodeStructure(std::string_view label) { ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(label) + Gb("没有代码库结构")).c_str()); }
+void NoBaseTables(std::string_view label) { ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(label) + Gb("没有基层报表参数")).c_str()); }
 void TableIncomplete(std::string_view label, char letter) {
-    ShowLayoutError(kMsgNone, std::string(label) + "(" + letter + ")" + Gb("表报表参数不全"));
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(label) + "(" + letter + ")" + Gb("表报表参数不全")).c_str());
 }
 
 // Lays descriptors out back to back into the caller's array, refusing what would not fit.
@@ -120,7 +119,7 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
     table.ValueA = static_cast<std::int16_t>(valueFields + 1);
     table.ValueB = static_cast<std::int16_t>(layout.Count() + 1);
     if (store && WriteTableParams(directory, t, table) == 0) {
-        ShowLayoutError(kMsgNone, directory.Path() + Gb("写文件错!"));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (directory.Path() + Gb("写文件错!")).c_str());
         return false;
     }
     for (const HeaderRowItem& row : *rows) {
@@ -178,7 +177,7 @@ int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store,
     FieldLayout layout(fields);
     for (std::size_t k = 0; k < codes.size(); ++k) {
         if (!layout.Add(FormatText("Z%zu", k + 1), kFieldText, codes[k].Width, 0)) {
-            ShowLayoutError(kMsgCodeParamsIncomplete, std::string(taskLabel));
+            ShowCodedMessage(kMsgCodeParamsIncomplete, kMessageError, "%s", std::string(taskLabel).c_str());
             return 0;
         }
     }
@@ -203,7 +202,7 @@ int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store,
     }
     if (store && (directory.SetUserInt(kComputedCodeFieldsUserInt, static_cast<std::int32_t>(codes.size())) == 0 ||
                   directory.Close() != 0)) {
-        ShowLayoutError(kMsgNone, std::string(kBaseTableDirectory) + Gb("写文件错!"));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(kBaseTableDirectory) + Gb("写文件错!")).c_str());
         return 0;
     }
     return layout.Count();

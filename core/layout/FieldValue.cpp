@@ -41,18 +41,10 @@ double RoundToDecimals(double value, int decimals) {
 }
 
 double GetFieldValue(int k, std::span<const FieldDescriptor> fields, std::span<const std::uint8_t> record) {
-    const bool scaled = k >= 1 && static_cast<std::size_t>(k) <= fields.size() &&
-                        fields[static_cast<std::size_t>(k - 1)].Type == kFieldScaled32;
-    const auto bytes = FieldBytes(k, fields, record, scaled ? kScaledBytes : kDoubleBytes, false);
-    if (bytes.empty()) {
+    if (k < 1 || static_cast<std::size_t>(k) > fields.size()) {
         return 0.0;
     }
-    if (!scaled) {
-        return le::GetDouble(bytes.data());
-    }
-    const int decimals = fields[static_cast<std::size_t>(k - 1)].Decimals;
-    const double number = le::GetInt32(bytes.data());
-    return decimals > 0 ? number / std::pow(10.0, decimals) : number;
+    return FieldValueAt(fields[static_cast<std::size_t>(k - 1)], record);
 }
 
 int SetFieldValue(int k, double value, std::span<const FieldDescriptor> fields, std::span<std::uint8_t> record) {

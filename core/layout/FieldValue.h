@@ -2,9 +2,12 @@
 // Numbers in database records: reading a field as a double, and storing a value with the
 // system's rounding.
 
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
+#include "core/layout/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 
 namespace qv {
@@ -13,6 +16,32 @@ namespace qv {
 // 0.5001 makes halves round up even when the binary value lies just below the half, and for
 // negative values too (-2.5 becomes -2).
 double RoundToDecimals(double value, int decimals);
+
+// 10^decimals, from a table for the decimals that fields have (the same exact doubles that pow
+// gives): reading values is the hot path of every run over a database.
+inline double PowerOfTen(int decimals) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return decimals >= 0 && decimals < static_cast<int>(std::size(kPowers)) ? kPowers[decimals]
+                                                                            : std::pow(10.0, decimals);
+}
+
+// The value of one field of the record, read as GetFieldValue reads field k; 0 when the field's
+// bytes lie outside the record.
+inline double FieldValueAt(const FieldDescriptor& field, std::span<const std::uint8_t> record) {
+    const bool scaled = field.Type == kFieldScaled32;
+    const std::size_t need = scaled ? 4 : 8;
+    if (field.First < 1 || field.Last < field.First || field.Last > record.size() ||
+        field.First - 1U + need > record.size()) {
+        return 0.0;
+    }
+    const std::uint8_t* bytes = record.data() + (field.First - 1U);
+    if (!scaled) {
+        return le::GetDouble(bytes);
+    }
+    const double number = le::GetInt32(bytes);
+    return field.Decimals > 0 ? number / PowerOfTen(field.Decimals) : number;
+}
 
 // Field k (from 1) of the record: a type-5 field is the 32-bit integer divided by 10^decimals
 // (when decimals is above 0); every other type is read as a double at the field's first byte.

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/layout/LayoutMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
@@ -86,16 +85,16 @@ bool WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int 
 
 int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_view name, std::string_view folder) {
     if (columns <= 0) {
-        ShowLayoutError(kMsgNoHorizontalHeader, {});
+        ShowCodedMessage(kMsgNoHorizontalHeader, kMessageError);
         return 0;
     }
     if (rows <= 0) {
-        ShowLayoutError(kMsgNoVerticalHeader, {});
+        ShowCodedMessage(kMsgNoVerticalHeader, kMessageError);
         return 0;
     }
     const std::int64_t cells = kind == kValueFileAggregation ? std::int64_t{rows} * columns : columns;
     if (cells * kCellBytes > kMaxRecordBytes) {
-        ShowLayoutError(kMsgNoMemory, {});
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
         return 0;
     }
     const int recordLength = static_cast<int>(cells * kCellBytes);
@@ -105,7 +104,7 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
     r_open old(name, folder, kAccessUpdate);
     if (!old.IsOpen() && files::FileExists(target)) {
         // There but held by another program or unreadable: nothing is replaced.
-        ShowLayoutError(kMsgNone, target + Gb("写文件错!"));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
         return 0;
     }
     Shape stored;
@@ -118,7 +117,7 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         return 1;
     }
     if (!WriteFitted(kind, old, stored, wanted, recordLength, target)) {
-        ShowLayoutError(kMsgNone, target + Gb("写文件错!"));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
         return 0;
     }
     return 1;

@@ -7,7 +7,7 @@
 #include "core/messages/MessageBoxText.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/messagebox/MessageBox.h"
 
 namespace qv {
 

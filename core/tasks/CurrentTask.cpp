@@ -8,7 +8,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskListConversion.h"
-#include "core/tasks/TaskMessages.h"
+#include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 
@@ -26,7 +26,7 @@ bool ReadCurrentTask(r_open& list, std::int32_t number, TaskRecord& task) {
     }
     task = TaskRecord::Decode(bytes.data());
     if (!IsValidTaskRecord(task)) {
-        ShowTaskMessage(BadTaskRecordsText(TaskListName(kUnitTaskList), 1));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(TaskListName(kUnitTaskList), 1).c_str());
         return false;
     }
     std::string folder;

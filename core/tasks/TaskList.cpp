@@ -5,7 +5,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
-#include "core/tasks/TaskMessages.h"
+#include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -82,8 +82,8 @@ std::optional<TaskList> ReadTaskList(int which) {
     int leftOut = 0;
     for (std::int32_t n = 1; n <= count; ++n) {
         if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
-            ShowTaskMessage(Gb("任务表") + std::string(name) + Gb("已损坏,只读出了前") +
-                            std::to_string(n - 1) + Gb("个任务"));
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", (Gb("任务表") + std::string(name) + Gb("已损坏,只读出了前") +
+                            std::to_string(n - 1) + Gb("个任务")).c_str());
             break;
         }
         const TaskRecord task = TaskRecord::Decode(bytes.data());
@@ -97,7 +97,7 @@ std::optional<TaskList> ReadTaskList(int which) {
         }
     }
     if (leftOut > 0) {
-        ShowTaskMessage(BadTaskRecordsText(name, leftOut));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(name, leftOut).c_str());
     }
     return list;
 }

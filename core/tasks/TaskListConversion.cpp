@@ -12,7 +12,7 @@
 #include "core/helpers/FileCopy.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
-#include "core/tasks/TaskMessages.h"
+#include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ShareMode.h"
@@ -67,7 +67,7 @@ private:
 };
 
 void ShowListMessage(std::string_view name, std::string_view utf8Text) {
-    ShowTaskMessage(Gb("任务表") + std::string(name) + Gb(utf8Text));
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (Gb("任务表") + std::string(name) + Gb(utf8Text)).c_str());
 }
 
 // An old record moved one byte up into a 72-byte record with the new fields zero.

@@ -91,8 +91,11 @@ void CreateTaskFolders(const TaskRecord& task) {
 }
 
 char PeriodLetter() {
+    return PeriodLetter(Context().CurrentPeriod);
+}
+
+char PeriodLetter(int period) {
     static constexpr std::string_view kLetters = "D1234567890AB";
-    const int period = Context().CurrentPeriod;
     return period >= 0 && period < static_cast<int>(kLetters.size()) ? kLetters[period] : 'D';
 }
 

@@ -42,5 +42,7 @@ void CreateTaskFolders(const TaskRecord& task);
 // period: 0 'D', 1-9 '1'-'9', 10 '0', 11 'A', 12 'B'. A period outside 0 to 12 (only a damaged
 // list holds one) gives 'D'.
 char PeriodLetter();
+// The same for a given period.
+char PeriodLetter(int period);
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/MessageBox.h"
+#include "platform/messagebox/MessageBox.h"
 
 class QAbstractButton;
 class QMessageBox;
@@ -18,14 +18,6 @@ namespace qv::ui {
 
 class TForm;
 struct TFont;
-
-// A message box as shown: GB2312 text and title.
-struct MessageSpec {
-    std::string text;
-    std::string title;
-    MessageButtons buttons = MessageButtons::Ok;
-    MessageIcon icon = MessageIcon::None;
-};
 
 enum class FileDialogKind { Open, Save };
 

@@ -8,7 +8,7 @@
 
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/DialogSeam.h"
 
 namespace qv::ui {
 
@@ -16,6 +16,8 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     Application = this;
+    // Message boxes asked for by code without windows reach the seam from here on.
+    previousMessageHandler_ = SetMessageHandler([](const MessageSpec& message) { return Seam().RunMessage(message); });
     setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
     setFont(TFont().ToQFont());
@@ -24,6 +26,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 TApplication::~TApplication() {
     // Forms go before the application object, the last made first.
     while (!forms_.empty()) forms_.pop_back();
+    SetMessageHandler(std::move(previousMessageHandler_));
     Application = nullptr;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include "platform/messagebox/MessageBox.h"
 #include "platform/ui/TForm.h"
 
 namespace qv::ui {
@@ -59,6 +60,7 @@ private:
     std::string title_;
     std::string helpFile_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    MessageHandler previousMessageHandler_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
 };

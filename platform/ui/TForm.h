@@ -15,7 +15,7 @@
 #include <QtWidgets/QDialog>
 
 #include "platform/ui/Keys.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/messagebox/MessageBox.h"
 #include "platform/ui/TFont.h"
 
 class QAbstractButton;

@@ -81,8 +81,8 @@ TEST_F(CodeLibraryTest, TheEmptyLibraryHasTheCodeFieldsAndNoRecords) {
 
 TEST_F(CodeLibraryTest, WithoutACodeStructureNothingIsCreated) {
     EXPECT_EQ(CreateEmptyCodeLibrary(), 0);
-    ASSERT_EQ(messages.size(), 1U);
-    EXPECT_EQ(messages[0].code, kMsgNoCodeStructure);
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("没有代码结构"));
     EXPECT_TRUE(Names(kCode).empty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(CodeLibraryTest, AFailedWriteKeepsTheOldLibrary) {
     machine.WriteFile(std::string(kCode) + EmptyCodeLibraryName(), old);
     files::FaultInjector::FailNth(files::FileOp::Write, 2);
     EXPECT_EQ(CreateEmptyCodeLibrary(), 0);
-    EXPECT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(machine.ReadFile(std::string(kCode) + EmptyCodeLibraryName()), old);
     EXPECT_EQ(Names(kCode).size(), 1U);
 }

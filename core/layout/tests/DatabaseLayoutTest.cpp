@@ -31,7 +31,7 @@ protected:
         return fields;
     }
 
-    std::string LastMessage() const { return messages.empty() ? std::string() : messages.back().text; }
+    std::string LastMessage() const { return messages.Shown().empty() ? std::string() : messages.Shown().back().Trimmed(); }
 };
 
 TEST_F(DatabaseLayoutTest, FieldsFollowTheCodesAndTheValueRowsOfEveryDefinedTable) {
@@ -39,7 +39,7 @@ TEST_F(DatabaseLayoutTest, FieldsFollowTheCodesAndTheValueRowsOfEveryDefinedTabl
     EXPECT_EQ(CountDatabaseFields(kLayoutWhole, "T"), 2 + 12 + 2) << "rows x columns of the defined tables";
     const auto fields = Build(kLayoutWhole, false);
     ASSERT_EQ(fields.size(), 2U + 8U + 2U) << "the caption row has no fields";
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 
     struct Expected {
         const char* name;
@@ -111,12 +111,11 @@ TEST_F(DatabaseLayoutTest, IncompleteParametersAreRefusedWithTheirMessage) {
         if (damage.file != nullptr) {
             std::filesystem::remove(machine.Host(std::string(kPara) + damage.file));
         }
-        messages.clear();
+        messages.Clear();
         std::vector<FieldDescriptor> fields(100);
         EXPECT_EQ(BuildDatabaseFields(kLayoutWhole, fields, false, label), 0);
-        ASSERT_EQ(messages.size(), 1U);
-        EXPECT_EQ(messages[0].code, kMsgNone);
-        EXPECT_EQ(messages[0].text, damage.message);
+        ASSERT_EQ(messages.Shown().size(), 1U);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), damage.message);
     }
 }
 
@@ -141,9 +140,9 @@ TEST_F(DatabaseLayoutTest, NeverWritesPastTheCountedLayout) {
     for (auto& field : fields) {
         field.SetName("GUARD");
     }
-    messages.clear();
+    messages.Clear();
     EXPECT_EQ(BuildDatabaseFields(kLayoutWhole, std::span(fields).first(7), false, "T"), 0);
-    EXPECT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(fields[6].NameText(), "005");
     for (std::size_t i = 7; i < fields.size(); ++i) {
         EXPECT_EQ(fields[i].NameText(), "GUARD") << i;
@@ -159,7 +158,7 @@ TEST_F(DatabaseLayoutTest, ARecordLongerThanTheFormatAllowsIsRefused) {
     WriteRows('A', rows);
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(CountDatabaseFields(kLayoutWhole, "T")));
     EXPECT_EQ(BuildDatabaseFields(kLayoutWhole, fields, false, "T"), 0);
-    EXPECT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages.Shown().size(), 1U);
 }
 
 }  // namespace

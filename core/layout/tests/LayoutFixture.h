@@ -13,7 +13,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
-#include "core/layout/LayoutMessages.h"
+#include "testing/MessageScript.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "platform/files/DirectorySearch.h"
@@ -28,11 +28,6 @@ inline constexpr std::string_view kCode = "C:\\T.QF3\\CODE\\";
 inline constexpr std::string_view kJstj = "C:\\T.QF3\\JSTJ\\";
 inline constexpr std::string_view kAnal = "C:\\T.QF3\\ANAL\\";
 
-struct LayoutMessage {
-    int code;
-    std::string text;  // GB2312
-};
-
 class LayoutFixture : public MachineRootTest {
 protected:
     void SetUp() override {
@@ -46,13 +41,11 @@ protected:
         context.JstjFolder = kJstj;
         context.AnalFolder = kAnal;
         context.DataFolder = "C:\\T.QF3\\DATA\\";
-        previous_ = SetLayoutMessageFunction(
-            [this](int code, const std::string& text) { messages.push_back({code, text}); });
+        messages.AcceptNotices();
         files::FaultInjector::Clear();
     }
     void TearDown() override {
         files::FaultInjector::Clear();
-        SetLayoutMessageFunction(previous_);
     }
 
     // A record file of `length`-byte records, each encoded by the item's Encode.
@@ -137,10 +130,7 @@ protected:
         return names;
     }
 
-    std::vector<LayoutMessage> messages;
-
-private:
-    LayoutMessageFunction previous_;
+    MessageScript messages;
 };
 
 }  // namespace qv::test

@@ -106,9 +106,9 @@ TEST_F(ValueFileTest, MissingOrShapelessFilesBecomeZeroRecordsAndAMatchingFileIs
 TEST_F(ValueFileTest, AShapeWithoutRowsOrColumnsIsRefused) {
     EXPECT_EQ(FitValueFile(kValueFileEstimation, 0, 0, 0, "X.001", kAnal), 0);
     EXPECT_EQ(FitValueFile(kValueFileEstimation, 0, 3, 0, "X.001", kAnal), 0);
-    ASSERT_EQ(messages.size(), 2U);
-    EXPECT_EQ(messages[0].code, kMsgNoHorizontalHeader) << "columns are tested first";
-    EXPECT_EQ(messages[1].code, kMsgNoVerticalHeader);
+    ASSERT_EQ(messages.Shown().size(), 2U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("没有横表头")) << "columns are tested first";
+    EXPECT_EQ(messages.Shown()[1].Trimmed(), Gb("没有纵表头"));
     EXPECT_TRUE(Names(kAnal).empty());
 }
 
@@ -119,7 +119,7 @@ TEST_F(ValueFileTest, AFailedRewriteLeavesTheOldFileWhole) {
             SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
             WriteValues("CSB.002", 3, 4, 3, 4);
             const std::string before = machine.ReadFile(std::string(kAnal) + "CSB.002");
-            messages.clear();
+            messages.Clear();
             files::FaultInjector::Clear();
             files::FaultInjector::FailNth(op, nth);
             const int result = FitValueFile(kValueFileEstimation, 5, 2, 5, "CSB.002", kAnal);
@@ -133,7 +133,7 @@ TEST_F(ValueFileTest, AFailedRewriteLeavesTheOldFileWhole) {
             }
             if (result == 0) {
                 EXPECT_EQ(machine.ReadFile(std::string(kAnal) + "CSB.002"), before);
-                EXPECT_EQ(messages.size(), 1U);
+                EXPECT_EQ(messages.Shown().size(), 1U);
             } else {
                 int rows = 0;
                 int columns = 0;

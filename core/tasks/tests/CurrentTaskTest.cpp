@@ -103,7 +103,7 @@ TEST_F(CurrentTaskTest, CurrentTaskFillsTheContext) {
     EXPECT_EQ(Context().CurrentTask, task);
     EXPECT_EQ(Context().CurrentYearText, "2004");
     ExpectFolders("D:\\B2.QF3\\");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(CurrentTaskTest, InstallRootLocationOnAnotherDrive) {
@@ -136,7 +136,7 @@ TEST_F(CurrentTaskTest, UnusableCurrentTaskIsNotChosen) {
         {"unknown location", {location2}, 1, 0},
     };
     for (const auto& c : cases) {
-        messages.clear();
+        messages.Clear();
         WriteList("CONFIG.QVF", c.tasks, c.current, 7);
         const std::string before = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
         EXPECT_EQ(LoadCurrentTask(), 1) << c.what;
@@ -145,7 +145,7 @@ TEST_F(CurrentTaskTest, UnusableCurrentTaskIsNotChosen) {
         EXPECT_EQ(Context().CurrentTask, TaskRecord{}) << c.what;
         ExpectFolders("");
         EXPECT_EQ(Context().MainCaption, Gb("zozurazo [当前任务未选择]")) << c.what;
-        EXPECT_EQ(messages.size(), c.messages) << c.what;
+        EXPECT_EQ(messages.Shown().size(), c.messages) << c.what;
         EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before) << c.what;
     }
 }
@@ -183,7 +183,7 @@ TEST_F(CurrentTaskTest, RefusedOldListLoadsAsNoList) {
     WriteRecordFile("CONFIG.QVF", 60, {"whatever"}, 1, 1);
     EXPECT_EQ(LoadCurrentTask(), 0);
     EXPECT_EQ(Context().MainCaption, Gb("zozurazo[没有任务,请设置]"));
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
 TEST_F(CurrentTaskTest, ScopedFoldersAlwaysComeBack) {

@@ -12,7 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/context/TaskRecord.h"
 #include "core/store/r_open.h"
-#include "core/tasks/TaskMessages.h"
+#include "testing/MessageScript.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
@@ -39,9 +39,8 @@ class TaskFixture : public MachineRootTest {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(machine.Drive('C') / "QV3" / "TEMP");
-        previous_ = SetTaskMessageFunction([this](const std::string& text) { messages.push_back(text); });
+        messages.AcceptNotices();
     }
-    void TearDown() override { SetTaskMessageFunction(previous_); }
 
     // Writes a record file of `length`-byte records in the install root, each record the bytes
     // given (cut or zero-filled to the length).
@@ -110,10 +109,7 @@ protected:
         return path;
     }
 
-    std::vector<std::string> messages;
-
-private:
-    TaskMessageFunction previous_;
+    MessageScript messages;
 };
 
 }  // namespace qv::test

@@ -74,7 +74,7 @@ TEST_F(TaskListConversionTest, ConvertsTheUnitList) {
         EXPECT_EQ(ReadList(copy.folder, "CONFIG.OLD").tasks, std::vector<TaskRecord>{list.tasks[copy.task]})
             << copy.folder;
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.Shown().empty());
     EXPECT_TRUE(NoWorkFilesLeft());
 
     // A converted list is never converted again.
@@ -117,19 +117,19 @@ TEST_F(TaskListConversionTest, MissingOrCurrentListIsLeftAlone) {
     ConvertTaskList(kUnitTaskList);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before);
     EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "QV3" / "CONFIG.OLF"));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(TaskListConversionTest, UnknownRecordLengthsAreRefused) {
     for (int length : {1, 46, 48, 71, 73, 200}) {
         WriteRecordFile("CONFIG.QVF", length, {std::string(static_cast<std::size_t>(length), 'D')}, 1, 1);
         const std::string before = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
-        messages.clear();
+        messages.Clear();
         ConvertTaskList(kUnitTaskList);
         EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before) << length;
         EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "QV3" / "CONFIG.OLF")) << length;
-        ASSERT_EQ(messages.size(), 1u) << length;
-        EXPECT_NE(messages[0].find("CONFIG.QVF"), std::string::npos);
+        ASSERT_EQ(messages.Shown().size(), 1u) << length;
+        EXPECT_NE(messages.Shown()[0].text.find("CONFIG.QVF"), std::string::npos);
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(TaskListConversionTest, DamagedOldListIsRefused) {
     const std::string before = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
     ConvertTaskList(kUnitTaskList);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before);
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.Shown().size(), 1u);
 }
 
 TEST_F(TaskListConversionTest, FailedWritesLeaveTheOldList) {
@@ -164,14 +164,14 @@ TEST_F(TaskListConversionTest, FailedWritesLeaveTheOldList) {
     const std::string old = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
     bool converted = false;
     for (int nth = 1; nth < 50 && !converted; ++nth) {
-        messages.clear();
+        messages.Clear();
         files::FaultInjector::FailNth(files::FileOp::Write, nth);
         ConvertTaskList(kUnitTaskList);
         files::FaultInjector::Clear();
         const std::string now = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
         converted = now != old;
         if (!converted) {
-            ASSERT_EQ(messages.size(), 1u) << nth;
+            ASSERT_EQ(messages.Shown().size(), 1u) << nth;
             EXPECT_FALSE(std::filesystem::exists(machine.Drive('D') / "A1.QF3" / "CONFIG.OLD")) << nth;
         }
         EXPECT_TRUE(NoWorkFilesLeft()) << nth;
@@ -190,7 +190,7 @@ TEST_F(TaskListConversionTest, ListHeldByAnotherConverterIsLeftWithAMessage) {
     ConvertTaskList(kUnitTaskList);
     files::CloseShared(held);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), old);
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.Shown().size(), 1u);
     ConvertTaskList(kUnitTaskList);
     EXPECT_EQ(ReadList(kInstallRoot, "CONFIG.QVF").tasks, Converted());
 }
@@ -213,7 +213,7 @@ TEST_F(TaskListConversionTest, WaitsForAnotherConverterAndThenLeavesItsWork) {
     second.join();
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), converted);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.OLF"), "backup of the first");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(TaskListConversionTest, ProgramsConvertingAtOnceConvertOnce) {

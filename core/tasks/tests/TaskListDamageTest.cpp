@@ -67,7 +67,7 @@ protected:
     void Replay(const std::string& list, const std::string& sets, const std::string& what) {
         for (const char* name : {"CONFIG.QVF", "CONFIG.QVH"}) machine.WriteFile(std::string("C:\\QV3\\") + name, list);
         machine.WriteFile("C:\\QV3\\SET.QVF", sets);
-        messages.clear();
+        messages.Clear();
         Context() = TaskContext{};
 
         (void)ReadTaskList(kUnitTaskList);

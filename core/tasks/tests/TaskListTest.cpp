@@ -32,7 +32,7 @@ TEST_F(TaskListTest, WrittenListReadsBack) {
     EXPECT_EQ(read->Tasks, list.Tasks);
     EXPECT_EQ(read->CurrentTaskNumber, 2);
     EXPECT_EQ(read->CurrentPeriod, 3);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(TaskListTest, FailedWriteLeavesTheOldList) {
@@ -69,8 +69,8 @@ TEST_F(TaskListTest, BadRecordsAreLeftOutAndTheCurrentTaskFollows) {
     EXPECT_EQ(read->Tasks, (std::vector<TaskRecord>{good1, good2}));
     EXPECT_EQ(read->CurrentTaskNumber, 2);
     EXPECT_EQ(read->CurrentPeriod, 7);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], BadTaskRecordsText("CONFIG.QVF", 3));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), BadTaskRecordsText("CONFIG.QVF", 3));
 }
 
 TEST_F(TaskListTest, CurrentTaskLeftOutOrBeyondTheListIsNone) {

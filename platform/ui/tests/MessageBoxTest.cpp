@@ -1,4 +1,4 @@
-#include "platform/ui/MessageBox.h"
+#include "platform/messagebox/MessageBox.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
