@@ -1,0 +1,163 @@
+#pragma once
+// The formula compiler. One context is made on the caller's stack for a batch of formulas (a
+// page being saved, one run of a command): the caller loads the table sizes and code fields,
+// sets what its kind of formula needs (scope code, use code, estimation table, add-used-tasks
+// flag) and compiles the formulas one by one. A formula text becomes the postfix text of
+// CompiledFormat.h, every operand already resolved to a value number, a cell or a code function.
+//
+// Failures leave an error state (1 to 41) that the caller copies into FormulaErrorState and shows
+// with ReportFormulaError together with the failing line.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/context/TaskRecord.h"
+#include "core/formula/FormulaLines.h"
+
+namespace qv {
+
+// What a formula is for; decides where parsing starts and what the top level may be.
+enum FormulaKind : int {
+    kConditionFormula = 1,     // audit, code audit, retrieval and selection conditions
+    kComputeFormula = 2,       // per-unit compute: target = expression
+    kValueFormula = 3,         // sort keys, query columns, simple-table extraction
+    kAreaExtractFormula = 4,   // estimation extraction: AA(r,c) = expression
+    kAreaComputeFormula = 5,   // estimation compute: ST(r,c) = expression, ST(r,c) : ST(r,c)
+};
+
+// Formula use code for per-unit formulas (audit and compute of report tables); simple tables
+// use 20, estimation extraction 30, others 70. Only this value changes the compilation.
+inline constexpr int kPerUnitFormulaUse = 10;
+
+class cffx {
+public:
+    static constexpr int kTableCount = 25;           // table letters A to Y
+    static constexpr int kCodeFieldCount = 50;       // code fields Z1 to Z50
+    static constexpr int kTaskCodeFieldCount = 25;   // code fields kept per participating task
+    static constexpr int kMaxParticipatingTasks = 40;
+    static constexpr int kMaxDistinctYears = 20;
+    static constexpr int kMaxDistinctPeriods = 12;
+
+    struct TableSize {
+        std::int16_t Rows = 0;        // 0 with Columns 0: the table does not exist
+        std::int16_t Columns = 0;
+        std::int16_t FirstValue = 0;  // number of the table's first value field in a record
+    };
+    struct CodeField {
+        std::int16_t Width = 0;       // 0: the field does not exist
+        std::int16_t EnumerableDigits = 0;
+    };
+    struct ParticipatingTask {
+        TaskRecord Task;
+        std::array<TableSize, kTableCount> Tables{};
+        std::array<CodeField, kTaskCodeFieldCount> CodeFields{};
+    };
+
+    cffx();
+
+    // Clears the distinct years and periods of the last formula and the mixed flags; the
+    // estimation pages call it before a second pass over the same formulas.
+    void Clear();
+
+    // Compiles `source` (upper-cased in place) into `output`. 1 with the compiled text (empty for
+    // an empty or blank source), or 0 with ErrorState() set and `output` unspecified.
+    int CompileFormula(std::string& source, std::string& output, int kind);
+
+    // Loading and cross-task scope, all reading the current task context.
+    // Clears the table sizes; with `load` reads BT.FHB of ParaFolder into them: table n only, or
+    // every table for n = 0. 0 when the directory is missing, unreadable or holds fewer than n
+    // tables. A table that is not defined keeps rows and columns 0.
+    int LoadTableParameters(int n, bool load);
+    // Clears the code fields; with `load` reads DMJG.QVF of ParaFolder (none when missing). 1.
+    int LoadCodeStructure(bool load);
+    // Keeps `scope` as the scope code and fills the participating tasks it names; 0 when a
+    // cross-task scope finds fewer than two. The context's own table sizes and code fields and
+    // the task context's folders are what they were before.
+    int LoadParticipatingTasks(int scope);
+    // Checks a qualifier line of an estimation page ("set.year.periods:", without its "$$") and
+    // makes the task it names the current participating task. `normalised` receives the line as
+    // NormaliseCrossTaskHeader writes it and `periodCount` the number of periods it names.
+    bool CheckTaskQualifier(std::string_view line, std::string& normalised, int& periodCount);
+    // True when every value reference of a compiled text that names a year names `task`'s year.
+    static bool ReferencesMatchYear(std::string_view compiled, const TaskRecord& task);
+    // Reads the task list of a cross-task table (a record file of TaskRecords at the Windows
+    // path `fullPath`) into the used tasks. Returns its user integer 3, or 0 (error 40).
+    int LoadTableTaskList(std::string_view fullPath);
+
+    // Element compilation: replaces `token` (a name as the tokeniser read it) by its compiled
+    // operand. Each returns true, or false with the error state set.
+    bool CompileElement(std::string& token);
+    bool CompileTableElement(std::string& token);
+    bool CompileAreaElement(std::string& token);
+    bool CompileCodeOperand(std::string& token);
+
+    // Fields the callers set and read.
+    std::array<TableSize, kTableCount> Tables{};
+    std::array<CodeField, kCodeFieldCount> CodeFields{};
+    int FormulaUse = 0;            // kPerUnitFormulaUse or another use code
+    int ScopeCode = 0;             // scope of an estimation or simple table; 0 for other uses
+    bool AddUsedTasks = false;     // a formula may add a participating task to the used list
+    int EstimationRows = 0;        // the estimation table of kinds 4 and 5
+    int EstimationColumns = 0;
+    char EstimationType = 0;       // 'X', 'H', 'F', 'L', 'C' (others are bounded like 'X')
+    int CurrentParticipatingTask = 0;  // 1-based; 0 none
+
+    int ErrorState() const { return error_; }
+    int ParticipatingTaskCount() const { return taskCount_; }
+    const ParticipatingTask& Participating(int i) const { return tasks_.at(i); }  // 0-based
+    int UsedTaskCount() const { return usedCount_; }
+    int UsedTask(int i) const { return used_.at(i); }  // 0-based index; 1-based task number
+    // Set from the second distinct year or period a formula names on, until Clear.
+    bool Mixed() const { return mixed_; }
+
+private:
+    // Preparation, ranges, tokens and the descent; each step stops at once when the error state
+    // is set.
+    bool Prepare(std::string& text);
+    bool ExpandRanges(std::string& text);
+    bool ExpandFirstRange(std::string& text, std::size_t ampersand);
+    void ReadToken();
+    bool TokenIs(char op) const;
+    bool TokenIsOneOf(std::string_view ops) const;
+    void Append(std::string_view item);
+    void ParseAssignment();
+    void ParseBinaryLevel(int level);
+    void ParsePowerAndUnary();
+    void ParsePowerOperand();
+    void ParsePrimary();
+    void ParseIfChain();
+    void ParseBranch();
+    bool RequireAreaTarget();
+    bool CheckStackDepth() const;
+
+    void NoteYear(int year);
+    void NotePeriod(int period);
+    bool MarkUsed(int task);
+    const std::array<TableSize, kTableCount>& SizesOf(int task) const;
+    static bool IsMonthlyTask();
+    static bool IsQuarterlyTask();
+
+    int error_ = 0;
+    int kind_ = 0;
+    int state_ = 0;
+    std::string text_;             // the prepared working text
+    std::size_t pos_ = 0;          // read position in text_
+    std::string out_;              // the compiled text being built
+    std::string token_;
+    int tokenKind_ = 0;            // 0 none, 1 operator, 2 name, 3 operand
+    bool ifRefused_ = false;       // inside a condition or a THEN branch
+
+    std::array<ParticipatingTask, kMaxParticipatingTasks> tasks_{};
+    int taskCount_ = 0;
+    std::array<int, kMaxParticipatingTasks> used_{};
+    int usedCount_ = 0;
+    std::array<int, kMaxDistinctYears> years_{};
+    int yearCount_ = 0;
+    std::array<int, kMaxDistinctPeriods> periods_{};
+    int periodCount_ = 0;
+    bool mixed_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,279 @@
+// Loading table sizes and code fields, participating tasks of cross-task tables, qualifier lines
+// and task lists, with real task folders in a machine root.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/formula/tests/FormulaFixture.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/r_open.h"
+#include "core/tasks/CurrentTask.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+
+namespace qv {
+namespace {
+
+TaskRecord Task(const char* id, const char* year, const char* setId) {
+    TaskRecord task;
+    task.Name = id;
+    task.Drive = 'C';
+    task.FolderId = id;
+    task.PeriodKind = kPeriodMonthly;
+    task.Year = year;
+    task.SetId = setId;
+    return task;
+}
+
+std::string Para(const TaskRecord& task) {
+    std::string path;
+    UnitTaskPaths(task, path, kParaPath);
+    return path;
+}
+
+// Table A of `rows` x `columns` from value `first`, table B undefined (but with sizes), and
+// code fields of the given widths (enumerable digits 1 each).
+void WriteDefinitions(const std::string& para, int rows, int columns, int first, const std::vector<int>& widths) {
+    {
+        r_open directory(kBaseTableDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, para);
+        ASSERT_TRUE(directory.IsOpen()) << para;
+        TableParamRecord a;
+        a.Structure = 'Y';
+        a.Rows = static_cast<std::int16_t>(rows);
+        a.Columns = static_cast<std::int16_t>(columns);
+        a.ValueA = static_cast<std::int16_t>(first);
+        TableParamRecord b;
+        b.Rows = 7;
+        b.Columns = 7;
+        b.ValueA = 99;
+        ASSERT_EQ(WriteTableParams(directory, 1, a), 1);
+        ASSERT_EQ(WriteTableParams(directory, 2, b), 1);
+    }
+    r_open codes(kCodeStructureFile, kModeCreate, kRecordVersion, kTypePlain, kCodeStructureLength, para);
+    ASSERT_TRUE(codes.IsOpen());
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        CodeStructureRecord record;
+        record.Name = "Z";
+        record.Width = static_cast<std::int16_t>(widths[k]);
+        record.EnumerableDigits = 1;
+        std::array<std::uint8_t, kCodeStructureLength> bytes{};
+        record.Encode(bytes.data());
+        ASSERT_EQ(codes.WriteRecord(static_cast<std::int32_t>(k + 1), bytes.data()), kCodeStructureLength);
+    }
+}
+
+class CrossTaskScopeTest : public test::FormulaFixture {
+protected:
+    void SetUp() override {
+        FormulaFixture::SetUp();
+        std::filesystem::create_directories(machine.Drive('C') / "QV3" / "TEMP");
+        tasks = {Task("T1", "2004", "S1"), Task("T2", "2004", "S2"), Task("T3", "2003", "S1"),
+                 Task("T4", "2004", ""), Task("T5", "2002", "S3")};
+        const int sizes[][3] = {{2, 2, 1}, {3, 3, 5}, {4, 4, 7}, {5, 5, 9}, {6, 6, 11}};
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            CreateTaskFolders(tasks[i]);
+            WriteDefinitions(Para(tasks[i]), sizes[i][0], sizes[i][1], sizes[i][2], {static_cast<int>(i) + 3});
+        }
+        WriteList();
+        ASSERT_EQ(LoadCurrentTask(), 1);
+        ASSERT_EQ(Context().ParaFolder, "C:\\T1.QF3\\PARA\\");
+        cx.Tables = {};
+        cx.Tables[0] = {2, 2, 1};
+    }
+
+    void WriteList() { ASSERT_TRUE(WriteTaskList(kUnitTaskList, TaskList{tasks, 1, 5})); }
+
+    // Writes a cross-task table's task list into ANAL.
+    static void WriteTableTaskList(const std::vector<TaskRecord>& listed, int userInt3) {
+        r_open file("RWLB.001", kModeCreate, kRecordVersion, kTypePlain, kTaskRecordLength, "C:\\T1.QF3\\ANAL\\");
+        ASSERT_TRUE(file.IsOpen());
+        for (std::size_t n = 0; n < listed.size(); ++n) {
+            std::array<std::uint8_t, kTaskRecordLength> bytes{};
+            listed[n].Encode(bytes.data());
+            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()), kTaskRecordLength);
+        }
+        file.SetUserInt(3, userInt3);
+    }
+
+    bool Qualifier(const char* line, std::string* normalised = nullptr, int* count = nullptr) {
+        std::string text;
+        int periods = 0;
+        const bool ok = cx.CheckTaskQualifier(line, text, periods);
+        if (normalised != nullptr) *normalised = text;
+        if (count != nullptr) *count = periods;
+        return ok;
+    }
+
+    std::vector<TaskRecord> tasks;
+};
+
+TEST_F(CrossTaskScopeTest, TableSizesAndCodeFieldsOfTheCurrentTask) {
+    ASSERT_EQ(cx.LoadTableParameters(0, true), 1);
+    EXPECT_EQ(cx.Tables[0].Rows, 2);
+    EXPECT_EQ(cx.Tables[0].Columns, 2);
+    EXPECT_EQ(cx.Tables[0].FirstValue, 1);
+    EXPECT_EQ(cx.Tables[1].Rows, 0) << "an undefined table has no cells, whatever its record holds";
+    EXPECT_EQ(cx.Tables[1].Columns, 0);
+
+    EXPECT_EQ(cx.LoadTableParameters(2, true), 1);
+    EXPECT_EQ(cx.Tables[0].Rows, 0) << "table 2 only";
+    EXPECT_EQ(cx.LoadTableParameters(3, true), 0) << "fewer than 3 tables";
+    cx.Tables[0] = {1, 1, 1};
+    EXPECT_EQ(cx.LoadTableParameters(0, false), 1);
+    EXPECT_EQ(cx.Tables[0].Rows, 0) << "cleared without loading";
+
+    ASSERT_EQ(cx.LoadCodeStructure(true), 1);
+    EXPECT_EQ(cx.CodeFields[0].Width, 3);
+    EXPECT_EQ(cx.CodeFields[0].EnumerableDigits, 1);
+    EXPECT_EQ(cx.CodeFields[1].Width, 0);
+
+    Context().ParaFolder = "C:\\NONE\\PARA\\";
+    EXPECT_EQ(cx.LoadTableParameters(0, true), 0) << "no table directory";
+    EXPECT_EQ(cx.LoadCodeStructure(true), 1) << "no code structure is no code fields";
+    EXPECT_EQ(cx.CodeFields[0].Width, 0);
+}
+
+TEST_F(CrossTaskScopeTest, ParticipatingTasksByScope) {
+    EXPECT_EQ(cx.LoadParticipatingTasks(0), 1);
+    EXPECT_EQ(cx.ParticipatingTaskCount(), 0);
+    EXPECT_EQ(cx.LoadParticipatingTasks(1100), 1);
+    ASSERT_EQ(cx.ParticipatingTaskCount(), 1);
+    EXPECT_EQ(cx.Participating(0).Task.FolderId, "T1");
+
+    // Same year, other sets: T1 and T2 (T4 is in no set).
+    ASSERT_EQ(cx.LoadParticipatingTasks(10000), 1);
+    ASSERT_EQ(cx.ParticipatingTaskCount(), 2);
+    EXPECT_EQ(cx.ScopeCode, 10000);
+    EXPECT_EQ(cx.Participating(1).Task.FolderId, "T2");
+    EXPECT_EQ(cx.Participating(1).Tables[0].Rows, 3);
+    EXPECT_EQ(cx.Participating(1).Tables[0].FirstValue, 5);
+    EXPECT_EQ(cx.Participating(1).CodeFields[0].Width, 4);
+    EXPECT_EQ(cx.Participating(0).Tables[0].Rows, 2);
+
+    // Same set, other years: T1 and T3.
+    ASSERT_EQ(cx.LoadParticipatingTasks(21000), 1);
+    ASSERT_EQ(cx.ParticipatingTaskCount(), 2);
+    EXPECT_EQ(cx.Participating(1).Task.FolderId, "T3");
+    EXPECT_EQ(cx.Participating(1).Tables[0].Columns, 4);
+
+    // The context points at the current task again, and this context keeps its own sizes.
+    EXPECT_EQ(Context().ParaFolder, "C:\\T1.QF3\\PARA\\");
+    EXPECT_EQ(Context().DataFolder, "C:\\T1.QF3\\DATA\\");
+    EXPECT_EQ(Context().CurrentYearText, "2004");
+    EXPECT_EQ(cx.Tables[0].Rows, 2);
+}
+
+TEST_F(CrossTaskScopeTest, OneTaskOfTheYearInASetIsTooFew) {
+    tasks[1].SetId.clear();
+    WriteList();
+    EXPECT_EQ(cx.LoadParticipatingTasks(10000), 0);
+    EXPECT_EQ(Context().ParaFolder, "C:\\T1.QF3\\PARA\\");
+}
+
+TEST_F(CrossTaskScopeTest, ElementsOfOtherYears) {
+    ASSERT_EQ(cx.LoadParticipatingTasks(20000), 1);
+    cx.AddUsedTasks = false;
+    EXPECT_EQ(Compile("2003:A(1,1)", kValueFormula), "error 41") << "task 2 is not used yet";
+    cx.AddUsedTasks = true;
+    EXPECT_EQ(Compile("2003:A(4,4)", kValueFormula), "[#022.2003]") << "T3's table A: 4 x 4 from value 7";
+    EXPECT_EQ(Compile("2003:A(5,1)", kValueFormula), "error 5");
+    EXPECT_EQ(Compile("2002:A(1,1)", kValueFormula), "error 14") << "2002 does not take part";
+    EXPECT_EQ(Compile("03:A(1,1)", kValueFormula), "error 18");
+    ASSERT_EQ(cx.UsedTaskCount(), 1);
+    EXPECT_EQ(cx.UsedTask(0), 2);
+
+    EXPECT_EQ(Compile("2003:A(1,1)>A(1,1)", kConditionFormula), "error 29");
+    EXPECT_EQ(Compile("2003:A(1,1)>2004:A(1,1)", kConditionFormula), "error 29");
+    cx.ScopeCode = 20100;
+    EXPECT_EQ(Compile("2003:A(1,1)>2004:A(1,1)", kConditionFormula), "[#007.2003]|[#001.2004]|>");
+    EXPECT_EQ(Compile("2003:A(1,1)&2003:A(1,2)", kValueFormula), "error 3") << "the prefix belongs to no range";
+
+    // Without a prefix an element belongs to the task of the line's qualifier.
+    cx.ScopeCode = 20000;
+    ASSERT_TRUE(Qualifier("S1.2003.1:"));
+    EXPECT_EQ(cx.CurrentParticipatingTask, 2);
+    EXPECT_EQ(Compile("A(4,4)", kValueFormula), "[#022]");
+    EXPECT_EQ(Compile("A(4,4)>2003:A(1,1)", kConditionFormula), "[#022]|[#007.2003]|>");
+    EXPECT_EQ(Compile("A(4,4)>2004:A(1,1)", kConditionFormula), "error 29");
+}
+
+TEST_F(CrossTaskScopeTest, QualifierLines) {
+    // Same year, other sets: the set names the task.
+    ASSERT_EQ(cx.LoadParticipatingTasks(10000), 1);
+    cx.AddUsedTasks = true;
+    EXPECT_TRUE(Qualifier("s2:")) << "sets compare ignoring case";
+    EXPECT_EQ(cx.CurrentParticipatingTask, 2);
+    cx.AddUsedTasks = false;
+    EXPECT_TRUE(Qualifier("S2.2004.MM:")) << "already used";
+    EXPECT_FALSE(Qualifier("S1:"));
+    EXPECT_EQ(cx.ErrorState(), 41);
+    EXPECT_FALSE(Qualifier("S2.2003:"));
+    EXPECT_EQ(cx.ErrorState(), 20);
+
+    // Same set, other years: the year names the task.
+    std::string normalised;
+    int count = 0;
+    ASSERT_EQ(cx.LoadParticipatingTasks(20000), 1);
+    cx.AddUsedTasks = true;
+    EXPECT_TRUE(Qualifier("S1.2003.1~3:", &normalised, &count));
+    EXPECT_EQ(normalised, "//S1.2003.1~3:");
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(cx.CurrentParticipatingTask, 2);
+    EXPECT_TRUE(Qualifier("2004:"));
+    EXPECT_EQ(cx.CurrentParticipatingTask, 1);
+    EXPECT_EQ(cx.UsedTaskCount(), 2);
+    const char* refused[] = {"S2.2003.1:", "S1.2002.1:", "S1.1970.1:", "S1.2003.13:"};
+    for (const char* line : refused) {
+        EXPECT_FALSE(Qualifier(line)) << line;
+        EXPECT_EQ(cx.ErrorState(), 20) << line;
+        EXPECT_EQ(cx.CurrentParticipatingTask, 0) << line;
+    }
+
+    // One task: the current set and year only.
+    ASSERT_EQ(cx.LoadParticipatingTasks(1000), 1);
+    EXPECT_TRUE(Qualifier("S1.2004.MM:"));
+    EXPECT_EQ(cx.CurrentParticipatingTask, 1);
+    EXPECT_FALSE(Qualifier("S2.2004.MM:"));
+
+    SetTask(kPeriodAnnual, 0);
+    EXPECT_FALSE(Qualifier("S1.2004.3:"));
+    EXPECT_EQ(cx.ErrorState(), 28);
+    EXPECT_TRUE(Qualifier("S1.2004:"));
+}
+
+TEST_F(CrossTaskScopeTest, TableTaskLists) {
+    ASSERT_EQ(cx.LoadParticipatingTasks(20000), 1);
+    WriteTableTaskList({tasks[2], tasks[0], tasks[2]}, 7);
+    EXPECT_EQ(cx.LoadTableTaskList("C:\\T1.QF3\\ANAL\\RWLB.001"), 7);
+    EXPECT_EQ(cx.ErrorState(), 0);
+    ASSERT_EQ(cx.UsedTaskCount(), 2);
+    EXPECT_EQ(cx.UsedTask(0), 2);
+    EXPECT_EQ(cx.UsedTask(1), 1);
+
+    WriteTableTaskList({tasks[0], tasks[1]}, 7);
+    EXPECT_EQ(cx.LoadTableTaskList("C:\\T1.QF3\\ANAL\\RWLB.001"), 0) << "T2 does not take part";
+    EXPECT_EQ(cx.ErrorState(), 40);
+    EXPECT_EQ(cx.LoadTableTaskList("C:\\T1.QF3\\ANAL\\NONE.001"), 0);
+    EXPECT_EQ(cx.ErrorState(), 40);
+    WriteTableTaskList({}, 7);
+    EXPECT_EQ(cx.LoadTableTaskList("C:\\T1.QF3\\ANAL\\RWLB.001"), 0) << "an empty list";
+
+    ASSERT_EQ(cx.LoadParticipatingTasks(1000), 1);
+    WriteTableTaskList({tasks[1]}, 3);
+    EXPECT_EQ(cx.LoadTableTaskList("C:\\T1.QF3\\ANAL\\RWLB.001"), 3);
+    ASSERT_EQ(cx.UsedTaskCount(), 1);
+    EXPECT_EQ(cx.UsedTask(0), 1);
+}
+
+TEST_F(CrossTaskScopeTest, ReferencesMatchTheYearOfATask) {
+    EXPECT_TRUE(cffx::ReferencesMatchYear("[#001.2003]|[#002]|[#003.05]|+", tasks[2]));
+    EXPECT_FALSE(cffx::ReferencesMatchYear("[#001.2003]|[#002]|+", tasks[0]));
+    EXPECT_TRUE(cffx::ReferencesMatchYear("[#002]|[Z1]|=", tasks[0]));
+    EXPECT_TRUE(cffx::ReferencesMatchYear("", tasks[0]));
+}
+
+}  // namespace
+}  // namespace qv
