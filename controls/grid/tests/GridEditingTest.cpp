@@ -1,0 +1,201 @@
+// The in-place editor over a grid: the cell's rules on typed and pasted text, key routing
+// between editor and grid, and the modified flag.
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QClipboard>
+
+#include "controls/grid/tests/GridTestSupport.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+using test::GridWindow;
+
+class GridEditingTest : public ::testing::Test {
+protected:
+    GridEditingTest() {
+        grid.SetColCount(6);
+        grid.SetRowCount(10);
+        AddOptions(goEditing);
+    }
+    void AddOptions(unsigned bits) { grid.SetOptions(TGridOptions::FromBits(grid.Options().Bits() | bits)); }
+    // Opens the editor on a cell with F2.
+    void Edit(int col, int row) {
+        grid.SetCol(col);
+        grid.SetRow(row);
+        w.Key(Qt::Key_F2);
+        ASSERT_TRUE(w.EditorShown());
+    }
+    void Paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+    }
+
+    GridWindow w;
+    test::ProbeGrid& grid = w.grid;
+};
+
+TEST_F(GridEditingTest, MaskKindsFilterTypedAndPastedTextAlike) {
+    struct Case {
+        TMyEditMask mask;
+        QString typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {myNumber, "1a2", "12"},
+        {myFloat, "-12.5,e+3", "-12.5+3"},
+        {myCharAlpha, QString::fromUtf8("a1 中b"), "ab"},
+        {myNoCare, QString::fromUtf8("a1 中b"), "a1 中b"},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        grid.SetRowEditMask(row, c.mask);
+        Edit(1, row);
+        w.Type(c.typed);
+        EXPECT_EQ(w.EditorText(), Gb(c.kept)) << "typed " << c.typed.toStdString();
+        w.Editor()->selectAll();
+        Paste(c.typed);
+        EXPECT_EQ(w.EditorText(), Gb(c.kept)) << "pasted " << c.typed.toStdString();
+        EXPECT_EQ(grid.GetCells(1, row), Gb(c.kept));
+        ++row;
+    }
+}
+
+TEST_F(GridEditingTest, LengthCountsBytesAndNeverCutsAChineseCharacter) {
+    grid.SetColMaxLen(1, 4);
+    Edit(1, 1);
+    w.Type(QString::fromUtf8("中文字"));
+    EXPECT_EQ(w.EditorText(), Gb("中文"));
+    grid.SetColMaxLen(2, 5);
+    Edit(2, 1);
+    Paste(QString::fromUtf8("中文字"));
+    EXPECT_EQ(w.EditorText(), Gb("中文"));
+    w.Type("x");
+    EXPECT_EQ(w.EditorText(), Gb("中文x"));
+    w.Type("y");
+    EXPECT_EQ(w.EditorText(), Gb("中文x"));
+}
+
+TEST_F(GridEditingTest, LetterCaseIsAppliedToTypedText) {
+    grid.SetColCharCase(1, ecUpperCase);
+    Edit(1, 1);
+    w.Type(QString::fromUtf8("ab中c"));
+    EXPECT_EQ(grid.GetCells(1, 1), Gb("AB中C"));
+}
+
+TEST_F(GridEditingTest, AForbiddenCellShowsItsTextReadOnly) {
+    grid.SetCells(2, 1, "keep");
+    grid.SetFixedGrid(true);
+    grid.SetEditCol(2, false);
+    Edit(2, 1);
+    EXPECT_TRUE(w.Editor()->ReadOnly());
+    EXPECT_EQ(w.EditorText(), "keep");
+    w.Type("x");
+    Paste("pasted");
+    w.Key(Qt::Key_Delete);
+    w.Key(Qt::Key_Backspace);
+    EXPECT_EQ(w.EditorText(), "keep");
+    EXPECT_EQ(grid.GetCells(2, 1), "keep");
+    EXPECT_FALSE(grid.MyModify());
+}
+
+TEST_F(GridEditingTest, EnterTogglesBetweenSelectAllAndCaretAtTheEnd) {
+    AddOptions(goAlwaysShowEditor);
+    grid.SetCells(1, 1, "abc");
+    grid.InvalidateEditor();
+    ASSERT_TRUE(w.EditorShown());
+    w.Editor()->selectAll();
+    w.Key(Qt::Key_Return);
+    EXPECT_FALSE(w.Editor()->hasSelectedText());
+    EXPECT_EQ(w.Editor()->cursorPosition(), 3);
+    w.Key(Qt::Key_Return);
+    EXPECT_EQ(w.Editor()->selectedText(), "abc");
+    EXPECT_EQ(w.EditorText(), "abc");
+}
+
+TEST_F(GridEditingTest, ArrowsLeaveTheCellAtItsEdgesOnlyWithTheEditorAlwaysShown) {
+    grid.SetCells(2, 1, "ab");
+    Edit(2, 1);
+    w.Editor()->setCursorPosition(0);
+    w.Key(Qt::Key_Left);
+    EXPECT_EQ(grid.Col(), 2);
+    AddOptions(goAlwaysShowEditor);
+    grid.InvalidateEditor();
+    w.Editor()->setCursorPosition(0);
+    w.Key(Qt::Key_Left);
+    EXPECT_EQ(grid.Col(), 1);
+    grid.SetCol(2);
+    w.Editor()->setCursorPosition(1);
+    w.Key(Qt::Key_Right);
+    EXPECT_EQ(grid.Col(), 2) << "the caret moves first";
+    w.Key(Qt::Key_Right);
+    EXPECT_EQ(grid.Col(), 3);
+}
+
+TEST_F(GridEditingTest, TabGoesToTheGridFromTheEditorAltTabDoesNot) {
+    AddOptions(goTabs | goAlwaysShowEditor);
+    grid.InvalidateEditor();
+    ASSERT_TRUE(w.EditorShown());
+    w.Key(Qt::Key_Tab);
+    EXPECT_EQ(grid.Col(), 2);
+    w.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Col(), 1);
+    w.Key(Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_EQ(grid.Col(), 1);
+}
+
+TEST_F(GridEditingTest, ModifiedFlagRisesOnceUntilTheOwnerClearsIt) {
+    int modified = 0;
+    grid.OnModify = [&] { ++modified; };
+    Edit(1, 1);
+    w.Type("abc");
+    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(grid.MyModify());
+    grid.SetMyModify(false);
+    EXPECT_FALSE(w.Editor()->Modified());
+    w.Type("d");
+    EXPECT_EQ(modified, 2);
+    EXPECT_EQ(grid.GetCells(1, 1), "abcd");
+}
+
+TEST_F(GridEditingTest, TheTextIsCommittedWhenTheEditorCloses) {
+    Edit(3, 2);
+    w.Type("42");
+    grid.log.clear();
+    w.Key(Qt::Key_Up);
+    EXPECT_FALSE(w.EditorShown());
+    EXPECT_EQ(grid.EditorCell(), (TGridCoord{-1, -1}));
+    ASSERT_FALSE(grid.log.empty());
+    EXPECT_EQ(grid.log.back(), "set 3,2 42");
+    EXPECT_EQ(grid.GetCells(3, 2), "42");
+}
+
+TEST_F(GridEditingTest, FormattingRectangleCentresOneLineOfTheFont) {
+    ui::TFont font = grid.Font();
+    font.Height = -12;
+    grid.SetFont(font);
+    Edit(1, 1);
+    ASSERT_EQ(w.Editor()->height(), 24);
+    EXPECT_EQ(w.Editor()->FormatRect().Top, 7);
+    EXPECT_EQ(w.Editor()->FormatRect().Left, 3);
+}
+
+TEST_F(GridEditingTest, APressOnTheEditorSoonAfterOneOnTheGridSelectsAWord) {
+    grid.SetCells(1, 1, "hello world");
+    int doubleClicks = 0;
+    grid.OnDblClick = [&] { ++doubleClicks; };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, w.CellCentre(1, 1));
+    ASSERT_TRUE(w.EditorShown());
+    QTest::mousePress(w.Editor(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
+    EXPECT_EQ(w.Editor()->selectedText(), "hello");
+    EXPECT_EQ(doubleClicks, 1);
+    QTest::mouseRelease(w.Editor(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(w.Editor(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
+    EXPECT_FALSE(w.Editor()->hasSelectedText());
+}
+
+}  // namespace
+}  // namespace qv
