@@ -1,0 +1,145 @@
+#include "core/errout/TErrOut.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include "controls/small/THSListBox.h"
+#include "core/context/TaskContext.h"
+#include "core/store/r_fopen.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TCanvas.h"
+
+namespace qv {
+
+using namespace ui;
+
+TErrOut* ErrOut = nullptr;
+
+namespace {
+
+constexpr std::string_view kReportName = "SHERR.PRN";
+constexpr int kRowHeight = 20;
+
+// Rows of one fixed height.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    }
+};
+
+// Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
+// until it returns false. A missing report reads as empty.
+template <class F>
+void ReadReport(F&& line) {
+    r_fopen report(kReportName, Context().TempFolder, "rb");
+    std::vector<char> buffer(TErrOut::kLineChars + 1);
+    while (report.ReadLine(buffer.data(), static_cast<int>(buffer.size())) >= 0) {
+        if (!line(std::string_view(buffer.data()))) return;
+    }
+}
+
+}  // namespace
+
+TErrOut::TErrOut(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("出错信息"));
+    SetBorderStyle(bsDialog);
+    SetClientSize(600, 420);
+    SetFont(MakeFont("宋体", -14));
+    SetKeyPreview(true);
+
+    EdBox = new THSListBox(this);
+    EdBox->setObjectName("EdBox");
+    EdBox->setGeometry(8, 8, 584, 370);
+    EdBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    EdBox->setItemDelegate(new FixedRowDelegate(EdBox));
+
+    PrnErr = new QPushButton(ToQString(Gb("打印")), this);
+    PrnErr->setObjectName("PrnErr");
+    PrnErr->setGeometry(412, 386, 84, 26);
+    connect(PrnErr, &QPushButton::clicked, this, [this] { Guarded([this] { PrnErrClick(); }); });
+
+    Exit = new QPushButton(ToQString(Gb("退出")), this);
+    Exit->setObjectName("Exit");
+    Exit->setGeometry(508, 386, 84, 26);
+    connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+}
+
+void TErrOut::FormShow() {
+    EdBox->clear();
+    QStringList lines;
+    bool omitted = false;
+    ReadReport([&](std::string_view line) {
+        if (lines.size() == kMaxLines) {
+            omitted = true;
+            return false;
+        }
+        lines.append(ToQString(line));
+        return true;
+    });
+    if (omitted) lines.append(ToQString(Gb("......以下省略......")));
+    EdBox->addItems(lines);
+    if (EdBox->count() > 0) EdBox->setCurrentRow(0);
+}
+
+void TErrOut::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+void TErrOut::ExitClick() { Close(); }
+
+void TErrOut::PrnErrClick() {
+    PrintRange range;  // pages 1 to 1, one copy
+    if (!PrintDialog(printer_, range)) return;
+    // The copies are printed here, each from a new page, so the printer must not repeat them.
+    const int copies = std::max(range.copies, 1);
+    printer_.setCopyCount(1);
+    printer_.setDocName(ToQString(Gb("澄屿岚冈泰岫枢分户管理系统打印模块")));
+    QPainter painter;
+    if (!painter.begin(&printer_)) return;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0) printer_.newPage();
+        PrintReport(painter);
+    }
+    painter.end();
+}
+
+void TErrOut::PrintReport(QPainter& painter) {
+    TCanvas canvas;
+    canvas.Begin(painter, TRect{0, 0, painter.device()->width(), painter.device()->height()});
+    canvas.Font = FromQFont(EdBox->font(), clBlack);
+    // 10 points at the printer's resolution, kept even.
+    int height = -MulDiv(10, painter.device()->logicalDpiY(), 72);
+    if (height % 2 != 0) --height;
+    canvas.Font.Height = height;
+    canvas.Brush.Style = bsClear;
+    const int lineHeight = canvas.TextHeight("Hi there!") + 10;
+    const int pageHeight = painter.device()->height();
+    int n = 2;
+    bool pageFull = false;
+    ReadReport([&](std::string_view line) {
+        // A full page is left only when another line follows, so no empty page ends the job.
+        if (pageFull) {
+            printer_.newPage();
+            n = 2;
+        }
+        canvas.TextOut(20, lineHeight * n, line);
+        ++n;
+        pageFull = lineHeight * n >= pageHeight;
+        return true;
+    });
+    canvas.End();
+}
+
+}  // namespace qv

@@ -1,0 +1,139 @@
+// The error-list window: the report as a list (bounded lines and length), Esc, and printing.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <QtCore/QProcess>
+#include <QtWidgets/QListWidget>
+
+#include "core/context/TaskContext.h"
+#include "core/errout/TErrOut.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/MachineRoot.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace qv {
+namespace {
+
+using namespace ui;
+
+class TErrOutTest : public test::MachineRootTest {
+protected:
+    void WriteReport(const std::string& bytes) { machine.WriteFile("C:\\QV3\\TEMP\\SHERR.PRN", bytes); }
+
+    // Shows the window modally and returns the list's lines (UTF-8) as it showed them.
+    std::vector<std::string> ShownLines() {
+        std::vector<std::string> lines;
+        int current = -2;
+        dialogs.OnForm("TErrOut", [&](TForm& form) {
+            auto& list = test::Find<QListWidget>(form, "EdBox");
+            for (int i = 0; i < list.count(); ++i) lines.push_back(list.item(i)->text().toStdString());
+            current = list.currentRow();
+            test::SendKey(list, Qt::Key_Escape);
+        });
+        form->ShowModal();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(current, lines.empty() ? -1 : 0);
+        return lines;
+    }
+
+    static std::string Lines(int count) {
+        std::string text;
+        for (int n = 1; n <= count; ++n) text += "line " + std::to_string(n) + "\r\n";
+        return text;
+    }
+
+    test::ScriptedDialogs dialogs;
+    std::unique_ptr<TErrOut> form = NewForm<TErrOut>();
+};
+
+TEST_F(TErrOutTest, ShowsTheReportReadAgainAtEachShowing) {
+    EXPECT_TRUE(ShownLines().empty());  // no report yet
+    WriteReport(Gb("表A第3行: 审核不平\r\n\r\n") + "last line without end");
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"表A第3行: 审核不平", "", "last line without end"}));
+    WriteReport("other\n");
+    EXPECT_EQ(ShownLines(), std::vector<std::string>{"other"});
+    EXPECT_EQ(form->Caption(), Gb("出错信息"));
+}
+
+TEST_F(TErrOutTest, ShowsAtMostTenThousandLinesThenTheOmissionLine) {
+    WriteReport(Lines(TErrOut::kMaxLines));
+    auto lines = ShownLines();
+    ASSERT_EQ(lines.size(), 10000u);
+    EXPECT_EQ(lines.back(), "line 10000");
+
+    WriteReport(Lines(TErrOut::kMaxLines + 1));
+    lines = ShownLines();
+    ASSERT_EQ(lines.size(), 10001u);
+    EXPECT_EQ(lines[9999], "line 10000");
+    EXPECT_EQ(lines.back(), "......以下省略......");
+}
+
+TEST_F(TErrOutTest, LongLineContinuesAsTheNextLine) {
+    WriteReport(std::string(1500, 'x') + "\r\nend\r\n");
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{std::string(1023, 'x'), std::string(477, 'x'), "end"}));
+}
+
+class TErrOutPrintTest : public TErrOutTest {
+protected:
+    // Prints through the print command into a PDF and returns its text and page count.
+    std::pair<std::string, int> PrintToPdf(int copies) {
+        const std::filesystem::path pdf = machine.Root() / "report.pdf";
+        form->Printer().setOutputFormat(QPrinter::PdfFormat);
+        form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+        PrintRange range;
+        range.copies = copies;
+        dialogs.AnswerPrint(range);
+        form->PrnErrClick();
+        EXPECT_EQ(dialogs.Dialogs().back().kind, test::DialogKind::Print);
+        return {Run("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"}),
+                std::stoi(Field(Run("pdfinfo", {QString::fromStdString(pdf.string())}), "Pages:"))};
+    }
+
+    static std::string Run(const QString& program, const QStringList& args) {
+        QProcess process;
+        process.start(program, args);
+        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+        return process.readAllStandardOutput().toStdString();
+    }
+    static std::string Field(const std::string& text, const std::string& name) {
+        const auto at = text.find(name);
+        return at == std::string::npos ? "0" : text.substr(at + name.size(), text.find('\n', at) - at - name.size());
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(TErrOutPrintTest, EachCopyStartsOnANewPage) {
+    WriteReport(Gb("第一行\r\n第二行\r\n"));
+    const auto [text, pages] = PrintToPdf(2);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(Count(text, "第一行"), 2);
+    EXPECT_EQ(Count(text, "第二行"), 2);
+}
+
+TEST_F(TErrOutPrintTest, PrintsTheWholeReportOverAsManyPagesAsItNeeds) {
+    WriteReport(Lines(TErrOut::kMaxLines + 5));
+    const auto [text, pages] = PrintToPdf(1);
+    EXPECT_GT(pages, 50);
+    EXPECT_EQ(Count(text, "line 10005\n"), 1);
+    EXPECT_EQ(Count(text, "line 1\n"), 1);
+}
+
+TEST_F(TErrOutPrintTest, CancelledDialogPrintsNothing) {
+    WriteReport("x\r\n");
+    const std::filesystem::path pdf = machine.Root() / "report.pdf";
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    dialogs.AnswerPrint(std::nullopt);
+    form->PrnErrClick();
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+}  // namespace
+}  // namespace qv

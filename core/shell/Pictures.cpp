@@ -1,0 +1,96 @@
+#include "core/shell/Pictures.h"
+
+#include <array>
+
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include "platform/ui/TFont.h"
+
+namespace qv::orvenda {
+namespace {
+
+struct Glyph {
+    const char* character;  // UTF-8
+    QColor tile;
+};
+
+// Tiles coloured by menu: databases, code libraries, data use, load and unload, settings.
+const QColor kDatabase(0x1F, 0x5F, 0xA8), kCode(0x2E, 0x8B, 0x57), kUse(0xB8, 0x6B, 0x0B), kLoad(0x7A, 0x3E, 0x9D),
+    kSettings(0xA3, 0x2A, 0x2A);
+
+const std::array<Glyph, 17> kGlyphs = {{
+    {"录", kDatabase}, {"管", kDatabase}, {"建", kDatabase}, {"改", kCode}, {"并", kCode}, {"提", kCode},
+    {"检", kUse}, {"印", kUse}, {"测", kUse}, {"简", kUse}, {"统", kUse},
+    {"参", kLoad}, {"库", kLoad}, {"析", kLoad},
+    {"任", kSettings}, {"表", kSettings}, {"企", kSettings},
+}};
+
+QFont PictureFont(int pixels, bool bold) {
+    QFont font = ui::MakeFont("宋体", -pixels, bold ? ui::TFontStyles{ui::fsBold} : ui::TFontStyles{0}).ToQFont();
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void PaintBackground(QPainter& p, const QRect& r, QColor top, QColor bottom) {
+    QLinearGradient gradient(r.topLeft(), r.bottomRight());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    p.fillRect(r, gradient);
+    // A few soft rings as a backdrop.
+    p.setPen(QPen(QColor(255, 255, 255, 28), r.width() / 90.0 + 1));
+    for (int i = 1; i <= 6; ++i) {
+        const int radius = r.width() * i / 7;
+        p.drawEllipse(QPoint(r.right() - r.width() / 5, r.bottom() - r.height() / 6), radius, radius);
+    }
+}
+
+}  // namespace
+
+QPixmap MainPicture() {
+    QPixmap picture(1024, 640);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    PaintBackground(p, picture.rect(), QColor(0x0B, 0x2A, 0x55), QColor(0x2C, 0x7F, 0x9E));
+    p.setPen(QColor(255, 255, 255, 235));
+    p.setFont(PictureFont(72, true));
+    p.drawText(QRect(0, 170, 1024, 110), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8("岫枢分户管理系统"));
+    p.setPen(QColor(255, 255, 255, 170));
+    p.setFont(PictureFont(30, false));
+    p.drawText(QRect(0, 300, 1024, 50), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("radodirav"));
+    p.fillRect(QRect(312, 370, 400, 3), QColor(255, 255, 255, 120));
+    return picture;
+}
+
+QPixmap AboutPicture() {
+    QPixmap picture(137, 236);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintBackground(p, picture.rect(), QColor(0x0B, 0x2A, 0x55), QColor(0x2C, 0x7F, 0x9E));
+    p.setPen(QColor(255, 255, 255, 235));
+    p.setFont(PictureFont(40, true));
+    p.drawText(QRect(0, 40, 137, 60), Qt::AlignCenter, QString::fromUtf8("岫"));
+    p.drawText(QRect(0, 100, 137, 60), Qt::AlignCenter, QString::fromUtf8("枢"));
+    return picture;
+}
+
+QIcon SpeedButtonGlyph(int n) {
+    if (n < 1 || n > static_cast<int>(kGlyphs.size())) return {};
+    const Glyph& glyph = kGlyphs[static_cast<std::size_t>(n - 1)];
+    QPixmap tile(16, 16);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    p.fillPath(path, glyph.tile);
+    p.setPen(Qt::white);
+    p.setFont(PictureFont(12, true));
+    p.drawText(tile.rect(), Qt::AlignCenter, QString::fromUtf8(glyph.character));
+    return QIcon(tile);
+}
+
+}  // namespace qv::orvenda

@@ -1,0 +1,18 @@
+#pragma once
+// The pictures of the main window and the about box and the glyphs of the tool buttons,
+// painted here rather than shipped as image files.
+
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
+
+namespace qv::orvenda {
+
+// The main window's picture, stretched over the area under the tool bar.
+QPixmap MainPicture();
+// The about box's picture (137 x 236).
+QPixmap AboutPicture();
+// The glyph of tool button SpeedButton`n` (1 to 17): a tile in its menu's colour with one
+// character naming the command.
+QIcon SpeedButtonGlyph(int n);
+
+}  // namespace qv::orvenda

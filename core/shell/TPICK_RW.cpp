@@ -1,0 +1,142 @@
+#include "core/shell/TPICK_RW.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "core/context/TaskContext.h"
+#include "core/shell/PickListGrid.h"
+#include "core/shell/TQVF.h"
+#include "core/taskfill/TaskListFill.h"
+#include "core/tasks/CurrentTask.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::orvenda {
+
+using namespace ui;
+
+TPICK_RW* PICK_RW = nullptr;
+
+namespace {
+
+constexpr int kColumnWidths[] = {36, 250, 58, 78, 58, 40};
+constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在盘符", "任务标识符", "任务类别", "年度"};
+
+}  // namespace
+
+TPICK_RW::TPICK_RW(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("选择任务:"));
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    SetClientSize(595, 263);
+
+    Label1 = new QLabel(ToQString(Gb("当前集")), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(12, 12, 48, 20);
+
+    JList = new QComboBox(this);
+    JList->setObjectName("JList");
+    JList->setGeometry(64, 9, 260, 24);
+    JList->setFont(MakeFont("宋体", -12).ToQFont());
+    connect(JList, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { JListChange(); }); });
+
+    XzRw = new PickListGrid(this);
+    XzRw->setObjectName("XzRw");
+    XzRw->setGeometry(8, 40, 579, 180);
+
+    OK = new QPushButton(ToQString(Gb("确定")), this);
+    OK->setObjectName("OK");
+    OK->setGeometry(404, 228, 84, 28);
+    OK->setAutoDefault(false);
+    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+
+    Exit = new QPushButton(ToQString(Gb("退出")), this);
+    Exit->setObjectName("Exit");
+    Exit->setGeometry(500, 228, 84, 28);
+    Exit->setAutoDefault(false);
+    connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+}
+
+void TPICK_RW::FormCreate() {
+    XzRw->SetColCount(6);
+    XzRw->SetFixedRows(1);
+    XzRw->SetFixedCols(1);
+    XzRw->SetDefaultRowHeight(22);
+    for (int col = 0; col < 6; ++col) {
+        XzRw->SetColWidths(col, kColumnWidths[col]);
+        XzRw->SetCells(col, 0, Gb(kColumnTitles[col]));
+    }
+    XzRw->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect, goDrawFocusSelected});
+    XzRw->SetAlignment(myCenter);
+    XzRw->SetAlignCol(1, myLeft);
+    XzRw->SetAlignCol(3, myLeft);
+    XzRw->ModifyScaled(logicalDpiY(), ssBoth);
+    XzRw->OnDblClick = [this] { OKClick(); };
+}
+
+void TPICK_RW::FormShow() {
+    entries_ = ReadTaskSetEntries();
+    {
+        const QSignalBlocker quiet(JList);
+        JList->clear();
+        for (const TaskSetRecord& entry : entries_) JList->addItem(ToQString(SetEntryText(entry)));
+        JList->setCurrentIndex(0);
+    }
+    FillTaskGrid(0, true);
+    XzRw->setFocus();
+}
+
+int TPICK_RW::FillTaskGrid(int skip, bool selectCurrent) {
+    const int remembered = XzRw->Row() - XzRw->FixedRows() + 1;
+    for (int row = XzRw->FixedRows(); row < XzRw->RowCount(); ++row) XzRw->GetRows(row).Clear();
+    const TaskListFill fill = FillTaskList(entries_, JList->currentIndex(), remembered, skip, selectCurrent);
+    if (selectCurrent) {
+        const QSignalBlocker quiet(JList);
+        JList->setCurrentIndex(fill.SetEntry);
+    }
+    records_.clear();
+    XzRw->SetAvRow(static_cast<int>(fill.Rows.size()));
+    for (std::size_t r = 0; r < fill.Rows.size(); ++r) {
+        const int position = fill.Rows[r];
+        records_.push_back(position + 1);
+        const std::vector<std::string> texts = TaskRowTexts(fill.Tasks[static_cast<std::size_t>(position)]);
+        for (std::size_t col = 0; col < texts.size(); ++col) {
+            XzRw->SetCells(static_cast<int>(col + 1), static_cast<int>(r) + XzRw->FixedRows(), texts[col]);
+        }
+    }
+    XzRw->GridINI(fill.SelectedRow == 0 ? 0 : fill.SelectedRow - 1 + XzRw->FixedRows());
+    XzRw->setFocus();
+    return static_cast<int>(fill.Tasks.size());
+}
+
+void TPICK_RW::JListChange() {
+    XzRw->SetRow(XzRw->FixedRows());
+    FillTaskGrid(0, false);
+}
+
+void TPICK_RW::OKClick() {
+    const int row = XzRw->Row() - XzRw->FixedRows();
+    if (row < 0 || row >= static_cast<int>(records_.size())) return;
+    if (!ChooseTask(records_[static_cast<std::size_t>(row)])) return;
+    if (QVF != nullptr) QVF->AfterTaskChosen(Context().CurrentTask.PeriodKind);
+    LoadCurrentTask();
+    Close();
+}
+
+void TPICK_RW::ExitClick() { Close(); }
+
+void TPICK_RW::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    } else if (key == '\r') {
+        key = 0;
+        OKClick();
+    }
+}
+
+}  // namespace qv::orvenda

@@ -1,0 +1,52 @@
+#pragma once
+// The task picker "选择任务:": lists the tasks of CONFIG.QVF by task set, opens on the current
+// task's set and row, and makes the chosen task current; for a monthly or quarterly task the
+// main window's month or quarter menu pops up next. Start-up creates it once; each showing
+// fills it anew, which tidies CONFIG.QVF (core/taskfill).
+
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace qv::orvenda {
+
+class PickListGrid;
+
+class TPICK_RW : public ui::TForm {
+public:
+    explicit TPICK_RW(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QComboBox* JList;
+    PickListGrid* XzRw;
+    QPushButton* OK;
+    QPushButton* Exit;
+
+    // Tidies the task list and fills the grid with the tasks of the selected set entry (with
+    // selectCurrent, of the current task's entry, which it selects). `skip` is a record number
+    // left out of the list (0: none). Returns the number of tasks the list now holds.
+    int FillTaskGrid(int skip, bool selectCurrent);
+
+    void JListChange();
+    void OKClick();
+    void ExitClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    std::vector<TaskSetRecord> entries_;
+    std::vector<int> records_;  // record number in CONFIG.QVF of each shown row
+};
+
+// The picker start-up creates.
+extern TPICK_RW* PICK_RW;
+
+}  // namespace qv::orvenda

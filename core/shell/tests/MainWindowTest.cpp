@@ -1,0 +1,292 @@
+// The main window: caption and period button for each kind of current task, the program's
+// drive, the month and quarter menus, the menus and tool bar built from the command table,
+// help, the about box, and closing.
+
+#include <memory>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
+
+#include "core/shell/MainCommands.h"
+#include "core/shell/OrvendaStartUp.h"
+#include "core/shell/TDialUpGet.h"
+#include "core/shell/TDialUpNet.h"
+#include "core/shell/TQVF.h"
+#include "core/shell/tests/ShellFixture.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::orvenda {
+namespace {
+
+using namespace ui;
+using test::Set;
+using test::Task;
+
+std::string Utf8(const std::string& gb) { return ToQString(gb).toStdString(); }
+
+class MainWindowTest : public test::ShellTest {
+protected:
+    void TearDown() override {
+        window.reset();
+        DialUpNet = nullptr;
+        DialUpGet = nullptr;
+    }
+
+    TQVF& MakeWindow() {
+        window.reset();
+        window = NewForm<TQVF>();
+        QVF = window.get();
+        return *window;
+    }
+    TQVF& ShowWindow() {
+        MakeWindow().Show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+
+    // Chooses an item of a pop-up menu as a person does: the menu closes, then the item runs.
+    static void Choose(QMenu& menu, const char* item) {
+        QAction* action = menu.findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr) << item;
+        ASSERT_TRUE(menu.isVisible()) << item;
+        menu.hide();
+        action->trigger();
+    }
+
+    std::unique_ptr<TQVF> window;
+};
+
+TEST_F(MainWindowTest, CaptionAndPeriodButtonForEachKindOfCurrentTask) {
+    struct Case {
+        const char* what;
+        bool list;
+        char kind;
+        const char* setId;
+        std::int32_t current;
+        std::int32_t period;
+        const char* caption;
+        bool periodButton;
+        const char* periodCaption;
+    };
+    const Case cases[] = {
+        {"monthly in a set", true, 'Y', "MA", 1, 5, "zozurazo [月报集::A(2003年5月)]", true, "月份"},
+        {"monthly in no set", true, 'Y', "", 1, 5, "zozurazo [没有入集的其他任务::A(2003年5月)]", true, "月份"},
+        {"quarterly", true, 'J', "", 1, 2, "zozurazo [没有入集的其他任务::A(2003年2季度)]", true, "季度"},
+        {"annual", true, 'N', "", 1, 0, "zozurazo [没有入集的其他任务::A(2003年)]", false, "月份"},
+        {"no current task", true, 'Y', "", 0, 0, "zozurazo [当前任务未选择]", false, "月份"},
+        {"no task list", false, 'Y', "", 0, 0, "zozurazo[没有任务,请设置]", false, "月份"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(machine.Host("C:\\QV3\\CONFIG.QVF"));
+        WriteSets({Set("月报集", "MA", 'Y')});
+        if (c.list) WriteTasks({Task("A", 'C', "A1", c.kind, "2003", c.setId)}, c.current, c.period);
+        Context() = TaskContext{};
+        TQVF& main = ShowWindow();
+        EXPECT_EQ(Utf8(main.Caption()), c.caption);
+        EXPECT_EQ(main.Gbyf->isEnabled(), c.periodButton);
+        EXPECT_EQ(Utf8(FromQString(main.Gbyf->text())), c.periodCaption);
+        main.Close();
+    }
+}
+
+TEST_F(MainWindowTest, ProgramDriveGivesTheInstallRootAndTempFolder) {
+    machine.WriteDrivesIni("program=E\n");
+    std::filesystem::create_directories(machine.Drive('E') / "QV3");
+    const TaskRecord task = Task("乙", 'E', "B1", 'J', "2004");
+    MakeTaskFolder(task);
+    Context().InstallRoot = "E:\\QV3\\";
+    TaskList list;
+    list.Tasks = {task};
+    list.CurrentTaskNumber = 1;
+    list.CurrentPeriod = 4;
+    ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
+    Context() = TaskContext{};
+
+    MakeWindow();
+    EXPECT_EQ(Context().InstallRoot, "E:\\QV3\\");
+    EXPECT_EQ(Context().TempFolder, "E:\\QV3\\TEMP\\");
+    EXPECT_EQ(Context().CurrentTaskNumber, 1);
+    EXPECT_EQ(Context().DataFolder, "E:\\B1.QF3\\DATA\\");
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 50);
+}
+
+TEST_F(MainWindowTest, ChoosingAQuarterStoresItAndReloads) {
+    WriteTasks({Task("A", 'C', "A1", 'J', "2003")}, 1, 1);
+    TQVF& main = ShowWindow();
+    test::Click(main, "Gbyf");
+    ASSERT_TRUE(main.JD->isVisible());
+    EXPECT_FALSE(main.YF->isVisible());
+    Choose(*main.JD, "JD3");
+    EXPECT_EQ(Context().CurrentPeriod, 3);
+    EXPECT_EQ(StoredList().CurrentPeriod, 3);
+    EXPECT_EQ(StoredList().CurrentTaskNumber, 1);
+    EXPECT_EQ(Utf8(main.Caption()), "zozurazo [没有入集的其他任务::A(2003年3季度)]");
+}
+
+TEST_F(MainWindowTest, ChoosingAMonthStoresIt) {
+    WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 1);
+    TQVF& main = ShowWindow();
+    test::Click(main, "Gbyf");
+    ASSERT_TRUE(main.YF->isVisible());
+    Choose(*main.YF, "YF12");
+    EXPECT_EQ(StoredList().CurrentPeriod, 12);
+    EXPECT_EQ(Utf8(main.Caption()), "zozurazo [没有入集的其他任务::A(2003年12月)]");
+}
+
+TEST_F(MainWindowTest, MenuDismissedWithoutAChoiceMakesAPeriodOfNoneOneInMemoryOnly) {
+    WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 0);
+    TQVF& main = ShowWindow();
+    ASSERT_EQ(Context().CurrentPeriod, 0);
+    test::Click(main, "Gbyf");
+    ASSERT_TRUE(main.YF->isVisible());
+    main.YF->hide();
+    EXPECT_EQ(Context().CurrentPeriod, 1);
+    EXPECT_EQ(StoredList().CurrentPeriod, 0);
+}
+
+TEST_F(MainWindowTest, MenusAndToolBarFollowTheCommandTable) {
+    TQVF& main = MakeWindow();
+    std::vector<std::string> titles;
+    std::vector<std::string> entries;
+    for (QAction* top : main.MainMenu1->actions()) {
+        titles.push_back(top->text().toStdString());
+        for (QAction* entry : top->menu()->actions()) {
+            entries.push_back(entry->isSeparator() ? "-" : entry->text().toStdString());
+        }
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"数据库管理[&A]", "代码库管理[&B]", "数据应用[&C]", "装入与卸出[&D]",
+                                                "数据传输(&E)", "系统设置[&F]", "帮助[&H]"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "&1.数据收集", "&2.数据库管理", "-", "&3.建空数据库", "4.增减项目指标",
+                           "&1.代码修改", "&2.代码审核", "-", "&3.合并,分离", "&4.代码表打印", "-", "&5.代码库提取", "&6.取基础代码库",
+                           "&1.产生检索结果", "&2.数据查询", "&3.工作表打印", "&4.测算表管理 ", "&5.简表管理", "&6.数据统计",
+                           "&1.装入新任务", "&2.基层参数装卸", "-", "&3.数据库装卸", "&4.代码库装卸", "-", "&5.测算分析装卸",
+                           "&6.简表装卸", "&7.统计结果装卸",
+                           "数据库传输", "代码库传输",
+                           "&1.任务集管理", "&2.任务管理", "-", "&3.基层表定义", "&4.企业代码定义", "&5.报入报出路径", "-",
+                           "&6.网络传输设置", "&7.退        出",
+                           "&1.系统目录索引", "-", "&2.关于本系统"}));
+
+    struct Entry {
+        int menu, entry;
+        const char* shortcut;
+        int help;
+        bool enabled;
+    };
+    for (const Entry& e : {Entry{1, 1, "Ctrl+F2", 11100, false}, Entry{2, 1, "Ctrl+A", 12100, false},
+                           Entry{3, 1, "Alt+F12", 13100, false}, Entry{3, 2, "", 0, false},
+                           Entry{4, 5, "Shift+F4", 14500, false}, Entry{7, 1, "Ctrl+S", 70100, false},
+                           Entry{5, 2, "F8", 15200, false}, Entry{5, 6, "", 80000, false},
+                           Entry{5, 7, "Esc", 15600, true}, Entry{6, 1, "F1", 0, true}, Entry{6, 2, "", 0, true}}) {
+        QAction* action = main.CommandAction(e.menu, e.entry);
+        ASSERT_NE(action, nullptr) << e.menu << e.entry;
+        EXPECT_EQ(action->shortcut().toString().toStdString(), e.shortcut) << e.menu << e.entry;
+        EXPECT_EQ(action->property("HelpContext").toInt(), e.help) << e.menu << e.entry;
+        EXPECT_EQ(action->isEnabled(), e.enabled) << e.menu << e.entry;
+    }
+
+    // Every tool button of a command not built yet is disabled with its hint; the task and
+    // exit buttons work.
+    for (int n = 1; n <= kSpeedButtonCount; ++n) {
+        auto& button = test::Find<QToolButton>(main, "SpeedButton" + std::to_string(n));
+        EXPECT_FALSE(button.isEnabled()) << n;
+        EXPECT_FALSE(button.toolTip().isEmpty()) << n;
+    }
+    EXPECT_EQ(test::Find<QToolButton>(main, "SpeedButton1").toolTip().toStdString(), "数据录入、审核、运算、打印");
+    EXPECT_EQ(test::Find<QToolButton>(main, "SpeedButton16").toolTip().toStdString(), "基 层 表定义");
+    EXPECT_TRUE(main.Gbrw->isEnabled());
+    EXPECT_TRUE(main.Exit->isEnabled());
+    EXPECT_EQ(main.HelpContext(), TQVF::kHelpContents);
+}
+
+TEST_F(MainWindowTest, HelpGoesThroughTheApplicationsHelpFile) {
+    Application->SetHelpFile(kHelpFile);
+    TQVF& main = ShowWindow();
+    dialogs.Answer(mrOk);
+    QTest::keyClick(&main, Qt::Key_F1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].TextUtf8(), "找不到帮助文件 C:\\SOUR\\qvhelp\\Duv.hlp");
+
+    // F1 on an open menu asks for help too.
+    auto* menu = main.MainMenu1->findChild<QMenu*>("Menu1");
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(10, 30));
+    ProcessEvents();
+    menu->setActiveAction(main.CommandAction(1, 1));
+    dialogs.Answer(mrOk);
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->hide();
+    EXPECT_EQ(dialogs.Messages().size(), 2u);
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsAndCloses) {
+    TQVF& main = MakeWindow();
+    std::vector<std::string> texts;
+    dialogs.OnForm("TAboutBox", [&](TForm& box) {
+        texts = {Utf8(test::Text(box, "ProductName")), Utf8(test::Text(box, "Title")),
+                 Utf8(test::Text(box, "VersionLabel")), Utf8(test::Text(box, "Version"))};
+        EXPECT_EQ(box.ClientWidth(), 440);
+        EXPECT_EQ(box.ClientHeight(), 265);
+        test::Click(box, "OKButton");
+    });
+    main.CommandAction(6, 2)->trigger();
+    EXPECT_EQ(texts, (std::vector<std::string>{"岫枢管理系统", "radodirav", "版        本", "2.2(正式版)"}));
+    EXPECT_EQ(dialogs.Forms(), std::vector<std::string>{"TAboutBox"});
+}
+
+TEST_F(MainWindowTest, EscClosesTheWindowAfterEndingACallThatIsUp) {
+    WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 3);
+    auto net = NewForm<TDialUpNet>();
+    auto modem = NewForm<TDialUpGet>();
+    DialUpNet = net.get();
+    DialUpGet = modem.get();
+    TQVF& main = ShowWindow();
+    net->ActiveConnection(Gb("QV网络数据传输"));
+    modem->TDialConnected(Gb("电话已接通"));
+    ASSERT_TRUE(net->Connected());
+    ASSERT_TRUE(modem->Connected());
+    bool finished = false;
+    QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
+
+    QTest::keyClick(&main, Qt::Key_Escape);
+
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(net->Connected());
+    EXPECT_FALSE(modem->Connected());
+    EXPECT_TRUE(modem->LineTmp->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, ClosingWithoutAnyConnectionJustCloses) {
+    TQVF& main = ShowWindow();
+    test::Click(main, "Exit");
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(MainWindowTest, DialUpWindowReadsTheNetworkSettingsOnce) {
+    auto without = NewForm<TDialUpNet>();
+    EXPECT_FALSE(without->SettingsLoaded());
+    std::array<std::uint8_t, TDialUpNet::kSettingsLength> record{};
+    record[80] = 'U';
+    {
+        r_open file("NETLOG.QV3", kModeCreate, kRecordVersion, kTypePlain, TDialUpNet::kSettingsLength, "C:\\QV3\\");
+        ASSERT_EQ(file.WriteRecord(1, record.data()), TDialUpNet::kSettingsLength);
+    }
+    auto with = NewForm<TDialUpNet>();
+    EXPECT_TRUE(with->SettingsLoaded());
+    EXPECT_EQ(with->Settings(), record);
+    EXPECT_FALSE(with->Connected());
+    with->ActiveConnection("OTHER");
+    EXPECT_FALSE(with->Connected());
+}
+
+}  // namespace
+}  // namespace qv::orvenda

@@ -1,0 +1,183 @@
+#include "core/taskfill/TaskListFill.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "core/text/FormatText.h"
+#include "platform/files/DriveTable.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+void ReportListNotWritten() {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                     (Gb("任务表") + std::string(TaskListName(kUnitTaskList)) + Gb("不能写入")).c_str());
+}
+
+// The task folder path without its trailing backslash; empty for a record that gives none.
+std::string TaskFolder(const TaskRecord& task) {
+    std::string folder;
+    UnitTaskPaths(task, folder, kTaskFolderPath);
+    if (!folder.empty()) folder.pop_back();
+    return folder;
+}
+
+bool TaskFolderThere(const TaskRecord& task) {
+    std::string folder = TaskFolder(task);
+    return !folder.empty() && GetPathKind(folder, true) == kPathFolder;
+}
+
+// A task whose folder is not there is dropped only from a fixed disk that is present: on any
+// other drive the medium may just not be in.
+bool TaskVanished(const TaskRecord& task) {
+    return !TaskFolderThere(task) && files::DriveTable::Instance().Kind(task.Drive) == files::DriveKind::Fixed;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) { return text::UpperCase(a) == text::UpperCase(b); }
+
+// The first entry whose identifier equals the current task's exactly (a task in no set meets
+// the entry of the tasks in no set); 0 without a current task or a match.
+int CurrentTaskEntry(const std::vector<TaskSetRecord>& entries) {
+    const TaskContext& context = Context();
+    if (context.CurrentTaskNumber == 0) return 0;
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const TaskSetRecord& entry) {
+        return entry.SetId == context.CurrentTask.SetId;
+    });
+    return found == entries.end() ? 0 : static_cast<int>(found - entries.begin());
+}
+
+// Writes the user integers (and with a task number an empty title) into CONFIG.QVF.
+bool StoreChoice(std::optional<std::int32_t> number, std::int32_t period) {
+    r_open list(TaskListName(kUnitTaskList), Context().InstallRoot, kAccessUpdate);
+    if (!list.IsOpen()) {
+        ReportListNotWritten();
+        return false;
+    }
+    if (number) {
+        list.SetUserInt(kCurrentTaskUserInt, *number);
+        list.SetTitle("");
+    }
+    list.SetUserInt(kCurrentPeriodUserInt, period);
+    if (list.Close() != 0) {
+        ReportListNotWritten();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t FitPeriod(char kind, std::int32_t period) {
+    switch (kind) {
+        case kPeriodQuarterly: return period >= 1 && period <= 4 ? period : 1;
+        case kPeriodMonthly: return period >= 1 && period <= 12 ? period : 1;
+        case kPeriodAnnual: return 0;
+        default: return period;
+    }
+}
+
+}  // namespace
+
+std::vector<TaskSetRecord> ReadTaskSetEntries() {
+    std::vector<TaskSetRecord> entries;
+    {
+        r_open sets(kTaskSetListName, Context().InstallRoot, kAccessRead);
+        if (sets.IsOpen() && sets.RecordLength() == kTaskSetRecordLength) {
+            std::array<std::uint8_t, kTaskSetRecordLength> bytes;
+            for (std::int32_t n = 1; n <= sets.RecordCount(); ++n) {
+                if (sets.ReadRecord(n, bytes.data()) != kTaskSetRecordLength) break;
+                entries.push_back(TaskSetRecord::Decode(bytes.data()));
+            }
+        }
+    }
+    TaskSetRecord others;
+    others.Name = Gb("没有入集的其他任务");
+    TaskSetRecord all;
+    all.Name = Gb("所有任务");
+    entries.push_back(others);
+    entries.push_back(all);
+    return entries;
+}
+
+std::string SetEntryText(const TaskSetRecord& entry) {
+    return FormatText("%-20s %-4s", entry.Name.c_str(), entry.SetId.c_str());
+}
+
+std::vector<std::string> TaskRowTexts(const TaskRecord& task) {
+    const char* driveFormat = task.Location == kLocationInstallRoot ? "%c..." : "%c   ";
+    return {task.Name, FormatText(driveFormat, task.Drive), task.FolderId, std::string(1, task.PeriodKind),
+            task.Year};
+}
+
+TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,
+                          bool selectCurrent) {
+    TaskListFill fill;
+    fill.SetEntry = entry;
+    std::optional<TaskList> read = ReadTaskList(kUnitTaskList);
+    if (!read || read->Tasks.empty()) return fill;
+
+    TaskContext& context = Context();
+    const std::int32_t currentBefore = context.CurrentTaskNumber;
+    TaskList tidy;
+    tidy.CurrentPeriod = read->CurrentPeriod;
+    for (std::size_t p = 0; p < read->Tasks.size(); ++p) {
+        const TaskRecord& task = read->Tasks[p];
+        if (static_cast<int>(p + 1) != skip && !TaskVanished(task)) tidy.Tasks.push_back(task);
+    }
+    tidy.CurrentTaskNumber = SortTasksByYear(tidy.Tasks);
+    if (WriteTaskList(kUnitTaskList, tidy)) {
+        fill.Tasks = std::move(tidy.Tasks);
+    } else {
+        ReportListNotWritten();
+        context.CurrentTaskNumber = currentBefore;
+        fill.Tasks = std::move(read->Tasks);
+    }
+
+    if (selectCurrent) fill.SetEntry = CurrentTaskEntry(entries);
+    const bool everyTask = fill.SetEntry == static_cast<int>(entries.size()) - 1;
+    const std::string setId =
+        fill.SetEntry >= 0 && fill.SetEntry < static_cast<int>(entries.size()) ? entries[fill.SetEntry].SetId : "";
+    int currentRow = 0;
+    for (std::size_t p = 0; p < fill.Tasks.size(); ++p) {
+        if (!everyTask && !SameIgnoringCase(fill.Tasks[p].SetId, setId)) continue;
+        fill.Rows.push_back(static_cast<int>(p));
+        if (static_cast<std::int32_t>(p + 1) == context.CurrentTaskNumber) currentRow = static_cast<int>(fill.Rows.size());
+    }
+    if (fill.Rows.empty()) return fill;
+    fill.SelectedRow = currentRow != 0 ? currentRow : std::clamp(rememberedRow, 1, static_cast<int>(fill.Rows.size()));
+    if (selectCurrent && currentRow != 0) context.CurrentTask = fill.Tasks[fill.Rows[currentRow - 1]];
+    return fill;
+}
+
+bool ChooseTask(std::int32_t number) {
+    TaskContext& context = Context();
+    std::optional<TaskRecord> task;
+    {
+        r_open list(TaskListName(kUnitTaskList), context.InstallRoot, kAccessRead);
+        std::array<std::uint8_t, kTaskRecordLength> bytes;
+        if (list.IsOpen() && list.RecordLength() == kTaskRecordLength && number >= 1 &&
+            number <= list.RecordCount() && list.ReadRecord(number, bytes.data()) == kTaskRecordLength) {
+            task = TaskRecord::Decode(bytes.data());
+        }
+    }
+    if (!task || !IsValidTaskRecord(*task) || !TaskFolderThere(*task)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("该任务不存在").c_str());
+        return false;
+    }
+    const std::int32_t period = FitPeriod(task->PeriodKind, context.CurrentPeriod);
+    if (!StoreChoice(number, period)) return false;
+    context.CurrentTaskNumber = number;
+    context.CurrentTask = *task;
+    context.CurrentPeriod = period;
+    return true;
+}
+
+bool StoreCurrentPeriod(std::int32_t period) { return StoreChoice(std::nullopt, period); }
+
+}  // namespace qv

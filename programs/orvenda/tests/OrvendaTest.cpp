@@ -1,0 +1,115 @@
+// Orvenda's start-up: the application's help file and title, the forms that live for the run
+// with the main window first, and the real program started on its drive and ended.
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <QtCore/QProcess>
+
+#include "core/context/TaskContext.h"
+#include "core/errout/TErrOut.h"
+#include "core/find/TKvlFind.h"
+#include "core/find/TKvlReplace.h"
+#include "core/prompt/TGET_FILE_NAME.h"
+#include "core/shell/OrvendaStartUp.h"
+#include "core/shell/TDialUpGet.h"
+#include "core/shell/TDialUpNet.h"
+#include "core/shell/TPICK_RW.h"
+#include "core/shell/TQVF.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskListConversion.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "testing/MachineRoot.h"
+
+namespace qv::orvenda {
+namespace {
+
+// A machine whose program drive is E, with the install root there.
+class OrvendaTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        machine.WriteDrivesIni("program=E\n");
+        std::filesystem::create_directories(machine.Drive('E') / "QV3" / "TEMP");
+        std::filesystem::create_directories(machine.Drive('E') / "OLD1.QF3");
+    }
+
+    // A task list of the older 47-byte layout: start-up converts it in place.
+    static void WriteOldTaskList() {
+        r_open list("CONFIG.QVF", kModeCreate, kRecordVersion, kTypePlain, kOldTaskRecordLength, "E:\\QV3\\");
+        ASSERT_TRUE(list.IsOpen());
+        std::array<char, kOldTaskRecordLength> record{};
+        const std::string name = Gb("旧任务");
+        std::copy(name.begin(), name.end(), record.begin());
+        record[31] = 'E';
+        std::copy_n("OLD1", 4, record.begin() + 32);
+        record[41] = 'Y';
+        std::copy_n("2003", 4, record.begin() + 42);
+        ASSERT_EQ(list.WriteRecord(1, record.data()), kOldTaskRecordLength);
+        list.SetUserInt(1, 1);
+        list.SetUserInt(2, 4);
+    }
+};
+
+TEST_F(OrvendaTest, StartUpMakesTheFormsWithTheMainWindowFirst) {
+    {
+        Context().InstallRoot = "E:\\QV3\\";
+        r_open settings("NETLOG.QV3", kModeCreate, kRecordVersion, kTypePlain, TDialUpNet::kSettingsLength, "E:\\QV3\\");
+        std::array<std::uint8_t, TDialUpNet::kSettingsLength> record{};
+        ASSERT_EQ(settings.WriteRecord(1, record.data()), TDialUpNet::kSettingsLength);
+    }
+    WriteOldTaskList();
+    Context() = TaskContext{};
+
+    StartOrvenda();
+
+    EXPECT_EQ(ui::Application->HelpFile(), "C:\\SOUR\\qvhelp\\Duv.hlp");
+    EXPECT_EQ(ui::Application->Title(), Gb("岚冈泰vizezu"));
+    ASSERT_NE(QVF, nullptr);
+    EXPECT_EQ(ui::Application->MainForm(), QVF);
+    for (const ui::TForm* form : std::initializer_list<const ui::TForm*>{KvlFind, KvlReplace, PICK_RW, GET_FILE_NAME, ErrOut, DialUpNet, DialUpGet}) {
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->isVisible()) << form->ClassName();
+    }
+    EXPECT_EQ(Context().InstallRoot, "E:\\QV3\\");
+    EXPECT_EQ(Context().TempFolder, "E:\\QV3\\TEMP\\");
+    // The dial-up window read its settings from the install root the main window had fixed.
+    EXPECT_TRUE(DialUpNet->SettingsLoaded());
+    EXPECT_EQ(ui::ToQString(QVF->Caption()).toStdString(), "zozurazo [没有入集的其他任务::旧任务(2003年4月)]");
+}
+
+TEST_F(OrvendaTest, ProgramStartsOnItsDriveAndEndsCleanlyWhenAskedTo) {
+    WriteOldTaskList();
+    QProcess orvenda;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QV_MACHINE", QString::fromStdString(machine.Root().string()));
+    orvenda.setProcessEnvironment(environment);
+    orvenda.start(ORVENDA_PROGRAM, {});
+    ASSERT_TRUE(orvenda.waitForStarted(10000));
+
+    // Its main window's creation loads the current task, converting the old list on drive E.
+    const auto converted = machine.Drive('E') / "QV3" / "CONFIG.OLF";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(converted) && std::chrono::steady_clock::now() < deadline &&
+           orvenda.state() == QProcess::Running) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(std::filesystem::exists(converted));
+    EXPECT_FALSE(orvenda.waitForFinished(1000)) << "it should be running its message loop";
+    ASSERT_EQ(orvenda.state(), QProcess::Running) << orvenda.readAllStandardError().toStdString();
+
+    orvenda.terminate();
+    ASSERT_TRUE(orvenda.waitForFinished(10000));
+    EXPECT_EQ(orvenda.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orvenda.exitCode(), 0);
+    r_open list("CONFIG.QVF", "E:\\QV3\\", kAccessRead);
+    EXPECT_EQ(list.RecordLength(), kTaskRecordLength);
+    EXPECT_EQ(list.GetUserInt(2), 4);
+}
+
+}  // namespace
+}  // namespace qv::orvenda
