@@ -1,0 +1,138 @@
+#pragma once
+// BdsQz: the formula evaluator. Runs compiled formulas (postfix texts of the formula compiler)
+// over one enterprise record of a database, the values of one table of an enterprise, or the
+// cells of an estimation table. One object serves every formula and record of one run: it is
+// created on the caller's stack and opens the databases of other periods, which period-qualified
+// operands read, once per run.
+//
+// Every entry takes the compiled text, or a FormulaProgram decoded from it once per run (the
+// form for runs over many records: nothing is parsed or allocated per record). Indices that
+// the text names are checked against the record, the cells and the rows before anything is read
+// or written: a bad text is a failed evaluation (kResultNone), never an overrun.
+//
+// A period-qualified [#n] reads the same enterprise's record in the database of the period it
+// names ("03" period 3, "-2" two periods back, "00" the previous one, "MM" the current one):
+// the current record for the current period, 0 before the first period of the year, for an
+// enterprise or database that is not there, and for a year qualifier other than Year().
+// "!" and "^" take the root and the power, as the row and column operations do.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/evaluator/FormulaProgram.h"
+#include "core/evaluator/FormulaResult.h"
+#include "core/evaluator/PeriodDatabase.h"
+#include "core/store/RecordFileFormat.h"
+
+namespace qv {
+
+class BdsQz {
+public:
+    // Year and period of the current task, and its folder identifier.
+    BdsQz();
+    ~BdsQz();
+    BdsQz(const BdsQz&) = delete;
+    BdsQz& operator=(const BdsQz&) = delete;
+
+    // One enterprise record: [#n] is field firstValueField + n - 1 (0 outside firstValueField
+    // .. lastField), code operands are the fields below firstValueField. With mode kLogicalMode
+    // the result is the logical integer; otherwise the first [#n] is the target (result.Target =
+    // n) and an assignment to a target outside the value fields fails.
+    int EvaluateFormula(const FormulaProgram& program, std::span<const std::uint8_t> record, FormulaResult& result,
+                        int mode, int firstValueField, int lastField, std::span<const FieldDescriptor> fields);
+    int EvaluateFormula(std::string_view compiled, std::span<const std::uint8_t> record, FormulaResult& result,
+                        int mode, int firstValueField, int lastField, std::span<const FieldDescriptor> fields);
+
+    // An estimation extraction formula: as EvaluateFormula (never logical), the first [AA(r,c)]
+    // being the target (row and column into the result) and the others reading `cells` (rows x
+    // columns, row after row). 1 text (kept with a leading "$"), 2 number, 0 failure or a
+    // target outside the cells.
+    int EvaluateAreaFormula(const FormulaProgram& program, std::span<const std::uint8_t> record,
+                            FormulaResult& result, int firstValueField, int columns, std::span<const double> cells,
+                            int lastField, std::span<const FieldDescriptor> fields);
+    int EvaluateAreaFormula(std::string_view compiled, std::span<const std::uint8_t> record, FormulaResult& result,
+                            int firstValueField, int columns, std::span<const double> cells, int lastField,
+                            std::span<const FieldDescriptor> fields);
+
+    // An estimation compute formula over cells held in memory, row after row (matrix) or as
+    // row pointers of `columns` doubles each. Every operand with "(" is a cell (r,c); the first
+    // is the target. 1 with the value in result.Number; 0 on failure, for a cell outside the
+    // cells, and after a cell exchange (the two cells swapped).
+    int EvaluateOnMatrix(const FormulaProgram& program, std::span<double> cells, FormulaResult& result, int columns);
+    int EvaluateOnMatrix(std::string_view compiled, std::span<double> cells, FormulaResult& result, int columns);
+    int EvaluateOnRowArrays(const FormulaProgram& program, std::span<double* const> rows, FormulaResult& result,
+                            int columns);
+    int EvaluateOnRowArrays(std::string_view compiled, std::span<double* const> rows, FormulaResult& result,
+                            int columns);
+
+    // A per-unit formula over the values of one table of an enterprise (the table editor):
+    // [#n] is values[n - base] (0 outside), and its first one the target (n - base); a period-
+    // or year-qualified [#n] reads field n + fieldsBefore of that period's record; code operands
+    // read `record`, whose code fields lie below field fieldsBefore + 1.
+    int EvaluateFormulaForTable(const FormulaProgram& program, std::span<const double> values, FormulaResult& result,
+                                int mode, int base, std::span<const FieldDescriptor> fields, int fieldsBefore,
+                                std::span<const std::uint8_t> record);
+    int EvaluateFormulaForTable(std::string_view compiled, std::span<const double> values, FormulaResult& result,
+                                int mode, int base, std::span<const FieldDescriptor> fields, int fieldsBefore,
+                                std::span<const std::uint8_t> record);
+
+    // Writes the value number after every "[#" of the texts into `out` (empty texts skipped);
+    // returns how many were written, at most out.size().
+    static int CollectReferencedTables(std::span<const std::string_view> texts, std::span<int> out);
+    // True when an "[#" operand of the text names a year or a period.
+    static bool HasPeriodReference(std::string_view compiled);
+
+    // Keeps the name of the current period's database (the other periods' databases are named
+    // with its last character replaced by their period letter) and opens the previous period's.
+    // Its unit count; 0 in the first period, in annual tasks and when it does not exist. Called
+    // once per run; a later call returns the same count.
+    int OpenPreviousPeriodDatabase(std::string_view databaseName);
+
+    // Looks the enterprise of `record` (which begins with its main code) up in the previous
+    // period's database and sets the found flag. The last record number probed; 0 without that
+    // database.
+    int FindEnterpriseRecord(std::span<const std::uint8_t> record);
+
+    int Year() const { return year_; }
+    void SetYear(int year) { year_ = year; }
+    int Period() const { return period_; }
+    void SetPeriod(int period) { period_ = period; }
+    const std::string& TaskId() const { return taskId_; }
+    // The enterprise of the last FindEnterpriseRecord is in the previous period's database, whose
+    // record PreviousRecord() then holds.
+    bool Found() const { return found_; }
+    std::span<const std::uint8_t> PreviousRecord() const;
+
+    struct Operands;  // what one evaluation reads and writes
+
+private:
+    static constexpr int kMaxPeriod = 12;
+
+    struct PeriodSlot {
+        PeriodDatabase Database;
+        bool Tried = false;
+    };
+
+    template <int kEntry>
+    int Run(const FormulaProgram& program, Operands& operands, FormulaResult& result, int mode);
+    double ReadQualifiedValue(const Operands& operands, const FormulaInstruction& instruction);
+    // The database of period t (1 .. 12), opened at its first use; nullptr when there is none.
+    PeriodDatabase* PeriodSource(int period);
+    const FormulaProgram& Decoded(std::string_view compiled, FormulaDialect dialect);
+
+    int year_ = 0;
+    int period_ = 0;
+    std::string taskId_;
+    bool found_ = false;
+    std::string baseName_;
+    std::array<PeriodSlot, kMaxPeriod + 1> periods_;
+    std::unique_ptr<Operands> operands_;  // kept for the run: an evaluation sets what it uses
+    FormulaProgram scratch_;  // the text entries decode into it; its buffers are reused
+    std::string meaning_;     // the last code meaning looked up
+};
+
+}  // namespace qv

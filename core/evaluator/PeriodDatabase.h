@@ -1,0 +1,52 @@
+#pragma once
+// The database of another period of the same task, opened for reading while a run evaluates
+// period-qualified operands: the same enterprise's record is found by its main code (the first
+// code field), the file being sorted by main code.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/store/r_open.h"
+
+namespace qv {
+
+class PeriodDatabase {
+public:
+    // Opens `name` in the current task's DATA folder (read-only, shared). The record count; 0,
+    // and closed, when the file is missing, holds no records or has no first code field.
+    int Open(std::string_view name);
+    bool IsOpen() const { return count_ > 0; }
+    int Count() const { return count_; }
+
+    // The main code of a record of this database's layout: the text of its first code field,
+    // cut where `record` ends.
+    std::string_view MainCode(std::span<const std::uint8_t> record) const;
+
+    // Looks the main code up (ignoring case). True when found: Record() then holds the
+    // enterprise's record. `lastProbed` is the match, or the last record the search read.
+    // A second lookup of the same code reads nothing; in a run over a sorted database the
+    // record after the last match is tried first.
+    bool Find(std::string_view mainCode, std::int32_t& lastProbed);
+    bool Find(std::string_view mainCode);
+
+    std::span<const std::uint8_t> Record() const { return record_; }
+
+private:
+    bool Matches(std::int32_t n, std::string_view mainCode, int& order);
+
+    r_open file_;
+    std::vector<std::uint8_t> record_;
+    std::int32_t count_ = 0;
+    std::uint16_t codeFirst_ = 0;  // bytes of the first code field, from 1
+    std::uint16_t codeLast_ = 0;
+    std::string lastCode_;         // the code of the last lookup and its outcome
+    bool lastFound_ = false;
+    bool looked_ = false;
+    std::int32_t lastProbed_ = 0;
+    std::int32_t lastMatch_ = 0;
+};
+
+}  // namespace qv

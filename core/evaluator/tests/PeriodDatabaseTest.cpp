@@ -1,0 +1,194 @@
+// Databases of other periods: period-qualified operands read the database of the period they
+// name, and FindEnterpriseRecord finds the enterprise by its main code.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/context/TaskContext.h"
+#include "core/evaluator/BdsQz.h"
+#include "core/evaluator/tests/EvaluatorFixture.h"
+#include "core/store/r_open.h"
+#include "testing/MachineRoot.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kData = "C:\\T.QF3\\DATA\\";
+constexpr int kFirstValue = test::kCodeFields + 1;
+
+class PeriodDatabaseTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(machine.Drive('C') / "T.QF3" / "DATA");
+        Context().CurrentYearText = "2004";
+        Context().CurrentTask.Year = "2004";
+        Context().CurrentPeriod = 3;
+        Context().DataFolder = std::string(kData);
+    }
+
+    // Database UNIT.04<letter> of enterprises (main code, value 1), in the order given.
+    void WriteDatabase(char letter, const std::vector<std::pair<std::string, double>>& units,
+                       std::vector<FieldDescriptor> layout = {}) {
+        if (layout.empty()) {
+            layout = fields;
+        }
+        const std::string name = std::string("UNIT.04") + letter;
+        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, layout.back().Last, kData);
+        ASSERT_TRUE(file.IsOpen());
+        ASSERT_GT(file.WriteFields(static_cast<int>(layout.size()), layout.data()), 0);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            test::EnterpriseRecord unit(layout);
+            unit.Code(1, units[i].first).Value(1, units[i].second);
+            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(i + 1), unit.Bytes().data()), layout.back().Last);
+        }
+        ASSERT_EQ(file.Close(), 0);
+    }
+
+    double Read(BdsQz& bdsqz, std::string_view code, std::string_view compiled) {
+        test::EnterpriseRecord unit(fields);
+        unit.Code(1, code).Value(1, 99);
+        FormulaResult result;
+        EXPECT_EQ(bdsqz.EvaluateFormula(compiled, unit.Bytes(), result, 0, kFirstValue,
+                                        static_cast<int>(fields.size()), fields),
+                  kResultNumber)
+            << compiled;
+        return result.Number;
+    }
+
+    int Find(BdsQz& bdsqz, std::string_view code) {
+        test::EnterpriseRecord unit(fields);
+        unit.Code(1, code);
+        return bdsqz.FindEnterpriseRecord(unit.Bytes());
+    }
+
+    std::vector<FieldDescriptor> fields = test::EnterpriseLayout(2);
+};
+
+TEST_F(PeriodDatabaseTest, EachQualifierReadsThePeriodItNames) {
+    WriteDatabase('1', {{"E1", 11}, {"E2", 12}});
+    WriteDatabase('2', {{"E1", 21}, {"E2", 22}, {"E3", 23}});
+    BdsQz bdsqz;
+    ASSERT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 3);
+    const struct {
+        const char* compiled;
+        double value;
+    } cases[] = {
+        {"[#001.-1]", 22},  {"[#001.00]", 22},  {"[#001.02]", 22},
+        {"[#001.-2]", 12},  {"[#001.01]", 12},
+        {"[#001.MM]", 99},  {"[#001.03]", 99},  {"[#001]", 99},  // the current period is the record itself
+        {"[#001.-3]", 0},   // before the first period of the year
+        {"[#001.04]", 0},   // a database that does not exist
+        {"[#001.13]", 0},
+        {"[#001.2004.-2]", 12},
+        {"[#001.2003.-1]", 0},  // another year
+        {"[#002.-1]", 0},       // a value the previous record holds as 0
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(Read(bdsqz, "E2", c.compiled), c.value) << c.compiled;
+    }
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E3", "[#001.-1]|[#001.-2]|+"), 23) << "E3 is not in period 1";
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "e1", "[#001.-1]"), 21) << "main codes compare ignoring case";
+}
+
+TEST_F(PeriodDatabaseTest, FindEnterpriseRecordSearchesThePreviousPeriod) {
+    std::vector<std::pair<std::string, double>> units;
+    for (int i = 1; i <= 40; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "C%03d", i * 2);
+        units.push_back({code, i});
+    }
+    WriteDatabase('2', units);
+    BdsQz bdsqz;
+    ASSERT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 40);
+    ASSERT_EQ(bdsqz.OpenPreviousPeriodDatabase("OTHER.043"), 40) << "opened once per run";
+    // In order (as a run over a sorted database goes), backwards and at random.
+    std::vector<int> order;
+    for (int i = 1; i <= 40; ++i) order.push_back(i);
+    for (int i = 40; i >= 1; --i) order.push_back(i);
+    for (int i : {17, 3, 3, 40, 1, 22}) order.push_back(i);
+    for (int i : order) {
+        char code[8];
+        std::snprintf(code, sizeof code, "C%03d", i * 2);
+        EXPECT_EQ(Find(bdsqz, code), i) << code;
+        ASSERT_TRUE(bdsqz.Found()) << code;
+        EXPECT_DOUBLE_EQ(GetFieldValue(kFirstValue, fields, bdsqz.PreviousRecord()), i);
+    }
+    EXPECT_GT(Find(bdsqz, "C041"), 0) << "the last record probed";
+    EXPECT_FALSE(bdsqz.Found());
+    EXPECT_TRUE(bdsqz.PreviousRecord().empty());
+    EXPECT_GT(Find(bdsqz, "A"), 0);
+    EXPECT_FALSE(bdsqz.Found());
+    EXPECT_GT(Find(bdsqz, "Z"), 0);
+    EXPECT_FALSE(bdsqz.Found());
+}
+
+TEST_F(PeriodDatabaseTest, ASingleEnterpriseIsFound) {
+    WriteDatabase('2', {{"ONLY", 5}});
+    BdsQz bdsqz;
+    ASSERT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 1);
+    EXPECT_EQ(Find(bdsqz, "ONLY"), 1);
+    EXPECT_TRUE(bdsqz.Found());
+}
+
+TEST_F(PeriodDatabaseTest, TheFirstPeriodOpensNothing) {
+    Context().CurrentPeriod = 1;
+    WriteDatabase('D', {{"E1", 7}});  // the annual database's letter
+    BdsQz bdsqz;
+    EXPECT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.041"), 0);
+    EXPECT_EQ(Find(bdsqz, "E1"), 0);
+    EXPECT_FALSE(bdsqz.Found());
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.-1]"), 0);
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.00]"), 0) << "never the current period";
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.MM]"), 99);
+}
+
+TEST_F(PeriodDatabaseTest, AnAnnualTaskReadsNoOtherPeriod) {
+    Context().CurrentPeriod = 0;
+    WriteDatabase('1', {{"E1", 7}});
+    BdsQz bdsqz;
+    EXPECT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.04D"), 0);
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.-1]"), 0);
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.01]"), 7) << "a period the text names, where it exists";
+}
+
+TEST_F(PeriodDatabaseTest, MissingOrEmptyDatabasesReadZero) {
+    WriteDatabase('2', {});
+    BdsQz bdsqz;
+    EXPECT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 0);
+    EXPECT_EQ(Find(bdsqz, "E1"), 0);
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.-1]|[#001.-2]|+"), 0);
+    BdsQz unnamed;  // no database name given: no other period at all
+    EXPECT_DOUBLE_EQ(Read(unnamed, "E1", "[#001.-1]"), 0);
+}
+
+TEST_F(PeriodDatabaseTest, ShorterRecordsOfAnotherPeriodAreReadInsideThemOnly) {
+    // Period 2's layout lacks the second value field: its records end before it.
+    std::vector<FieldDescriptor> shorter(fields.begin(), fields.end() - 1);
+    WriteDatabase('2', {{"E1", 5}}, shorter);
+    BdsQz bdsqz;
+    ASSERT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 1);
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.-1]"), 5);
+    EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#002.-1]|[1]|+"), 1);
+}
+
+TEST_F(PeriodDatabaseTest, TableFormulasReadThePreviousRecordByFieldNumber) {
+    WriteDatabase('2', {{"E1", 5}});
+    BdsQz bdsqz;
+    ASSERT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 1);
+    test::EnterpriseRecord unit(fields);
+    unit.Code(1, "E1");
+    const std::vector<double> values = {40, 41};
+    FormulaResult result;
+    // Value numbers 1 and 2 are values[0] and [1] (base 1); the qualified one reads field 1 + 3.
+    ASSERT_EQ(bdsqz.EvaluateFormulaForTable("[#002]|[#001.-1]|[#001]|+|:", values, result, 0, 1, fields,
+                                            test::kCodeFields, unit.Bytes()),
+              kResultNumber);
+    EXPECT_DOUBLE_EQ(result.Number, 45);
+    EXPECT_EQ(result.Target, 1);
+}
+
+}  // namespace
+}  // namespace qv

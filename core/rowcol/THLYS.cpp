@@ -1,0 +1,591 @@
+#include "core/rowcol/THLYS.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/context/TaskContext.h"
+#include "core/evaluator/FormulaMath.h"
+#include "core/layout/FieldValue.h"
+#include "core/rowcol/RowColCells.h"
+#include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char kSeparator = '|';
+constexpr char kNegate = 3;  // unary minus in the compiled command
+constexpr char kStore = ':';
+constexpr std::string_view kOperators = "()*+-/:=^!&";
+constexpr int kListSpare = 10;  // list entries beyond the count of rows or columns it names
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A text of digits only, as a number (capped so that it cannot overflow).
+bool ReadIndex(std::string_view text, int& value) {
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), IsDigit)) {
+        return false;
+    }
+    value = std::atoi(std::string(text).c_str());
+    return true;
+}
+
+// Digits and at most one point, with at least one digit; an optional leading minus.
+bool IsPlainNumber(std::string_view text) {
+    if (!text.empty() && text[0] == '-') {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && std::count(text.begin(), text.end(), '.') <= 1 &&
+           std::any_of(text.begin(), text.end(), IsDigit) &&
+           std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '.'; });
+}
+
+// "r.c" as row and column.
+bool ReadCell(std::string_view text, int& row, int& column) {
+    const std::size_t point = text.find('.');
+    return point != std::string_view::npos && ReadIndex(text.substr(0, point), row) &&
+           ReadIndex(text.substr(point + 1), column);
+}
+
+// One item of the compiled command.
+struct Step {
+    enum Kind : std::uint8_t { Reference, Constant, Operator } kind = Operator;
+    char op = 0;
+    int a = 0;  // the reference (row, column, or the cell's row)
+    int b = 0;  // the cell's column
+    double value = 0.0;
+};
+
+struct Operand {
+    double value;
+    int reference;  // the row or column it names, 0 for a computed value
+};
+
+}  // namespace
+
+THLYS::THLYS() = default;
+THLYS::~THLYS() = default;
+
+bool THLYS::Fail(int error) {
+    if (error_ == 0) {
+        error_ = error;
+    }
+    return false;
+}
+
+bool THLYS::PrepareOperation(std::string& command, std::string& output, int columns, int rows, int mode) {
+    error_ = 0;
+    mode_ = mode;
+    rows_ = rows;
+    columns_ = columns;
+    token_.clear();
+    tokenKind_ = TokenKind::None;
+    previous_ = Previous::Start;
+    output_.clear();
+    output.clear();
+    listText_.clear();
+    list_.clear();
+    operation_ = 0;
+    target_ = 0;
+    targetColumn_ = 0;
+
+    command = text::UpperCase(command);
+    std::string text;
+    for (char c : command) {
+        if (c != ' ' && c != '\t') {
+            text += c;
+        }
+    }
+
+    std::size_t letters = 1;
+    if (text.size() >= 2 && text[0] == 'M') {
+        letters = 2;
+        switch (text[1]) {
+            case 'H': mode_ = kRowColRank; operation_ = kRowColRow; break;
+            case 'L': mode_ = kRowColRank; operation_ = kRowColColumn; break;
+            case 'S': mode_ = kRowColSortAscending; operation_ = kRowColColumn; break;
+            case 'J': mode_ = kRowColSortDescending; operation_ = kRowColColumn; break;
+            default: return Fail(kRowColBadToken);
+        }
+        if ((mode_ == kRowColSortAscending || mode_ == kRowColSortDescending) && !sortAllowed_) {
+            return Fail(kRowColBadToken);
+        }
+    } else if (!text.empty() && (text[0] == 'H' || text[0] == 'L' || text[0] == 'D')) {
+        operation_ = text[0] == 'H' ? kRowColRow : text[0] == 'L' ? kRowColColumn : kRowColCell;
+    } else {
+        return Fail(kRowColBadToken);
+    }
+    text.erase(0, letters);
+
+    if (operation_ != kRowColCell) {
+        const std::size_t open = text.find('{');
+        if (open != std::string::npos) {
+            const std::size_t close = text.find('}', open);
+            if (close == std::string::npos || close - open + 1 >= kRowColListLimit) {
+                return Fail(kRowColBadToken);
+            }
+            listText_ = text.substr(open, close - open + 1);
+            text.erase(open, close - open + 1);
+        }
+        if (!BuildList()) {
+            return Fail(kRowColBadToken);
+        }
+        if (mode_ == kRowColAssign && text.find('=') == std::string::npos) {
+            text += "=[0]";
+        }
+    }
+    if (text.empty()) {
+        return true;
+    }
+
+    text_ = text;
+    position_ = 0;
+    Next();
+    if (tokenKind_ != TokenKind::Number) {
+        return Fail(kRowColBadToken);
+    }
+    const char letter = operation_ == kRowColRow ? 'H' : operation_ == kRowColColumn ? 'L' : 'D';
+    Emit(std::string("[") + letter + token_ + "]");
+    if (operation_ == kRowColCell) {
+        ReadCell(token_, target_, targetColumn_);
+    } else {
+        ReadIndex(token_, target_);
+    }
+    if (mode_ == kRowColAssign) {
+        Next();
+        if (token_ != "=") {
+            return Fail(kRowColNoEqual);
+        }
+        Next();
+        Sum();
+        Emit(std::string(1, kStore));
+    } else {
+        Sum();
+    }
+    if (error_ == 0 && tokenKind_ != TokenKind::None) {
+        Fail(token_ == ")" ? kRowColBadToken : kRowColBracket);
+    }
+    if (!output_.empty()) {
+        output_.pop_back();
+    }
+    if (output_.size() >= kRowColOutputLimit) {
+        Fail(kRowColBadToken);
+    }
+    if (error_ != 0) {
+        output_.clear();
+        return false;
+    }
+    output = output_;
+    return true;
+}
+
+// "{" number ["~" number]... {"," ...} "}": columns for H, rows for L, each in 1..limit; after
+// "~" the numbers from the previous one + 1 up to the given one, which must be larger. Without
+// a list every number 1..limit.
+bool THLYS::BuildList() {
+    const int limit = operation_ == kRowColRow ? columns_ : rows_;
+    const std::size_t capacity = static_cast<std::size_t>(std::max(limit, 0)) + kListSpare;
+    if (listText_.empty()) {
+        for (int i = 1; i <= limit; ++i) {
+            list_.push_back(i);
+        }
+        return true;
+    }
+    std::size_t at = 1;  // after "{"
+    const auto readNumber = [&](int& value) {
+        const std::size_t start = at;
+        while (at < listText_.size() && IsDigit(listText_[at])) {
+            ++at;
+        }
+        return ReadIndex(std::string_view(listText_).substr(start, at - start), value) && value >= 1 &&
+               value <= limit;
+    };
+    while (true) {
+        int number = 0;
+        if (!readNumber(number)) {
+            return false;
+        }
+        list_.push_back(number);
+        while (listText_[at] == '~') {
+            ++at;
+            const int previous = number;
+            if (!readNumber(number) || number <= previous) {
+                return false;
+            }
+            for (int i = previous + 1; i <= number; ++i) {
+                list_.push_back(i);
+            }
+        }
+        if (list_.size() > capacity) {
+            return false;
+        }
+        if (listText_[at] == '}') {
+            return at + 1 == listText_.size();
+        }
+        if (listText_[at] != ',') {
+            return false;
+        }
+        ++at;
+    }
+}
+
+// A reference inside the grid: a row for H, a column for L, a cell r.c for D.
+bool THLYS::CheckReference(const std::string& number) const {
+    int row = 0;
+    int column = 0;
+    switch (operation_) {
+        case kRowColRow: return ReadIndex(number, row) && row >= 1 && row <= rows_;
+        case kRowColColumn: return ReadIndex(number, column) && column >= 1 && column <= columns_;
+        default:
+            return ReadCell(number, row, column) && row >= 1 && row <= rows_ && column >= 1 && column <= columns_;
+    }
+}
+
+void THLYS::Next() {
+    token_.clear();
+    tokenKind_ = TokenKind::None;
+    if (error_ != 0 || position_ >= text_.size()) {
+        return;
+    }
+    const char c = text_[position_];
+    const bool afterOperand = previous_ == Previous::Operand;
+    if (kOperators.find(c) != std::string_view::npos) {
+        ++position_;
+        tokenKind_ = TokenKind::Operator;
+        token_ = c;
+        const bool bracket = c == '(' || c == ')';
+        if (c == '-' && previous_ != Previous::Operand && previous_ != Previous::Close) {
+            token_ = kNegate;
+        } else if ((c == '(' && previous_ == Previous::Close) || (c == ')' && previous_ == Previous::Open) ||
+                   (!bracket && previous_ != Previous::Operand && previous_ != Previous::Close)) {
+            Fail(kRowColBadToken);
+            return;
+        }
+        previous_ = c == '(' ? Previous::Open : c == ')' ? Previous::Close : Previous::Operator;
+        return;
+    }
+    if (IsDigit(c) || c == '.') {
+        const std::size_t start = position_;
+        while (position_ < text_.size() && (IsDigit(text_[position_]) || text_[position_] == '.')) {
+            ++position_;
+        }
+        token_ = text_.substr(start, position_ - start);
+        tokenKind_ = TokenKind::Number;
+        if (token_.size() >= kRowColTokenLimit || afterOperand || !CheckReference(token_)) {
+            Fail(kRowColBadToken);
+            return;
+        }
+    } else if (c == '[') {
+        const std::size_t close = text_.find(']', position_);
+        if (close == std::string::npos) {
+            Fail(kRowColBadToken);
+            return;
+        }
+        token_ = text_.substr(position_ + 1, close - position_ - 1);
+        position_ = close + 1;
+        tokenKind_ = TokenKind::Constant;
+        if (token_.size() >= kRowColTokenLimit || afterOperand || !IsPlainNumber(token_)) {
+            Fail(kRowColBadToken);
+            return;
+        }
+    } else {
+        Fail(kRowColBadToken);
+        return;
+    }
+    previous_ = Previous::Operand;
+}
+
+void THLYS::Emit(const std::string& item) {
+    output_ += item;
+    output_ += kSeparator;
+}
+
+void THLYS::Sum() {
+    Product();
+    while (error_ == 0 && (token_ == "+" || token_ == "-")) {
+        const std::string op = token_;
+        Next();
+        Product();
+        Emit(op);
+    }
+}
+
+void THLYS::Product() {
+    Power();
+    while (error_ == 0 && (token_ == "*" || token_ == "/")) {
+        const std::string op = token_;
+        Next();
+        Power();
+        Emit(op);
+    }
+}
+
+void THLYS::Power() {
+    Signed();
+    while (error_ == 0 && (token_ == "!" || token_ == "^" || token_ == "&")) {
+        const std::string op = token_;
+        Next();
+        Signed();
+        Emit(op);
+    }
+}
+
+void THLYS::Signed() {
+    if (error_ == 0 && token_.size() == 1 && token_[0] == kNegate) {
+        Next();
+        Signed();
+        Emit(std::string(1, kNegate));
+        return;
+    }
+    Primary();
+}
+
+void THLYS::Primary() {
+    if (error_ != 0) {
+        return;
+    }
+    if (token_ == "(") {
+        Next();
+        Sum();
+        if (error_ == 0 && token_ != ")") {
+            Fail(kRowColBracket);
+        }
+        Next();
+        return;
+    }
+    if (tokenKind_ == TokenKind::Number) {
+        Emit("[" + token_ + "]");
+    } else if (tokenKind_ == TokenKind::Constant) {
+        Emit("[#" + token_ + "]");
+    } else {
+        Fail(kRowColBadToken);
+        return;
+    }
+    Next();
+}
+
+int THLYS::Decimals(int row, int column, std::span<const std::int8_t> rowDecimals,
+                    std::span<const std::int8_t> columnDecimals) const {
+    const int byRow = rowDecimals.empty() ? -1 : rowDecimals[static_cast<std::size_t>(row - 1)];
+    const int byColumn = columnDecimals.empty() ? -1 : columnDecimals[static_cast<std::size_t>(column - 1)];
+    return std::max({byRow, byColumn, 0});
+}
+
+void THLYS::Rank(std::span<double* const> rows) const {
+    const bool inRow = operation_ == kRowColRow;
+    const auto cell = [&](int listed) -> double& {
+        return inRow ? rows[static_cast<std::size_t>(target_ - 1)][listed - 1]
+                     : rows[static_cast<std::size_t>(listed - 1)][target_ - 1];
+    };
+    std::vector<double> values;
+    for (int listed : list_) {
+        values.push_back(cell(listed));
+    }
+    // Each pass takes the largest value not yet ranked; the first listed wins among equals.
+    std::vector<int> ranks(list_.size(), 0);
+    for (std::size_t rank = 1; rank <= list_.size(); ++rank) {
+        std::size_t best = list_.size();
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (ranks[i] == 0 && (best == list_.size() || values[i] > values[best])) {
+                best = i;
+            }
+        }
+        ranks[best] = static_cast<int>(rank);
+    }
+    for (int i = 1; i <= (inRow ? columns_ : rows_); ++i) {
+        cell(i) = 0.0;
+    }
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        cell(list_[i]) = ranks[i];
+    }
+}
+
+int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::int8_t> rowDecimals,
+                            std::span<const std::int8_t> columnDecimals) {
+    if (mode_ == kRowColSortAscending) {
+        return 1;
+    }
+    if (mode_ == kRowColSortDescending) {
+        return 0;
+    }
+    if (rows.size() < static_cast<std::size_t>(std::max(rows_, 0)) ||
+        std::any_of(rows.begin(), rows.begin() + std::max(rows_, 0), [](double* row) { return row == nullptr; }) ||
+        (!rowDecimals.empty() && rowDecimals.size() < static_cast<std::size_t>(rows_)) ||
+        (!columnDecimals.empty() && columnDecimals.size() < static_cast<std::size_t>(columns_))) {
+        return 0;
+    }
+    if (output_.empty()) {
+        return 1;
+    }
+    if (mode_ == kRowColRank) {
+        Rank(rows);
+        return 1;
+    }
+
+    // The compiled command, after its target.
+    std::vector<Step> steps;
+    for (std::size_t at = output_.find(kSeparator); at != std::string::npos;) {
+        const std::size_t end = output_.find(kSeparator, at + 1);
+        const std::string_view item = std::string_view(output_).substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        Step step;
+        if (item.size() > 2 && item[0] == '[' && item[1] == '#') {
+            step.kind = Step::Constant;
+            step.value = std::strtod(std::string(item.substr(2, item.size() - 3)).c_str(), nullptr);
+        } else if (item.size() > 2 && item[0] == '[') {
+            step.kind = Step::Reference;
+            const std::string_view reference = item.substr(1, item.size() - 2);
+            if (operation_ == kRowColCell) {
+                ReadCell(reference, step.a, step.b);
+            } else {
+                ReadIndex(reference, step.a);
+            }
+        } else {
+            step.op = item[0];
+        }
+        steps.push_back(step);
+        at = end;
+    }
+
+    std::vector<Operand> stack;
+    // One evaluation for column or row `current` (0 for D).
+    const auto evaluate = [&](int current) {
+        const auto cell = [&](int a, int b) -> double& {
+            switch (operation_) {
+                case kRowColRow: return rows[static_cast<std::size_t>(a - 1)][current - 1];
+                case kRowColColumn: return rows[static_cast<std::size_t>(current - 1)][a - 1];
+                default: return rows[static_cast<std::size_t>(a - 1)][b - 1];
+            }
+        };
+        stack.clear();
+        for (const Step& step : steps) {
+            if (step.kind == Step::Constant) {
+                stack.push_back({step.value, 0});
+                continue;
+            }
+            if (step.kind == Step::Reference) {
+                stack.push_back({cell(step.a, step.b), operation_ == kRowColCell ? 0 : step.a});
+                continue;
+            }
+            if (step.op == kNegate) {
+                stack.back() = {-stack.back().value, 0};
+                continue;
+            }
+            if (step.op == kStore) {
+                const int row = operation_ == kRowColColumn ? current : target_;
+                const int column = operation_ == kRowColRow ? current : operation_ == kRowColColumn ? target_ : targetColumn_;
+                // A value that is no number (an overflow, a power of a negative value) stores 0.
+                const double value =
+                    RoundToDecimals(stack.back().value, Decimals(row, column, rowDecimals, columnDecimals));
+                rows[static_cast<std::size_t>(row - 1)][column - 1] = std::isfinite(value) ? value : 0.0;
+                continue;
+            }
+            const Operand right = stack.back();
+            stack.pop_back();
+            const Operand left = stack.back();
+            double value = 0.0;
+            switch (step.op) {
+                case '+': value = left.value + right.value; break;
+                case '-': value = left.value - right.value; break;
+                case '*': value = left.value * right.value; break;
+                case '/': value = DivideOrZero(left.value, right.value, kRowColSmallestDivisor); break;
+                case '^': value = RaiseToPower(left.value, right.value); break;
+                case '!': value = TakeRoot(left.value, right.value); break;
+                default:  // '&': the sum of the rows or columns from the left reference to the right one
+                    value = left.value;
+                    if (left.reference > 0 && right.reference > 0) {
+                        value = 0.0;
+                        for (int i = left.reference; i <= right.reference; ++i) {
+                            value += cell(i, 0);
+                        }
+                    }
+                    break;
+            }
+            stack.back() = {value, 0};
+        }
+    };
+    if (operation_ == kRowColCell) {
+        evaluate(0);
+    } else {
+        for (int current : list_) {
+            evaluate(current);
+        }
+    }
+    return 1;
+}
+
+int THLYS::ExecuteOnCells(RowColCells& cells) {
+    if (cells.RowCount() != rows_ || cells.ColumnCount() != columns_) {
+        return 0;
+    }
+    std::vector<std::vector<double>> values(static_cast<std::size_t>(std::max(rows_, 0)),
+                                            std::vector<double>(static_cast<std::size_t>(std::max(columns_, 0))));
+    std::vector<double*> rows;
+    for (int r = 1; r <= rows_; ++r) {
+        for (int c = 1; c <= columns_; ++c) {
+            values[r - 1][c - 1] = cells.Value(r, c);
+        }
+        rows.push_back(values[r - 1].data());
+    }
+    const std::vector<std::vector<double>> before = values;
+    const std::span<const std::int8_t> rowDecimals = cells.RowDecimals();
+    const std::span<const std::int8_t> columnDecimals = cells.ColumnDecimals();
+    const int result = ExecuteOperation(rows, rowDecimals, columnDecimals);
+    for (int r = 1; r <= rows_; ++r) {
+        for (int c = 1; c <= columns_; ++c) {
+            if (values[r - 1][c - 1] != before[r - 1][c - 1]) {
+                cells.SetValue(r, c, values[r - 1][c - 1], Decimals(r, c, rowDecimals, columnDecimals));
+            }
+        }
+    }
+    return result;
+}
+
+int THLYS::SortSelectedRows(r_open& file, const SortKey& key) {
+    if ((mode_ != kRowColSortAscending && mode_ != kRowColSortDescending) || !file.IsOpen() || list_.empty()) {
+        return 0;
+    }
+    const std::int32_t count = file.RecordCount();
+    const std::size_t length = file.RecordLength();
+    if (std::any_of(list_.begin(), list_.end(), [&](int n) { return n < 1 || n > count; }) || key.First < 1 ||
+        key.Last < key.First || key.Last > length) {
+        return 0;
+    }
+    const std::string& temp = Context().TempFolder;
+    const std::string workPath = files::JoinWindowsPath(temp, kRowSortWorkFile);
+    std::vector<std::uint8_t> records(length * list_.size());
+    bool copied = true;
+    {
+        r_open work;
+        copied = work.CreateLike(file, kRowSortWorkFile, kAccessUpdate, temp) > 0;
+        for (std::size_t i = 0; copied && i < list_.size(); ++i) {
+            copied = file.ReadRecord(list_[i], records.data()) > 0 &&
+                     work.WriteRecord(static_cast<std::int32_t>(i + 1), records.data()) > 0;
+        }
+        copied = work.Close() == 0 && copied;
+    }
+    copied = copied && SortRecordFile(kRowSortWorkFile, temp, "", std::span(&key, 1),
+                                      mode_ == kRowColSortAscending ? kSortAscending : kSortDescending) == kSortDone;
+    // Every sorted record is read before the first one is written back.
+    if (copied) {
+        r_open work(kRowSortWorkFile, temp, kAccessRead);
+        for (std::size_t i = 0; copied && i < list_.size(); ++i) {
+            copied = work.ReadRecord(static_cast<std::int32_t>(i + 1), records.data() + i * length) > 0;
+        }
+    }
+    files::RemoveFile(workPath);
+    if (!copied) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        if (file.WriteRecord(list_[i], records.data() + i * length) <= 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,128 @@
+#pragma once
+// THLYS: the row and column operations of the table editors. A typed command of the
+// RowColCommand language is checked against the grid's size and compiled into a small postfix
+// text (PrepareOperation), then run over the grid's cells (ExecuteOperation) or, for the sort
+// commands, over the editor's record file (SortSelectedRows).
+//
+//   H r {list} = expression    row r of each listed column (plain numbers are rows)
+//   L c {list} = expression    column c of each listed row (plain numbers are columns)
+//   D r.c = expression         cell (r, c) (plain numbers are cells r.c)
+//   MH r {list}, ML c {list}   ranks of the listed cells of row r / column c (1 = largest)
+//   MS c {list}, MJ c {list}   sort the listed rows ascending / descending by column c
+//
+// The list "{1,3~5}" names 1, 3, 4, 5 (columns for H and MH, rows otherwise); without it every
+// column (H) or row (L) is meant. Expressions take numbers, constants [2.5], parentheses and
+// + - * / ^ (power) ! (root) & (range sum) and unary minus. Example: H5{1~3}=2+3 compiles to
+// [H5]|[2]|[3]|+|:
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/sort/RecordSort.h"
+
+namespace qv {
+
+class RowColCells;
+class r_open;
+
+// Modes.
+inline constexpr int kRowColAssign = 2;
+inline constexpr int kRowColRank = 3;
+inline constexpr int kRowColSortAscending = 4;
+inline constexpr int kRowColSortDescending = 5;
+
+// Operations.
+inline constexpr int kRowColRow = 4;     // H, MH
+inline constexpr int kRowColColumn = 5;  // L, ML, MS, MJ
+inline constexpr int kRowColCell = 6;    // D
+
+// Error states.
+inline constexpr int kRowColBracket = 1;  // a ")" missing, or a token left over
+inline constexpr int kRowColNoEqual = 7;  // no "=" after the target
+inline constexpr int kRowColBadToken = 10;
+
+// Fixed sizes: the compiled command, the index-list text and a token hold fewer characters.
+inline constexpr std::size_t kRowColOutputLimit = 500;
+inline constexpr std::size_t kRowColListLimit = 200;
+inline constexpr std::size_t kRowColTokenLimit = 50;
+
+// The work file of the row sort, in TEMP.
+inline constexpr std::string_view kRowSortWorkFile = "LSDAT.$$$";
+
+class THLYS {
+public:
+    THLYS();
+    ~THLYS();
+    THLYS(const THLYS&) = delete;
+    THLYS& operator=(const THLYS&) = delete;
+
+    // Set by an editor that keeps its rows in a record file and can sort them (MS and MJ).
+    void SetSortAllowed(bool allowed) { sortAllowed_ = allowed; }
+
+    // Upper-cases `command` in place, checks it against a grid of `rows` x `columns` and
+    // compiles it into `output`. `mode` is kRowColAssign from every editor. True when the
+    // command is valid; a command empty after its letters is valid with an empty output.
+    bool PrepareOperation(std::string& command, std::string& output, int columns, int rows, int mode);
+
+    // Runs the prepared assignment or rank over `rows` (the grid's rows of columns doubles),
+    // storing each computed cell rounded to its decimals: the row's when only rows have them,
+    // the column's when only columns have them, the larger when both do. 1; 0 for a
+    // descending sort (computed elsewhere) and when the arrays do not match the prepared grid.
+    int ExecuteOperation(std::span<double* const> rows, std::span<const std::int8_t> rowDecimals,
+                         std::span<const std::int8_t> columnDecimals);
+
+    // The editor's way: copies the cells into rows of doubles, runs ExecuteOperation and writes
+    // back every cell whose value changed, with its decimals. ExecuteOperation's result; 0 when
+    // the cells are not the prepared grid's size.
+    int ExecuteOnCells(RowColCells& cells);
+
+    // MS and MJ: sorts the listed records of the editor's open record file (one record per
+    // grid row) by `key`, ascending or descending, through TEMP\LSDAT.$$$: the listed rows
+    // exchange places among themselves and the others stay. 1; 0, the file unchanged, when a
+    // listed record or the key lies outside the file or a work-file step failed.
+    int SortSelectedRows(r_open& file, const SortKey& key);
+
+    int Error() const { return error_; }
+    int Mode() const { return mode_; }
+    int Operation() const { return operation_; }
+    const std::vector<int>& List() const { return list_; }
+
+private:
+    enum class TokenKind : std::uint8_t { None, Operator, Number, Constant };
+    enum class Previous : std::uint8_t { Start, Operand, Open, Close, Operator };
+
+    bool Fail(int error);
+    bool BuildList();
+    void Next();
+    bool CheckReference(const std::string& number) const;
+    void Emit(const std::string& item);
+    void Sum();
+    void Product();
+    void Power();
+    void Signed();
+    void Primary();
+    int Decimals(int row, int column, std::span<const std::int8_t> rowDecimals,
+                 std::span<const std::int8_t> columnDecimals) const;
+    void Rank(std::span<double* const> rows) const;
+
+    std::size_t position_ = 0;     // read position in text_
+    std::string text_;             // the command after its letters, without blanks and list
+    std::string output_;           // the compiled command
+    std::string listText_;
+    std::string token_;
+    TokenKind tokenKind_ = TokenKind::None;
+    Previous previous_ = Previous::Start;
+    int rows_ = 0;
+    int columns_ = 0;
+    int operation_ = 0;
+    std::vector<int> list_;
+    int mode_ = 0;
+    int error_ = 0;
+    bool sortAllowed_ = false;
+    int target_ = 0;        // row (H, MH), column (L, ML, MS, MJ) or cell row (D)
+    int targetColumn_ = 0;  // cell column (D)
+};
+
+}  // namespace qv
