@@ -1,0 +1,17 @@
+#include "controls/lists/ExchangeFile.h"
+
+#include "platform/files/FileInfo.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+EFCreateError::EFCreateError(std::string_view winPath)
+    : std::runtime_error("Cannot create file " + std::string(winPath)) {}
+
+void WriteExchangeFile(std::string_view winPath, std::string_view bytes) {
+    if (!files::WriteFileReplacing(winPath, bytes)) throw EFCreateError(winPath);
+}
+
+bool ExchangeFileExists(std::string_view winPath) { return files::FileExists(winPath); }
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+#pragma once
+// HXC.@@@ in TEMP: the rows a definition grid copied, for any definition grid (of this or
+// another form, task or run) to paste. Written anew by every copy.
+//
+//   offset     size  content
+//   0          10    clip kind: the copying grid's ClipKind, decimal, left-aligned, blank-padded
+//   10         10    clip column: the copying grid's ClipCol, the same form
+//   20 + 500k  500   record k (from 0): one copied row, its cell texts from FixedCols on joined
+//                    by "|" (none after the last), then NUL; the rest of the record NUL
+//
+// Records follow in row order; cell texts are GB2312 as stored. The file comes from outside the
+// grid: a reader takes whole records only, finds each text within its record, and reads the
+// numbers of the header without trusting them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/store/r_fopen.h"
+
+namespace qv {
+
+inline constexpr const char* kParaClipFileName = "HXC.@@@";
+inline constexpr int kParaClipFieldSize = 10;   // each of the two header fields
+inline constexpr int kParaClipHeaderSize = 2 * kParaClipFieldSize;
+inline constexpr int kParaClipRecordSize = 500;
+inline constexpr int kParaClipMaxText = kParaClipRecordSize - 1;  // the NUL ends every text
+inline constexpr char kParaClipSeparator = '|';
+
+// The file's bytes for a header and the joined row texts. A kind or column that needs more than
+// 10 characters cannot be told apart from the next field and is written as 0; a text longer
+// than kParaClipMaxText is cut at a character boundary (callers refuse such rows first).
+std::string EncodeParaClip(std::int32_t kind, std::int32_t column, const std::vector<std::string>& rowTexts);
+
+// A cell text holds the separator as a character of its own (not as the second byte of a
+// double-byte character).
+bool HoldsParaClipSeparator(std::string_view text);
+// The fields of a record text, split at separators that are characters of their own.
+std::vector<std::string> SplitParaClipFields(std::string_view text);
+
+class ParaClipReader {
+public:
+    // False when the file cannot be opened; the header is read as far as the file goes.
+    bool Open(const std::string& winPath);
+    std::int32_t Kind() const { return kind_; }
+    std::int32_t Column() const { return column_; }
+    // The text of the next whole record; false at the end (a shorter last piece is ignored).
+    bool Next(std::string& text);
+
+private:
+    r_fopen file_;
+    std::int32_t kind_ = 0;
+    std::int32_t column_ = 0;
+};
+
+}  // namespace qv
