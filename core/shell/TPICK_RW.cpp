@@ -5,8 +5,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
-#include "core/shell/PickListGrid.h"
 #include "core/shell/TQVF.h"
 #include "core/taskfill/TaskListFill.h"
 #include "core/tasks/CurrentTask.h"
@@ -44,7 +44,7 @@ TPICK_RW::TPICK_RW(QWidget* parent) : TForm(parent) {
     JList->setFont(MakeFont("宋体", -12).ToQFont());
     connect(JList, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { JListChange(); }); });
 
-    XzRw = new PickListGrid(this);
+    XzRw = new TMyStringGrid(this);
     XzRw->setObjectName("XzRw");
     XzRw->setGeometry(8, 40, 579, 180);
 
@@ -74,6 +74,7 @@ void TPICK_RW::FormCreate() {
     XzRw->SetAlignment(myCenter);
     XzRw->SetAlignCol(1, myLeft);
     XzRw->SetAlignCol(3, myLeft);
+    XzRw->MultiSelect = false;
     XzRw->ModifyScaled(logicalDpiY(), ssBoth);
     XzRw->OnDblClick = [this] { OKClick(); };
 }

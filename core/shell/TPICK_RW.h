@@ -13,9 +13,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace qv::orvenda {
+namespace qv {
+class TMyStringGrid;
+}
 
-class PickListGrid;
+namespace qv::orvenda {
 
 class TPICK_RW : public ui::TForm {
 public:
@@ -23,7 +25,7 @@ public:
 
     QLabel* Label1;
     QComboBox* JList;
-    PickListGrid* XzRw;
+    TMyStringGrid* XzRw;
     QPushButton* OK;
     QPushButton* Exit;
 

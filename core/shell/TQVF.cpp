@@ -20,6 +20,8 @@
 #include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/taskfill/TaskListFill.h"
+#include "core/taskmgr/TJGL.h"
+#include "core/taskmgr/TRWGL.h"
 #include "core/tasks/CurrentTask.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
@@ -200,6 +202,8 @@ QMenu* TQVF::BuildPeriodMenu(const char* name, int items) {
 
 TQVF::Handler TQVF::HandlerOf(const MainCommand& command) {
     switch (command.menu * 10 + command.entry) {
+        case 51: return &TQVF::N51Click;
+        case 52: return &TQVF::N52Click;
         case 57: return &TQVF::N57Click;
         case 61: return &TQVF::N61Click;
         case 62: return &TQVF::N62Click;
@@ -257,6 +261,14 @@ void TQVF::YFClick(int period) {
     Context().CurrentPeriod = period;
     StoreCurrentPeriod(period);
     LoadCurrentTask();
+}
+
+void TQVF::N51Click() { NewForm<TJGL>()->ShowModal(); }
+
+void TQVF::N52Click() {
+    auto manager = NewForm<TRWGL>();
+    manager->OnTaskChosen = [this](char kind) { AfterTaskChosen(kind); };
+    manager->ShowModal();
 }
 
 void TQVF::N57Click() { Close(); }

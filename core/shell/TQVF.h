@@ -49,6 +49,8 @@ public:
     void GbyfClick();
     // YF1Click .. YF12Click (and JD1 .. JD4): makes `period` current and stores it.
     void YFClick(int period);
+    void N51Click();  // 任务集管理
+    void N52Click();  // 任务管理
     void N57Click();  // 退出
     void N61Click();  // 系统目录索引
     void N62Click();  // 关于本系统

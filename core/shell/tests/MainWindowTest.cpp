@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, MenusAndToolBarFollowTheCommandTable) {
     for (const Entry& e : {Entry{1, 1, "Ctrl+F2", 11100, false}, Entry{2, 1, "Ctrl+A", 12100, false},
                            Entry{3, 1, "Alt+F12", 13100, false}, Entry{3, 2, "", 0, false},
                            Entry{4, 5, "Shift+F4", 14500, false}, Entry{7, 1, "Ctrl+S", 70100, false},
-                           Entry{5, 2, "F8", 15200, false}, Entry{5, 6, "", 80000, false},
+                           Entry{5, 1, "", 15100, true}, Entry{5, 2, "F8", 15200, true}, Entry{5, 6, "", 80000, false},
                            Entry{5, 7, "Esc", 15600, true}, Entry{6, 1, "F1", 0, true}, Entry{6, 2, "", 0, true}}) {
         QAction* action = main.CommandAction(e.menu, e.entry);
         ASSERT_NE(action, nullptr) << e.menu << e.entry;
@@ -192,11 +192,11 @@ TEST_F(MainWindowTest, MenusAndToolBarFollowTheCommandTable) {
         EXPECT_EQ(action->isEnabled(), e.enabled) << e.menu << e.entry;
     }
 
-    // Every tool button of a command not built yet is disabled with its hint; the task and
-    // exit buttons work.
+    // Every tool button of a command not built yet is disabled with its hint; the task
+    // manager's, the task and exit buttons work.
     for (int n = 1; n <= kSpeedButtonCount; ++n) {
         auto& button = test::Find<QToolButton>(main, "SpeedButton" + std::to_string(n));
-        EXPECT_FALSE(button.isEnabled()) << n;
+        EXPECT_EQ(button.isEnabled(), n == 15) << n;
         EXPECT_FALSE(button.toolTip().isEmpty()) << n;
     }
     EXPECT_EQ(test::Find<QToolButton>(main, "SpeedButton1").toolTip().toStdString(), "数据录入、审核、运算、打印");

@@ -8,7 +8,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
-#include "core/shell/PickListGrid.h"
+#include "controls/lists/TMyStringGrid.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
 #include "core/shell/tests/ShellFixture.h"
@@ -62,7 +62,7 @@ protected:
         Shown shown;
         auto& list = test::Find<QComboBox>(form, "JList");
         shown.entry = list.currentText().trimmed().toStdString();
-        auto& grid = test::Find<PickListGrid>(form, "XzRw");
+        auto& grid = test::Find<TMyStringGrid>(form, "XzRw");
         for (int r = 1; r <= grid.AvRow(); ++r) shown.rows.push_back(grid.GetCells(3, r));
         shown.row = grid.Row();
         shown.mark = ToQString(grid.GetCells(0, grid.Row())).toStdString();
@@ -71,7 +71,7 @@ protected:
 
     // Moves the current row down by `steps` as a person does, with the arrow key.
     static void Down(TForm& form, int steps) {
-        auto& grid = test::Find<PickListGrid>(form, "XzRw");
+        auto& grid = test::Find<TMyStringGrid>(form, "XzRw");
         for (int i = 0; i < steps; ++i) test::SendKey(grid, Qt::Key_Down);
     }
 
@@ -170,7 +170,7 @@ TEST_F(TaskPickerTest, DoubleClickChoosesTheRow) {
                1, 0);
     Start();
     dialogs.OnForm("TPICK_RW", [&](TForm& form) {
-        auto& grid = test::Find<PickListGrid>(form, "XzRw");
+        auto& grid = test::Find<TMyStringGrid>(form, "XzRw");
         const TRect cell = grid.CellRect(1, 3);
         // The first click of a double click selects the row, the second chooses it.
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.Left + 5, cell.Top + 5));

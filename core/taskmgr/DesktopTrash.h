@@ -1,0 +1,28 @@
+#pragma once
+// The desktop's trash, as the freedesktop.org trash specification lays it out: an entry goes to
+// <trash>/files/<name> with <trash>/info/<name>.trashinfo telling where it came from and when,
+// so that the desktop's file manager can show it and put it back. The trash of the home folder
+// ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) takes what lies on its own file system;
+// anything else goes to the trash at the top of its own file system (<top>/.Trash-<uid>), as a
+// folder on another disk is never copied across to the home trash.
+
+#include <filesystem>
+#include <string_view>
+
+namespace qv::files {
+
+// The trash that takes an entry at host path `item`.
+std::filesystem::path TrashFolderFor(const std::filesystem::path& item);
+
+// Moves host `item` (file or folder) into `trash` under a name of its own (its name, or the name
+// followed by ".2", ".3" ... when taken), after writing its .trashinfo. `recordedPath` is the
+// Path= value: absolute for the home trash, relative to the top of the file system for a
+// trash there. False when nothing was moved (no .trashinfo is left behind then).
+bool MoveIntoTrash(const std::filesystem::path& item, const std::filesystem::path& trash,
+                   const std::filesystem::path& recordedPath);
+
+// Moves the file or folder at a Windows path into its trash. False, nothing moved, when it
+// does not exist or could not be moved.
+bool MoveToTrash(std::string_view winPath);
+
+}  // namespace qv::files

@@ -1,0 +1,70 @@
+#pragma once
+// "任务集管理": the task-set manager. It adds, changes and deletes sets (TZSJI) and moves tasks
+// into and out of the selected set, on a working copy of SET.QVF and CONFIG.QVF (TaskSetBook)
+// that is written back only when the person confirms.
+
+#include <vector>
+
+#include "core/taskmgr/TaskSetBook.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+class TMyStringGrid;
+}
+
+namespace qv::orvenda {
+
+class TJGL : public ui::TForm {
+public:
+    static constexpr int kHelpContext = 15100;
+
+    explicit TJGL(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QComboBox* JList;
+    QToolButton* ADD;
+    QToolButton* Del;
+    QToolButton* XG;
+    QToolButton* OK;
+    QToolButton* Exit;
+    QToolButton* Right;  // 入集
+    QToolButton* Left;   // 出集
+    TMyStringGrid* XzRw;  // tasks outside every set
+    TMyStringGrid* DqRw;  // tasks of the selected set
+
+    // Refills the set list and selects the last set (selectLast) or the one at the previous
+    // place, clipped to the list.
+    void FillSetList(bool selectLast);
+    // Refills grid 1 (tasks outside every set) or 2 (tasks of the selected set).
+    void FillTaskGrids(int which);
+    // Writes both lists; false (with a message) when they could not be written.
+    bool SaveSets();
+
+    void JListChange();
+    void RightClick();
+    void LeftClick();
+    void ADDClick();
+    void DelClick();
+    void XGClick();
+    void OKClick();
+    void ExitClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+    void FormCloseQuery(bool& canClose) override;
+
+private:
+    int SelectedSet() const;  // -1 when there is none
+
+    TaskSetBook book_;
+    std::vector<int> outside_;  // positions of the tasks of XzRw's rows
+    std::vector<int> members_;  // positions of the tasks of DqRw's rows
+};
+
+}  // namespace qv::orvenda

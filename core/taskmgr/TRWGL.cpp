@@ -1,0 +1,213 @@
+#include "core/taskmgr/TRWGL.h"
+
+#include <algorithm>
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/TSTEP.h"
+#include "core/taskmgr/TXGRW.h"
+#include "core/taskmgr/TXZRW.h"
+#include "core/taskmgr/TZSXRW.h"
+#include "core/taskmgr/TaskFormParts.h"
+#include "core/taskmgr/TaskMessages.h"
+#include "core/taskmgr/TaskOperations.h"
+#include "core/taskmgr/TaskRediscovery.h"
+#include "core/tasks/CurrentTask.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::orvenda {
+
+using namespace ui;
+
+namespace {
+
+constexpr char kEnter = '\r';
+constexpr char kEscape = 27;
+constexpr int kColumnWidths[] = {36, 263, 58, 78, 58, 40};
+constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在盘符", "任务标识符", "任务类别", "年度"};
+
+}  // namespace
+
+TRWGL::TRWGL(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("分户任务管理"));
+    SetHelpContext(kHelpContext);
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    SetFont(MakeFont("宋体", -12));
+    SetClientSize(560, 320);
+
+    int x = 8;
+    auto button = [&](QToolButton*& field, const char* name, const char* caption, void (TRWGL::*handler)()) {
+        field = MakeToolButton(this, name, caption, QRect(x, 6, 52, 26), [this, handler] { (this->*handler)(); });
+        x += 56;
+    };
+    button(ADD, "ADD", "增加", &TRWGL::ADDClick);
+    button(Del, "Del", "删除", &TRWGL::DelClick);
+    button(XG, "XG", "修改", &TRWGL::XGClick);
+    button(XZ, "XZ", "寻找", &TRWGL::XZClick);
+    XZ->setToolTip(ToQString(Gb("自动寻找已存在的任务")));
+    x += 16;
+    button(OK, "OK", "确定", &TRWGL::OKClick);
+    button(Exit, "Exit", "退出", &TRWGL::ExitClick);
+
+    JList = new QComboBox(this);
+    JList->setObjectName("JList");
+    JList->setGeometry(8, 40, 300, 24);
+    connect(JList, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { JListChange(); }); });
+
+    XzRw = new TMyStringGrid(this);
+    XzRw->setObjectName("XzRw");
+    XzRw->setGeometry(8, 72, 544, 240);
+}
+
+void TRWGL::FormCreate() {
+    SetUpListGrid(*XzRw, {kColumnWidths, kColumnTitles, {1, 3}});
+    XzRw->OnDblClick = [this] { OKClick(); };
+}
+
+void TRWGL::FormShow() {
+    entries_ = ReadTaskSetEntries();
+    {
+        const QSignalBlocker quiet(JList);
+        JList->clear();
+        for (const TaskSetRecord& entry : entries_) JList->addItem(ToQString(SetEntryText(entry)));
+        JList->setCurrentIndex(0);
+    }
+    FillTaskGrid(0, true);
+}
+
+int TRWGL::FillTaskGrid(int skip, bool selectCurrent) {
+    const int remembered = XzRw->Row() - XzRw->FixedRows() + 1;
+    fill_ = FillTaskList(entries_, JList->currentIndex(), remembered, skip, selectCurrent);
+    if (selectCurrent) {
+        const QSignalBlocker quiet(JList);
+        JList->setCurrentIndex(fill_.SetEntry);
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (int position : fill_.Rows) rows.push_back(TaskRowTexts(fill_.Tasks[static_cast<std::size_t>(position)]));
+    FillListGrid(*XzRw, rows, 1, fill_.SelectedRow);
+    XzRw->setFocus();
+    return static_cast<int>(fill_.Tasks.size());
+}
+
+const TaskRecord* TRWGL::CurrentTask() const {
+    const int row = CurrentDataRow(*XzRw);
+    if (row < 0 || row >= static_cast<int>(fill_.Rows.size())) return nullptr;
+    return &fill_.Tasks[static_cast<std::size_t>(fill_.Rows[static_cast<std::size_t>(row)])];
+}
+
+void TRWGL::SelectRow(int row) {
+    if (row >= 1 && row <= XzRw->AvRow()) XzRw->GridINI(XzRw->FixedRows() + row - 1);
+}
+
+void TRWGL::SelectTask(const std::string& folderId) {
+    for (std::size_t r = 0; r < fill_.Rows.size(); ++r) {
+        if (SameIdentifier(fill_.Tasks[static_cast<std::size_t>(fill_.Rows[r])].FolderId, folderId)) {
+            SelectRow(static_cast<int>(r) + 1);
+            return;
+        }
+    }
+}
+
+void TRWGL::JListChange() {
+    XzRw->SetRow(XzRw->FixedRows());
+    FillTaskGrid(0, false);
+}
+
+void TRWGL::OKClick() {
+    const int row = CurrentDataRow(*XzRw);
+    if (row < 0 || row >= static_cast<int>(fill_.Rows.size())) return;
+    if (!ChooseTask(fill_.Rows[static_cast<std::size_t>(row)] + 1)) return;
+    if (OnTaskChosen) OnTaskChosen(Context().CurrentTask.PeriodKind);
+    LoadCurrentTask();
+    Close();
+}
+
+void TRWGL::ExitClick() { Close(); }
+
+void TRWGL::ADDClick() {
+    const bool rowsShown = !fill_.Rows.empty();
+    const TaskSetRecord entry = entries_.at(static_cast<std::size_t>(JList->currentIndex()));
+    auto dialog = NewForm<TZSXRW>();
+    dialog->ShowModal();
+    if (!dialog->Added()) return;
+    const std::string folderId = dialog->AddedTask().FolderId;
+    JoinSetAfterAdd(entry, rowsShown, folderId);
+    FillTaskGrid(0, false);
+    SelectTask(folderId);
+}
+
+void TRWGL::XGClick() {
+    const TaskRecord* shown = CurrentTask();
+    if (shown == nullptr) return;
+    TaskRecord task = *shown;
+    const bool current = Context().CurrentTaskNumber != 0 && SameIdentifier(Context().CurrentTask.FolderId, task.FolderId);
+    if (NewForm<TXGRW>()->EditTask(task) == 0) return;
+    // The context learns the current task's new identifier before the fill renumbers by it.
+    if (current) LoadCurrentTask();
+    FillTaskGrid(0, false);
+    SelectTask(task.FolderId);
+}
+
+void TRWGL::DelClick() {
+    const TaskRecord* shown = CurrentTask();
+    if (shown == nullptr) return;
+    const TaskRecord task = *shown;
+    const int row = CurrentDataRow(*XzRw);
+    const int number = fill_.Rows[static_cast<std::size_t>(row)] + 1;
+    if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("确实要删除任务:(%s)吗?").c_str(), task.Name.c_str()) !=
+        kAnswerYes) {
+        return;
+    }
+    if (!TrashTaskFolder(task)) return;
+    TaskContext& context = Context();
+    if (context.CurrentTaskNumber != 0 && SameIdentifier(context.CurrentTask.FolderId, task.FolderId)) {
+        context.CurrentTaskNumber = 0;
+        context.CurrentPeriod = 0;
+        StoreCurrentPeriod(0);
+    }
+    FillTaskGrid(number, false);
+    SelectRow(std::min(row + 1, XzRw->AvRow()));
+    LoadCurrentTask();
+}
+
+void TRWGL::XZClick() {
+    if (ShowTaskMessage(kMessageYesNo, "确实要寻找已存在的任务吗?") != kAnswerYes) return;
+    std::vector<TaskRecord> kept;
+    {
+        auto progress = NewForm<TSTEP>();
+        progress->SetCaption(Gb("任务管理"));
+        kept = KeepDistinctTasks(FindTaskFolders(*progress));
+        progress->End();
+    }
+    if (kept.empty()) return;
+    const int marked = NewForm<TXZRW>()->PickTasks(kept);
+    if (marked == 0) return;
+    kept.resize(static_cast<std::size_t>(marked));
+    if (!ReplaceTaskList(kept)) return;
+    XzRw->SetRow(XzRw->FixedRows());
+    FillTaskGrid(0, false);
+    SelectRow(1);
+    LoadCurrentTask();
+}
+
+void TRWGL::FormKeyPress(char& key) {
+    if (key == kEscape) {
+        key = 0;
+        ExitClick();
+    } else if (key == kEnter) {
+        key = 0;
+        OKClick();
+    }
+}
+
+}  // namespace qv::orvenda

@@ -1,0 +1,72 @@
+#pragma once
+// "分户任务管理": the task manager. It lists the tasks of CONFIG.QVF by task set (each fill
+// tidies the list, as the task picker's does), makes the chosen task current, adds tasks
+// (TZSXRW), modifies them (TXGRW), deletes them (their folders to the desktop's trash), and finds
+// lost tasks again from their folders ("寻找").
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+#include "core/taskfill/TaskListFill.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QToolButton;
+
+namespace qv {
+class TMyStringGrid;
+}
+
+namespace qv::orvenda {
+
+class TRWGL : public ui::TForm {
+public:
+    static constexpr int kHelpContext = 15200;
+
+    explicit TRWGL(QWidget* parent = nullptr);
+
+    QComboBox* JList;
+    QToolButton* ADD;
+    QToolButton* Del;
+    QToolButton* XG;
+    QToolButton* XZ;
+    QToolButton* OK;
+    QToolButton* Exit;
+    TMyStringGrid* XzRw;
+
+    // Runs after a task of this period kind was made current, before the manager closes: the
+    // main window sets its period button and pops up the month or quarter menu.
+    std::function<void(char periodKind)> OnTaskChosen;
+
+    // Tidies the task list and lists the tasks of the selected set entry (with selectCurrent,
+    // of the current task's entry, which it selects). `skip` is a record number left out of the
+    // list (a deleted task), 0 for none. Returns the number of tasks the list now holds.
+    int FillTaskGrid(int skip, bool selectCurrent);
+
+    void JListChange();
+    void OKClick();
+    void ExitClick();
+    void ADDClick();
+    void DelClick();
+    void XGClick();
+    void XZClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    // The shown task of the current row; nullptr when no row is shown.
+    const TaskRecord* CurrentTask() const;
+    // Selects the row of the task with this identifier when it is shown.
+    void SelectTask(const std::string& folderId);
+    void SelectRow(int row);  // from 1
+
+    std::vector<TaskSetRecord> entries_;
+    TaskListFill fill_;
+};
+
+}  // namespace qv::orvenda

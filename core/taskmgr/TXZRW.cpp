@@ -1,0 +1,134 @@
+#include "core/taskmgr/TXZRW.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/messages/CodedMessage.h"
+#include "core/taskfill/TaskListFill.h"
+#include "core/taskmgr/TaskFormParts.h"
+#include "core/taskmgr/TaskRediscovery.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::orvenda {
+
+using namespace ui;
+
+namespace {
+
+constexpr char kEscape = 27;
+constexpr int kColumnWidths[] = {40, 253, 63, 76, 42, 40};
+constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在盘符", "任务标识符", "类别", "年度"};
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8Caption, const QRect& where) {
+    auto* button = new QPushButton(ToQString(Gb(utf8Caption)), parent);
+    button->setObjectName(name);
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TXZRW::TXZRW(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("寻找已存在的任务"));
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    SetFont(MakeFont("宋体", -12));
+    SetClientSize(540, 320);
+
+    Label1 = new QLabel(ToQString(Gb("请选择保留的任务")), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(8, 8, 200, 20);
+
+    Grid = new TMyStringGrid(this);
+    Grid->setObjectName("Grid");
+    Grid->setGeometry(8, 32, 524, 240);
+
+    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
+    CtMark->setObjectName("CtMark");
+    CtMark->setGeometry(8, 284, 64, 24);
+    connect(CtMark, &QCheckBox::clicked, this, [this] { CtMarkClick(); });
+    AllChiose = MakeButton(this, "AllChiose", "全选", QRect(80, 282, 72, 28));
+    connect(AllChiose, &QPushButton::clicked, this, [this] { AllChioseClick(); });
+    AllClear = MakeButton(this, "AllClear", "全清", QRect(160, 282, 72, 28));
+    connect(AllClear, &QPushButton::clicked, this, [this] { AllClearClick(); });
+    OK = MakeButton(this, "OK", "确定", QRect(360, 282, 80, 28));
+    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    ToolbarButton971 = MakeButton(this, "ToolbarButton971", "退出", QRect(452, 282, 80, 28));
+    connect(ToolbarButton971, &QPushButton::clicked, this, [this] { ExitClick(); });
+}
+
+void TXZRW::FormCreate() { SetUpListGrid(*Grid, {kColumnWidths, kColumnTitles, {1, 2}, 1, true}); }
+
+int TXZRW::PickTasks(std::vector<TaskRecord>& tasks) {
+    accepted_ = false;
+    tasks_ = &tasks;
+    std::vector<std::vector<std::string>> rows;
+    for (const TaskRecord& task : tasks) rows.push_back(TaskRowTexts(task));
+    FillListGrid(*Grid, rows, 1, 1);
+    ShowModal();
+    tasks_ = nullptr;
+    if (!accepted_) return 0;
+    const std::vector<int> marked = MarkedRows();
+    std::vector<TaskRecord> front;
+    for (int row : marked) front.push_back(tasks[static_cast<std::size_t>(row)]);
+    std::vector<TaskRecord> rest;
+    for (std::size_t r = 0; r < tasks.size(); ++r) {
+        if (Grid->GetXzMark(static_cast<int>(r)) == 0) rest.push_back(tasks[r]);
+    }
+    tasks = std::move(front);
+    tasks.insert(tasks.end(), rest.begin(), rest.end());
+    return static_cast<int>(marked.size());
+}
+
+void TXZRW::FormShow() {
+    for (QWidget* control : {static_cast<QWidget*>(CtMark), static_cast<QWidget*>(AllChiose),
+                             static_cast<QWidget*>(AllClear)}) {
+        control->setEnabled(Grid->MultiSelect);
+    }
+    Grid->setFocus();
+    Grid->ClearMark();
+}
+
+std::vector<int> TXZRW::MarkedRows() const {
+    std::vector<int> rows;
+    for (int r = 0; r < Grid->AvRow(); ++r) {
+        if (Grid->GetXzMark(r) != 0) rows.push_back(r);
+    }
+    return rows;
+}
+
+void TXZRW::OKClick() {
+    std::vector<TaskRecord> marked;
+    for (int row : MarkedRows()) marked.push_back((*tasks_)[static_cast<std::size_t>(row)]);
+    const std::string twice = DuplicateTaskId(marked);
+    if (!twice.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("标识符为%s的任务只能保留一个").c_str(), twice.c_str());
+        Grid->setFocus();
+        return;
+    }
+    accepted_ = true;
+    Close();
+}
+
+void TXZRW::ExitClick() { Close(); }
+
+void TXZRW::CtMarkClick() { Grid->CtrlPress = CtMark->isChecked(); }
+
+void TXZRW::AllChioseClick() { Grid->SetMark(); }
+
+void TXZRW::AllClearClick() { Grid->ClearMark(); }
+
+void TXZRW::FormKeyPress(char& key) {
+    if (key == kEscape) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+}  // namespace qv::orvenda

@@ -1,0 +1,56 @@
+#pragma once
+// "寻找已存在的任务": lists the tasks found in task folders and lets the person mark the ones
+// to keep in the task list. Two tasks with one identifier cannot both be kept.
+
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+#include "platform/ui/TForm.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace qv {
+class TMyStringGrid;
+}
+
+namespace qv::orvenda {
+
+class TXZRW : public ui::TForm {
+public:
+    explicit TXZRW(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    TMyStringGrid* Grid;
+    QCheckBox* CtMark;          // "Ctrl+"
+    QPushButton* AllChiose;     // 全选
+    QPushButton* AllClear;      // 全清
+    QPushButton* OK;
+    QPushButton* ToolbarButton971;  // 退出
+
+    // Lists `tasks` and shows the dialog. Returns the number m of tasks marked and accepted,
+    // which it moves, in row order, to the front of `tasks`; 0 when the dialog was left or
+    // nothing was marked.
+    int PickTasks(std::vector<TaskRecord>& tasks);
+
+    void OKClick();
+    void ExitClick();
+    void CtMarkClick();
+    void AllChioseClick();
+    void AllClearClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    // The marked rows, from 0, in row order.
+    std::vector<int> MarkedRows() const;
+
+    const std::vector<TaskRecord>* tasks_ = nullptr;
+    bool accepted_ = false;
+};
+
+}  // namespace qv::orvenda

@@ -1,0 +1,53 @@
+#pragma once
+// Moving a task's folder when its location, identifier or drive changes: a rename on the same
+// drive, a copy followed by the removal of the old folder across drives. Every step can be undone
+// until the move is finished, so that the task list is changed only once the folder stands at
+// its new place, and a failure leaves the disks as they were: a failed copy removes only what
+// the move itself created, never a folder that was there before.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+
+namespace qv {
+
+// The task's folder without its trailing backslash ("D:\ABC.QF3"); empty for a record that
+// gives no path.
+std::string TaskFolderOf(const TaskRecord& task);
+
+// Copies the folder `from` with everything in it to `to`, which must not exist yet. On failure
+// nothing of `to` is left. Files keep their modification times. Only files and folders are
+// copied: anything else in the tree fails the copy, so that nothing is silently left behind.
+bool CopyFolderTree(const std::filesystem::path& from, const std::filesystem::path& to);
+
+class TaskFolderMove {
+public:
+    TaskFolderMove() = default;
+    ~TaskFolderMove();  // undoes a move that was neither finished nor undone
+    TaskFolderMove(const TaskFolderMove&) = delete;
+    TaskFolderMove& operator=(const TaskFolderMove&) = delete;
+
+    // Puts the folder of `before` where `after` has it (nothing to do when the paths are the
+    // same). For the install root's task folder the install root and its "分户任务" are made on
+    // the new drive when missing. False, with a message and nothing changed, when the old folder
+    // is missing, the new one exists already, or the rename or copy failed.
+    bool Start(const TaskRecord& before, const TaskRecord& after);
+    // Puts everything back as it was before Start.
+    void Undo();
+    // Ends the move: across drives the old folder is removed now (a failure is reported; the
+    // task stays at its new place, which is whole).
+    void Finish();
+
+private:
+    void RemoveCreatedFolders();
+
+    std::filesystem::path from_, to_;
+    std::string fromText_, toText_;                // Windows paths, for messages
+    std::vector<std::filesystem::path> created_;   // folders made above the new task folder
+    bool copied_ = false;                          // across drives: `to_` is a copy
+    bool pending_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+// What the task manager does to tasks, without windows: adding a task with its folders, putting
+// a new task into the selected set, modifying a task (its folder moves with it), and deleting a
+// task's folder to the desktop's trash. Each shows its own messages and changes nothing when it
+// fails: CONFIG.QVF is rewritten whole through a work file, a task's folder moves only when the
+// list can follow, and a task keeps its record when its folder could not be moved or removed.
+// Tasks are found in the list by their folder identifier, which is unique in it.
+
+#include <optional>
+#include <string>
+
+#include "core/context/TaskRecord.h"
+#include "core/tasks/TaskList.h"
+
+namespace qv {
+
+// The drives the task dialogs offer, in order: no A: or B:; of C: to V: the fixed disks and
+// network drives present, at most 6; W: to Z: when present.
+std::string TaskDriveLetters();
+
+// The check of a typed folder identifier (already upper-cased, blanks removed) before it
+// names a folder: letters and digits, at most 8. False, with a message, otherwise.
+bool CheckTypedTaskId(const std::string& id);
+
+// True when a task of `list` other than the one at `except` (a position, -1 for none) has this
+// folder identifier, compared without regard to case.
+bool TaskIdInUse(const TaskList& list, const std::string& id, int except = -1);
+
+// CONFIG.QVF for a change: an empty list when there is none yet; nullopt, with a message, when
+// it exists but cannot be read (so that it is never overwritten by a list that lost its tasks).
+std::optional<TaskList> ReadTaskListForUpdate();
+
+// Adds `task` at the end of CONFIG.QVF with its folder tree and its CONFIG.OLD. Refused with a
+// message when its identifier is taken ("任务已存在,不能增加"), its folder cannot be made, or
+// the list cannot be written (a folder made for it is removed again).
+bool AddTask(const TaskRecord& task);
+
+// After a task was added while set entry `entry` was selected (`rowsShown`: the entry listed at
+// least one task): the task with identifier `folderId` joins the set, or stays outside every
+// set, with "该任务增加到其他任务集" where the set cannot take it. Returns the task's record
+// as it stands (nullopt when it is not in the list).
+std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId);
+
+// Replaces the task `before` by `after`: its folder is renamed or copied to where `after` has it,
+// the list is rewritten, CONFIG.OLD is written in the (new) folder, and after a copy to another
+// drive the old folder is removed. False, with a message, when anything of that failed; the
+// disks and the list are then as they were.
+bool ModifyTask(const TaskRecord& before, const TaskRecord& after);
+
+// Moves the task's folder, when it exists, into the desktop's trash. False, with a message, when
+// it exists and could not be moved.
+bool TrashTaskFolder(const TaskRecord& task);
+
+}  // namespace qv

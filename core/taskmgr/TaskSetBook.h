@@ -1,0 +1,69 @@
+#pragma once
+// The task-set manager's working copy of SET.QVF and CONFIG.QVF: the sets, the tasks in list
+// order, and the rules by which a task joins or leaves a set. Nothing reaches the disk before
+// Save, which rewrites both files whole and reloads the current task.
+//
+// Set kinds, by a set's final byte: 'K' holds at most one task of each year; any other letter
+// holds tasks of one and the same year. Only tasks of the set's period kind join it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+#include "core/tasks/TaskList.h"
+
+namespace qv {
+
+// The sets of SET.QVF in file order: empty when there is none; nullopt, with a message, when it
+// exists but cannot be read, so that saving never replaces sets it could not see.
+std::optional<std::vector<TaskSetRecord>> ReadTaskSets();
+
+// The check of a set as the set dialog made it (identifier already upper-cased, blanks
+// removed): not empty and letters A to Z only, at most 4 ("集标识符错"), and not the identifier
+// of another set, one whose identifier differs from `idBefore` ("集标识符已存在"). False, with
+// the message, otherwise.
+bool CheckSetId(const std::string& id, const std::string& idBefore, const std::vector<TaskSetRecord>& sets);
+
+class TaskSetBook {
+public:
+    // Reads both files; false (with a message) when either exists and cannot be read.
+    bool Load();
+
+    const std::vector<TaskSetRecord>& Sets() const { return sets_; }
+    const std::vector<TaskRecord>& Tasks() const { return list_.Tasks; }
+    bool Changed() const { return changed_; }
+
+    // Positions of the tasks outside every set, and of the tasks of set `set` (compared without
+    // regard to case), in list order.
+    std::vector<int> Outside() const;
+    std::vector<int> Members(int set) const;
+
+    // Task `task` joins set `set`; refused with the rule's message ("类别不同,不能移入该集",
+    // "该年任务已存在,不能移入", "不同年度任务,不能移入").
+    bool Join(int task, int set);
+    // Task `task` leaves its set.
+    void Leave(int task);
+
+    void AddSet(const TaskSetRecord& set);
+    // Replaces set `index`: when its period kind or kind byte changed its tasks leave it, else
+    // they follow its (possibly new) identifier.
+    void ModifySet(int index, const TaskSetRecord& set);
+    // Removes set `index`; its tasks leave it.
+    void DeleteSet(int index);
+
+    // Writes SET.QVF and CONFIG.QVF (record order, current task and period as read) through
+    // work files and reloads the current task. False, with a message, when a file could not be
+    // written; the files then keep their old lists and the changes stay here, unsaved.
+    bool Save();
+
+private:
+    void SetMembersTo(const std::string& setId, const std::string& newId);
+
+    std::vector<TaskSetRecord> sets_;
+    TaskList list_;
+    TaskList loaded_;  // CONFIG.QVF as it was read or last saved
+    bool changed_ = false;
+};
+
+}  // namespace qv
