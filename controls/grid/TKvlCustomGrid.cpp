@@ -12,7 +12,6 @@
 #include <QtWidgets/QApplication>
 
 #include "controls/grid/GridHeaderLayout.h"
-#include "controls/grid/GridKeys.h"
 #include "controls/grid/TKvlInplaceEdit.h"
 #include "platform/ui/TApplication.h"
 
@@ -446,35 +445,15 @@ void TKvlCustomGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (OfferedToForm(event)) return;
-    bool consumed = false;
-    Guarded([&] {
-        Word key = KeyCode(*event);
-        if (key != 0) {
-            KeyDown(key, ShiftState(event->modifiers()));
-            if (key == 0) {
-                consumed = true;
-                return;
-            }
-        }
-        std::string chars = TypedChars(*event);
-        if (chars.empty()) return;
-        const auto first = static_cast<unsigned char>(chars[0]);
-        if (Options().Contains(goEditing) && (first == 8 || first >= 32)) {
-            ShowEditorChar(chars);
-            consumed = true;
-            return;
-        }
-        for (char& c : chars) {
-            KeyPress(c);
-            if (c == 0) {
-                consumed = true;
-                return;
-            }
-        }
-    });
-    const int k = event->key();
-    const bool dialogKey = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape;
-    event->setAccepted(consumed || !dialogKey);
+    TCustomControl::keyPressEvent(event);
+}
+
+bool TKvlCustomGrid::TakeTypedChars(const std::string& chars) {
+    // A character typed on an editable grid opens the editor with it.
+    const auto first = static_cast<unsigned char>(chars[0]);
+    if (!Options().Contains(goEditing) || (first != 8 && first < 32)) return false;
+    ShowEditorChar(chars);
+    return true;
 }
 
 // ---------------------------------------------------------------- focus

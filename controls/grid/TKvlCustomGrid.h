@@ -94,6 +94,7 @@ protected:
     // Key, mouse and focus handling of the control.
     void KeyDown(ui::Word& key, ui::TShiftState shift) override;
     void KeyPress(char& key) override;
+    bool TakeTypedChars(const std::string& chars) override;
     void KeyUp(ui::Word& key, ui::TShiftState shift) override;
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void MouseMove(ui::TShiftState shift, int x, int y) override;

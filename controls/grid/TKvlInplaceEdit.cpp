@@ -6,7 +6,6 @@
 #include <QtWidgets/QApplication>
 
 #include "controls/grid/EditInputRules.h"
-#include "controls/grid/GridKeys.h"
 #include "controls/grid/TKvlCustomGrid.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -280,10 +279,7 @@ void TKvlInplaceEdit::KeyUp(Word& key, TShiftState shift) {
 }
 
 void TKvlInplaceEdit::TypeChars(std::string gbChars) {
-    for (char& c : gbChars) {
-        KeyPress(c);
-        if (c == 0) return;
-    }
+    if (PassKeyPress(gbChars, [this](char& c) { KeyPress(c); })) return;
     if (isReadOnly()) return;
     if (gbChars == "\b") {
         backspace();
@@ -294,12 +290,9 @@ void TKvlInplaceEdit::TypeChars(std::string gbChars) {
 
 bool TKvlInplaceEdit::event(QEvent* event) {
     // Tab comes to the editor (and so to the grid) only when the grid takes Tab.
-    if (event->type() == QEvent::KeyPress && grid_ != nullptr && grid_->Options().Contains(goTabs)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (IsTabPress(*event) && grid_ != nullptr && grid_->Options().Contains(goTabs)) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
     }
     return QLineEdit::event(event);
 }
@@ -309,24 +302,12 @@ void TKvlInplaceEdit::keyPressEvent(QKeyEvent* event) {
     bool replaced = false;
     std::string chars;
     Guarded([&] {
-        Word key = KeyCode(*event);
-        if (key != 0) {
-            KeyDown(key, ShiftState(event->modifiers()));
-            if (key == 0) {
-                consumed = true;
-                return;
-            }
-        }
-        chars = TypedChars(*event);
+        consumed = PassKeyDown(*event, [this](Word& key, TShiftState shift) { KeyDown(key, shift); });
+        if (consumed) return;
+        chars = KeyChars(*event);
         const std::string typed = chars;
-        for (char& c : chars) {
-            KeyPress(c);
-            if (c == 0) {
-                consumed = true;
-                return;
-            }
-        }
-        replaced = chars != typed;
+        consumed = PassKeyPress(chars, [this](char& c) { KeyPress(c); });
+        replaced = !consumed && chars != typed;
     });
     if (consumed) {
         event->accept();

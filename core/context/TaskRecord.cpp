@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/store/RecordBytes.h"
+
 namespace qv {
 namespace {
 
@@ -22,12 +24,7 @@ constexpr int kSetId = 21;
 constexpr int kSetPeriodKind = 30;
 constexpr int kSetMark = 31;
 
-// A zero-terminated text of at most width - 1 bytes; a field without terminator is cut there.
-std::string ReadText(const std::uint8_t* field, int width) {
-    const char* text = reinterpret_cast<const char*>(field);
-    return std::string(text, ::strnlen(text, static_cast<std::size_t>(width - 1)));
-}
-
+// Zero-padded to `width` bytes and cut to width - 1 bytes (byte-wise, unlike le::PutText).
 void WriteText(std::uint8_t* field, int width, const std::string& text) {
     std::memset(field, 0, static_cast<std::size_t>(width));
     std::memcpy(field, text.data(), std::min(text.size(), static_cast<std::size_t>(width - 1)));
@@ -52,14 +49,14 @@ std::string TaskRecord::YearSuffix() const {
 
 TaskRecord TaskRecord::Decode(const std::uint8_t* bytes) {
     TaskRecord record;
-    record.Name = ReadText(bytes + kTaskName, kNameWidth);
+    record.Name = le::GetText(bytes + kTaskName, kNameWidth);
     record.Drive = static_cast<char>(bytes[kTaskDrive]);
-    record.FolderId = ReadText(bytes + kTaskFolderId, kFolderIdWidth);
+    record.FolderId = le::GetText(bytes + kTaskFolderId, kFolderIdWidth);
     record.PeriodKind = static_cast<char>(bytes[kTaskPeriodKind]);
-    record.Year = ReadText(bytes + kTaskYear, kYearWidth);
-    record.SetId = ReadText(bytes + kTaskSetId, kSetIdWidth);
-    record.TransferMark = ReadText(bytes + kTaskTransferMark, kTransferMarkWidth);
-    record.Location = static_cast<std::int16_t>(bytes[kTaskLocation] | (bytes[kTaskLocation + 1] << 8));
+    record.Year = le::GetText(bytes + kTaskYear, kYearWidth);
+    record.SetId = le::GetText(bytes + kTaskSetId, kSetIdWidth);
+    record.TransferMark = le::GetText(bytes + kTaskTransferMark, kTransferMarkWidth);
+    record.Location = le::GetInt16(bytes + kTaskLocation);
     return record;
 }
 
@@ -72,15 +69,13 @@ void TaskRecord::Encode(std::uint8_t* bytes) const {
     WriteText(bytes + kTaskYear, kYearWidth, Year);
     WriteText(bytes + kTaskSetId, kSetIdWidth, SetId);
     WriteText(bytes + kTaskTransferMark, kTransferMarkWidth, TransferMark);
-    const auto location = static_cast<std::uint16_t>(Location);
-    bytes[kTaskLocation] = static_cast<std::uint8_t>(location & 0xFF);
-    bytes[kTaskLocation + 1] = static_cast<std::uint8_t>(location >> 8);
+    le::PutInt16(bytes + kTaskLocation, Location);
 }
 
 TaskSetRecord TaskSetRecord::Decode(const std::uint8_t* bytes) {
     TaskSetRecord record;
-    record.Name = ReadText(bytes + kSetName, kNameWidth);
-    record.SetId = ReadText(bytes + kSetId, kSetIdWidth);
+    record.Name = le::GetText(bytes + kSetName, kNameWidth);
+    record.SetId = le::GetText(bytes + kSetId, kSetIdWidth);
     record.PeriodKind = static_cast<char>(bytes[kSetPeriodKind]);
     record.Mark = static_cast<char>(bytes[kSetMark]);
     return record;

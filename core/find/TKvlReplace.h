@@ -5,53 +5,37 @@
 
 #include <string>
 
-#include "platform/ui/TForm.h"
+#include "core/find/TKvlFindBase.h"
 
 class QCheckBox;
-class QLabel;
-class QPushButton;
 
 namespace qv {
 
-class TEditN;
-
-class TKvlReplace : public ui::TForm {
+class TKvlReplace : public TKvlFindBase {
 public:
     explicit TKvlReplace(QWidget* parent = nullptr);
     ~TKvlReplace() override;
 
-    QLabel* Label1;
     QLabel* Label2;
-    TEditN* KvlFindText;
     TEditN* KvlReplaceText;
-    QPushButton* Next;
     QPushButton* Replace;
     QPushButton* ReplaceAll;
     // "替换时提示": ask before each replacement.
     QCheckBox* Prompt;
-    QPushButton* Cancle;
 
-    // The remembered texts (GB2312). After a cancelled use FindText is empty and ReplaceText
-    // keeps what it was.
-    std::string FindText;
+    // After a cancelled use FindText is empty and ReplaceText keeps what it was. NextFlag is
+    // set by "查找下一个" and "替换".
     std::string ReplaceText;
-    // Set by "查找下一个" and "替换".
-    bool NextFlag = false;
     // Set by "全部替换".
     bool ReplaceAllFlag = false;
 
-    // Shows the dialog modally and takes the texts as the person left them.
-    void Execute();
-
 protected:
+    bool Accepted() const override { return NextFlag || ReplaceAllFlag; }
+    void TakeTexts() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
-    void KvlFindTextChange();
-    void NextClick();
     void ReplaceAllClick();
-    void CancleClick();
 };
 
 // The replace dialog start-up makes (nullptr before).

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <span>
 
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include "core/layout/HeaderItems.h"
 
 #include "core/context/TaskContext.h"
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 
 namespace qv {
 

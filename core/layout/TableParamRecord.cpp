@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 
 namespace qv {

@@ -1,6 +1,5 @@
 #include "core/shell/TPICK_RW.h"
 
-#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -9,6 +8,7 @@
 #include "core/context/TaskContext.h"
 #include "core/shell/TQVF.h"
 #include "core/taskfill/TaskListFill.h"
+#include "core/taskmgr/TaskFormParts.h"
 #include "core/tasks/CurrentTask.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -62,55 +62,20 @@ TPICK_RW::TPICK_RW(QWidget* parent) : TForm(parent) {
 }
 
 void TPICK_RW::FormCreate() {
-    XzRw->SetColCount(6);
-    XzRw->SetFixedRows(1);
-    XzRw->SetFixedCols(1);
-    XzRw->SetDefaultRowHeight(22);
-    for (int col = 0; col < 6; ++col) {
-        XzRw->SetColWidths(col, kColumnWidths[col]);
-        XzRw->SetCells(col, 0, Gb(kColumnTitles[col]));
-    }
-    XzRw->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect, goDrawFocusSelected});
-    XzRw->SetAlignment(myCenter);
-    XzRw->SetAlignCol(1, myLeft);
-    XzRw->SetAlignCol(3, myLeft);
-    XzRw->MultiSelect = false;
-    XzRw->ModifyScaled(logicalDpiY(), ssBoth);
+    SetUpListGrid(*XzRw, {kColumnWidths, kColumnTitles, {1, 3}});
     XzRw->OnDblClick = [this] { OKClick(); };
 }
 
 void TPICK_RW::FormShow() {
-    entries_ = ReadTaskSetEntries();
-    {
-        const QSignalBlocker quiet(JList);
-        JList->clear();
-        for (const TaskSetRecord& entry : entries_) JList->addItem(ToQString(SetEntryText(entry)));
-        JList->setCurrentIndex(0);
-    }
+    entries_ = FillSetList(*JList);
     FillTaskGrid(0, true);
     XzRw->setFocus();
 }
 
 int TPICK_RW::FillTaskGrid(int skip, bool selectCurrent) {
-    const int remembered = XzRw->Row() - XzRw->FixedRows() + 1;
-    for (int row = XzRw->FixedRows(); row < XzRw->RowCount(); ++row) XzRw->GetRows(row).Clear();
-    const TaskListFill fill = FillTaskList(entries_, JList->currentIndex(), remembered, skip, selectCurrent);
-    if (selectCurrent) {
-        const QSignalBlocker quiet(JList);
-        JList->setCurrentIndex(fill.SetEntry);
-    }
+    const TaskListFill fill = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent);
     records_.clear();
-    XzRw->SetAvRow(static_cast<int>(fill.Rows.size()));
-    for (std::size_t r = 0; r < fill.Rows.size(); ++r) {
-        const int position = fill.Rows[r];
-        records_.push_back(position + 1);
-        const std::vector<std::string> texts = TaskRowTexts(fill.Tasks[static_cast<std::size_t>(position)]);
-        for (std::size_t col = 0; col < texts.size(); ++col) {
-            XzRw->SetCells(static_cast<int>(col + 1), static_cast<int>(r) + XzRw->FixedRows(), texts[col]);
-        }
-    }
-    XzRw->GridINI(fill.SelectedRow == 0 ? 0 : fill.SelectedRow - 1 + XzRw->FixedRows());
-    XzRw->setFocus();
+    for (int position : fill.Rows) records_.push_back(position + 1);
     return static_cast<int>(fill.Tasks.size());
 }
 
@@ -120,7 +85,7 @@ void TPICK_RW::JListChange() {
 }
 
 void TPICK_RW::OKClick() {
-    const int row = XzRw->Row() - XzRw->FixedRows();
+    const int row = CurrentDataRow(*XzRw);
     if (row < 0 || row >= static_cast<int>(records_.size())) return;
     if (!ChooseTask(records_[static_cast<std::size_t>(row)])) return;
     if (QVF != nullptr) QVF->AfterTaskChosen(Context().CurrentTask.PeriodKind);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/helpers/StopKey.h"
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"

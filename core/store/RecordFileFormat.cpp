@@ -3,29 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/store/RecordBytes.h"
+
 namespace qv {
 
 namespace {
-
-std::uint16_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
 
 template <std::size_t N>
 void GetBytes(std::array<char, N>& out, const std::uint8_t* p) {
@@ -53,38 +35,38 @@ int FieldByteCount(int type, int width) {
 
 RecordFileHeader RecordFileHeader::Decode(const std::uint8_t* b) {
     RecordFileHeader h;
-    h.FileType = static_cast<std::int16_t>(Get16(b + 0));
+    h.FileType = le::GetInt16(b + 0);
     GetBytes(h.Signature, b + 2);
-    h.RecordCount = static_cast<std::int32_t>(Get32(b + 13));
-    h.RecordLength = Get16(b + 17);
-    h.FieldCount = static_cast<std::int16_t>(Get16(b + 19));
-    h.DataOffset = static_cast<std::int32_t>(Get32(b + 21));
-    h.Reserved = static_cast<std::int16_t>(Get16(b + 25));
+    h.RecordCount = le::GetInt32(b + 13);
+    h.RecordLength = le::GetU16(b + 17);
+    h.FieldCount = le::GetInt16(b + 19);
+    h.DataOffset = le::GetInt32(b + 21);
+    h.Reserved = le::GetInt16(b + 25);
     GetBytes(h.Title, b + 27);
     GetBytes(h.Version, b + 57);
-    h.RecordLength32 = static_cast<std::int32_t>(Get32(b + 68));
-    h.Key = static_cast<std::int32_t>(Get32(b + 72));
+    h.RecordLength32 = le::GetInt32(b + 68);
+    h.Key = le::GetInt32(b + 72);
     for (int n = 1; n <= 5; ++n) {
-        h.UserInts[n - 1] = static_cast<std::int32_t>(Get32(b + kRecordHeaderSize - 4 * n));
+        h.UserInts[n - 1] = le::GetInt32(b + kRecordHeaderSize - 4 * n);
     }
     return h;
 }
 
 void RecordFileHeader::Encode(std::uint8_t* b) const {
     std::memset(b, 0, kRecordHeaderSize);
-    Put16(b + 0, static_cast<std::uint16_t>(FileType));
+    le::PutInt16(b + 0, FileType);
     PutBytes(b + 2, Signature);
-    Put32(b + 13, static_cast<std::uint32_t>(RecordCount));
-    Put16(b + 17, RecordLength);
-    Put16(b + 19, static_cast<std::uint16_t>(FieldCount));
-    Put32(b + 21, static_cast<std::uint32_t>(DataOffset));
-    Put16(b + 25, static_cast<std::uint16_t>(Reserved));
+    le::PutInt32(b + 13, RecordCount);
+    le::PutU16(b + 17, RecordLength);
+    le::PutInt16(b + 19, FieldCount);
+    le::PutInt32(b + 21, DataOffset);
+    le::PutInt16(b + 25, Reserved);
     PutBytes(b + 27, Title);
     PutBytes(b + 57, Version);
-    Put32(b + 68, static_cast<std::uint32_t>(RecordLength32));
-    Put32(b + 72, static_cast<std::uint32_t>(Key));
+    le::PutInt32(b + 68, RecordLength32);
+    le::PutInt32(b + 72, Key);
     for (int n = 1; n <= 5; ++n) {
-        Put32(b + kRecordHeaderSize - 4 * n, static_cast<std::uint32_t>(UserInts[n - 1]));
+        le::PutInt32(b + kRecordHeaderSize - 4 * n, UserInts[n - 1]);
     }
 }
 
@@ -102,10 +84,10 @@ FieldDescriptor FieldDescriptor::Decode(const std::uint8_t* b) {
     const auto* name = reinterpret_cast<const char*>(b);
     f.SetName(std::string_view(name, ::strnlen(name, 11)));
     f.Type = b[11];
-    f.Width = static_cast<std::int16_t>(Get16(b + 12));
-    f.Decimals = static_cast<std::int16_t>(Get16(b + 14));
-    f.First = Get16(b + 16);
-    f.Last = Get16(b + 18);
+    f.Width = le::GetInt16(b + 12);
+    f.Decimals = le::GetInt16(b + 14);
+    f.First = le::GetU16(b + 16);
+    f.Last = le::GetU16(b + 18);
     return f;
 }
 
@@ -113,10 +95,10 @@ void FieldDescriptor::Encode(std::uint8_t* b) const {
     std::memset(b, 0, kFieldDescriptorSize);
     std::memcpy(b, Name.data(), ::strnlen(Name.data(), Name.size() - 1));
     b[11] = Type;
-    Put16(b + 12, static_cast<std::uint16_t>(Width));
-    Put16(b + 14, static_cast<std::uint16_t>(Decimals));
-    Put16(b + 16, First);
-    Put16(b + 18, Last);
+    le::PutInt16(b + 12, Width);
+    le::PutInt16(b + 14, Decimals);
+    le::PutU16(b + 16, First);
+    le::PutU16(b + 18, Last);
 }
 
 }  // namespace qv

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -75,27 +74,12 @@ void TRWGL::FormCreate() {
 }
 
 void TRWGL::FormShow() {
-    entries_ = ReadTaskSetEntries();
-    {
-        const QSignalBlocker quiet(JList);
-        JList->clear();
-        for (const TaskSetRecord& entry : entries_) JList->addItem(ToQString(SetEntryText(entry)));
-        JList->setCurrentIndex(0);
-    }
+    entries_ = FillSetList(*JList);
     FillTaskGrid(0, true);
 }
 
 int TRWGL::FillTaskGrid(int skip, bool selectCurrent) {
-    const int remembered = XzRw->Row() - XzRw->FixedRows() + 1;
-    fill_ = FillTaskList(entries_, JList->currentIndex(), remembered, skip, selectCurrent);
-    if (selectCurrent) {
-        const QSignalBlocker quiet(JList);
-        JList->setCurrentIndex(fill_.SetEntry);
-    }
-    std::vector<std::vector<std::string>> rows;
-    for (int position : fill_.Rows) rows.push_back(TaskRowTexts(fill_.Tasks[static_cast<std::size_t>(position)]));
-    FillListGrid(*XzRw, rows, 1, fill_.SelectedRow);
-    XzRw->setFocus();
+    fill_ = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent);
     return static_cast<int>(fill_.Tasks.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
 
@@ -58,6 +59,30 @@ void FillListGrid(TMyStringGrid& grid, const std::vector<std::vector<std::string
 int CurrentDataRow(const TMyStringGrid& grid) {
     const int row = grid.Row() - grid.FixedRows();
     return row >= 0 && row < grid.AvRow() ? row : -1;
+}
+
+std::vector<TaskSetRecord> FillSetList(QComboBox& list) {
+    std::vector<TaskSetRecord> entries = ReadTaskSetEntries();
+    const QSignalBlocker quiet(&list);
+    list.clear();
+    for (const TaskSetRecord& entry : entries) list.addItem(ToQString(SetEntryText(entry)));
+    list.setCurrentIndex(0);
+    return entries;
+}
+
+TaskListFill FillTaskListGrid(TMyStringGrid& grid, QComboBox& setList, const std::vector<TaskSetRecord>& entries,
+                              int skip, bool selectCurrent) {
+    const int remembered = grid.Row() - grid.FixedRows() + 1;
+    TaskListFill fill = FillTaskList(entries, setList.currentIndex(), remembered, skip, selectCurrent);
+    if (selectCurrent) {
+        const QSignalBlocker quiet(&setList);
+        setList.setCurrentIndex(fill.SetEntry);
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (int position : fill.Rows) rows.push_back(TaskRowTexts(fill.Tasks[static_cast<std::size_t>(position)]));
+    FillListGrid(grid, rows, 1, fill.SelectedRow);
+    grid.setFocus();
+    return fill;
 }
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* utf8Caption, const QRect& where,

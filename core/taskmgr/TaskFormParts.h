@@ -11,6 +11,8 @@
 
 #include <QtCore/QRect>
 
+#include "core/taskfill/TaskListFill.h"
+
 class QComboBox;
 class QToolButton;
 class QWidget;
@@ -37,6 +39,15 @@ void SetUpListGrid(TMyStringGrid& grid, const ListGridLayout& layout);
 void FillListGrid(TMyStringGrid& grid, const std::vector<std::vector<std::string>>& rows, int firstCol, int select);
 // The current data row, from 0; -1 when the grid lists nothing.
 int CurrentDataRow(const TMyStringGrid& grid);
+
+// Reads the entries of the set list and lists them in `list`, the first selected, without
+// announcing the change. Returns the entries.
+std::vector<TaskSetRecord> FillSetList(QComboBox& list);
+// The task grid fill of the picker and the task manager: FillTaskList for the entry selected in
+// `setList` (with the grid's selected row remembered); with selectCurrent the entry shown is
+// selected in `setList` without announcing it. The grid gets the rows from column 1 and the focus.
+TaskListFill FillTaskListGrid(TMyStringGrid& grid, QComboBox& setList, const std::vector<TaskSetRecord>& entries,
+                              int skip, bool selectCurrent);
 
 // A tool button with a caption that runs `click` (its exceptions shown in the exception box).
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* utf8Caption, const QRect& where,

@@ -65,12 +65,17 @@ Word KeyCode(const QKeyEvent& event) {
 }
 
 std::string KeyChars(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const int key = event.key();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return std::string(1, static_cast<char>(key - Qt::Key_A + 1));
+    }
     const QString text = event.text();
     if (!text.isEmpty()) {
         std::string gb;
         return TryFromQString(text, gb) ? gb : std::string();
     }
-    switch (event.key()) {
+    switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return "\r";
     case Qt::Key_Escape: return "\x1b";
@@ -78,6 +83,27 @@ std::string KeyChars(const QKeyEvent& event) {
     case Qt::Key_Backspace: return "\b";
     default: return {};
     }
+}
+
+bool IsTabPress(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent&>(event).key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+bool PassKeyDown(const QKeyEvent& event, const std::function<void(Word& key, TShiftState shift)>& keyDown) {
+    Word key = KeyCode(event);
+    if (key == 0) return false;
+    keyDown(key, ShiftState(event.modifiers()));
+    return key == 0;
+}
+
+bool PassKeyPress(std::string& chars, const std::function<void(char& key)>& keyPress) {
+    for (char& c : chars) {
+        keyPress(c);
+        if (c == 0) return true;
+    }
+    return false;
 }
 
 TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {

@@ -3,10 +3,12 @@
 // state set and the mouse button, converted from Qt's events.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QtCore/Qt>
 
+class QEvent;
 class QKeyEvent;
 
 namespace qv::ui {
@@ -42,6 +44,7 @@ enum : Word {
     VK_DECIMAL = 110,
     VK_DIVIDE = 111,
     VK_F1 = 112,
+    VK_F2 = 113,
     VK_F12 = 123,
     VK_NUMLOCK = 144,
     VK_SCROLL = 145,
@@ -88,8 +91,20 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // The virtual-key code of a Qt key event (0 for keys without one).
 Word KeyCode(const QKeyEvent& event);
 // The characters a key event types, as GB2312 bytes; Enter, Esc, Tab and Backspace give their
-// control characters when the event carries no text. Empty for keys that type nothing.
+// control characters when the event carries no text, and Ctrl+letter (without Alt) gives its
+// control character (Ctrl+V is 22) whatever text the event carries, so that Ctrl+C never types
+// a "c". Empty for keys that type nothing.
 std::string KeyChars(const QKeyEvent& event);
+// Whether `event` is a press of Tab or Shift+Tab, which Qt spends on moving the focus unless a
+// control asks for it.
+bool IsTabPress(const QEvent& event);
+
+// The two steps by which a key reaches a control's handlers. A handler that clears the key or a
+// character consumes the key: it goes no further. Both return true when the key was consumed.
+// First the key down, with the event's virtual-key code (nothing for keys without one).
+bool PassKeyDown(const QKeyEvent& event, const std::function<void(Word& key, TShiftState shift)>& keyDown);
+// Then each typed character in turn; `chars` keeps them as the handler left them.
+bool PassKeyPress(std::string& chars, const std::function<void(char& key)>& keyPress);
 TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 // mbLeft for buttons other than right and middle.
 TMouseButton MouseButton(Qt::MouseButton button);

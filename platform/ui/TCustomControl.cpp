@@ -146,12 +146,9 @@ void TCustomControl::timerEvent(QTimerEvent* event) {
 }
 
 bool TCustomControl::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress && WantTabs()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (IsTabPress(*event) && WantTabs()) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
     }
     return QAbstractScrollArea::event(event);
 }
@@ -182,21 +179,10 @@ void TCustomControl::paintEvent(QPaintEvent* event) {
 void TCustomControl::keyPressEvent(QKeyEvent* event) {
     bool consumed = false;
     Guarded([&] {
-        Word key = KeyCode(*event);
-        if (key != 0) {
-            KeyDown(key, ShiftState(event->modifiers()));
-            if (key == 0) {
-                consumed = true;
-                return;
-            }
-        }
-        for (char c : KeyChars(*event)) {
-            KeyPress(c);
-            if (c == 0) {
-                consumed = true;
-                return;
-            }
-        }
+        consumed = PassKeyDown(*event, [this](Word& key, TShiftState shift) { KeyDown(key, shift); });
+        if (consumed) return;
+        std::string chars = KeyChars(*event);
+        consumed = (!chars.empty() && TakeTypedChars(chars)) || PassKeyPress(chars, [this](char& c) { KeyPress(c); });
     });
     // Enter and Esc left alone go on to the form (its default and cancel buttons).
     const int k = event->key();

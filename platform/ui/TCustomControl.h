@@ -5,6 +5,7 @@
 // inside the frame and the scroll bars).
 
 #include <map>
+#include <string>
 
 #include <QtWidgets/QAbstractScrollArea>
 
@@ -85,6 +86,9 @@ protected:
     // Clearing `key` (or the character) keeps the key from going further.
     virtual void KeyDown(Word& key, TShiftState shift) {}
     virtual void KeyPress(char& key) {}
+    // Sees the characters a key types (never empty) before KeyPress does; true when it took them,
+    // which consumes the key.
+    virtual bool TakeTypedChars(const std::string& chars) { return false; }
     virtual void KeyUp(Word& key, TShiftState shift) {}
     // A double click arrives as a MouseDown with ssDouble.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {}

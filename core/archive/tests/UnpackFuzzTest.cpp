@@ -7,7 +7,7 @@
 #include <random>
 
 #include "core/archive/tests/ArchiveFixture.h"
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"

@@ -23,7 +23,7 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/layout/FieldValue.h"
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/layout/FieldValue.h"
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/layout/FieldValue.h"
-#include "core/layout/RecordBytes.h"
+#include "core/store/RecordBytes.h"
 
 namespace qv {
 namespace {

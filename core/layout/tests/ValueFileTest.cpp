@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/layout/RecordBytes.h"
 #include "core/layout/ValueFile.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/messages/CodedMessage.h"
+#include "core/store/RecordBytes.h"
 
 namespace qv {
 namespace {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
-#include "core/layout/RecordBytes.h"
 #include "core/rowcol/THLYS.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "testing/MachineRoot.h"
 

@@ -18,29 +18,16 @@
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
+#include "testing/TaskListBuilder.h"
 
 namespace qv::test {
 
+// The shell tests' short names for the shared builders.
 inline TaskRecord Task(std::string_view utf8Name, char drive, std::string_view id, char kind, std::string_view year,
                        std::string_view setId = "") {
-    TaskRecord task;
-    task.Name = Gb(utf8Name);
-    task.Drive = drive;
-    task.FolderId = std::string(id);
-    task.PeriodKind = kind;
-    task.Year = std::string(year);
-    task.SetId = std::string(setId);
-    return task;
+    return MakeTask(utf8Name, drive, id, kind, year, setId);
 }
-
-inline TaskSetRecord Set(std::string_view utf8Name, std::string_view id, char kind) {
-    TaskSetRecord set;
-    set.Name = Gb(utf8Name);
-    set.SetId = std::string(id);
-    set.PeriodKind = kind;
-    set.Mark = TaskSetRecord::kOnePerYear;
-    return set;
-}
+inline TaskSetRecord Set(std::string_view utf8Name, std::string_view id, char kind) { return MakeSet(utf8Name, id, kind); }
 
 class ShellTest : public MachineRootTest {
 protected:
@@ -63,15 +50,7 @@ protected:
         std::filesystem::create_directories(machine.Drive(task.Drive) / (task.FolderId + ".QF3"));
     }
 
-    void WriteSets(const std::vector<TaskSetRecord>& sets) {
-        r_open file("SET.QVF", kModeCreate, kRecordVersion, kTypePlain, kTaskSetRecordLength, Context().InstallRoot);
-        ASSERT_TRUE(file.IsOpen());
-        std::array<std::uint8_t, kTaskSetRecordLength> bytes;
-        for (std::size_t n = 0; n < sets.size(); ++n) {
-            sets[n].Encode(bytes.data());
-            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()), kTaskSetRecordLength);
-        }
-    }
+    static void WriteSets(const std::vector<TaskSetRecord>& sets) { WriteTaskSets(Context().InstallRoot, sets); }
 
     // CONFIG.QVF as it stands.
     static TaskList StoredList() {

@@ -14,8 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/layout/RecordBytes.h"
 #include "core/sort/RecordSort.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 

@@ -6,7 +6,7 @@
 namespace qv {
 namespace {
 
-using test::kTemp;
+using test::kTempFolder;
 
 class KeyLookupTest : public test::SortFixture {
 protected:
@@ -15,8 +15,8 @@ protected:
         for (const auto& t : texts) {
             records.push_back({t, 0, 0});
         }
-        Write(kTemp, "LOOK.DAT", records);
-        r_open file("LOOK.DAT", kTemp, kAccessRead);
+        Write(kTempFolder, "LOOK.DAT", records);
+        r_open file("LOOK.DAT", kTempFolder, kAccessRead);
         return FindRecordByKey(file, key, first, last);
     }
 };

@@ -10,9 +10,9 @@
 namespace qv {
 namespace {
 
-using test::kData;
+using test::kDataFolder;
 using test::kNumberKey;
-using test::kTemp;
+using test::kTempFolder;
 using test::kTextKey;
 using test::kValueKey;
 using test::ScriptedStop;
@@ -30,14 +30,14 @@ std::vector<SortRecord> Reversed(int count) {
 class RecordSortTest : public test::SortFixture {};
 
 TEST_F(RecordSortTest, AFileInKeyOrderIsLeftUntouched) {
-    Write(kTemp, "IN.DAT", {{"A", 1, 0}, {"B", 2, 0}, {"B", 3, 0}, {"C", 4, 0}});
-    const std::string before = Raw(kTemp, "IN.DAT");
-    const ino_t inode = Inode(kTemp, "IN.DAT");
+    Write(kTempFolder, "IN.DAT", {{"A", 1, 0}, {"B", 2, 0}, {"B", 3, 0}, {"C", 4, 0}});
+    const std::string before = Raw(kTempFolder, "IN.DAT");
+    const ino_t inode = Inode(kTempFolder, "IN.DAT");
     const SortKey keys[] = {kTextKey};
-    EXPECT_EQ(SortRecordFile("IN.DAT", kTemp, "", keys, kSortAscending), kSortDone);
-    EXPECT_EQ(Raw(kTemp, "IN.DAT"), before);
-    EXPECT_EQ(Inode(kTemp, "IN.DAT"), inode) << "not rewritten";
-    EXPECT_EQ(Names(kTemp), std::vector<std::string>{"IN.DAT"});
+    EXPECT_EQ(SortRecordFile("IN.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(Raw(kTempFolder, "IN.DAT"), before);
+    EXPECT_EQ(Inode(kTempFolder, "IN.DAT"), inode) << "not rewritten";
+    EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"IN.DAT"});
 }
 
 TEST_F(RecordSortTest, EqualKeysKeepTheirOrderBothWays) {
@@ -50,29 +50,29 @@ TEST_F(RecordSortTest, EqualKeysKeepTheirOrderBothWays) {
     const SortKey keys[] = {kTextKey};
     for (int direction : {kSortAscending, kSortDescending}) {
         SCOPED_TRACE(direction);
-        Write(kTemp, "EQ.DAT", records);
-        ASSERT_EQ(SortRecordFile("EQ.DAT", kTemp, "", keys, direction), kSortDone);
+        Write(kTempFolder, "EQ.DAT", records);
+        ASSERT_EQ(SortRecordFile("EQ.DAT", kTempFolder, "", keys, direction), kSortDone);
         std::vector<SortRecord> expected = records;
         std::stable_sort(expected.begin(), expected.end(), [&](const SortRecord& a, const SortRecord& b) {
             return direction == kSortAscending ? a.text < b.text : b.text < a.text;
         });
-        const auto sorted = Read(kTemp, "EQ.DAT");
+        const auto sorted = Read(kTempFolder, "EQ.DAT");
         EXPECT_EQ(Numbers(sorted), Numbers(expected));
     }
-    EXPECT_EQ(Names(kTemp), std::vector<std::string>{"EQ.DAT"});
+    EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"EQ.DAT"});
 }
 
 TEST_F(RecordSortTest, ReversedRecordsNeedRunsAndTwoMergePasses) {
-    Write(kTemp, "REV.DAT", Reversed(2500));
+    Write(kTempFolder, "REV.DAT", Reversed(2500));
     const SortKey keys[] = {kTextKey};
-    ASSERT_EQ(SortRecordFile("REV.DAT", kTemp, "", keys, kSortAscending), kSortDone);
+    ASSERT_EQ(SortRecordFile("REV.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
     // Runs of 1000, 1000 and 500: one merge pass makes 2000 + 500, the second the whole; each
     // pass renames its output once, and the sorted copy takes the file's place with one more.
     EXPECT_EQ(files::FaultInjector::Count(files::FileOp::Rename), 3);
     std::vector<std::int16_t> expected(2500);
     std::iota(expected.rbegin(), expected.rend(), 1);
-    EXPECT_EQ(Numbers(Read(kTemp, "REV.DAT")), expected);
-    EXPECT_EQ(Names(kTemp), std::vector<std::string>{"REV.DAT"});
+    EXPECT_EQ(Numbers(Read(kTempFolder, "REV.DAT")), expected);
+    EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"REV.DAT"});
 }
 
 TEST_F(RecordSortTest, KeyTypesCompareByTheirValues) {
@@ -93,11 +93,11 @@ TEST_F(RecordSortTest, KeyTypesCompareByTheirValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
-        Write(kTemp, "TYPES.DAT", records);
+        Write(kTempFolder, "TYPES.DAT", records);
         const SortKey keys[] = {c.key};
-        ASSERT_EQ(SortRecordFile("TYPES.DAT", kTemp, "", keys, c.direction), kSortDone);
+        ASSERT_EQ(SortRecordFile("TYPES.DAT", kTempFolder, "", keys, c.direction), kSortDone);
         std::string order;
-        for (const auto& r : Read(kTemp, "TYPES.DAT")) {
+        for (const auto& r : Read(kTempFolder, "TYPES.DAT")) {
             order += r.text;
         }
         EXPECT_EQ(order, c.order);
@@ -105,21 +105,21 @@ TEST_F(RecordSortTest, KeyTypesCompareByTheirValues) {
 }
 
 TEST_F(RecordSortTest, LaterKeysDecideOnlyBetweenEqualEarlierKeys) {
-    Write(kTemp, "TWO.DAT", {{"B", 2, 0}, {"A", 9, 0}, {"B", 1, 0}, {"A", -3, 0}});
+    Write(kTempFolder, "TWO.DAT", {{"B", 2, 0}, {"A", 9, 0}, {"B", 1, 0}, {"A", -3, 0}});
     // The list may end with an entry whose last byte is 0.
     const SortKey keys[] = {kTextKey, kNumberKey, {0, 0, 0}, kValueKey};
-    ASSERT_EQ(SortRecordFile("TWO.DAT", kTemp, "", keys, kSortAscending), kSortDone);
-    EXPECT_EQ(Numbers(Read(kTemp, "TWO.DAT")), (std::vector<std::int16_t>{-3, 9, 1, 2}));
+    ASSERT_EQ(SortRecordFile("TWO.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(Numbers(Read(kTempFolder, "TWO.DAT")), (std::vector<std::int16_t>{-3, 9, 1, 2}));
 }
 
 TEST_F(RecordSortTest, TheSortedKeyFileListsTheRecordsInKeyOrder) {
-    Write(kTemp, "KEYS.DAT", {{"C", 1, 0}, {"A", 2, 0}, {"B", 3, 0}});
-    test::SortFixture::Write(kTemp, "SORTED.KEY", {{"OLD", 0, 0}});
-    const std::string before = Raw(kTemp, "KEYS.DAT");
+    Write(kTempFolder, "KEYS.DAT", {{"C", 1, 0}, {"A", 2, 0}, {"B", 3, 0}});
+    test::SortFixture::Write(kTempFolder, "SORTED.KEY", {{"OLD", 0, 0}});
+    const std::string before = Raw(kTempFolder, "KEYS.DAT");
     const SortKey keys[] = {kTextKey, kNumberKey};
-    ASSERT_EQ(SortRecordFile("KEYS.DAT", kTemp, "SORTED.KEY", keys, kSortAscending), kSortDone);
-    EXPECT_EQ(Raw(kTemp, "KEYS.DAT"), before);
-    r_open sorted("SORTED.KEY", kTemp, kAccessRead);
+    ASSERT_EQ(SortRecordFile("KEYS.DAT", kTempFolder, "SORTED.KEY", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(Raw(kTempFolder, "KEYS.DAT"), before);
+    r_open sorted("SORTED.KEY", kTempFolder, kAccessRead);
     ASSERT_EQ(sorted.RecordLength(), 6 + 2 + 4);
     ASSERT_EQ(sorted.RecordCount(), 3);
     const std::string texts[] = {"A", "B", "C"};
@@ -131,28 +131,28 @@ TEST_F(RecordSortTest, TheSortedKeyFileListsTheRecordsInKeyOrder) {
         EXPECT_EQ(le::GetInt16(entry + 6), numbers[n - 1]);
         EXPECT_EQ(le::GetInt32(entry + 8), numbers[n - 1]);
     }
-    EXPECT_EQ(Names(kTemp), (std::vector<std::string>{"KEYS.DAT", "SORTED.KEY"}));
+    EXPECT_EQ(Names(kTempFolder), (std::vector<std::string>{"KEYS.DAT", "SORTED.KEY"}));
 }
 
 TEST_F(RecordSortTest, AKeyedFileStaysKeyedAndKeepsItsProtection) {
-    Write(kData, "DB.04A", Reversed(1500), 1);
+    Write(kDataFolder, "DB.04A", Reversed(1500), 1);
     const SortKey keys[] = {kTextKey};
-    ASSERT_EQ(SortRecordFile("DB.04A", kData, "", keys, kSortAscending), kSortDone);
-    r_open file("DB.04A", kData, kAccessRead);
+    ASSERT_EQ(SortRecordFile("DB.04A", kDataFolder, "", keys, kSortAscending), kSortDone);
+    r_open file("DB.04A", kDataFolder, kAccessRead);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_NE(file.Key(), 0);
     EXPECT_EQ(file.GetUserInt(1), 1);
     file.Close();
-    const auto sorted = Read(kData, "DB.04A");
+    const auto sorted = Read(kDataFolder, "DB.04A");
     ASSERT_EQ(sorted.size(), 1500U);
     EXPECT_EQ(sorted.front().number, 1500);
     EXPECT_EQ(sorted.back().number, 1);
-    EXPECT_EQ(Names(kData), std::vector<std::string>{"DB.04A"});
+    EXPECT_EQ(Names(kDataFolder), std::vector<std::string>{"DB.04A"});
 }
 
 TEST_F(RecordSortTest, BadKeyListsAndFlaggedFilesAreRefused) {
-    Write(kTemp, "BAD.DAT", Reversed(3));
-    const std::string before = Raw(kTemp, "BAD.DAT");
+    Write(kTempFolder, "BAD.DAT", Reversed(3));
+    const std::string before = Raw(kTempFolder, "BAD.DAT");
     const std::vector<std::vector<SortKey>> lists = {
         {},                 // no key
         {{0, 0, 0}},        // only the end mark
@@ -163,46 +163,46 @@ TEST_F(RecordSortTest, BadKeyListsAndFlaggedFilesAreRefused) {
         {{9, 12, 6}},       // four bytes for a double
     };
     for (const auto& keys : lists) {
-        EXPECT_EQ(SortRecordFile("BAD.DAT", kTemp, "", keys, kSortAscending), kSortFailed);
+        EXPECT_EQ(SortRecordFile("BAD.DAT", kTempFolder, "", keys, kSortAscending), kSortFailed);
     }
-    EXPECT_EQ(Raw(kTemp, "BAD.DAT"), before);
+    EXPECT_EQ(Raw(kTempFolder, "BAD.DAT"), before);
 
     {
-        r_open flagged("FLAG.DAT", kModeCreate, kRecordVersion, 20, test::kSortRecordLength, kTemp);
+        r_open flagged("FLAG.DAT", kModeCreate, kRecordVersion, 20, test::kSortRecordLength, kTempFolder);
         std::uint8_t bytes[test::kSortRecordLength] = {'B'};
         flagged.WriteRecord(1, bytes);
         bytes[0] = 'A';
         flagged.WriteRecord(2, bytes);
     }
     const SortKey keys[] = {kTextKey};
-    EXPECT_EQ(SortRecordFile("FLAG.DAT", kTemp, "", keys, kSortAscending), kSortFailed);
-    EXPECT_EQ(SortRecordFile("BAD.DAT", kTemp, "bad.dat", keys, kSortAscending), kSortFailed)
+    EXPECT_EQ(SortRecordFile("FLAG.DAT", kTempFolder, "", keys, kSortAscending), kSortFailed);
+    EXPECT_EQ(SortRecordFile("BAD.DAT", kTempFolder, "bad.dat", keys, kSortAscending), kSortFailed)
         << "the key file would take the file's place";
-    EXPECT_EQ(Raw(kTemp, "BAD.DAT"), before);
-    EXPECT_EQ(SortRecordFile("NONE.DAT", kTemp, "", keys, kSortAscending), kSortFailed);
-    EXPECT_EQ(Names(kTemp), (std::vector<std::string>{"BAD.DAT", "FLAG.DAT"}));
+    EXPECT_EQ(Raw(kTempFolder, "BAD.DAT"), before);
+    EXPECT_EQ(SortRecordFile("NONE.DAT", kTempFolder, "", keys, kSortAscending), kSortFailed);
+    EXPECT_EQ(Names(kTempFolder), (std::vector<std::string>{"BAD.DAT", "FLAG.DAT"}));
 }
 
 TEST_F(RecordSortTest, AStopAnywhereLeavesTheFileAndNoWorkFiles) {
-    Write(kTemp, "STOP.DAT", Reversed(2500));
-    const std::string before = Raw(kTemp, "STOP.DAT");
+    Write(kTempFolder, "STOP.DAT", Reversed(2500));
+    const std::string before = Raw(kTempFolder, "STOP.DAT");
     const SortKey keys[] = {kTextKey};
     int polls = 0;
     {
         ScriptedStop never(0);
         StopWindowScope scope(never);
-        ASSERT_EQ(SortRecordFile("STOP.DAT", kTemp, "", keys, kSortAscending), kSortDone);
+        ASSERT_EQ(SortRecordFile("STOP.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
         polls = never.polls;
     }
     EXPECT_GE(polls, 2 + 3 + 3) << "after each full run, each pair merged, each block rewritten";
     for (int stopAt = 1; stopAt <= polls; ++stopAt) {
         SCOPED_TRACE(stopAt);
-        Write(kTemp, "STOP.DAT", Reversed(2500));
+        Write(kTempFolder, "STOP.DAT", Reversed(2500));
         ScriptedStop stop(stopAt);
         StopWindowScope scope(stop);
-        EXPECT_EQ(SortRecordFile("STOP.DAT", kTemp, "", keys, kSortAscending), kSortStopped);
-        EXPECT_EQ(Raw(kTemp, "STOP.DAT"), before);
-        EXPECT_EQ(Names(kTemp), std::vector<std::string>{"STOP.DAT"});
+        EXPECT_EQ(SortRecordFile("STOP.DAT", kTempFolder, "", keys, kSortAscending), kSortStopped);
+        EXPECT_EQ(Raw(kTempFolder, "STOP.DAT"), before);
+        EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"STOP.DAT"});
     }
 }
 
@@ -214,20 +214,20 @@ TEST_F(RecordSortTest, AFailedReadOrWriteLeavesTheFileAndNoWorkFiles) {
         // Every one of the first operations, then ever sparser ones up to the rewrite's reads.
         for (int nth = 1; !completed && nth < 100000; nth += nth < 40 ? 1 : nth / 4) {
             SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
-            Write(kTemp, "FAIL.DAT", Reversed(2100));
-            const std::string before = Raw(kTemp, "FAIL.DAT");
+            Write(kTempFolder, "FAIL.DAT", Reversed(2100));
+            const std::string before = Raw(kTempFolder, "FAIL.DAT");
             files::FaultInjector::Clear();
             files::FaultInjector::FailNth(op, nth);
-            const int result = SortRecordFile("FAIL.DAT", kTemp, "", keys, kSortAscending);
+            const int result = SortRecordFile("FAIL.DAT", kTempFolder, "", keys, kSortAscending);
             completed = files::FaultInjector::Count(op) < nth;
             files::FaultInjector::Clear();
-            EXPECT_EQ(Names(kTemp), std::vector<std::string>{"FAIL.DAT"});
+            EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"FAIL.DAT"});
             if (completed || result == kSortDone) {
                 EXPECT_EQ(result, kSortDone);
-                EXPECT_EQ(Read(kTemp, "FAIL.DAT").front().number, 2100);
+                EXPECT_EQ(Read(kTempFolder, "FAIL.DAT").front().number, 2100);
             } else {
                 EXPECT_EQ(result, kSortFailed);
-                EXPECT_EQ(Raw(kTemp, "FAIL.DAT"), before);
+                EXPECT_EQ(Raw(kTempFolder, "FAIL.DAT"), before);
             }
         }
         EXPECT_TRUE(completed);
@@ -235,11 +235,11 @@ TEST_F(RecordSortTest, AFailedReadOrWriteLeavesTheFileAndNoWorkFiles) {
 }
 
 TEST_F(RecordSortTest, AnEmptyFileSorts) {
-    Write(kTemp, "EMPTY.DAT", {});
+    Write(kTempFolder, "EMPTY.DAT", {});
     const SortKey keys[] = {kTextKey};
-    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTemp, "", keys, kSortAscending), kSortDone);
-    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTemp, "E.KEY", keys, kSortAscending), kSortDone);
-    r_open key("E.KEY", kTemp, kAccessRead);
+    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTempFolder, "E.KEY", keys, kSortAscending), kSortDone);
+    r_open key("E.KEY", kTempFolder, kAccessRead);
     EXPECT_TRUE(key.IsOpen());
     EXPECT_EQ(key.RecordCount(), 0);
 }

@@ -16,17 +16,15 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/StopKey.h"
-#include "core/layout/RecordBytes.h"
 #include "core/sort/RecordSort.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileIo.h"
-#include "testing/MachineRoot.h"
+#include "testing/TaskFolderTest.h"
 
 namespace qv::test {
 
-inline constexpr std::string_view kTemp = "C:\\QV3\\TEMP\\";
-inline constexpr std::string_view kData = "C:\\ABC.QF3\\DATA\\";
 inline constexpr int kSortRecordLength = 16;
 
 struct SortRecord {
@@ -52,16 +50,8 @@ private:
     int stopAt_;
 };
 
-class SortFixture : public MachineRootTest {
+class SortFixture : public TaskFolderTest {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(machine.Drive('C') / "QV3" / "TEMP");
-        std::filesystem::create_directories(machine.Drive('C') / "ABC.QF3" / "DATA");
-        Context().CurrentYearText = "2004";
-        files::FaultInjector::Clear();
-    }
-    void TearDown() override { files::FaultInjector::Clear(); }
-
     static void Write(std::string_view folder, std::string_view name, const std::vector<SortRecord>& records,
                       int protectedFlag = 0) {
         r_open file(name, kModeCreate, kRecordVersion, kTypePlain, kSortRecordLength, folder);

@@ -15,12 +15,9 @@
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
-#include "testing/MachineRoot.h"
+#include "testing/TaskFolderTest.h"
 
 namespace qv::test {
-
-inline constexpr std::string_view kTempFolder = "C:\\QV3\\TEMP\\";
-inline constexpr std::string_view kDataFolder = "C:\\ABC.QF3\\DATA\\";
 
 // A record whose bytes depend on `seed` (the record number, usually); never all zero.
 inline std::vector<std::uint8_t> Pattern(int length, int seed) {
@@ -54,16 +51,8 @@ inline std::int32_t Get32(const std::string& bytes, std::size_t offset) {
     return static_cast<std::int32_t>(v);
 }
 
-class RecordFileFixture : public MachineRootTest {
+class RecordFileFixture : public TaskFolderTest {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(machine.Drive('C') / "QV3" / "TEMP");
-        std::filesystem::create_directories(machine.Drive('C') / "ABC.QF3" / "DATA");
-        Context().CurrentYearText = "2004";
-        files::FaultInjector::Clear();
-    }
-    void TearDown() override { files::FaultInjector::Clear(); }
-
     static std::string PathOf(std::string_view folder, std::string_view name) {
         return files::JoinWindowsPath(folder, name);
     }

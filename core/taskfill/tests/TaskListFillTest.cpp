@@ -14,17 +14,10 @@
 namespace qv {
 namespace {
 
+using test::Encoded;
 using test::kInstallRoot;
+using test::MakeSet;
 using test::MakeTask;
-
-TaskSetRecord MakeSet(std::string_view utf8Name, std::string_view id, char kind) {
-    TaskSetRecord set;
-    set.Name = Gb(utf8Name);
-    set.SetId = std::string(id);
-    set.PeriodKind = kind;
-    set.Mark = TaskSetRecord::kOnePerYear;
-    return set;
-}
 
 class TaskListFillTest : public test::TaskFixture {
 protected:

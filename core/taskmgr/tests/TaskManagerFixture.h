@@ -24,34 +24,12 @@
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/TaskListBuilder.h"
 
 namespace qv::test {
 
 namespace fs = std::filesystem;
-
-inline TaskRecord MakeTask(std::string_view utf8Name, char drive, std::string_view id, char kind,
-                           std::string_view year, std::string_view setId = "",
-                           std::int16_t location = kLocationDriveRoot) {
-    TaskRecord task;
-    task.Name = Gb(utf8Name);
-    task.Drive = drive;
-    task.FolderId = std::string(id);
-    task.PeriodKind = kind;
-    task.Year = std::string(year);
-    task.SetId = std::string(setId);
-    task.Location = location;
-    return task;
-}
-
-inline TaskSetRecord MakeSet(std::string_view utf8Name, std::string_view id, char kind,
-                             char mark = TaskSetRecord::kOnePerYear) {
-    TaskSetRecord set;
-    set.Name = Gb(utf8Name);
-    set.SetId = std::string(id);
-    set.PeriodKind = kind;
-    set.Mark = mark;
-    return set;
-}
 
 class TaskManagerTest : public MachineRootTest {
 protected:
@@ -110,15 +88,7 @@ protected:
         WriteTasks(tasks, current, period);
     }
 
-    void WriteSets(const std::vector<TaskSetRecord>& sets) {
-        r_open file("SET.QVF", kModeCreate, kRecordVersion, kTypePlain, kTaskSetRecordLength, Context().InstallRoot);
-        ASSERT_TRUE(file.IsOpen());
-        std::array<std::uint8_t, kTaskSetRecordLength> bytes;
-        for (std::size_t n = 0; n < sets.size(); ++n) {
-            sets[n].Encode(bytes.data());
-            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()), kTaskSetRecordLength);
-        }
-    }
+    static void WriteSets(const std::vector<TaskSetRecord>& sets) { WriteTaskSets(Context().InstallRoot, sets); }
 
     static TaskList StoredList() {
         auto list = ReadTaskList(kUnitTaskList);
@@ -143,6 +113,23 @@ protected:
 
 private:
     std::optional<std::string> oldDataHome_;
+};
+
+// The operations' tests: their messages recorded, notices accepted.
+class TaskMessagesTest : public TaskManagerTest {
+protected:
+    void SetUp() override {
+        TaskManagerTest::SetUp();
+        messages.AcceptNotices();
+    }
+    // The messages shown, in UTF-8, without the blanks that pad them.
+    std::vector<std::string> Said() const {
+        std::vector<std::string> said;
+        for (const ShownMessage& shown : messages.Shown()) said.push_back(text::ToUtf8(shown.Trimmed()));
+        return said;
+    }
+
+    MessageScript messages;
 };
 
 }  // namespace qv::test

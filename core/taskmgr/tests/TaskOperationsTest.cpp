@@ -15,7 +15,6 @@
 #include "core/taskmgr/TaskFolderMove.h"
 #include "core/taskmgr/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
-#include "testing/MessageScript.h"
 
 namespace qv {
 namespace {
@@ -27,25 +26,13 @@ using files::FileOp;
 using test::MakeSet;
 using test::MakeTask;
 
-class TaskOperationsTest : public test::TaskManagerTest {
+class TaskOperationsTest : public test::TaskMessagesTest {
 protected:
-    void SetUp() override {
-        TaskManagerTest::SetUp();
-        messages.AcceptNotices();
-    }
-    // The messages shown, in UTF-8, without the blanks that pad them.
-    std::vector<std::string> Said() const {
-        std::vector<std::string> said;
-        for (const test::ShownMessage& shown : messages.Shown()) said.push_back(text::ToUtf8(shown.Trimmed()));
-        return said;
-    }
     // True when the one message said contains `utf8`.
     bool SaidOnly(std::string_view utf8) const {
         const auto said = Said();
         return said.size() == 1 && said[0].find(utf8) != std::string::npos;
     }
-
-    test::MessageScript messages;
 };
 
 TEST_F(TaskOperationsTest, AddMakesTheFolderTreeTheCopyAndTheRecordInEitherLocation) {

@@ -7,23 +7,19 @@
 
 #include "core/taskmgr/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
-#include "testing/MessageScript.h"
 
 namespace qv {
 namespace {
-
-namespace fs = std::filesystem;
 
 using files::FaultInjector;
 using files::FileOp;
 using test::MakeSet;
 using test::MakeTask;
 
-class TaskSetBookTest : public test::TaskManagerTest {
+class TaskSetBookTest : public test::TaskMessagesTest {
 protected:
     void SetUp() override {
-        TaskManagerTest::SetUp();
-        messages.AcceptNotices();
+        TaskMessagesTest::SetUp();
         WriteSets({MakeSet("年报集", "NB", 'N'), MakeSet("同年集", "TN", 'N', 'X'), MakeSet("季报集", "JB", 'J')});
         MakeTasks({MakeTask("年2003", 'C', "N2003", 'N', "2003", "NB"), MakeTask("年2004", 'C', "N2004", 'N', "2004"),
                    MakeTask("又2003", 'C', "M2003", 'N', "2003"), MakeTask("季2003", 'C', "J2003", 'J', "2003"),
@@ -31,13 +27,7 @@ protected:
                   4, 2);
         ASSERT_TRUE(book.Load());
     }
-    std::vector<std::string> Said() const {
-        std::vector<std::string> said;
-        for (const test::ShownMessage& shown : messages.Shown()) said.push_back(text::ToUtf8(shown.Trimmed()));
-        return said;
-    }
 
-    test::MessageScript messages;
     TaskSetBook book;
 };
 

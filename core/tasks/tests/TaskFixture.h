@@ -2,7 +2,6 @@
 // A machine root with the install root C:\QV3\, task lists written record by record, and the
 // task library's messages recorded instead of shown.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,28 +11,15 @@
 #include "core/context/TaskContext.h"
 #include "core/context/TaskRecord.h"
 #include "core/store/r_open.h"
-#include "testing/MessageScript.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/TaskListBuilder.h"
 
 namespace qv::test {
 
 inline constexpr std::string_view kInstallRoot = "C:\\QV3\\";
-
-inline TaskRecord MakeTask(std::string_view utf8Name, char drive, std::string_view id, char kind,
-                           std::string_view year, std::string_view setId = "",
-                           std::int16_t location = kLocationDriveRoot) {
-    TaskRecord task;
-    task.Name = Gb(utf8Name);
-    task.Drive = drive;
-    task.FolderId = std::string(id);
-    task.PeriodKind = kind;
-    task.Year = std::string(year);
-    task.SetId = std::string(setId);
-    task.Location = location;
-    return task;
-}
 
 class TaskFixture : public MachineRootTest {
 protected:
@@ -44,28 +30,9 @@ protected:
 
     // Writes a record file of `length`-byte records in the install root, each record the bytes
     // given (cut or zero-filled to the length).
-    void WriteRecordFile(std::string_view name, int length, const std::vector<std::string>& records,
-                         std::int32_t userInt1 = 0, std::int32_t userInt2 = 0) {
-        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, length, kInstallRoot);
-        ASSERT_TRUE(file.IsOpen());
-        for (std::size_t n = 0; n < records.size(); ++n) {
-            std::string bytes = records[n];
-            bytes.resize(static_cast<std::size_t>(length), '\0');
-            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()), length);
-        }
-        file.SetUserInt(1, userInt1);
-        file.SetUserInt(2, userInt2);
-    }
-
-    static std::string Encoded(const TaskRecord& task) {
-        std::array<std::uint8_t, kTaskRecordLength> bytes;
-        task.Encode(bytes.data());
-        return std::string(bytes.begin(), bytes.end());
-    }
-    static std::string Encoded(const TaskSetRecord& set) {
-        std::array<std::uint8_t, kTaskSetRecordLength> bytes;
-        set.Encode(bytes.data());
-        return std::string(bytes.begin(), bytes.end());
+    static void WriteRecordFile(std::string_view name, int length, const std::vector<std::string>& records,
+                                std::int32_t userInt1 = 0, std::int32_t userInt2 = 0) {
+        WriteRecords(kInstallRoot, name, length, records, userInt1, userInt2);
     }
 
     void WriteList(std::string_view name, const std::vector<TaskRecord>& tasks, std::int32_t current,
@@ -75,11 +42,7 @@ protected:
         WriteRecordFile(name, kTaskRecordLength, records, current, period);
     }
 
-    void WriteSets(const std::vector<TaskSetRecord>& sets) {
-        std::vector<std::string> records;
-        for (const TaskSetRecord& set : sets) records.push_back(Encoded(set));
-        WriteRecordFile("SET.QVF", kTaskSetRecordLength, records);
-    }
+    static void WriteSets(const std::vector<TaskSetRecord>& sets) { WriteTaskSets(kInstallRoot, sets); }
 
     // The records and user integers 1 and 2 of a record file.
     struct Listed {

@@ -101,6 +101,10 @@ TEST(KeysTest, QtKeysMapToVirtualKeyCodes) {
     EXPECT_EQ(KeyChars(QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a")), "a");
     EXPECT_EQ(KeyChars(QKeyEvent(QEvent::KeyPress, 0, {}, QString::fromUtf8("张"))), Gb("张"));
     EXPECT_EQ(KeyChars(QKeyEvent(QEvent::KeyPress, Qt::Key_F2, {})), "");
+    // Ctrl+letter types its control character whatever text the event carries; with Alt it does not.
+    EXPECT_EQ(KeyChars(QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "c")), "\x03");
+    EXPECT_EQ(KeyChars(QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier)), "\x16");
+    EXPECT_EQ(KeyChars(QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, "c")), "c");
     const TShiftState s = ShiftState(Qt::ShiftModifier | Qt::ControlModifier, Qt::LeftButton);
     EXPECT_TRUE(s.Contains(ssShift));
     EXPECT_TRUE(s.Contains(ssCtrl));
