@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's trash, as the freedesktop.org trash specification lays it out: an entry goes to
+// The desktop's trash, in the freedesktop.org trash layout: an entry goes to
 // <trash>/files/<name> with <trash>/info/<name>.trashinfo telling where it came from and when,
 // so that the desktop's file manager can show it and put it back. The trash of the home folder
 // ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) takes what lies on its own file system;
