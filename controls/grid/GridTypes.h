@@ -2,9 +2,10 @@
 // The small types every grid of the family shares: cell coordinates and blocks, the option set,
 // draw states, editing rules (alignment, keystroke filter, letter case) and the grid's errors.
 
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
+
+#include "platform/ui/FlagSet.h"
 
 namespace qv {
 
@@ -43,26 +44,7 @@ enum TGridOption : unsigned {
     goThumbTracking = 1u << 14,
 };
 
-class TGridOptions {
-public:
-    constexpr TGridOptions() = default;
-    constexpr TGridOptions(std::initializer_list<TGridOption> options) {
-        for (TGridOption o : options) bits_ |= o;
-    }
-    static constexpr TGridOptions FromBits(unsigned bits) {
-        TGridOptions o;
-        o.bits_ = bits & 0x7FFFu;
-        return o;
-    }
-    constexpr bool Contains(TGridOption o) const { return (bits_ & o) != 0; }
-    constexpr TGridOptions& operator<<(TGridOption o) { bits_ |= o; return *this; }
-    constexpr TGridOptions& operator>>(TGridOption o) { bits_ &= ~unsigned(o); return *this; }
-    constexpr unsigned Bits() const { return bits_; }
-    friend constexpr bool operator==(TGridOptions, TGridOptions) = default;
-
-private:
-    unsigned bits_ = 0;
-};
+using TGridOptions = ui::FlagSet<TGridOption, 0x7FFFu>;
 
 enum TGridDrawStateFlag : unsigned { gdSelected = 1u << 0, gdFocused = 1u << 1, gdFixed = 1u << 2 };
 using TGridDrawState = unsigned;  // a set of TGridDrawStateFlag

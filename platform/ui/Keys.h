@@ -8,6 +8,8 @@
 
 #include <QtCore/Qt>
 
+#include "platform/ui/FlagSet.h"
+
 class QEvent;
 class QKeyEvent;
 
@@ -71,20 +73,7 @@ enum TShiftFlag : unsigned {
     ssDouble = 1u << 6,
 };
 
-class TShiftState {
-public:
-    constexpr TShiftState() = default;
-    constexpr TShiftState(TShiftFlag flag) : bits_(flag) {}
-    constexpr bool Contains(TShiftFlag flag) const { return (bits_ & flag) != 0; }
-    constexpr bool Empty() const { return bits_ == 0; }
-    constexpr TShiftState& operator<<(TShiftFlag flag) { bits_ |= flag; return *this; }
-    constexpr TShiftState& operator>>(TShiftFlag flag) { bits_ &= ~unsigned(flag); return *this; }
-    constexpr unsigned Bits() const { return bits_; }
-    friend constexpr bool operator==(TShiftState, TShiftState) = default;
-
-private:
-    unsigned bits_ = 0;
-};
+using TShiftState = FlagSet<TShiftFlag>;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
