@@ -17,7 +17,6 @@ namespace {
 constexpr int kOrderArrayEntries = 1000;
 constexpr int kByteArrayEntries = 10000;
 constexpr int kArraySpare = 10;
-constexpr Word kF7 = VK_F1 + 6;
 
 template <class T>
 void Prepare(std::optional<std::vector<T>>& array, int avRow, int threshold) {
@@ -288,7 +287,7 @@ void TMyStringGrid::Click() {
 }
 
 void TMyStringGrid::KeyDown(Word& key, TShiftState shift) {
-    if (key == kF7 && MultiSelect) {
+    if (key == VK_F7 && MultiSelect) {
         if (xzNum_ != 0) {
             ClearMark();
         } else {

@@ -47,6 +47,7 @@ enum : Word {
     VK_DIVIDE = 111,
     VK_F1 = 112,
     VK_F2 = 113,
+    VK_F7 = 118,
     VK_F12 = 123,
     VK_NUMLOCK = 144,
     VK_SCROLL = 145,

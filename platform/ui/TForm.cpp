@@ -139,21 +139,9 @@ void TForm::done(int result) {
 bool TForm::HandleFormKey(const QKeyEvent& event) {
     bool consumed = false;
     Guarded([&] {
-        Word key = KeyCode(event);
-        if (key != 0) {
-            FormKeyDown(key, ShiftState(event.modifiers()));
-            if (key == 0) {
-                consumed = true;
-                return;
-            }
-        }
-        for (char c : KeyChars(event)) {
-            FormKeyPress(c);
-            if (c == 0) {
-                consumed = true;
-                return;
-            }
-        }
+        std::string chars = KeyChars(event);
+        consumed = PassKeyDown(event, [this](Word& key, TShiftState shift) { FormKeyDown(key, shift); }) ||
+                   PassKeyPress(chars, [this](char& key) { FormKeyPress(key); });
     });
     return consumed;
 }
