@@ -1,0 +1,62 @@
+#include "core/inout/InOutPaths.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+namespace {
+
+std::string Target() { return files::JoinWindowsPath(Context().InstallRoot, kInOutPathFile); }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadInOutPaths() {
+    std::vector<std::string> paths;
+    std::error_code error;
+    const files::HostPath host = files::ToHostPath(Target());
+    if (!std::filesystem::exists(host.path, error)) return paths;
+    r_open file(kInOutPathFile, Context().InstallRoot, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kInOutPathLength) return std::nullopt;
+    const int count = std::min<int>(file.RecordCount(), kMaxInOutPaths);
+    std::array<char, kInOutPathLength> record{};
+    for (int n = 1; n <= count; ++n) {
+        if (file.ReadRecord(n, record.data()) != kInOutPathLength) return std::nullopt;
+        paths.emplace_back(record.data(), strnlen(record.data(), record.size() - 1));
+    }
+    return paths;
+}
+
+bool WriteInOutPaths(const std::vector<std::string>& paths) {
+    const std::string target = Target();
+    if (paths.empty()) {
+        std::error_code error;
+        std::filesystem::remove(files::ToHostPath(target).path, error);
+        return !error;
+    }
+    if (paths.size() > static_cast<std::size_t>(kMaxInOutPaths)) return false;
+    files::ReplaceFile replace(target);
+    {
+        r_open file(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kInOutPathLength, "");
+        if (!file.IsOpen()) return false;
+        std::int32_t n = 0;
+        for (const std::string& path : paths) {
+            std::array<char, kInOutPathLength> record{};
+            if (path.size() >= record.size()) return false;
+            std::memcpy(record.data(), path.data(), path.size());
+            if (file.WriteRecord(++n, record.data()) != kInOutPathLength) return false;
+        }
+        if (file.Close() != 0) return false;
+    }
+    return replace.Commit();
+}
+
+}  // namespace qv

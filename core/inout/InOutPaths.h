@@ -1,0 +1,26 @@
+#pragma once
+// The in/out folders (BRBULJ.QV3 in the install root): up to ten folders on floppies, local
+// disks or network shares that unloading, loading and receiving offer. One 80-byte record per
+// folder, the path zero-terminated and the rest zero, records 1 .. n without gaps; no file when
+// no folder is set. Read and written whole; no window code.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+inline constexpr std::string_view kInOutPathFile = "BRBULJ.QV3";
+inline constexpr int kInOutPathLength = 80;
+inline constexpr int kMaxInOutPaths = 10;
+
+// The stored folders, at most ten; none when the file is missing. nullopt when the file is
+// there but is no folder list (another record length, or it cannot be read).
+std::optional<std::vector<std::string>> ReadInOutPaths();
+
+// Stores `paths` (each at most 79 bytes; at most ten) in place of the old list, or removes the
+// file when there is none. The old file stays whole unless the new one was written completely.
+// False when the list could not be stored.
+bool WriteInOutPaths(const std::vector<std::string>& paths);
+
+}  // namespace qv

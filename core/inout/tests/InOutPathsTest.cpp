@@ -1,0 +1,90 @@
+// The in/out folder list: stored and read back, removed when empty, another record length or a
+// damaged record read safely, and a failing disk at any write leaves the old list whole.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/inout/InOutPaths.h"
+#include "platform/files/FileIo.h"
+#include "testing/TaskFolderTest.h"
+#include "testing/TaskListBuilder.h"
+
+namespace qv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Optional;
+
+class InOutPathsTest : public test::TaskFolderTest {
+protected:
+    bool Stored() const { return std::filesystem::exists(machine.Host("C:\\QV3\\BRBULJ.QV3")); }
+};
+
+TEST_F(InOutPathsTest, StoredListReadsBackAndAnEmptyOneRemovesTheFile) {
+    EXPECT_THAT(ReadInOutPaths(), Optional(ElementsAre()));
+    ASSERT_TRUE(WriteInOutPaths({"D:\\OUT\\", "\\\\SERVER\\SHARE\\"}));
+    EXPECT_THAT(ReadInOutPaths(), Optional(ElementsAre("D:\\OUT\\", "\\\\SERVER\\SHARE\\")));
+    const std::string bytes = machine.ReadFile("C:\\QV3\\BRBULJ.QV3");
+    EXPECT_EQ(bytes.size(), 96u + 2u * 80u);
+    EXPECT_EQ(bytes.substr(96 + 80, 16), std::string("\\\\SERVER\\SHARE\\\0", 16));
+
+    ASSERT_TRUE(WriteInOutPaths({}));
+    EXPECT_FALSE(Stored());
+    EXPECT_TRUE(WriteInOutPaths({}));
+}
+
+TEST_F(InOutPathsTest, DamagedOrForeignFilesGiveNoList) {
+    test::WriteRecords("C:\\QV3\\", "BRBULJ.QV3", 60, {"A:\\"});
+    EXPECT_EQ(ReadInOutPaths(), std::nullopt);
+    machine.WriteFile("C:\\QV3\\BRBULJ.QV3", "not a record file");
+    EXPECT_EQ(ReadInOutPaths(), std::nullopt);
+
+    // A record without its terminating zero, and more than ten records.
+    std::vector<std::string> records(12, "E:\\IN\\");
+    records[0] = std::string(80, 'X');
+    test::WriteRecords("C:\\QV3\\", "BRBULJ.QV3", 80, records);
+    const auto paths = ReadInOutPaths();
+    ASSERT_TRUE(paths.has_value());
+    ASSERT_EQ(paths->size(), 10u);
+    EXPECT_EQ((*paths)[0], std::string(79, 'X'));
+    EXPECT_EQ((*paths)[9], "E:\\IN\\");
+}
+
+TEST_F(InOutPathsTest, RefusesWhatDoesNotFitARecord) {
+    EXPECT_FALSE(WriteInOutPaths({std::string(80, 'A')}));
+    EXPECT_FALSE(WriteInOutPaths(std::vector<std::string>(11, "A:\\")));
+    EXPECT_FALSE(Stored());
+}
+
+TEST_F(InOutPathsTest, AFailingDiskLeavesTheOldListWhole) {
+    ASSERT_TRUE(WriteInOutPaths({"D:\\OUT\\"}));
+    const std::vector<std::string> next{"E:\\IN\\", "F:\\X\\", "G:\\Y\\"};
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const bool stored = WriteInOutPaths(next);
+            const bool fired = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            if (!fired) {
+                EXPECT_TRUE(stored);
+                ASSERT_TRUE(WriteInOutPaths({"D:\\OUT\\"}));
+                break;
+            }
+            EXPECT_FALSE(stored) << static_cast<int>(op) << " " << nth;
+            EXPECT_THAT(ReadInOutPaths(), Optional(ElementsAre("D:\\OUT\\"))) << static_cast<int>(op) << " " << nth;
+        }
+    }
+    files::FaultInjector::DiskFullAfter(100);
+    EXPECT_FALSE(WriteInOutPaths(next));
+    files::FaultInjector::Clear();
+    EXPECT_THAT(ReadInOutPaths(), Optional(ElementsAre("D:\\OUT\\")));
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host("C:\\QV3\\"))) {
+        EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,129 @@
+#include "core/layout/CodeExtraction.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "core/context/TaskContext.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLibraryTypeCode = 11;
+// Records moved per read and write: a few hundred kilobytes at most.
+constexpr int kBatchBytes = 256 * 1024;
+
+void DiskError() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
+
+void LayoutWrong(std::string_view databaseName) {
+    ShowCodedMessage(kMsgDatabaseLayoutWrong, kMessageError, "(%s)%s", std::string(databaseName).c_str(),
+                     Gb("数据").c_str());
+}
+
+}  // namespace
+
+std::string CodeLibraryNameOf(std::string_view databaseName) {
+    std::string name(databaseName);
+    if (!name.empty()) name.back() = 'C';
+    return name;
+}
+
+int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
+    const TaskContext& context = Context();
+    r_open database;
+    if (context.DataFolder.empty() || database.Open(databaseName, context.DataFolder, kAccessUpdate) <= 0) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (Gb("数据库[") + std::string(databaseName) + "]" + Gb("不存在")).c_str());
+        return 0;
+    }
+    const int codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
+    if (database.IsFlagged() || codeFields < 1 || codeFields > database.FieldCount()) {
+        LayoutWrong(databaseName);
+        return 0;
+    }
+    std::vector<FieldDescriptor> fields;
+    try {
+        fields.resize(static_cast<std::size_t>(database.FieldCount()));
+    } catch (const std::bad_alloc&) {
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
+        return 0;
+    }
+    if (database.ReadFields(fields.data()) <= 0) {
+        LayoutWrong(databaseName);
+        return 0;
+    }
+    fields.resize(static_cast<std::size_t>(codeFields));
+    long length = 0;
+    for (const FieldDescriptor& field : fields) length += field.Width + 1;
+    // The code fields must be the record's first bytes, back to back.
+    if (length <= 0 || length > database.RecordLength() || fields.back().Last != length) {
+        LayoutWrong(databaseName);
+        return 0;
+    }
+    const int recordLength = static_cast<int>(length);
+
+    const std::string target = files::JoinWindowsPath(context.CodeFolder, CodeLibraryNameOf(databaseName));
+    files::ReplaceFile replace(target);
+    r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kLibraryTypeCode, recordLength, "");
+    if (!library.IsOpen() || library.WriteFields(codeFields, fields.data()) <= 0) {
+        DiskError();
+        return 0;
+    }
+
+    const std::int32_t count = database.RecordCount();
+    const int wide = database.RecordLength();
+    const std::int32_t batch = std::max(1, kBatchBytes / wide);
+    std::vector<std::uint8_t> records;
+    std::vector<std::uint8_t> codes;
+    try {
+        records.resize(static_cast<std::size_t>(batch) * static_cast<std::size_t>(wide));
+        codes.resize(static_cast<std::size_t>(batch) * static_cast<std::size_t>(recordLength));
+    } catch (const std::bad_alloc&) {
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
+        return 0;
+    }
+
+    progress.Start(Gb("正在产生代码库"), count, true);
+    bool stopped = false;
+    bool failed = false;
+    for (std::int32_t first = 1; first <= count && !stopped && !failed; first += batch) {
+        const std::int32_t wanted = std::min(batch, count - first + 1);
+        if (database.ReadRecords(first, records.data(), wanted) != wanted) {
+            failed = true;
+            break;
+        }
+        std::int32_t taken = 0;
+        while (taken < wanted) {
+            std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(taken) * wide, recordLength,
+                        codes.begin() + static_cast<std::ptrdiff_t>(taken) * recordLength);
+            ++taken;
+            if (!progress.Step()) {
+                stopped = true;
+                break;
+            }
+        }
+        if (library.WriteRecords(first, codes.data(), taken) != taken) failed = true;
+    }
+    progress.End();
+    database.Close();
+    if (failed) {
+        DiskError();
+        return 0;
+    }
+    if (stopped) return 1;
+    library.SetUserInt(1, 1);
+    if (library.Close() != 0 || !replace.Commit()) {
+        DiskError();
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace qv

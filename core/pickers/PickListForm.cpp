@@ -1,0 +1,114 @@
+#include "core/pickers/PickListForm.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/taskmgr/TaskFormParts.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::orvenda {
+
+using namespace ui;
+
+namespace {
+
+constexpr int kGridHeight = 250;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8Caption, const QRect& where) {
+    auto* button = new QPushButton(ToQString(Gb(utf8Caption)), parent);
+    button->setObjectName(name);
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+PickListForm::PickListForm(const char* gridName, std::span<const int> widths, std::span<const char* const> titles,
+                           int clientWidth, QWidget* parent)
+    : TForm(parent), widths_(widths), titles_(titles) {
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    SetClientSize(clientWidth, kGridHeight + 80);
+
+    ok_ = MakeButton(this, "OK", "确定", QRect(8, 6, 64, 26));
+    connect(ok_, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    exit_ = MakeButton(this, "Exit", "退出 ", QRect(76, 6, 64, 26));
+    connect(exit_, &QPushButton::clicked, this, [this] { ExitClick(); });
+
+    ctMark_ = new QCheckBox(QStringLiteral("Ctrl+"), this);
+    ctMark_->setObjectName("CtMark");
+    ctMark_->setGeometry(clientWidth - 200, 8, 60, 22);
+    connect(ctMark_, &QCheckBox::toggled, this, [this](bool on) { grid_->CtrlPress = on; });
+    allChoose_ = MakeButton(this, "AllChiose", "全选", QRect(clientWidth - 136, 6, 60, 26));
+    connect(allChoose_, &QPushButton::clicked, this, [this] { grid_->SetMark(); });
+    allClear_ = MakeButton(this, "AllClear", "全清", QRect(clientWidth - 72, 6, 60, 26));
+    connect(allClear_, &QPushButton::clicked, this, [this] { grid_->ClearMark(); });
+
+    grid_ = new TMyStringGrid(this);
+    grid_->setObjectName(gridName);
+    grid_->setGeometry(8, 38, clientWidth - 16, kGridHeight);
+
+    hint_ = new QLabel(this);
+    hint_->setObjectName("HintPanel");
+    hint_->setFrameShape(QFrame::Panel);
+    hint_->setFrameShadow(QFrame::Sunken);
+    hint_->setGeometry(8, kGridHeight + 46, clientWidth - 16, 26);
+}
+
+void PickListForm::FormCreate() {
+    SetUpListGrid(*grid_, {widths_, titles_, {}});
+    grid_->SetAvRow(0);
+    grid_->OnDblClick = [this] { OKClick(); };
+}
+
+void PickListForm::FormShow() {
+    const bool multi = grid_->MultiSelect;
+    ctMark_->setEnabled(multi);
+    allChoose_->setEnabled(multi);
+    allClear_->setEnabled(multi);
+    grid_->setFocus();
+}
+
+void PickListForm::SetMultiSelect(bool on) { grid_->MultiSelect = on; }
+bool PickListForm::MultiSelect() const { return grid_->MultiSelect; }
+
+void PickListForm::SetHint(std::string_view gbHint) { hint_->setText(ToQString(std::string(gbHint))); }
+
+void PickListForm::FillRows(const std::vector<std::vector<std::string>>& rows, int select) {
+    FillListGrid(*grid_, rows, 1, select);
+}
+
+std::vector<int> PickListForm::ChosenRows() const {
+    std::vector<int> rows;
+    if (!grid_->MultiSelect) {
+        const int row = CurrentDataRow(*grid_);
+        if (row >= 0) rows.push_back(row);
+        return rows;
+    }
+    for (int i = 0; i < grid_->AvRow(); ++i) {
+        if (grid_->GetXzMark(i) != 0) rows.push_back(i);
+    }
+    return rows;
+}
+
+int PickListForm::DataRows() const { return grid_->AvRow(); }
+
+void PickListForm::ExitClick() { Close(); }
+
+void PickListForm::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    } else if (key == '\r') {
+        key = 0;
+        OKClick();
+    }
+}
+
+}  // namespace qv::orvenda

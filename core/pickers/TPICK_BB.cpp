@@ -1,0 +1,108 @@
+#include "core/pickers/TPICK_BB.h"
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/TablePickList.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::orvenda {
+
+using namespace ui;
+
+namespace {
+
+constexpr int kColumnWidths[] = {40, 459};
+constexpr const char* kColumnTitles[] = {"标志", "报表名称"};
+
+// Shows the form over `entries` and returns the chosen rows (from 1).
+std::vector<int> Run(std::vector<std::string> entries, int initialRow, bool single, std::string_view caption,
+                     std::string_view gbHint, const char* listTitle = nullptr) {
+    auto form = NewForm<TPICK_BB>();
+    form->SetCaption(caption);
+    form->SetEntries(std::move(entries), initialRow, single);
+    form->SetHint(gbHint);
+    if (listTitle != nullptr) form->SetListTitle(Gb(listTitle));
+    form->ShowModal();
+    return form->Chosen();
+}
+
+}  // namespace
+
+TPICK_BB::TPICK_BB(QWidget* parent) : PickListForm("XZBB", kColumnWidths, kColumnTitles, 515, parent) {
+    SetCaption(Gb("基层报表定义--选择报表"));
+    SetHint(Gb("仅能选择一个报表"));
+    SetMultiSelect(false);
+}
+
+void TPICK_BB::FormCreate() {
+    PickListForm::FormCreate();
+    Grid().SetAlignCol(1, myLeft);
+}
+
+void TPICK_BB::SetListTitle(std::string_view gbTitle) { Grid().SetCells(1, 0, std::string(gbTitle)); }
+
+void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow, bool single) {
+    entries_ = std::move(entries);
+    initialRow_ = initialRow;
+    SetMultiSelect(!single);
+}
+
+void TPICK_BB::FormShow() {
+    PickListForm::FormShow();
+    chosen_.clear();
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(entries_.size());
+    for (const std::string& entry : entries_) rows.push_back({entry});
+    FillRows(rows, MultiSelect() ? 1 : initialRow_);
+}
+
+void TPICK_BB::OKClick() {
+    if (DataRows() == 0) return;
+    chosen_.clear();
+    for (int row : ChosenRows()) chosen_.push_back(row + 1);
+    Close();
+}
+
+int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTable, std::string_view caption) {
+    record = TableParamRecord{};
+    const TableList list = ListTables(kind, newTable);
+    const std::vector<int> chosen = Run(list.entries, initialRow, true, caption, Gb("仅能选择一个报表"));
+    if (chosen.empty()) return 0;
+    const int row = chosen.front();
+    const int table = list.tables[static_cast<std::size_t>(row - 1)];
+    if (table >= 1 && table <= list.tableCount) ReadPickedTable(kind, table, record);
+    return row;
+}
+
+int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption) {
+    rows.clear();
+    const TableList list = ListTables(kind, false);
+    records.assign(static_cast<std::size_t>(list.tableCount), TableParamRecord{});
+    if (list.entries.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有报表").c_str());
+        return 0;
+    }
+    for (int row : Run(list.entries, 0, false, caption, Gb("允许选择多个报表"))) {
+        rows.push_back(row);
+        const int table = list.tables[static_cast<std::size_t>(row - 1)];
+        if (table >= 1) ReadPickedTable(kind, table, records[static_cast<std::size_t>(table - 1)]);
+    }
+    return static_cast<int>(rows.size());
+}
+
+int PickReportingUnitFile(std::string_view folder, std::string& name, int initialRow, std::string_view caption) {
+    const std::vector<FileFindRecord> files = ListUploadFiles(folder);
+    if (files.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", Gb("没有上报文件").c_str());
+        return 0;
+    }
+    std::vector<std::string> entries;
+    entries.reserve(files.size());
+    for (const FileFindRecord& file : files) entries.push_back(UploadFileEntry(folder, file.name));
+    const std::vector<int> chosen = Run(std::move(entries), initialRow, true, caption, Gb("仅能选择一个报入单位"), "报入单位");
+    if (chosen.empty()) return 0;
+    name = files[static_cast<std::size_t>(chosen.front() - 1)].name;
+    return chosen.front();
+}
+
+}  // namespace qv::orvenda

@@ -1,0 +1,124 @@
+#include "core/picklists/TablePickList.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "core/context/TaskContext.h"
+#include "core/layout/TitleMacros.h"
+#include "core/store/r_fopen.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxBaseTablesForNew = 24;
+constexpr std::size_t kUnitCodeLength = 49;
+constexpr std::size_t kUnitNameLength = 59;
+
+bool IsBaseKind(int kind) { return kind == kPickBaseTables || kind == kPickBaseTablesWithInterTable; }
+
+// The folder and directory name of a kind; an empty folder without a current task.
+std::string DirectoryFolder(int kind) {
+    const TaskContext& context = Context();
+    if (context.CurrentTaskNumber == 0) return {};
+    switch (kind) {
+        case kPickBaseTables:
+        case kPickBaseTablesWithInterTable: return context.ParaFolder;
+        case kPickSimpleTables: return context.JstjFolder;
+        case kPickEstimationTables: return context.AnalFolder;
+        default: return {};
+    }
+}
+
+std::string_view DirectoryName(int kind) {
+    if (IsBaseKind(kind)) return kBaseTableDirectory;
+    return kind == kPickSimpleTables ? kSimpleTableDirectory : kEstimationTableDirectory;
+}
+
+std::string TableNumberText(int kind, int table) {
+    return IsBaseKind(kind) ? FormatText(" %c.", BaseTableLetter(table)) : FormatText(" %03d.", table);
+}
+
+std::string EntryOf(int kind, int table, const TableParamRecord& record) {
+    std::string entry = TableNumberText(kind, table);
+    if (!record.IsDefined()) return entry;
+    std::string title;
+    ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, Context().CurrentYearText,
+                      Context().CurrentPeriod);
+    return entry + record.ReportNumber + " " + title;
+}
+
+// One line of an upload file (the rest of a long line skipped), cut at `limit` bytes on a
+// character boundary, without blanks. `read` is cleared at the end of the file.
+std::string UploadLine(r_fopen& file, std::size_t limit, bool& read) {
+    std::string line;
+    int c = std::fgetc(file.Stream());
+    if (c == EOF) read = false;
+    for (; c != EOF && c != '\n'; c = std::fgetc(file.Stream())) {
+        if (line.size() <= limit) line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = text::CutAt(line.substr(0, line.find('\0')), limit);
+    NormaliseBlanks(line, kBlanksRemoveAll);
+    return line;
+}
+
+}  // namespace
+
+TableList ListTables(int kind, bool withNewEntry) {
+    TableList list;
+    const std::string folder = DirectoryFolder(kind);
+    if (folder.empty()) return list;
+    r_open directory;
+    if (directory.Open(DirectoryName(kind), folder, kAccessRead) > 0) list.tableCount = directory.RecordCount();
+    if (list.tableCount < 0) list.tableCount = 0;
+    if (kind == kPickBaseTablesWithInterTable && (list.tableCount > 0 || withNewEntry)) {
+        list.entries.push_back(Gb(" @.表间"));
+        list.tables.push_back(0);
+    }
+    for (int t = 1; t <= list.tableCount; ++t) {
+        TableParamRecord record;
+        ReadTableParams(directory, t, record);
+        list.entries.push_back(EntryOf(kind, t, record));
+        list.tables.push_back(t);
+    }
+    if (withNewEntry && (!IsBaseKind(kind) || list.tableCount < kMaxBaseTablesForNew)) {
+        list.entries.push_back(TableNumberText(kind, list.tableCount + 1));
+        list.tables.push_back(list.tableCount + 1);
+        list.newEntry = true;
+    }
+    return list;
+}
+
+int ReadPickedTable(int kind, int table, TableParamRecord& record) {
+    record = TableParamRecord{};
+    const std::string folder = DirectoryFolder(kind);
+    if (folder.empty() || table < 1) return 0;
+    r_open directory;
+    if (directory.Open(DirectoryName(kind), folder, kAccessRead) <= 0) return 0;
+    return ReadTableParams(directory, table, record);
+}
+
+std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {
+    if (folder.empty()) return {};
+    const int period = Context().CurrentPeriod;
+    const std::string pattern =
+        std::string(folder) + (period != 0 ? FormatText("*.%02dZ", period) : std::string("*.Z"));
+    return ListFiles(pattern, std::numeric_limits<std::size_t>::max());
+}
+
+std::string UploadFileEntry(std::string_view folder, const std::string& name) {
+    r_fopen file;
+    if (file.Open(name, folder, "rb") == nullptr) return name;
+    bool read = true;
+    const std::string code = UploadLine(file, kUnitCodeLength, read);
+    const std::string unit = UploadLine(file, kUnitNameLength, read);
+    if (!read && code.empty()) return name;
+    return code + " " + unit;
+}
+
+}  // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+// What the table picker offers: the tables of one table directory of the current task as list
+// entries, and the upload files of a folder by unit code and name. No window code.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/helpers/FileList.h"
+#include "core/layout/TableParamRecord.h"
+
+namespace qv {
+
+// Table kinds.
+inline constexpr int kPickBaseTables = 10;
+inline constexpr int kPickBaseTablesWithInterTable = 11;  // " @.表间" first
+inline constexpr int kPickSimpleTables = 20;
+inline constexpr int kPickEstimationTables = 30;
+
+// The entries of a table list and the table each row stands for (rows from 1).
+struct TableList {
+    std::vector<std::string> entries;  // GB2312
+    std::vector<int> tables;           // by row - 1: the table number; 0 the inter-table entry
+    int tableCount = 0;                // records of the directory
+    bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
+};
+
+// The tables of a kind in the order of their directory: " %c.%s %s" (base tables) or
+// " %03d.%s %s" with the report number and the title (title macros expanded for the current
+// year and period), the number alone for a table not defined. A directory that is missing or
+// cannot be read counts as empty; an empty one offers no inter-table entry either. With
+// `withNewEntry`, an entry for the next table follows: for base tables only while there are
+// fewer than 24.
+TableList ListTables(int kind, bool withNewEntry);
+
+// Clears `record` and reads table n of the kind's directory into it; 0 when it cannot be read.
+int ReadPickedTable(int kind, int table, TableParamRecord& record);
+
+// The upload files of a folder for the current period: <name>.<MM>Z, or <name>.Z for annual
+// tasks; sorted by name. Nothing for an empty folder.
+std::vector<FileFindRecord> ListUploadFiles(std::string_view folder);
+// The entry of an upload file: its first line (the unit's code) and second line (its name),
+// each without blanks, joined by one blank; the file's name when it cannot be read.
+std::string UploadFileEntry(std::string_view folder, const std::string& name);
+
+}  // namespace qv

@@ -1,0 +1,125 @@
+// The table lists of the table picker (kinds, new-table entry, oversized and missing
+// directories) and the upload-file entries (codes and names, unreadable and binary files).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/picklists/TablePickList.h"
+#include "core/picklists/tests/PickListFixture.h"
+#include "core/text/FormatText.h"
+#include "testing/TaskListBuilder.h"
+
+namespace qv {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string> Utf8(const std::vector<std::string>& gb) {
+    std::vector<std::string> out;
+    for (const std::string& s : gb) out.push_back(text::ToUtf8(s));
+    return out;
+}
+
+TableParamRecord Defined(const char* number, const char* utf8Main, const char* utf8Sub = "") {
+    TableParamRecord table;
+    table.ReportNumber = number;
+    table.MainTitle = Gb(utf8Main);
+    table.Subtitle = Gb(utf8Sub);
+    table.Structure = 'Y';
+    return table;
+}
+
+class TablePickListTest : public test::PickListFixture {
+protected:
+    static void WriteBaseTables(int count) {
+        std::vector<TableParamRecord> tables;
+        for (int t = 1; t <= count; ++t) tables.push_back(Defined("N", "T"));
+        WriteTables(tables);
+    }
+};
+
+TEST_F(TablePickListTest, BaseTablesWithTheirTitlesAndTheNewTableEntry) {
+    Context().CurrentPeriod = 3;
+    WriteTables({Defined("Q01", "&1年&4季度报表"), TableParamRecord{}, Defined("Q03", "主", "副")});
+    const TableList list = ListTables(kPickBaseTables, true);
+    EXPECT_THAT(Utf8(list.entries), ElementsAre(" A.Q01 2004年三季度报表", " B.", " C.Q03 副", " D."));
+    EXPECT_THAT(list.tables, ElementsAre(1, 2, 3, 4));
+    EXPECT_TRUE(list.newEntry);
+    EXPECT_EQ(list.tableCount, 3);
+
+    EXPECT_EQ(ListTables(kPickBaseTables, false).entries.size(), 3u);
+}
+
+TEST_F(TablePickListTest, NewBaseTableOnlyBelowTwentyFourButEveryTableIsListed) {
+    struct Case {
+        int tables;
+        std::size_t entries;
+        bool newEntry;
+    };
+    for (const Case& c : {Case{23, 24, true}, Case{24, 24, false}, Case{30, 30, false}}) {
+        WriteBaseTables(c.tables);
+        const TableList list = ListTables(kPickBaseTables, true);
+        EXPECT_EQ(list.entries.size(), c.entries) << c.tables;
+        EXPECT_EQ(list.newEntry, c.newEntry) << c.tables;
+        EXPECT_EQ(list.tables.back(), static_cast<int>(c.entries)) << c.tables;
+    }
+    TableParamRecord record;
+    EXPECT_EQ(ReadPickedTable(kPickBaseTables, 30, record), 1);
+    EXPECT_EQ(record.ReportNumber, "N");
+}
+
+TEST_F(TablePickListTest, InterTableEntryComesFirstAndOnlyWithTables) {
+    EXPECT_TRUE(ListTables(kPickBaseTablesWithInterTable, false).entries.empty());
+    WriteTables({Defined("1", "甲"), Defined("2", "乙")});
+    const TableList list = ListTables(kPickBaseTablesWithInterTable, false);
+    EXPECT_THAT(Utf8(list.entries), ElementsAre(" @.表间", " A.1 甲", " B.2 乙"));
+    EXPECT_THAT(list.tables, ElementsAre(0, 1, 2));
+}
+
+TEST_F(TablePickListTest, NumberedTablesAlwaysOfferANewOne) {
+    EXPECT_THAT(ListTables(kPickEstimationTables, true).entries, ElementsAre(" 001."));
+    WriteItems(test::kJstj, kSimpleTableDirectory, kTableParamLength,
+               std::vector<TableParamRecord>{Defined("J1", "简")});
+    EXPECT_THAT(Utf8(ListTables(kPickSimpleTables, true).entries), ElementsAre(" 001.J1 简", " 002."));
+}
+
+TEST_F(TablePickListTest, DirectoryOfAnotherRecordLengthOrNoTaskListsNothing) {
+    test::WriteRecords(test::kPara, kBaseTableDirectory, 40, {"A", "B"});
+    EXPECT_THAT(ListTables(kPickBaseTables, false).entries, ElementsAre(" A.", " B."));
+    TableParamRecord record;
+    EXPECT_EQ(ReadPickedTable(kPickBaseTables, 1, record), 0);
+    EXPECT_EQ(record, TableParamRecord{});
+
+    Context().CurrentTaskNumber = 0;
+    EXPECT_TRUE(ListTables(kPickBaseTables, true).entries.empty());
+}
+
+TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {
+    const std::string folder = "C:\\UP\\";
+    machine.WriteFile("C:\\UP\\B.03Z", Gb("  123 45 \r\n甲 公 司\r\nrest\r\n"));
+    machine.WriteFile("C:\\UP\\A.03Z", "");
+    machine.WriteFile("C:\\UP\\C.04Z", "999\n");
+    machine.WriteFile("C:\\UP\\D.Z", "1\n2\n");
+    std::string binary;
+    for (int i = 0; i < 4000; ++i) binary.push_back(static_cast<char>((i * 37) & 0xFF));
+    machine.WriteFile("C:\\UP\\E.03Z", binary);
+
+    Context().CurrentPeriod = 3;
+    const auto files = ListUploadFiles(folder);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(text::ToUtf8(UploadFileEntry(folder, files[1].name)), "12345 甲公司");
+    EXPECT_EQ(UploadFileEntry(folder, files[0].name), "A.03Z");
+    EXPECT_EQ(UploadFileEntry(folder, "GONE.03Z"), "GONE.03Z");
+    const std::string garbage = UploadFileEntry(folder, files[2].name);
+    EXPECT_LE(garbage.size(), 49u + 1u + 59u);
+    EXPECT_TRUE(text::IsCharBoundary(garbage, garbage.size()));
+
+    Context().CurrentPeriod = 0;
+    const auto annual = ListUploadFiles(folder);
+    ASSERT_EQ(annual.size(), 1u);
+    EXPECT_EQ(UploadFileEntry(folder, annual[0].name), "1 2");
+    EXPECT_TRUE(ListUploadFiles("").empty());
+}
+
+}  // namespace
+}  // namespace qv

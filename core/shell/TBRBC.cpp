@@ -1,0 +1,126 @@
+#include "core/shell/TBRBC.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/ParaEditGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/CheckTargetPath.h"
+#include "core/inout/InOutPaths.h"
+#include "core/messages/CodedMessage.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::orvenda {
+
+using namespace ui;
+
+namespace {
+
+constexpr int kPathColumnLength = 60;
+
+}  // namespace
+
+TBRBC::TBRBC(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("报入报出路径设置"));
+    SetHelpContext(kHelpContext);
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    SetClientSize(520, 330);
+
+    Title = new QLabel(ToQString(Gb("报入报出路径设置")), this);
+    Title->setObjectName("Title");
+    Title->setAlignment(Qt::AlignCenter);
+    Title->setGeometry(8, 6, 504, 28);
+
+    SzTable = new ParaEditGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(8, 40, 504, 244);
+
+    OK = new QPushButton(ToQString(Gb("确定")), this);
+    OK->setObjectName("OK");
+    OK->setGeometry(332, 294, 84, 28);
+    OK->setAutoDefault(false);
+    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    Exit = new QPushButton(ToQString(Gb("退出")), this);
+    Exit->setObjectName("Exit");
+    Exit->setGeometry(428, 294, 84, 28);
+    Exit->setAutoDefault(false);
+    connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+}
+
+void TBRBC::FormCreate() {
+    QFont font = Title->font();
+    font.setPointSize(this->font().pointSize() + 4);
+    Title->setFont(font);
+    SzTable->FileName = Context().TempFolder + "HXC.@@@";
+    SzTable->SetColCount(2);
+    SzTable->SetFixedCols(1);
+    SzTable->SetFixedRows(1);
+    SzTable->SetMaxRow(kMaxInOutPaths);
+    SzTable->SetColWidths(0, 40);
+    SzTable->SetColWidths(1, 440);
+    SzTable->SetCells(0, 0, Gb("序号"));
+    SzTable->SetCells(1, 0, Gb("  路      径       名"));
+    SzTable->SetColMaxLen(1, kPathColumnLength);
+    SzTable->SetColCharCase(1, ecUpperCase);
+    SzTable->SetAlignCol(0, myCenter);
+    SzTable->SetOptions(SzTable->Options() << goEditing);
+    SzTable->AutoEditNextCell = true;
+    SzTable->OnAddRow = [this](int row) { SzTableAddRow(row); };
+    SzTable->ModifyScaled(SzTable->logicalDpiY(), ssBoth);
+}
+
+void TBRBC::FormShow() {
+    std::optional<std::vector<std::string>> paths = ReadInOutPaths();
+    if (!paths) {
+        ShowCodedMessage(kMsgNone, kMessageError, "(%s)%s", std::string(kInOutPathFile).c_str(),
+                         Gb("文件的结构不对").c_str());
+        paths.emplace();
+    }
+    SzTable->SetRowCount(1 + static_cast<int>(paths->size()));
+    for (int r = 1; r < SzTable->RowCount(); ++r) {
+        SzTable->SetCells(0, r, std::to_string(r));
+        SzTable->SetCells(1, r, r <= static_cast<int>(paths->size()) ? (*paths)[static_cast<std::size_t>(r - 1)] : "");
+    }
+    SzTable->SetMyModify(false);
+    SzTable->setFocus();
+}
+
+void TBRBC::OKClick() {
+    if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("确实要存盘吗?").c_str()) != kAnswerYes) {
+        Close();
+        return;
+    }
+    std::vector<std::string> paths;
+    for (int r = 1; r < SzTable->RowCount(); ++r) {
+        std::string path = SzTable->GetCells(1, r);
+        if (NormaliseBlanks(path, kBlanksRemoveAll) == 0) continue;
+        if (CheckTargetPath(path, kTargetSetting) == 0) {
+            SzTable->SetRow(r);
+            return;
+        }
+        paths.push_back(path);
+    }
+    if (!WriteInOutPaths(paths)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        return;
+    }
+    Close();
+}
+
+void TBRBC::ExitClick() { Close(); }
+
+void TBRBC::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+void TBRBC::SzTableAddRow(int row) { SzTable->SetCells(0, row, std::to_string(row)); }
+
+}  // namespace qv::orvenda

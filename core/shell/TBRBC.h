@@ -1,0 +1,39 @@
+#pragma once
+// The dialog "报入报出路径设置": the in/out folders (core/inout) as a list of up to ten rows.
+// Confirming checks and normalises every folder typed and stores the list; a folder refused, or
+// a list that cannot be stored, keeps the dialog open with the rows as typed.
+
+#include "platform/ui/TForm.h"
+
+class QLabel;
+class QPushButton;
+
+namespace qv {
+class ParaEditGrid;
+}
+
+namespace qv::orvenda {
+
+class TBRBC : public ui::TForm {
+public:
+    static constexpr int kHelpContext = 15500;
+
+    explicit TBRBC(QWidget* parent = nullptr);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    void OKClick();
+    void ExitClick();
+    void SzTableAddRow(int row);
+
+    QLabel* Title;
+    ParaEditGrid* SzTable;
+    QPushButton* OK;
+    QPushButton* Exit;
+};
+
+}  // namespace qv::orvenda
