@@ -180,6 +180,11 @@ bool ScriptedDialogs::RunPrinterSetup(QPrinter&) {
     return Take(printerSetupAnswers_, answer, DialogKind::PrinterSetup, {}) && answer;
 }
 
+bool ScriptedDialogs::ShowHelp(const ui::HelpRequest& request) {
+    helpRequests_.push_back(request);
+    return true;
+}
+
 QWidget& FindControl(QWidget& form, std::string_view name) {
     QWidget* w = form.findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     if (w == nullptr) Fail("no control named " + std::string(name));

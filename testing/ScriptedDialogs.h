@@ -69,12 +69,16 @@ public:
     void AnswerPrinterSetup(bool ok);
     const std::vector<ShownDialog>& Dialogs() const { return dialogs_; }
 
+    // The help topics asked for, in order. Asking for help shows nothing here.
+    const std::vector<ui::HelpRequest>& HelpRequests() const { return helpRequests_; }
+
     int RunForm(ui::TForm& form) override;
     int RunMessage(const ui::MessageSpec& message) override;
     std::optional<std::string> RunFileDialog(ui::FileDialogKind kind, const ui::FileDialogSpec& spec) override;
     bool RunFontDialog(ui::TFont& font) override;
     bool RunPrintDialog(QPrinter& printer, ui::PrintRange& range) override;
     bool RunPrinterSetup(QPrinter& printer) override;
+    bool ShowHelp(const ui::HelpRequest& request) override;
 
 private:
     struct MessageAnswer {
@@ -95,6 +99,7 @@ private:
     std::deque<std::optional<ui::PrintRange>> printAnswers_;
     std::deque<bool> printerSetupAnswers_;
     std::vector<ShownDialog> dialogs_;
+    std::vector<ui::HelpRequest> helpRequests_;
 };
 
 // Driving a live form from its script. Each fails the test and throws ScriptError when the

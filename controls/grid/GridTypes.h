@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/messagebox/ShownError.h"
 #include "platform/ui/FlagSet.h"
 
 namespace qv {
@@ -62,16 +63,22 @@ enum TMyEditMask { myFloat = 0, myNumber = 1, myCharAlpha = 2, myNoCare = 3 };
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
-// The grid's own errors; the message is one of the fixed English texts below.
-class EKvlInvalidGridOperation : public std::runtime_error {
+// The grid's own errors; what() is one of the fixed English texts below, Message() its
+// Chinese text.
+class EKvlInvalidGridOperation : public std::runtime_error, public ShownError {
 public:
     using std::runtime_error::runtime_error;
+    std::string Message() const override;
 };
 
 // A list addressed with an index it cannot have: "List index out of bounds (%d)".
-class EListError : public std::out_of_range {
+class EListError : public std::out_of_range, public ShownError {
 public:
     explicit EListError(int index);
+    std::string Message() const override;
+
+private:
+    int index_;
 };
 
 namespace grid_messages {

@@ -6,12 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/messagebox/ShownError.h"
+
 namespace qv {
 
 // "Cannot create file <path>": a copy whose exchange file could not be written.
-class EFCreateError : public std::runtime_error {
+class EFCreateError : public std::runtime_error, public ShownError {
 public:
     explicit EFCreateError(std::string_view winPath);
+    std::string Message() const override;
+
+private:
+    std::string path_;
 };
 
 // Replaces the file at `winPath` with `bytes`; throws EFCreateError when that fails.

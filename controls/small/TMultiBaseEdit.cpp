@@ -5,6 +5,7 @@
 
 #include <QtGui/QKeyEvent>
 
+#include "platform/text/Gb2312.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -24,6 +25,11 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+EConvertError::EConvertError(const std::string& text)
+    : std::runtime_error("'" + text + "' is not a valid integer value"), text_(text) {}
+
+std::string EConvertError::Message() const { return "'" + text_ + "' " + Gb("不是有效的整数"); }
 
 TMultiBaseEdit::TMultiBaseEdit(QWidget* parent) : QLineEdit(parent) { SetValue(0); }
 
@@ -55,7 +61,7 @@ std::int32_t TMultiBaseEdit::Value() const {
     const char* first = digits.data();
     const char* last = first + digits.size();
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) throw EConvertError("'" + text + "' is not a valid integer value");
+    if (error != std::errc() || end != last) throw EConvertError(text);
     return value;
 }
 

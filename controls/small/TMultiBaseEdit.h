@@ -10,14 +10,20 @@
 
 #include <QtWidgets/QLineEdit>
 
+#include "platform/messagebox/ShownError.h"
+
 namespace qv {
 
 enum TBase { bDEC = 0, bHEX = 1, bBIN = 2 };
 
 // A base-10 text that is not a 32-bit integer.
-class EConvertError : public std::runtime_error {
+class EConvertError : public std::runtime_error, public ShownError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EConvertError(const std::string& text);
+    std::string Message() const override;
+
+private:
+    std::string text_;
 };
 
 class TMultiBaseEdit : public QLineEdit {

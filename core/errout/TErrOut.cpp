@@ -9,6 +9,7 @@
 
 #include "controls/small/THSListBox.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
 #include "core/store/r_fopen.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
@@ -107,7 +108,10 @@ void TErrOut::PrnErrClick() {
     printer_.setCopyCount(1);
     printer_.setDocName(ToQString(Gb("澄屿岚冈泰岫枢分户管理系统打印模块")));
     QPainter painter;
-    if (!painter.begin(&printer_)) return;
+    if (!painter.begin(&printer_)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("打印机不能启动,请检查打印机后再打印").c_str());
+        return;
+    }
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0) printer_.newPage();
         PrintReport(painter);

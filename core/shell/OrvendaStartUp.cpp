@@ -8,6 +8,7 @@
 #include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
+#include "core/tasks/FirstStart.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
 
@@ -16,6 +17,8 @@ namespace qv::orvenda {
 void StartOrvenda() {
     ui::Application->SetHelpFile(kHelpFile);
     ui::Application->SetTitle(Gb("岚冈泰vizezu"));
+    // On a new machine the main window would find no drive to add a task on.
+    PrepareFirstStart();
     ui::Application->CreateForm(QVF);
     ui::Application->CreateForm(KvlFind);
     ui::Application->CreateForm(KvlReplace);

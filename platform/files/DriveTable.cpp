@@ -144,6 +144,13 @@ std::optional<std::filesystem::path> DriveTable::ShareFolder(std::string_view un
     return std::nullopt;
 }
 
+bool DriveTable::CreateProgramDrive() {
+    if (Kind(programDrive_) != DriveKind::Absent || drives_.contains(programDrive_)) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(root_ / std::string(1, programDrive_), ec);
+    return !ec && Kind(programDrive_) != DriveKind::Absent;
+}
+
 std::string DriveTable::PresentDrives() const {
     std::string letters;
     for (char c = 'A'; c <= 'Z'; ++c) {

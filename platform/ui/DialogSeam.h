@@ -30,6 +30,14 @@ struct FileDialogSpec {
     std::string defaultExt;  // added to a name typed without an extension ("TXT")
 };
 
+// A help topic asked for: the application's help file (a Windows path, GB2312) and the topic's
+// help context.
+struct HelpRequest {
+    std::string helpFile;
+    int context = 0;
+    bool operator==(const HelpRequest&) const = default;
+};
+
 // Pages to print: the dialog offers minPage..maxPage; fromPage = toPage = 0 means all pages.
 struct PrintRange {
     int minPage = 1;
@@ -55,6 +63,8 @@ public:
     virtual bool RunPrintDialog(QPrinter& printer, PrintRange& range) = 0;
     // True when the printer settings were confirmed.
     virtual bool RunPrinterSetup(QPrinter& printer) = 0;
+    // Opens the help at a topic; false when there is none to open (the person is told).
+    virtual bool ShowHelp(const HelpRequest& request) = 0;
 };
 
 // The seam in use: the real windows unless a test installed its own.

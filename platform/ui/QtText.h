@@ -8,8 +8,8 @@
 
 namespace qv::ui {
 
-// GB2312 bytes -> QString. Never throws: bytes that are not CP936 are shown as UTF-8 (so a
-// message that came from a library in UTF-8 still reads right).
+// GB2312 bytes -> QString. Never throws: a character that is not CP936 (a damaged file) is
+// shown as U+FFFD, the rest as it is.
 QString ToQString(std::string_view gb);
 // QString -> GB2312 bytes. Throws text::ConversionError for a character GB2312 cannot hold.
 std::string FromQString(const QString& s);

@@ -1,5 +1,7 @@
 #include "platform/ui/RealDialogs.h"
 
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPageSetupDialog>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -7,8 +9,11 @@
 #include <QtWidgets/QFontDialog>
 
 #include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/HelpTopics.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TFont.h"
 
 namespace qv::ui {
@@ -67,6 +72,23 @@ bool RealDialogs::RunPrintDialog(QPrinter& printer, PrintRange& range) {
 bool RealDialogs::RunPrinterSetup(QPrinter& printer) {
     QPageSetupDialog dialog(&printer);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool RealDialogs::ShowHelp(const HelpRequest& request) {
+    const HelpTopic topic = FindHelpTopic(request.helpFile, request.context);
+    std::string problem;
+    if (!topic.installed) {
+        problem = Gb("找不到帮助文件") + (request.helpFile.empty() ? std::string() : " " + request.helpFile);
+    } else if (topic.page.empty()) {
+        problem = Gb("帮助文件") + " " + request.helpFile + " " + Gb("中没有这一主题") + " (" +
+                  std::to_string(request.context) + ")";
+    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(topic.page.string())))) {
+        problem = Gb("无法打开帮助文件") + " " + request.helpFile;
+    }
+    if (problem.empty()) return true;
+    MessageBox(problem, Application != nullptr ? Application->Title() : std::string(), MessageButtons::Ok,
+               MessageIcon::Warning);
+    return false;
 }
 
 }  // namespace qv::ui

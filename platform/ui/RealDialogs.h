@@ -15,6 +15,9 @@ public:
     bool RunFontDialog(TFont& font) override;
     bool RunPrintDialog(QPrinter& printer, PrintRange& range) override;
     bool RunPrinterSetup(QPrinter& printer) override;
+    // The topic's page in the desktop's browser (HelpTopics.h); where the help is not installed
+    // as pages, a box says so.
+    bool ShowHelp(const HelpRequest& request) override;
 };
 
 }  // namespace qv::ui

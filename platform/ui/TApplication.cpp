@@ -1,12 +1,15 @@
 #include "platform/ui/TApplication.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
-
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
+#include <system_error>
+#include <typeinfo>
 
 #include "platform/files/HostPath.h"
+#include "platform/messagebox/ShownError.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/DialogSeam.h"
 
@@ -30,20 +33,7 @@ TApplication::~TApplication() {
     Application = nullptr;
 }
 
-bool TApplication::HelpContext(int context) {
-    const files::HostPath host = files::ToHostPath(helpFile_);
-    std::error_code ec;
-    if (helpFile_.empty() || !host || !std::filesystem::is_regular_file(host.path, ec)) {
-        MessageBox(Gb("找不到帮助文件") + (helpFile_.empty() ? std::string() : " " + helpFile_), title_,
-                   MessageButtons::Ok, MessageIcon::Warning);
-        return false;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(host.path.string())))) {
-        MessageBox(Gb("无法打开帮助文件") + " " + helpFile_, title_, MessageButtons::Ok, MessageIcon::Warning);
-        return false;
-    }
-    return true;
-}
+bool TApplication::HelpContext(int context) { return Seam().ShowHelp(HelpRequest{helpFile_, context}); }
 
 int TApplication::Run() {
     if (mainForm_ == nullptr) throw std::logic_error("Run without a main form");
@@ -73,16 +63,48 @@ void TApplication::Terminate() {
     quit();
 }
 
+namespace {
+
+bool IsChineseText(std::string_view text) {
+    std::string utf8;
+    const bool nonAscii = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return nonAscii && text::TryToUtf8(text, utf8);
+}
+
+}  // namespace
+
+std::string ExceptionMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ShownError& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return Gb("内存不足");
+    } catch (const text::ConversionError&) {
+        return Gb("文字不是GB2312编码,或含有GB2312没有的字");
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::string path;
+        if (auto win = files::ToWindowsPath(e.path1())) path = " " + *win;
+        return Gb("文件操作失败") + path;
+    } catch (const std::system_error& e) {
+        return Gb("系统调用失败") + " (" + std::to_string(e.code().value()) + ")";
+    } catch (const std::exception& e) {
+        // A text of the system's own thrown as it stands is shown; a library's English is not.
+        if (IsChineseText(e.what())) return e.what();
+        return Gb("程序内部错误");
+    } catch (...) {
+        return Gb("未知错误");
+    }
+}
+
 void TApplication::ShowException(std::exception_ptr error) {
-    std::string text;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        text = e.what();
+        std::fprintf(stderr, "%s: %s\n", typeid(e).name(), e.what());
     } catch (...) {
-        text = Gb("未知错误");
     }
-    MessageBox(text, title_, MessageButtons::Ok, MessageIcon::Stop);
+    MessageBox(ExceptionMessage(error), title_, MessageButtons::Ok, MessageIcon::Stop);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

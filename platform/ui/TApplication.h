@@ -26,8 +26,9 @@ public:
     void SetTitle(std::string_view gbTitle) { title_ = gbTitle; }
     const std::string& HelpFile() const { return helpFile_; }  // a Windows path, GB2312
     void SetHelpFile(std::string_view gbPath) { helpFile_ = gbPath; }
-    // Opens the help file at a topic; when there is no help file to open, says so in a message
-    // box and returns false.
+    // Asks the dialog seam for the help file's topic `context`: the programs open its page,
+    // or say in a box that there is none; tests record what was asked for. False when no
+    // topic was opened.
     bool HelpContext(int context);
 
     // Makes a form that lives until the application ends; the first one made is the main form.
@@ -51,7 +52,8 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // The standard exception box: the exception's text (GB2312) under the application's title.
+    // The standard exception box: ExceptionMessage under the application's title. The
+    // exception's own what() goes to stderr for the developer.
     void ShowException(std::exception_ptr error);
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -64,6 +66,11 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
 };
+
+// The text the exception box shows for an exception (GB2312): the system's message of one of our
+// own errors (ShownError), a Chinese text for the standard library's errors, a Chinese
+// what() as it stands; never a library's English text.
+std::string ExceptionMessage(std::exception_ptr error);
 
 // The one application object (nullptr before it is made).
 extern TApplication* Application;

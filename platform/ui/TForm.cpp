@@ -11,6 +11,7 @@
 #include <QtWidgets/QApplication>
 
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/FormScale.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -24,6 +25,8 @@ TForm::~TForm() {
 void TForm::EnsureCreated() {
     if (created_) return;
     created_ = true;
+    // The constructor laid the form out in design pixels; the creation handler sees it scaled.
+    ScaleForm(*this, ScreenScale(*this));
     FormCreate();
 }
 

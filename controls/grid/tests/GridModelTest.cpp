@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "platform/text/Gb2312.h"
+#include "platform/ui/TApplication.h"
 
 namespace qv {
 namespace {
@@ -119,27 +123,31 @@ TEST_F(GridModelTest, MinFixedColsIsCutToFixedColsAndResetsTheCurrentCell) {
 }
 
 TEST_F(GridModelTest, BadFixedCountsAndExtentIndexesRaiseTheGridErrors) {
+    // The English text is for the log; the exception box shows the Chinese one.
     struct Case {
         std::function<void()> call;
         const char* message;
+        const char* shown;
     };
     const std::vector<Case> cases = {
-        {[&] { grid.SetFixedCols(-1); }, "Grid index out of range"},
-        {[&] { grid.SetFixedCols(5); }, "Fixed column count must be less than column count"},
-        {[&] { grid.SetFixedRows(5); }, "Fixed row count must be less than row count"},
-        {[&] { grid.SetColWidths(5, 10); }, "Grid index out of range"},
-        {[&] { grid.SetRowHeights(-1, 10); }, "Grid index out of range"},
-        {[&] { grid.SetTabStops(5, false); }, "Grid index out of range"},
-        {[&] { grid.MoveCurrent(5, 1, true, true); }, "Grid index out of range"},
-        {[&] { grid.SetColCount(kMaxExtentEntries + 1); }, "Grid too large for operation"},
-        {[&] { grid.AdjustSize(3, -3, true); }, "Too many rows or columns deleted"},
+        {[&] { grid.SetFixedCols(-1); }, "Grid index out of range", "表格下标越界"},
+        {[&] { grid.SetFixedCols(5); }, "Fixed column count must be less than column count", "固定列数必须小于列数"},
+        {[&] { grid.SetFixedRows(5); }, "Fixed row count must be less than row count", "固定行数必须小于行数"},
+        {[&] { grid.SetColWidths(5, 10); }, "Grid index out of range", "表格下标越界"},
+        {[&] { grid.SetRowHeights(-1, 10); }, "Grid index out of range", "表格下标越界"},
+        {[&] { grid.SetTabStops(5, false); }, "Grid index out of range", "表格下标越界"},
+        {[&] { grid.MoveCurrent(5, 1, true, true); }, "Grid index out of range", "表格下标越界"},
+        {[&] { grid.SetColCount(kMaxExtentEntries + 1); }, "Grid too large for operation", "表格太大,不能进行该操作"},
+        {[&] { grid.AdjustSize(3, -3, true); }, "Too many rows or columns deleted", "删除的行或列太多"},
+        {[&] { grid.SetColMaxLen(-1, 3); }, "List index out of bounds (-1)", "列表下标越界 (-1)"},
     };
     for (const Case& c : cases) {
         try {
             c.call();
             ADD_FAILURE() << "no error for " << c.message;
-        } catch (const EKvlInvalidGridOperation& e) {
+        } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(ui::ExceptionMessage(std::current_exception()), Gb(c.shown)) << c.message;
         }
     }
     EXPECT_EQ(grid.ColCount(), 5);

@@ -43,10 +43,12 @@ QImage Render(QWidget& grid) {
     return grid.findChild<QWidget*>("qt_scrollarea_viewport")->grab().toImage();
 }
 
-void Keep(const QImage& image, const char* name) {
+// Saves the picture for a person to look at; returns where.
+QString Keep(const QImage& image, const char* name) {
     const char* dir = std::getenv("QV_TEST_ARTIFACTS");
-    const std::filesystem::path path = std::filesystem::path(dir != nullptr ? dir : ".") / name;
-    EXPECT_TRUE(image.save(QString::fromStdString(path.string()))) << path;
+    const QString path = QString::fromStdString((std::filesystem::path(dir != nullptr ? dir : ".") / name).string());
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return path;
 }
 
 const TColor kYellowRow = ui::RgbColor(255, 255, 160);
@@ -86,7 +88,18 @@ protected:
     QImage image;
 };
 
-TEST_F(PaintedHeaderTest, KeepsAPictureForAPerson) { Keep(image, "grid-three-level-header.png"); }
+TEST_F(PaintedHeaderTest, TheKeptPictureShowsTheLowestHeadersAndEveryRowNumber) {
+    const QImage kept(Keep(image, "grid-three-level-header.png"));
+    ASSERT_EQ(kept.size(), image.size());
+    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    // The lowest level of the split header shows "一季" and "二季", between the lines.
+    for (const int left : {71, 142}) EXPECT_GT(DarkPixels(kept, left + 3, 52, left + 67, 72), 10) << left;
+    // Every data row shows its number in the fixed column.
+    for (int r = 1; r < 8; ++r) {
+        const int top = 75 + (r - 1) * 25;
+        EXPECT_GT(DarkPixels(kept, 3, top + 2, 67, top + 22), 3) << "row " << r;
+    }
+}
 
 TEST_F(PaintedHeaderTest, LevelLinesDivideTheFirstRowExceptInsideMergedCells) {
     const QColor black(0, 0, 0);

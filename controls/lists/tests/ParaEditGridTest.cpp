@@ -411,7 +411,7 @@ TEST_F(ParaEditGridTest, ACopyThatCannotBeWrittenSaysSoAndKeepsTheLastOne) {
     dialogs.Answer(ui::mrOk);
     CopyRows({2});
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Cannot create file C:\\QV3\\NOFOLDER\\HXC.@@@");
+    EXPECT_EQ(dialogs.Messages()[0].text, Gb("不能建立文件") + " C:\\QV3\\NOFOLDER\\HXC.@@@");
     EXPECT_EQ(machine.ReadFile(kClip), kept);
 }
 

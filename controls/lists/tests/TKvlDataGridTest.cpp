@@ -12,6 +12,7 @@
 #include "controls/lists/DataGridClipFile.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "controls/lists/tests/ListGridHost.h"
+#include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -256,7 +257,7 @@ TEST_F(TKvlDataGridTest, ACopyThatCannotBeWrittenSaysSo) {
     dialogs.Answer(ui::mrOk);
     host->Key(Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Cannot create file C:\\QV3\\NOFOLDER\\DataGrid.@@@");
+    EXPECT_EQ(dialogs.Messages()[0].text, Gb("不能建立文件") + " C:\\QV3\\NOFOLDER\\DataGrid.@@@");
 }
 
 TEST_F(TKvlDataGridTest, DamagedBlocksAreRefusedWhenRead) {

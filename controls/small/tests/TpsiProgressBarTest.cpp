@@ -65,20 +65,6 @@ TEST(TpsiProgressBarTest, NothingToDoLeavesThePercentageAlone) {
     EXPECT_EQ(bar.Progress(), 0);
 }
 
-TEST(TpsiProgressBarTest, StartsWithTheClassicLookAndSize) {
-    TpsiProgressBar bar;
-    EXPECT_EQ(bar.width(), 261);
-    EXPECT_EQ(bar.height(), 21);
-    EXPECT_EQ(bar.ColorBar(), ui::clNavy);
-    EXPECT_EQ(bar.ColorBack(), ui::clSilver);
-    EXPECT_EQ(bar.Color3DShadow(), ui::clGray);
-    EXPECT_EQ(bar.Color3DHighlight(), ui::clWhite);
-    EXPECT_EQ(bar.FontCaption().Size(), 8);
-    EXPECT_EQ(bar.FontCaption().Style, ui::fsBold);
-    EXPECT_EQ(bar.CaptionWidth(), 0);
-    EXPECT_EQ(bar.viewport()->cursor().shape(), Qt::WaitCursor);
-}
-
 // The navy runs along a row of the track: (start, width) of each block.
 std::vector<std::pair<int, int>> Blocks(const QImage& image, int y, QColor bar = QColor(0, 0, 128)) {
     std::vector<std::pair<int, int>> runs;
@@ -91,6 +77,19 @@ std::vector<std::pair<int, int>> Blocks(const QImage& image, int y, QColor bar =
         }
     }
     return runs;
+}
+
+TEST(TpsiProgressBarTest, AFreshBarShowsNavyBlocksOnASilverTrackUnderAWaitCursor) {
+    TpsiProgressBar bar;  // its own size, colours and caption font
+    bar.SetProgress(50);
+    const QImage image = bar.grab().toImage();
+    const int middle = image.height() / 2;
+    const auto blocks = Blocks(image, middle);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_LT(blocks.back().first, image.width() / 2 + bar.CaptionWidth()) << "half the track, not all of it";
+    EXPECT_EQ(image.pixelColor(image.width() - 6, middle), QColor(192, 192, 192));
+    EXPECT_GT(bar.CaptionWidth(), 0) << "room for the percentage";
+    EXPECT_EQ(bar.viewport()->cursor().shape(), Qt::WaitCursor);
 }
 
 TEST(TpsiProgressBarTest, PaintLaysTheBlocksOutCentredInTheTrack) {

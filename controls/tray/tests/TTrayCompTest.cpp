@@ -113,40 +113,44 @@ TEST_F(TTrayCompTest, DoubleClickRestoresASingleClickOnlyReports) {
     EXPECT_FALSE(window.isMinimized());
 }
 
-TEST_F(TTrayCompTest, EachActionRestoresAndPopsUpOnlyWhereSet) {
-    struct Row {
-        TrayMouse mouse;
-        TTrayCompButtonClick click;
-        std::function<void()> TTrayComp::*event;
+TEST_F(TTrayCompTest, EachClickGivesWhatThePersonSees) {
+    using M = TrayMouse;
+    struct Case {
+        const char* what;
+        TTrayCompButtonClick restoreOn;
+        TTrayCompButtonClick popupOn;
+        std::vector<TrayMouse> clicks;  // as the notification area reports a person's click
+        bool restored;
+        bool menuShown;
     };
-    const Row rows[] = {
-        {TrayMouse::LButtonDown, arLeftClick, &TTrayComp::OnLButtonDown},
-        {TrayMouse::LButtonUp, arLeftClickUp, &TTrayComp::OnLButtonUp},
-        {TrayMouse::LButtonDblClick, arLeftDblClick, &TTrayComp::OnLButtonDblClick},
-        {TrayMouse::RButtonDown, arRightClick, &TTrayComp::OnRButtonDown},
-        {TrayMouse::RButtonUp, arRightClickUp, &TTrayComp::OnRButtonUp},
-        {TrayMouse::RButtonDblClick, arRightDblClick, &TTrayComp::OnRButtonDblClick},
+    const Case cases[] = {
+        {"right click, menu on release", arLeftDblClick, arRightClickUp, {M::RButtonDown, M::RButtonUp}, false, true},
+        {"left click where a double click restores", arLeftDblClick, arRightClickUp, {M::LButtonDown, M::LButtonUp}, false, false},
+        {"left double click", arLeftDblClick, arRightClickUp,
+         {M::LButtonDown, M::LButtonUp, M::LButtonDblClick, M::LButtonUp}, true, false},
+        {"left click where a click restores", arLeftClick, arNone, {M::LButtonDown, M::LButtonUp}, true, false},
+        {"left press, menu on press", arNone, arLeftClick, {M::LButtonDown}, false, true},
+        {"right double click where nothing is set", arNone, arNone,
+         {M::RButtonDown, M::RButtonUp, M::RButtonDblClick, M::RButtonUp}, false, false},
+        {"right double click restores and shows the menu", arRightDblClick, arRightDblClick,
+         {M::RButtonDown, M::RButtonUp, M::RButtonDblClick, M::RButtonUp}, true, true},
     };
     QMenu menu;
     menu.addAction("Quit");
     tray->SetPopupMenu(&menu);
-    for (const Row& setting : rows) {
-        for (const Row& action : rows) {
-            SCOPED_TRACE(::testing::Message() << "set " << setting.click << ", action " << action.click);
-            std::vector<std::string> log;
-            tray->OnRestore = [&] { log.push_back("restore"); };
-            (tray.get()->*action.event) = [&] { log.push_back("event"); };
-            tray->RestoreOn = setting.click;
-            tray->PopupMenuOn = setting.click;
-            shell->Mouse(action.mouse);
-            const bool match = setting.click == action.click;
-            const std::vector<std::string> expected =
-                match ? std::vector<std::string>{"restore", "event"} : std::vector<std::string>{"event"};
-            EXPECT_EQ(log, expected);
-            EXPECT_EQ(menu.isVisible(), match);
-            menu.hide();
-            (tray.get()->*action.event) = nullptr;
-        }
+    tray->SetVisible(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.showMinimized();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(window.isVisible());
+        tray->RestoreOn = c.restoreOn;
+        tray->PopupMenuOn = c.popupOn;
+        for (const TrayMouse m : c.clicks) shell->Mouse(m);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.isVisible() && !window.isMinimized(), c.restored);
+        EXPECT_EQ(menu.isVisible(), c.menuShown);
+        menu.hide();
     }
 }
 

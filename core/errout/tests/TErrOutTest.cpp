@@ -135,5 +135,20 @@ TEST_F(TErrOutPrintTest, CancelledDialogPrintsNothing) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+TEST_F(TErrOutPrintTest, APrinterThatDoesNotStartIsReported) {
+    WriteReport("x\r\n");
+    // A PDF "printer" whose file cannot be made does not start, as a printer that is off.
+    const std::filesystem::path pdf = machine.Root() / "missing" / "report.pdf";
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    dialogs.AnswerPrint(PrintRange{});
+    dialogs.Answer(mrOk);
+    form->PrnErrClick();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+    EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::Stop);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 }  // namespace
 }  // namespace qv

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "core/formula/tests/FormulaFixture.h"
+#include "core/messages/FormulaError.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MessageScript.h"
 
 namespace qv {
 namespace {
@@ -225,6 +228,35 @@ TEST_F(CompilerTest, EachCompilationStartsClean) {
     EXPECT_FALSE(cx.Mixed());
     EXPECT_EQ(Compile("A(1,1)>", kConditionFormula), "error 2");
     EXPECT_EQ(Compile("A(1,1)>0", kConditionFormula), "[#001]|[0]|>");
+}
+
+// What the person reads when a formula does not compile: the caller copies the compiler's
+// state and asks whether to go on.
+TEST_F(CompilerTest, AFailedCompileIsShownWithItsLineAndText) {
+    struct Case {
+        int kind;
+        const char* source;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, "&A(1,2)", "括号不匹配"},
+        {3, "A(1,2)&B(1,4)", "连加符两端表符号不一致"},
+        {2, "A(1,1)", "找不到等号"},
+        {1, "IF A(1,1)>0", "条件语句错"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        test::MessageScript messages;
+        std::string source = c.source;
+        std::string output;
+        ASSERT_EQ(cx.CompileFormula(source, output, c.kind), 0);
+        FormulaErrorState = cx.ErrorState();
+        messages.Answer(ui::mrNo);
+        EXPECT_EQ(ReportFormulaError(7), 'N');
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), "(7)" + Gb("行") + ":" + Gb(c.text));
+    }
+    FormulaErrorState = 0;
 }
 
 }  // namespace

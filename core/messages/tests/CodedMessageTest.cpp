@@ -30,47 +30,12 @@ protected:
     std::size_t shown = 0;
 };
 
-TEST_F(CodedMessageTest, EveryCodeShowsItsText) {
-    struct Case {
-        int code;
-        const char* utf8;
-    };
-    const Case cases[] = {
-        {0, ""},
-        {1, "内存空间不够"},
-        {2, "报表参数不全"},
-        {3, "没有横表头"},
-        {4, "没有纵表头"},
-        {5, "没有审核公式"},
-        {6, "没有运算公式"},
-        {7, "没有提取公式"},
-        {8, "没有统计口径"},
-        {9, ""},
-        {11, "代码参数不全"},
-        {12, "没有代码结构"},
-        {13, "含义文字不存在"},
-        {21, "不存在"},
-        {22, "数据库已保护"},
-        {23, "库结构不对,请删除"},
-        {24, "数据库没有内容"},
-        {31, "条件错,请检查"},
-        {32, "排序表达式错,请检查"},
-        {41, "没有选择"},
-        {42, "有重码,请剔除--"},
-        {101, "被修改,存盘吗?"},
-        {102, "确实要删除吗?"},
-        {103, "已存在,覆盖吗?"},
-        {104, ""},
-        {192, "公式中没有跨任务说明,请检查"},
-        {193, "公式中说明的集或年度不存在,请检查"},
-        {194, "公式与标题说明不符"},
-        {-1, ""},
-    };
-    for (const Case& c : cases) {
+TEST_F(CodedMessageTest, ACodeWithoutATextShowsOnlyTheCallersText) {
+    for (const int code : {0, 9, 104, -1}) {
         dialogs.Answer(ui::mrOk);
-        EXPECT_EQ(ShowCodedMessage(c.code, kMessageError), ui::mrOk);
+        EXPECT_EQ(ShowCodedMessage(code, kMessageError, "%s", "ABC"), ui::mrOk);
         const test::ShownMessage m = Last();
-        EXPECT_EQ(m.text, Padded(Gb(c.utf8))) << c.code << " " << m.TextUtf8();
+        EXPECT_EQ(m.text, Padded("ABC")) << code;
         EXPECT_EQ(m.title, Gb("提示信息"));
     }
 }

@@ -26,20 +26,22 @@ namespace {
 
 using ui::NewForm;
 
-TEST(TSTEPTest, WindowHasItsCaptionsAndLayout) {
+TEST(TSTEPTest, TheWindowShowsItsTextsWholeAndItsControlsApart) {
     auto step = NewForm<TSTEP>();
+    step->show();
     EXPECT_EQ(step->Caption(), Gb("请等待"));
-    EXPECT_EQ(step->ClientWidth(), 361);
-    EXPECT_EQ(step->ClientHeight(), 75);
     EXPECT_EQ(test::Text(*step, "Label1"), Gb("正在读取数据库及排序"));
     EXPECT_EQ(test::Text(*step, "Exit"), Gb("终止"));
-    EXPECT_EQ(step->Label1->pos(), QPoint(24, 8));
-    EXPECT_EQ(step->Label1->font().pixelSize(), 14);
-    EXPECT_TRUE(step->Label1->font().bold());
-    EXPECT_EQ(step->PBar->geometry(), QRect(15, 34, 332, 23));
-    EXPECT_EQ(step->Exit->geometry(), QRect(271, 6, 64, 24));
-    EXPECT_EQ(step->PBar->FontCaption().Height, -13);
-    EXPECT_TRUE(step->windowFlags().testFlag(Qt::Tool));
+    const QRect client = step->rect();
+    const QRect label = step->Label1->geometry();
+    const QRect bar = step->PBar->geometry();
+    const QRect stop = step->Exit->geometry();
+    for (const QRect& r : {label, bar, stop}) EXPECT_TRUE(client.contains(r)) << r.x() << "," << r.y();
+    EXPECT_FALSE(bar.intersects(stop));
+    EXPECT_FALSE(bar.intersects(label));
+    // The label's text fits before the stop button.
+    EXPECT_LE(label.x() + step->Label1->sizeHint().width(), stop.x());
+    // No close box: the stop button is the way out.
     EXPECT_FALSE(step->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 

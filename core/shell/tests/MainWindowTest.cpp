@@ -209,10 +209,9 @@ TEST_F(MainWindowTest, MenusAndToolBarFollowTheCommandTable) {
 TEST_F(MainWindowTest, HelpGoesThroughTheApplicationsHelpFile) {
     Application->SetHelpFile(kHelpFile);
     TQVF& main = ShowWindow();
-    dialogs.Answer(mrOk);
     QTest::keyClick(&main, Qt::Key_F1);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].TextUtf8(), "找不到帮助文件 C:\\SOUR\\qvhelp\\Duv.hlp");
+    ASSERT_EQ(dialogs.HelpRequests().size(), 1u);
+    EXPECT_EQ(dialogs.HelpRequests()[0], (HelpRequest{kHelpFile, TQVF::kHelpContents}));
 
     // F1 on an open menu asks for help too.
     auto* menu = main.MainMenu1->findChild<QMenu*>("Menu1");
@@ -220,10 +219,11 @@ TEST_F(MainWindowTest, HelpGoesThroughTheApplicationsHelpFile) {
     menu->popup(QPoint(10, 30));
     ProcessEvents();
     menu->setActiveAction(main.CommandAction(1, 1));
-    dialogs.Answer(mrOk);
     QTest::keyClick(menu, Qt::Key_F1);
     menu->hide();
-    EXPECT_EQ(dialogs.Messages().size(), 2u);
+    ASSERT_EQ(dialogs.HelpRequests().size(), 2u);
+    EXPECT_EQ(dialogs.HelpRequests()[1].helpFile, kHelpFile);
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsAndCloses) {

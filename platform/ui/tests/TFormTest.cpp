@@ -250,24 +250,24 @@ TEST(TFormTest, RunShowsTheFirstFormCreatedAndEndsWhenItCloses) {
     EXPECT_THAT(main->calls, ElementsAre("show", "closequery", "close"));
 }
 
-TEST(TFormTest, HelpWithoutAHelpFileSaysSo) {
+TEST(TFormTest, HelpAsksForTheTopicOfTheApplicationOrTheForm) {
     test::MachineRoot machine;
     test::ScriptedDialogs dialogs;
     const std::string help = "C:\\SOUR\\qvhelp\\Duv.hlp";
     Application->SetHelpFile(help);
-    dialogs.Answer(mrOk);
-    EXPECT_FALSE(Application->HelpContext(10010));
-    // F1 on a form with a help context asks for the same help.
-    dialogs.Answer(mrOk);
+    EXPECT_TRUE(Application->HelpContext(10010));
+    // F1 on a form with a help context asks for its topic; on one without, for none.
     dialogs.OnForm("TNameForm", [](TForm& f) {
         test::SendKey(test::Find<QLineEdit>(f, "Edit1"), Qt::Key_F1);
         test::Click(f, "OK");
     });
-    TNameForm form;
-    form.SetHelpContext(11000);
-    form.ShowModal();
-    ASSERT_EQ(dialogs.Messages().size(), 2u);
-    for (const auto& m : dialogs.Messages()) EXPECT_EQ(m.text, Gb("找不到帮助文件") + " " + help);
+    TNameForm withHelp;
+    withHelp.SetHelpContext(11000);
+    withHelp.ShowModal();
+    TNameForm withoutHelp;
+    withoutHelp.ShowModal();
+    EXPECT_THAT(dialogs.HelpRequests(), ElementsAre(HelpRequest{help, 10010}, HelpRequest{help, 11000}));
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST(TFormTest, ClassNameIsTheUnqualifiedClassName) {

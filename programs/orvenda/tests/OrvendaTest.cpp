@@ -3,7 +3,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <QtCore/QProcess>
@@ -19,7 +21,9 @@
 #include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
 #include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
 #include "core/tasks/TaskListConversion.h"
+#include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -109,6 +113,58 @@ TEST_F(OrvendaTest, ProgramStartsOnItsDriveAndEndsCleanlyWhenAskedTo) {
     r_open list("CONFIG.QVF", "E:\\QV3\\", kAccessRead);
     EXPECT_EQ(list.RecordLength(), kTaskRecordLength);
     EXPECT_EQ(list.GetUserInt(2), 4);
+}
+
+// A new user's first start: no machine root at all. The real program, driven through its forms
+// by a scripted person, must offer drive C in "增设新任务" and make the task there.
+TEST_F(OrvendaTest, NewUserAddsTheFirstTaskOnAnEmptyMachine) {
+    const std::filesystem::path root = machine.Root() / "new";
+    const std::filesystem::path script = machine.Root() / "person.txt";
+    const std::filesystem::path picture = machine.Root() / "main.png";
+    std::ofstream(script) << "window 没有任务\n"
+                             "trigger N52\n"
+                             "window 分户任务管理\n"
+                             "click ADD\n"
+                             "window 增设新任务\n"
+                             "text Rwmc 第一个任务\n"
+                             "choose Rwpf C:\n"
+                             "text Rwid FIRST\n"
+                             "click OK\n"
+                             "window 分户任务管理\n"
+                             "click OK\n"
+                             "window 第一个任务\n"
+                             "grab " << picture.string() << "\n"
+                             "click Exit\n";
+    QProcess orvenda;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QV_MACHINE", QString::fromStdString(root.string()));
+    environment.insert("QT_PLUGIN_PATH", PERSON_PLUGINS);
+    environment.insert("QT_QPA_GENERIC_PLUGINS", QString::fromStdString("qvperson:" + script.string()));
+    orvenda.setProcessEnvironment(environment);
+    orvenda.start(ORVENDA_PROGRAM, {});
+    ASSERT_TRUE(orvenda.waitForStarted(10000));
+    const bool finished = orvenda.waitForFinished(90000);
+    const std::string said = orvenda.readAllStandardError().toStdString();
+    if (!finished) orvenda.kill();
+    ASSERT_TRUE(finished) << said;
+    EXPECT_EQ(orvenda.exitCode(), 0) << said;
+    EXPECT_EQ(said.find("person: box"), std::string::npos) << "no message on the way: " << said;
+    EXPECT_TRUE(std::filesystem::exists(picture)) << said;
+
+    const std::filesystem::path installRoot = root / "C" / "QV3";
+    EXPECT_TRUE(std::filesystem::is_directory(installRoot / "TEMP"));
+    for (const char* sub : {"PARA", "DATA", "CODE", "JSTJ", "ANAL"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(installRoot / "分户任务" / "FIRST.QF3" / sub)) << sub;
+    }
+    ::setenv("QV_MACHINE", root.c_str(), 1);
+    files::DriveTable::Instance().Reload();
+    const auto list = ReadTaskList(kUnitTaskList);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->Tasks.size(), 1u);
+    EXPECT_EQ(list->Tasks[0].Name, Gb("第一个任务"));
+    EXPECT_EQ(list->Tasks[0].Drive, 'C');
+    EXPECT_EQ(list->Tasks[0].FolderId, "FIRST");
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// A new user's first start: the program's drive with the install root and TEMP on a machine that
+// has none, and a machine that has its drive left alone.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/context/TaskContext.h"
+#include "core/tasks/FirstStart.h"
+#include "platform/files/DriveTable.h"
+#include "testing/MachineRoot.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry under `root`, as relative paths with '/'.
+std::set<std::string> Entries(const fs::path& root) {
+    std::set<std::string> entries;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+        entries.insert(fs::relative(it->path(), root).generic_string());
+    }
+    return entries;
+}
+
+class FirstStartTest : public test::MachineRootTest {
+protected:
+    // Points the drive table at `root`, which may not exist.
+    void UseMachineRoot(const fs::path& root) {
+        ::setenv("QV_MACHINE", root.c_str(), 1);
+        files::DriveTable::Instance().Reload();
+    }
+};
+
+TEST_F(FirstStartTest, MakesTheDriveWithTheInstallRootAndNothingElse) {
+    struct Case {
+        const char* what;
+        bool rootExists;
+        const char* drivesIni;  // nullptr: none
+        std::set<std::string> made;
+    };
+    const Case cases[] = {
+        {"no machine root", false, nullptr, {"C", "C/QV3", "C/QV3/TEMP"}},
+        {"a root without the drive", true, nullptr, {"C", "C/QV3", "C/QV3/TEMP"}},
+        {"the program on drive D", true, "program=D\n", {"drives.ini", "D", "D/QV3", "D/QV3/TEMP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = machine.Root() / "new";
+        fs::remove_all(root);
+        if (c.rootExists) fs::create_directories(root);
+        if (c.drivesIni != nullptr) std::ofstream(root / "drives.ini") << c.drivesIni;
+        UseMachineRoot(root);
+        Context() = TaskContext{};
+
+        EXPECT_TRUE(PrepareFirstStart());
+        EXPECT_EQ(Entries(root), c.made);
+        // The install root in the context keeps its letter: the main window sets it.
+        EXPECT_EQ(Context().InstallRoot, "C:\\QV3\\");
+    }
+}
+
+TEST_F(FirstStartTest, LeavesAMachineThatHasItsDriveAsItIs) {
+    struct Case {
+        const char* what;
+        const char* drivesIni;
+    };
+    const Case cases[] = {
+        {"drive C without an install root", nullptr},
+        // A mapped drive whose folder is missing is a disk that is not there: nothing is made
+        // at its mount point.
+        {"the program's drive mapped to a folder that is missing", "program=D\nD=fixed:absent/disk\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = machine.Root() / "old";
+        fs::remove_all(root);
+        fs::create_directories(root / "C");
+        if (c.drivesIni != nullptr) std::ofstream(root / "drives.ini") << c.drivesIni;
+        UseMachineRoot(root);
+        const std::set<std::string> before = Entries(root);
+
+        EXPECT_FALSE(PrepareFirstStart());
+        EXPECT_EQ(Entries(root), before);
+    }
+}
+
+}  // namespace
+}  // namespace qv

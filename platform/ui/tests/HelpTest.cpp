@@ -1,0 +1,76 @@
+// Help as the programs show it: the topic's page in the desktop's browser where the help is
+// installed as pages, and a box that says what is missing where it is not.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+
+#include "platform/text/Gb2312.h"
+#include "platform/ui/RealDialogs.h"
+#include "platform/ui/TApplication.h"
+#include "testing/MachineRoot.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace qv::ui {
+namespace {
+
+// Stands in for the desktop's browser: takes the file URLs that would have been opened.
+class Browser : public QObject {
+    Q_OBJECT
+
+public:
+    Browser() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+    ~Browser() override { QDesktopServices::unsetUrlHandler("file"); }
+    std::vector<std::string> opened;
+
+    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); }
+};
+
+TEST(HelpTest, OpensTheTopicsPageOrSaysWhatIsMissing) {
+    const std::string help = "C:\\SOUR\\qvhelp\\Duv.hlp";
+    struct Case {
+        const char* what;
+        const char* page;  // written under C:\SOUR\qvhelp\ before asking; nullptr: none
+        int context;
+        const char* opened;  // host path under the machine root; nullptr: a box instead
+        const char* box;     // UTF-8
+    };
+    const Case cases[] = {
+        {"no help installed", nullptr, 11000, nullptr, "找不到帮助文件 C:\\SOUR\\qvhelp\\Duv.hlp"},
+        {"the topic's page", "Duv\\11000.html", 11000, "C/SOUR/qvhelp/Duv/11000.html", nullptr},
+        {"a page named in other case", "DUV\\15200.HTM", 15200, "C/SOUR/qvhelp/DUV/15200.HTM", nullptr},
+        {"pages, but not this topic", "Duv\\11000.html", 12000, nullptr,
+         "帮助文件 C:\\SOUR\\qvhelp\\Duv.hlp 中没有这一主题 (12000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MachineRoot machine;
+        test::ScriptedDialogs dialogs;
+        Browser browser;
+        if (c.page != nullptr) machine.WriteFile(std::string("C:\\SOUR\\qvhelp\\") + c.page, "<html></html>");
+        if (c.box != nullptr) dialogs.Answer(mrOk);
+
+        const bool shown = RealDialogs::Instance().ShowHelp(HelpRequest{help, c.context});
+
+        EXPECT_EQ(shown, c.opened != nullptr);
+        if (c.opened != nullptr) {
+            ASSERT_EQ(browser.opened.size(), 1u);
+            EXPECT_EQ(browser.opened[0], (machine.Root() / c.opened).string());
+            EXPECT_TRUE(dialogs.Messages().empty());
+        } else {
+            EXPECT_TRUE(browser.opened.empty());
+            ASSERT_EQ(dialogs.Messages().size(), 1u);
+            EXPECT_EQ(dialogs.Messages()[0].text, Gb(c.box));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::ui
+
+#include "HelpTest.moc"
