@@ -141,6 +141,8 @@ TEST_F(TTrayCompTest, EachClickGivesWhatThePersonSees) {
     tray->SetVisible(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        window.showNormal();
+        QCoreApplication::processEvents();
         window.showMinimized();
         QCoreApplication::processEvents();
         ASSERT_FALSE(window.isVisible());
