@@ -24,10 +24,6 @@ public:
 
     explicit TErrOut(QWidget* parent = nullptr);
 
-    THSListBox* EdBox;
-    QPushButton* PrnErr;
-    QPushButton* Exit;
-
     // The printer the print command uses (the print dialog sets it up).
     QPrinter& Printer() { return printer_; }
 
@@ -42,6 +38,10 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
+    THSListBox* EdBox;
+    QPushButton* PrnErr;
+    QPushButton* Exit;
+
     QPrinter printer_;
 };
 

@@ -19,11 +19,6 @@ class TKvlFindBase : public ui::TForm {
 public:
     ~TKvlFindBase() override;
 
-    QLabel* Label1;
-    TEditN* KvlFindText;
-    QPushButton* Next = nullptr;
-    QPushButton* Cancle = nullptr;
-
     // The remembered find text (GB2312): shown when the dialog opens; after it closes, the text
     // to look for, or empty when the person cancelled.
     std::string FindText;
@@ -34,6 +29,11 @@ public:
     void Execute();
 
 protected:
+    QLabel* Label1;
+    TEditN* KvlFindText;
+    QPushButton* Next = nullptr;
+    QPushButton* Cancle = nullptr;
+
     // Makes the form with its label and find text; the dialog adds its buttons (AddNext,
     // AddCancle) in the order its controls are tabbed through.
     TKvlFindBase(QWidget* parent, std::string_view utf8Caption, int clientHeight);

@@ -16,13 +16,6 @@ public:
     explicit TKvlReplace(QWidget* parent = nullptr);
     ~TKvlReplace() override;
 
-    QLabel* Label2;
-    TEditN* KvlReplaceText;
-    QPushButton* Replace;
-    QPushButton* ReplaceAll;
-    // "替换时提示": ask before each replacement.
-    QCheckBox* Prompt;
-
     // After a cancelled use FindText is empty and ReplaceText keeps what it was. NextFlag is
     // set by "查找下一个" and "替换".
     std::string ReplaceText;
@@ -35,6 +28,13 @@ protected:
     void FormShow() override;
 
 private:
+    QLabel* Label2;
+    TEditN* KvlReplaceText;
+    QPushButton* Replace;
+    QPushButton* ReplaceAll;
+    // "替换时提示": ask before each replacement.
+    QCheckBox* Prompt;
+
     void ReplaceAllClick();
 };
 

@@ -31,10 +31,6 @@ public:
     explicit TSTEP(QWidget* parent = nullptr);
     ~TSTEP() override;
 
-    QLabel* Label1;
-    TpsiProgressBar* PBar;
-    QPushButton* Exit;
-
     // Clears the stop request, shows `gbText` above an empty bar for `total` steps, shows or
     // hides the stop button, and shows the window (modeless) painted.
     void StartProgress(std::string_view gbText, int total, bool showStop);
@@ -52,6 +48,10 @@ public:
     void End() override;
 
 private:
+    QLabel* Label1;
+    TpsiProgressBar* PBar;
+    QPushButton* Exit;
+
     class InputGate;
     friend class InputGate;
     // Runs the pending events through the gate: the stop button's Enter and left click set the

@@ -27,11 +27,6 @@ public:
     explicit TGET_FILE_NAME(QWidget* parent = nullptr);
     ~TGET_FILE_NAME() override;
 
-    QLabel* Label1;
-    QLineEdit* Edit;
-    QPushButton* OK;
-    QPushButton* Cancel;
-
     // The length of the text without blanks when "确定" closed the dialog; 0 when it was
     // cancelled or closed any other way.
     int AcceptedLength = 0;
@@ -49,6 +44,11 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
+    QLabel* Label1;
+    QLineEdit* Edit;
+    QPushButton* OK;
+    QPushButton* Cancel;
+
     void OKClick();
     void CancelClick();
 

@@ -24,18 +24,6 @@ public:
 
     explicit TJGL(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QComboBox* JList;
-    QToolButton* ADD;
-    QToolButton* Del;
-    QToolButton* XG;
-    QToolButton* OK;
-    QToolButton* Exit;
-    QToolButton* Right;  // 入集
-    QToolButton* Left;   // 出集
-    TMyStringGrid* XzRw;  // tasks outside every set
-    TMyStringGrid* DqRw;  // tasks of the selected set
-
     // Refills the set list and selects the last set (selectLast) or the one at the previous
     // place, clipped to the list.
     void FillSetList(bool selectLast);
@@ -60,6 +48,18 @@ protected:
     void FormCloseQuery(bool& canClose) override;
 
 private:
+    QLabel* Label1;
+    QComboBox* JList;
+    QToolButton* ADD;
+    QToolButton* Del;
+    QToolButton* XG;
+    QToolButton* OK;
+    QToolButton* Exit;
+    QToolButton* Right;  // 入集
+    QToolButton* Left;   // 出集
+    TMyStringGrid* XzRw;  // tasks outside every set
+    TMyStringGrid* DqRw;  // tasks of the selected set
+
     int SelectedSet() const;  // -1 when there is none
 
     TaskSetBook book_;

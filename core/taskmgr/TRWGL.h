@@ -27,15 +27,6 @@ public:
 
     explicit TRWGL(QWidget* parent = nullptr);
 
-    QComboBox* JList;
-    QToolButton* ADD;
-    QToolButton* Del;
-    QToolButton* XG;
-    QToolButton* XZ;
-    QToolButton* OK;
-    QToolButton* Exit;
-    TMyStringGrid* XzRw;
-
     // Runs after a task of this period kind was made current, before the manager closes: the
     // main window sets its period button and pops up the month or quarter menu.
     std::function<void(char periodKind)> OnTaskChosen;
@@ -59,6 +50,15 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
+    QComboBox* JList;
+    QToolButton* ADD;
+    QToolButton* Del;
+    QToolButton* XG;
+    QToolButton* XZ;
+    QToolButton* OK;
+    QToolButton* Exit;
+    TMyStringGrid* XzRw;
+
     // The shown task of the current row; nullptr when no row is shown.
     const TaskRecord* CurrentTask() const;
     // Selects the row of the task with this identifier when it is shown.

@@ -21,11 +21,6 @@ class TXZLYRW : public ui::TForm {
 public:
     explicit TXZLYRW(QWidget* parent = nullptr);
 
-    QLabel* HintPanel;
-    TMyStringGrid* XZRW;
-    QPushButton* OK;
-    QPushButton* ToolbarButton971;  // 退出
-
     // Shows the picker in `mode` (kSourceCodeLibrary or kSourceSamePeriodKind). Returns the
     // chosen task's record number in CONFIG.QVF and puts its record into `task`; 0, `task`
     // untouched, when the picker was left.
@@ -40,6 +35,11 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
+    QLabel* HintPanel;
+    TMyStringGrid* XZRW;
+    QPushButton* OK;
+    QPushButton* ToolbarButton971;  // 退出
+
     int mode_ = 0;
     int chosen_ = 0;
     std::vector<TaskRecord> tasks_;

@@ -21,14 +21,6 @@ class TXZRW : public ui::TForm {
 public:
     explicit TXZRW(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    TMyStringGrid* Grid;
-    QCheckBox* CtMark;          // "Ctrl+"
-    QPushButton* AllChiose;     // 全选
-    QPushButton* AllClear;      // 全清
-    QPushButton* OK;
-    QPushButton* ToolbarButton971;  // 退出
-
     // Lists `tasks` and shows the dialog. Returns the number m of tasks marked and accepted,
     // which it moves, in row order, to the front of `tasks`; 0 when the dialog was left or
     // nothing was marked.
@@ -46,6 +38,14 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
+    QLabel* Label1;
+    TMyStringGrid* Grid;
+    QCheckBox* CtMark;          // "Ctrl+"
+    QPushButton* AllChiose;     // 全选
+    QPushButton* AllClear;      // 全清
+    QPushButton* OK;
+    QPushButton* ToolbarButton971;  // 退出
+
     // The marked rows, from 0, in row order.
     std::vector<int> MarkedRows() const;
 

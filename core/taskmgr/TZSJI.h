@@ -23,12 +23,6 @@ class TZSJI : public ui::TForm {
 public:
     explicit TZSJI(QWidget* parent = nullptr);
 
-    QLineEdit* Jimc;  // 任务集名称, at most 20 bytes
-    QLineEdit* Jiid;  // 集标识符, at most 4 letters
-    QComboBox* Jilb;  // 任务集类别
-    QPushButton* OK;
-    QPushButton* Exit;
-
     // Shows the dialog for a new set (modify false; `set` is ignored) or for `set` (modify
     // true), checking the identifier against `sets`. 1, with `set` holding the new or changed
     // set, when accepted; 0 otherwise.
@@ -43,6 +37,12 @@ protected:
     void JiidKeyPress(char& key);
 
 private:
+    QLineEdit* Jimc;  // 任务集名称, at most 20 bytes
+    QLineEdit* Jiid;  // 集标识符, at most 4 letters
+    QComboBox* Jilb;  // 任务集类别
+    QPushButton* OK;
+    QPushButton* Exit;
+
     GbEditRule* jimcRule_;
     GbEditRule* jiidRule_;
     TaskSetRecord working_;

@@ -15,9 +15,6 @@ class TZSXRW : public TaskFieldsForm {
 public:
     explicit TZSXRW(QWidget* parent = nullptr);
 
-    QComboBox* Rwlb;  // 任务类别
-    QSpinBox* Rwnd;   // 任务年度
-
     bool Added() const { return added_; }
     // The task added (valid when Added()).
     const TaskRecord& AddedTask() const { return task_; }
@@ -32,6 +29,9 @@ protected:
     void RwidKeyPress(char& key);
 
 private:
+    QComboBox* Rwlb;  // 任务类别
+    QSpinBox* Rwnd;   // 任务年度
+
     bool added_ = false;
     TaskRecord task_;
 };

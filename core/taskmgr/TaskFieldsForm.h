@@ -25,6 +25,10 @@ namespace qv::orvenda {
 
 class TaskFieldsForm : public ui::TForm {
 public:
+    virtual void OKClick() = 0;
+    void ExitClick();
+
+protected:
     QLabel* Heading;
     QLineEdit* Rwmc;  // 任务名称, at most 30 bytes
     QComboBox* Rwpf;  // 所在盘符
@@ -36,10 +40,6 @@ public:
     QPushButton* OK;
     QPushButton* Exit;
 
-    virtual void OKClick() = 0;
-    void ExitClick();
-
-protected:
     // `extraRows` rows are left free after the identifier for the dialog's own fields
     // (FieldRow gives their places).
     TaskFieldsForm(QWidget* parent, const char* utf8Caption, const char* utf8Heading, int extraRows);

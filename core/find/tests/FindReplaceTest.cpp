@@ -26,8 +26,8 @@ TEST(TKvlFindTest, HasItsCaptionAndControls) {
     EXPECT_EQ(Text(*find, "Label1"), Gb("查找目标"));
     EXPECT_EQ(Text(*find, "Next"), Gb("查找下一个"));
     EXPECT_EQ(Text(*find, "Cancle"), Gb("取消"));
-    EXPECT_FALSE(find->Next->isEnabled());
-    EXPECT_TRUE(find->KvlFindText->UpperCase());
+    EXPECT_FALSE(test::Find<QPushButton>(*find, "Next").isEnabled());
+    EXPECT_TRUE(test::Find<TEditN>(*find, "KvlFindText").UpperCase());
     EXPECT_TRUE(find->KeyPreview());
 }
 
@@ -93,8 +93,8 @@ TEST(TKvlReplaceTest, HasItsCaptionAndControls) {
     EXPECT_EQ(Text(*replace, "ReplaceAll"), Gb("全部替换"));
     EXPECT_EQ(Text(*replace, "Prompt"), Gb("替换时提示"));
     EXPECT_EQ(Text(*replace, "Cancle"), Gb("取消"));
-    EXPECT_TRUE(replace->Prompt->isChecked());
-    EXPECT_TRUE(replace->KvlReplaceText->UpperCase());
+    EXPECT_TRUE(test::Find<QCheckBox>(*replace, "Prompt").isChecked());
+    EXPECT_TRUE(test::Find<TEditN>(*replace, "KvlReplaceText").UpperCase());
 }
 
 TEST(TKvlReplaceTest, ButtonsSetTheFlagsAndTheTextsAreRemembered) {
@@ -119,7 +119,7 @@ TEST(TKvlReplaceTest, ButtonsSetTheFlagsAndTheTextsAreRemembered) {
         EXPECT_EQ(replace->ReplaceAllFlag, c.all);
         EXPECT_EQ(replace->FindText, "A1");
         EXPECT_EQ(replace->ReplaceText, "B2");
-        EXPECT_FALSE(replace->Prompt->isChecked());
+        EXPECT_FALSE(test::Find<QCheckBox>(*replace, "Prompt").isChecked());
     }
 }
 

@@ -21,7 +21,8 @@ TEST(StopKeyWindowTest, EnterOrAClickOnTheStopButtonStopsTheLoop) {
         for (; done < 1000; ++done) {
             if (PollStopKey()) break;
             if (done == 10) {
-                byKey ? test::PostKey(*step->Exit, Qt::Key_Return) : test::PostClick(*step->Exit);
+                auto& stop = test::Find<QPushButton>(*step, "Exit");
+                byKey ? test::PostKey(stop, Qt::Key_Return) : test::PostClick(stop);
             }
         }
         EXPECT_EQ(done, 11) << byKey;

@@ -26,6 +26,11 @@ namespace {
 
 using ui::NewForm;
 
+// The window's controls, found by name as a script finds them.
+QPushButton& Stop(TSTEP& step) { return test::Find<QPushButton>(step, "Exit"); }
+TpsiProgressBar& Bar(TSTEP& step) { return test::Find<TpsiProgressBar>(step, "PBar"); }
+QLabel& Label(TSTEP& step) { return test::Find<QLabel>(step, "Label1"); }
+
 TEST(TSTEPTest, TheWindowShowsItsTextsWholeAndItsControlsApart) {
     auto step = NewForm<TSTEP>();
     step->show();
@@ -33,14 +38,14 @@ TEST(TSTEPTest, TheWindowShowsItsTextsWholeAndItsControlsApart) {
     EXPECT_EQ(test::Text(*step, "Label1"), Gb("正在读取数据库及排序"));
     EXPECT_EQ(test::Text(*step, "Exit"), Gb("终止"));
     const QRect client = step->rect();
-    const QRect label = step->Label1->geometry();
-    const QRect bar = step->PBar->geometry();
-    const QRect stop = step->Exit->geometry();
+    const QRect label = Label(*step).geometry();
+    const QRect bar = Bar(*step).geometry();
+    const QRect stop = Stop(*step).geometry();
     for (const QRect& r : {label, bar, stop}) EXPECT_TRUE(client.contains(r)) << r.x() << "," << r.y();
     EXPECT_FALSE(bar.intersects(stop));
     EXPECT_FALSE(bar.intersects(label));
     // The label's text fits before the stop button.
-    EXPECT_LE(label.x() + step->Label1->sizeHint().width(), stop.x());
+    EXPECT_LE(label.x() + Label(*step).sizeHint().width(), stop.x());
     // No close box: the stop button is the way out.
     EXPECT_FALSE(step->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
@@ -70,9 +75,9 @@ TEST(TSTEPTest, StepsMoveTheBarByUnitsOfTheTotal) {
         auto step = NewForm<TSTEP>();
         step->StartProgress(Gb("正在排序"), c.total, true);
         EXPECT_EQ(step->StepsPerUnit(), c.perUnit);
-        EXPECT_EQ(step->PBar->NumTodo(), c.todo);
+        EXPECT_EQ(Bar(*step).NumTodo(), c.todo);
         for (int i = 0; i < c.steps; ++i) step->StepProgress();
-        EXPECT_EQ(step->PBar->NumDone(), c.done);
+        EXPECT_EQ(Bar(*step).NumDone(), c.done);
         EXPECT_EQ(step->StepCounter(), c.counter);
     }
 }
@@ -81,14 +86,14 @@ TEST(TSTEPTest, AdvanceCountsManyStepsAndKeepsTheRemainder) {
     auto step = NewForm<TSTEP>();
     step->StartProgress(Gb("正在发送"), 250, false);
     step->AdvanceProgress(7);
-    EXPECT_EQ(step->PBar->NumDone(), 2);
+    EXPECT_EQ(Bar(*step).NumDone(), 2);
     EXPECT_EQ(step->StepCounter(), 1);
     step->AdvanceProgress(2);
-    EXPECT_EQ(step->PBar->NumDone(), 3);
+    EXPECT_EQ(Bar(*step).NumDone(), 3);
     EXPECT_EQ(step->StepCounter(), 0);
     step->AdvanceProgress(1000);
-    EXPECT_EQ(step->PBar->NumDone(), 100);  // the bar keeps within 100
-    EXPECT_EQ(step->PBar->Progress(), 100);
+    EXPECT_EQ(Bar(*step).NumDone(), 100);  // the bar keeps within 100
+    EXPECT_EQ(Bar(*step).Progress(), 100);
 }
 
 // A loop as the callers write it; `atStep` runs before the step it names is reported.
@@ -105,9 +110,9 @@ int RunLoop(TSTEP& step, int total, int stopAt, const std::function<void(TSTEP&)
 
 TEST(TSTEPTest, EnterOrAClickOnTheStopButtonStopsTheLoop) {
     const std::function<void(TSTEP&)> requests[] = {
-        [](TSTEP& s) { test::PostClick(*s.Exit); },
-        [](TSTEP& s) { test::PostKey(*s.Exit, Qt::Key_Return); },
-        [](TSTEP& s) { test::PostKey(*s.Exit, Qt::Key_Enter, Qt::KeypadModifier); },
+        [](TSTEP& s) { test::PostClick(Stop(s)); },
+        [](TSTEP& s) { test::PostKey(Stop(s), Qt::Key_Return); },
+        [](TSTEP& s) { test::PostKey(Stop(s), Qt::Key_Enter, Qt::KeypadModifier); },
     };
     for (std::size_t r = 0; r < std::size(requests); ++r) {
         SCOPED_TRACE(r);
@@ -132,8 +137,8 @@ TEST(TSTEPTest, OtherInputToTheStopButtonDoesNotStop) {
     step->StartProgress(Gb("正在读取"), 100, true);
     EXPECT_EQ(RunLoop(*step, 100, 10,
                       [](TSTEP& s) {
-                          test::PostKey(*s.Exit, Qt::Key_Space);
-                          test::PostKey(*s.Exit, Qt::Key_Escape);
+                          test::PostKey(Stop(s), Qt::Key_Space);
+                          test::PostKey(Stop(s), Qt::Key_Escape);
                       }),
               100);
     EXPECT_FALSE(step->StopRequested());
@@ -142,8 +147,8 @@ TEST(TSTEPTest, OtherInputToTheStopButtonDoesNotStop) {
 TEST(TSTEPTest, WithTheStopButtonHiddenNoClickStops) {
     auto step = NewForm<TSTEP>();
     step->StartProgress(Gb("正在发送"), 50, false);
-    EXPECT_FALSE(step->Exit->isVisible());
-    EXPECT_EQ(RunLoop(*step, 50, 5, [](TSTEP& s) { test::PostClick(*s.Exit); }), 50);
+    EXPECT_FALSE(Stop(*step).isVisible());
+    EXPECT_EQ(RunLoop(*step, 50, 5, [](TSTEP& s) { test::PostClick(Stop(s)); }), 50);
     EXPECT_FALSE(step->StopRequested());
 }
 
@@ -213,7 +218,7 @@ TEST(TSTEPTest, TheModalFormRunningTheOperationIsShutWhileABoxItOpensIsNot) {
 TEST(TSTEPTest, ClickArrivingOutsideTheStepsAlsoStops) {
     auto step = NewForm<TSTEP>();
     step->StartProgress(Gb("正在读取"), 100, true);
-    test::SendClick(*step->Exit);
+    test::SendClick(Stop(*step));
     EXPECT_TRUE(step->StopRequested());
 }
 
@@ -224,9 +229,9 @@ TEST(TSTEPTest, AsAProgressStepReportsTheStop) {
     EXPECT_TRUE(step->isVisible());
     EXPECT_TRUE(progress.Step());
     EXPECT_TRUE(progress.Step(7));
-    EXPECT_EQ(step->PBar->NumDone(), 2);
+    EXPECT_EQ(Bar(*step).NumDone(), 2);
     EXPECT_EQ(step->StepCounter(), 2);
-    test::PostClick(*step->Exit);
+    test::PostClick(Stop(*step));
     EXPECT_FALSE(progress.Step());  // the bar moves on this step, so the click is seen now
     progress.End();
     EXPECT_FALSE(step->isVisible());
@@ -261,9 +266,9 @@ TEST(TSTEPTest, ChineseCaptionsAreDrawnAsGlyphsNotBoxes) {
     ASSERT_TRUE(image.save(png)) << png.toStdString();
 
     // Each text is drawn: plenty of dark pixels where it stands.
-    const QRect label = step->Label1->geometry();
+    const QRect label = Label(*step).geometry();
     EXPECT_GT(DarkPixels(image, label), 150);
-    EXPECT_GT(DarkPixels(image, step->Exit->geometry().adjusted(4, 4, -4, -4)), 30);
+    EXPECT_GT(DarkPixels(image, Stop(*step).geometry().adjusted(4, 4, -4, -4)), 30);
 
     // And drawn as glyphs: a missing glyph renders as the same box (or nothing) for every
     // character, so distinct characters must render distinctly, in the fonts the window uses.
@@ -272,8 +277,8 @@ TEST(TSTEPTest, ChineseCaptionsAreDrawnAsGlyphsNotBoxes) {
         QFont font;
     };
     const Text texts[] = {
-        {step->Label1->text(), step->Label1->font()},
-        {step->Exit->text(), step->Exit->font()},
+        {Label(*step).text(), Label(*step).font()},
+        {Stop(*step).text(), Stop(*step).font()},
         {step->windowTitle(), QApplication::font()},
     };
     for (const Text& t : texts) {

@@ -23,11 +23,11 @@ void Type(QWidget& edit, std::string_view chars) {
 TEST(TGET_FILE_NAMETest, HasItsPromptAndButtons) {
     auto prompt = ui::NewForm<TGET_FILE_NAME>();
     EXPECT_EQ(Text(*prompt, "Label1"), Gb("请输入文件名"));
-    EXPECT_TRUE(prompt->Label1->alignment() & Qt::AlignRight);
-    EXPECT_TRUE(prompt->Label1->font().bold());
+    EXPECT_TRUE(test::Find<QLabel>(*prompt, "Label1").alignment() & Qt::AlignRight);
+    EXPECT_TRUE(test::Find<QLabel>(*prompt, "Label1").font().bold());
     EXPECT_EQ(Text(*prompt, "OK"), Gb("确定"));
     EXPECT_EQ(Text(*prompt, "Cancel"), Gb("取消"));
-    EXPECT_TRUE(prompt->OK->isDefault());
+    EXPECT_TRUE(test::Find<QPushButton>(*prompt, "OK").isDefault());
     EXPECT_EQ(prompt->MaxLength(), 20);
 }
 
@@ -97,16 +97,16 @@ TEST(TGET_FILE_NAMETest, TheCloseBoxIsNoAcceptance) {
 TEST(TGET_FILE_NAMETest, TheLimitCountsGb2312Bytes) {
     auto prompt = ui::NewForm<TGET_FILE_NAME>();
     prompt->SetMaxLength(8);
-    Type(*prompt->Edit, "abcdefghi");
+    Type(test::Find<QLineEdit>(*prompt, "Edit"), "abcdefghi");
     EXPECT_EQ(prompt->Text(), "ABCDEFGH");
     prompt->SetText("");
-    prompt->Edit->insert(QString::fromUtf8("统计条件"));
+    test::Find<QLineEdit>(*prompt, "Edit").insert(QString::fromUtf8("统计条件"));
     EXPECT_EQ(prompt->Text(), Gb("统计条件"));
-    prompt->Edit->insert(QString::fromUtf8("表"));
+    test::Find<QLineEdit>(*prompt, "Edit").insert(QString::fromUtf8("表"));
     EXPECT_EQ(prompt->Text(), Gb("统计条件"));
     // A character the system's text cannot hold never enters.
     prompt->SetText("");
-    prompt->Edit->insert(QString::fromUtf8("😀"));
+    test::Find<QLineEdit>(*prompt, "Edit").insert(QString::fromUtf8("😀"));
     EXPECT_EQ(prompt->Text(), "");
 }
 

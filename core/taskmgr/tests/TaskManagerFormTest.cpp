@@ -99,10 +99,10 @@ TEST_F(TaskManagerFormTest, ChoosingATaskMakesItCurrentUnlessItsFolderIsAway) {
         ChooseEntry(form, 3);
         ChooseRow(form, "XzRw", 3, "FLOP");
         dialogs.Answer(mrOk);
-        test::SendKey(*form.XzRw, Qt::Key_Return);
+        test::SendKey(test::FindControl(form, "XzRw"), Qt::Key_Return);
         stayedOpen = form.isVisible();
         ChooseRow(form, "XzRw", 3, "MON");
-        test::SendKey(*form.XzRw, Qt::Key_Return);
+        test::SendKey(test::FindControl(form, "XzRw"), Qt::Key_Return);
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(Said(), std::vector<std::string>{"该任务不存在"});

@@ -3,6 +3,9 @@
 
 #include "core/taskmgr/TJGL.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QtWidgets/QToolButton>
 
 #include "core/taskmgr/TaskSetBook.h"
@@ -121,7 +124,7 @@ TEST_F(TaskSetFormTest, ClosingWithChangesAsksWhetherToSave) {
         test::Click(form, "Exit");
         open.push_back(form.isVisible());
         dialogs.Answer(mrNo);
-        test::SendKey(*form.XzRw, Qt::Key_Escape);
+        test::SendKey(test::FindControl(form, "XzRw"), Qt::Key_Escape);
         open.push_back(form.isVisible());
     });
     EXPECT_EQ(open, (std::vector<bool>{true, false}));
@@ -144,9 +147,11 @@ TEST_F(TaskSetFormTest, ASetListThatCannotBeReadCannotBeChanged) {
     }
     const std::string before = FileBytes("C:\\QV3\\SET.QVF");
     bool addUsable = true;
+    constexpr const char* kButtons[] = {"ADD", "OK", "Right"};
     dialogs.Answer(mrOk);
     RunManager([&](TJGL& form) {
-        addUsable = form.ADD->isEnabled() || form.OK->isEnabled() || form.Right->isEnabled();
+        addUsable = std::any_of(std::begin(kButtons), std::end(kButtons),
+                                [&](const char* name) { return test::FindControl(form, name).isEnabled(); });
         test::Click(form, "Exit");
     });
     EXPECT_FALSE(addUsable);
