@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <QtCore/QProcess>
+#include <QtGui/QImage>
 
 #include "core/context/TaskContext.h"
 #include "core/errout/TErrOut.h"
@@ -115,6 +116,29 @@ TEST_F(OrvendaTest, ProgramStartsOnItsDriveAndEndsCleanlyWhenAskedTo) {
     EXPECT_EQ(list.GetUserInt(2), 4);
 }
 
+// Runs the real program on the machine root `root` with the scripted person following `script`
+// (testing/person/ScriptedPerson.h) and `extra` in its environment; returns what the person said.
+// The program must end by itself with exit code 0.
+std::string RunWithPerson(const std::filesystem::path& root, const std::filesystem::path& script,
+                          const QProcessEnvironment& extra = {}) {
+    QProcess orvenda;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QV_MACHINE", QString::fromStdString(root.string()));
+    environment.insert("QT_PLUGIN_PATH", PERSON_PLUGINS);
+    environment.insert("QT_QPA_GENERIC_PLUGINS", QString::fromStdString("qvperson:" + script.string()));
+    environment.insert(extra);
+    orvenda.setProcessEnvironment(environment);
+    orvenda.start(ORVENDA_PROGRAM, {});
+    EXPECT_TRUE(orvenda.waitForStarted(10000));
+    const bool finished = orvenda.waitForFinished(90000);
+    const std::string said = orvenda.readAllStandardError().toStdString();
+    if (!finished) orvenda.kill();
+    EXPECT_TRUE(finished) << said;
+    EXPECT_EQ(orvenda.exitCode(), 0) << said;
+    return said;
+}
+
 // A new user's first start: no machine root at all. The real program, driven through its forms
 // by a scripted person, must offer drive C in "增设新任务" and make the task there.
 TEST_F(OrvendaTest, NewUserAddsTheFirstTaskOnAnEmptyMachine) {
@@ -135,20 +159,7 @@ TEST_F(OrvendaTest, NewUserAddsTheFirstTaskOnAnEmptyMachine) {
                              "window 第一个任务\n"
                              "grab " << picture.string() << "\n"
                              "click Exit\n";
-    QProcess orvenda;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("QV_MACHINE", QString::fromStdString(root.string()));
-    environment.insert("QT_PLUGIN_PATH", PERSON_PLUGINS);
-    environment.insert("QT_QPA_GENERIC_PLUGINS", QString::fromStdString("qvperson:" + script.string()));
-    orvenda.setProcessEnvironment(environment);
-    orvenda.start(ORVENDA_PROGRAM, {});
-    ASSERT_TRUE(orvenda.waitForStarted(10000));
-    const bool finished = orvenda.waitForFinished(90000);
-    const std::string said = orvenda.readAllStandardError().toStdString();
-    if (!finished) orvenda.kill();
-    ASSERT_TRUE(finished) << said;
-    EXPECT_EQ(orvenda.exitCode(), 0) << said;
+    const std::string said = RunWithPerson(root, script);
     EXPECT_EQ(said.find("person: box"), std::string::npos) << "no message on the way: " << said;
     EXPECT_TRUE(std::filesystem::exists(picture)) << said;
 
@@ -165,6 +176,26 @@ TEST_F(OrvendaTest, NewUserAddsTheFirstTaskOnAnEmptyMachine) {
     EXPECT_EQ(list->Tasks[0].Name, Gb("第一个任务"));
     EXPECT_EQ(list->Tasks[0].Drive, 'C');
     EXPECT_EQ(list->Tasks[0].FolderId, "FIRST");
+}
+
+// On a screen of twice the density (Qt scaling it), a form keeps its size in the design's pixels
+// and is drawn with twice as many: the task manager's 560 x 320 becomes a 1120 x 640 picture.
+TEST_F(OrvendaTest, FormsKeepTheirSizesOnADoubleDensityScreen) {
+    const std::filesystem::path picture = machine.Root() / "manager.png";
+    const std::filesystem::path script = machine.Root() / "person.txt";
+    std::ofstream(script) << "window 没有任务\n"
+                             "trigger N52\n"
+                             "window 分户任务管理\n"
+                             "grab " << picture.string() << "\n"
+                             "click Exit\n"
+                             "window 没有任务\n"
+                             "click Exit\n";
+    QProcessEnvironment doubled;
+    doubled.insert("QT_SCALE_FACTOR", "2");
+    const std::string said = RunWithPerson(machine.Root() / "new", script, doubled);
+    const QImage image(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(image.isNull()) << said;
+    EXPECT_EQ(image.size(), QSize(1120, 640));
 }
 
 }  // namespace
