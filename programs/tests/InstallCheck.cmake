@@ -1,5 +1,5 @@
 # Installs the build into PREFIX (emptied first) and checks what a desktop needs from it: each
-# desktop entry names a program that was installed and can run, and an icon that was installed.
+# desktop entry names a program that was installed and runs, and an icon that was installed.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -36,6 +36,20 @@ foreach(entry IN LISTS entries)
   execute_process(COMMAND ldd "${program}" OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
   if(NOT result EQUAL 0 OR libraries MATCHES "not found")
     message(FATAL_ERROR "${exec} cannot run as installed:\n${libraries}")
+  endif()
+  # And it starts and ends as a person would have it, on a machine that has never run it.
+  if(PERSON_PLUGINS)
+    set(machine "${PREFIX}-machine")
+    file(REMOVE_RECURSE "${machine}")
+    file(WRITE "${PREFIX}-person.txt" "window zozurazo\nclick Exit\n")
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "QV_MACHINE=${machine}"
+              "QT_PLUGIN_PATH=${PERSON_PLUGINS}" "QT_QPA_GENERIC_PLUGINS=qvperson:${PREFIX}-person.txt"
+              "${program}"
+      RESULT_VARIABLE result ERROR_VARIABLE said TIMEOUT 60)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${exec} as installed did not start and end: ${result}\n${said}")
+    endif()
   endif()
   file(GLOB_RECURSE icons "${PREFIX}/share/icons/hicolor/*/apps/${icon}.*")
   if(NOT icons)
