@@ -1,13 +1,17 @@
 #pragma once
 // The main window's menu bar as data: the menus in the order of the bar, and every command with
-// its caption, shortcut, tool button and help context, in the order of its menu. The window
-// builds its menus and tool bar from this table; a command is named by its menu number and its
-// place in that menu (menu 5 entry 6 is the handler N56Click).
+// its caption, shortcut, tool button, help context and handler, in the order of its menu. The
+// window builds its menus and tool bar from this table and runs a command's handler when its
+// entry or button is used; a command is named by its menu number and its place in that menu
+// (menu 5 entry 6 is the handler N56Click).
 
 #include <span>
 #include <string_view>
 
 namespace qv::orvenda {
+
+class TQVF;
+using CommandHandler = void (TQVF::*)();
 
 struct MainMenu {
     int number;               // the first digit of its handlers' names
@@ -25,6 +29,10 @@ struct MainCommand {
     int helpContext;          // 0: none
     bool needsTask;           // does nothing while no task is current
     bool separatorAfter;      // a separator follows the entry in its menu
+    CommandHandler handler;
+    // False while the form the command opens is not there (its entry in FormEntries is
+    // empty): the command is then disabled. nullptr: always there.
+    bool (*available)();
 };
 
 // The menus in the order of the menu bar.

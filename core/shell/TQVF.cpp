@@ -59,7 +59,7 @@ public:
 // window.
 class MenuHelp : public QObject {
 public:
-    using QObject::QObject;
+    explicit MenuHelp(TQVF* window) : QObject(window), window_(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -71,9 +71,12 @@ protected:
         }
         if (context == 0 && menu != nullptr) context = menu->property(kHelpContextProperty).toInt();
         if (context == 0) context = TQVF::kHelpContents;
-        if (Application != nullptr) Guarded([context] { Application->HelpContext(context); });
+        Guarded([this, context] { window_->ShowHelp(context); });
         return true;
     }
+
+private:
+    TQVF* window_;
 };
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, const QRect& where) {
@@ -141,7 +144,7 @@ void TQVF::BuildMenus() {
                                                                      static_cast<qsizetype>(command.shortcut.size()))));
             }
             action->setProperty(kHelpContextProperty, command.helpContext);
-            action->setEnabled(HandlerOf(command) != nullptr);
+            action->setEnabled(command.available == nullptr || command.available());
             connect(action, &QAction::triggered, this, [this, &command] { Guarded([&] { RunCommand(command); }); });
             if (command.separatorAfter) popup->addSeparator();
         }
@@ -154,13 +157,14 @@ void TQVF::BuildToolBar() {
     for (int n = 1; n <= kSpeedButtonCount; ++n) {
         const auto found = std::find_if(MainCommands().begin(), MainCommands().end(),
                                         [n](const MainCommand& c) { return c.button == n; });
+        if (found == MainCommands().end()) continue;
         const MainCommand& command = *found;
         if (lastMenu != 0 && command.menu != lastMenu) x += 8;
         lastMenu = command.menu;
         QToolButton* button = MakeButton(Panel1, QStringLiteral("SpeedButton%1").arg(n), QRect(x, 2, 24, 22));
         button->setIcon(SpeedButtonGlyph(n));
         button->setToolTip(ToQString(Gb(command.hint)));
-        button->setEnabled(HandlerOf(command) != nullptr);
+        button->setEnabled(command.available == nullptr || command.available());
         connect(button, &QToolButton::clicked, this, [this, &command] { Guarded([&] { RunCommand(command); }); });
         SpeedButtons[static_cast<std::size_t>(n - 1)] = button;
         x += 24;
@@ -200,22 +204,10 @@ QMenu* TQVF::BuildPeriodMenu(const char* name, int items) {
     return menu;
 }
 
-TQVF::Handler TQVF::HandlerOf(const MainCommand& command) {
-    switch (command.menu * 10 + command.entry) {
-        case 51: return &TQVF::N51Click;
-        case 52: return &TQVF::N52Click;
-        case 57: return &TQVF::N57Click;
-        case 61: return &TQVF::N61Click;
-        case 62: return &TQVF::N62Click;
-        default: return nullptr;
-    }
-}
-
 void TQVF::RunCommand(const MainCommand& command) {
-    const Handler handler = HandlerOf(command);
-    if (handler == nullptr) return;
+    if (command.handler == nullptr || (command.available != nullptr && !command.available())) return;
     if (command.needsTask && Context().CurrentTaskNumber == 0) return;
-    (this->*handler)();
+    (this->*command.handler)();
 }
 
 QAction* TQVF::CommandAction(int menu, int entry) const {
@@ -245,7 +237,8 @@ void TQVF::FormCloseQuery(bool& canClose) {
 }
 
 void TQVF::FormKeyPress(char& key) {
-    if (key == 27) RunCommand(*FindMainCommand(5, 6));  // 网络传输设置
+    if (key != 27) return;
+    if (const MainCommand* settings = FindMainCommand(5, 6)) RunCommand(*settings);  // 网络传输设置
 }
 
 void TQVF::GbrwClick() {
@@ -263,21 +256,9 @@ void TQVF::YFClick(int period) {
     LoadCurrentTask();
 }
 
-void TQVF::N51Click() { NewForm<TJGL>()->ShowModal(); }
-
-void TQVF::N52Click() {
-    auto manager = NewForm<TRWGL>();
-    manager->OnTaskChosen = [this](char kind) { AfterTaskChosen(kind); };
-    manager->ShowModal();
+void TQVF::ShowHelp(int context) {
+    if (Application != nullptr) Application->HelpContext(context);
 }
-
-void TQVF::N57Click() { Close(); }
-
-void TQVF::N61Click() {
-    if (Application != nullptr) Application->HelpContext(kHelpContents);
-}
-
-void TQVF::N62Click() { NewForm<TAboutBox>()->ShowModal(); }
 
 void TQVF::ShowPeriodKind(char kind) {
     switch (kind) {

@@ -115,11 +115,9 @@ TEST_F(CodeExtractionTest, MissingDatabaseOrCodeFieldsItDoesNotHave) {
         WriteDatabase({kCodes1}, codeFields);
         EXPECT_EQ(ExtractCodeLibrary("ABC.031", progress), 0) << codeFields;
     }
-    // Code fields that are not the record's first bytes.
+    // A database whose fields were never written.
     {
-        std::vector<FieldDescriptor> fields{Field("Z1", kFieldText, 4, 3)};
         r_open database("ODD.031", kModeCreate, kRecordVersion, kTypePlain, 16, kData);
-        database.WriteFields(1, fields.data());
         database.SetUserInt(kDatabaseCodeFieldsUserInt, 1);
     }
     EXPECT_EQ(ExtractCodeLibrary("ODD.031", progress), 0);

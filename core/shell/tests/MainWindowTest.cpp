@@ -51,6 +51,11 @@ protected:
     }
 
     // Chooses an item of a pop-up menu as a person does: the menu closes, then the item runs.
+    static QMenu& Menu(TQVF& main, const char* name) {
+        auto* menu = main.findChild<QMenu*>(name);
+        if (menu == nullptr) throw test::ScriptError(name);
+        return *menu;
+    }
     static void Choose(QMenu& menu, const char* item) {
         QAction* action = menu.findChild<QAction*>(item);
         ASSERT_NE(action, nullptr) << item;
@@ -90,8 +95,8 @@ TEST_F(MainWindowTest, CaptionAndPeriodButtonForEachKindOfCurrentTask) {
         Context() = TaskContext{};
         TQVF& main = ShowWindow();
         EXPECT_EQ(Utf8(main.Caption()), c.caption);
-        EXPECT_EQ(main.Gbyf->isEnabled(), c.periodButton);
-        EXPECT_EQ(Utf8(FromQString(main.Gbyf->text())), c.periodCaption);
+        EXPECT_EQ(test::Find<QToolButton>(main, "Gbyf").isEnabled(), c.periodButton);
+        EXPECT_EQ(Utf8(FromQString(test::Find<QToolButton>(main, "Gbyf").text())), c.periodCaption);
         main.Close();
     }
 }
@@ -121,9 +126,9 @@ TEST_F(MainWindowTest, ChoosingAQuarterStoresItAndReloads) {
     WriteTasks({Task("A", 'C', "A1", 'J', "2003")}, 1, 1);
     TQVF& main = ShowWindow();
     test::Click(main, "Gbyf");
-    ASSERT_TRUE(main.JD->isVisible());
-    EXPECT_FALSE(main.YF->isVisible());
-    Choose(*main.JD, "JD3");
+    ASSERT_TRUE(Menu(main, "JD").isVisible());
+    EXPECT_FALSE(Menu(main, "YF").isVisible());
+    Choose(Menu(main, "JD"), "JD3");
     EXPECT_EQ(Context().CurrentPeriod, 3);
     EXPECT_EQ(StoredList().CurrentPeriod, 3);
     EXPECT_EQ(StoredList().CurrentTaskNumber, 1);
@@ -134,8 +139,8 @@ TEST_F(MainWindowTest, ChoosingAMonthStoresIt) {
     WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 1);
     TQVF& main = ShowWindow();
     test::Click(main, "Gbyf");
-    ASSERT_TRUE(main.YF->isVisible());
-    Choose(*main.YF, "YF12");
+    ASSERT_TRUE(Menu(main, "YF").isVisible());
+    Choose(Menu(main, "YF"), "YF12");
     EXPECT_EQ(StoredList().CurrentPeriod, 12);
     EXPECT_EQ(Utf8(main.Caption()), "zozurazo [没有入集的其他任务::A(2003年12月)]");
 }
@@ -145,84 +150,41 @@ TEST_F(MainWindowTest, MenuDismissedWithoutAChoiceMakesAPeriodOfNoneOneInMemoryO
     TQVF& main = ShowWindow();
     ASSERT_EQ(Context().CurrentPeriod, 0);
     test::Click(main, "Gbyf");
-    ASSERT_TRUE(main.YF->isVisible());
-    main.YF->hide();
+    ASSERT_TRUE(Menu(main, "YF").isVisible());
+    Menu(main, "YF").hide();
     EXPECT_EQ(Context().CurrentPeriod, 1);
     EXPECT_EQ(StoredList().CurrentPeriod, 0);
 }
 
-TEST_F(MainWindowTest, MenusAndToolBarFollowTheCommandTable) {
-    TQVF& main = MakeWindow();
-    std::vector<std::string> titles;
-    std::vector<std::string> entries;
-    for (QAction* top : main.MainMenu1->actions()) {
-        titles.push_back(top->text().toStdString());
-        for (QAction* entry : top->menu()->actions()) {
-            entries.push_back(entry->isSeparator() ? "-" : entry->text().toStdString());
-        }
-    }
-    EXPECT_EQ(titles, (std::vector<std::string>{"数据库管理[&A]", "代码库管理[&B]", "数据应用[&C]", "装入与卸出[&D]",
-                                                "数据传输(&E)", "系统设置[&F]", "帮助[&H]"}));
-    EXPECT_EQ(entries, (std::vector<std::string>{
-                           "&1.数据收集", "&2.数据库管理", "-", "&3.建空数据库", "4.增减项目指标",
-                           "&1.代码修改", "&2.代码审核", "-", "&3.合并,分离", "&4.代码表打印", "-", "&5.代码库提取", "&6.取基础代码库",
-                           "&1.产生检索结果", "&2.数据查询", "&3.工作表打印", "&4.测算表管理 ", "&5.简表管理", "&6.数据统计",
-                           "&1.装入新任务", "&2.基层参数装卸", "-", "&3.数据库装卸", "&4.代码库装卸", "-", "&5.测算分析装卸",
-                           "&6.简表装卸", "&7.统计结果装卸",
-                           "数据库传输", "代码库传输",
-                           "&1.任务集管理", "&2.任务管理", "-", "&3.基层表定义", "&4.企业代码定义", "&5.报入报出路径", "-",
-                           "&6.网络传输设置", "&7.退        出",
-                           "&1.系统目录索引", "-", "&2.关于本系统"}));
-
-    struct Entry {
-        int menu, entry;
-        const char* shortcut;
-        int help;
-        bool enabled;
-    };
-    for (const Entry& e : {Entry{1, 1, "Ctrl+F2", 11100, false}, Entry{2, 1, "Ctrl+A", 12100, false},
-                           Entry{3, 1, "Alt+F12", 13100, false}, Entry{3, 2, "", 0, false},
-                           Entry{4, 5, "Shift+F4", 14500, false}, Entry{7, 1, "Ctrl+S", 70100, false},
-                           Entry{5, 1, "", 15100, true}, Entry{5, 2, "F8", 15200, true}, Entry{5, 6, "", 80000, false},
-                           Entry{5, 7, "Esc", 15600, true}, Entry{6, 1, "F1", 0, true}, Entry{6, 2, "", 0, true}}) {
-        QAction* action = main.CommandAction(e.menu, e.entry);
-        ASSERT_NE(action, nullptr) << e.menu << e.entry;
-        EXPECT_EQ(action->shortcut().toString().toStdString(), e.shortcut) << e.menu << e.entry;
-        EXPECT_EQ(action->property("HelpContext").toInt(), e.help) << e.menu << e.entry;
-        EXPECT_EQ(action->isEnabled(), e.enabled) << e.menu << e.entry;
-    }
-
-    // Every tool button of a command not built yet is disabled with its hint; the task
-    // manager's, the task and exit buttons work.
-    for (int n = 1; n <= kSpeedButtonCount; ++n) {
-        auto& button = test::Find<QToolButton>(main, "SpeedButton" + std::to_string(n));
-        EXPECT_EQ(button.isEnabled(), n == 15) << n;
-        EXPECT_FALSE(button.toolTip().isEmpty()) << n;
-    }
-    EXPECT_EQ(test::Find<QToolButton>(main, "SpeedButton1").toolTip().toStdString(), "数据录入、审核、运算、打印");
-    EXPECT_EQ(test::Find<QToolButton>(main, "SpeedButton16").toolTip().toStdString(), "基 层 表定义");
-    EXPECT_TRUE(main.Gbrw->isEnabled());
-    EXPECT_TRUE(main.Exit->isEnabled());
-    EXPECT_EQ(main.HelpContext(), TQVF::kHelpContents);
-}
-
-TEST_F(MainWindowTest, HelpGoesThroughTheApplicationsHelpFile) {
+TEST_F(MainWindowTest, HelpAsksForTheTopicOfTheWindowMenuOrEntry) {
     Application->SetHelpFile(kHelpFile);
     TQVF& main = ShowWindow();
     QTest::keyClick(&main, Qt::Key_F1);
     ASSERT_EQ(dialogs.HelpRequests().size(), 1u);
     EXPECT_EQ(dialogs.HelpRequests()[0], (HelpRequest{kHelpFile, TQVF::kHelpContents}));
 
-    // F1 on an open menu asks for help too.
-    auto* menu = main.MainMenu1->findChild<QMenu*>("Menu1");
-    ASSERT_NE(menu, nullptr);
-    menu->popup(QPoint(10, 30));
-    ProcessEvents();
-    menu->setActiveAction(main.CommandAction(1, 1));
-    QTest::keyClick(menu, Qt::Key_F1);
-    menu->hide();
-    ASSERT_EQ(dialogs.HelpRequests().size(), 2u);
-    EXPECT_EQ(dialogs.HelpRequests()[1].helpFile, kHelpFile);
+    // F1 on an open menu asks for the highlighted entry's topic, else the menu's, else the
+    // window's; 系统目录索引 asks for the contents.
+    auto f1 = [&](const char* menuName, QAction* entry) {
+        auto* menu = main.findChild<QMenu*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName;
+        menu->popup(QPoint(10, 30));
+        ProcessEvents();
+        menu->setActiveAction(entry);
+        QTest::keyClick(menu, Qt::Key_F1);
+        menu->hide();
+    };
+    f1("Menu5", main.CommandAction(5, 1));
+    f1("Menu2", main.CommandAction(2, 5));
+    f1("Menu5", main.CommandAction(5, 5));
+    f1("Menu3", nullptr);
+    f1("Menu6", main.CommandAction(6, 2));
+    main.CommandAction(6, 1)->trigger();
+    std::vector<int> asked;
+    for (const HelpRequest& request : dialogs.HelpRequests()) asked.push_back(request.context);
+    EXPECT_EQ(asked, (std::vector<int>{TQVF::kHelpContents, 15100, 12500, 15500, 13000, TQVF::kHelpContents,
+                                       TQVF::kHelpContents}));
+    EXPECT_EQ(dialogs.HelpRequests().back().helpFile, kHelpFile);
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 

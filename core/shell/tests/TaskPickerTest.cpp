@@ -89,7 +89,7 @@ TEST_F(TaskPickerTest, OpensOnTheCurrentTasksSetAndRow) {
         shown = Look(form);
         test::SendKey(test::FindControl(form, "XzRw"), Qt::Key_Escape);
     });
-    window->Gbrw->click();
+    window->findChild<QToolButton*>("Gbrw")->click();
     EXPECT_EQ(shown.entry, "月报集               MA");
     EXPECT_EQ(shown.rows, (std::vector<std::string>{"M1", "M2"}));
     EXPECT_EQ(shown.row, 2);
@@ -121,16 +121,16 @@ TEST_F(TaskPickerTest, TaskInNoSetOpensOnTheOtherTasksAndEntriesFilterTheRows) {
 TEST_F(TaskPickerTest, ChoosingAnAnnualTaskDisablesThePeriodButton) {
     WriteTasks({Task("一", 'C', "M1", 'Y', "2004"), Task("二", 'C', "N1", 'N', "2003")}, 1, 6);
     Start();
-    ASSERT_TRUE(window->Gbyf->isEnabled());
+    ASSERT_TRUE(window->findChild<QToolButton*>("Gbyf")->isEnabled());
     dialogs.OnForm("TPICK_RW", [&](TForm& form) {
         Down(form, 1);
         test::Click(form, "OK");
     });
     picker->ShowModal();
     ProcessEvents();
-    EXPECT_FALSE(window->Gbyf->isEnabled());
-    EXPECT_FALSE(window->YF->isVisible());
-    EXPECT_FALSE(window->JD->isVisible());
+    EXPECT_FALSE(window->findChild<QToolButton*>("Gbyf")->isEnabled());
+    EXPECT_FALSE(window->findChild<QMenu*>("YF")->isVisible());
+    EXPECT_FALSE(window->findChild<QMenu*>("JD")->isVisible());
     EXPECT_EQ(Context().CurrentTaskNumber, 2);
     EXPECT_EQ(Context().CurrentPeriod, 0);
     EXPECT_EQ(StoredList().CurrentTaskNumber, 2);
@@ -145,20 +145,20 @@ TEST_F(TaskPickerTest, ChoosingAQuarterlyTaskPopsUpTheQuarterMenuAfterThePickerC
     dialogs.OnForm("TPICK_RW", [&](TForm& form) {
         Down(form, 1);
         test::SendKey(test::FindControl(form, "XzRw"), Qt::Key_Return);  // Enter chooses
-        menuWhilePickerOpen = window->JD->isVisible();
+        menuWhilePickerOpen = window->findChild<QMenu*>("JD")->isVisible();
     });
     picker->ShowModal();
     EXPECT_FALSE(menuWhilePickerOpen);
     EXPECT_EQ(Context().CurrentPeriod, 1);
     EXPECT_EQ(StoredList().CurrentPeriod, 1);
-    EXPECT_TRUE(window->Gbyf->isEnabled());
-    EXPECT_EQ(ToQString(FromQString(window->Gbyf->text())).toStdString(), "季度");
+    EXPECT_TRUE(window->findChild<QToolButton*>("Gbyf")->isEnabled());
+    EXPECT_EQ(ToQString(FromQString(window->findChild<QToolButton*>("Gbyf")->text())).toStdString(), "季度");
 
     ProcessEvents();
-    ASSERT_TRUE(window->JD->isVisible());
-    EXPECT_EQ(window->JD->pos(), TQVF::kPeriodMenuAfterChoice);
-    QAction* third = window->JD->findChild<QAction*>("JD3");
-    window->JD->hide();
+    ASSERT_TRUE(window->findChild<QMenu*>("JD")->isVisible());
+    EXPECT_EQ(window->findChild<QMenu*>("JD")->pos(), TQVF::kPeriodMenuAfterChoice);
+    QAction* third = window->findChild<QMenu*>("JD")->findChild<QAction*>("JD3");
+    window->findChild<QMenu*>("JD")->hide();
     third->trigger();
     EXPECT_EQ(StoredList().CurrentTaskNumber, 2);
     EXPECT_EQ(StoredList().CurrentPeriod, 3);
@@ -196,7 +196,7 @@ TEST_F(TaskPickerTest, EscChangesNothing) {
     EXPECT_EQ(Context().CurrentPeriod, 7);
     EXPECT_EQ(StoredList().CurrentTaskNumber, 1);
     EXPECT_EQ(StoredList().CurrentPeriod, 7);
-    EXPECT_FALSE(window->YF->isVisible());
+    EXPECT_FALSE(window->findChild<QMenu*>("YF")->isVisible());
 }
 
 TEST_F(TaskPickerTest, TaskOnAnAbsentDiskStaysListedAndCannotBeChosen) {

@@ -63,10 +63,10 @@ TEST_F(MainWindowTaskCommandsTest, ASetAndATaskAreMadeAndTheTaskBecomesCurrent) 
     EXPECT_EQ(Context().CurrentTaskNumber, 1);
     EXPECT_EQ(Context().CurrentPeriod, 1);
     EXPECT_EQ(text::ToUtf8(window->Caption()), "zozurazo [月报集::月报(2004年1月)]");
-    EXPECT_TRUE(window->Gbyf->isEnabled());
+    EXPECT_TRUE(window->findChild<QToolButton*>("Gbyf")->isEnabled());
     // The month menu comes up for the new monthly task.
-    EXPECT_TRUE(window->YF->isVisible());
-    window->YF->hide();
+    EXPECT_TRUE(window->findChild<QMenu*>("YF")->isVisible());
+    window->findChild<QMenu*>("YF")->hide();
 }
 
 }  // namespace
