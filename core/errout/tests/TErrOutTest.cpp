@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include <QtCore/QProcess>
 #include <QtWidgets/QListWidget>
 
 #include "core/context/TaskContext.h"
@@ -12,6 +11,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/MachineRoot.h"
+#include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace qv {
@@ -88,20 +88,9 @@ protected:
         dialogs.AnswerPrint(range);
         form->PrnErrClick();
         EXPECT_EQ(dialogs.Dialogs().back().kind, test::DialogKind::Print);
-        return {Run("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"}),
-                std::stoi(Field(Run("pdfinfo", {QString::fromStdString(pdf.string())}), "Pages:"))};
+        return {test::PdfText(pdf), test::PdfPageCount(pdf)};
     }
 
-    static std::string Run(const QString& program, const QStringList& args) {
-        QProcess process;
-        process.start(program, args);
-        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-        return process.readAllStandardOutput().toStdString();
-    }
-    static std::string Field(const std::string& text, const std::string& name) {
-        const auto at = text.find(name);
-        return at == std::string::npos ? "0" : text.substr(at + name.size(), text.find('\n', at) - at - name.size());
-    }
     static int Count(const std::string& text, const std::string& what) {
         int n = 0;
         for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

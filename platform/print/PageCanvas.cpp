@@ -1,0 +1,134 @@
+#include "platform/print/PageCanvas.h"
+
+#include <QtPrintSupport/QPrinter>
+
+#include "platform/print/SharedPrinter.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TFont.h"
+
+namespace qv::print {
+
+PageCanvas::PageCanvas(QPrinter* printer) : printer_(printer != nullptr ? printer : &SharedPrinter()) {
+    canvas_.Brush.Style = ui::bsClear;
+    canvas_.Font.Color = ui::clBlack;
+    canvas_.Font.Name = Gb("宋体");
+    canvas_.Font.Height = -ui::MulDiv(12, PixelsPerInch(), ui::kPixelsPerInch);
+}
+
+PageCanvas::~PageCanvas() { FinishPage(); }
+
+int PageCanvas::PixelsPerInch() const { return printer_->resolution(); }
+
+int PageCanvas::PageWidth() const { return printer_->pageLayout().paintRectPixels(PixelsPerInch()).width(); }
+
+int PageCanvas::PageHeight() const { return printer_->pageLayout().paintRectPixels(PixelsPerInch()).height(); }
+
+void PageCanvas::Clear() {
+    FinishPage();
+    pages_.clear();
+    Changed();
+}
+
+void PageCanvas::StartPage() {
+    pages_.push_back(std::make_unique<QPicture>());
+    painter_.begin(pages_.back().get());
+    canvas_.Begin(painter_, ui::TRect{0, 0, PageWidth(), PageHeight()});
+}
+
+void PageCanvas::FinishPage() {
+    if (!painter_.isActive()) return;
+    canvas_.End();
+    painter_.end();
+}
+
+void PageCanvas::BeginDoc() {
+    FinishPage();
+    StartPage();
+}
+
+void PageCanvas::EndDoc() {
+    FinishPage();
+    Changed();
+}
+
+void PageCanvas::NewPage() {
+    FinishPage();
+    StartPage();
+}
+
+void PageCanvas::Changed() {
+    if (onChanged_) onChanged_();
+}
+
+void PageCanvas::SetFont(const PrintFont& font) {
+    const ui::TColor color = canvas_.Font.Color;
+    canvas_.Font = ui::TFont{};
+    canvas_.Font.Name = font.name;
+    canvas_.Font.Color = color;
+    canvas_.Font.Style = (font.bold ? ui::fsBold : 0u) | (font.italic ? ui::fsItalic : 0u);
+    const int height = font.height < 0 ? -font.height : (font.height > 0 ? font.height : 13);
+    canvas_.Font.Height = -ui::MulDiv(height, PixelsPerInch(), ui::kPixelsPerInch);
+}
+
+int PageCanvas::FontHeight() const { return -canvas_.Font.Height; }
+
+void PageCanvas::SetFontHeight(int pixels) { canvas_.Font.Height = -(pixels > 0 ? pixels : 1); }
+
+void PageCanvas::TextOut(int x, int y, std::string_view gbText) {
+    if (canvas_.Drawing()) canvas_.TextOut(x, y, gbText);
+}
+
+int PageCanvas::TextWidth(std::string_view gbText) { return canvas_.TextWidth(gbText); }
+
+void PageCanvas::MoveTo(int x, int y) { canvas_.MoveTo(x, y); }
+
+void PageCanvas::LineTo(int x, int y) {
+    if (canvas_.Drawing()) {
+        canvas_.LineTo(x, y);
+    } else {
+        canvas_.MoveTo(x, y);
+    }
+}
+
+void PageCanvas::Rectangle(int left, int top, int right, int bottom) {
+    if (canvas_.Drawing()) canvas_.Rectangle(left, top, right, bottom);
+}
+
+const QPicture& PageCanvas::Page(int n) const {
+    static const QPicture empty;
+    return n >= 1 && n <= PageCount() ? *pages_[static_cast<std::size_t>(n - 1)] : empty;
+}
+
+void DrawPage(QPainter& painter, const QPicture& page, double scale) {
+    // A picture plays back scaled from its own resolution to the device's; the pages are
+    // recorded in device pixels already, so that scaling is taken out again.
+    const QPaintDevice* device = painter.device();
+    const double x = scale * page.logicalDpiX() / device->logicalDpiX();
+    const double y = scale * page.logicalDpiY() / device->logicalDpiY();
+    painter.save();
+    painter.scale(x, y);
+    painter.drawPicture(0, 0, page);
+    painter.restore();
+}
+
+bool PageCanvas::Print() {
+    FinishPage();
+    if (pages_.empty()) return true;
+    // Copies are replayed here, collated, so the printer must not repeat them.
+    printer_->setCopyCount(1);
+    printer_->setDocName(ui::ToQString(title_));
+    QPainter painter;
+    if (!painter.begin(printer_)) return false;
+    bool first = true;
+    for (int copy = 0; copy < copies_; ++copy) {
+        for (const auto& page : pages_) {
+            if (!first) printer_->newPage();
+            first = false;
+            DrawPage(painter, *page, 1.0);
+        }
+    }
+    return painter.end();
+}
+
+}  // namespace qv::print

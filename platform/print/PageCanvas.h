@@ -1,0 +1,86 @@
+#pragma once
+// The paged print canvas: every page is recorded as a QPicture in the printer's device pixels,
+// so the preview can show any page at any zoom and Print replays the same pages on the printer
+// (or into a PDF file).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QtGui/QPainter>
+#include <QtGui/QPicture>
+
+#include "platform/print/PrintCanvas.h"
+#include "platform/ui/TCanvas.h"
+
+class QPrinter;
+
+namespace qv::print {
+
+class PageCanvas : public PrintCanvas {
+public:
+    // Draws for `printer` (its page and resolution); SharedPrinter() when none is given.
+    explicit PageCanvas(QPrinter* printer = nullptr);
+    ~PageCanvas() override;
+    PageCanvas(const PageCanvas&) = delete;
+    PageCanvas& operator=(const PageCanvas&) = delete;
+
+    void Clear() override;
+    void BeginDoc() override;
+    void EndDoc() override;
+    void NewPage() override;
+    void SetTitle(std::string_view gbTitle) override { title_ = std::string(gbTitle); }
+    int PageWidth() const override;
+    int PageHeight() const override;
+
+    void SetFont(const PrintFont& font) override;
+    int FontHeight() const override;
+    void SetFontHeight(int pixels) override;
+    int PenWidth() const override { return canvas_.Pen.Width; }
+    void SetPenWidth(int pixels) override { canvas_.Pen.Width = pixels; }
+
+    void TextOut(int x, int y, std::string_view gbText) override;
+    int TextWidth(std::string_view gbText) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+
+    const std::string& Title() const { return title_; }
+    int PixelsPerInch() const;
+    QPrinter& Printer() const { return *printer_; }
+
+    // Pages recorded so far; a page still being drawn counts.
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    // Page n from 1; an empty picture outside the range.
+    const QPicture& Page(int n) const;
+
+    int Copies() const { return copies_; }
+    void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
+
+    // Replays every recorded page, Copies() times, on the printer under the title. False when the
+    // printer cannot start (no printer, a PDF file that cannot be written).
+    bool Print();
+
+    // Called after the pages changed (a document ended, the canvas was cleared).
+    void SetOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
+
+private:
+    void StartPage();
+    void FinishPage();
+    void Changed();
+
+    QPrinter* printer_;
+    std::vector<std::unique_ptr<QPicture>> pages_;
+    QPainter painter_;
+    ui::TCanvas canvas_;
+    std::string title_;
+    int copies_ = 1;
+    std::function<void()> onChanged_;
+};
+
+// Draws a recorded page with `painter`, `scale` device pixels of the painter's device to one
+// page pixel.
+void DrawPage(QPainter& painter, const QPicture& page, double scale);
+
+}  // namespace qv::print

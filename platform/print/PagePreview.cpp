@@ -1,0 +1,64 @@
+#include "platform/print/PagePreview.h"
+
+#include <algorithm>
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
+
+namespace qv::print {
+
+PagePreview::PagePreview(QWidget* parent, QPrinter* printer) : QAbstractScrollArea(parent), canvas_(printer) {
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    canvas_.SetOnChanged([this] {
+        Relayout();
+        viewport()->update();
+    });
+}
+
+void PagePreview::SetZoom(int percent) {
+    zoom_ = std::clamp(percent, 10, 400);
+    Relayout();
+    viewport()->update();
+}
+
+void PagePreview::SetPageNumber(int n) {
+    pageNumber_ = std::max(n, 1);
+    viewport()->update();
+}
+
+double PagePreview::Scale() const {
+    return static_cast<double>(logicalDpiX()) / canvas_.PixelsPerInch() * zoom_ / 100.0;
+}
+
+void PagePreview::Relayout() {
+    const int w = static_cast<int>(canvas_.PageWidth() * Scale());
+    const int h = static_cast<int>(canvas_.PageHeight() * Scale());
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, w + 20 - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(0, std::max(0, h + 20 - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+}
+
+void PagePreview::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    Relayout();
+}
+
+void PagePreview::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const double scale = Scale();
+    const int w = static_cast<int>(canvas_.PageWidth() * scale);
+    const int h = static_cast<int>(canvas_.PageHeight() * scale);
+    // A page narrower than the view stays centred; a wider one scrolls.
+    const int x = w + 20 < viewport()->width() ? (viewport()->width() - w) / 2 : 10 - horizontalScrollBar()->value();
+    const int y = 10 - verticalScrollBar()->value();
+    painter.fillRect(x, y, w, h, Qt::white);
+    painter.translate(x, y);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    DrawPage(painter, canvas_.Page(pageNumber_), scale);
+}
+
+}  // namespace qv::print

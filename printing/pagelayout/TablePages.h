@@ -1,0 +1,148 @@
+#pragma once
+// Lays one report table out on printed pages and draws them: the print-job geometry from the
+// page and the body font, the page driver over column pages and row blocks, and every part of a
+// page (title block, unit heading box, header, rules, foot text, footer, body values).
+// Plain C++: it draws on a PrintCanvas, which the preview form gives over its page canvas.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/RecordFileFormat.h"
+#include "platform/print/PrintCanvas.h"
+#include "printing/pagelayout/HeaderTree.h"
+#include "printing/pagelayout/PageLayouts.h"
+#include "printing/pagelayout/PrintSettings.h"
+
+namespace qv {
+class r_open;
+}
+
+namespace orvenda {
+
+// What the preview form's controls say about the look of the pages.
+struct PageOptions {
+    qv::print::PrintFont mainFont;  // ZFont
+    qv::print::PrintFont subFont;   // FFont
+    qv::print::PrintFont bodyFont;  // BFont
+    int datePosition = kDateNone;
+    int pageNumberPosition = kPageNumberCentre;
+    int rulingStyle = kRulingClosed;
+    std::string date;          // DATE, GB2312
+    int tablePosition = kTableLeft;
+    std::string secrecyText;   // JMTS
+    int secrecyPosition = kSecrecyNone;
+    int firstPageNumber = 1;   // BEGINNO
+    int leftBlankCharacters = 0;
+    int topBlankRows = 2;
+};
+
+// The page geometry; lengths in the canvas's device pixels.
+struct PageGeometry {
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int lineHeight = 0;  // h, even
+    int charWidth = 0;   // cw = h / 2
+    int leftEdge = 0;
+    int topEdge = 0;
+    int y = 0;
+    int widest = 2;      // the widest column page in characters
+    int rowGap = 0;
+    int gapAdjust = 0;   // PYmin / PYmax
+    std::vector<int> boundaries;  // of the page being drawn, relative to the left edge
+
+    // n 24ths of a line height, never 0 for n > 0 while h is above 12.
+    int Scale(int n) const;
+};
+
+// Rows of a blank form printed from no data file.
+inline constexpr int kBlankFormRows = 15;
+
+// One value of the body: a number, a text (text fields of data files), or nothing.
+struct BodyValue {
+    enum Kind { None, Number, Text } kind = None;
+    double number = 0;
+    std::string text;
+};
+
+class TablePages {
+public:
+    explicit TablePages(qv::print::PrintCanvas& canvas) : canvas_(&canvas) {}
+    virtual ~TablePages() = default;
+
+    // The table. Arrays belong to the caller and live while pages are drawn.
+    qv::TableParamRecord record;
+    std::span<const qv::HeaderColumnItem> columns;
+    std::span<const qv::HeaderRowItem> rows;  // empty: a table without row items (data files)
+    std::vector<ColumnPageLayout> columnPages;
+    std::vector<RowBlockLayout> rowBlocks;
+    std::string footTextPath;  // a full Windows path; empty: none
+    // Values: rows in memory (row r, data column c at [r - 1][c - 1]; rows and columns beyond them
+    // print blank), or an open data file with its field descriptors.
+    std::span<const std::vector<double>> valueRows;
+    qv::r_open* dataFile = nullptr;
+    std::span<const qv::FieldDescriptor> dataFields;
+    bool valuesPresent = true;
+    // A unit table: the unit's code record and the descriptors of its code fields.
+    bool hasUnit = false;
+    std::span<const std::uint8_t> unitRecord;
+    std::span<const qv::FieldDescriptor> unitFields;
+    int rowsPerPage = 0;         // data files without row items
+    int recordCount = 0;         // the data file's record count (15 for a blank form)
+    int firstDataColumnOffset = 0;
+    std::string yearText;        // for the title macros
+    int period = 0;
+
+    PageOptions options;
+    PageGeometry geometry;
+
+    int ColumnPageCount() const { return static_cast<int>(columnPages.size()); }
+    // Row pages: the row blocks, or the pages of rowsPerPage records without row items.
+    int RowPageCount() const;
+    int TotalPages() const { return ColumnPageCount() * RowPageCount(); }
+
+    // The geometry for the current table and fonts; the set-up page is discarded.
+    void PreparePrintJob();
+    // Opens a document, draws pages first..last (from 1) and closes it.
+    virtual void RenderPages(int first, int last);
+    int DrawPage();
+    int DrawTitleBlock(int w);
+    int DrawUnitTitleBlock(int w);
+    int DrawUnitHeadingBox(int w);
+    int DrawGridFrame(int headerTop);
+    int DrawFootText(int y, bool draw);
+    void DrawPageFooter(int y, int w);
+    virtual int DrawPageBody();
+
+    // The page being drawn: column page and row block from 0, page number from 1.
+    int currentColumnPage = 0;
+    int currentRowBlock = 0;
+    int pageNumber = 0;
+
+protected:
+    qv::print::PrintCanvas& Canvas() { return *canvas_; }
+    // The value of data column `field` (from 1) in value row `row` (from 1).
+    BodyValue ReadValue(int row, int field);
+    // Texts and positions of the current page's visible items.
+    std::vector<HeaderTreeEntry> PageEntries(std::vector<int>& itemOfEntry);
+
+private:
+    void UseBodyFont();
+    void DrawSecrecyMark(int w);
+    int DrawCentredTitle(const std::string& text, const qv::print::PrintFont& font, int w);
+    std::string MainTitleText() const;
+
+    qv::print::PrintCanvas* canvas_;
+    RowBlockLayout fileBlock_;      // the row block of a data file page
+    int headerBottom_ = 0;
+};
+
+// "(一十)": the column page number in Chinese numerals, one character per decimal digit.
+std::string ChinesePageNumber(int n);
+// The item text without up to two leading marks '@', '#' or '!'.
+std::string WithoutMarks(const std::string& text);
+
+}  // namespace orvenda

@@ -1,0 +1,29 @@
+#pragma once
+// The box of a unit's code items above a unit table: which items, in which cells.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/store/RecordFileFormat.h"
+
+namespace orvenda {
+
+struct UnitHeadingItem {
+    std::string text;      // a label, or a code expression: "$Z1", "Z2", "L$(Z1,6)", "R$(Z1,4)"
+    int row = 1;           // box row from 1
+    int cellWidth = 0;     // characters
+    int codeWidth = 0;
+    int codeField = 0;     // 0: a label
+};
+
+// Set A (9 items over 3 rows) when the task has no code structure or its code field 1 has an
+// enumerable part; set B (4 items over 2 rows) otherwise. Reads the current task's DMJG.QVF.
+std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescriptor> unitFields);
+
+// The text a code item shows for the unit's code record; labels give their own text.
+std::string UnitHeadingText(const UnitHeadingItem& item, std::span<const std::uint8_t> unitRecord,
+                            std::span<const qv::FieldDescriptor> unitFields);
+
+}  // namespace orvenda
