@@ -95,6 +95,8 @@ int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
     bool failed = false;
     for (std::int32_t first = 1; first <= count && !stopped && !failed; first += batch) {
         const std::int32_t wanted = std::min(batch, count - first + 1);
+        // A read error or a database shorter than its count: reported as a disk fault, which
+        // never advises deleting a database that may only be unreadable for now.
         if (database.ReadRecords(first, records.data(), wanted) != wanted) {
             failed = true;
             break;

@@ -1,6 +1,9 @@
 #include "core/picklists/TablePickList.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <limits>
 
 #include "core/context/TaskContext.h"
@@ -9,6 +12,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -37,6 +41,17 @@ std::string DirectoryFolder(int kind) {
 std::string_view DirectoryName(int kind) {
     if (IsBaseKind(kind)) return kBaseTableDirectory;
     return kind == kPickSimpleTables ? kSimpleTableDirectory : kEstimationTableDirectory;
+}
+
+// The records a directory really holds: a damaged count beyond the file's end lists no more.
+int RecordsOnDisk(const r_open& directory) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(files::ToHostPath(directory.Path()).path, error);
+    const std::int64_t length = directory.RecordLength();
+    const std::int64_t offset = directory.Header().DataOffset;
+    if (error || length <= 0 || static_cast<std::int64_t>(size) <= offset) return 0;
+    return static_cast<int>(std::clamp<std::int64_t>(directory.RecordCount(), 0,
+                                                     (static_cast<std::int64_t>(size) - offset) / length));
 }
 
 std::string TableNumberText(int kind, int table) {
@@ -74,8 +89,7 @@ TableList ListTables(int kind, bool withNewEntry) {
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty()) return list;
     r_open directory;
-    if (directory.Open(DirectoryName(kind), folder, kAccessRead) > 0) list.tableCount = directory.RecordCount();
-    if (list.tableCount < 0) list.tableCount = 0;
+    if (directory.Open(DirectoryName(kind), folder, kAccessRead) > 0) list.tableCount = RecordsOnDisk(directory);
     if (kind == kPickBaseTablesWithInterTable && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);

@@ -2,6 +2,7 @@
 // damaged record read safely, and a failing disk at any write leaves the old list whole.
 
 #include <filesystem>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -50,6 +51,23 @@ TEST_F(InOutPathsTest, DamagedOrForeignFilesGiveNoList) {
     ASSERT_EQ(paths->size(), 10u);
     EXPECT_EQ((*paths)[0], std::string(79, 'X'));
     EXPECT_EQ((*paths)[9], "E:\\IN\\");
+}
+
+TEST_F(InOutPathsTest, SeededDamageGivesNoListOrAShortOne) {
+    ASSERT_TRUE(WriteInOutPaths({"D:\\OUT\\", "E:\\IN\\", "\\\\SERVER\\SHARE\\"}));
+    const std::string whole = machine.ReadFile("C:\\QV3\\BRBULJ.QV3");
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = whole;
+        const int changes = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = static_cast<char>(random());
+        if (round % 5 == 0) bytes.resize(random() % bytes.size());
+        machine.WriteFile("C:\\QV3\\BRBULJ.QV3", bytes);
+        const auto paths = ReadInOutPaths();
+        if (!paths) continue;
+        EXPECT_LE(paths->size(), 10u) << round;
+        for (const std::string& path : *paths) EXPECT_LT(path.size(), 80u) << round;
+    }
 }
 
 TEST_F(InOutPathsTest, RefusesWhatDoesNotFitARecord) {

@@ -127,6 +127,20 @@ TEST_F(CodeExtractionTest, MissingDatabaseOrCodeFieldsItDoesNotHave) {
     EXPECT_TRUE(Names(kCode).empty());
 }
 
+TEST_F(CodeExtractionTest, ADatabaseShorterThanItsCountLeavesNoLibrary) {
+    WriteDatabase({kCodes1, kCodes2});
+    {
+        r_open database("ABC.031", kData, kAccessUpdate);
+        ASSERT_TRUE(database.IsOpen());
+    }
+    std::string bytes = machine.ReadFile("C:\\T.QF3\\DATA\\ABC.031");
+    bytes[13] = '\x40';  // a record count of 64
+    machine.WriteFile("C:\\T.QF3\\DATA\\ABC.031", bytes);
+    EXPECT_EQ(ExtractCodeLibrary("ABC.031", progress), 0);
+    EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+    EXPECT_TRUE(Names(kCode).empty());
+}
+
 TEST_F(CodeExtractionTest, AFailingDiskLeavesTheOldLibraryWhole) {
     WriteDatabase({kCodes1}, 2, "ABC.032");
     ASSERT_EQ(ExtractCodeLibrary("ABC.032", progress), 1);

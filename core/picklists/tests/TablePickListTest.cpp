@@ -1,6 +1,8 @@
 // The table lists of the table picker (kinds, new-table entry, oversized and missing
 // directories) and the upload-file entries (codes and names, unreadable and binary files).
 
+#include <random>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -92,6 +94,29 @@ TEST_F(TablePickListTest, DirectoryOfAnotherRecordLengthOrNoTaskListsNothing) {
 
     Context().CurrentTaskNumber = 0;
     EXPECT_TRUE(ListTables(kPickBaseTables, true).entries.empty());
+}
+
+TEST_F(TablePickListTest, SeededDamageToTheDirectoryNeverBreaksTheList) {
+    WriteTables({Defined("Q01", "&1年&4季度报表"), Defined("Q02", "主", "副")});
+    const std::string whole = machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB");
+    // A count far beyond the file lists what the file holds.
+    std::string counted = whole;
+    counted[13] = '\x00';
+    counted[14] = '\xCA';
+    counted[15] = '\x9A';
+    counted[16] = '\x3B';
+    machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", counted);
+    EXPECT_EQ(ListTables(kPickBaseTables, false).entries.size(), 2u);
+
+    std::mt19937 random(1213);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = whole;
+        for (int i = 0; i < 6; ++i) bytes[random() % bytes.size()] = static_cast<char>(random());
+        machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", bytes);
+        const TableList list = ListTables(kPickBaseTablesWithInterTable, true);
+        EXPECT_EQ(list.entries.size(), list.tables.size()) << round;
+        for (const std::string& entry : list.entries) EXPECT_TRUE(text::IsCharBoundary(entry, entry.size())) << round;
+    }
 }
 
 TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {
