@@ -53,9 +53,7 @@ TBRBC::TBRBC(QWidget* parent) : TForm(parent) {
 }
 
 void TBRBC::FormCreate() {
-    QFont font = Title->font();
-    font.setPointSize(this->font().pointSize() + 4);
-    Title->setFont(font);
+    Title->setFont(font());
     SzTable->FileName = Context().TempFolder + "HXC.@@@";
     SzTable->SetColCount(2);
     SzTable->SetFixedCols(1);
