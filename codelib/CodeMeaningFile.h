@@ -1,0 +1,49 @@
+#pragma once
+// The meaning list of an enumerable code field, PARA\DMJG.nnn: records of 40 bytes
+// (CodeMeaningRecord, core/layout/CodeStructure.h), sorted by code without regard to case, no two
+// codes equal without regard to case, so that LookupCodeMeaning can halve it.
+
+#include <string>
+#include <vector>
+
+#include "codelib/CodeFileState.h"
+#include "core/layout/CodeStructure.h"
+
+namespace qv {
+
+inline constexpr int kMaxCodeMeanings = 10000;
+
+struct CodeMeaningList {
+    CodeFileState State = CodeFileState::Missing;
+    std::vector<CodeMeaningRecord> Records;
+    int BadRecord = 0;  // the first record that failed (1-based), 0 when the file as a whole did
+};
+
+enum class CodeMeaningSave {
+    Saved,
+    Duplicate,  // two codes equal without regard to case; Code names one of them
+    TooMany,    // more than kMaxCodeMeanings records
+    TooLong,    // a code of more than 8 or a meaning of more than 30 bytes; Code names it
+    Failed,     // the file could not be written; the old one is kept
+};
+
+struct CodeMeaningSaveResult {
+    CodeMeaningSave Result = CodeMeaningSave::Saved;
+    std::string Code;
+};
+
+class CodeMeaningFile {
+public:
+    // DMJG.nnn of code field k in the current task's PARA folder (read-only). A record whose code
+    // or meaning has no terminating zero is refused with the whole file.
+    static CodeMeaningList Read(int k);
+
+    // Sorts the records by code without regard to case (equal codes keep their order, so the
+    // duplicate found is reported) and rewrites the file whole.
+    static CodeMeaningSaveResult Write(int k, std::vector<CodeMeaningRecord> records);
+
+    // Sorts in place; the index of the second of two codes equal without regard to case, or -1.
+    static int SortByCode(std::vector<CodeMeaningRecord>& records);
+};
+
+}  // namespace qv

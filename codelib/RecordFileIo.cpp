@@ -1,0 +1,49 @@
+#include "codelib/RecordFileIo.h"
+
+#include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folder, int recordLength, int maximum) {
+    RecordFileRead read;
+    r_open file(name, folder, kAccessRead);
+    if (!file.IsOpen()) {
+        return read;
+    }
+    read.State = CodeFileState::Refused;
+    const std::int32_t count = file.RecordCount();
+    if (file.RecordLength() != recordLength || count < 0 || count > maximum) {
+        return read;
+    }
+    read.RecordLength = recordLength;
+    read.Bytes.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLength));
+    for (std::int32_t n = 1; n <= count; ++n) {
+        if (file.ReadRecord(n, read.Bytes.data() + static_cast<std::size_t>(n - 1) * recordLength) != recordLength) {
+            read.Bytes.clear();
+            return read;
+        }
+    }
+    read.State = CodeFileState::Read;
+    return read;
+}
+
+bool WriteWholeRecordFile(std::string_view name, std::string_view folder, int recordLength,
+                          const std::vector<std::uint8_t>& records) {
+    if (recordLength <= 0 || records.size() % static_cast<std::size_t>(recordLength) != 0) {
+        return false;
+    }
+    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    r_open file(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
+    if (!file.IsOpen()) {
+        return false;
+    }
+    const auto count = static_cast<std::int32_t>(records.size() / static_cast<std::size_t>(recordLength));
+    if (count > 0 && file.WriteRecords(1, records.data(), count) != count) {
+        return false;
+    }
+    return file.Close() == 0 && replace.Commit();
+}
+
+}  // namespace qv

@@ -1,0 +1,32 @@
+#pragma once
+// The definition files of the code library are small plain record files read and rewritten
+// whole: these two do it for all of them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "codelib/CodeFileState.h"
+
+namespace qv {
+
+struct RecordFileRead {
+    CodeFileState State = CodeFileState::Missing;
+    int RecordLength = 0;
+    std::vector<std::uint8_t> Bytes;  // the records one after the other
+
+    std::size_t Count() const { return RecordLength > 0 ? Bytes.size() / static_cast<std::size_t>(RecordLength) : 0; }
+    const std::uint8_t* Record(std::size_t n) const { return Bytes.data() + n * static_cast<std::size_t>(RecordLength); }
+};
+
+// Reads every record of `name` in `folder` (read-only). Refused when the record length is not
+// `recordLength`, the file holds more than `maximum` records, or a record cannot be read.
+RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folder, int recordLength, int maximum);
+
+// Creates the file anew (type code 10, "V1.0", no field descriptors) from `records`, a whole
+// number of records, through a work file; false (old file kept) when any step failed.
+bool WriteWholeRecordFile(std::string_view name, std::string_view folder, int recordLength,
+                          const std::vector<std::uint8_t>& records);
+
+}  // namespace qv

@@ -1,0 +1,111 @@
+// The meaning list of a code field: sorted on writing so that the lookup can halve it, duplicates
+// refused, damaged files refused whole.
+
+#include "codelib/CodeMeaningFile.h"
+#include "core/layout/CodeLibrary.h"
+#include "core/layout/tests/LayoutFixture.h"
+#include "core/store/RecordBytes.h"
+
+namespace qv {
+namespace {
+
+using test::kPara;
+
+class CodeMeaningFileTest : public test::LayoutFixture {
+protected:
+    static std::vector<CodeMeaningRecord> Records(const std::vector<std::pair<std::string, std::string>>& pairs) {
+        std::vector<CodeMeaningRecord> records;
+        for (const auto& [code, meaning] : pairs) {
+            records.push_back({code, Gb(meaning)});
+        }
+        return records;
+    }
+    static std::vector<std::string> Codes(const std::vector<CodeMeaningRecord>& records) {
+        std::vector<std::string> codes;
+        for (const CodeMeaningRecord& record : records) {
+            codes.push_back(record.Code);
+        }
+        return codes;
+    }
+    std::string Path(int k) const { return std::string(kPara) + CodeMeaningFileName(k); }
+};
+
+TEST_F(CodeMeaningFileTest, SavedCodesStandInOrderAndAreFoundByHalving) {
+    ASSERT_EQ(CodeMeaningFile::Write(3, Records({{"20", "二十"}, {"03", "三"}, {"11", "十一"}, {"b1", "乙"}, {"A2", "甲"}}))
+                  .Result,
+              CodeMeaningSave::Saved);
+    const CodeMeaningList list = CodeMeaningFile::Read(3);
+    ASSERT_EQ(list.State, CodeFileState::Read);
+    EXPECT_EQ(Codes(list.Records), (std::vector<std::string>{"03", "11", "20", "A2", "b1"}));
+    for (const auto& [code, meaning] : {std::pair{"03", "三"}, {"11", "十一"}, {"20", "二十"}, {"a2", "甲"}, {"B1", "乙"}}) {
+        std::string found;
+        EXPECT_EQ(LookupCodeMeaning(code, 3, found), 1) << code;
+        EXPECT_EQ(found, Gb(meaning)) << code;
+    }
+}
+
+TEST_F(CodeMeaningFileTest, TheRecordLayoutAndItsRoundTrip) {
+    ASSERT_EQ(CodeMeaningFile::Write(2, Records({{"12345678", "一二三四五六七八九十一二三四五"}})).Result, CodeMeaningSave::Saved);
+    const std::string bytes = machine.ReadFile(Path(2));
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kRecordHeaderSize + kCodeMeaningLength));
+    const auto* header = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EXPECT_EQ(le::GetU16(header + 17), kCodeMeaningLength);
+    EXPECT_EQ(le::GetInt16(header + 19), 0) << "no field descriptors";
+    EXPECT_EQ(bytes.substr(57, 5), std::string("V1.0\0", 5));
+    const std::string record = bytes.substr(kRecordHeaderSize);
+    EXPECT_EQ(record.substr(0, 9), std::string("12345678\0", 9));
+    EXPECT_EQ(record.substr(9, 31), Gb("一二三四五六七八九十一二三四五") + std::string(1, '\0'));
+
+    const CodeMeaningList list = CodeMeaningFile::Read(2);
+    ASSERT_EQ(CodeMeaningFile::Write(2, list.Records).Result, CodeMeaningSave::Saved);
+    EXPECT_EQ(machine.ReadFile(Path(2)), bytes);
+}
+
+TEST_F(CodeMeaningFileTest, RefusedSavesKeepTheOldFile) {
+    ASSERT_EQ(CodeMeaningFile::Write(1, Records({{"01", "旧"}})).Result, CodeMeaningSave::Saved);
+    const std::string old = machine.ReadFile(Path(1));
+
+    const CodeMeaningSaveResult duplicate = CodeMeaningFile::Write(1, Records({{"ab", "甲"}, {"01", "乙"}, {"AB", "丙"}}));
+    EXPECT_EQ(duplicate.Result, CodeMeaningSave::Duplicate);
+    EXPECT_EQ(text::UpperCase(duplicate.Code), "AB");
+    EXPECT_EQ(CodeMeaningFile::Write(1, Records({{"123456789", "长"}})).Result, CodeMeaningSave::TooLong);
+    EXPECT_EQ(CodeMeaningFile::Write(1, {{"01", std::string(31, 'M')}}).Result, CodeMeaningSave::TooLong);
+    EXPECT_EQ(CodeMeaningFile::Write(1, std::vector<CodeMeaningRecord>(kMaxCodeMeanings + 1)).Result,
+              CodeMeaningSave::TooMany);
+    files::FaultInjector::FailNth(files::FileOp::Write, 2);
+    EXPECT_EQ(CodeMeaningFile::Write(1, Records({{"02", "新"}})).Result, CodeMeaningSave::Failed);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(machine.ReadFile(Path(1)), old);
+}
+
+TEST_F(CodeMeaningFileTest, DamagedFilesAreRefusedWhole) {
+    struct Case {
+        const char* what;
+        int length;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        int badRecord;
+    };
+    const Case cases[] = {
+        {"records of 41 bytes", 41, [](auto&) {}, 0},
+        {"a code without its zero", 40, [](auto& r) { std::fill(r.begin(), r.begin() + 9, 'C'); }, 2},
+        {"a meaning without its zero", 40, [](auto& r) { std::fill(r.begin() + 9, r.end(), 'M'); }, 2},
+    };
+    for (const Case& c : cases) {
+        r_open file(CodeMeaningFileName(4), kModeCreate, kRecordVersion, kTypePlain, c.length, kPara);
+        std::vector<std::uint8_t> good(static_cast<std::size_t>(c.length), 0);
+        CodeMeaningRecord{"01", "ok"}.Encode(good.data());
+        std::vector<std::uint8_t> bad = good;
+        c.damage(bad);
+        ASSERT_EQ(file.WriteRecord(1, good.data()), c.length);
+        ASSERT_EQ(file.WriteRecord(2, bad.data()), c.length);
+        ASSERT_EQ(file.Close(), 0);
+        const CodeMeaningList list = CodeMeaningFile::Read(4);
+        EXPECT_EQ(list.State, CodeFileState::Refused) << c.what;
+        EXPECT_TRUE(list.Records.empty()) << c.what;
+        EXPECT_EQ(list.BadRecord, c.badRecord) << c.what;
+    }
+    EXPECT_EQ(CodeMeaningFile::Read(9).State, CodeFileState::Missing);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,70 @@
+#include "core/formula/RuleFile.h"
+
+#include <cstdio>
+
+#include "core/store/r_fopen.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+namespace {
+
+// Far beyond any rule file the pages write; a larger file is taken as damaged rather than read
+// into memory.
+constexpr long kMaxRuleFileBytes = 64L * 1024 * 1024;
+
+}  // namespace
+
+RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder) {
+    RuleFileContent content;
+    r_fopen file(name, folder, "rb");
+    if (!file.IsOpen()) {
+        return content;
+    }
+    content.State = RuleFileState::Incomplete;
+    const long length = file.Length();
+    if (length < 0 || length > kMaxRuleFileBytes) {
+        return content;
+    }
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    if (length > 0 && std::fread(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) {
+        return content;
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end == std::string::npos) {
+            end = bytes.size();
+        }
+        if (end > start && bytes[end - 1] == '\r') {
+            --end;
+        }
+        lines.emplace_back(bytes, start, end - start);
+        start = next;
+    }
+    for (std::size_t i = 0; i + 3 <= lines.size(); i += 3) {
+        content.Rules.push_back({std::move(lines[i]), std::move(lines[i + 1]), std::move(lines[i + 2])});
+    }
+    content.State = lines.size() % 3 == 0 ? RuleFileState::Read : RuleFileState::Incomplete;
+    return content;
+}
+
+std::string RuleFileBytes(const std::vector<FormulaParts>& rules) {
+    std::string bytes;
+    for (const FormulaParts& rule : rules) {
+        for (const std::string& line : rule) {
+            bytes += line;
+            bytes += "\r\n";
+        }
+    }
+    return bytes;
+}
+
+bool WriteRuleFile(std::string_view name, std::string_view folder, const std::vector<FormulaParts>& rules) {
+    return files::WriteFileReplacing(files::JoinWindowsPath(folder, name), RuleFileBytes(rules));
+}
+
+}  // namespace qv

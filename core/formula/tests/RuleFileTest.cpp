@@ -1,0 +1,84 @@
+// Rule files: lines taken whole, rules of three lines, the last rule checked for completeness,
+// and a rewrite that keeps the old file when it fails.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/formula/RuleFile.h"
+#include "platform/files/FileIo.h"
+#include "testing/MachineRoot.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kFolder = "C:\\T\\";
+
+class RuleFileTest : public test::MachineRootTest {
+protected:
+    void TearDown() override { files::FaultInjector::Clear(); }
+};
+
+TEST_F(RuleFileTest, ReadsRulesOfThreeLines) {
+    const std::string longLine(5000, 'X');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        RuleFileState state;
+        std::vector<FormulaParts> rules;
+    };
+    const Case cases[] = {
+        {"CR LF", "A>1\r\nmsg\r\n\r\nB<2\r\n\r\nextra\r\n", RuleFileState::Read,
+         {{"A>1", "msg", ""}, {"B<2", "", "extra"}}},
+        {"LF only, no end after the last line", "A>1\nmsg\nx", RuleFileState::Read, {{"A>1", "msg", "x"}}},
+        {"empty file", "", RuleFileState::Read, {}},
+        {"a line of 5000 characters", longLine + "\n\n\n", RuleFileState::Read, {{longLine, "", ""}}},
+        {"incomplete last rule", "A>1\nm\nx\nB<2\nm2\n", RuleFileState::Incomplete, {{"A>1", "m", "x"}}},
+        {"one line", "A>1", RuleFileState::Incomplete, {}},
+        {"a lone CR stays in the line", "A\r>1\nm\n\n", RuleFileState::Read, {{"A\r>1", "m", ""}}},
+    };
+    for (const Case& c : cases) {
+        machine.WriteFile("C:\\T\\R.RLT", c.bytes);
+        const RuleFileContent content = ReadRuleFile("R.RLT", kFolder);
+        EXPECT_EQ(content.State, c.state) << c.what;
+        EXPECT_EQ(content.Rules, c.rules) << c.what;
+    }
+}
+
+TEST_F(RuleFileTest, AMissingFileHasNoRules) {
+    std::filesystem::create_directories(machine.Drive('C') / "T");
+    const RuleFileContent content = ReadRuleFile("NONE.RLT", kFolder);
+    EXPECT_EQ(content.State, RuleFileState::Missing);
+    EXPECT_TRUE(content.Rules.empty());
+}
+
+TEST_F(RuleFileTest, ReadsFromAFolderThatCannotBeWritten) {
+    machine.WriteFile("C:\\T\\R.RLT", "A>1\r\nm\r\n\r\n");
+    std::filesystem::permissions(machine.Drive('C') / "T", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const RuleFileContent content = ReadRuleFile("R.RLT", kFolder);
+    std::filesystem::permissions(machine.Drive('C') / "T", std::filesystem::perms::owner_all);
+    EXPECT_EQ(content.State, RuleFileState::Read);
+    EXPECT_EQ(content.Rules.size(), 1u);
+}
+
+TEST_F(RuleFileTest, WritesWhatItReadsByteForByte) {
+    const std::string bytes = "A>1\r\n//msg\r\n\r\n" + std::string(5000, 'Y') + "\r\n\r\nz\r\n";
+    machine.WriteFile("C:\\T\\R.RLT", bytes);
+    const RuleFileContent content = ReadRuleFile("R.RLT", kFolder);
+    ASSERT_EQ(content.State, RuleFileState::Read);
+    ASSERT_TRUE(WriteRuleFile("S.RLT", kFolder, content.Rules));
+    EXPECT_EQ(machine.ReadFile("C:\\T\\S.RLT"), bytes);
+}
+
+TEST_F(RuleFileTest, AFailedWriteKeepsTheOldFile) {
+    machine.WriteFile("C:\\T\\R.RLT", "OLD\r\n\r\n\r\n");
+    files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
+    EXPECT_FALSE(WriteRuleFile("R.RLT", kFolder, {{"NEW", "", ""}}));
+    files::FaultInjector::Clear();
+    EXPECT_EQ(machine.ReadFile("C:\\T\\R.RLT"), "OLD\r\n\r\n\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.Drive('C') / "T"), {}), 1)
+        << "no work file left";
+}
+
+}  // namespace
+}  // namespace qv
