@@ -17,6 +17,8 @@ function(_qv_add_test_executable name main)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_testing ${main} GTest::gmock)
+  # The library's damaged files on disk (testing/DamagedFiles.h).
+  target_compile_definitions(${name} PRIVATE QV_TEST_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/tests/corpus")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")

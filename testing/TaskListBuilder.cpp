@@ -37,6 +37,10 @@ std::string Encoded(const TaskRecord& task) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string EncodedOldLayout(const TaskRecord& task) {
+    return Encoded(task).substr(1, 47);
+}
+
 std::string Encoded(const TaskSetRecord& set) {
     std::array<std::uint8_t, kTaskSetRecordLength> bytes;
     set.Encode(bytes.data());

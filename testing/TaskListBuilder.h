@@ -20,6 +20,9 @@ TaskSetRecord MakeSet(std::string_view utf8Name, std::string_view id, char kind,
 // The record's bytes on disk.
 std::string Encoded(const TaskRecord& task);
 std::string Encoded(const TaskSetRecord& set);
+// The task's record in the older 47-byte layout of task lists: name, drive, identifier, period
+// kind and year, each one byte earlier than in the record of today.
+std::string EncodedOldLayout(const TaskRecord& task);
 
 // Creates folder + name holding `length`-byte records, each record the bytes given (cut or
 // zero-filled to the length), with user integers 1 and 2.

@@ -4,9 +4,9 @@
 
 #include <QtWidgets/QMenu>
 
-#include "controls/lists/ExchangeFile.h"
+#include "core/clipfiles/ExchangeFile.h"
 #include "controls/lists/GridPopupMenu.h"
-#include "controls/lists/ParaClipFile.h"
+#include "core/clipfiles/ParaClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"

@@ -4,8 +4,8 @@
 
 #include <QtWidgets/QMenu>
 
-#include "controls/lists/DataGridClipFile.h"
-#include "controls/lists/ExchangeFile.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/clipfiles/ExchangeFile.h"
 #include "controls/lists/GridPopupMenu.h"
 #include "core/context/TaskContext.h"
 

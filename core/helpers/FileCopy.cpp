@@ -99,7 +99,11 @@ bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t 
     }
     files::ReplaceFile replace{std::string(target)};
     OpenFile work(replace.WorkPath(), files::Access::Write, files::Disposition::CreateAlways);
-    if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0) || !work.Close()) {
+    if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0)) {
+        return false;
+    }
+    // A disk that stores less than it reports must not replace the target with a short copy.
+    if (work.Size() != length || !work.Close()) {
         return false;
     }
     return replace.Commit();

@@ -5,7 +5,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/TMyStringGrid.h"
-#include "core/taskmgr/TaskFormParts.h"
+#include "core/taskmgr/TaskListGrids.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"

@@ -3,12 +3,9 @@
 // writes <name>.TJK, a one-record file in the install root's TEMP folder, or on the floppy in A:
 // or B: when the name starts with that drive ("A:Q1").
 
-#include "core/prompt/ConditionRecord.h"
+#include "core/conditions/ConditionRecord.h"
 
 namespace qv {
-
-// The condition-file name's extension and record file layout.
-inline constexpr const char* kConditionFileExtension = ".TJK";
 
 // Asks for the name ("读临时文件" when loading, "写临时文件" when saving) and reads record 1 of
 // the file into `record`, or writes `record` as the file's only record. Returns 1 when done; 0

@@ -22,7 +22,7 @@
 #include "core/shell/TBRBC.h"
 #include "core/shell/TQVF.h"
 #include "core/store/r_open.h"
-#include "core/taskmgr/SourceTaskCheck.h"
+#include "core/taskops/SourceTaskCheck.h"
 #include "core/taskmgr/TJGL.h"
 #include "core/taskmgr/TRWGL.h"
 #include "core/taskmgr/TXZLYRW.h"

@@ -8,7 +8,7 @@
 #include "core/context/TaskContext.h"
 #include "core/shell/TQVF.h"
 #include "core/taskfill/TaskListFill.h"
-#include "core/taskmgr/TaskFormParts.h"
+#include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/CurrentTask.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"

@@ -87,11 +87,17 @@ std::FILE* r_fopen::Open(std::string_view name, std::string_view folder, const c
     stream_ = stream;
     fd_ = fd;
     open_ = 1;
+    binary_ = std::strchr(mode, 'b') != nullptr;
+    afterCr_ = false;
     return stream_;
 }
 
 int r_fopen::ReadLine(char* buffer, int size) {
-    if (!IsOpen() || buffer == nullptr || size < 2 || std::fgets(buffer, size, stream_) == nullptr) {
+    if (!IsOpen() || buffer == nullptr || size < 2) {
+        return -1;
+    }
+    afterCr_ = false;
+    if (std::fgets(buffer, size, stream_) == nullptr) {
         return -1;
     }
     std::size_t length = std::strlen(buffer);
@@ -125,9 +131,36 @@ int r_fopen::Printf(const char* format, ...) {
     }
     std::va_list args;
     va_start(args, format);
-    const int written = std::vfprintf(stream_, format, args);
+    int written = 0;
+    if (binary_) {
+        written = std::vfprintf(stream_, format, args);
+    } else {
+        std::va_list measure;
+        va_copy(measure, args);
+        const int length = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (length < 0) {
+            written = -1;
+        } else {
+            std::string text(static_cast<std::size_t>(length) + 1, '\0');
+            std::vsnprintf(text.data(), text.size(), format, args);
+            written = WriteText(text.data(), static_cast<std::size_t>(length)) ? length : -1;
+        }
+    }
     va_end(args);
     return written < 0 || std::ferror(stream_) ? 0 : 1;
+}
+
+bool r_fopen::WriteText(const char* text, std::size_t length) {
+    std::string out;
+    out.reserve(length + length / 16);
+    for (std::size_t i = 0; i < length; ++i) {
+        // A line end already given as CR LF is not doubled.
+        if (text[i] == '\n' && !afterCr_) out += '\r';
+        out += text[i];
+        afterCr_ = text[i] == '\r';
+    }
+    return std::fwrite(out.data(), 1, out.size(), stream_) == out.size();
 }
 
 long r_fopen::Length() const {
@@ -141,6 +174,7 @@ long r_fopen::Length() const {
 void r_fopen::Rewind() {
     if (IsOpen()) {
         std::rewind(stream_);
+        afterCr_ = false;
     }
 }
 

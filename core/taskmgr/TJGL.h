@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/taskmgr/TaskSetBook.h"
+#include "core/taskops/TaskSetBook.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;

@@ -5,9 +5,9 @@
 #include <QtWidgets/QRadioButton>
 
 #include "core/messages/CodedMessage.h"
-#include "core/taskmgr/TaskFormParts.h"
-#include "core/taskmgr/TaskMessages.h"
-#include "core/taskmgr/TaskOperations.h"
+#include "core/taskmgr/TaskDriveList.h"
+#include "core/taskops/TaskMessages.h"
+#include "core/taskops/TaskOperations.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 

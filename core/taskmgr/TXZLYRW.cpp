@@ -5,8 +5,8 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
-#include "core/taskmgr/SourceTaskCheck.h"
-#include "core/taskmgr/TaskFormParts.h"
+#include "core/taskops/SourceTaskCheck.h"
+#include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"

@@ -8,7 +8,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "controls/small/GbEditRule.h"
-#include "core/taskmgr/TaskSetBook.h"
+#include "core/taskops/TaskSetBook.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,8 +23,18 @@ namespace qv {
 namespace {
 
 // How long a conversion waits for another program that holds the list.
-constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr std::chrono::milliseconds kLockWait = std::chrono::seconds(2);
 constexpr auto kLockRetry = std::chrono::milliseconds(50);
+
+struct ConversionWait {
+    std::chrono::milliseconds limit = kLockWait;
+    std::function<void()> waiting;
+};
+
+ConversionWait& Wait() {
+    static ConversionWait wait;
+    return wait;
+}
 
 std::string_view BackupName(int which) {
     return which == kUnitTaskList ? "CONFIG.OLF" : "CONFIG.OLH";
@@ -44,10 +55,13 @@ public:
         if (!host) {
             return;
         }
-        const auto until = std::chrono::steady_clock::now() + kLockWait;
+        const auto until = std::chrono::steady_clock::now() + Wait().limit;
+        bool announced = false;
         while ((fd_ = files::OpenShared(host.path, files::Access::ReadWrite, files::Disposition::OpenExisting,
                                         files::Share::DenyWrite)) == -EACCES &&
                std::chrono::steady_clock::now() < until) {
+            if (!announced && Wait().waiting) Wait().waiting();
+            announced = true;
             std::this_thread::sleep_for(kLockRetry);
         }
     }
@@ -102,6 +116,11 @@ bool ReadOldList(std::string_view name, TaskList& list) {
 }
 
 }  // namespace
+
+void SetConversionWait(std::chrono::milliseconds limit, std::function<void()> waiting) {
+    Wait().limit = limit.count() > 0 ? limit : kLockWait;
+    Wait().waiting = std::move(waiting);
+}
 
 void ConvertTaskList(int which) {
     const std::string_view name = TaskListName(which);

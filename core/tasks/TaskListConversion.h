@@ -9,6 +9,9 @@
 //  42  5  year, four digits and a zero
 // A converted task lies in the root of its drive and belongs to no set.
 
+#include <chrono>
+#include <functional>
+
 namespace qv {
 
 inline constexpr int kOldTaskRecordLength = 47;
@@ -21,5 +24,10 @@ inline constexpr int kOldTaskRecordLength = 47;
 // list is held against writers while it is converted, so two programs starting at once convert
 // it once.
 void ConvertTaskList(int which);
+
+// For tests: how long a conversion waits for a list another program holds (2 seconds by
+// default), and a call made on the converting thread when it starts waiting. Reset by
+// SetConversionWait({}, {}) with a zero limit meaning the default.
+void SetConversionWait(std::chrono::milliseconds limit, std::function<void()> waiting);
 
 }  // namespace qv

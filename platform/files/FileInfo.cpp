@@ -127,7 +127,8 @@ bool RemoveFile(std::string_view winPath) {
     if (::lstat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         return false;  // a folder is not a file to remove
     }
-    return ::unlink(host.path.c_str()) == 0 || errno == ENOENT;
+    const int rc = RemovePath(host.path);
+    return rc == 0 || rc == -ENOENT;
 }
 
 bool RenamePath(std::string_view fromWinPath, std::string_view toWinPath) {

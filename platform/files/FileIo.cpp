@@ -1,11 +1,13 @@
 #include "platform/files/FileIo.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace qv::files {
@@ -30,6 +32,8 @@ struct Faults {
     std::vector<Rule> rules;
     bool diskLimited = false;
     long long diskLeft = 0;
+    int shortWriteAt = 0;  // the write count at which a write comes out short; 0 for none
+    std::size_t shortKeep = 0;
 };
 
 Faults& State() {
@@ -57,6 +61,14 @@ int Inject(FileOp op, std::size_t bytes = 0) {
 
 int Result(int rc) { return rc == 0 ? 0 : -errno; }
 
+// The bytes the write just counted really stores.
+std::size_t StoredBytes(std::size_t count) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    if (f.shortWriteAt == 0 || f.counts[static_cast<int>(FileOp::Write)] != f.shortWriteAt) return count;
+    return std::min(count, f.shortKeep);
+}
+
 }  // namespace
 
 ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
@@ -77,10 +89,11 @@ ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
 
 ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
     if (int fault = Inject(FileOp::Write, count)) return fault;
+    const std::size_t stored = StoredBytes(count);
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(fd, in + done, std::min(count - done, kMaxChunk), offset + static_cast<off_t>(done));
+    while (done < stored) {
+        const ssize_t n = ::pwrite(fd, in + done, std::min(stored - done, kMaxChunk), offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -errno;
@@ -88,7 +101,7 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
         if (n == 0) return -EIO;  // no progress: never loop forever
         done += static_cast<std::size_t>(n);
     }
-    return static_cast<ssize_t>(done);
+    return static_cast<ssize_t>(count);
 }
 
 int TruncateTo(int fd, off_t length) {
@@ -110,6 +123,33 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
     return Result(::rename(from.c_str(), to.c_str()));
 }
 
+int RemovePath(const std::filesystem::path& path) {
+    if (int fault = Inject(FileOp::Remove)) return fault;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return -errno;
+    return Result(S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str()));
+}
+
+int RemoveTree(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : -errno;
+    int first = 0;
+    if (S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        std::vector<std::filesystem::path> entries;
+        for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+            entries.push_back(it->path());
+        }
+        if (ec) first = -ec.value();
+        for (const auto& entry : entries) {
+            const int rc = RemoveTree(entry);
+            if (first == 0) first = rc;
+        }
+    }
+    const int rc = RemovePath(path);
+    return first != 0 ? first : rc;
+}
+
 void FaultInjector::FailNth(FileOp op, int nth, bool persistent, int error) {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
@@ -124,9 +164,18 @@ void FaultInjector::DiskFullAfter(long long bytes) {
     f.diskLeft = bytes < 0 ? 0 : bytes;
 }
 
+void FaultInjector::ShortWriteNth(int nth, std::size_t keep) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    f.shortWriteAt = f.counts[static_cast<int>(FileOp::Write)] + nth;
+    f.shortKeep = keep;
+}
+
 void FaultInjector::Clear() {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
+    f.shortWriteAt = 0;
+    f.shortKeep = 0;
     for (int& c : f.counts) c = 0;
     f.total = 0;
     f.rules.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The file operations of the stores go through here, so that a test can make the Nth read,
-// write, truncate, flush or rename fail (once or from then on), or the disk fill up, and check
-// that nothing is lost.
+// write, truncate, flush, rename or remove fail (once or from then on), a write store less than
+// it reports, or the disk fill up, and check that nothing is lost.
 
 #include <sys/types.h>
 
@@ -18,10 +18,16 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset);
 int TruncateTo(int fd, off_t length);
 int SyncFile(int fd);
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes a file, or a folder that is empty. Returns 0 or -errno (-ENOENT when nothing is there).
+int RemovePath(const std::filesystem::path& path);
+// Removes a folder with everything in it (or a file), each entry through RemovePath. What can be
+// removed is removed; returns 0 when nothing is left (also when nothing was there), or the
+// first -errno.
+int RemoveTree(const std::filesystem::path& path);
 
 // Sync is a kind of its own because a failed flush is how a full or failing disk often shows
 // itself when the file is replaced.
-enum class FileOp { Read, Write, Truncate, Sync, Rename, Any };
+enum class FileOp { Read, Write, Truncate, Sync, Rename, Remove, Any };
 
 // Fault injection for tests. Guarded by a lock, so a transfer thread may do file operations
 // while a test sets faults.
@@ -33,6 +39,9 @@ public:
     // Writes succeed until `bytes` more bytes have been written; then they fail with ENOSPC
     // (a write that straddles the limit writes nothing).
     static void DiskFullAfter(long long bytes);
+    // The nth write from now stores only its first `keep` bytes and still reports them all, as
+    // a failing disk or network drive may.
+    static void ShortWriteNth(int nth, std::size_t keep);
     static void Clear();
     // Operations of each kind counted since the last Clear (all kinds for Any).
     static int Count(FileOp op);

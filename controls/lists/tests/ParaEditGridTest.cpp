@@ -10,7 +10,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 
-#include "controls/lists/ParaClipFile.h"
+#include "core/clipfiles/ParaClipFile.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/lists/tests/ListGridHost.h"
 #include "platform/text/Gb2312.h"

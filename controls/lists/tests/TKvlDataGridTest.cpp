@@ -9,7 +9,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 
-#include "controls/lists/DataGridClipFile.h"
+#include "core/clipfiles/DataGridClipFile.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "controls/lists/tests/ListGridHost.h"
 #include "platform/text/Gb2312.h"
@@ -23,12 +23,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 constexpr const char* kClip = "C:\\QV3\\TEMP\\DataGrid.@@@";
-
-std::string Le32(std::int32_t v) {
-    std::string s;
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-    return s;
-}
 
 class TKvlDataGridTest : public test::MachineRootTest {
 protected:
@@ -258,46 +252,6 @@ TEST_F(TKvlDataGridTest, ACopyThatCannotBeWrittenSaysSo) {
     host->Key(Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, Gb("不能建立文件") + " C:\\QV3\\NOFOLDER\\DataGrid.@@@");
-}
-
-TEST_F(TKvlDataGridTest, DamagedBlocksAreRefusedWhenRead) {
-    const std::string two = Le32(1) + Le32(2) + std::string(16, '\0');
-    struct Case {
-        const char* what;
-        std::optional<std::string> bytes;
-        bool readable;
-    };
-    const Case cases[] = {
-        {"absent", std::nullopt, false},
-        {"short header", std::string("\1\0\0\0", 4), false},
-        {"negative rows", Le32(-1) + Le32(2) + std::string(16, '\0'), false},
-        {"negative columns", Le32(2) + Le32(-2), false},
-        {"fewer values than counted", Le32(2) + Le32(2) + std::string(24, '\0'), false},
-        {"counts far beyond the file", Le32(0x7FFFFFFF) + Le32(0x7FFFFFFF) + std::string(16, '\0'), false},
-        {"whole", two, true},
-        {"bytes after the block", two + "junk", true},
-        {"empty block", Le32(0) + Le32(5), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove(machine.Host(kClip));
-        if (c.bytes) machine.WriteFile(kClip, *c.bytes);
-        EXPECT_EQ(ReadDataGridClip(kClip).has_value(), c.readable);
-    }
-}
-
-TEST(LeadingNumberTest, ReadsTheNumberACellBeginsWith) {
-    struct Case {
-        const char* text;
-        double value;
-    };
-    const Case cases[] = {
-        {"", 0},        {"abc", 0},      {"12abc", 12},   {" \t-3.5e2x", -350}, {"+7", 7},
-        {".5", 0.5},    {"5.", 5},       {"1e", 1},       {"1e+", 1},           {"2E-1", 0.2},
-        {"-", 0},       {".", 0},        {"-.", 0},       {"1.5.6", 1.5},       {"1e999", 0},
-        {"0x1A", 0},    {"inf", 0},      {"nan", 0},      {"--1", 0},           {"12 34", 12},
-    };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace

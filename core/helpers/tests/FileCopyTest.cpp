@@ -200,6 +200,23 @@ TEST_F(MoveFileTest, AFailedCopyKeepsTheSource) {
     EXPECT_EQ(machine.ReadFile("C:\\SRC\\BIG.DAT"), big);
 }
 
+TEST_F(MoveFileTest, ACopyThatComesOutShortKeepsTheSourceAndTheTarget) {
+    fs::create_directories(machine.Drive('D') / "IN");
+    machine.WriteFile("D:\\IN\\OLD.DAT", old);
+    for (const char* name : {"OLD.DAT", "NEW.DAT"}) {
+        SCOPED_TRACE(name);
+        // The last of the three chunks reaches the disk only in part, and the disk says nothing.
+        FaultInjector::Clear();
+        FaultInjector::ShortWriteNth(3, 100);
+        EXPECT_EQ(MoveFileTo("BIG.DAT", "C:\\SRC", name, "D:\\IN"), 0);
+        EXPECT_EQ(FaultInjector::Count(FileOp::Write), 3);
+        FaultInjector::Clear();
+        EXPECT_EQ(machine.ReadFile("C:\\SRC\\BIG.DAT"), big);
+        EXPECT_EQ(machine.ReadFile("D:\\IN\\OLD.DAT"), old);
+        EXPECT_EQ(EntriesIn("D:\\IN"), 1u) << "neither a short copy nor a work file is left";
+    }
+}
+
 TEST_F(MoveFileTest, AFailedRenameOnOneDriveFallsBackToACopy) {
     // Two host file systems may lie under one drive letter; a rename that fails for another
     // reason than an existing target becomes a copy.

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 
+#include "core/conditions/tests/ConditionSample.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -17,21 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ConditionRecord Sample() {
-    ConditionRecord r;
-    const std::string condition = Gb("A1>100 且 B2<5");
-    std::copy(condition.begin(), condition.end(), r.Condition.begin());
-    r.Direction[0] = 'J';
-    r.UnitsKept = 20;
-    r.Comment.fill('x');  // bytes after any terminator are kept too
-    return r;
-}
-
-std::array<std::uint8_t, ConditionRecord::kSize> Image(const ConditionRecord& r) {
-    std::array<std::uint8_t, ConditionRecord::kSize> image{};
-    r.Encode(image.data());
-    return image;
-}
+ConditionRecord Sample() { return test::SampleCondition(); }
+auto Image(const ConditionRecord& r) { return test::ConditionImage(r); }
 
 class LoadOrSaveConditionFileTest : public test::MachineRootTest {
 protected:

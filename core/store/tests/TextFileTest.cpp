@@ -69,7 +69,7 @@ TEST_F(TextFileTest, ReadLineSplitsLinesOfEitherEnding) {
     }
 }
 
-TEST_F(TextFileTest, PrintfWritesWhatItIsGiven) {
+TEST_F(TextFileTest, PrintfFormatsAndEndsTextLinesWithCrLf) {
     {
         r_fopen file("OUT.TXT", kFolder, "w");
         ASSERT_TRUE(file.IsOpen());
@@ -79,11 +79,53 @@ TEST_F(TextFileTest, PrintfWritesWhatItIsGiven) {
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(file.Close(), 0);
     }
-    EXPECT_EQ(Get("OUT.TXT"), "AB  | 3.14|-7\n" + Gb("单位") + "\n");
+    EXPECT_EQ(Get("OUT.TXT"), "AB  | 3.14|-7\r\n" + Gb("单位") + "\r\n");
 
     r_fopen file("OUT.TXT", kFolder, "r+b");
     ASSERT_TRUE(file.IsOpen());
-    EXPECT_EQ(file.Length(), 14 + 5);
+    EXPECT_EQ(file.Length(), 15 + 6);
+}
+
+TEST_F(TextFileTest, LineEndsOnDiskFollowTheMode) {
+    const struct {
+        const char* mode;
+        std::vector<std::string> pieces;  // one Printf("%s") each
+        std::string onDisk;
+    } cases[] = {
+        {"w", {"a\nb\n"}, "a\r\nb\r\n"},
+        {"w", {"\n\n"}, "\r\n\r\n"},
+        {"w", {"x\r\n"}, "x\r\n"},
+        {"w", {"x\r", "\n"}, "x\r\n"},
+        {"w", {"x\r", "y\n"}, "x\ry\r\n"},
+        {"w", {"no line end"}, "no line end"},
+        {"wb", {"a\nb\n"}, "a\nb\n"},
+        {"wb", {"x\r\n"}, "x\r\n"},
+        {"w+b", {"\n"}, "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << testing::PrintToString(c.onDisk));
+        {
+            r_fopen file("MODE.TXT", kFolder, c.mode);
+            ASSERT_TRUE(file.IsOpen());
+            for (const std::string& piece : c.pieces) EXPECT_EQ(file.Printf("%s", piece.c_str()), 1);
+        }
+        EXPECT_EQ(Get("MODE.TXT"), c.onDisk);
+    }
+}
+
+TEST_F(TextFileTest, WrittenLinesReadBackWhole) {
+    r_fopen file("BOTH.TXT", kFolder, "w+");
+    ASSERT_TRUE(file.IsOpen());
+    file.Printf("%s\n\n%s\n", "one", Gb("二").c_str());
+    file.Rewind();
+    char line[64];
+    EXPECT_EQ(file.ReadLine(line, sizeof line), 4);
+    EXPECT_STREQ(line, "one");
+    EXPECT_EQ(file.ReadLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(file.ReadLine(line, sizeof line), 3);
+    EXPECT_EQ(std::string(line), Gb("二"));
+    EXPECT_EQ(file.ReadLine(line, sizeof line), -1);
 }
 
 TEST_F(TextFileTest, ModesOpenCreateAndUpdate) {
@@ -116,7 +158,7 @@ TEST_F(TextFileTest, ModesOpenCreateAndUpdate) {
         r_fopen file("MORE.TXT", kFolder, "a");
         file.Printf("y\n");
     }
-    EXPECT_EQ(Get("MORE.TXT"), "x\ny\n");
+    EXPECT_EQ(Get("MORE.TXT"), "x\r\ny\r\n");
     for (const char* mode : {"", "x", "rw", "r++q"}) {
         r_fopen file("OLD.TXT", kFolder, mode);
         EXPECT_FALSE(file.IsOpen()) << mode;

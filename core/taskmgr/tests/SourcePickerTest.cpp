@@ -2,7 +2,7 @@
 
 #include "core/taskmgr/TXZLYRW.h"
 
-#include "core/taskmgr/SourceTaskCheck.h"
+#include "core/taskops/SourceTaskCheck.h"
 #include "core/taskmgr/tests/TaskFormsFixture.h"
 #include "core/tasks/CurrentTask.h"
 

@@ -9,7 +9,7 @@
 #include <QtWidgets/QComboBox>
 
 #include "controls/lists/TMyStringGrid.h"
-#include "core/taskmgr/tests/TaskManagerFixture.h"
+#include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/ui/QtText.h"
 #include "testing/ScriptedDialogs.h"
 

@@ -8,7 +8,7 @@
 
 #include <QtWidgets/QToolButton>
 
-#include "core/taskmgr/TaskSetBook.h"
+#include "core/taskops/TaskSetBook.h"
 #include "core/taskmgr/tests/TaskFormsFixture.h"
 
 namespace qv::orvenda {

@@ -165,12 +165,7 @@ TEST_F(CurrentTaskTest, DeletingTheFolderOutsideTheProgram) {
 
 TEST_F(CurrentTaskTest, LoadConvertsBothOldLists) {
     MakeTaskFolder('D', "A1.QF3");
-    std::string old(kOldTaskRecordLength, '\0');
-    old.replace(0, 1, "A");
-    old[31] = 'D';
-    old.replace(32, 2, "A1");
-    old[41] = 'Y';
-    old.replace(42, 4, "2003");
+    const std::string old = test::EncodedOldLayout(MakeTask("A", 'D', "A1", 'Y', "2003"));
     WriteRecordFile("CONFIG.QVF", kOldTaskRecordLength, {old}, 1, 5);
     WriteRecordFile("CONFIG.QVH", kOldTaskRecordLength, {old}, 1, 5);
     EXPECT_EQ(LoadCurrentTask(), 1);

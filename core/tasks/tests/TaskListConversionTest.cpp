@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "core/tasks/TaskList.h"
@@ -19,15 +20,8 @@ namespace {
 using test::kInstallRoot;
 using test::MakeTask;
 
-// An old record: name at 0, drive at 31, identifier at 32, period kind at 41, year at 42.
 std::string OldRecord(std::string_view name, char drive, std::string_view id, char kind, std::string_view year) {
-    std::string bytes(kOldTaskRecordLength, '\0');
-    bytes.replace(0, name.size(), name);
-    bytes[31] = drive;
-    bytes.replace(32, id.size(), id);
-    bytes[41] = kind;
-    bytes.replace(42, year.size(), year);
-    return bytes;
+    return test::EncodedOldLayout(MakeTask(name, drive, id, kind, year));
 }
 
 class TaskListConversionTest : public test::TaskFixture {
@@ -187,7 +181,9 @@ TEST_F(TaskListConversionTest, ListHeldByAnotherConverterIsLeftWithAMessage) {
     const int held = files::OpenShared(machine.Host("C:\\QV3\\CONFIG.QVF"), files::Access::ReadWrite,
                                        files::Disposition::OpenExisting, files::Share::DenyWrite);
     ASSERT_GE(held, 0);
+    SetConversionWait(std::chrono::milliseconds(100), {});
     ConvertTaskList(kUnitTaskList);
+    SetConversionWait({}, {});
     files::CloseShared(held);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), old);
     EXPECT_EQ(messages.Shown().size(), 1u);
@@ -201,8 +197,18 @@ TEST_F(TaskListConversionTest, WaitsForAnotherConverterAndThenLeavesItsWork) {
     const int held = files::OpenShared(machine.Host("C:\\QV3\\CONFIG.QVF"), files::Access::ReadWrite,
                                        files::Disposition::OpenExisting, files::Share::DenyWrite);
     ASSERT_GE(held, 0);
+    // The second waits as long as the test needs, and says when it has begun to wait.
+    std::promise<void> waiting;
+    SetConversionWait(std::chrono::seconds(60), [&] { waiting.set_value(); });
+    struct Reset {
+        ~Reset() { SetConversionWait({}, {}); }
+    } reset;
     std::thread second([] { ConvertTaskList(kUnitTaskList); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (waiting.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        files::CloseShared(held);
+        second.join();
+        FAIL() << "the second converter never waited";
+    }
     // ... and finishes: its list and backup are in place when it lets go.
     machine.WriteFile("C:\\QV3\\CONFIG.OLF", "backup of the first");
     TaskList list;

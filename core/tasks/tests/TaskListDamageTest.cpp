@@ -42,12 +42,7 @@ protected:
                    MakeTask("C", 'E', "C3", 'N', "2002", "", kLocationInstallRoot)},
                   2, 3);
         list_ = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
-        std::string old(kOldTaskRecordLength, '\0');
-        old.replace(0, 1, "A");
-        old[31] = 'D';
-        old.replace(32, 2, "A1");
-        old[41] = 'Y';
-        old.replace(42, 4, "2003");
+        const std::string old = test::EncodedOldLayout(MakeTask("A", 'D', "A1", 'Y', "2003"));
         WriteRecordFile("OLD.QVF", kOldTaskRecordLength, {old, old}, 1, 5);
         oldList_ = machine.ReadFile("C:\\QV3\\OLD.QVF");
         std::filesystem::remove(machine.Host("C:\\QV3\\OLD.QVF"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -87,6 +88,7 @@ TEST_F(FileIoTest, AnyCountsEveryKind) {
         {FileOp::Truncate, [&] { return TruncateTo(fd, 1); }},
         {FileOp::Sync, [&] { return SyncFile(fd); }},
         {FileOp::Rename, [&] { return RenameFile(path, path); }},
+        {FileOp::Remove, [&] { return RemovePath(path.parent_path() / "NONE"); }},
     };
     for (std::size_t failing = 0; failing < std::size(steps); ++failing) {
         FaultInjector::Clear();
@@ -97,11 +99,56 @@ TEST_F(FileIoTest, AnyCountsEveryKind) {
             if (i == failing) {
                 EXPECT_EQ(rc, -EIO);
             } else {
-                EXPECT_GE(rc, 0);
+                EXPECT_TRUE(rc >= 0 || (steps[i].op == FileOp::Remove && rc == -ENOENT)) << rc;
             }
         }
         EXPECT_EQ(FaultInjector::Count(FileOp::Any), static_cast<int>(std::size(steps)));
     }
+}
+
+TEST_F(FileIoTest, RemovePathTakesFilesAndEmptyFolders) {
+    const fs::path folder = path.parent_path() / "SUB";
+    fs::create_directories(folder / "INNER");
+    EXPECT_EQ(RemovePath(folder), -ENOTEMPTY);
+    EXPECT_EQ(RemovePath(folder / "INNER"), 0);
+    EXPECT_EQ(RemovePath(folder), 0);
+    EXPECT_EQ(RemovePath(folder), -ENOENT);
+    EXPECT_EQ(RemovePath(path), 0);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(FaultInjector::Count(FileOp::Remove), 5);
+}
+
+TEST_F(FileIoTest, RemoveTreeRemovesWhatItCanAndSaysWhatFailed) {
+    const fs::path top = path.parent_path() / "TREE";
+    fs::create_directories(top / "A" / "B");
+    for (const char* file : {"TREE/X", "TREE/A/Y", "TREE/A/B/Z"}) std::ofstream(path.parent_path() / file) << "x";
+    fs::create_symlink(path, top / "LINK");  // the link goes, never what it points at
+
+    FaultInjector::FailNth(FileOp::Remove, 1);
+    EXPECT_EQ(RemoveTree(top), -EIO);
+    EXPECT_TRUE(fs::exists(top));
+    int left = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(top)) left += entry.is_directory() ? 0 : 1;
+    EXPECT_EQ(left, 1) << "only the entry that failed stays, with its folders";
+
+    EXPECT_EQ(RemoveTree(top), 0);
+    EXPECT_FALSE(fs::exists(top));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(RemoveTree(top), 0) << "nothing there is nothing left";
+
+    FaultInjector::Clear();
+    FaultInjector::FailNth(FileOp::Remove, 1, /*persistent=*/true, EACCES);
+    fs::create_directories(top / "A");
+    EXPECT_EQ(RemoveTree(top), -EACCES);
+    EXPECT_TRUE(fs::is_directory(top / "A"));
+}
+
+TEST_F(FileIoTest, AShortWriteReportsWhatItWasGiven) {
+    FaultInjector::ShortWriteNth(2, 2);
+    EXPECT_EQ(Write("abcd"), 4);
+    EXPECT_EQ(Write("efgh", 4), 4);
+    EXPECT_EQ(Write("ijkl", 8), 4);
+    EXPECT_EQ(Read(100), std::string("abcdef\0\0ijkl", 12));
 }
 
 TEST_F(FileIoTest, FailNthCountsFromNow) {

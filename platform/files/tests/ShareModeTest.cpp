@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "testing/MachineRoot.h"
+#include "testing/Unprivileged.h"
 
 namespace qv::files {
 namespace {
@@ -261,21 +262,24 @@ TEST_F(ShareModeTest, DescriptorsAreNotInheritedByOtherPrograms) {
 }
 
 TEST_F(ShareModeTest, AccessTheFileDoesNotGrantIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_EQ(OpenShared(file, Access::Write, Disposition::OpenExisting, Share::DenyNone), -EACCES);
-    ExpectOpen(Access::Read, Share::DenyNone, true);
+    test::RunUnprivileged(machine, [&] {
+        EXPECT_EQ(OpenShared(file, Access::Write, Disposition::OpenExisting, Share::DenyNone), -EACCES);
+        ExpectOpen(Access::Read, Share::DenyNone, true);
+    });
 }
 
 TEST_F(ShareModeTest, AWriteOnlyOpenStillRespectsOtherOpens) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
     Holder holder(file, Access::ReadWrite, Share::DenyWrite);
     ASSERT_TRUE(holder.Opened());
     fs::permissions(file, fs::perms::owner_write);
     // Only a write-only descriptor is possible now; it cannot hold markers but still checks them.
-    ExpectOpen(Access::Write, Share::DenyNone, false);
+    test::RunUnprivileged(machine, [&] {
+        EXPECT_EQ(OpenShared(file, Access::Read, Disposition::OpenExisting, Share::DenyNone), -EACCES);
+        ExpectOpen(Access::Write, Share::DenyNone, false);
+    });
     ASSERT_TRUE(holder.Release());
-    ExpectOpen(Access::Write, Share::DenyNone, true);
+    test::RunUnprivileged(machine, [&] { ExpectOpen(Access::Write, Share::DenyNone, true); });
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "core/clipfiles/ParaClipFile.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// A header field: the number it begins with after blanks (0 when there is none or it does not
+// fit 32 bits).
+std::int32_t LeadingInt(std::string_view field) {
+    const std::size_t start = field.find_first_not_of(' ');
+    if (start == std::string_view::npos) return 0;
+    field.remove_prefix(start);
+    if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() ? value : 0;
+}
+
+std::string HeaderField(std::int32_t value) {
+    char field[kParaClipFieldSize + 8];
+    const int n = std::snprintf(field, sizeof field, "%-10d", static_cast<int>(value));
+    if (n != kParaClipFieldSize) std::snprintf(field, sizeof field, "%-10d", 0);
+    return std::string(field, kParaClipFieldSize);
+}
+
+// Calls `at` with the offset of every separator that is a character of its own.
+template <class F>
+void ForEachSeparator(std::string_view text, F at) {
+    for (std::size_t i = 0; i < text.size(); i += text::CharLength(text, i)) {
+        if (text[i] == kParaClipSeparator) at(i);
+    }
+}
+
+}  // namespace
+
+std::string EncodeParaClip(std::int32_t kind, std::int32_t column, const std::vector<std::string>& rowTexts) {
+    std::string bytes = HeaderField(kind) + HeaderField(column);
+    bytes.reserve(bytes.size() + rowTexts.size() * kParaClipRecordSize);
+    for (const std::string& row : rowTexts) {
+        std::string record = text::CutAt(row, kParaClipMaxText);
+        record.resize(kParaClipRecordSize, '\0');
+        bytes += record;
+    }
+    return bytes;
+}
+
+bool HoldsParaClipSeparator(std::string_view text) {
+    bool found = false;
+    ForEachSeparator(text, [&](std::size_t) { found = true; });
+    return found;
+}
+
+std::vector<std::string> SplitParaClipFields(std::string_view text) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    ForEachSeparator(text, [&](std::size_t at) {
+        fields.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    });
+    fields.emplace_back(text.substr(start));
+    return fields;
+}
+
+bool ParaClipReader::Open(const std::string& winPath) {
+    std::FILE* stream = file_.Open(winPath, "", "rb");
+    if (stream == nullptr) return false;
+    char header[kParaClipHeaderSize] = {};
+    const std::size_t got = std::fread(header, 1, sizeof header, stream);
+    const std::string_view read(header, got);
+    kind_ = LeadingInt(read.substr(0, kParaClipFieldSize));
+    column_ = got > static_cast<std::size_t>(kParaClipFieldSize) ? LeadingInt(read.substr(kParaClipFieldSize)) : 0;
+    return true;
+}
+
+bool ParaClipReader::Next(std::string& text) {
+    if (!file_.IsOpen()) return false;
+    char record[kParaClipRecordSize];
+    if (std::fread(record, 1, sizeof record, file_.Stream()) != sizeof record) return false;
+    text.assign(record, strnlen(record, sizeof record));
+    return true;
+}
+
+}  // namespace qv

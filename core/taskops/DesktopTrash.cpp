@@ -1,0 +1,168 @@
+#include "core/taskops/DesktopTrash.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+
+namespace qv::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTopTrashPrefix = ".Trash-";
+constexpr int kMaxNameAttempts = 10000;
+
+std::optional<dev_t> DeviceOf(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_dev;
+}
+
+// The home trash; nullopt when neither $XDG_DATA_HOME nor $HOME says where the home is.
+std::optional<fs::path> HomeTrash() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+        return fs::path(data) / "Trash";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return fs::path(home) / ".local" / "share" / "Trash";
+    }
+    return std::nullopt;
+}
+
+// The device of the nearest folder of `path` that exists.
+std::optional<dev_t> DeviceOfNearest(fs::path path) {
+    for (;;) {
+        if (auto device = DeviceOf(path)) return device;
+        if (!path.has_relative_path()) return std::nullopt;
+        path = path.parent_path();
+    }
+}
+
+// The highest folder above `item` on the same file system.
+fs::path TopOf(const fs::path& item, dev_t device) {
+    fs::path top = item.parent_path();
+    while (top.has_relative_path()) {
+        const auto above = DeviceOf(top.parent_path());
+        if (!above || *above != device) break;
+        top = top.parent_path();
+    }
+    return top;
+}
+
+std::string PercentEncoded(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string DeletionDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+// Makes the trash's folders; a trash at the top of a file system is the user's own (0700).
+bool MakeTrash(const fs::path& trash) {
+    std::error_code ec;
+    if (trash.filename().string().starts_with(kTopTrashPrefix) && !Exists(trash)) {
+        if (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    fs::create_directories(trash / "files", ec);
+    fs::create_directories(trash / "info", ec);
+    return fs::is_directory(trash / "files") && fs::is_directory(trash / "info");
+}
+
+}  // namespace
+
+fs::path TrashFolderFor(const fs::path& item) {
+    const fs::path absolute = fs::absolute(item).lexically_normal();
+    const auto device = DeviceOf(absolute);
+    const auto home = HomeTrash();
+    if (home && (!device || DeviceOfNearest(*home) == device)) return *home;
+    const fs::path top = device ? TopOf(absolute, *device) : absolute.parent_path();
+    return top / (std::string(kTopTrashPrefix) + std::to_string(::getuid()));
+}
+
+bool MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::path& recordedPath) {
+    if (!Exists(item) || !MakeTrash(trash)) return false;
+    const std::string base = item.filename().string();
+    const std::string info = "[Trash Info]\nPath=" + PercentEncoded(recordedPath.string()) +
+                             "\nDeletionDate=" + DeletionDate() + "\n";
+    for (int n = 1; n <= kMaxNameAttempts; ++n) {
+        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        const fs::path infoPath = trash / "info" / (name + ".trashinfo");
+        const fs::path target = trash / "files" / name;
+        // The .trashinfo is claimed first (O_EXCL), as the freedesktop.org layout asks, so two deletions
+        // never take the same name.
+        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        const bool written = WriteAll(fd, info);
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed || Exists(target)) {
+            ::unlink(infoPath.c_str());
+            if (written && closed) continue;
+            return false;
+        }
+        if (RenameFile(item, target) != 0) {
+            ::unlink(infoPath.c_str());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool MoveToTrash(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    if (!host || !Exists(host.path)) return false;
+    fs::path item = fs::absolute(host.path).lexically_normal();
+    if (!item.has_filename()) item = item.parent_path();  // a folder path given with its separator
+    const fs::path trash = TrashFolderFor(item);
+    const bool topTrash = trash.filename().string().starts_with(kTopTrashPrefix);
+    return MoveIntoTrash(item, trash, topTrash ? item.lexically_relative(trash.parent_path()) : item);
+}
+
+}  // namespace qv::files

@@ -1,0 +1,165 @@
+#include "core/taskops/TaskFolderMove.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "core/context/TaskContext.h"
+#include "core/taskops/TaskMessages.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ShareMode.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kCopyChunk = 65536;
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+// Copies one file through the file layer (so a test can make a read or write fail).
+bool CopyOneFile(const fs::path& from, const fs::path& to) {
+    const int in = files::OpenShared(from, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyNone);
+    if (in < 0) return false;
+    const int out = files::OpenShared(to, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+    bool ok = out >= 0;
+    struct stat st {};
+    ok = ok && ::fstat(in, &st) == 0;
+    std::vector<char> buffer(kCopyChunk);
+    for (off_t done = 0; ok && done < st.st_size;) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<off_t>(kCopyChunk, st.st_size - done));
+        const ssize_t got = files::ReadAt(in, buffer.data(), chunk, done);
+        ok = got > 0 && files::WriteAt(out, buffer.data(), static_cast<std::size_t>(got), done) == got;
+        done += got > 0 ? got : 0;
+    }
+    files::CloseShared(in);
+    if (out >= 0 && files::CloseShared(out) != 0) ok = false;
+    if (ok) {
+        std::error_code ec;
+        fs::last_write_time(to, fs::last_write_time(from, ec), ec);
+    }
+    return ok;
+}
+
+bool CopyTreeInto(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::create_directory(to, ec)) return false;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) return false;
+        const fs::path target = to / it->path().filename();
+        if (fs::is_directory(status)) {
+            if (!CopyTreeInto(it->path(), target)) return false;
+        } else if (!fs::is_regular_file(status) || !CopyOneFile(it->path(), target)) {
+            return false;
+        }
+    }
+    return !ec;
+}
+
+// Makes `folder` and the folders above it that are missing, noting each one made.
+bool MakeFolderNoted(const fs::path& folder, std::vector<fs::path>& created) {
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; p.has_relative_path() && !Exists(p); p = p.parent_path()) missing.push_back(p);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::create_directory(*it, ec)) return false;
+        created.push_back(*it);
+    }
+    return fs::is_directory(folder);
+}
+
+std::optional<fs::path> HostOf(const std::string& winPath) {
+    const files::HostPath host = files::ToHostPath(winPath);
+    if (!host) return std::nullopt;
+    return host.path;
+}
+
+}  // namespace
+
+std::string TaskFolderOf(const TaskRecord& task) {
+    std::string folder;
+    UnitTaskPaths(task, folder, kTaskFolderPath);
+    if (!folder.empty()) folder.pop_back();
+    return folder;
+}
+
+bool CopyFolderTree(const fs::path& from, const fs::path& to) {
+    if (Exists(to) || !fs::is_directory(from)) return false;
+    if (CopyTreeInto(from, to)) return true;
+    files::RemoveTree(to);
+    return false;
+}
+
+TaskFolderMove::~TaskFolderMove() {
+    if (pending_) Undo();
+}
+
+bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after) {
+    fromText_ = TaskFolderOf(before);
+    toText_ = TaskFolderOf(after);
+    if (fromText_ == toText_) return true;
+    const auto from = HostOf(fromText_);
+    const auto to = HostOf(toText_);
+    if (!from || !fs::is_directory(*from)) {
+        ReportTaskError(Gb("任务目录") + fromText_ + Gb("不存在,任务不能移动"));
+        return false;
+    }
+    if (!to || Exists(*to)) {
+        ReportTaskError(Gb("目录") + toText_ + Gb("已存在或不能建立,任务不能移动"));
+        return false;
+    }
+    from_ = *from;
+    to_ = *to;
+    created_.clear();
+    if (!MakeFolderNoted(to_.parent_path(), created_)) {
+        RemoveCreatedFolders();
+        ReportTaskError(Gb("目录") + toText_ + Gb("不能建立,任务不能移动"));
+        return false;
+    }
+    copied_ = before.Drive != after.Drive;
+    const bool moved = copied_ ? CopyFolderTree(from_, to_) : files::RenameFile(from_, to_) == 0;
+    if (!moved) {
+        RemoveCreatedFolders();
+        ReportTaskError(Gb("任务目录") + fromText_ + (copied_ ? Gb("不能复制到") : Gb("不能改为")) + toText_ +
+                        Gb(",任务没有改动"));
+        return false;
+    }
+    pending_ = true;
+    return true;
+}
+
+void TaskFolderMove::Undo() {
+    if (!pending_) return;
+    pending_ = false;
+    if (copied_) {
+        files::RemoveTree(to_);
+    } else {
+        files::RenameFile(to_, from_);
+    }
+    RemoveCreatedFolders();
+}
+
+void TaskFolderMove::Finish() {
+    if (!pending_) return;
+    pending_ = false;
+    if (!copied_) return;
+    if (files::RemoveTree(from_) != 0 || Exists(from_)) ReportTaskError(Gb("原任务目录") + fromText_ + Gb("不能全部删除,请另行删除"));
+}
+
+void TaskFolderMove::RemoveCreatedFolders() {
+    // Newest first; a folder that something else has filled meanwhile stays.
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) files::RemovePath(*it);
+    created_.clear();
+}
+
+}  // namespace qv

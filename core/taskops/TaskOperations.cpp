@@ -1,0 +1,176 @@
+#include "core/taskops/TaskOperations.h"
+
+#include <algorithm>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/CodedMessage.h"
+#include "core/taskops/DesktopTrash.h"
+#include "core/taskops/TaskFolderMove.h"
+#include "core/taskops/TaskMessages.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+constexpr int kMaxOfferedDisks = 6;
+
+int PositionOf(const TaskList& list, const std::string& folderId) {
+    const auto found = std::find_if(list.Tasks.begin(), list.Tasks.end(),
+                                    [&](const TaskRecord& task) { return SameIdentifier(task.FolderId, folderId); });
+    return found == list.Tasks.end() ? -1 : static_cast<int>(found - list.Tasks.begin());
+}
+
+// CONFIG.OLD mirrors the task's record so that the task can be found again; a failure is said.
+void WriteTaskCopyReported(const TaskRecord& task) {
+    const std::string folder = TaskFolderOf(task);
+    if (!WriteTaskCopy(task, folder)) {
+        ReportTaskError(Gb("任务目录") + folder + Gb("中的") + std::string(kTaskCopyName) + Gb("不能写入"));
+    }
+}
+
+}  // namespace
+
+std::string TaskDriveLetters() {
+    const files::DriveTable& drives = files::DriveTable::Instance();
+    std::string letters;
+    int disks = 0;
+    for (char letter : drives.PresentDrives()) {
+        if (letter == 'A' || letter == 'B') continue;
+        if (letter > 'V') {
+            letters += letter;
+            continue;
+        }
+        const files::DriveKind kind = drives.Kind(letter);
+        if ((kind == files::DriveKind::Fixed || kind == files::DriveKind::Remote) && disks < kMaxOfferedDisks) {
+            letters += letter;
+            ++disks;
+        }
+    }
+    return letters;
+}
+
+bool CheckTypedTaskId(const std::string& id) {
+    TaskRecord probe;
+    probe.Drive = 'C';
+    probe.FolderId = id;
+    if (IsValidTaskFolder(probe)) return true;
+    ReportTaskError(Gb("任务标识符错:只能用字母和数字,至多8位"));
+    return false;
+}
+
+bool TaskIdInUse(const TaskList& list, const std::string& id, int except) {
+    for (std::size_t p = 0; p < list.Tasks.size(); ++p) {
+        if (static_cast<int>(p) != except && SameIdentifier(list.Tasks[p].FolderId, id)) return true;
+    }
+    return false;
+}
+
+std::optional<TaskList> ReadTaskListForUpdate() {
+    const std::string_view name = TaskListName(kUnitTaskList);
+    if (auto list = ReadTaskList(kUnitTaskList)) return list;
+    if (!FileExistsIn(name, Context().InstallRoot)) return TaskList{};
+    ReportTaskListNotRead();
+    return std::nullopt;
+}
+
+bool AddTask(const TaskRecord& task) {
+    std::optional<TaskList> list = ReadTaskListForUpdate();
+    if (!list) return false;
+    if (TaskIdInUse(*list, task.FolderId)) {
+        ShowTaskMessage(kMessageError, "任务已存在,不能增加");
+        return false;
+    }
+    const std::string folder = TaskFolderOf(task);
+    const bool existed = files::FolderExists(folder);
+    CreateTaskFolders(task);
+    if (folder.empty() || !files::FolderExists(folder)) {
+        ReportTaskError(Gb("任务目录") + folder + Gb("不能建立,任务没有增加"));
+        return false;
+    }
+    list->Tasks.push_back(task);
+    if (!WriteTaskList(kUnitTaskList, *list)) {
+        ReportTaskListNotWritten();
+        if (!existed) files::RemoveTree(files::ToHostPath(folder).path);
+        return false;
+    }
+    WriteTaskCopyReported(task);
+    return true;
+}
+
+std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId) {
+    std::optional<TaskList> list = ReadTaskListForUpdate();
+    if (!list) return std::nullopt;
+    const int position = PositionOf(*list, folderId);
+    if (position < 0) return std::nullopt;
+    TaskRecord& task = list->Tasks[static_cast<std::size_t>(position)];
+
+    bool join = false;
+    if (entry.PeriodKind != task.PeriodKind) {
+        // The two entries that are not sets have no period kind and take no task, silently.
+        if (entry.PeriodKind != 0) ShowTaskMessage(kMessageInformation, "该任务增加到其他任务集");
+    } else if (!rowsShown) {
+        join = true;
+    } else if (entry.Mark == TaskSetRecord::kOnePerYear) {
+        const bool yearTaken = std::any_of(list->Tasks.begin(), list->Tasks.end(), [&](const TaskRecord& other) {
+            return &other != &task && SameIdentifier(other.SetId, entry.SetId) && other.Year == task.Year;
+        });
+        if (yearTaken) {
+            ShowTaskMessage(kMessageInformation, "该任务增加到其他任务集");
+        } else {
+            join = true;
+        }
+    }
+    if (!join || entry.SetId.empty()) return task;
+
+    const TaskRecord before = task;
+    task.SetId = entry.SetId;
+    if (!WriteTaskList(kUnitTaskList, *list)) {
+        ReportTaskListNotWritten();
+        return before;
+    }
+    WriteTaskCopyReported(task);
+    return task;
+}
+
+bool ModifyTask(const TaskRecord& before, const TaskRecord& after) {
+    std::optional<TaskList> list = ReadTaskListForUpdate();
+    if (!list) return false;
+    const int position = PositionOf(*list, before.FolderId);
+    if (position < 0) {
+        ShowTaskMessage(kMessageError, "该任务不存在");
+        return false;
+    }
+    if (!CheckTypedTaskId(after.FolderId)) return false;
+    if (TaskIdInUse(*list, after.FolderId, position)) {
+        ShowTaskMessage(kMessageError, "存在相同标识符,不能修改");
+        return false;
+    }
+    TaskRecord& stored = list->Tasks[static_cast<std::size_t>(position)];
+    TaskFolderMove move;
+    if (!move.Start(stored, after)) return false;
+    stored = after;
+    if (!WriteTaskList(kUnitTaskList, *list)) {
+        ReportTaskListNotWritten();
+        move.Undo();
+        return false;
+    }
+    move.Finish();
+    WriteTaskCopyReported(after);
+    return true;
+}
+
+bool TrashTaskFolder(const TaskRecord& task) {
+    const std::string folder = TaskFolderOf(task);
+    if (folder.empty() || !files::FolderExists(folder)) return true;
+    if (files::MoveToTrash(folder)) return true;
+    ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
+    return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+#include "core/taskops/TaskRediscovery.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/store/r_open.h"
+#include "core/taskops/TaskMessages.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/DriveTable.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+constexpr char kFirstDrive = 'C';
+constexpr char kLastDrive = 'G';
+constexpr std::string_view kTaskFolderExtension = ".QF3";
+constexpr std::string_view kDefinitionMark = "BT.FHB";
+
+// A folder entry to look into: its drive, the folder it was listed in and its location there.
+struct Candidate {
+    char drive;
+    std::int16_t location;
+    FileFindRecord entry;
+};
+
+bool Searched(files::DriveKind kind) {
+    return kind == files::DriveKind::Fixed || kind == files::DriveKind::Removable || kind == files::DriveKind::Remote;
+}
+
+void ListInto(std::vector<Candidate>& candidates, char drive, std::int16_t location, const std::string& pattern) {
+    for (FileFindRecord& entry : ListFilesAndFolders(pattern, std::numeric_limits<std::size_t>::max())) {
+        candidates.push_back({drive, location, std::move(entry)});
+    }
+}
+
+// The task in a candidate folder, or nullopt when it holds none.
+std::optional<TaskRecord> TaskIn(const Candidate& candidate) {
+    const std::string& name = candidate.entry.name;
+    const std::size_t dot = name.find('.');
+    if (!candidate.entry.IsFolder() || dot == std::string::npos ||
+        text::UpperCase(name.substr(dot)) != kTaskFolderExtension) {
+        return std::nullopt;
+    }
+    TaskRecord found;
+    found.Drive = candidate.drive;
+    found.FolderId = name.substr(0, dot);
+    found.Location = candidate.location;
+    std::string folder;
+    UnitTaskPaths(found, folder, kTaskFolderPath);
+    if (folder.empty()) return std::nullopt;  // not a task identifier
+
+    r_open copy(kTaskCopyName, folder, kAccessRead);
+    std::array<std::uint8_t, kTaskRecordLength> bytes;
+    if (!copy.IsOpen() || copy.RecordLength() != kTaskRecordLength || copy.RecordCount() < 1 ||
+        copy.ReadRecord(1, bytes.data()) != kTaskRecordLength) {
+        return std::nullopt;
+    }
+    const TaskRecord stored = TaskRecord::Decode(bytes.data());
+    found.Name = stored.Name;
+    found.Year = stored.Year;
+    found.TransferMark = stored.TransferMark;
+    found.PeriodKind = stored.PeriodKind;
+    const bool knownKind = found.PeriodKind == kPeriodMonthly || found.PeriodKind == kPeriodQuarterly ||
+                           found.PeriodKind == kPeriodAnnual;
+    if (!knownKind || !IsValidTaskRecord(found)) return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+std::vector<TaskRecord> FindTaskFolders(Progress& progress) {
+    const files::DriveTable& drives = files::DriveTable::Instance();
+    std::vector<Candidate> candidates;
+    for (char drive = kFirstDrive; drive <= kLastDrive; ++drive) {
+        if (!Searched(drives.Kind(drive))) continue;
+        ListInto(candidates, drive, kLocationDriveRoot, std::string{drive, ':', '\\', '*'} + std::string(kTaskFolderExtension));
+        std::string taskRoot = Context().InstallRoot + Gb("分户任务\\*") + std::string(kTaskFolderExtension);
+        taskRoot[0] = drive;
+        ListInto(candidates, drive, kLocationInstallRoot, taskRoot);
+    }
+    progress.Start(Gb("正在寻找已存在的任务"), std::max<int>(1, static_cast<int>(candidates.size())), false);
+    if (candidates.empty()) progress.Step();
+    std::vector<TaskRecord> found;
+    for (const Candidate& candidate : candidates) {
+        if (auto task = TaskIn(candidate)) found.push_back(std::move(*task));
+        progress.Step();
+    }
+    return found;
+}
+
+std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found) {
+    std::stable_sort(found.begin(), found.end(), [](const TaskRecord& a, const TaskRecord& b) {
+        return text::UpperCase(a.FolderId) < text::UpperCase(b.FolderId);
+    });
+    std::vector<TaskRecord> kept;
+    std::set<std::string> seen;
+    for (TaskRecord& task : found) {
+        if (!seen.insert(text::UpperCase(task.FolderId)).second) {
+            std::string para;
+            UnitTaskPaths(task, para, kParaPath);
+            if (!FileExistsIn(kDefinitionMark, para)) continue;
+        }
+        kept.push_back(std::move(task));
+    }
+    return kept;
+}
+
+std::string DuplicateTaskId(std::span<const TaskRecord> tasks) {
+    std::set<std::string> seen;
+    for (const TaskRecord& task : tasks) {
+        if (!seen.insert(text::UpperCase(task.FolderId)).second) return task.FolderId;
+    }
+    return {};
+}
+
+bool ReplaceTaskList(const std::vector<TaskRecord>& tasks) {
+    TaskList list;
+    list.Tasks = tasks;
+    if (!WriteTaskList(kUnitTaskList, list)) {
+        ReportTaskListNotWritten();
+        return false;
+    }
+    Context().CurrentTaskNumber = 0;
+    Context().CurrentPeriod = 0;
+    return true;
+}
+
+}  // namespace qv

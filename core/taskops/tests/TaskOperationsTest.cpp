@@ -1,0 +1,367 @@
+// Adding, joining a set after adding, modifying (rename, move between the two locations, copy to
+// another drive), deleting to the trash, and each failure on the way: the disks and the list are
+// left as they were, and a folder that was there before is never removed.
+
+#include "core/taskops/TaskOperations.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "core/taskops/TaskFolderMove.h"
+#include "core/taskops/tests/TaskManagerFixture.h"
+#include "platform/files/FileIo.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+using files::FaultInjector;
+using files::FileOp;
+using test::MakeSet;
+using test::MakeTask;
+
+class TaskOperationsTest : public test::TaskMessagesTest {
+protected:
+    // True when the one message said contains `utf8`.
+    bool SaidOnly(std::string_view utf8) const {
+        const auto said = Said();
+        return said.size() == 1 && said[0].find(utf8) != std::string::npos;
+    }
+};
+
+TEST_F(TaskOperationsTest, AddMakesTheFolderTreeTheCopyAndTheRecordInEitherLocation) {
+    UseDrivesOfEveryKind();
+    MakeTasks({MakeTask("甲", 'C', "OLD", 'N', "2002")}, 1, 0);
+    const TaskRecord root = MakeTask("月报", 'D', "MONTH", 'Y', "2003");
+    const TaskRecord under = MakeTask("季报", 'N', "QUART", 'J', "2004", "", kLocationInstallRoot);
+    ASSERT_TRUE(AddTask(root));
+    ASSERT_TRUE(AddTask(under));
+
+    EXPECT_TRUE(fs::is_directory(machine.Root() / "D" / "MONTH.QF3" / "PARA"));
+    EXPECT_TRUE(fs::is_directory(machine.Root() / "net" / "QV3" / "分户任务" / "QUART.QF3" / "DATA"));
+    EXPECT_EQ(StoredCopy(root), root);
+    EXPECT_EQ(StoredCopy(under), under);
+    const TaskList list = StoredList();
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"OLD", "MONTH", "QUART"}));
+    EXPECT_EQ(list.CurrentTaskNumber, 1);
+    EXPECT_TRUE(Said().empty());
+}
+
+TEST_F(TaskOperationsTest, AddRefusesAnIdentifierTakenInAnyCaseOnAnyDriveOrYear) {
+    machine.Drive('D');
+    MakeTasks({MakeTask("甲", 'C', "abc", 'N', "2002")});
+    EXPECT_FALSE(AddTask(MakeTask("乙", 'D', "ABC", 'Y', "2004")));
+    EXPECT_TRUE(SaidOnly("任务已存在,不能增加"));
+    EXPECT_EQ(StoredIds(), std::vector<std::string>{"abc"});
+    EXPECT_FALSE(fs::exists(machine.Root() / "D" / "ABC.QF3"));
+}
+
+TEST_F(TaskOperationsTest, AddOnADriveThatIsNotThereAddsNothing) {
+    UseDrivesOfEveryKind();
+    EXPECT_FALSE(AddTask(MakeTask("乙", 'F', "LOST", 'N', "2004")));
+    EXPECT_TRUE(SaidOnly("不能建立"));
+    EXPECT_FALSE(ReadTaskList(kUnitTaskList).has_value());
+}
+
+TEST_F(TaskOperationsTest, AddThatCannotWriteTheListRemovesOnlyTheFolderItMade) {
+    MakeTasks({MakeTask("甲", 'C', "OLD", 'N', "2002")});
+    const std::string before = FileBytes("C:\\QV3\\CONFIG.QVF");
+
+    FaultInjector::FailNth(FileOp::Rename, 1);  // the list's work file cannot replace it
+    EXPECT_FALSE(AddTask(MakeTask("新", 'C', "NEW", 'N', "2004")));
+    EXPECT_TRUE(SaidOnly("不能写入"));
+    EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), before);
+    EXPECT_FALSE(fs::exists(machine.Root() / "C" / "NEW.QF3"));
+
+    // A folder of that name that was there before stays, with what it held.
+    messages.Clear();
+    machine.WriteFile("C:\\KEEP.QF3\\DATA\\OLD.03D", "kept");
+    FaultInjector::FailNth(FileOp::Rename, 1);
+    EXPECT_FALSE(AddTask(MakeTask("新", 'C', "KEEP", 'N', "2004")));
+    EXPECT_EQ(FileBytes("C:\\KEEP.QF3\\DATA\\OLD.03D"), "kept");
+    EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), before);
+}
+
+TEST_F(TaskOperationsTest, AListThatCannotBeReadIsNeverReplaced) {
+    // A CONFIG.QVF of another record length: not a list these dialogs may overwrite.
+    {
+        r_open odd("CONFIG.QVF", kModeCreate, kRecordVersion, kTypePlain, 40, "C:\\QV3\\");
+        std::string record(40, 'x');
+        ASSERT_EQ(odd.WriteRecord(1, record.data()), 40);
+    }
+    const std::string before = FileBytes("C:\\QV3\\CONFIG.QVF");
+    EXPECT_FALSE(AddTask(MakeTask("新", 'C', "NEW", 'N', "2004")));
+    EXPECT_TRUE(SaidOnly("不能读出"));
+    EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), before);
+}
+
+TEST_F(TaskOperationsTest, TypedIdentifiersAreLettersAndDigitsOfAtMostEight) {
+    struct Case {
+        std::string id;
+        bool ok;
+    } cases[] = {{"A1", true}, {"ABCDEFGH", true}, {"ABCDEFGHI", false}, {"..", false},
+                 {"A\\B", false}, {"A.B", false}, {"", false}, {Gb("任务"), false}};
+    for (const Case& c : cases) {
+        messages.Clear();
+        EXPECT_EQ(CheckTypedTaskId(c.id), c.ok) << c.id;
+        EXPECT_EQ(Said().size(), c.ok ? 0u : 1u) << c.id;
+    }
+}
+
+TEST_F(TaskOperationsTest, ANewTaskJoinsTheSelectedSetByItsRules) {
+    const TaskSetRecord monthly = MakeSet("月报集", "MA", 'Y');
+    const TaskSetRecord sameYear = MakeSet("同年集", "SY", 'Y', 'X');
+    TaskSetRecord others;  // "没有入集的其他任务"
+    others.Name = Gb("没有入集的其他任务");
+    struct Case {
+        const char* what;
+        TaskSetRecord entry;
+        bool rowsShown;
+        std::vector<TaskRecord> before;  // tasks already listed
+        std::string joined;              // the new task's set identifier afterwards
+        bool told;                       // "该任务增加到其他任务集"
+    } cases[] = {
+        {"set of another kind", MakeSet("季报集", "QB", 'J'), true, {}, "", true},
+        {"an entry that is no set", others, false, {}, "", false},
+        {"an empty set", monthly, false, {}, "MA", false},
+        {"a K set holding that year", monthly, true, {MakeTask("旧", 'C', "OLD", 'Y', "2004", "MA")}, "", true},
+        {"a K set holding other years", monthly, true, {MakeTask("旧", 'C', "OLD", 'Y', "2003", "MA")}, "MA", false},
+        {"a set of one year", sameYear, true, {MakeTask("旧", 'C', "OLD", 'Y', "2004", "SY")}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        MakeTasks(c.before);
+        const TaskRecord added = MakeTask("新", 'C', "NEW", 'Y', "2004");
+        ASSERT_TRUE(AddTask(added));
+        const std::optional<TaskRecord> stored = JoinSetAfterAdd(c.entry, c.rowsShown, "NEW");
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->SetId, c.joined);
+        EXPECT_EQ(StoredList().Tasks.back().SetId, c.joined);
+        EXPECT_EQ(StoredCopy(added)->SetId, c.joined);
+        EXPECT_EQ(Said(), c.told ? std::vector<std::string>{"该任务增加到其他任务集"} : std::vector<std::string>{});
+        fs::remove_all(machine.Root() / "C" / "NEW.QF3");
+        fs::remove_all(machine.Root() / "C" / "OLD.QF3");
+        fs::remove(Host("C:\\QV3\\CONFIG.QVF"));
+    }
+}
+
+// What the disk holds of a task folder: every file under it, with its bytes.
+std::map<std::string, std::string> TreeOf(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+class ModifyTaskTest : public TaskOperationsTest {
+protected:
+    void SetUp() override {
+        TaskOperationsTest::SetUp();
+        UseDrivesOfEveryKind();
+        task = MakeTask("甲", 'C', "ABC", 'Y', "2003", "MA");
+        MakeTasks({MakeTask("乙", 'C', "OTHER", 'N', "2003"), task}, 2, 5);
+        machine.WriteFile(FolderOf(task, kParaPath) + "BT.FHB", "definitions");
+        tree = TreeOf(Host(FolderOf(task)));
+        listBytes = FileBytes("C:\\QV3\\CONFIG.QVF");
+    }
+    // The task is where it was, whole, and the list is as it was.
+    void ExpectUnchanged() {
+        EXPECT_EQ(TreeOf(Host(FolderOf(task))), tree);
+        EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), listBytes);
+    }
+
+    TaskRecord task;
+    std::map<std::string, std::string> tree;
+    std::string listBytes;
+};
+
+TEST_F(ModifyTaskTest, ANameOrMarkAloneLeavesTheFolderWhereItIs) {
+    TaskRecord after = task;
+    after.Name = Gb("甲 乙");
+    after.TransferMark = "AB";
+    ASSERT_TRUE(ModifyTask(task, after));
+    EXPECT_EQ(StoredList().Tasks[1], after);
+    EXPECT_EQ(StoredCopy(after), after);
+    EXPECT_EQ(StoredList().CurrentTaskNumber, 2);
+    EXPECT_EQ(StoredList().CurrentPeriod, 5);
+    tree.erase("CONFIG.OLD");
+    auto now = TreeOf(Host(FolderOf(after)));
+    now.erase("CONFIG.OLD");
+    EXPECT_EQ(now, tree);
+}
+
+TEST_F(ModifyTaskTest, TheFolderFollowsItsIdentifierLocationAndDrive) {
+    struct Case {
+        const char* what;
+        char drive;
+        std::int16_t location;
+        const char* id;
+    } cases[] = {
+        {"new identifier", 'C', kLocationDriveRoot, "XYZ"},
+        {"into the install root's task folder", 'C', kLocationInstallRoot, "ABC"},
+        {"to another fixed disk, root", 'D', kLocationDriveRoot, "ABC"},
+        {"to a network drive, install root's task folder, new identifier", 'N', kLocationInstallRoot, "NETT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaskRecord after = task;
+        after.Drive = c.drive;
+        after.Location = c.location;
+        after.FolderId = c.id;
+        ASSERT_TRUE(ModifyTask(task, after));
+        EXPECT_FALSE(fs::exists(Host(FolderOf(task))));
+        auto moved = TreeOf(Host(FolderOf(after)));
+        EXPECT_EQ(moved.erase("CONFIG.OLD"), 1u);
+        auto expected = tree;
+        expected.erase("CONFIG.OLD");
+        EXPECT_EQ(moved, expected);
+        EXPECT_EQ(StoredCopy(after), after);
+        EXPECT_EQ(StoredList().Tasks[1], after);
+        EXPECT_TRUE(Said().empty());
+        // And back, for the next case.
+        ASSERT_TRUE(ModifyTask(after, task));
+        EXPECT_EQ(TreeOf(Host(FolderOf(task))).size(), tree.size());
+    }
+}
+
+TEST_F(ModifyTaskTest, ARenameThatFailsChangesNothing) {
+    TaskRecord after = task;
+    after.Location = kLocationInstallRoot;
+    after.Name = Gb("新名");
+    FaultInjector::FailNth(FileOp::Rename, 1);
+    EXPECT_FALSE(ModifyTask(task, after));
+    EXPECT_TRUE(SaidOnly("不能改为"));
+    ExpectUnchanged();
+    EXPECT_FALSE(fs::exists(machine.Root() / "C" / "QV3" / "分户任务"));
+}
+
+TEST_F(ModifyTaskTest, ACopyThatFailsAnywhereRemovesOnlyWhatItMade) {
+    TaskRecord after = task;
+    after.Drive = 'D';
+    after.Location = kLocationInstallRoot;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        messages.Clear();
+        FaultInjector::Clear();
+        FaultInjector::FailNth(FileOp::Write, n);
+        const bool moved = ModifyTask(task, after);
+        if (moved) {
+            EXPECT_GT(n, 3);  // each of the three files was written
+            break;
+        }
+        // A failed write of a file of the copy, or of the list after it.
+        EXPECT_TRUE(SaidOnly("不能复制到") || SaidOnly("不能写入"));
+        ExpectUnchanged();
+        // The install root made on D for the copy went with it.
+        EXPECT_FALSE(fs::exists(machine.Root() / "D" / "QV3"));
+        ASSERT_LT(n, 50);
+    }
+}
+
+TEST_F(ModifyTaskTest, AFolderAlreadyAtTheTargetIsNeitherUsedNorRemoved) {
+    machine.WriteFile("D:\\ABC.QF3\\DATA\\THEIRS.03D", "theirs");
+    TaskRecord after = task;
+    after.Drive = 'D';
+    EXPECT_FALSE(ModifyTask(task, after));
+    EXPECT_TRUE(SaidOnly("已存在"));
+    EXPECT_EQ(FileBytes("D:\\ABC.QF3\\DATA\\THEIRS.03D"), "theirs");
+    EXPECT_EQ(TreeOf(Host("D:\\ABC.QF3")).size(), 1u);
+    ExpectUnchanged();
+}
+
+TEST_F(ModifyTaskTest, AFolderThatIsNotThereCannotMove) {
+    UseDrivesOfEveryKind();
+    const TaskRecord away = MakeTask("软盘", 'E', "AWAY", 'N', "2003");
+    TaskList list = StoredList();
+    list.Tasks.push_back(away);
+    ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
+    TaskRecord after = away;
+    after.FolderId = "BACK";
+    EXPECT_FALSE(ModifyTask(away, after));
+    EXPECT_TRUE(SaidOnly("不存在"));
+    EXPECT_EQ(StoredList().Tasks.back(), away);
+}
+
+TEST_F(ModifyTaskTest, WhenTheListCannotBeWrittenTheFolderGoesBack) {
+    for (char drive : {'C', 'D'}) {
+        SCOPED_TRACE(drive);
+        messages.Clear();
+        TaskRecord after = task;
+        after.Drive = drive;
+        after.FolderId = "MOVED";
+        // The rename (on C) is the first; the list's own replacement comes next.
+        FaultInjector::FailNth(FileOp::Rename, drive == 'C' ? 2 : 1);
+        EXPECT_FALSE(ModifyTask(task, after));
+        FaultInjector::Clear();
+        EXPECT_TRUE(SaidOnly("不能写入"));
+        EXPECT_FALSE(fs::exists(Host(FolderOf(after))));
+        ExpectUnchanged();
+    }
+}
+
+TEST_F(ModifyTaskTest, AnIdentifierOfAnotherTaskOrNoIdentifierIsRefused) {
+    for (const char* id : {"other", "A/B"}) {
+        messages.Clear();
+        TaskRecord after = task;
+        after.FolderId = id;
+        EXPECT_FALSE(ModifyTask(task, after)) << id;
+        EXPECT_EQ(Said().size(), 1u);
+        ExpectUnchanged();
+    }
+}
+
+TEST_F(ModifyTaskTest, ACopyWhoseOldFolderCannotBeRemovedIsKeptAndSaidSo) {
+    machine.WriteFile(FolderOf(task, kCodePath) + "X.03C", "code");
+    TaskRecord after = task;
+    after.Drive = 'D';
+    // Only the old folder's removal comes after the list is written.
+    FaultInjector::FailNth(FileOp::Remove, 1, /*persistent=*/true, EACCES);
+    EXPECT_TRUE(ModifyTask(task, after));
+    FaultInjector::Clear();
+    EXPECT_TRUE(SaidOnly("不能全部删除"));
+    EXPECT_EQ(StoredList().Tasks[1], after);
+    EXPECT_EQ(FileBytes("D:\\ABC.QF3\\CODE\\X.03C"), "code");
+    EXPECT_EQ(FileBytes(FolderOf(task, kCodePath) + "X.03C"), "code");
+}
+
+TEST_F(TaskOperationsTest, DeletingMovesTheFolderIntoTheTrashOrKeepsIt) {
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
+    MakeTasks({task});
+
+    FaultInjector::FailNth(FileOp::Rename, 1);
+    EXPECT_FALSE(TrashTaskFolder(task));
+    EXPECT_TRUE(SaidOnly("不能删除"));
+    EXPECT_TRUE(FolderThere(task));
+    EXPECT_TRUE(!fs::exists(HomeTrash() / "info") || fs::is_empty(HomeTrash() / "info"));
+
+    messages.Clear();
+    EXPECT_TRUE(TrashTaskFolder(task));
+    EXPECT_FALSE(FolderThere(task));
+    EXPECT_TRUE(fs::is_regular_file(HomeTrash() / "files" / "ABC.QF3" / "DATA" / "A.03D"));
+    EXPECT_TRUE(fs::is_regular_file(HomeTrash() / "info" / "ABC.QF3.trashinfo"));
+    // A task whose folder is gone already has nothing to delete.
+    EXPECT_TRUE(TrashTaskFolder(task));
+    EXPECT_TRUE(Said().empty());
+}
+
+TEST_F(TaskOperationsTest, TheDriveListOffersFixedAndNetworkDrivesAndThoseAfterV) {
+    UseDrivesOfEveryKind();  // C, D fixed; E removable; N network; F absent
+    fs::create_directories(machine.Root() / "A");
+    for (char letter : {'H', 'I', 'J', 'K', 'W'}) machine.Drive(letter);
+    // The first six fixed or network drives of C to V, then W.
+    EXPECT_EQ(TaskDriveLetters(), "CDHIJKW");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,134 @@
+// Finding tasks again from their folders: which drives and folders are searched, what a found
+// task holds, folders that hold no task, duplicates, and replacing the list.
+
+#include "core/taskops/TaskRediscovery.h"
+
+#include <gtest/gtest.h>
+
+#include "core/taskops/tests/TaskManagerFixture.h"
+#include "platform/files/FileIo.h"
+#include "core/tasks/TaskList.h"
+#include "testing/DamagedFiles.h"
+#include "testing/MessageScript.h"
+#include "testing/RecordingProgress.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::MakeTask;
+
+class TaskRediscoveryTest : public test::TaskManagerTest {
+protected:
+    // Drives C and D fixed, E removable, F absent, G network, H fixed (beyond the search).
+    void SetUp() override {
+        TaskManagerTest::SetUp();
+        for (const char* folder : {"usb", "net"}) fs::create_directories(machine.Root() / folder);
+        machine.Drive('D');
+        machine.Drive('H');
+        machine.WriteDrivesIni("E=removable:" + (machine.Root() / "usb").string() + "\nF=fixed:" +
+                               (machine.Root() / "gone").string() + "\nG=remote:" + (machine.Root() / "net").string() +
+                               "\n");
+    }
+    static std::vector<std::string> Where(const std::vector<TaskRecord>& tasks) {
+        std::vector<std::string> where;
+        for (const TaskRecord& task : tasks) {
+            where.push_back(std::string(1, task.Drive) + (task.Location == kLocationInstallRoot ? "..." : ":") +
+                            task.FolderId);
+        }
+        return where;
+    }
+};
+
+TEST_F(TaskRediscoveryTest, DamagedTaskCopiesOnDisk) {
+    for (const test::DamagedFile& file : test::DamagedFiles("config-old")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("D:\\T1.QF3\\CONFIG.OLD", file.bytes);
+        test::RecordingProgress progress;
+        const std::vector<TaskRecord> found = FindTaskFolders(progress);
+        ASSERT_EQ(found.size(), file.name.starts_with("found-") ? 1u : 0u);
+        if (!found.empty()) {
+            EXPECT_EQ(Where(found), std::vector<std::string>{"D:T1"});
+            EXPECT_TRUE(IsValidTaskRecord(found[0]));
+            EXPECT_TRUE(found[0].SetId.empty());
+        }
+        EXPECT_EQ(FileBytes("D:\\T1.QF3\\CONFIG.OLD"), file.bytes) << "the folder is never changed";
+    }
+}
+
+TEST_F(TaskRediscoveryTest, TaskFoldersOnDrivesCToGAreFoundWithTheirLocations) {
+    MakeTaskFolder(MakeTask("根", 'D', "ROOT", 'Y', "2003", "SET", kLocationDriveRoot));
+    MakeTaskFolder(MakeTask("子", 'D', "UNDER", 'J', "2004", "", kLocationInstallRoot));
+    MakeTaskFolder(MakeTask("软盘", 'E', "FLOPPY", 'N', "2002"));
+    MakeTaskFolder(MakeTask("网络", 'G', "NET", 'N', "2001"));
+    MakeTaskFolder(MakeTask("远", 'H', "FAR", 'N', "2001"));
+    // Folders that hold no task: no CONFIG.OLD, a name that is no identifier, a file.
+    machine.WriteFile("C:\\EMPTY.QF3\\DATA\\X.03D", "x");
+    machine.WriteFile("C:\\BAD-ID.QF3\\CONFIG.OLD", FileBytes("D:\\ROOT.QF3\\CONFIG.OLD"));
+    machine.WriteFile("C:\\A.B.QF3\\CONFIG.OLD", FileBytes("D:\\ROOT.QF3\\CONFIG.OLD"));
+    machine.WriteFile("C:\\FILE.QF3", "not a folder");
+    // A folder whose CONFIG.OLD names another identifier is found under its own name.
+    machine.WriteFile("C:\\RENAMED.QF3\\CONFIG.OLD", FileBytes("E:\\FLOPPY.QF3\\CONFIG.OLD"));
+
+    test::RecordingProgress progress;
+    const std::vector<TaskRecord> found = FindTaskFolders(progress);
+    EXPECT_EQ(Where(found), (std::vector<std::string>{"C:RENAMED", "D:ROOT", "D...UNDER", "E:FLOPPY", "G:NET"}));
+    ASSERT_EQ(progress.starts.size(), 1u);
+    EXPECT_EQ(progress.starts[0].text, Gb("正在寻找已存在的任务"));
+    EXPECT_FALSE(progress.starts[0].canStop);
+    EXPECT_EQ(progress.starts[0].total, 9);  // every entry examined
+    EXPECT_EQ(progress.steps, 9);
+
+    // The record of its CONFIG.OLD, with the drive, folder and location of where it was found,
+    // and no set.
+    TaskRecord expected = MakeTask("根", 'D', "ROOT", 'Y', "2003");
+    EXPECT_EQ(found[1], expected);
+    EXPECT_EQ(found[0].Name, Gb("软盘"));
+    EXPECT_EQ(found[0].Drive, 'C');
+}
+
+TEST_F(TaskRediscoveryTest, NothingToFindStillEndsTheProgress) {
+    test::RecordingProgress progress;
+    EXPECT_TRUE(FindTaskFolders(progress).empty());
+    EXPECT_EQ(progress.steps, progress.starts.at(0).total);
+}
+
+TEST_F(TaskRediscoveryTest, OfTasksWithOneIdentifierTheFirstIsKeptAndOthersWithDefinitions) {
+    const TaskRecord first = MakeTask("一", 'C', "SAME", 'N', "2003");
+    const TaskRecord bare = MakeTask("二", 'D', "same", 'N', "2003");
+    const TaskRecord defined = MakeTask("三", 'E', "SAME", 'N', "2003");
+    MakeTaskFolder(defined);
+    machine.WriteFile(FolderOf(defined, kParaPath) + "BT.FHB", "tables");
+    const std::vector<TaskRecord> kept =
+        KeepDistinctTasks({MakeTask("乙", 'C', "ZED", 'N', "2003"), first, bare, defined, MakeTask("甲", 'C', "abc", 'N', "2003")});
+    EXPECT_EQ(Where(kept), (std::vector<std::string>{"C:abc", "C:SAME", "E:SAME", "C:ZED"}));
+    EXPECT_EQ(DuplicateTaskId(kept), "SAME");
+    EXPECT_EQ(DuplicateTaskId(std::vector<TaskRecord>{first, MakeTask("甲", 'C', "abc", 'N', "2003")}), "");
+}
+
+TEST_F(TaskRediscoveryTest, TheListIsReplacedWholeWithNoCurrentTaskOrKeptWhenItCannotBe) {
+    const TaskRecord old = MakeTask("旧", 'C', "OLD", 'N', "2003");
+    MakeTasks({old}, 1, 3);
+    Context().CurrentTaskNumber = 1;
+    Context().CurrentPeriod = 3;
+    const std::vector<TaskRecord> found = {MakeTask("一", 'C', "ONE", 'N', "2003"), MakeTask("二", 'C', "TWO", 'N', "2004")};
+
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    files::FaultInjector::FailNth(files::FileOp::Rename, 1);
+    EXPECT_FALSE(ReplaceTaskList(found));
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(StoredIds(), std::vector<std::string>{"OLD"});
+    EXPECT_EQ(Context().CurrentTaskNumber, 1);
+
+    ASSERT_TRUE(ReplaceTaskList(found));
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"ONE", "TWO"}));
+    EXPECT_EQ(StoredList().CurrentTaskNumber, 0);
+    EXPECT_EQ(StoredList().CurrentPeriod, 0);
+    EXPECT_EQ(Context().CurrentTaskNumber, 0);
+    EXPECT_EQ(Context().CurrentPeriod, 0);
+}
+
+}  // namespace
+}  // namespace qv
