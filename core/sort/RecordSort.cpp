@@ -1,13 +1,16 @@
 #include "core/sort/RecordSort.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "core/helpers/StopKey.h"
+#include "core/sort/WorkArea.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
@@ -23,13 +26,26 @@ namespace {
 constexpr double kDoubleTolerance = 0.00001;
 constexpr std::size_t kNumberBytes = 4;
 constexpr std::size_t kMaxEntryLength = 65535;
-constexpr int kMergeHalf = kSortRunLength / 2;
-// Records are read and written in blocks of at most this many bytes.
-constexpr std::size_t kBlockBytes = 64000;
+constexpr std::size_t kPrefixBytes = 8;
+// The file is read sequentially in blocks of about this many bytes.
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 enum class Outcome { Done, Stopped, Failed };
 
-// The keys' places in a key entry and their comparison.
+std::uint8_t FoldCase(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c; }
+
+// Counts records and looks at the stop key every kSortRunLength of them.
+class StopPoll {
+public:
+    bool Stopped() { return ++seen_ % kSortRunLength == 0 && PollStopKey() != 0; }
+
+private:
+    std::int64_t seen_ = 0;
+};
+
+// The keys' places and their order. A work entry holds the keys made byte-comparable (up to the
+// first double key, whose tolerance no byte order can express), then the caller's key entry: the
+// key bytes in key order and the record's number.
 class KeyOrder {
 public:
     // False when the list holds no key or a key does not lie in the record or is too short for
@@ -44,29 +60,69 @@ public:
             if (key.First < 1 || key.Last < key.First || key.Last > recordLength || length < BytesNeeded(key.Type)) {
                 return false;
             }
-            places_.push_back({key.First - 1U, keyLength_, length, key.Type});
+            if (key.Type == kFieldDouble && tailFrom_ == kNoTail) {
+                tailFrom_ = places_.size();
+            }
+            KeyPlace place{key.First - 1U, keyLength_, sortLength_, length, key.Type, key.IgnoreCase};
+            if (tailFrom_ == kNoTail) {
+                sortLength_ += SortableBytes(key.Type, length);
+            }
+            places_.push_back(place);
             keyLength_ += length;
+        }
+        if (tailFrom_ == kNoTail) {
+            tailFrom_ = places_.size();
         }
         return !places_.empty() && EntryLength() <= kMaxEntryLength;
     }
 
     std::size_t EntryLength() const { return keyLength_ + kNumberBytes; }
+    std::size_t SortLength() const { return sortLength_; }
+    std::size_t WorkLength() const { return sortLength_ + EntryLength(); }
+    bool HasTail() const { return tailFrom_ < places_.size(); }
 
-    // The key entry of a record: its key bytes in key order, then its number.
-    void MakeEntry(const std::uint8_t* record, std::int32_t number, std::uint8_t* entry) const {
-        for (const KeyPlace& place : places_) {
+    void MakeWork(const std::uint8_t* record, std::int32_t number, std::uint8_t* work) const {
+        std::uint8_t* entry = work + sortLength_;
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            const KeyPlace& place = places_[i];
             std::memcpy(entry + place.entryOffset, record + place.recordOffset, place.length);
+            if (i < tailFrom_) {
+                Sortable(place, record + place.recordOffset, work + place.sortOffset);
+            }
         }
         le::PutInt32(entry + keyLength_, number);
+        if (descending_) {
+            for (std::size_t i = 0; i < sortLength_; ++i) {
+                work[i] = static_cast<std::uint8_t>(~work[i]);
+            }
+        }
     }
 
-    std::int32_t NumberOf(const std::uint8_t* entry) const { return le::GetInt32(entry + keyLength_); }
+    const std::uint8_t* Entry(const std::uint8_t* work) const { return work + sortLength_; }
+    std::int32_t NumberOf(const std::uint8_t* work) const { return le::GetInt32(work + sortLength_ + keyLength_); }
 
-    // Below 0 when entry a belongs before entry b in the sort's direction, 0 when every key is
-    // equal, above 0 when it belongs after.
-    int Compare(const std::uint8_t* a, const std::uint8_t* b) const {
-        for (const KeyPlace& place : places_) {
-            const int order = ComparePlace(place, a + place.entryOffset, b + place.entryOffset);
+    // The first bytes of the comparable keys as a number, zero-filled.
+    std::uint64_t Prefix(const std::uint8_t* work) const {
+        std::uint64_t prefix = 0;
+        const std::size_t n = std::min(kPrefixBytes, sortLength_);
+        for (std::size_t i = 0; i < kPrefixBytes; ++i) {
+            prefix = (prefix << 8) | (i < n ? work[i] : 0U);
+        }
+        return prefix;
+    }
+
+    // Below 0 when work entry a belongs before b by their keys (not their numbers), comparing
+    // the comparable bytes from `from` on; 0 when every key is equal.
+    int CompareKeys(const std::uint8_t* a, const std::uint8_t* b, std::size_t from = 0) const {
+        if (from < sortLength_) {
+            const int order = std::memcmp(a + from, b + from, sortLength_ - from);
+            if (order != 0) {
+                return order;
+            }
+        }
+        for (std::size_t i = tailFrom_; i < places_.size(); ++i) {
+            const KeyPlace& place = places_[i];
+            const int order = ComparePlace(place, Entry(a) + place.entryOffset, Entry(b) + place.entryOffset);
             if (order != 0) {
                 return descending_ ? -order : order;
             }
@@ -75,12 +131,18 @@ public:
     }
 
 private:
+    static constexpr std::size_t kNoTail = static_cast<std::size_t>(-1);
+
     struct KeyPlace {
         std::size_t recordOffset;
         std::size_t entryOffset;
+        std::size_t sortOffset;
         std::size_t length;
         std::uint8_t type;
+        bool ignoreCase;
     };
+
+    static bool IsText(std::uint8_t type) { return type >= 1 && type <= 3; }
 
     static std::size_t BytesNeeded(std::uint8_t type) {
         switch (type) {
@@ -91,98 +153,197 @@ private:
         }
     }
 
+    // Other types count as equal and take no bytes.
+    static std::size_t SortableBytes(std::uint8_t type, std::size_t length) {
+        if (IsText(type)) {
+            return length;
+        }
+        return type == kFieldInt16 ? 2 : (type == kFieldScaled32 ? 4 : 0);
+    }
+
+    // Texts end at a zero byte, so what follows it is zero-filled; integers flip their sign bit
+    // and go big-endian.
+    static void Sortable(const KeyPlace& place, const std::uint8_t* field, std::uint8_t* out) {
+        if (IsText(place.type)) {
+            bool ended = false;
+            for (std::size_t i = 0; i < place.length; ++i) {
+                const std::uint8_t c = ended ? 0 : field[i];
+                ended = c == 0;
+                out[i] = place.ignoreCase ? FoldCase(c) : c;
+            }
+        } else if (place.type == kFieldInt16) {
+            const auto u = static_cast<std::uint16_t>(static_cast<std::uint16_t>(le::GetInt16(field)) ^ 0x8000U);
+            out[0] = static_cast<std::uint8_t>(u >> 8);
+            out[1] = static_cast<std::uint8_t>(u);
+        } else if (place.type == kFieldScaled32) {
+            const std::uint32_t u = static_cast<std::uint32_t>(le::GetInt32(field)) ^ 0x80000000U;
+            for (int i = 0; i < 4; ++i) {
+                out[i] = static_cast<std::uint8_t>(u >> (24 - 8 * i));
+            }
+        }
+    }
+
     template <typename T>
     static int Order(T a, T b) {
         return a < b ? -1 : (b < a ? 1 : 0);
     }
 
     static int ComparePlace(const KeyPlace& place, const std::uint8_t* a, const std::uint8_t* b) {
-        switch (place.type) {
-        case 1:
-        case 2:
-        case 3:
-            // Texts: up to the key length, ending at a zero byte.
+        if (IsText(place.type)) {
+            // Up to the key length, ending at a zero byte.
             for (std::size_t i = 0; i < place.length; ++i) {
-                if (a[i] != b[i]) {
-                    return a[i] < b[i] ? -1 : 1;
+                const std::uint8_t x = place.ignoreCase ? FoldCase(a[i]) : a[i];
+                const std::uint8_t y = place.ignoreCase ? FoldCase(b[i]) : b[i];
+                if (x != y) {
+                    return x < y ? -1 : 1;
                 }
-                if (a[i] == 0) {
+                if (x == 0) {
                     break;
                 }
             }
             return 0;
-        case kFieldInt16:
-            return Order(le::GetInt16(a), le::GetInt16(b));
-        case kFieldScaled32:
-            return Order(le::GetInt32(a), le::GetInt32(b));
+        }
+        switch (place.type) {
+        case kFieldInt16: return Order(le::GetInt16(a), le::GetInt16(b));
+        case kFieldScaled32: return Order(le::GetInt32(a), le::GetInt32(b));
         case kFieldDouble: {
             const double x = le::GetDouble(a);
             const double y = le::GetDouble(b);
             return std::fabs(x - y) < kDoubleTolerance ? 0 : (x < y ? -1 : 1);
         }
-        default:
-            return 0;
+        default: return 0;
         }
     }
 
     std::vector<KeyPlace> places_;
     std::size_t keyLength_ = 0;
+    std::size_t sortLength_ = 0;
+    std::size_t tailFrom_ = kNoTail;
     bool descending_ = false;
 };
 
-// The two buffer areas of the sort: the run being built (also the merge output), and the two
-// halves that hold the heads of the runs being merged.
-struct SortBuffers {
-    std::vector<std::uint8_t> run;
-    std::vector<std::uint8_t> halves;
-    std::vector<std::uint8_t> records;  // a block of whole records
-    std::vector<std::uint8_t> entry;    // the entry being placed
-};
-
-// Writes entries to the end of a key file, a full area at a time.
-class EntryWriter {
+// Sorts one run of work entries: a stable radix sort on the first comparable bytes, then the
+// rest of the keys within each group of equal first bytes. The record order breaks ties.
+class RunSort {
 public:
-    EntryWriter(r_open& file, std::uint8_t* area, std::size_t entryLength)
-        : file_(file), area_(area), entryLength_(entryLength) {}
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
 
-    void Push(const std::uint8_t* entry) {
-        std::memcpy(area_ + held_ * entryLength_, entry, entryLength_);
-        if (++held_ == kSortRunLength) {
-            Flush();
-        }
+    explicit RunSort(const KeyOrder& order) : order_(order) {}
+
+    // Room for runs of up to `n` entries.
+    void Allocate(std::size_t n) {
+        items_ = WorkArea<Item>(n);
+        spare_ = WorkArea<Item>(n);
     }
 
-    // Writes what the area holds; false once any write failed.
-    bool Flush() {
-        if (held_ > 0 && ok_) {
-            ok_ = file_.WriteRecords(next_, area_, held_) == held_;
-            next_ += held_;
+    // The indexes of the `n` entries at `works` in key order.
+    std::span<const Item> Sort(const std::uint8_t* works, std::uint32_t n) {
+        const std::size_t width = order_.WorkLength();
+        std::vector<std::array<std::uint32_t, 256>> counts(kPrefixBytes);
+        for (auto& c : counts) {
+            c.fill(0);
         }
-        held_ = 0;
-        return ok_;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint64_t prefix = order_.Prefix(works + i * width);
+            items_[i] = {prefix, i};
+            for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+                ++counts[b][(prefix >> (8 * b)) & 0xFFU];
+            }
+        }
+        for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+            auto& count = counts[b];
+            if (n == 0 || count[(items_[0].prefix >> (8 * b)) & 0xFFU] == n) {
+                continue;  // every entry has the same byte here
+            }
+            std::uint32_t sum = 0;
+            for (auto& c : count) {
+                const std::uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const Item& item = items_[i];
+                spare_[count[(item.prefix >> (8 * b)) & 0xFFU]++] = item;
+            }
+            std::swap(items_, spare_);
+        }
+        const std::size_t from = std::min(kPrefixBytes, order_.SortLength());
+        if (order_.SortLength() > kPrefixBytes || order_.HasTail()) {
+            for (std::uint32_t g = 0; g < n;) {
+                std::uint32_t h = g + 1;
+                while (h < n && items_[h].prefix == items_[g].prefix) {
+                    ++h;
+                }
+                if (h - g > 1) {
+                    std::stable_sort(items_.begin() + g, items_.begin() + h, [&](const Item& a, const Item& b) {
+                        return order_.CompareKeys(works + a.index * width, works + b.index * width, from) < 0;
+                    });
+                }
+                g = h;
+            }
+        }
+        return {items_.data(), n};
+    }
+
+    // The sorted indexes, kept after the sort's other memory is gone.
+    WorkArea<Item> Release() {
+        spare_ = WorkArea<Item>();
+        return std::move(items_);
     }
 
 private:
-    r_open& file_;
-    std::uint8_t* area_;
-    std::size_t entryLength_;
-    std::int32_t held_ = 0;
-    std::int32_t next_ = 1;
-    bool ok_ = true;
+    const KeyOrder& order_;
+    WorkArea<Item> items_;
+    WorkArea<Item> spare_;
 };
 
-// Reads one run of a key file (entries begin .. end - 1, from 0) through a half buffer.
+// Work entries in key order, one at a time; a pointer stays valid until the next call.
+class OrderSource {
+public:
+    virtual ~OrderSource() = default;
+    // nullptr at the end or when a read failed (Failed()).
+    virtual const std::uint8_t* Next() = 0;
+    virtual bool Failed() const { return false; }
+};
+
+// The one run held in memory.
+class MemoryRun : public OrderSource {
+public:
+    MemoryRun(const std::uint8_t* works, std::size_t width, std::span<const RunSort::Item> items)
+        : works_(works), width_(width), items_(items) {}
+    const std::uint8_t* Next() override {
+        return at_ < items_.size() ? works_ + items_[at_++].index * width_ : nullptr;
+    }
+
+private:
+    const std::uint8_t* works_;
+    std::size_t width_;
+    std::span<const RunSort::Item> items_;
+    std::size_t at_ = 0;
+};
+
+// Reads one run of the run file (entries begin .. end - 1, from 0) a chunk at a time.
 class RunReader {
 public:
-    RunReader(r_open& file, std::int64_t begin, std::int64_t end, std::uint8_t* half, std::size_t entryLength)
-        : file_(file), next_(begin), end_(end), half_(half), entryLength_(entryLength) {}
+    RunReader(r_open& file, std::int64_t begin, std::int64_t end, std::size_t chunk, std::size_t width)
+        : file_(file), next_(begin), end_(end), chunk_(chunk), width_(width) {}
 
-    // The run's next entry; nullptr at its end or when a read failed (Failed()).
+    bool Allocate() {
+        try {
+            buffer_.resize(chunk_ * width_);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
     const std::uint8_t* Head() {
         if (at_ == held_ && !Refill()) {
             return nullptr;
         }
-        return half_ + static_cast<std::size_t>(at_) * entryLength_;
+        return buffer_.data() + static_cast<std::size_t>(at_) * width_;
     }
     void Pop() { ++at_; }
     bool Failed() const { return failed_; }
@@ -193,8 +354,8 @@ private:
         if (failed_ || next_ >= end_) {
             return false;
         }
-        const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(kMergeHalf, end_ - next_));
-        if (file_.ReadRecords(static_cast<std::int32_t>(next_ + 1), half_, wanted) != wanted) {
+        const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(chunk_, end_ - next_));
+        if (file_.ReadRecords(static_cast<std::int32_t>(next_ + 1), buffer_.data(), wanted) != wanted) {
             failed_ = true;
             return false;
         }
@@ -207,19 +368,84 @@ private:
     r_open& file_;
     std::int64_t next_;
     std::int64_t end_;
-    std::uint8_t* half_;
-    std::size_t entryLength_;
+    std::size_t chunk_;
+    std::size_t width_;
+    std::vector<std::uint8_t> buffer_;
     std::int32_t held_ = 0;
     std::int32_t at_ = 0;
     bool failed_ = false;
 };
 
+// All runs of the run file merged at once through a heap of their heads; on equal keys the
+// earlier run, whose records come first in the file, goes first.
+class RunMerger : public OrderSource {
+public:
+    RunMerger(const KeyOrder& order, r_open& file, const std::vector<std::int64_t>& bounds, std::size_t budget)
+        : order_(order) {
+        const std::size_t runs = bounds.size() - 1;
+        const std::size_t chunk = std::max<std::size_t>(1, budget / (runs * order.WorkLength()));
+        for (std::size_t r = 0; r < runs; ++r) {
+            readers_.emplace_back(file, bounds[r], bounds[r + 1], chunk, order.WorkLength());
+        }
+    }
+
+    bool Start() {
+        for (std::size_t r = 0; r < readers_.size(); ++r) {
+            if (!readers_[r].Allocate()) {
+                return false;
+            }
+            if (readers_[r].Head() != nullptr) {
+                heap_.push_back(r);
+                std::push_heap(heap_.begin(), heap_.end(), After());
+            }
+        }
+        return !Failed();
+    }
+
+    const std::uint8_t* Next() override {
+        if (started_ && !heap_.empty()) {
+            std::pop_heap(heap_.begin(), heap_.end(), After());
+            RunReader& last = readers_[heap_.back()];
+            last.Pop();
+            if (last.Head() != nullptr) {
+                std::push_heap(heap_.begin(), heap_.end(), After());
+            } else {
+                heap_.pop_back();
+            }
+        }
+        started_ = true;
+        return heap_.empty() || Failed() ? nullptr : readers_[heap_.front()].Head();
+    }
+
+    bool Failed() const override {
+        return std::any_of(readers_.begin(), readers_.end(), [](const RunReader& r) { return r.Failed(); });
+    }
+
+private:
+    // The heap's order: true when run a's head goes after run b's.
+    struct Later {
+        RunMerger* merger;
+        bool operator()(std::size_t a, std::size_t b) const {
+            const int order = merger->order_.CompareKeys(merger->readers_[a].Head(), merger->readers_[b].Head());
+            return order > 0 || (order == 0 && a > b);
+        }
+    };
+    Later After() { return Later{this}; }
+
+    const KeyOrder& order_;
+    std::vector<RunReader> readers_;
+    std::vector<std::size_t> heap_;
+    bool started_ = false;
+};
+
 class RecordSorter {
 public:
-    RecordSorter(std::string_view name, std::string_view folder) : name_(name), folder_(folder) {}
+    RecordSorter(std::string_view name, std::string_view folder, std::size_t budget)
+        : name_(name), folder_(folder), budget_(std::max<std::size_t>(budget, 1)), runSort_(order_) {}
 
     // Removes the work files, whatever happened.
     ~RecordSorter() {
+        runFile_.Close();
         files::RemoveFile(WorkPath(kSortKeyWorkFile));
         files::RemoveFile(WorkPath(kSortMergeWorkFile));
     }
@@ -231,213 +457,279 @@ public:
         }
         r_open file(name_, folder_, kAccessUpdate);
         if (!file.IsOpen() || file.IsFlagged() || file.RecordCount() < 0 ||
-            !order_.Build(keys, file.RecordLength(), direction == kSortDescending) || !Allocate(file.RecordLength())) {
+            !order_.Build(keys, file.RecordLength(), direction == kSortDescending)) {
             return Outcome::Failed;
         }
         count_ = file.RecordCount();
+        recordLength_ = static_cast<std::size_t>(file.RecordLength());
         bool outOfOrder = false;
-        Outcome outcome = BuildRuns(file, outOfOrder);
-        for (std::int64_t runLength = kSortRunLength; outcome == Outcome::Done && outOfOrder && runLength < count_;
-             runLength *= 2) {
-            outcome = MergePass(runLength);
+        try {
+            const Outcome outcome = BuildRuns(file, outOfOrder);
+            if (outcome != Outcome::Done) {
+                return outcome;
+            }
+            std::unique_ptr<OrderSource> source;
+            r_open runFile;
+            if (bounds_.size() <= 2) {
+                source = std::make_unique<MemoryRun>(works_.data(), order_.WorkLength(),
+                                                     std::span<const RunSort::Item>(sorted_.data(), sortedCount_));
+            } else {
+                works_ = WorkArea<std::uint8_t>();
+                spill_ = WorkArea<std::uint8_t>();
+                runSort_.Release();
+                runFile = r_open(kSortKeyWorkFile, folder_, kAccessRead);
+                if (!runFile.IsOpen() || runFile.RecordCount() != count_) {
+                    return Outcome::Failed;
+                }
+                auto merger = std::make_unique<RunMerger>(order_, runFile, bounds_, budget_ / 2);
+                if (!merger->Start()) {
+                    return Outcome::Failed;
+                }
+                source = std::move(merger);
+            }
+            if (!keyFileName.empty()) {
+                file.Close();
+                return WriteKeyFile(*source, keyFileName);
+            }
+            return outOfOrder ? Rewrite(file, *source) : Outcome::Done;
+        } catch (const std::bad_alloc&) {
+            return Outcome::Failed;
         }
-        if (outcome != Outcome::Done) {
-            return outcome;
-        }
-        if (!keyFileName.empty()) {
-            file.Close();
-            return HandOver(keyFileName);
-        }
-        return outOfOrder ? Rewrite(file) : Outcome::Done;
     }
 
 private:
     std::string WorkPath(std::string_view workName) const { return files::JoinWindowsPath(folder_, workName); }
 
-    bool Allocate(std::size_t recordLength) {
-        const std::size_t entry = order_.EntryLength();
-        try {
-            buffers_.run.resize(kSortRunLength * entry);
-            buffers_.halves.resize(kSortRunLength * entry);
-            buffers_.records.resize(std::max<std::size_t>(1, kBlockBytes / recordLength) * recordLength);
-            buffers_.entry.resize(entry);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
+    std::int32_t ReadBlockRecords() const {
+        return static_cast<std::int32_t>(std::max<std::size_t>(1, kReadBytes / recordLength_));
     }
 
-    std::int32_t BlockRecords(const r_open& file) const {
-        return static_cast<std::int32_t>(buffers_.records.size() / file.RecordLength());
-    }
-
-    // Sorted runs of 1000 key entries into the key file; notes whether the file was out of order.
+    // Work entries of every record, read in order, sorted in runs as large as the budget allows;
+    // when there is more than one run they go to the run file. Notes whether the file was out
+    // of order.
     Outcome BuildRuns(r_open& file, bool& outOfOrder) {
-        r_open keys(kSortKeyWorkFile, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(order_.EntryLength()),
-                    folder_);
-        if (!keys.IsOpen()) {
-            return Outcome::Failed;
-        }
-        const std::size_t entryLength = order_.EntryLength();
-        std::uint8_t* run = buffers_.run.data();
-        std::uint8_t* entry = buffers_.entry.data();
+        const std::size_t width = order_.WorkLength();
+        const auto capacity = static_cast<std::int32_t>(std::clamp<std::size_t>(
+            budget_ / 2 / (width + 2 * sizeof(RunSort::Item)), 1, static_cast<std::size_t>(std::max(count_, 1))));
+        works_ = WorkArea<std::uint8_t>(static_cast<std::size_t>(capacity) * width);
+        runSort_.Allocate(static_cast<std::size_t>(capacity));
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
+        std::vector<std::uint8_t> previous(width);
+        bounds_ = {0};
         std::int32_t held = 0;
-        std::int32_t written = 0;
         for (std::int32_t first = 1; first <= count_;) {
-            const std::int32_t block = std::min(BlockRecords(file), count_ - first + 1);
-            if (file.ReadRecords(first, buffers_.records.data(), block) != block) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
+            if (file.ReadRecords(first, block.data(), n) != n) {
                 return Outcome::Failed;
             }
-            for (std::int32_t i = 0; i < block; ++i) {
-                order_.MakeEntry(buffers_.records.data() + static_cast<std::size_t>(i) * file.RecordLength(), first + i,
-                                 entry);
-                if (held == kSortRunLength) {
-                    if (PollStopKey()) {
-                        return Outcome::Stopped;
+            for (std::int32_t i = 0; i < n; ++i) {
+                if (poll_.Stopped()) {
+                    return Outcome::Stopped;
+                }
+                if (held == capacity) {
+                    std::memcpy(previous.data(), works_.data() + (held - 1) * width, width);
+                    if (const Outcome outcome = SpillRun(held); outcome != Outcome::Done) {
+                        return outcome;
                     }
-                    outOfOrder |= order_.Compare(entry, run + (held - 1) * entryLength) < 0;
-                    if (keys.WriteRecords(written + 1, run, held) != held) {
-                        return Outcome::Failed;
-                    }
-                    written += held;
                     held = 0;
                 }
-                // After the entries it equals, so that equal records keep their order.
-                std::int32_t low = 0;
-                std::int32_t high = held;
-                while (low < high) {
-                    const std::int32_t middle = low + (high - low) / 2;
-                    if (order_.Compare(entry, run + middle * entryLength) < 0) {
-                        high = middle;
-                    } else {
-                        low = middle + 1;
-                    }
-                }
-                outOfOrder |= low != held;
-                std::memmove(run + (low + 1) * entryLength, run + low * entryLength, (held - low) * entryLength);
-                std::memcpy(run + low * entryLength, entry, entryLength);
+                std::uint8_t* work = works_.data() + static_cast<std::size_t>(held) * width;
+                order_.MakeWork(block.data() + static_cast<std::size_t>(i) * recordLength_, first + i, work);
+                const std::uint8_t* before = held > 0 ? work - width : (first + i > 1 ? previous.data() : nullptr);
+                outOfOrder = outOfOrder || (before != nullptr && order_.CompareKeys(work, before) < 0);
                 ++held;
             }
-            first += block;
+            first += n;
         }
-        if (held > 0 && keys.WriteRecords(written + 1, run, held) != held) {
-            return Outcome::Failed;
+        if (PollStopKey() != 0) {
+            return Outcome::Stopped;
         }
-        return keys.RecordCount() == count_ && keys.Close() == 0 ? Outcome::Done : Outcome::Failed;
+        if (bounds_.size() > 1) {
+            if (const Outcome outcome = SpillRun(held); outcome != Outcome::Done) {
+                return outcome;
+            }
+            return runFile_.RecordCount() == count_ && runFile_.Close() == 0 ? Outcome::Done : Outcome::Failed;
+        }
+        if (outOfOrder) {
+            runSort_.Sort(works_.data(), static_cast<std::uint32_t>(held));
+            sorted_ = runSort_.Release();
+        } else {
+            sorted_ = WorkArea<RunSort::Item>(static_cast<std::size_t>(held));
+            for (std::int32_t i = 0; i < held; ++i) {
+                sorted_[static_cast<std::size_t>(i)] = {0, static_cast<std::uint32_t>(i)};
+            }
+        }
+        sortedCount_ = static_cast<std::size_t>(held);
+        bounds_.push_back(held);
+        return Outcome::Done;
     }
 
-    // Merges neighbouring runs of `runLength` entries of the key file into the merge file, which
-    // then takes the key file's place.
-    Outcome MergePass(std::int64_t runLength) {
-        const std::size_t entryLength = order_.EntryLength();
-        r_open in(kSortKeyWorkFile, folder_, kAccessRead);
-        r_open out(kSortMergeWorkFile, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(entryLength), folder_);
-        if (!in.IsOpen() || !out.IsOpen() || in.RecordCount() != count_) {
-            return Outcome::Failed;
-        }
-        EntryWriter output(out, buffers_.run.data(), entryLength);
-        for (std::int64_t start = 0; start < count_; start += 2 * runLength) {
-            if (PollStopKey()) {
-                return Outcome::Stopped;
-            }
-            const std::int64_t middle = std::min<std::int64_t>(start + runLength, count_);
-            RunReader a(in, start, middle, buffers_.halves.data(), entryLength);
-            RunReader b(in, middle, std::min<std::int64_t>(middle + runLength, count_),
-                        buffers_.halves.data() + kMergeHalf * entryLength, entryLength);
-            const std::uint8_t* headA = a.Head();
-            const std::uint8_t* headB = b.Head();
-            while (headA != nullptr || headB != nullptr) {
-                // The earlier run's entry goes first when the two are equal.
-                if (headB == nullptr || (headA != nullptr && order_.Compare(headB, headA) >= 0)) {
-                    output.Push(headA);
-                    a.Pop();
-                    headA = a.Head();
-                } else {
-                    output.Push(headB);
-                    b.Pop();
-                    headB = b.Head();
-                }
-            }
-            if (a.Failed() || b.Failed()) {
+    // Sorts the run in memory and appends it to the run file.
+    Outcome SpillRun(std::int32_t held) {
+        if (!runFile_.IsOpen()) {
+            runFile_ = r_open(kSortKeyWorkFile, kModeCreate, kRecordVersion, kTypePlain,
+                              static_cast<int>(order_.WorkLength()), folder_);
+            if (!runFile_.IsOpen()) {
                 return Outcome::Failed;
             }
         }
-        if (!output.Flush() || out.RecordCount() != count_ || out.Close() != 0) {
+        if (PollStopKey() != 0) {
+            return Outcome::Stopped;
+        }
+        const std::size_t width = order_.WorkLength();
+        const auto items = runSort_.Sort(works_.data(), static_cast<std::uint32_t>(held));
+        if (spill_.size() == 0) {
+            spill_ = WorkArea<std::uint8_t>(works_.size());
+        }
+        WorkArea<std::uint8_t>& out = spill_;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::memcpy(out.data() + i * width, works_.data() + items[i].index * width, width);
+        }
+        const auto at = static_cast<std::int32_t>(bounds_.back());
+        if (runFile_.WriteRecords(at + 1, out.data(), held) != held) {
             return Outcome::Failed;
         }
-        in.Close();
-        return files::RemoveFile(WorkPath(kSortKeyWorkFile)) &&
-                       files::RenamePath(WorkPath(kSortMergeWorkFile), WorkPath(kSortKeyWorkFile))
-                   ? Outcome::Done
-                   : Outcome::Failed;
+        bounds_.push_back(at + held);
+        return Outcome::Done;
     }
 
-    // The sorted key file under the caller's name, replacing a file of that name.
-    Outcome HandOver(std::string_view keyFileName) {
-        const files::HostPath from = files::ToHostPath(WorkPath(kSortKeyWorkFile));
+    // The caller's key entries in key order, under its name, replacing a file of that name.
+    Outcome WriteKeyFile(OrderSource& source, std::string_view keyFileName) {
+        const std::size_t entryLength = order_.EntryLength();
+        {
+            r_open keys(kSortMergeWorkFile, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(entryLength),
+                        folder_);
+            if (!keys.IsOpen()) {
+                return Outcome::Failed;
+            }
+            std::vector<std::uint8_t> area(kSortRunLength * entryLength);
+            std::int32_t held = 0;
+            std::int32_t written = 0;
+            const auto flush = [&] {
+                const bool ok = keys.WriteRecords(written + 1, area.data(), held) == held;
+                written += held;
+                held = 0;
+                return ok;
+            };
+            for (const std::uint8_t* work = source.Next(); work != nullptr; work = source.Next()) {
+                if (poll_.Stopped()) {
+                    return Outcome::Stopped;
+                }
+                std::memcpy(area.data() + static_cast<std::size_t>(held) * entryLength, order_.Entry(work), entryLength);
+                if (++held == kSortRunLength && !flush()) {
+                    return Outcome::Failed;
+                }
+            }
+            if (source.Failed() || (held > 0 && !flush()) || keys.RecordCount() != count_ || keys.Close() != 0) {
+                return Outcome::Failed;
+            }
+        }
+        const files::HostPath from = files::ToHostPath(WorkPath(kSortMergeWorkFile));
         const files::HostPath to = files::ToHostPath(WorkPath(keyFileName));
         return from && to && files::RenameFile(from.path, to.path) == 0 ? Outcome::Done : Outcome::Failed;
     }
 
-    // A copy of the file in key order, put in the file's place only when whole.
-    Outcome Rewrite(r_open& file) {
-        const std::size_t entryLength = order_.EntryLength();
-        const std::size_t recordLength = file.RecordLength();
+    // A copy of the file in key order, put in the file's place only when whole. The records of
+    // each output window are gathered by one sequential pass over the file.
+    Outcome Rewrite(r_open& file, OrderSource& source) {
         files::ReplaceFile replace(WorkPath(name_));
         r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
-        r_open keys(kSortKeyWorkFile, folder_, kAccessRead);
-        if (!copy.IsOpen() || !keys.IsOpen() || keys.RecordCount() != count_ ||
-            (file.Key() != 0 && copy.NewKey() == 0) || copy.SetUserInt(1, file.GetUserInt(1)) == 0) {
+        if (!copy.IsOpen() || (file.Key() != 0 && copy.NewKey() == 0) ||
+            copy.SetUserInt(1, file.GetUserInt(1)) == 0) {
             return Outcome::Failed;
         }
-        const std::int32_t block = BlockRecords(file);
-        std::int32_t held = 0;
+        const auto windowRecords = static_cast<std::int32_t>(std::clamp<std::size_t>(
+            budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(count_)));
+        WorkArea<std::uint8_t> window(static_cast<std::size_t>(windowRecords) * recordLength_);
+        // The window's record numbers with their places, grouped by the block of the file that
+        // holds them.
+        const std::int32_t blockRecords = ReadBlockRecords();
+        const std::size_t blocks = static_cast<std::size_t>((count_ + blockRecords - 1) / blockRecords);
+        WorkArea<std::uint64_t> wanted(static_cast<std::size_t>(windowRecords));  // number << 32 | place
+        WorkArea<std::uint64_t> grouped(static_cast<std::size_t>(windowRecords));
+        std::vector<std::uint32_t> starts(blocks + 1);
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(blockRecords) * recordLength_);
         std::int32_t written = 0;
-        for (std::int32_t first = 1; first <= count_; first += kSortRunLength) {
-            if (PollStopKey()) {
-                return Outcome::Stopped;
-            }
-            const std::int32_t entries = std::min(kSortRunLength, count_ - first + 1);
-            if (keys.ReadRecords(first, buffers_.run.data(), entries) != entries) {
-                return Outcome::Failed;
-            }
-            for (std::int32_t i = 0; i < entries; ++i) {
-                const std::int32_t number = order_.NumberOf(buffers_.run.data() + i * entryLength);
-                std::uint8_t* slot = buffers_.records.data() + held * recordLength;
-                if (number < 1 || number > count_ ||
-                    file.ReadRecord(number, slot) != static_cast<int>(recordLength)) {
+        while (written < count_) {
+            std::fill(starts.begin(), starts.end(), 0U);
+            std::size_t held = 0;
+            for (; held < static_cast<std::size_t>(windowRecords) && written + held < static_cast<std::size_t>(count_);
+                 ++held) {
+                if (poll_.Stopped()) {
+                    return Outcome::Stopped;
+                }
+                const std::uint8_t* work = source.Next();
+                if (work == nullptr) {
                     return Outcome::Failed;
                 }
-                if (++held == block) {
-                    if (copy.WriteRecords(written + 1, buffers_.records.data(), held) != held) {
-                        return Outcome::Failed;
+                const std::int32_t number = order_.NumberOf(work);
+                if (number < 1 || number > count_) {
+                    return Outcome::Failed;
+                }
+                wanted[held] = static_cast<std::uint64_t>(number) << 32 | static_cast<std::uint32_t>(held);
+                ++starts[static_cast<std::size_t>((number - 1) / blockRecords) + 1];
+            }
+            for (std::size_t b = 1; b <= blocks; ++b) {
+                starts[b] += starts[b - 1];
+            }
+            std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+            for (std::size_t i = 0; i < held; ++i) {
+                grouped[next[static_cast<std::size_t>(((wanted[i] >> 32) - 1) / blockRecords)]++] = wanted[i];
+            }
+            for (std::size_t b = 0; b < blocks; ++b) {
+                if (starts[b] == starts[b + 1]) {
+                    continue;
+                }
+                const auto first = static_cast<std::int32_t>(b) * blockRecords + 1;
+                const std::int32_t n = std::min(blockRecords, count_ - first + 1);
+                if (file.ReadRecords(first, block.data(), n) != n) {
+                    return Outcome::Failed;
+                }
+                for (std::uint32_t i = starts[b]; i < starts[b + 1]; ++i) {
+                    if (poll_.Stopped()) {
+                        return Outcome::Stopped;
                     }
-                    written += held;
-                    held = 0;
+                    const auto number = static_cast<std::int32_t>(grouped[i] >> 32);
+                    const auto slot = static_cast<std::uint32_t>(grouped[i]);
+                    std::memcpy(window.data() + slot * recordLength_,
+                                block.data() + static_cast<std::size_t>(number - first) * recordLength_,
+                                recordLength_);
                 }
             }
+            const auto records = static_cast<std::int32_t>(held);
+            if (copy.WriteRecords(written + 1, window.data(), records) != records) {
+                return Outcome::Failed;
+            }
+            written += records;
         }
-        if ((held > 0 && copy.WriteRecords(written + 1, buffers_.records.data(), held) != held) ||
-            copy.RecordCount() != count_ || copy.Close() != 0) {
+        if (source.Next() != nullptr || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
             return Outcome::Failed;
         }
-        keys.Close();
         file.Close();
         return replace.Commit() ? Outcome::Done : Outcome::Failed;
     }
 
     std::string name_;
     std::string folder_;
+    std::size_t budget_;
     KeyOrder order_;
-    SortBuffers buffers_;
+    RunSort runSort_;
+    StopPoll poll_;
     std::int32_t count_ = 0;
+    std::size_t recordLength_ = 0;
+    WorkArea<std::uint8_t> works_;
+    WorkArea<std::uint8_t> spill_;
+    WorkArea<RunSort::Item> sorted_;
+    std::size_t sortedCount_ = 0;
+    std::vector<std::int64_t> bounds_;  // where each run begins in the run file, and the end
+    r_open runFile_;
 };
 
 }  // namespace
 
 int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
-                   std::span<const SortKey> keys, int direction) {
-    RecordSorter sorter(name, folder);
+                   std::span<const SortKey> keys, int direction, std::size_t memoryBudget) {
+    RecordSorter sorter(name, folder, memoryBudget);
     switch (sorter.Run(keyFileName, keys, direction)) {
     case Outcome::Done: return kSortDone;
     case Outcome::Stopped: return kSortStopped;

@@ -1,8 +1,10 @@
 #pragma once
-// Sorting record files larger than memory: a file of key entries (the key bytes of each record
-// and its number) is built in sorted runs of 1000, merged pairwise in passes, and the records are
-// then rewritten in key order, or the sorted key file is handed to the caller.
+// Sorting record files larger than memory: the key bytes of each record and its number are
+// sorted in runs as large as a memory budget allows, the runs (when there is more than one) are
+// merged in one pass, and the records are then gathered in key order by sequential reads of the
+// file, or the sorted key entries are handed to the caller.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -11,11 +13,13 @@ namespace qv {
 
 // One key of a sort: bytes First..Last of the record (from 1) holding a field of `Type` (the
 // record-file field types). Keys compare in list order; a later key decides only between records
-// whose earlier keys are equal.
+// whose earlier keys are equal. `IgnoreCase` compares a text key without regard to ASCII letter
+// case (the order of units' main codes); GB2312 bytes still compare as bytes.
 struct SortKey {
     std::uint32_t First = 0;
     std::uint32_t Last = 0;
     std::uint8_t Type = 0;
+    bool IgnoreCase = false;
 };
 
 inline constexpr int kSortAscending = 0;
@@ -26,10 +30,14 @@ inline constexpr int kSortFailed = 0;    // memory lacking, a bad key list, or a
 inline constexpr int kSortDone = 1;
 inline constexpr int kSortStopped = 100;
 
+// Records between two looks at the stop key.
 inline constexpr int kSortRunLength = 1000;
-// Work files in the folder of the file being sorted, present only during a sort: key entries
+// Memory a sort may use for its key entries and for the records it gathers.
+inline constexpr std::size_t kSortMemoryBudget = std::size_t{256} << 20;
+// Work files in the folder of the file being sorted, present only during a sort: sorted runs of
+// work entries (when the keys exceed the budget), and the sorted key entries handed to a caller
 // (a record file of key length + 4 bytes per record: the key bytes in key order, then the
-// record's number as an int32) and the output of a merge pass.
+// record's number as an int32).
 inline constexpr std::string_view kSortKeyWorkFile = "MFIL.001";
 inline constexpr std::string_view kSortMergeWorkFile = "MFIL.002";
 
@@ -37,11 +45,11 @@ inline constexpr std::string_view kSortMergeWorkFile = "MFIL.002";
 // descending; records with equal keys keep their order. With `keyFileName`, the file is left as
 // it is and the sorted key entries are stored under that name in the folder; otherwise the file
 // is replaced by a copy in key order, unless it was in order already. Polls the stop key
-// (PollStopKey) between runs, merges and blocks of records.
+// (PollStopKey) every kSortRunLength records and between the steps.
 // The file is replaced only when every read and write succeeded and the copy holds every record;
 // a stop (kSortStopped) or a failure (kSortFailed) leaves it untouched and no work files behind.
 // Flagged files (with a mark byte before each record) are not sorted (kSortFailed).
 int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
-                   std::span<const SortKey> keys, int direction);
+                   std::span<const SortKey> keys, int direction, std::size_t memoryBudget = kSortMemoryBudget);
 
 }  // namespace qv

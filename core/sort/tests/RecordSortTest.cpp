@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/sort/tests/SortFixture.h"
+#include "platform/files/FileInfo.h"
 
 namespace qv {
 namespace {
@@ -62,17 +63,22 @@ TEST_F(RecordSortTest, EqualKeysKeepTheirOrderBothWays) {
     EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"EQ.DAT"});
 }
 
-TEST_F(RecordSortTest, ReversedRecordsNeedRunsAndTwoMergePasses) {
-    Write(kTempFolder, "REV.DAT", Reversed(2500));
-    const SortKey keys[] = {kTextKey};
-    ASSERT_EQ(SortRecordFile("REV.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
-    // Runs of 1000, 1000 and 500: one merge pass makes 2000 + 500, the second the whole; each
-    // pass renames its output once, and the sorted copy takes the file's place with one more.
-    EXPECT_EQ(files::FaultInjector::Count(files::FileOp::Rename), 3);
+TEST_F(RecordSortTest, ReversedRecordsAreSortedInOneRunOrSeveralMergedAtOnce) {
     std::vector<std::int16_t> expected(2500);
     std::iota(expected.rbegin(), expected.rend(), 1);
-    EXPECT_EQ(Numbers(Read(kTempFolder, "REV.DAT")), expected);
-    EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"REV.DAT"});
+    const SortKey keys[] = {kTextKey};
+    // A budget for all keys at once, then one for about 300 work entries: 9 runs merged in one
+    // pass and records gathered in windows of about 1000.
+    for (std::size_t budget : {kSortMemoryBudget, std::size_t{40000}}) {
+        SCOPED_TRACE(budget);
+        Write(kTempFolder, "REV.DAT", Reversed(2500));
+        files::FaultInjector::Clear();
+        ASSERT_EQ(SortRecordFile("REV.DAT", kTempFolder, "", keys, kSortAscending, budget), kSortDone);
+        // No merge pass renames anything: only the sorted copy takes the file's place.
+        EXPECT_EQ(files::FaultInjector::Count(files::FileOp::Rename), 1);
+        EXPECT_EQ(Numbers(Read(kTempFolder, "REV.DAT")), expected);
+        EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"REV.DAT"});
+    }
 }
 
 TEST_F(RecordSortTest, KeyTypesCompareByTheirValues) {
@@ -231,6 +237,44 @@ TEST_F(RecordSortTest, AFailedReadOrWriteLeavesTheFileAndNoWorkFiles) {
             }
         }
         EXPECT_TRUE(completed);
+    }
+}
+
+TEST_F(RecordSortTest, AFailureAmongRunsWindowsOrTheKeyFileLeavesTheFile) {
+    // A budget of about 300 work entries: runs in a run file, a merge, windows of records.
+    const SortKey keys[] = {kTextKey};
+    for (std::string_view keyFile : {"", "OUT.KEY"}) {
+        for (files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename,
+                                 files::FileOp::Truncate}) {
+            bool completed = false;
+            for (int nth = 1; !completed && nth < 100000; nth += nth < 40 ? 1 : nth / 4) {
+                SCOPED_TRACE(testing::Message() << "key file " << keyFile << " op " << static_cast<int>(op) << " nth "
+                                                << nth);
+                Write(kTempFolder, "FAIL.DAT", Reversed(2100));
+                const std::string before = Raw(kTempFolder, "FAIL.DAT");
+                files::FaultInjector::Clear();
+                files::FaultInjector::FailNth(op, nth);
+                const int result = SortRecordFile("FAIL.DAT", kTempFolder, keyFile, keys, kSortAscending, 40000);
+                completed = files::FaultInjector::Count(op) < nth;
+                files::FaultInjector::Clear();
+                if (result == kSortDone) {
+                    r_open sorted(keyFile.empty() ? "FAIL.DAT" : keyFile, kTempFolder, kAccessRead);
+                    EXPECT_EQ(sorted.RecordCount(), 2100);
+                } else {
+                    EXPECT_FALSE(completed);
+                    EXPECT_EQ(result, kSortFailed);
+                    EXPECT_EQ(Raw(kTempFolder, "FAIL.DAT"), before);
+                }
+                if (keyFile.empty()) {
+                    EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"FAIL.DAT"});
+                } else {
+                    EXPECT_EQ(Raw(kTempFolder, "FAIL.DAT"), before);
+                    files::RemoveFile(std::string(kTempFolder) + "OUT.KEY");
+                    EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"FAIL.DAT"});
+                }
+            }
+            EXPECT_TRUE(completed);
+        }
     }
 }
 
