@@ -125,13 +125,21 @@ std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {
     return ListFiles(pattern, std::numeric_limits<std::size_t>::max());
 }
 
-std::string UploadFileEntry(std::string_view folder, const std::string& name) {
+bool ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit) {
+    code.clear();
+    unit.clear();
     r_fopen file;
-    if (file.Open(name, folder, "rb") == nullptr) return name;
+    if (file.Open(name, folder, "rb") == nullptr) return false;
     bool read = true;
-    const std::string code = UploadLine(file, kUnitCodeLength, read);
-    const std::string unit = UploadLine(file, kUnitNameLength, read);
-    if (!read && code.empty()) return name;
+    code = UploadLine(file, kUnitCodeLength, read);
+    unit = UploadLine(file, kUnitNameLength, read);
+    return read || !code.empty();
+}
+
+std::string UploadFileEntry(std::string_view folder, const std::string& name) {
+    std::string code;
+    std::string unit;
+    if (!ReadUploadHeader(folder, name, code, unit)) return name;
     return code + " " + unit;
 }
 

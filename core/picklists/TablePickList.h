@@ -42,5 +42,8 @@ std::vector<FileFindRecord> ListUploadFiles(std::string_view folder);
 // The entry of an upload file: its first line (the unit's code) and second line (its name),
 // each without blanks, joined by one blank; the file's name when it cannot be read.
 std::string UploadFileEntry(std::string_view folder, const std::string& name);
+// The unit's code and name from the first two lines of an upload file, blanks removed; false
+// when the file cannot be opened or is empty.
+bool ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit);
 
 }  // namespace qv

@@ -1,0 +1,104 @@
+#include "tables/upload/UploadReader.h"
+
+#include "core/context/TaskContext.h"
+#include "core/layout/FieldValue.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/picklists/TablePickList.h"
+#include "core/store/r_open.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+#include "tables/upload/UnitValueFile.h"
+
+namespace qv {
+
+namespace {
+
+std::string CodeKey(std::string_view code) {
+    std::string key = text::UpperCase(code);
+    NormaliseBlanks(key, kBlanksRemoveAll);
+    return key;
+}
+
+// The defined tables of BT.FHB with their numbers; empty when it cannot be read.
+std::vector<std::pair<int, TableParamRecord>> DefinedTables() {
+    std::vector<std::pair<int, TableParamRecord>> tables;
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    if (!directory.IsOpen()) {
+        return tables;
+    }
+    for (int n = 1; n <= directory.RecordCount(); ++n) {
+        TableParamRecord table;
+        if (ReadTableParams(directory, n, table) == 0) {
+            return {};
+        }
+        if (table.IsDefined()) {
+            tables.emplace_back(n, table);
+        }
+    }
+    return tables;
+}
+
+}  // namespace
+
+bool SameUnitCode(std::string_view uploadCode, std::string_view unitCode) { return CodeKey(uploadCode) == CodeKey(unitCode); }
+
+bool UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
+                      std::string& uploadCode) {
+    std::string unit;
+    return ReadUploadHeader(folder, uploadName, uploadCode, unit) && SameUnitCode(uploadCode, unitCode);
+}
+
+int UploadCellCount() {
+    int cells = 0;
+    for (const auto& [n, table] : DefinedTables()) {
+        cells += std::max<int>(table.Rows, 0) * std::max<int>(table.Columns, 0);
+    }
+    return cells;
+}
+
+UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view uploadName,
+                                const std::vector<FieldDescriptor>& fields, std::vector<std::uint8_t>& record,
+                                Progress& progress) {
+    UploadRead read;
+    if (!files::IsSafeOutsideName(uploadName)) {
+        read.Result = UploadReadResult::BadName;
+        return read;
+    }
+    const auto tables = DefinedTables();
+    if (tables.empty()) {
+        read.Result = UploadReadResult::NoTables;
+        return read;
+    }
+    std::vector<std::uint8_t> copy = record;
+    progress.Start(Gb("正在读入 ..."), UploadCellCount(), false);
+    for (const auto& [n, table] : tables) {
+        const std::string name = UnitValueFileName(uploadName, n);
+        UnitValues values;
+        const ValueFileState state = ReadUnitValueFile(name, folder, values);
+        if (state == ValueFileState::Missing) {
+            read.MissingFiles.push_back(name);
+            progress.Step(std::max<int>(table.Rows, 0) * std::max<int>(table.Columns, 0));
+            continue;
+        }
+        int field = table.ValueB;
+        bool stored = state == ValueFileState::Read;
+        for (int r = 0; stored && r < table.Rows; ++r) {
+            for (int c = 0; stored && c < table.Columns; ++c, ++field) {
+                stored = SetFieldValue(field, values.At(r, c), fields, copy) == 1;
+            }
+            progress.Step(std::max<int>(table.Columns, 0));
+        }
+        if (!stored) {
+            progress.End();
+            read.Result = UploadReadResult::Refused;
+            read.BadFile = name;
+            return read;
+        }
+    }
+    progress.End();
+    record = std::move(copy);
+    return read;
+}
+
+}  // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+// Reading one enterprise's upload into a unit's record: the values of every defined table of
+// BT.FHB, from the value files beside the chosen upload text file. The record is filled in a
+// copy, which replaces the caller's only when every table that has a value file was read.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/progress/Progress.h"
+#include "core/store/RecordFileFormat.h"
+
+namespace qv {
+
+enum class UploadReadResult {
+    Read,      // every table with a value file was read into the record
+    BadName,   // the upload's name fails the check for names from outside
+    NoTables,  // BT.FHB is missing or defines no table
+    Refused,   // a value file (BadFile) failed its checks, or its values did not fit the record
+};
+
+struct UploadRead {
+    UploadReadResult Result = UploadReadResult::Read;
+    std::string BadFile;
+    std::vector<std::string> MissingFiles;  // value files not found: their tables kept their values
+};
+
+// The unit codes of the upload and of the record compare equal without regard to case or blanks.
+bool SameUnitCode(std::string_view uploadCode, std::string_view unitCode);
+
+// Reads the upload's own code (its first line, blanks removed) into `uploadCode`; true when it
+// names the unit whose main code is `unitCode`. False as well when the file cannot be read.
+bool UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
+                      std::string& uploadCode);
+
+// The number of cells the progress counts: rows x columns over the defined tables of BT.FHB.
+int UploadCellCount();
+
+// Reads the upload `uploadName` of `folder` into `record` (the database's layout in `fields`).
+// `record` is unchanged unless the result is Read.
+UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view uploadName,
+                                const std::vector<FieldDescriptor>& fields, std::vector<std::uint8_t>& record,
+                                Progress& progress);
+
+}  // namespace qv

@@ -1,0 +1,63 @@
+// Value files of an upload: names from the upload's name, and the checks of counts and values.
+
+#include <limits>
+
+#include "tables/upload/UnitValueFile.h"
+#include "tables/upload/tests/UploadFixture.h"
+
+namespace qv {
+namespace {
+
+using test::kUpload;
+
+class UnitValueFileTest : public test::UploadFixture {};
+
+TEST_F(UnitValueFileTest, NamesFollowTheUploadsName) {
+    EXPECT_EQ(UnitValueFileName("ABC.03Z", 1), "ABC.03A");
+    EXPECT_EQ(UnitValueFileName("ABC.Z", 2), "ABC.B");
+    EXPECT_EQ(UnitValueFileName("abc.03z", 24), "abc.03X");
+}
+
+TEST_F(UnitValueFileTest, CountsAndValuesAreChecked) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        int rows, columns;
+        std::vector<double> values;
+        int length;
+        ValueFileState state;
+    };
+    const Case cases[] = {
+        {"3 x 2", 3, 2, {1, 2, 3, 4, 5, 6}, 8, ValueFileState::Read},
+        {"records of 12 bytes", 2, 2, {1, 2, 3, 4}, 12, ValueFileState::Read},
+        {"records of 5 bytes", 1, 3, {1, 2, 3}, 5, ValueFileState::Read},
+        {"no values", 0, 5, {}, 8, ValueFileState::Read},
+        {"negative rows", -1, 2, {1, 2}, 8, ValueFileState::Refused},
+        {"negative columns", 2, -3, {1, 2}, 8, ValueFileState::Refused},
+        {"more values than the records hold", 3, 3, {1, 2, 3, 4}, 8, ValueFileState::Refused},
+        {"16001 values", 16001, 1, std::vector<double>(16001, 1.0), 8, ValueFileState::Refused},
+        {"16000 values", 160, 100, std::vector<double>(16000, 1.0), 8, ValueFileState::Read},
+        {"R x K overflowing 32 bits", 65536, 65536, {1}, 8, ValueFileState::Refused},
+        {"NaN", 1, 2, {1, std::nan("")}, 8, ValueFileState::Refused},
+        {"infinity", 1, 2, {-inf, 1}, 8, ValueFileState::Refused},
+    };
+    for (const Case& c : cases) {
+        WriteValues("V.03A", c.rows, c.columns, c.values, c.length);
+        UnitValues values;
+        values.Rows = 99;
+        EXPECT_EQ(ReadUnitValueFile("V.03A", kUpload, values), c.state) << c.what;
+        if (c.state == ValueFileState::Read) {
+            EXPECT_EQ(values.Rows, c.rows) << c.what;
+            EXPECT_EQ(values.Values.size(), static_cast<std::size_t>(c.rows * c.columns)) << c.what;
+            if (!c.values.empty()) EXPECT_EQ(values.At(0, 0), c.values[0]) << c.what;
+            EXPECT_EQ(values.At(c.rows, 0), 0.0) << c.what;
+        } else {
+            EXPECT_EQ(values.Rows, 99) << c.what << ": nothing taken from a refused file";
+        }
+    }
+    UnitValues values;
+    EXPECT_EQ(ReadUnitValueFile("NONE.03A", kUpload, values), ValueFileState::Missing);
+}
+
+}  // namespace
+}  // namespace qv
