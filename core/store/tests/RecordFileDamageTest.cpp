@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/store/tests/RecordFileFixture.h"
+#include "testing/DamagedFiles.h"
 
 namespace qv {
 namespace {
@@ -209,6 +210,13 @@ TEST_F(RecordFileDamageTest, CorpusOfDamagedHeaders) {
     for (const auto& bytes : {flagged, Put(flagged, 13, Le32(1000000)), flagged.substr(0, 96 + 96 + 5),
                               Put(flagged, 0, Le16(1))}) {
         Replay(bytes, true);
+    }
+}
+
+TEST_F(RecordFileDamageTest, DamagedFilesOnDisk) {
+    for (const test::DamagedFile& file : test::DamagedFiles("record-file")) {
+        SCOPED_TRACE(file.name);
+        Replay(file.bytes, file.name.starts_with("opens-"));
     }
 }
 
