@@ -14,14 +14,10 @@
 #include <vector>
 
 #include "controls/grid/GridTypes.h"
+#include "core/headerlayout/HeaderCellText.h"
 #include "platform/ui/Geometry.h"
 
 namespace qv {
-
-inline constexpr char kHeaderLevelBreak = '\f';
-inline constexpr char kHeaderLineBreak = '\r';
-inline constexpr char kHeaderMergeMark = '\x01';
-inline constexpr std::size_t kHeaderMergeMarkLength = 10;
 
 // Segment `level` of one column's header text.
 struct HeaderSegment {

@@ -1,6 +1,5 @@
 #include "core/taskmgr/TXZRW.h"
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -23,14 +22,6 @@ constexpr char kEscape = 27;
 constexpr int kColumnWidths[] = {40, 253, 63, 76, 42, 40};
 constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在盘符", "任务标识符", "类别", "年度"};
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8Caption, const QRect& where) {
-    auto* button = new QPushButton(ToQString(Gb(utf8Caption)), parent);
-    button->setObjectName(name);
-    button->setGeometry(where);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 TXZRW::TXZRW(QWidget* parent) : TForm(parent) {
@@ -49,18 +40,9 @@ TXZRW::TXZRW(QWidget* parent) : TForm(parent) {
     Grid->setObjectName("Grid");
     Grid->setGeometry(8, 32, 524, 240);
 
-    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
-    CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(8, 284, 64, 24);
-    connect(CtMark, &QCheckBox::clicked, this, [this] { CtMarkClick(); });
-    AllChiose = MakeButton(this, "AllChiose", "全选", QRect(80, 282, 72, 28));
-    connect(AllChiose, &QPushButton::clicked, this, [this] { AllChioseClick(); });
-    AllClear = MakeButton(this, "AllClear", "全清", QRect(160, 282, 72, 28));
-    connect(AllClear, &QPushButton::clicked, this, [this] { AllClearClick(); });
-    OK = MakeButton(this, "OK", "确定", QRect(360, 282, 80, 28));
-    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
-    ToolbarButton971 = MakeButton(this, "ToolbarButton971", "退出", QRect(452, 282, 80, 28));
-    connect(ToolbarButton971, &QPushButton::clicked, this, [this] { ExitClick(); });
+    Marks = MakeMarkPanel(this, *Grid, 8, 282);
+    OK = MakePushButton(this, "OK", "确定", QRect(360, 282, 80, 28), [this] { OKClick(); });
+    ToolbarButton971 = MakePushButton(this, "ToolbarButton971", "退出", QRect(452, 282, 80, 28), [this] { ExitClick(); });
 }
 
 void TXZRW::FormCreate() { SetUpListGrid(*Grid, {kColumnWidths, kColumnTitles, {1, 2}, 1, true}); }
@@ -87,10 +69,7 @@ int TXZRW::PickTasks(std::vector<TaskRecord>& tasks) {
 }
 
 void TXZRW::FormShow() {
-    for (QWidget* control : {static_cast<QWidget*>(CtMark), static_cast<QWidget*>(AllChiose),
-                             static_cast<QWidget*>(AllClear)}) {
-        control->setEnabled(Grid->MultiSelect);
-    }
+    Marks.Enable(*Grid);
     Grid->setFocus();
     Grid->ClearMark();
 }
@@ -117,12 +96,6 @@ void TXZRW::OKClick() {
 }
 
 void TXZRW::ExitClick() { Close(); }
-
-void TXZRW::CtMarkClick() { Grid->CtrlPress = CtMark->isChecked(); }
-
-void TXZRW::AllChioseClick() { Grid->SetMark(); }
-
-void TXZRW::AllClearClick() { Grid->ClearMark(); }
 
 void TXZRW::FormKeyPress(char& key) {
     if (key == kEscape) {

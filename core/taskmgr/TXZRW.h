@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/taskmgr/MarkPanel.h"
 #include "platform/ui/TForm.h"
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -28,9 +28,6 @@ public:
 
     void OKClick();
     void ExitClick();
-    void CtMarkClick();
-    void AllChioseClick();
-    void AllClearClick();
 
 protected:
     void FormCreate() override;
@@ -40,9 +37,7 @@ protected:
 private:
     QLabel* Label1;
     TMyStringGrid* Grid;
-    QCheckBox* CtMark;          // "Ctrl+"
-    QPushButton* AllChiose;     // 全选
-    QPushButton* AllClear;      // 全清
+    MarkPanel Marks;            // "Ctrl+", 全选, 全清
     QPushButton* OK;
     QPushButton* ToolbarButton971;  // 退出
 

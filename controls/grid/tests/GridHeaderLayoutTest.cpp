@@ -6,6 +6,9 @@
 #include <map>
 #include <string>
 
+#include "core/headerlayout/HeaderCaptions.h"
+#include "core/headerlayout/tests/ThreeLevelHeader.h"
+
 namespace qv {
 namespace {
 
@@ -87,6 +90,24 @@ TEST_F(HeaderLayoutTest, ThreeLevelHeaderWithMergesAcrossColumnsAndDown) {
     EXPECT_EQ(Find(cells, 3, 25)->Rect, ui::Rect(153, 25, 203, 74));
     EXPECT_EQ(Find(cells, 4, 0)->Rect, ui::Rect(204, 0, 254, 74));
     EXPECT_EQ(Find(cells, 2, 0), nullptr) << "covered by the merge";
+}
+
+TEST_F(HeaderLayoutTest, CaptionsLaidOutFromHeaderItemsPaintOneCellPerItem) {
+    std::vector<HeaderColumnItem> items = test::ThreeLevelHeader();
+    std::vector<HeaderCellText> captions;
+    ASSERT_EQ(LayoutHeaderLevels(items, captions, 0), 3);
+    for (int col = 0; col < 5; ++col) texts[{col, 0}] = captions[static_cast<std::size_t>(col)];
+    const std::vector<HeaderCell> cells = Layout(0, 0);
+    ASSERT_EQ(cells.size(), items.size());
+    EXPECT_EQ(Find(cells, 0, 0)->Rect, ui::Rect(0, 0, 50, 74));
+    EXPECT_THAT(Find(cells, 0, 0)->Lines, ElementsAre(Gb("项目"), "", ""));
+    EXPECT_EQ(Find(cells, 1, 0)->Rect, ui::Rect(51, 0, 203, 24));
+    EXPECT_THAT(Find(cells, 1, 0)->Lines, ElementsAre(Gb("本年累计")));
+    EXPECT_EQ(Find(cells, 1, 25)->Rect, ui::Rect(51, 25, 152, 49));
+    EXPECT_THAT(Find(cells, 1, 25)->Lines, ElementsAre(Gb("上半年")));
+    EXPECT_THAT(Find(cells, 2, 50)->Lines, ElementsAre(Gb("二月")));
+    EXPECT_EQ(Find(cells, 3, 25)->Rect, ui::Rect(153, 25, 203, 74));
+    EXPECT_EQ(Find(cells, 4, 0)->Rect, ui::Rect(204, 0, 254, 74));
 }
 
 TEST_F(HeaderLayoutTest, AMergeScrolledPartlyOutIsPaintedFromTheFirstColumnShownCentred) {

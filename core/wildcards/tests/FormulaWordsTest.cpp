@@ -1,0 +1,92 @@
+// Audit conditions rendered in words with the cells they name.
+
+#include "core/wildcards/FormulaWords.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+struct Rendered {
+    std::string words;  // UTF-8
+    std::string cells;
+};
+
+class FormulaWordsTest : public ::testing::Test {
+protected:
+    FormulaWordsTest() : tables(25) {
+        tables[0].Columns = 8;  // A
+        tables[1].Columns = 3;  // B
+        tables[1].ReportNumber = Gb("企年02表");
+        tables[1].Subtitle = Gb("副");
+        tables[2].Columns = 1;  // C
+        tables[3].Columns = 2;  // D
+        tables[3].Subtitle = Gb("副标题");
+        tables[3].MainTitle = Gb("主标题");
+        tables[4].MainTitle = Gb("主标题");  // E
+    }
+
+    Rendered Render(std::string_view formula, int page = 1) {
+        Rendered out;
+        EXPECT_EQ(RenderFormulaWords(page, Gb(formula), out.words, tables, out.cells), 1);
+        out.words = text::ToUtf8(out.words);
+        return out;
+    }
+
+    std::vector<TableParamRecord> tables;
+};
+
+TEST_F(FormulaWordsTest, CellsRowsAndRanges) {
+    struct Case {
+        std::string_view formula, words, cells;
+    };
+    const Case cases[] = {
+        {"A(3,4)>=A(3,5)&A(3,8)", "3行4栏>=3行5栏至8栏之和", "A(3,4);A(3,5);A(3,6);A(3,7);A(3,8)"},
+        {"C(2)=C(2)&C(6)", "2行=2行至6行之和", "C(2);C(3);C(4);C(5);C(6)"},
+        {"a(2,3)=a(2,3)&a(5,3)", "2行3栏=3栏2行至5行之和", "A(2,3);A(3,3);A(4,3);A(5,3)"},
+        {"A(1)+C(1)>0", "1行1栏+1行>0", "A(1);C(1)"},
+        {"A0(2,1)<>A(2,1)", "上月2行1栏<>2行1栏", "A0(2,1);A(2,1)"},
+        {"A(1,1)+A(1,1)", "1行1栏+1行1栏", "A(1,1)"},
+        {"Z1(1)>0", "Z1(1)>0", ""},
+        {"A(,1)+A(1,)+A(x)", "A(,1)+A(1,)+A(X)", ""},
+        {"A(1,1)>\"B(2,2)\"", "1行1栏>\"B(2,2)\"", "A(1,1)"},
+    };
+    for (const Case& c : cases) {
+        const Rendered out = Render(c.formula);
+        EXPECT_EQ(out.words, c.words) << c.formula;
+        EXPECT_EQ(out.cells, c.cells) << c.formula;
+    }
+}
+
+TEST_F(FormulaWordsTest, KeywordsBecomeWordsWithNothingOfTheirLettersLeft) {
+    EXPECT_EQ(Render("if A(1,1)>0 then not A(2,1)=0 else abs(A(3,1))>int(A(4,1)) or A(5,1)>0 and 1").words,
+              "如果1行1栏>0则 NOT 2行1栏=0否则 ABS(3行1栏)> INT(4行1栏) OR 5行1栏>0 AND 1");
+    // Quoted text keeps its keywords.
+    EXPECT_EQ(Render("A(1,1)>0 OR \"if\"").words, "1行1栏>0 OR \"IF\"");
+}
+
+TEST_F(FormulaWordsTest, TheInterTablePageNamesEachTable) {
+    struct Case {
+        std::string_view formula, words;
+    };
+    const Case cases[] = {
+        {"B(1,1)>0", "企年02表1行1栏>0"},
+        {"D(1,1)>E(2)", "副标题1行1栏>主标题2行"},
+        {"B(1,1)=B(1,1)&B(1,3)", "企年02表1行1栏=企年02表1行1栏至3栏之和"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Render(c.formula, 0).words, c.words) << c.formula;
+}
+
+TEST_F(FormulaWordsTest, MissingTableRecordsCountAsEmpty) {
+    std::string words, cells;
+    EXPECT_EQ(RenderFormulaWords(0, "Y(2)>B(1)", words, {}, cells), 1);
+    EXPECT_EQ(text::ToUtf8(words), "2行>1行");
+    EXPECT_EQ(cells, "Y(2);B(1)");
+}
+
+}  // namespace
+}  // namespace qv
