@@ -64,7 +64,8 @@ void PageCanvas::Changed() {
 void PageCanvas::SetFont(const PrintFont& font) {
     const ui::TColor color = canvas_.Font.Color;
     canvas_.Font = ui::TFont{};
-    canvas_.Font.Name = font.name;
+    // A font without a family cannot be recorded into a picture.
+    canvas_.Font.Name = font.name.empty() ? Gb("宋体") : font.name;
     canvas_.Font.Color = color;
     canvas_.Font.Style = (font.bold ? ui::fsBold : 0u) | (font.italic ? ui::fsItalic : 0u);
     const int height = font.height < 0 ? -font.height : (font.height > 0 ? font.height : 13);

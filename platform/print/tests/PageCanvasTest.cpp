@@ -89,6 +89,16 @@ TEST_F(PageCanvasTest, FontsKeepTheirPointSizeAndWidthsMatchThePrintedText) {
     EXPECT_NEAR(words[0].xMin, margin + 600 * 72.0 / 1200.0, 3.0) << "device pixels from the printable page's corner";
 }
 
+TEST_F(PageCanvasTest, AFontWithoutAFamilyPrintsInTheDefaultOne) {
+    PageCanvas canvas(&printer);
+    canvas.BeginDoc();
+    canvas.SetFont({"", -13});
+    canvas.TextOut(100, 100, "NOFAMILY");
+    canvas.EndDoc();
+    ASSERT_TRUE(canvas.Print());
+    EXPECT_NE(test::PdfText(pdf).find("NOFAMILY"), std::string::npos);
+}
+
 TEST_F(PageCanvasTest, PageSizeFollowsThePrinterOrientation) {
     PageCanvas canvas(&printer);
     printer.setPageOrientation(QPageLayout::Portrait);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
@@ -271,6 +272,30 @@ TEST_F(TablePagesTest, DataFilePagesTakeRowsPerPageAndRunAcrossColumnPagesFirst)
     EXPECT_EQ(canvas.pages, 4);
     EXPECT_EQ(canvas.Find(Gb("序")).front().page, 1);
     EXPECT_EQ(canvas.Find(Gb("值")).front().page, 2) << "the second column page of rows 1..23";
+}
+
+TEST_F(TablePagesTest, DamagedHeaderItemsNeverCrashOrReadOutside) {
+    std::mt19937 random(99);
+    messages.AcceptNotices();
+    for (int round = 0; round < 60; ++round) {
+        std::vector<qv::HeaderColumnItem> items;
+        const int count = round == 0 ? 500 : 1 + static_cast<int>(random() % 99);
+        const int levels[] = {0, 1, 2, 99, -3};
+        const int widths[] = {0, -7, 8, 30000, 2};
+        const char attribs[] = {'W', 'L', 'Z', 'F', 'N', 'V', 'C', 'X'};
+        for (int i = 0; i < count; ++i) {
+            qv::HeaderColumnItem item = ColumnItem("项", levels[random() % 5], attribs[random() % 8], widths[random() % 5], 9);
+            item.Caption = std::string(40, static_cast<char>(0xB0));  // a caption cut inside a character
+            items.push_back(item);
+        }
+        UseTable(items, {RowItem("一", "1"), RowItem("二", "0")}, 'Y');
+        // Groups that run past the items and data columns past the values.
+        pages.columnPages = {ColumnPageLayout{{ColumnGroup{1, 1, count + 5}, ColumnGroup{900, count - 1, count + 9}}}};
+        values = {{1.0, 2.0}};
+        pages.valueRows = values;
+        canvas.Clear();
+        Render();
+    }
 }
 
 class UnitHeadingTest : public TablePagesTest {
