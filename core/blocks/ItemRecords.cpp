@@ -1,7 +1,5 @@
 #include "core/blocks/ItemRecords.h"
 
-#include <cstring>
-
 #include "core/store/RecordBytes.h"
 
 namespace qv {
@@ -27,24 +25,6 @@ RunningUnitRecord RunningUnitRecord::Decode(const std::uint8_t* bytes) {
 void RunningUnitRecord::Encode(std::uint8_t* bytes) const {
     le::PutText(bytes, kNameWidth, Name);
     le::PutText(bytes + 41, kCodeWidth, Code);
-}
-
-PrintLayoutItem PrintLayoutItem::Decode(const std::uint8_t* bytes) {
-    PrintLayoutItem item;
-    item.Name = le::GetText(bytes, kNameWidth);
-    item.Layer = le::GetInt16(bytes + 41);
-    item.Attrib = static_cast<char>(bytes[43]);
-    item.Width = le::GetInt16(bytes + 44);
-    item.Dynr = le::GetText(bytes + 46, kDynrWidth);
-    return item;
-}
-
-void PrintLayoutItem::Encode(std::uint8_t* bytes) const {
-    le::PutText(bytes, kNameWidth, Name);
-    le::PutInt16(bytes + 41, Layer);
-    bytes[43] = static_cast<std::uint8_t>(Attrib);
-    le::PutInt16(bytes + 44, Width);
-    le::PutText(bytes + 46, kDynrWidth, Dynr);
 }
 
 }  // namespace qv

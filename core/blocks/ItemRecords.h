@@ -1,7 +1,7 @@
 #pragma once
 // The records of definition items that the block files and the parameter source dialog carry
-// besides the header items (core/layout/HeaderItems.h) and the code structure and meanings
-// (core/layout/CodeStructure.h).
+// besides the header items (core/layout/HeaderItems.h), the code structure and meanings
+// (core/layout/CodeStructure.h) and the print formats (codelib/PrintLayoutItem.h).
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,6 @@ namespace qv {
 
 inline constexpr int kTotalRowItemLength = 244;
 inline constexpr int kRunningUnitRecordLength = 52;
-inline constexpr int kPrintLayoutItemLength = 57;
 
 // TotalRowItem, 244 bytes, a record of a simple table's total-row file JBBZBT.<nnn>:
 //   0  40  HJH, the row text, zero-terminated, at most 39 characters
@@ -40,27 +39,6 @@ struct RunningUnitRecord {
 
     static RunningUnitRecord Decode(const std::uint8_t* bytes);  // kRunningUnitRecordLength bytes
     void Encode(std::uint8_t* bytes) const;                      // kRunningUnitRecordLength bytes
-};
-
-// PrintLayoutItem, 57 bytes, a record of DMJG.PRN (code-table print format) and DHDM.PRN
-// (single-unit sheet):
-//   0 41  NAME, zero-terminated, at most 40 characters
-//  41  2  LAYER, int16 (DHDM.PRN: low byte the level, high byte the sub-level)
-//  43  1  ATTRIB letter
-//  44  2  WIDTH, int16
-//  46 11  DYNR, zero-terminated, at most 10 characters
-struct PrintLayoutItem {
-    static constexpr int kNameWidth = 41;
-    static constexpr int kDynrWidth = 11;
-
-    std::string Name;
-    std::int16_t Layer = 0;
-    char Attrib = 0;
-    std::int16_t Width = 0;
-    std::string Dynr;
-
-    static PrintLayoutItem Decode(const std::uint8_t* bytes);  // kPrintLayoutItemLength bytes
-    void Encode(std::uint8_t* bytes) const;                    // kPrintLayoutItemLength bytes
 };
 
 }  // namespace qv
