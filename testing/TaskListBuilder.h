@@ -29,6 +29,20 @@ std::string EncodedOldLayout(const TaskRecord& task);
 void WriteRecords(std::string_view folder, std::string_view name, int length, const std::vector<std::string>& records,
                   std::int32_t userInt1 = 0, std::int32_t userInt2 = 0);
 
+// Creates folder + name holding one `length`-byte record per item, each the bytes of the item's
+// Encode (zero-filled first), with user integers 1 and 2.
+template <typename Item>
+void WriteItems(std::string_view folder, std::string_view name, int length, const std::vector<Item>& items,
+                std::int32_t userInt1 = 0, std::int32_t userInt2 = 0) {
+    std::vector<std::string> records;
+    for (const Item& item : items) {
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        item.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
+        records.push_back(std::move(bytes));
+    }
+    WriteRecords(folder, name, length, records, userInt1, userInt2);
+}
+
 // Writes the set list SET.QVF into `folder`.
 void WriteTaskSets(std::string_view folder, const std::vector<TaskSetRecord>& sets);
 

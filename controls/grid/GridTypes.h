@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/messagebox/ShownError.h"
+#include "platform/ui/EditCharCase.h"
 #include "platform/ui/FlagSet.h"
 
 namespace qv {
@@ -60,8 +61,6 @@ enum TMyAlign { myRight = 0, myLeft = 1, myCenter = 2 };
 // Which keystrokes a cell accepts: myFloat "+", "-", "." and digits; myNumber digits;
 // myCharAlpha letters A-Z and a-z; myNoCare anything.
 enum TMyEditMask { myFloat = 0, myNumber = 1, myCharAlpha = 2, myNoCare = 3 };
-
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // The grid's own errors; what() is one of the fixed English texts below, Message() its
 // Chinese text.

@@ -10,9 +10,9 @@
 
 #include <QtWidgets/QPlainTextEdit>
 
-namespace qv {
+#include "platform/ui/EditCharCase.h"
 
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+namespace qv {
 
 class KvlRichEdit : public QPlainTextEdit {
     Q_OBJECT

@@ -2,27 +2,18 @@
 
 #include <array>
 
-#include "core/context/TaskContext.h"
+#include "core/helpers/TypedFileName.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
-#include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
 std::optional<ConditionFilePlace> PlaceConditionFile(const std::string& typed) {
-    std::string name = text::Trim(typed);
-    std::string folder = Context().TempFolder;
-    if (name.size() >= 2 && name[1] == ':') {
-        const char drive = text::UpperCase(name.substr(0, 1))[0];
-        if (drive != 'A' && drive != 'B') return std::nullopt;
-        folder = std::string(1, drive) + ":\\";
-        name.erase(0, 2);
-    }
-    name += kConditionFileExtension;
-    if (!files::IsSafeOutsideName(name)) return std::nullopt;
-    return ConditionFilePlace{folder, name};
+    std::optional<TypedFilePlace> place = PlaceOfTypedName(typed, kConditionFileExtension);
+    if (!place) return std::nullopt;
+    return ConditionFilePlace{std::move(place->folder), std::move(place->name)};
 }
 
 ConditionFileRead ReadConditionFile(const ConditionFilePlace& place, ConditionRecord& record) {

@@ -43,28 +43,8 @@ std::string_view DirectoryName(int kind) {
     return kind == kPickSimpleTables ? kSimpleTableDirectory : kEstimationTableDirectory;
 }
 
-// The records a directory really holds: a damaged count beyond the file's end lists no more.
-int RecordsOnDisk(const r_open& directory) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(files::ToHostPath(directory.Path()).path, error);
-    const std::int64_t length = directory.RecordLength();
-    const std::int64_t offset = directory.Header().DataOffset;
-    if (error || length <= 0 || static_cast<std::int64_t>(size) <= offset) return 0;
-    return static_cast<int>(std::clamp<std::int64_t>(directory.RecordCount(), 0,
-                                                     (static_cast<std::int64_t>(size) - offset) / length));
-}
-
-std::string TableNumberText(int kind, int table) {
-    return IsBaseKind(kind) ? FormatText(" %c.", BaseTableLetter(table)) : FormatText(" %03d.", table);
-}
-
 std::string EntryOf(int kind, int table, const TableParamRecord& record) {
-    std::string entry = TableNumberText(kind, table);
-    if (!record.IsDefined()) return entry;
-    std::string title;
-    ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, Context().CurrentYearText,
-                      Context().CurrentPeriod);
-    return entry + record.ReportNumber + " " + title;
+    return TableEntry(IsBaseKind(kind), table, record, Context().CurrentYearText, Context().CurrentPeriod);
 }
 
 // One line of an upload file (the rest of a long line skipped), cut at `limit` bytes on a
@@ -84,6 +64,25 @@ std::string UploadLine(r_fopen& file, std::size_t limit, bool& read) {
 
 }  // namespace
 
+int RecordsOnDisk(const r_open& directory) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(files::ToHostPath(directory.Path()).path, error);
+    const std::int64_t length = directory.RecordLength();
+    const std::int64_t offset = directory.Header().DataOffset;
+    if (error || length <= 0 || static_cast<std::int64_t>(size) <= offset) return 0;
+    return static_cast<int>(std::clamp<std::int64_t>(directory.RecordCount(), 0,
+                                                     (static_cast<std::int64_t>(size) - offset) / length));
+}
+
+std::string TableEntry(bool lettered, int table, const TableParamRecord& record, std::string_view yearText,
+                       int period) {
+    std::string entry = lettered ? FormatText(" %c.", BaseTableLetter(table)) : FormatText(" %03d.", table);
+    if (!record.IsDefined()) return entry;
+    std::string title;
+    ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, yearText, period);
+    return entry + record.ReportNumber + " " + title;
+}
+
 TableList ListTables(int kind, bool withNewEntry) {
     TableList list;
     const std::string folder = DirectoryFolder(kind);
@@ -101,7 +100,7 @@ TableList ListTables(int kind, bool withNewEntry) {
         list.tables.push_back(t);
     }
     if (withNewEntry && (!IsBaseKind(kind) || list.tableCount < kMaxBaseTablesForNew)) {
-        list.entries.push_back(TableNumberText(kind, list.tableCount + 1));
+        list.entries.push_back(EntryOf(kind, list.tableCount + 1, TableParamRecord{}));
         list.tables.push_back(list.tableCount + 1);
         list.newEntry = true;
     }

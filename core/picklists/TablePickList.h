@@ -33,6 +33,15 @@ struct TableList {
 // fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);
 
+// The entry of table n: " %c.%s %s" (`lettered`) or " %03d.%s %s" with the report number and
+// the title (the subtitle, else the main title, macros expanded for `yearText` and `period`);
+// the letter or number alone for a table not defined.
+std::string TableEntry(bool lettered, int table, const TableParamRecord& record, std::string_view yearText,
+                       int period);
+
+// The records a directory really holds: a damaged count beyond the file's end lists no more.
+int RecordsOnDisk(const r_open& directory);
+
 // Clears `record` and reads table n of the kind's directory into it; 0 when it cannot be read.
 int ReadPickedTable(int kind, int table, TableParamRecord& record);
 

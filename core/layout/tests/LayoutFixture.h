@@ -20,6 +20,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/TaskListBuilder.h"
 
 namespace qv::test {
 
@@ -51,15 +52,7 @@ protected:
     // A record file of `length`-byte records, each encoded by the item's Encode.
     template <typename Item>
     static void WriteItems(std::string_view folder, std::string_view name, int length, const std::vector<Item>& items) {
-        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, length, folder);
-        ASSERT_TRUE(file.IsOpen()) << name;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            std::fill(bytes.begin(), bytes.end(), 0);
-            items[i].Encode(bytes.data());
-            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(i + 1), bytes.data()), length);
-        }
-        ASSERT_EQ(file.Close(), 0);
+        test::WriteItems(folder, name, length, items);
     }
 
     static void WriteCodeStructure(const std::vector<int>& widths) {

@@ -1,0 +1,138 @@
+#include "core/blocks/SourceTasks.h"
+
+#include <array>
+#include <vector>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/picklists/FilePickList.h"
+#include "core/picklists/TablePickList.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+const std::string kNoFolder;
+
+
+}  // namespace
+
+SourceTasks SourceTasks::Current() {
+    const TaskContext& context = Context();
+    SourceTasks tasks;
+    if (context.CurrentTaskNumber > 0) {
+        tasks.Unit = context.CurrentTask;
+        tasks.UnitPara = context.ParaFolder;
+        tasks.UnitAnal = context.AnalFolder;
+        tasks.UnitJstj = context.JstjFolder;
+    }
+    if (const std::optional<TaskList> list = ReadTaskList(kAggTaskList)) {
+        const std::int32_t m = list->CurrentTaskNumber;
+        if (m >= 1 && m <= static_cast<std::int32_t>(list->Tasks.size())) {
+            tasks.SetAggTask(list->Tasks[static_cast<std::size_t>(m - 1)]);
+        }
+    }
+    return tasks;
+}
+
+void SourceTasks::SetUnitTask(const TaskRecord& task) {
+    Unit = task;
+    UnitPara.clear();
+    UnitAnal.clear();
+    UnitJstj.clear();
+    UnitTaskPaths(task, UnitPara, kParaPath);
+    UnitTaskPaths(task, UnitAnal, kAnalPath);
+    UnitTaskPaths(task, UnitJstj, kJstjPath);
+}
+
+void SourceTasks::SetAggTask(const TaskRecord& task) {
+    Agg = task;
+    AggPara.clear();
+    AggSing.clear();
+    AggTaskPaths(task, AggPara, kParaPath);
+    AggTaskPaths(task, AggSing, kSingPath);
+}
+
+std::string_view SourceTasks::DirectoryName(int kind) const {
+    switch (kind) {
+    case kSourceBaseTables: return kBaseTableDirectory;
+    case kSourceSimpleTables: return kSimpleTableDirectory;
+    case kSourceEstimationTables: return kEstimationTableDirectory;
+    case kSourceAggregationTables: return kAggregationTableDirectory;
+    case kSourceSingleTables: return kAggregationSingleDirectory;
+    default: return {};
+    }
+}
+
+const std::string& SourceTasks::DirectoryFolder(int kind) const {
+    switch (kind) {
+    case kSourceBaseTables: return UnitPara;
+    case kSourceSimpleTables: return UnitJstj;
+    case kSourceEstimationTables: return UnitAnal;
+    case kSourceAggregationTables: return AggPara;
+    case kSourceSingleTables: return AggSing;
+    default: return kNoFolder;
+    }
+}
+
+std::string SourceTasks::YearDigits(int kind) const {
+    const bool agg = kind == kSourceAggregationTables || kind == kSourceSingleTables;
+    return (agg ? Agg : Unit).YearSuffix();
+}
+
+bool LetteredTables(int kind) { return kind == kSourceBaseTables || kind == kSourceAggregationTables; }
+
+std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind) {
+    std::vector<std::string> rows;
+    const std::string& folder = tasks.DirectoryFolder(kind);
+    if (folder.empty()) return rows;
+    r_open directory;
+    if (directory.Open(tasks.DirectoryName(kind), folder, kAccessRead) <= 0) return rows;
+    const bool lettered = LetteredTables(kind);
+    const int count = RecordsOnDisk(directory);
+    for (int i = 1; i <= count; ++i) {
+        TableParamRecord table;
+        ReadTableParams(directory, i, table);
+        rows.push_back(TableEntry(lettered, i, table, tasks.Unit.Year, Context().CurrentPeriod));
+    }
+    return rows;
+}
+
+std::vector<BlockListRow> BlockListRows(std::string_view extension) {
+    std::vector<BlockListRow> rows;
+    const std::string& temp = Context().TempFolder;
+    if (temp.empty()) return rows;
+    for (const FileFindRecord& file : ListFiles(temp + "*" + std::string(extension), SIZE_MAX)) {
+        const std::array<std::string, 4> texts = FileRowTexts(file);
+        rows.push_back({file.name, {texts.begin(), texts.end()}});
+    }
+    return rows;
+}
+
+std::vector<std::string> CodeSourceRows(const SourceTasks& tasks, std::vector<int>& fieldNumbers) {
+    std::vector<std::string> rows = {Gb(" 分户表代码结构"), Gb(" 代码表打印格式"), Gb(" 汇总表运行单位")};
+    fieldNumbers.clear();
+    if (tasks.UnitPara.empty()) return rows;
+    r_open structure;
+    if (structure.Open(kCodeStructureFile, tasks.UnitPara, kAccessRead) <= 0 ||
+        structure.RecordLength() < kCodeStructureLength) {
+        return rows;
+    }
+    std::vector<std::uint8_t> bytes(structure.RecordLength());
+    for (std::int32_t k = 1; k <= structure.RecordCount(); ++k) {
+        if (structure.ReadRecord(k, bytes.data()) != static_cast<int>(bytes.size())) break;
+        const CodeStructureRecord field = CodeStructureRecord::Decode(bytes.data());
+        if ((field.EnumerableDigits & 0xFF) == 0) continue;
+        rows.push_back(Gb(" 代码字段含义---") + field.Name);
+        fieldNumbers.push_back(k);
+    }
+    return rows;
+}
+
+}  // namespace qv

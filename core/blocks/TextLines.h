@@ -1,0 +1,19 @@
+#pragma once
+// Text blocks and formula files read as whole lines: a line longer than any buffer stays one
+// line, so the three-line groups of audit formulas never drift.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// The lines of folder + name without their line ends (LF or CR LF); a last line without a line
+// end counts too. nullopt when the file cannot be opened.
+std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::string_view folder);
+
+// The lines joined, each followed by a line feed.
+std::string JoinTextLines(const std::vector<std::string>& lines);
+
+}  // namespace qv

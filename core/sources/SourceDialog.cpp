@@ -1,0 +1,178 @@
+#include "core/sources/SourceDialog.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/taskmgr/TaskFormParts.h"
+#include "core/tasks/TaskList.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv {
+
+using namespace ui;
+
+namespace {
+
+constexpr char kEscape = 27;
+
+QLabel* BoldLabel(QWidget* parent, const char* name, const char* utf8, const QRect& where) {
+    auto* label = new QLabel(ToQString(Gb(utf8)), parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QComboBox* TaskDropDown(QWidget* parent, const char* name, const QRect& where) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setGeometry(where);
+    return list;
+}
+
+// Fills a task drop-down list with the names of a list's tasks and selects `current` (from 1;
+// none for 0), without announcing it.
+void FillTaskNames(QComboBox& list, const std::vector<TaskRecord>& tasks, int current) {
+    const QSignalBlocker quiet(&list);
+    list.clear();
+    for (const TaskRecord& task : tasks) list.addItem(ToQString(task.Name));
+    list.setCurrentIndex(current >= 1 && current <= static_cast<int>(tasks.size()) ? current - 1 : -1);
+}
+
+}  // namespace
+
+SourceDialog::SourceDialog(QWidget* parent, const std::vector<std::pair<int, const char*>>& tabs, int listWidth)
+    : TForm(parent) {
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+    SetFont(MakeFont("宋体", -12));
+    const int width = listWidth + 40;
+    SetClientSize(width, 330);
+
+    Label1 = BoldLabel(this, "Label1", "分户任务", QRect(8, 10, 70, 20));
+    FHRW = TaskDropDown(this, "FHRW", QRect(80, 8, width / 2 - 90, 22));
+    Label2 = BoldLabel(this, "Label2", "汇总任务", QRect(width / 2, 10, 70, 20));
+    HZRW = TaskDropDown(this, "HZRW", QRect(width / 2 + 72, 8, width / 2 - 80, 22));
+    connect(FHRW, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FHRWChange(); }); });
+    connect(HZRW, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { HZRWChange(); }); });
+
+    BlockRead = new TCEOTabControl(this);
+    BlockRead->setObjectName("BlockRead");
+    BlockRead->setGeometry(8, 38, width - 16, 240);
+    for (const auto& [kind, caption] : tabs) {
+        tabKinds_.push_back(kind);
+        BlockRead->AddTab(Gb(caption));
+    }
+    BlockRead->OnChanging = [this](bool&) { BlockReadChanging(); };
+    BlockRead->OnChange = [this] {
+        const int tab = BlockRead->TabIndex();
+        if (tab >= 0 && tab < static_cast<int>(tabKinds_.size())) kindCode_ = tabKinds_[static_cast<std::size_t>(tab)];
+        BlockReadChange();
+    };
+
+    const TRect page = BlockRead->DisplayRect();
+    XZBB = new TMyStringGrid(BlockRead);
+    XZBB->setObjectName("XZBB");
+    XZBB->setGeometry(page.Left + 4, page.Top + 4, listWidth + 16, page.Bottom - page.Top - 8);
+    XZBB->OnDblClick = [this] { OKClick(); };
+
+    OK = new QPushButton(ToQString(Gb("确定")), this);
+    OK->setObjectName("OK");
+    OK->setGeometry(width - 190, 292, 84, 28);
+    OK->setAutoDefault(false);
+    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    Exit = new QPushButton(ToQString(Gb("取消")), this);
+    Exit->setObjectName("Exit");
+    Exit->setGeometry(width - 96, 292, 84, 28);
+    Exit->setAutoDefault(false);
+    connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+}
+
+void SourceDialog::FormCreate() {}
+
+void SourceDialog::SetListColumns(const std::vector<int>& widths, const std::vector<const char*>& titles,
+                                  bool firstLeft) {
+    if (firstLeft) {
+        orvenda::SetUpListGrid(*XZBB, {widths, titles, {1}});
+    } else {
+        orvenda::SetUpListGrid(*XZBB, {widths, titles, {}});
+    }
+}
+
+void SourceDialog::FillList(const std::vector<std::vector<std::string>>& rows) {
+    orvenda::FillListGrid(*XZBB, rows, 1, 1);
+}
+
+int SourceDialog::ChosenRow() const { return orvenda::CurrentDataRow(*XZBB) + 1; }
+
+int SourceDialog::TabOfKind(int kind) const {
+    for (std::size_t tab = 0; tab < tabKinds_.size(); ++tab) {
+        if (tabKinds_[tab] == kind) return static_cast<int>(tab);
+    }
+    return -1;
+}
+
+void SourceDialog::SelectTabOfKind(int kind) {
+    const int tab = TabOfKind(kind);
+    if (tab >= 0) BlockRead->SetTabIndex(tab);
+}
+
+void SourceDialog::FormShow() {
+    const TaskContext& context = Context();
+    const TaskList unitList = ReadTaskList(kUnitTaskList).value_or(TaskList{});
+    unitTasks_ = unitList.Tasks;
+    FillTaskNames(*FHRW, unitTasks_, context.CurrentTaskNumber > 0 ? unitList.CurrentTaskNumber : 0);
+    tasks_ = SourceTasks{};
+    if (context.CurrentTaskNumber > 0) {
+        tasks_.Unit = context.CurrentTask;
+        tasks_.UnitPara = context.ParaFolder;
+        tasks_.UnitAnal = context.AnalFolder;
+        tasks_.UnitJstj = context.JstjFolder;
+    }
+    const TaskList aggList = ReadTaskList(kAggTaskList).value_or(TaskList{});
+    aggTasks_ = aggList.Tasks;
+    const int m = aggList.CurrentTaskNumber;
+    FillTaskNames(*HZRW, aggTasks_, m);
+    if (m >= 1 && m <= static_cast<int>(aggTasks_.size())) tasks_.SetAggTask(aggTasks_[static_cast<std::size_t>(m - 1)]);
+}
+
+void SourceDialog::FHRWChange() {
+    const int index = FHRW->currentIndex();
+    if (index < 0 || index >= static_cast<int>(unitTasks_.size())) return;
+    tasks_.SetUnitTask(unitTasks_[static_cast<std::size_t>(index)]);
+    BlockReadChange();
+}
+
+void SourceDialog::HZRWChange() {
+    const int index = HZRW->currentIndex();
+    if (index < 0 || index >= static_cast<int>(aggTasks_.size())) return;
+    tasks_.SetAggTask(aggTasks_[static_cast<std::size_t>(index)]);
+    BlockReadChange();
+}
+
+void SourceDialog::BlockReadChange() { FillSourceList(); }
+
+void SourceDialog::OKClick() {
+    okFlag_ = true;
+    Close();
+}
+
+void SourceDialog::ExitClick() { Close(); }
+
+void SourceDialog::FormKeyPress(char& key) {
+    if (key == kEscape) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#include "core/sources/TREAD_BT.h"
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/blocks/TitleSource.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+using namespace ui;
+
+TREAD_BT::TREAD_BT(QWidget* parent)
+    : SourceDialog(parent,
+                   {{kSourceBaseTables, "基 层 表"},
+                    {kSourceSimpleTables, " 简  表 "},
+                    {kSourceEstimationTables, "测 算 表"},
+                    {kSourceAggregationTables, "汇 总 表"},
+                    {kSourceSingleTables, " 单  表 "}},
+                   400) {
+    SetCaption(Gb("标题来源"));
+    SetBorderStyle(bsDialog);
+    SetListColumns({40, 360}, {"标志", "报表名称"}, true);
+}
+
+int TREAD_BT::CopyTitles(int callerKind, TableParamRecord& record) {
+    okFlag_ = false;
+    kindCode_ = callerKind;
+    ShowModal();
+    if (!okFlag_) return 0;
+    return CopyTitlesFrom(tasks_, kindCode_, ChosenRow(), callerKind, record);
+}
+
+void TREAD_BT::FormShow() {
+    SourceDialog::FormShow();
+    SelectTabOfKind(kindCode_);
+    FillSourceList();
+    XZBB->setFocus();
+}
+
+void TREAD_BT::FillSourceList() {
+    std::vector<std::vector<std::string>> rows;
+    for (std::string& row : TableListRows(tasks_, kindCode_)) rows.push_back({std::move(row)});
+    FillList(rows);
+}
+
+}  // namespace qv
