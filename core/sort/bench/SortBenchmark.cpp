@@ -1,6 +1,10 @@
-// SortRecordFile on a million 100-byte records, beside the coreutils sort of the same keys as
-// text lines, in one run. Run by hand:  qv_sort_bench  (the files live in a temporary folder
-// made for the run and removed after it).
+// SortRecordFile on a million 100-byte records (random keys, many duplicate keys, already in
+// order, and a multiple key: text + 32-bit + double), beside the coreutils sort of the same
+// records as 100-byte text lines with the output synced, and of the keys alone, in one run.
+// Run by hand:  qv_sort_bench  (the files live in a temporary folder made for the run and removed
+// after it).
+//
+// Record: bytes 1..11 text key (10 characters), 12..15 int32, 16..23 double, then filler.
 
 #include <stdlib.h>
 
@@ -26,13 +30,17 @@ namespace fs = std::filesystem;
 
 constexpr int kRecords = 1'000'000;
 constexpr int kRecordLength = 100;
-constexpr int kKeyWidth = 10;  // a text key in bytes 1..11
+constexpr int kKeyWidth = 10;
 constexpr int kBlock = 1000;
 constexpr std::string_view kFolder = "C:\\BENCH\\";
 constexpr std::string_view kDataName = "UNSORTED.DAT";
+constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-// A temporary machine root holding the unsorted file, a pristine copy of it, and its keys as
-// text lines.
+enum Set : int { kRandom, kDuplicates, kSorted };
+const char* const kPristine[] = {"RANDOM.DAT", "DUPS.DAT", "SORTED.DAT"};
+
+// A temporary machine root holding a pristine copy of each set, and the random set as 100-byte
+// text lines and as its keys alone.
 class BenchMachine {
 public:
     BenchMachine() {
@@ -45,7 +53,9 @@ public:
         folder_ = root_ / "C" / "BENCH";
         fs::create_directories(folder_);
         files::DriveTable::Instance().Reload();
-        Generate();
+        Generate(kRandom);
+        Generate(kDuplicates);
+        Generate(kSorted);
     }
     ~BenchMachine() {
         std::error_code ec;
@@ -55,31 +65,53 @@ public:
     fs::path Host(std::string_view name) const { return folder_ / name; }
 
 private:
-    void Generate() {
-        std::mt19937_64 random(20040101);
-        static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::ofstream lines(Host("keys.txt"), std::ios::binary);
-        r_open file(kDataName, kModeCreate, kRecordVersion, kTypePlain, kRecordLength, kFolder);
+    void Generate(Set set) {
+        std::mt19937_64 random(20040101 + set);
+        std::ofstream lines;
+        std::ofstream keys;
+        if (set == kRandom) {
+            lines.open(Host("lines.txt"), std::ios::binary);
+            keys.open(Host("keys.txt"), std::ios::binary);
+        }
+        r_open file(kPristine[set], kModeCreate, kRecordVersion, kTypePlain, kRecordLength, kFolder);
         std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kRecordLength);
+        std::string line(kRecordLength, ' ');
         for (int first = 1; first <= kRecords; first += kBlock) {
             for (int i = 0; i < kBlock; ++i) {
+                const int n = first + i;
                 std::uint8_t* record = block.data() + static_cast<std::size_t>(i) * kRecordLength;
-                std::string key(kKeyWidth, ' ');
-                for (char& c : key) {
-                    c = kChars[random() % kChars.size()];
+                std::string key(kKeyWidth, '0');
+                if (set == kSorted) {
+                    key = std::to_string(1'000'000'000 + n).substr(0, kKeyWidth);
+                } else if (set == kDuplicates) {
+                    // A thousand distinct keys, a thousand records each.
+                    key = "CODE" + std::to_string(100000 + random() % 1000).substr(0, kKeyWidth - 4);
+                } else {
+                    for (char& c : key) {
+                        c = kChars[random() % kChars.size()];
+                    }
                 }
                 le::PutText(record, kKeyWidth + 1, key);
-                for (int b = kKeyWidth + 1; b < kRecordLength; ++b) {
-                    record[b] = static_cast<std::uint8_t>(first + i + b);
+                le::PutInt32(record + 11, static_cast<std::int32_t>(random() % 200) - 100);
+                le::PutDouble(record + 15, static_cast<double>(random() % 1000) / 8);
+                for (int b = 23; b < kRecordLength; ++b) {
+                    record[b] = static_cast<std::uint8_t>(kChars[(n + b) % kChars.size()]);
                 }
-                lines << key << '\n';
+                if (set == kRandom) {
+                    line.replace(0, kKeyWidth, key);
+                    for (int b = kKeyWidth; b < kRecordLength - 1; ++b) {
+                        line[b] = kChars[record[b] % kChars.size()];
+                    }
+                    line.back() = '\n';
+                    lines << line;
+                    keys << key << '\n';
+                }
             }
             if (file.WriteRecords(first, block.data(), kBlock) != kBlock) {
                 std::abort();
             }
         }
         file.Close();
-        fs::copy_file(Host(kDataName), Host("PRISTINE.DAT"), fs::copy_options::overwrite_existing);
     }
 
     fs::path root_;
@@ -91,12 +123,16 @@ BenchMachine& Machine() {
     return machine;
 }
 
+// state.range(0): the set; range(1): 1 for the multiple key.
 void BM_SortRecordFile(benchmark::State& state) {
     const BenchMachine& machine = Machine();
-    const SortKey keys[] = {{1, kKeyWidth + 1, kFieldText}};
+    const SortKey single[] = {{1, kKeyWidth + 1, kFieldText}};
+    const SortKey multiple[] = {{1, kKeyWidth + 1, kFieldText}, {12, 15, kFieldScaled32}, {16, 23, kFieldDouble}};
+    const auto set = static_cast<Set>(state.range(0));
+    const std::span<const SortKey> keys = state.range(1) != 0 ? std::span<const SortKey>(multiple) : single;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::copy_file(machine.Host("PRISTINE.DAT"), machine.Host(kDataName), fs::copy_options::overwrite_existing);
+        fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
         state.ResumeTiming();
         if (SortRecordFile(kDataName, kFolder, "", keys, kSortAscending) != kSortDone) {
             state.SkipWithError("the sort failed");
@@ -105,15 +141,17 @@ void BM_SortRecordFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-// The coreutils sort of the same keys, one per line, in byte order; `threads` 0 leaves the
-// choice to sort.
+// The coreutils sort in byte order, with its default threads: range(0) 1 sorts the random set as
+// 100-byte lines and syncs the output, 0 sorts its keys alone.
 void BM_CoreutilsSort(benchmark::State& state) {
     const BenchMachine& machine = Machine();
-    std::string command = "LC_ALL=C sort ";
-    if (state.range(0) > 0) {
-        command += "--parallel=" + std::to_string(state.range(0)) + " ";
+    const std::string out = machine.Host("sorted.txt").string();
+    std::string command = "LC_ALL=C sort -o " + out + " ";
+    if (state.range(0) != 0) {
+        command += machine.Host("lines.txt").string() + " && sync " + out;
+    } else {
+        command += machine.Host("keys.txt").string();
     }
-    command += "-o " + machine.Host("sorted.txt").string() + " " + machine.Host("keys.txt").string();
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("sort failed");
@@ -122,8 +160,15 @@ void BM_CoreutilsSort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_SortRecordFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoreutilsSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortRecordFile)
+    ->ArgNames({"set", "multikey"})
+    ->Args({kRandom, 0})
+    ->Args({kDuplicates, 0})
+    ->Args({kSorted, 0})
+    ->Args({kDuplicates, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_CoreutilsSort)->ArgName("lines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace qv
