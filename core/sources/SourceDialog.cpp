@@ -8,7 +8,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
-#include "core/taskmgr/TaskFormParts.h"
+#include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
