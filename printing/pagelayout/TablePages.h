@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/headerlayout/ColumnPages.h"
+#include "core/headerlayout/RowBlocks.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/RecordFileFormat.h"
 #include "platform/print/PrintCanvas.h"
 #include "printing/pagelayout/HeaderTree.h"
-#include "printing/pagelayout/PageLayouts.h"
 #include "printing/pagelayout/PrintSettings.h"
 
 namespace qv {
@@ -22,6 +23,12 @@ class r_open;
 }
 
 namespace orvenda {
+
+// How the table's items fall on pages: per column page its groups, per row block its sub-blocks.
+using qv::ColumnGroup;
+using qv::ColumnPageLayout;
+using qv::RowBlockLayout;
+using qv::RowSubBlock;
 
 // What the preview form's controls say about the look of the pages.
 struct PageOptions {

@@ -1,0 +1,187 @@
+#pragma once
+// The print preview "打印预览": lays one report table out on pages, shows one page at a time
+// with zoom, shifts and paging, and prints a range of pages with copies. A caller makes the
+// form, may apply print settings, calls one entry and frees the form; with the preview flag the
+// entry shows the form modally, without it every page is printed at once.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/r_open.h"
+#include "platform/ui/TForm.h"
+#include "printing/pagelayout/PrintSettings.h"
+#include "printing/pagelayout/TablePages.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace qv {
+class TElipsisEdit;
+class TMultiBaseEdit;
+class TUpDown;
+namespace print {
+class PageCanvas;
+class PagePreview;
+}  // namespace print
+}  // namespace qv
+
+namespace orvenda {
+
+class TPreForm : public qv::ui::TForm {
+public:
+    using ValueRows = std::vector<std::vector<double>>;
+
+    // Data files of more records are refused.
+    static constexpr int kMaxRecords = 32700;
+
+    explicit TPreForm(QWidget* parent = nullptr);
+    ~TPreForm() override;
+
+    // Entries: 1 when the table was shown or printed, 0 when refused. `values` absent: a blank
+    // form. The arrays live until the entry returns.
+    int PrintTableFromMemory(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> columns,
+                             bool preview, std::string_view footPath, const ValueRows* values,
+                             std::span<const qv::HeaderRowItem> rows);
+    // The data file (a full path; empty: 15 blank rows) holds value row n in record n, or table
+    // row n when there are no row items; refused when it has no records or more than 32700.
+    int PrintTableFromFile(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> columns,
+                           bool preview, std::span<const qv::FieldDescriptor> fields, std::string_view dataPath,
+                           std::string_view footPath, std::span<const qv::HeaderRowItem> rows);
+    // One enterprise's table, under the box of its code items.
+    int PrintUnitTable(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> columns,
+                       bool preview, std::span<const std::uint8_t> unitRecord,
+                       std::span<const qv::FieldDescriptor> unitFields, std::string_view footPath,
+                       const ValueRows* values, std::span<const qv::HeaderRowItem> rows);
+    // Takes the settings into the controls; draws nothing.
+    void ApplyPrintSettings(const PrintSettings& settings);
+
+    // The body values of the page being drawn.
+    virtual int DrawPageBody();
+    // Draws pages first..last (from 1) on the canvas.
+    virtual void RenderPages(int first, int last);
+    // The geometry for the table and fonts; with `reset` the paging controls start over.
+    void PreparePrintJob(bool reset);
+
+    int TotalPages() const { return totalPages_; }
+    int CurrentPage() const { return currentPage_; }
+    int RowsPerPage() const;
+    // The page layout, for descendants and tests.
+    TablePages& Pages();
+    qv::print::PageCanvas& Canvas();
+
+    // Handlers.
+    void ExitClick();
+    void OKClick();
+    void OneOKClick();
+    void PreSetupClick();
+    void ZoomUpClick();
+    void ZoomDnClick();
+    void PLeftClick();
+    void PRightClick();
+    void PUpClick();
+    void PDnClick();
+    void PXminClick();
+    void PXmaxClick();
+    void PYminClick();
+    void PYmaxClick();
+    void C_PageClick();
+    void En_PageClick();
+    virtual void PLNum_UDClick();
+    void ZBFSChange();
+    void BBWZChange();
+    void HxdyClick();
+    void ZFontSetElipsisClick();
+    void FFontSetElipsisClick();
+    void BFontSetElipsisClick();
+
+protected:
+    void FormCreate() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    class FormPages;
+    enum class Source { Memory, File, Unit };
+    struct EntryArgs {
+        Source source = Source::Memory;
+        const qv::TableParamRecord* record = nullptr;
+        std::span<const qv::HeaderColumnItem> columns;
+        bool preview = false;
+        std::string_view footPath;
+        const ValueRows* values = nullptr;
+        std::span<const qv::HeaderRowItem> rows;
+        std::span<const qv::FieldDescriptor> fields;
+        std::string_view dataPath;
+        std::span<const std::uint8_t> unitRecord;
+        std::span<const qv::FieldDescriptor> unitFields;
+    };
+    int Entry(const EntryArgs& args);
+    void SyncOptions();
+    void Redraw();
+    void Relay();
+    void SetPagingMaxima(int total);
+    void BuildControls();
+
+    std::unique_ptr<FormPages> pages_;
+    qv::r_open dataFile_;
+    std::vector<qv::HeaderColumnItem> columns_;
+    std::vector<qv::FieldDescriptor> fields_;
+    std::string footPath_;
+    int totalPages_ = 0;
+    int currentPage_ = 1;
+    bool valuesPresent_ = true;
+    qv::ui::TFont zFont_;
+    qv::ui::TFont fFont_;
+    qv::ui::TFont bFont_;
+
+    QToolButton* ZoomUp;
+    QToolButton* ZoomDn;
+    QToolButton* PLeft;
+    QToolButton* PRight;
+    QToolButton* PUp;
+    QToolButton* PDn;
+    QToolButton* PXmin;
+    QToolButton* PXmax;
+    QToolButton* PYmin;
+    QToolButton* PYmax;
+    qv::TElipsisEdit* ZFontSet;
+    qv::TElipsisEdit* FFontSet;
+    qv::TElipsisEdit* BFontSet;
+    QComboBox* RQDYWZ;
+    QComboBox* YMDYWZ;
+    QComboBox* ZBFS;
+    QLineEdit* DATE;
+    QComboBox* BBWZ;
+    QRadioButton* Hxdy;
+    QRadioButton* Zxdy;
+    QComboBox* JMTS;
+    QComboBox* JMWZ;
+    qv::TMultiBaseEdit* CPage;
+    qv::TUpDown* C_Page;
+    qv::TMultiBaseEdit* PLNum;
+    qv::TUpDown* PLNum_UD;
+    qv::TMultiBaseEdit* BePage;
+    qv::TUpDown* Be_Page;
+    qv::TMultiBaseEdit* EnPage;
+    qv::TUpDown* En_Page;
+    qv::TMultiBaseEdit* BEGINNO;
+    qv::TUpDown* BEGINNO_UD;
+    qv::TMultiBaseEdit* COPYS;
+    qv::TUpDown* COPYS_UD;
+    QToolButton* OK;
+    QToolButton* OneOK;
+    QToolButton* PreSetup;
+    QToolButton* Exit;
+    QToolButton* XG_bt;
+    QToolButton* XG_hbt;
+    qv::print::PagePreview* Pre;
+};
+
+}  // namespace orvenda

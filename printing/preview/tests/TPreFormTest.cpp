@@ -1,0 +1,253 @@
+// The print preview form: paging of data files, settings applied to previews and direct prints,
+// range printing, shifts and zoom, page numbering over several tables, and a table of two column
+// pages and two row blocks printed into a PDF and read back.
+
+#include "printing/preview/TPreForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include "controls/small/TUpDown.h"
+#include "core/context/TaskContext.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "platform/clock/Clock.h"
+#include "platform/print/PageCanvas.h"
+#include "platform/print/PagePreview.h"
+#include "platform/print/SharedPrinter.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/MachineRoot.h"
+#include "testing/PdfText.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::ColumnItem;
+using qv::test::RowItem;
+
+class TPreFormTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MachineRootTest::SetUp();
+        qv::test::MakeUnitTaskCurrent(3);
+        pdf = machine.Root() / "print.pdf";
+        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
+        form = qv::ui::NewForm<TPreForm>();
+        record = qv::test::BaseTable("测试表[]", 2, 2, 'N');
+        record.ReportNumber = Gb("企01表");
+    }
+
+    // A data file of n records of one 12-byte double field "001" in TEMP.
+    std::string WriteDataFile(int n) {
+        const std::string folder = qv::Context().TempFolder;
+        qv::r_open file("DATA.DBF", qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, 8, folder);
+        fields.assign(1, qv::FieldDescriptor{});
+        for (int i = 0; i < 3; ++i) fields[0].Name[static_cast<std::size_t>(i)] = "001"[i];
+        fields[0].Type = 6;
+        fields[0].Width = 12;
+        fields[0].First = 1;
+        fields[0].Last = 8;
+        file.WriteFields(1, fields.data());
+        std::vector<std::uint8_t> records(static_cast<std::size_t>(n) * 8);
+        for (int i = 0; i < n; ++i) qv::le::PutDouble(records.data() + i * 8, i + 1.0);
+        file.WriteRecords(1, records.data(), n);
+        file.Close();
+        return folder + "DATA.DBF";
+    }
+
+    // Runs `entry` with the preview; `look` sees the live form before it is closed.
+    int Preview(const std::function<int()>& entry, const std::function<void(TPreForm&)>& look) {
+        dialogs.OnForm("TPreForm", [&](qv::ui::TForm& f) {
+            look(dynamic_cast<TPreForm&>(f));
+            f.Close();
+        });
+        return entry();
+    }
+
+    template <class W>
+    W& Control(std::string_view name) {
+        return qv::test::Find<W>(*form, name);
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    std::unique_ptr<TPreForm> form;
+    qv::TableParamRecord record;
+    std::vector<qv::FieldDescriptor> fields;
+    std::filesystem::path pdf;
+    std::vector<qv::HeaderRowItem> oneRow = {RowItem("一", "1")};
+    std::vector<qv::HeaderColumnItem> columns = {ColumnItem("序号", 1, 'N', 8), ColumnItem("数值", 1, 'N', 10, 1)};
+};
+
+TEST_F(TPreFormTest, DataFilesArePagedEvenlyAndRefusedBeyondTheLimit) {
+    struct Case {
+        int records, result, pages, rowsPerPage;
+    };
+    const Case cases[] = {{1, 1, 1, 10}, {45, 1, 2, 23}, {32700, 1, 818, 40}, {32701, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        const std::string path = WriteDataFile(c.records);
+        int pages = 0;
+        int perPage = 0;
+        int shown = 0;
+        const int result = Preview([&] { return form->PrintTableFromFile(record, columns, true, fields, path, "", {}); },
+                                   [&](TPreForm& f) {
+                                       ++shown;
+                                       pages = f.TotalPages();
+                                       perPage = f.RowsPerPage();
+                                   });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(shown, c.result);
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(perPage, c.rowsPerPage);
+        EXPECT_EQ(form->TotalPages(), c.pages == 0 ? form->TotalPages() : c.pages) << "readable after the entry";
+    }
+}
+
+TEST_F(TPreFormTest, APreviewStartsClosedWithoutDateWhileADirectPrintKeepsTheSettings) {
+    qv::FixedClock clock({2004, 3, 7});
+    PrintSettings settings;
+    settings.datePosition = kDateBottomRight;
+    settings.date = "2004-1-31";
+    settings.rulingStyle = kRulingOpen;
+    settings.copies = 1;
+    settings.pageNumbering = 1;
+    form->ApplyPrintSettings(settings);
+    Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, {}); }, [&](TPreForm&) {
+        EXPECT_EQ(Control<QComboBox>("ZBFS").currentIndex(), kRulingClosed);
+        EXPECT_EQ(Control<QComboBox>("RQDYWZ").currentIndex(), kDateNone);
+        EXPECT_EQ(qv::test::Text(*form, "DATE"), "2004-3-7");
+    });
+
+    auto direct = qv::ui::NewForm<TPreForm>();
+    direct->ApplyPrintSettings(settings);
+    ASSERT_EQ(direct->PrintTableFromMemory(record, columns, false, "", nullptr, oneRow), 1);
+    EXPECT_NE(qv::test::PdfText(pdf).find("2004-1-31"), std::string::npos);
+
+    settings.rulingStyle = kRulingDataOnly;
+    direct->ApplyPrintSettings(settings);
+    EXPECT_EQ(qv::test::Find<QComboBox>(*direct, "ZBFS").currentIndex(), -1);
+}
+
+TEST_F(TPreFormTest, RangePrintingPrintsFromStartToEndAndNothingWhenReversed) {
+    const std::string path = WriteDataFile(100);  // 3 pages of 34 rows
+    Preview([&] { return form->PrintTableFromFile(record, columns, true, fields, path, "", {}); }, [&](TPreForm& f) {
+        ASSERT_EQ(f.TotalPages(), 3);
+        qv::test::Find<qv::TUpDown>(f, "Be_Page").SetPosition(2);
+        f.OKClick();
+        const auto pages = qv::test::PdfPages(pdf);
+        ASSERT_EQ(pages.size(), 2U);
+        EXPECT_NE(pages[0].find("35"), std::string::npos) << "page 2 starts with record 35";
+        EXPECT_NE(pages[1].find("100"), std::string::npos);
+        EXPECT_EQ(f.Canvas().PageCount(), 1) << "the current page is drawn again";
+
+        std::filesystem::remove(pdf);
+        qv::test::Find<qv::TUpDown>(f, "Be_Page").SetPosition(3);
+        qv::test::Find<qv::TUpDown>(f, "En_Page").SetPosition(2);
+        f.OKClick();
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        EXPECT_EQ(f.Canvas().PageCount(), 1);
+    });
+}
+
+TEST_F(TPreFormTest, ShiftsZoomAndEscapeInThePreview) {
+    Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); },
+            [&](TPreForm& f) {
+                auto& position = qv::test::Find<QComboBox>(f, "BBWZ");
+                qv::test::Choose(f, "BBWZ", Gb("居中"));
+                const int centred = f.Pages().geometry.leftEdge;
+                EXPECT_GT(centred, 0);
+                f.PRightClick();
+                EXPECT_EQ(position.currentIndex(), kTableLeft);
+                EXPECT_EQ(f.Pages().geometry.leftEdge, centred + f.Pages().geometry.charWidth);
+
+                auto& preview = qv::test::Find<qv::print::PagePreview>(f, "Pre");
+                const int zooms[] = {75, 50, 25, 25};
+                for (int zoom : zooms) {
+                    f.ZoomUpClick();
+                    EXPECT_EQ(preview.Zoom(), zoom);
+                }
+                f.ZoomDnClick();
+                EXPECT_EQ(preview.Zoom(), 50);
+            });
+    // Esc closes the preview.
+    dialogs.OnForm("TPreForm", [&](qv::ui::TForm& f) { qv::test::SendKey(qv::test::FindControl(f, "Pre"), Qt::Key_Escape); });
+    EXPECT_EQ(form->PrintTableFromMemory(record, columns, true, "", nullptr, {}), 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(TPreFormTest, RowsPerPageChangesThePagingOfDataFilesOnly) {
+    const std::string path = WriteDataFile(45);
+    Preview([&] { return form->PrintTableFromFile(record, columns, true, fields, path, "", {}); }, [&](TPreForm& f) {
+        auto& perPage = qv::test::Find<qv::TUpDown>(f, "PLNum_UD");
+        perPage.SetPosition(10);
+        f.PLNum_UDClick();
+        EXPECT_EQ(f.TotalPages(), 5);
+        EXPECT_EQ(qv::test::Find<qv::TUpDown>(f, "En_Page").Position(), 5);
+    });
+    Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); },
+            [&](TPreForm& f) {
+                f.PLNum_UDClick();  // the spin has no range here
+                EXPECT_EQ(f.TotalPages(), 1);
+            });
+}
+
+TEST_F(TPreFormTest, ConsecutivePageNumbersRunOverTablesOfTwoThreeAndOnePages) {
+    PrintSettings settings;
+    settings.copies = 1;
+    settings.pageNumbering = 1;
+    const int blocks[] = {2, 3, 1};
+    std::string all;
+    for (int t = 0; t < 3; ++t) {
+        std::vector<qv::HeaderRowItem> rows;
+        for (int b = 0; b < blocks[t]; ++b) rows.push_back(RowItem(b == 0 ? "行" : "@行", std::to_string(b + 1)));
+        auto print = qv::ui::NewForm<TPreForm>();
+        print->ApplyPrintSettings(settings);
+        ASSERT_EQ(print->PrintTableFromMemory(record, columns, false, "", nullptr, rows), 1);
+        EXPECT_EQ(print->TotalPages(), blocks[t]);
+        all += qv::test::PdfText(pdf);
+        settings.pageNumbering += print->TotalPages();
+    }
+    std::erase(all, ' ');
+    for (int page = 1; page <= 6; ++page) {
+        EXPECT_NE(all.find("第" + std::to_string(page) + "页"), std::string::npos) << page;
+    }
+    EXPECT_EQ(all.find("第7页"), std::string::npos);
+}
+
+TEST_F(TPreFormTest, ATableOfTwoColumnPagesAndTwoRowBlocksReadsBackFromThePdf) {
+    record.MainTitle = Gb("经营表[]");
+    const std::vector<qv::HeaderColumnItem> items = {ColumnItem("项目", 1, 'W', 10), ColumnItem("本年", 1, 'N', 10, 1),
+                                                     ColumnItem("@项目", 1, 'W', 10), ColumnItem("上年", 1, 'N', 10, 1)};
+    const std::vector<qv::HeaderRowItem> rows = {RowItem("收入", "1"), RowItem("@支出", "2")};
+    const TPreForm::ValueRows values = {{11.5, 12.5}, {21.5, 22.5}};
+    ASSERT_EQ(form->PrintTableFromMemory(record, items, false, "", &values, rows), 1);
+    const auto pages = qv::test::PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 4U);
+    // Row blocks first within a column page.
+    const char* expected[][3] = {{"经营表(一)", "收入", "11.5"}, {"经营表(一)", "支出", "21.5"},
+                                 {"经营表(二)", "收入", "12.5"}, {"经营表(二)", "支出", "22.5"}};
+    for (std::size_t p = 0; p < 4; ++p) {
+        for (const char* text : expected[p]) EXPECT_NE(pages[p].find(text), std::string::npos) << p << " " << text;
+    }
+    EXPECT_EQ(pages[0].find("21.5"), std::string::npos);
+}
+
+TEST_F(TPreFormTest, EachEntryDecidesFromItsOwnArgumentsWhetherValuesPrint) {
+    const TPreForm::ValueRows values = {{7.5, 8.5}};
+    ASSERT_EQ(form->PrintTableFromMemory(record, columns, false, "", nullptr, oneRow), 1);
+    EXPECT_EQ(qv::test::PdfText(pdf).find("8.5"), std::string::npos);
+    ASSERT_EQ(form->PrintTableFromMemory(record, columns, false, "", &values, oneRow), 1);
+    EXPECT_NE(qv::test::PdfText(pdf).find("8.5"), std::string::npos) << "a reused form prints the values it is given";
+}
+
+}  // namespace
+}  // namespace orvenda
