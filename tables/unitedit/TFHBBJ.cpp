@@ -1,0 +1,542 @@
+#include "tables/unitedit/TFHBBJ.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "controls/lists/DataGridClipFile.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/FitHeaderColumns.h"
+#include "core/headerlayout/HeaderCaptions.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableHeaders.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+struct TFHBBJ::Layout {
+    qv::TableParamRecord record;
+    std::vector<qv::HeaderColumnItem> columns;
+    std::vector<qv::HeaderCellText> captions;
+    int lines = 0;
+    bool rowNumbers = false;
+    int fitted = 0;
+    std::vector<int> widths;           // per grid column
+    std::vector<int> columnDecimals;   // per data column
+    std::vector<qv::HeaderRowItem> rows;
+    std::vector<int> rowDecimals;      // per valued row
+};
+
+namespace {
+
+constexpr int kMaxDecimals = 15;
+
+// The label of a row: its text without up to two leading marks.
+std::string RowLabel(const std::string& caption) {
+    std::size_t from = 0;
+    for (int k = 0; k < 2 && from < caption.size(); ++k) {
+        const char c = caption[from];
+        if (c != '!' && c != '#' && c != '@') break;
+        ++from;
+    }
+    return caption.substr(from);
+}
+
+std::string Fixed(double value, int decimals) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, kMaxDecimals), value);
+    return buffer;
+}
+
+// A typed cell as a number: its leading number, 0 when it holds none.
+double CellNumber(const std::string& text) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    return end == start || !std::isfinite(value) ? 0.0 : value;
+}
+
+// The arrow of a walking direction, drawn here so the form needs no picture files.
+QIcon ArrowGlyph(qv::T_NextCell direction) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::black);
+    p.setPen(Qt::NoPen);
+    int angle = 0;  // RIGHT
+    if (direction == qv::nc_downright) angle = 90;   // DOWN
+    if (direction == qv::nc_leftup) angle = 180;     // LEFT
+    if (direction == qv::nc_upleft) angle = 270;     // UP
+    p.translate(8, 8);
+    p.rotate(angle);
+    const QPointF head[] = {{6, 0}, {0, -6}, {0, 6}};
+    p.drawPolygon(head, 3);
+    p.drawRect(QRectF(-6, -2, 6, 4));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("分户报表编辑"));
+    SetHelpContext(11115);
+    SetKeyPreview(true);
+    SetClientSize(780, 540);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    Zbt = label("Zbt");
+    Zbt->setAlignment(Qt::AlignCenter);
+    Zbt->setGeometry(200, 4, 380, 24);
+    Je = label("Je");
+    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Je->setGeometry(600, 4, 150, 24);
+    QyMc = label("QyMc");
+    QyMc->setGeometry(4, 32, 380, 24);
+    BBList = new QComboBox(this);
+    BBList->setObjectName("BBList");
+    BBList->setGeometry(390, 32, 386, 24);
+    connect(BBList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBListChange(); }); });
+
+    auto button = [this](const char* name, const char* caption, const char* hint, int x, void (TFHBBJ::*handler)()) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
+        if (hint != nullptr) b->setToolTip(ToQString(Gb(hint)));
+        b->setGeometry(x, 60, 56, 26);
+        if (handler != nullptr) {
+            connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
+        }
+        return b;
+    };
+    RLT = button("RLT", "审核", nullptr, 4, nullptr);
+    CMP = button("CMP", "运算", nullptr, 62, nullptr);
+    DHCX = button("DHCX", "查询", "企业代码查询", 120, nullptr);
+    PRN = button("PRN", "打印", nullptr, 178, nullptr);
+    OK = button("OK", "存盘", nullptr, 236, &TFHBBJ::OKClick);
+    Exit = button("Exit", "退出", nullptr, 294, &TFHBBJ::ExitClick);
+    UP = button("UP", "▲", "上一户企业", 360, &TFHBBJ::UPClick);
+    DN = button("DN", "▼", "下一户企业", 418, &TFHBBJ::DNClick);
+    Arrow = button("Arrow", nullptr, "方向", 752, &TFHBBJ::ArrowClick);
+    Arrow->setGeometry(752, 4, 24, 24);
+    // Audit, compute, print and query belong to the editor's commands, which come later.
+    for (QToolButton* b : {RLT, CMP, DHCX, PRN}) b->setEnabled(false);
+
+    SzTable = new qv::TKvlDataGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(1, 90, 778, 420);
+    SzTable->SetFixedGrid(true);
+    SzTable->SetDefaultEditMask(qv::myFloat);
+    SzTable->AutoEditNextCell = true;
+    SzTable->AfterLastCellEdit = qv::lc_stop;
+    SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
+    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnMenuClick = [](qv::TMenuValue value, int, int, bool& canClip) {
+        // Pasting and row/column operations arrive with the editor's commands.
+        if (value == qv::mvPaste || value == qv::mvHLYS) canClip = false;
+    };
+
+    DqMc = label("DqMc");
+    DqMc->setGeometry(1, 514, 380, 22);
+    DqDat = label("DqDat");
+    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DqDat->setGeometry(384, 514, 394, 22);
+}
+
+TFHBBJ::~TFHBBJ() { database_.Close(); }
+
+void TFHBBJ::FormCreate() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
+    if (screen != nullptr && screen->geometry().height() > 480) {
+        const QRect area = screen->geometry();
+        SetClientSize(area.width(), area.height() - 30 * ppi / 96);
+        const int w = ClientWidth();
+        const int h = ClientHeight();
+        DqMc->move(1, h - 4 - DqMc->height());
+        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
+        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
+        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
+        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
+        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
+    }
+    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
+    SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
+}
+
+void TFHBBJ::FormShow() { ArrowClick(); }
+
+void TFHBBJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+void TFHBBJ::FormCloseQuery(bool& canClose) {
+    if (shownTable_ > 0 && SaveTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;
+}
+
+bool TFHBBJ::ReadUnit() {
+    std::fill(record_.begin(), record_.end(), 0);
+    return database_.ReadRecord(recordNumber_, record_.data()) > 0;
+}
+
+void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database, int recordNumber) {
+    EnsureCreated();
+    databaseName_ = std::string(database);
+    recordNumber_ = recordNumber;
+    editable_ = editable;
+    if (database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库打不开").c_str());
+        return;
+    }
+    if (editable_) {
+        SzTable->SetOptions(SzTable->Options() << qv::goEditing);
+        SetCaption(Gb("分户报表编辑 -- ") + databaseName_);
+    } else {
+        SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
+        SetCaption(Gb("分户报表查询 -- ") + databaseName_ + Gb("[已保护]"));
+        OK->setEnabled(false);
+        CMP->setEnabled(false);
+    }
+    recordCount_ = database_.RecordCount();
+    codeFields_ = database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt);
+    fields_.assign(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)), qv::FieldDescriptor{});
+    if (!fields_.empty()) database_.ReadFields(fields_.data());
+    record_.assign(database_.RecordLength(), 0);
+    ReadUnit();
+    FillTableList(table);
+    ShowUnit();
+    if (ShowTable(table, true) != 0) {
+        listPosition_ = table - 1;
+        ShowModal();
+    }
+    database_.Close();
+}
+
+void TFHBBJ::FillTableList(int table) {
+    const QSignalBlocker quiet(BBList);
+    BBList->clear();
+    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+    for (int i = 1; i <= directory.RecordCount(); ++i) {
+        qv::TableParamRecord record;
+        qv::ReadTableParams(directory, i, record);
+        std::string title;
+        qv::ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title,
+                              qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
+        const std::string item = std::string(" ") + qv::BaseTableLetter(i) + "." + record.ReportNumber + " " + title;
+        BBList->addItem(ToQString(item));
+    }
+    BBList->setCurrentIndex(table - 1 < BBList->count() ? table - 1 : -1);
+}
+
+void TFHBBJ::ShowTableTitles(const qv::TableParamRecord& record) {
+    std::string title;
+    qv::ExpandTitleMacros(record.MainTitle.empty() ? record.Subtitle : record.MainTitle, title,
+                          qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
+    const std::size_t bracket = title.find('[');
+    if (bracket != std::string::npos) title.resize(bracket);
+    Zbt->setText(ToQString(title));
+    std::string money = record.MoneyUnit;
+    qv::NormaliseBlanks(money, qv::kBlanksRemoveAll);
+    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + money + " "));
+}
+
+void TFHBBJ::ShowUnit() {
+    auto code = [this](int k) {
+        if (k > codeFields_ || k > static_cast<int>(fields_.size())) return std::string();
+        const qv::FieldDescriptor& f = fields_[static_cast<std::size_t>(k - 1)];
+        std::string text;
+        for (std::size_t i = f.First == 0 ? 0 : f.First - 1U; i < record_.size() && i < f.Last && record_[i] != 0; ++i) {
+            text.push_back(static_cast<char>(record_[i]));
+        }
+        return text;
+    };
+    QyMc->setText(ToQString(" " + code(1) + " " + code(2)));
+}
+
+bool TFHBBJ::LayOut(int table, Layout& layout) {
+    const qv::TaskContext& context = qv::Context();
+    {
+        qv::r_open directory(qv::kBaseTableDirectory, context.ParaFolder, qv::kAccessRead);
+        if (qv::ReadTableParams(directory, table, layout.record) != 1) return false;
+    }
+    const qv::TableParamRecord& record = layout.record;
+    const std::string year = qv::CurrentYearDigits();
+    const char letter = qv::BaseTableLetter(table);
+    const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
+    const int client = SzTable->viewport()->width();
+    const int count = qv::FitHeaderColumns(qv::BaseColumnHeaderName(year, letter), context.ParaFolder, layout.columns,
+                                           record.Columns, layout.fitted, client / std::max(cw, 1));
+    if (count == 0) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有横表头").c_str());
+        return false;
+    }
+    layout.columns.resize(static_cast<std::size_t>(count));
+    layout.rowNumbers = count >= 2 && layout.columns[1].Attrib == 'L';
+    const int data = std::max<int>(record.Columns, 0);
+    const int gridColumns = 1 + (layout.rowNumbers ? 1 : 0) + data;
+    layout.widths.assign(static_cast<std::size_t>(gridColumns), SzTable->DefaultColWidth());
+    const int visible = std::min(gridColumns, 1 + (layout.rowNumbers ? 1 : 0) + layout.fitted);
+    std::size_t column = 0;
+    for (const qv::HeaderColumnItem& item : layout.columns) {
+        if (item.Attrib == 'Z') continue;
+        if (column < layout.widths.size()) {
+            layout.widths[column] = item.Width * cw - (column == 0 ? visible : 0);
+        }
+        ++column;
+        if (item.IsValueColumn()) layout.columnDecimals.push_back(std::clamp(item.Decimals(), 0, kMaxDecimals));
+    }
+    layout.columnDecimals.resize(static_cast<std::size_t>(data), 0);
+    int sum = 0;
+    for (int c = 0; c < visible; ++c) sum += layout.widths[static_cast<std::size_t>(c)] + 1;
+    layout.widths[0] = std::max(layout.widths[0] + client - sum - 1, 4);
+
+    std::vector<qv::HeaderColumnItem> captionItems = layout.columns;
+    layout.lines = qv::LayoutHeaderLevels(captionItems, layout.captions, 0);
+    if (layout.lines == 0) {
+        qv::ShowCodedMessage(0, qv::kMessageInformation, "%s", Gb("横表头错").c_str());
+        return false;
+    }
+
+    {
+        qv::r_open rows(qv::BaseRowHeaderName(year, letter), context.ParaFolder, qv::kAccessRead);
+        std::vector<std::uint8_t> bytes(qv::kHeaderRowItemLength);
+        const bool usable = rows.IsOpen() && rows.RecordLength() == qv::kHeaderRowItemLength;
+        for (int i = 1; usable && i <= rows.RecordCount(); ++i) {
+            if (rows.ReadRecord(i, bytes.data()) <= 0) break;
+            layout.rows.push_back(qv::HeaderRowItem::Decode(bytes.data()));
+        }
+    }
+    if (layout.rows.empty()) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有纵表头").c_str());
+        return false;
+    }
+    for (const qv::HeaderRowItem& row : layout.rows) {
+        if (!row.IsCaptionRow()) layout.rowDecimals.push_back(std::clamp<int>(row.Dec, 0, kMaxDecimals));
+    }
+    // The values must lie in the open database's number fields, or the save would write over
+    // codes or past the record.
+    const long long first = record.ValueB;
+    const long long last = first + static_cast<long long>(layout.rowDecimals.size()) * data - 1;
+    bool fits = layout.rowDecimals.empty() || data == 0 ||
+                (first > codeFields_ && last <= static_cast<long long>(fields_.size()));
+    for (long long f = first; fits && f <= last && !layout.rowDecimals.empty() && data > 0; ++f) {
+        const int type = fields_[static_cast<std::size_t>(f - 1)].Type;
+        fits = type == qv::kFieldScaled32 || type == 6;
+    }
+    if (!fits) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", letter, Gb("表与数据库不符,不能编辑").c_str());
+        return false;
+    }
+    return true;
+}
+
+void TFHBBJ::Apply(const Layout& layout) {
+    qv::TKvlDataGrid& grid = *SzTable;
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
+    }
+    grid.ClearEditRow();
+    table_ = layout.record;
+    ShowTableTitles(table_);
+    const int rn = layout.rowNumbers ? 1 : 0;
+    firstDataColumn_ = 1 + rn;
+    dataColumns_ = std::max<int>(table_.Columns, 0);
+    firstField_ = table_.ValueB;
+    columnDecimals_ = layout.columnDecimals;
+    rowDecimals_ = layout.rowDecimals;
+
+    grid.SetColCount(static_cast<int>(layout.widths.size()));
+    grid.SetRowCount(1 + static_cast<int>(layout.rows.size()));
+    grid.SetFixedCols(1 + rn);
+    grid.SetFixedRows(1);
+    grid.SetAlignCol(0, qv::myLeft);
+    if (rn != 0) grid.SetAlignCol(1, qv::myCenter);
+    for (std::size_t c = 0; c < layout.widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), layout.widths[c]);
+    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * layout.lines - 1);
+    for (std::size_t c = 0; c < layout.captions.size() && c < layout.widths.size(); ++c) {
+        grid.SetCells(static_cast<int>(c), 0, layout.captions[c]);
+    }
+    labels_.assign(1, std::string());
+    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+        const qv::HeaderRowItem& row = layout.rows[i];
+        const int r = static_cast<int>(i) + 1;
+        labels_.push_back(RowLabel(row.Caption));
+        grid.SetCells(0, r, labels_.back());
+        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
+        grid.SetEditRow(r, !row.IsCaptionRow());
+    }
+}
+
+void TFHBBJ::LoadValues() {
+    qv::TKvlDataGrid& grid = *SzTable;
+    int field = firstField_;
+    std::size_t valued = 0;
+    for (int r = 1; r < grid.RowCount() && valued < rowDecimals_.size(); ++r) {
+        if (!grid.GetEditRow(r)) continue;
+        for (int c = 0; c < dataColumns_; ++c, ++field) {
+            const double value = qv::GetFieldValue(field, fields_, record_);
+            const int decimals = std::max(columnDecimals_[static_cast<std::size_t>(c)], rowDecimals_[valued]);
+            grid.SetCells(firstDataColumn_ + c, r, Fixed(value, decimals));
+        }
+        ++valued;
+    }
+    grid.SetMyModify(false);
+    if (grid.RowCount() > 1 && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, 1, true);
+    ShowCurrentCell(grid.Col(), grid.Row());
+}
+
+int TFHBBJ::ShowTable(int table, bool rebuild) {
+    if (rebuild) {
+        Layout layout;
+        if (!LayOut(table, layout)) return 0;
+        Apply(layout);
+        shownTable_ = table;
+    }
+    LoadValues();
+    return table;
+}
+
+int TFHBBJ::SaveTable(int table, bool ask) {
+    qv::TKvlDataGrid& grid = *SzTable;
+    if (!editable_ || !grid.MyModify()) return 0;
+    if (ask) {
+        std::string unit;
+        qv::ui::TryFromQString(QyMc->text(), unit);
+        const int answer = qv::ShowCodedMessage(0, qv::kMessageYesNoCancel, "%-50s\n\n (%c)%s", unit.c_str(),
+                                                qv::BaseTableLetter(table), Gb("表被修改,存盘吗?").c_str());
+        if (answer != qv::kAnswerYes) return answer;
+    }
+    std::vector<std::uint8_t> record = record_;
+    int field = firstField_;
+    std::size_t valued = 0;
+    for (int r = 1; r < grid.RowCount() && valued < rowDecimals_.size(); ++r) {
+        if (!grid.GetEditRow(r)) continue;
+        for (int c = 0; c < dataColumns_; ++c, ++field) {
+            qv::SetFieldValue(field, CellNumber(grid.GetCells(firstDataColumn_ + c, r)), fields_, record);
+        }
+        ++valued;
+    }
+    if (database_.WriteRecord(recordNumber_, record.data()) != static_cast<int>(record.size())) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(),
+                             Gb("数据库写入失败,本表数据没有存盘").c_str());
+        return qv::kAnswerCancel;
+    }
+    record_ = std::move(record);
+    grid.SetMyModify(false);
+    return 0;
+}
+
+void TFHBBJ::OKClick() { SaveTable(shownTable_, false); }
+
+void TFHBBJ::ExitClick() { Close(); }
+
+void TFHBBJ::BBListChange() {
+    const int n = BBList->currentIndex() + 1;
+    auto back = [this] {
+        const QSignalBlocker quiet(BBList);
+        BBList->setCurrentIndex(listPosition_);
+        SzTable->setFocus();
+    };
+    qv::TableParamRecord record;
+    {
+        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+        qv::ReadTableParams(directory, n, record);
+    }
+    if (qv::TableHeadersComplete(qv::kTableKindBase, n, record) != 1) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", qv::BaseTableLetter(n), Gb("表报表参数不全,不能编辑").c_str());
+        back();
+        return;
+    }
+    if (SaveTable(shownTable_, true) == qv::kAnswerCancel) {
+        back();
+        return;
+    }
+    if (ShowTable(n, true) == 0) {
+        // The table shown stays, as the record holds it.
+        back();
+        ShowTable(shownTable_, false);
+        return;
+    }
+    listPosition_ = n - 1;
+    SzTable->setFocus();
+}
+
+void TFHBBJ::DNClick() {
+    if (recordNumber_ >= recordCount_) return;
+    if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
+    ++recordNumber_;
+    ReadUnit();
+    ShowUnit();
+    ShowTable(shownTable_, false);
+}
+
+void TFHBBJ::UPClick() {
+    if (recordNumber_ <= 1) return;
+    if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
+    --recordNumber_;
+    ReadUnit();
+    ShowUnit();
+    ShowTable(shownTable_, false);
+}
+
+void TFHBBJ::ArrowClick() {
+    qv::T_NextCell& next = SzTable->NextCellEdit;
+    switch (next) {
+    case qv::nc_rightdown: next = qv::nc_downright; break;
+    case qv::nc_downright: next = qv::nc_leftup; break;
+    case qv::nc_leftup: next = qv::nc_upleft; break;
+    case qv::nc_upleft: next = qv::nc_rightdown; break;
+    default: return;
+    }
+    Arrow->setIcon(ArrowGlyph(next));
+}
+
+void TFHBBJ::ShowCurrentCell(int col, int row) {
+    const std::string label = row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)]
+                                                                                  : std::string();
+    DqMc->setText(ToQString(" " + label));
+    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
+}
+
+void TFHBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
+    ShowCurrentCell(col, row);
+    canSelect = true;
+}
+
+}  // namespace orvenda

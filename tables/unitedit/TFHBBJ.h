@@ -1,0 +1,110 @@
+#pragma once
+// The unit table editor "分户报表编辑": one enterprise's report tables of a period's database,
+// shown table by table in a data grid laid out from the table's headers, typed and saved back
+// into the enterprise's record rounded to each field's decimals. The data collection and data
+// query forms open it on one unit and read back the unit it ended on.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/layout/TableParamRecord.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/store/r_open.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+class TKvlDataGrid;
+}
+
+namespace orvenda {
+
+class TFHBBJ : public qv::ui::TForm {
+public:
+    explicit TFHBBJ(QWidget* parent = nullptr);
+    ~TFHBBJ() override;
+
+    // Opens `database` (DATA folder) and shows table `table` of unit `recordNumber` modally; a
+    // database that does not open or a table that cannot be shown shows no form.
+    void EditUnitTables(int table, bool editable, std::string_view database, int recordNumber);
+    // The unit shown last.
+    int RecordNumber() const { return recordNumber_; }
+
+    void FillTableList(int table);
+    // With `rebuild` the grid is laid out for the table and loaded; without, the current unit's
+    // values are loaded into the present layout. The table, or 0 when it cannot be shown.
+    int ShowTable(int table, bool rebuild);
+    void ShowTableTitles(const qv::TableParamRecord& record);
+    // 0 when nothing was to be saved or the table was saved; otherwise 'N' or 'C' as answered
+    // (a write that failed gives 'C' after its message).
+    int SaveTable(int table, bool ask);
+
+    int ShownTable() const { return shownTable_; }
+
+    void OKClick();
+    void ExitClick();
+    void BBListChange();
+    void DNClick();
+    void UPClick();
+    void ArrowClick();
+    void SzTableSelectCell(int col, int row, bool& canSelect);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+    void FormCloseQuery(bool& canClose) override;
+
+private:
+    // A table laid out before it replaces the one shown.
+    struct Layout;
+    bool LayOut(int table, Layout& layout);
+    void Apply(const Layout& layout);
+    void LoadValues();
+    void ShowUnit();
+    void ShowCurrentCell(int col, int row);
+    bool ReadUnit();
+
+    qv::r_open database_;
+    std::string databaseName_;
+    std::vector<qv::FieldDescriptor> fields_;
+    std::vector<std::uint8_t> record_;
+    int recordNumber_ = 0;
+    int recordCount_ = 0;
+    int codeFields_ = 0;
+    bool editable_ = false;
+
+    int shownTable_ = 0;
+    int listPosition_ = 0;
+    qv::TableParamRecord table_;
+    std::vector<int> columnDecimals_;
+    std::vector<int> rowDecimals_;
+    int firstDataColumn_ = 1;
+    int dataColumns_ = 0;
+    int firstField_ = 0;
+    std::vector<std::string> labels_;
+
+    QLabel* Zbt;
+    QLabel* Je;
+    QLabel* QyMc;
+    QComboBox* BBList;
+    QToolButton* RLT;
+    QToolButton* CMP;
+    QToolButton* DHCX;
+    QToolButton* PRN;
+    QToolButton* OK;
+    QToolButton* Exit;
+    QToolButton* DN;
+    QToolButton* UP;
+    QToolButton* Arrow;
+    QLabel* DqMc;
+    QLabel* DqDat;
+    qv::TKvlDataGrid* SzTable;
+};
+
+}  // namespace orvenda

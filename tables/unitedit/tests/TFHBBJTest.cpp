@@ -1,0 +1,234 @@
+// The unit table editor driven offscreen: the grid laid out from the headers, text rows locked,
+// decimals, saving rounded values, the save question on leaving, switching tables and units,
+// view mode, and the refusals (a database that does not open, a failed write).
+
+#include "tables/unitedit/TFHBBJ.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/FieldValue.h"
+#include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/MachineRoot.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::ColumnItem;
+using qv::test::RowItem;
+
+// Value field k of unit u holds u * 100 + k.
+double Sample(int unit, int field) { return unit * 100 + field; }
+
+class TFHBBJTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MachineRootTest::SetUp();
+        qv::files::FaultInjector::Clear();
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteSampleUnitTask();
+        database = qv::test::WriteUnitDatabase("DB", 3, Sample);
+        form = qv::ui::NewForm<TFHBBJ>();
+    }
+    void TearDown() override { qv::files::FaultInjector::Clear(); }
+
+    // Opens the editor on table `table` of unit `unit`; `script` drives the live form.
+    void Edit(int table, int unit, bool editable, const std::function<void(TFHBBJ&)>& script) {
+        dialogs.OnForm("TFHBBJ", [&](qv::ui::TForm& f) { script(dynamic_cast<TFHBBJ&>(f)); });
+        form->EditUnitTables(table, editable, database, unit);
+    }
+
+    static qv::TKvlDataGrid& Grid(TFHBBJ& f) { return qv::test::Find<qv::TKvlDataGrid>(f, "SzTable"); }
+    static void Type(TFHBBJ& f, int col, int row, const std::string& text) {
+        Grid(f).SetCells(col, row, text);
+        Grid(f).SetMyModify(true);
+    }
+
+    // Value field k of unit u as stored.
+    double Stored(int unit, int k) {
+        qv::r_open db(database, qv::Context().DataFolder, qv::kAccessRead);
+        std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(db.FieldCount()));
+        db.ReadFields(fields.data());
+        std::vector<std::uint8_t> record(db.RecordLength());
+        db.ReadRecord(unit, record.data());
+        return qv::GetFieldValue(2 + k, fields, record);
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    std::unique_ptr<TFHBBJ> form;
+    std::string database;
+};
+
+TEST_F(TFHBBJTest, TheGridFollowsTheHeadersWithRowNumbersLockedTextRowsAndDecimals) {
+    Edit(1, 2, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        EXPECT_EQ(grid.ColCount(), 5) << "label, row number and 3 data columns";
+        EXPECT_EQ(grid.FixedCols(), 2);
+        EXPECT_EQ(grid.RowCount(), 6);
+        EXPECT_EQ(grid.GetCells(0, 1), Gb("一、收入"));
+        EXPECT_EQ(grid.GetCells(1, 1), "") << "a text row has no number";
+        EXPECT_EQ(grid.GetCells(1, 2), "1");
+        EXPECT_FALSE(grid.GetEditRow(1));
+        EXPECT_TRUE(grid.GetEditRow(2));
+        EXPECT_FALSE(grid.GetEditRow(4));
+        // Unit 2's values: fields 1..3 on row 主营, 4..6 on 其他, 7..9 on 成本.
+        EXPECT_EQ(grid.GetCells(2, 2), "201.00") << "column 2 decimals, row 0";
+        EXPECT_EQ(grid.GetCells(4, 2), "203") << "column 0, row 0";
+        EXPECT_EQ(grid.GetCells(2, 3), "204.000") << "row 3 decimals win";
+        EXPECT_EQ(grid.GetCells(4, 5), "209.0") << "column 0, row 1";
+        EXPECT_EQ(grid.GetCells(2, 1), "");
+        EXPECT_NE(qv::test::Text(f, "QyMc").find("U0002"), std::string::npos);
+        EXPECT_EQ(qv::test::Text(f, "Je"), Gb("金额单位: 千元 "));
+        EXPECT_EQ(f.Caption(), Gb("分户报表编辑 -- ") + database);
+        f.Close();
+    });
+}
+
+TEST_F(TFHBBJTest, ATableWithoutTheRowNumberColumnHasOneFixedColumnAndMarksAreStripped) {
+    qv::test::WriteRowHeader('B', {RowItem("!#职工", "1", 0, 1), RowItem("@临时", "2", 0, 1), RowItem("!!!其他", "0")});
+    Edit(2, 1, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        EXPECT_EQ(grid.FixedCols(), 1);
+        EXPECT_EQ(grid.ColCount(), 3);
+        EXPECT_EQ(grid.GetCells(0, 1), Gb("职工"));
+        EXPECT_EQ(grid.GetCells(0, 2), Gb("临时"));
+        EXPECT_EQ(grid.GetCells(0, 3), Gb("!其他")) << "only two marks go";
+        f.Close();
+    });
+}
+
+TEST_F(TFHBBJTest, SavingRoundsToTheFieldAndLeavingAsksYesNoCancel) {
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        Type(f, 2, 2, "12.345");
+        dialogs.Answer(qv::ui::mrCancel);
+        f.Close();
+        EXPECT_TRUE(f.isVisible()) << "Cancel keeps the form";
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    const auto& shown = dialogs.Messages();
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_NE(shown[0].text.find(Gb("(A)表被修改,存盘吗?")), std::string::npos);
+    EXPECT_DOUBLE_EQ(Stored(1, 1), 12.35);
+    EXPECT_DOUBLE_EQ(Stored(1, 2), 102) << "the other cells are written back as they were";
+
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "12.35");
+        Type(f, 2, 2, "abc");
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    EXPECT_DOUBLE_EQ(Stored(1, 1), 12.35) << "No discards";
+}
+
+TEST_F(TFHBBJTest, NextAndPreviousUnitStopAtTheEndsWithoutAsking) {
+    Edit(1, 3, true, [&](TFHBBJ& f) {
+        Type(f, 2, 2, "5");
+        f.DNClick();
+        EXPECT_EQ(f.RecordNumber(), 3);
+        EXPECT_TRUE(dialogs.Messages().empty());
+        dialogs.Answer(qv::ui::mrYes);
+        f.UPClick();
+        EXPECT_EQ(f.RecordNumber(), 2);
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "201.00");
+        f.UPClick();
+        f.UPClick();
+        EXPECT_EQ(f.RecordNumber(), 1);
+        f.Close();
+    });
+    EXPECT_EQ(form->RecordNumber(), 1);
+    EXPECT_DOUBLE_EQ(Stored(3, 1), 5);
+    EXPECT_EQ(dialogs.Messages().size(), 1U);
+}
+
+TEST_F(TFHBBJTest, ViewModeChangesTheScreenOnlyAndAsksNothing) {
+    Edit(1, 1, false, [&](TFHBBJ& f) {
+        EXPECT_FALSE(qv::test::Find<QToolButton>(f, "OK").isEnabled());
+        EXPECT_NE(f.Caption().find(Gb("[已保护]")), std::string::npos);
+        Type(f, 2, 2, "999");
+        f.DNClick();
+        EXPECT_EQ(f.RecordNumber(), 2);
+        f.Close();
+    });
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_DOUBLE_EQ(Stored(1, 1), 101);
+}
+
+TEST_F(TFHBBJTest, AFailedWriteIsReportedAndTheChangesStay) {
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        Type(f, 2, 2, "7");
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Write, 1, true);
+        dialogs.Answer(qv::ui::mrOk);
+        f.OKClick();
+        qv::files::FaultInjector::Clear();
+        EXPECT_TRUE(Grid(f).MyModify());
+        f.OKClick();
+        EXPECT_FALSE(Grid(f).MyModify());
+        f.Close();
+    });
+    EXPECT_NE(dialogs.Messages()[0].text.find(Gb("数据库写入失败")), std::string::npos);
+    EXPECT_DOUBLE_EQ(Stored(1, 1), 7);
+}
+
+TEST_F(TFHBBJTest, ChoosingTablesChecksTheirParametersAndKeepsTheShownTableOnFailure) {
+    std::vector<qv::TableParamRecord> tables(2);
+    {
+        qv::r_open d(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+        qv::ReadTableParams(d, 1, tables[0]);
+        qv::ReadTableParams(d, 2, tables[1]);
+    }
+    const qv::TableParamRecord good = tables[1];
+    tables[1].ValueB = 0;  // its values would fall on the unit's codes
+    tables.push_back(qv::test::BaseTable("缺表", 1, 1));
+    qv::test::WriteBaseTables(tables);
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        auto& list = qv::test::Find<QComboBox>(f, "BBList");
+        ASSERT_EQ(list.count(), 3);
+        dialogs.Answer(qv::ui::mrOk);
+        list.setCurrentIndex(2);
+        EXPECT_EQ(list.currentIndex(), 0) << "table C has no headers";
+
+        Type(f, 2, 2, "8");
+        dialogs.Answer(qv::ui::mrNo);
+        dialogs.Answer(qv::ui::mrOk);
+        list.setCurrentIndex(1);
+        EXPECT_EQ(f.ShownTable(), 1) << "table A stays";
+        EXPECT_EQ(list.currentIndex(), 0);
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "101.00") << "reloaded from the record";
+        EXPECT_FALSE(Grid(f).MyModify());
+
+        tables[1] = good;
+        qv::test::WriteBaseTables(tables);
+        list.setCurrentIndex(1);
+        EXPECT_EQ(f.ShownTable(), 2);
+        EXPECT_EQ(Grid(f).FixedCols(), 1);
+        f.Close();
+    });
+    const auto& shown = dialogs.Messages();
+    ASSERT_EQ(shown.size(), 3U);
+    EXPECT_NE(shown[0].text.find(Gb("(C)表报表参数不全,不能编辑")), std::string::npos);
+    EXPECT_NE(shown[2].text.find(Gb("(B)表与数据库不符")), std::string::npos);
+    EXPECT_DOUBLE_EQ(Stored(1, 1), 101);
+}
+
+TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
+    database = "NONE.04C";
+    dialogs.Answer(qv::ui::mrOk);
+    form->EditUnitTables(1, true, database, 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_NE(dialogs.Messages()[0].text.find(Gb("(NONE.04C)数据库打不开")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvenda
