@@ -249,5 +249,37 @@ TEST_F(TPreFormTest, EachEntryDecidesFromItsOwnArgumentsWhetherValuesPrint) {
     EXPECT_NE(qv::test::PdfText(pdf).find("8.5"), std::string::npos) << "a reused form prints the values it is given";
 }
 
+TEST_F(TPreFormTest, AUnitTablePrintsTheUnitsCodeItemsAndOrientationFollowsTheRadioButtons) {
+    qv::test::WriteSampleUnitTask();
+    std::vector<qv::FieldDescriptor> unitFields(2);
+    unitFields[0].Type = 1;
+    unitFields[0].Width = 10;
+    unitFields[0].First = 1;
+    unitFields[0].Last = 11;
+    unitFields[1] = unitFields[0];
+    unitFields[1].Width = 36;
+    unitFields[1].First = 12;
+    unitFields[1].Last = 48;
+    std::vector<std::uint8_t> unit(48, 0);
+    const std::string code = "3201020001";
+    const std::string name = Gb("红星机械厂");
+    std::copy(code.begin(), code.end(), unit.begin());
+    std::copy(name.begin(), name.end(), unit.begin() + 11);
+    const TPreForm::ValueRows values = {{3.5, 4.5}};
+    ASSERT_EQ(form->PrintUnitTable(record, columns, false, unit, unitFields, "", &values, oneRow), 1);
+    const std::string text = qv::test::PdfText(pdf);
+    EXPECT_NE(text.find("红星机械厂"), std::string::npos);
+    EXPECT_NE(text.find("320102"), std::string::npos) << "L$(Z1,6)";
+    EXPECT_NE(text.find("0001"), std::string::npos) << "R$(Z1,4)";
+    EXPECT_NE(text.find("4.5"), std::string::npos);
+
+    Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); }, [&](TPreForm& f) {
+        qv::test::Check(f, "Hxdy", true);
+        EXPECT_GT(f.Canvas().PageWidth(), f.Canvas().PageHeight());
+        qv::test::Check(f, "Zxdy", true);
+        EXPECT_LT(f.Canvas().PageWidth(), f.Canvas().PageHeight());
+    });
+}
+
 }  // namespace
 }  // namespace orvenda
