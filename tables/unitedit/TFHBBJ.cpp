@@ -15,7 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
-#include "controls/lists/DataGridClipFile.h"
+#include "core/clipfiles/DataGridClipFile.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/FitHeaderColumns.h"
