@@ -1,0 +1,74 @@
+#include "platform/files/DiskState.h"
+
+#include <dirent.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "platform/files/DriveTable.h"
+
+namespace qv::files {
+
+namespace {
+
+// Mount points escape blanks, tabs, newlines and backslashes as three octal digits.
+std::string Unescape(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            field.substr(i + 1, 3).find_first_not_of("01234567") == std::string_view::npos) {
+            out.push_back(static_cast<char>(std::stoi(std::string(field.substr(i + 1, 3)), nullptr, 8)));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+bool IsMountPoint(const std::filesystem::path& folder, std::string_view mounts) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(folder, error);
+    std::istringstream lines{std::string(mounts)};
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string device;
+        std::string point;
+        if (fields >> device >> point && std::filesystem::path(Unescape(point)) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+DiskState FloppyDiskState(char letter, std::string_view mounts) {
+    const DriveTable& drives = DriveTable::Instance();
+    const auto folder = drives.DriveFolder(letter);
+    if (!folder || drives.Kind(letter) == DriveKind::Absent) {
+        return DiskState::NotReady;
+    }
+    const bool ownFolder = *folder == drives.MachineRoot() / std::string(1, static_cast<char>(std::toupper(letter)));
+    if (!ownFolder && drives.Kind(letter) == DriveKind::Removable && !IsMountPoint(*folder, mounts)) {
+        return DiskState::NotReady;
+    }
+    DIR* directory = ::opendir(folder->c_str());
+    if (directory == nullptr) {
+        return DiskState::Unreadable;
+    }
+    ::closedir(directory);
+    return DiskState::Ready;
+}
+
+DiskState FloppyDiskState(char letter) {
+    std::ifstream file("/proc/self/mounts");
+    std::ostringstream mounts;
+    mounts << file.rdbuf();
+    return FloppyDiskState(letter, mounts.str());
+}
+
+}  // namespace qv::files
