@@ -1,7 +1,6 @@
 // Floppy drives: a mapped removable drive holds a disk only while mounted, the machine root's
 // own A and B folders whenever they exist, and a folder that cannot be read is a bad disk.
 
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "platform/files/DiskState.h"
 #include "platform/files/DriveTable.h"
 #include "testing/MachineRoot.h"
+#include "testing/Unprivileged.h"
 
 namespace qv::files {
 namespace {
@@ -51,13 +51,10 @@ TEST_F(DiskStateTest, TheRootsOwnFolderIsADiskWhenItExists) {
 }
 
 TEST_F(DiskStateTest, AFolderThatCannotBeReadIsABadDisk) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the superuser reads every folder";
-    }
     std::filesystem::create_directories(machine.Root() / "A");
     DriveTable::Instance().Reload();
     std::filesystem::permissions(machine.Root() / "A", std::filesystem::perms::none);
-    EXPECT_EQ(FloppyDiskState('A', ""), DiskState::Unreadable);
+    test::RunUnprivileged(machine, [] { EXPECT_EQ(FloppyDiskState('A', ""), DiskState::Unreadable); });
     std::filesystem::permissions(machine.Root() / "A", std::filesystem::perms::owner_all);
 }
 
