@@ -11,9 +11,9 @@ class PersonPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "person.json")
 
 public:
-    QObject* create(const QString& key, const QString& specification) override {
+    QObject* create(const QString& key, const QString& parameters) override {
         if (key.compare(QLatin1String("qvperson"), Qt::CaseInsensitive) != 0) return nullptr;
-        return new ScriptedPerson(specification);
+        return new ScriptedPerson(parameters);
     }
 };
 
