@@ -29,6 +29,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "testing/MachineRoot.h"
+#include "testing/TaskListBuilder.h"
 
 namespace qv::orvenda {
 namespace {
@@ -46,13 +47,7 @@ protected:
     static void WriteOldTaskList() {
         r_open list("CONFIG.QVF", kModeCreate, kRecordVersion, kTypePlain, kOldTaskRecordLength, "E:\\QV3\\");
         ASSERT_TRUE(list.IsOpen());
-        std::array<char, kOldTaskRecordLength> record{};
-        const std::string name = Gb("旧任务");
-        std::copy(name.begin(), name.end(), record.begin());
-        record[31] = 'E';
-        std::copy_n("OLD1", 4, record.begin() + 32);
-        record[41] = 'Y';
-        std::copy_n("2003", 4, record.begin() + 42);
+        const std::string record = test::EncodedOldLayout(test::MakeTask("旧任务", 'E', "OLD1", 'Y', "2003"));
         ASSERT_EQ(list.WriteRecord(1, record.data()), kOldTaskRecordLength);
         list.SetUserInt(1, 1);
         list.SetUserInt(2, 4);
