@@ -1,5 +1,6 @@
 // Damaged archives replayed through UnpackFiles: seeded mutations of a valid package,
-// truncations, absurd counts, offsets and sizes, and hostile member names. Whatever the
+// truncations, absurd counts, offsets and sizes, and hostile member names, and the files of
+// tests/corpus/packed-archive. Whatever the
 // damage: no crash (the sanitizer build sees any overrun), nothing written outside the target,
 // nothing in the target but whole members under safe names, and a count only for members that
 // were written.
@@ -11,6 +12,7 @@
 #include "core/store/RecordFileFormat.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
+#include "testing/DamagedFiles.h"
 
 namespace qv {
 namespace {
@@ -141,6 +143,50 @@ TEST_F(UnpackFuzzTest, DamagedArchivesNeverWriteOutsideTheTarget) {
     }
     EXPECT_GT(unpacked, 0) << "some damage leaves an archive that still unpacks";
     EXPECT_LT(unpacked, kRounds);
+}
+
+// opens-: checked and unpacked; unpacks-not-loaded-: unpacked, but CheckPackage refuses its
+// task record; checked-not-unpacked-: a package of no member; refused-: neither, and the target
+// is left as it was.
+TEST_F(UnpackFuzzTest, DamagedArchivesOnDisk) {
+    const auto targetHost = Host(kTarget);
+    for (const test::DamagedFile& file : test::DamagedFiles("packed-archive")) {
+        SCOPED_TRACE(file.name);
+        std::filesystem::remove_all(targetHost);
+        std::filesystem::create_directories(targetHost);
+        Put(kTarget, "KEEP.TXT", "kept");
+        Put(kOut, "D.FPR", file.bytes);
+        const auto outside = Picture(machine.Root());
+        const bool checked = file.name.starts_with("opens-") || file.name.starts_with("checked-");
+        const bool unpacked = file.name.starts_with("opens-") || file.name.starts_with("unpacks-");
+
+        TaskRecord task;
+        task.Name = "BEFORE";
+        EXPECT_EQ(CheckPackage("D.FPR", kOut, task), checked ? 1 : 0);
+        EXPECT_EQ(task.Name, checked ? "TASK" : "BEFORE");
+
+        std::vector<std::string> names = {"stale"};
+        const int result = UnpackFiles("D.FPR", kOut, names, kTarget);
+        ASSERT_EQ(names.size(), static_cast<std::size_t>(result));
+        auto after = Picture(targetHost);
+        EXPECT_EQ(after.at("KEEP.TXT"), "kept");
+        if (!unpacked) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(Picture(machine.Root()), outside) << "a refused archive writes nothing";
+            continue;
+        }
+        ASSERT_GT(result, 0);
+        EXPECT_EQ(after.size(), 1U + names.size()) << "only KEEP.TXT and the members";
+        for (const std::string& name : names) {
+            EXPECT_TRUE(files::IsSafeOutsideName(name)) << name;
+            EXPECT_EQ(after.count(text::ToUtf8(name)), 1U) << text::ToUtf8(name);
+        }
+        if (file.name == "opens-valid.FPR") {  // members of 40 and 25 bytes after three records
+            const std::size_t data = kRecordHeaderSize + 3 * kArchiveRecordLength;
+            EXPECT_EQ(after.at("M0.FHB"), file.bytes.substr(data, 40));
+            EXPECT_EQ(after.at("M1.FHB"), file.bytes.substr(data + 40, 25));
+        }
+    }
 }
 
 }  // namespace
