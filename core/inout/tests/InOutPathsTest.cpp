@@ -1,7 +1,8 @@
 // The in/out folder list: stored and read back, removed when empty, another record length or a
-// damaged record read safely, and a failing disk at any write leaves the old list whole.
+// damaged record read safely (also the files of tests/corpus/inout-paths), and a failing disk at any write leaves the old list whole.
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 
 #include "core/inout/InOutPaths.h"
 #include "platform/files/FileIo.h"
+#include "testing/DamagedFiles.h"
 #include "testing/TaskFolderTest.h"
 #include "testing/TaskListBuilder.h"
 
@@ -51,6 +53,34 @@ TEST_F(InOutPathsTest, DamagedOrForeignFilesGiveNoList) {
     ASSERT_EQ(paths->size(), 10u);
     EXPECT_EQ((*paths)[0], std::string(79, 'X'));
     EXPECT_EQ((*paths)[9], "E:\\IN\\");
+}
+
+// opens-: a list of at most ten paths, each cut at its terminator or the record's end;
+// refused-: no list at all.
+TEST_F(InOutPathsTest, DamagedFilesOnDisk) {
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"opens-valid.QV3", {"D:\\OUT\\", "\\\\SERVER\\SHARE\\"}},
+        {"opens-bytes-after-the-records.QV3", {"D:\\OUT\\", "\\\\SERVER\\SHARE\\"}},
+        {"opens-path-without-terminator.QV3", {std::string(79, 'X'), "E:\\IN\\"}},
+    };
+    for (const test::DamagedFile& file : test::DamagedFiles("inout-paths")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\QV3\\BRBULJ.QV3", file.bytes);
+        const auto paths = ReadInOutPaths();
+        if (file.name.starts_with("refused-")) {
+            EXPECT_EQ(paths, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(paths.has_value());
+        EXPECT_LE(paths->size(), 10u);
+        for (const std::string& path : *paths) EXPECT_LT(path.size(), 80u);
+        if (const auto it = expected.find(file.name); it != expected.end()) {
+            EXPECT_EQ(*paths, it->second);
+        }
+        if (file.name == "opens-twelve-records.QV3") {
+            EXPECT_EQ(paths->size(), 10u);
+        }
+    }
 }
 
 TEST_F(InOutPathsTest, SeededDamageGivesNoListOrAShortOne) {
