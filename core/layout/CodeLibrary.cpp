@@ -49,7 +49,7 @@ int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& foun
 
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     meaning.clear();
-    r_open file(CodeMeaningFileName(k), Context().ParaFolder, kAccessUpdate);
+    r_open file(CodeMeaningFileName(k), Context().ParaFolder, kAccessRead);
     if (value.empty() || !file.IsOpen() || file.RecordLength() < kCodeMeaningLength) {
         return 0;
     }
