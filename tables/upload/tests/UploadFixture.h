@@ -58,7 +58,9 @@ protected:
         file.SetUserInt(2, rows);
         file.SetUserInt(3, columns);
         const auto count = static_cast<std::int32_t>(bytes.size() / length);
-        if (count > 0) ASSERT_EQ(file.WriteRecords(1, bytes.data(), count), count);
+        if (count > 0) {
+            ASSERT_EQ(file.WriteRecords(1, bytes.data(), count), count);
+        }
         ASSERT_EQ(file.Close(), 0);
     }
 
