@@ -196,6 +196,7 @@ void TDHDM::SetUpFieldEditor(int k) {
         ed->resize(static_cast<int>(longest + 2) * kCharWidth, ed->height());
     } else {
         ed->setEditable(true);
+        ed->setInsertPolicy(QComboBox::NoInsert);  // Enter moves on; it never adds an item
         rules_[k - 1] = new qv::GbEditRule(*ed->lineEdit());
         rules_[k - 1]->SetMaxLength(field.Width);
         // The text takes width x 8 + 4 pixels; the box's arrow comes on top of that here.

@@ -5,6 +5,7 @@
 #include "tables/codecheck/UnitCodeCheck.h"
 
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,39 @@ TEST_F(UnitCodeCheckTest, NoRuleFileDamagedAndUnevaluableRules) {
     // A record too short for the code part is not looked at.
     std::vector<std::uint8_t> shortRecord(5, 0);
     EXPECT_EQ(CheckUnitCodes(layout, shortRecord), std::nullopt);
+}
+
+// Seeded damage to DMJGJG.RLT and DMJG.003: cut, flipped and overlong lines, odd record lengths.
+// No crash or read outside (the sanitizer build sees one), and the rules hold whatever became of
+// the meaning list.
+TEST_F(UnitCodeCheckTest, DamagedRuleAndMeaningFiles) {
+    WriteRules({{"Z1>=\"100000\"", Gb("主代码太小"), ""}, {"Z4<>\"99\"", "", ""}});
+    const std::string rules = machine.ReadFile(std::string(test::kUnitTaskPara) + "DMJGJG.RLT");
+    const std::string meanings = machine.ReadFile(std::string(test::kUnitTaskPara) + "DMJG.003");
+    std::mt19937 random(4110);
+    const auto pick = [&](std::size_t bound) { return bound == 0 ? std::size_t{0} : static_cast<std::size_t>(random() % bound); };
+    for (int round = 0; round < 300; ++round) {
+        std::string r = rules;
+        std::string m = meanings;
+        switch (random() % 6) {
+        case 0: r.resize(pick(r.size())); break;
+        case 1: r[pick(r.size())] = static_cast<char>(random()); break;
+        case 2: r.insert(pick(r.size()), std::string(5000, "[#]()Z9$"[pick(8)])); break;
+        case 3: m.resize(pick(m.size())); break;
+        case 4: m[pick(m.size())] = static_cast<char>(random()); break;
+        default: m[96 + pick(m.size() - 96)] = '\xff'; break;
+        }
+        machine.WriteFile(std::string(test::kUnitTaskPara) + "DMJGJG.RLT", r);
+        machine.WriteFile(std::string(test::kUnitTaskPara) + "DMJG.003", m);
+        const auto low = CheckUnitCodes(layout, Record("000001", "01", "11"));
+        const auto good = CheckUnitCodes(layout, Record("123456", "01", "11"));
+        if (r == rules) {
+            EXPECT_EQ(low, Gb("主代码太小")) << "whole rules still hold, round " << round;
+        }
+        if (r == rules && m == meanings) {
+            EXPECT_EQ(good, std::nullopt) << round;
+        }
+    }
 }
 
 TEST_F(UnitCodeCheckTest, ATaskFolderThatCannotBeWrittenIsStillChecked) {

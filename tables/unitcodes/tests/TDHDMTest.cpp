@@ -326,6 +326,11 @@ TEST_F(TDHDMTest, DiscardingShowsTheUnitAgain) {
         EXPECT_EQ(Ed(f, 3).currentIndex(), 1) << "0b matched again, whole and ignoring case";
         EXPECT_FALSE(f.Unsaved());
         EXPECT_FALSE(Find<QPushButton>(f, "Cancle").isEnabled());
+        // Enter takes the person to the next field.
+        Ed(f, 2).setFocus();
+        qv::test::SendKey(Ed(f, 2), Qt::Key_Return);
+        EXPECT_EQ(Ed(f, 2).count(), 0);
+        EXPECT_FALSE(Ed(f, 2).hasFocus());
         f.DowmNumClick();
         EXPECT_EQ(f.RecordNumber(), 3);
         f.Close();
