@@ -1,0 +1,67 @@
+#pragma once
+// The horizontal header page ("横表头"): the column items of a table typed in the definition
+// grid (caption, level, decimals or sub-columns, attribute, width), checked and saved to the
+// header file of its kind with the column count in the table directory, or to the work block
+// LSWJ. Works on PageCells; core/defpageui binds it to the definition grid and runs the source
+// dialog and the block prompt.
+
+#include <array>
+#include <vector>
+
+#include "core/defpages/GridPage.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+
+namespace qv {
+
+class FH_HBT : public GridPage {
+public:
+    // `kind`: a DefinitionPageKind (10, 20, 30) or a code of the print header editor, whose
+    // header goes to no file of its own.
+    explicit FH_HBT(int kind);
+
+    int Kind() const { return kind_; }
+    int Table() const { return table_; }
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Decimals are kept as numbers (sub-columns of type-C tables up to 127).
+    const std::vector<HeaderColumnItem>& Items() const { return items_; }
+    std::vector<HeaderColumnItem>& Items() { return items_; }
+    // The record copy; after a save it holds the new column count (and criterion width).
+    const TableParamRecord& Record() const { return record_; }
+    TableParamRecord& Record() { return record_; }
+
+    // Keeps the table number and the record; reads the header file unless the table has no
+    // structure. Returns the count; 0 for a missing file, and after "(%s)文件的结构不对" for a
+    // file of more than 500 records or records that are not column items (the file is kept).
+    int Load(int table, const TableParamRecord& record);
+    // Lays the cells out (widths for 96 pixels per inch scaled to `pixelsPerInch`) and fills
+    // them; restores the remembered position.
+    void ShowInGrid(int pixelsPerInch, PageCells& cells);
+    // The cells back into the items; the count is the last used row.
+    void ReadGrid();
+    // ReadGrid and ValidateItems: the first bad row after its message, or 0.
+    int Check();
+    int ValidateItems();
+    int CheckItemFields();
+    int CheckLevelOrder();
+    int CheckFloatingColumns();
+    // Without the flag: checks, writes the header file and the directory record; 0, the bad
+    // row, or 1 after "硬盘错误/硬盘没有空间" (old files kept). With it: the work block LSWJ
+    // without checking; 1 when written, 0 when there is no item or the write failed.
+    int Save(bool toTempBlock);
+    // Blocks of the grid's rows for the editor's status line; the number of blocks.
+    int MeasureBlocks(char mark, std::array<int, 10>& out) const;
+    // The attribute column's key filter; false for a refused key.
+    bool FilterAttributeKey(char& key) const;
+
+private:
+    char TypeLetter() const { return record_.Type; }
+    bool IsBaseOrEstimation() const { return kind_ == 10 || kind_ == 30; }
+
+    int kind_;
+    int table_ = 0;
+    TableParamRecord record_;
+    std::vector<HeaderColumnItem> items_;
+};
+
+}  // namespace qv

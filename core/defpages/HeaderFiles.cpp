@@ -1,0 +1,118 @@
+#include "core/defpages/HeaderFiles.h"
+
+#include <memory>
+
+#include "core/defpages/PageMessages.h"
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/FileList.h"
+#include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+namespace {
+
+bool Exists(const std::string& winPath) { return files::GetFileInfo(winPath).has_value(); }
+
+bool WriteHeaderWork(const std::string& work, const HeaderFileContent& content) {
+    r_open file(work, kModeCreate, kRecordVersion, kTypePlain, content.RecordLength, "");
+    if (!file.IsOpen()) return false;
+    if (!content.Fields.empty()) {
+        std::vector<FieldDescriptor> fields = content.Fields;
+        if (file.WriteFields(static_cast<int>(fields.size()), fields.data()) != 1) return false;
+    }
+    if (content.BlockKind != 0 && (file.SetUserInt(1, content.BlockKind) != 1 || file.SetUserInt(2, content.TextPosition) != 1)) {
+        return false;
+    }
+    const auto count = static_cast<std::int32_t>(content.Records.size() / static_cast<std::size_t>(content.RecordLength));
+    if (count > 0 && file.WriteRecords(1, content.Records.data(), count) != count) return false;
+    return file.Close() == 0;
+}
+
+bool WriteDirectoryWork(const std::string& target, const std::string& work, const DirectoryUpdate& update) {
+    r_open directory;
+    if (Exists(target)) {
+        if (CopyFileData(target, work, false) != 1 || directory.Open(work, "", kAccessUpdate) <= 0) return false;
+        if (directory.RecordLength() != kTableParamLength) return false;
+    } else if (directory.Create(work, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, "") <= 0) {
+        return false;
+    }
+    return WriteTableParams(directory, update.Table, update.Record) == 1 && directory.Close() == 0;
+}
+
+}  // namespace
+
+FieldDescriptor MakeField(std::string_view name, std::uint8_t type, int width) {
+    FieldDescriptor field;
+    field.SetName(name);
+    field.Type = type;
+    field.Width = static_cast<std::int16_t>(width);
+    return field;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name, std::string_view folder,
+                                                           int recordLength, int maximum) {
+    const std::string path = files::JoinWindowsPath(folder, name);
+    if (!Exists(path)) return std::vector<std::uint8_t>{};
+    r_open file(name, folder, kAccessRead);
+    const std::int32_t count = file.IsOpen() ? file.RecordCount() : -1;
+    if (count < 0 || count > maximum || file.RecordLength() != recordLength) {
+        ShowFileStructureFault(path);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLength));
+    if (count > 0 && file.ReadRecords(1, records.data(), count) != count) {
+        ShowFileStructureFault(path);
+        return std::nullopt;
+    }
+    return records;
+}
+
+bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
+                      const DirectoryUpdate& directory) {
+    const std::string target = files::JoinWindowsPath(folder, name);
+    std::unique_ptr<files::ReplaceFile> header;
+    if (!content.Records.empty()) {
+        header = std::make_unique<files::ReplaceFile>(target);
+        if (!WriteHeaderWork(header->WorkPath(), content)) {
+            ShowDiskFault();
+            return false;
+        }
+    }
+    std::unique_ptr<files::ReplaceFile> table;
+    if (!directory.Name.empty()) {
+        const std::string directoryPath = files::JoinWindowsPath(directory.Folder, directory.Name);
+        table = std::make_unique<files::ReplaceFile>(directoryPath);
+        if (!WriteDirectoryWork(directoryPath, table->WorkPath(), directory)) {
+            ShowDiskFault();
+            return false;
+        }
+    }
+    const bool headerInPlace = header ? header->Commit() : (DeleteFiles(name, folder), !Exists(target));
+    if (!headerInPlace || (table && !table->Commit())) {
+        ShowDiskFault();
+        return false;
+    }
+    return true;
+}
+
+int SaveHeaderPage(const HeaderSave& save, TableParamRecord& record) {
+    const bool toTempBlock = save.Kind == DefinitionPageKind::TempBlock;
+    const std::string folder = PageFolder(save.Kind);
+    if (save.Name.empty() || folder.empty()) return 0;
+    DirectoryUpdate directory;
+    if (!toTempBlock) {
+        directory.Name = std::string(PageTableDirectory(save.Kind));
+        directory.Folder = folder;
+        directory.Table = save.Table;
+        directory.Record = save.Record;
+    }
+    if (!WriteHeaderFiles(save.Name, folder, save.Content, directory)) return toTempBlock ? 0 : 1;
+    if (toTempBlock) return 1;
+    record = save.Record;
+    return 0;
+}
+
+}  // namespace qv

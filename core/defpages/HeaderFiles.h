@@ -1,0 +1,87 @@
+#pragma once
+// The header files of the header pages: read whole with their size checked, and written with
+// the table directory's record so that a failure anywhere leaves the old files in place.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/headerlayout/HeaderMarks.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/RecordFileFormat.h"
+
+namespace qv {
+
+// A field descriptor of a header file; the file lays the fields out one after another.
+FieldDescriptor MakeField(std::string_view name, std::uint8_t type, int width);
+
+// The records of a header file, one after another; empty for a missing file. Nothing (after
+// "(%s)文件的结构不对") when the file cannot be read or does not hold at most `maximum` records
+// of `recordLength` bytes.
+std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name, std::string_view folder,
+                                                           int recordLength, int maximum);
+
+// How a header file is written: its records, descriptors and the block's user integers.
+struct HeaderFileContent {
+    int RecordLength = 0;
+    std::vector<std::uint8_t> Records;   // whole records; none: the file is deleted
+    std::vector<FieldDescriptor> Fields;
+    int BlockKind = 0;                   // user integers 1 and 2 of a block; 0: left at 0
+    int TextPosition = 0;
+};
+
+// Where the table directory's record goes; no name: no directory record is written.
+struct DirectoryUpdate {
+    std::string Name;
+    std::string Folder;
+    int Table = 0;
+    TableParamRecord Record;
+};
+
+// Writes the header file `name` in `folder` (or deletes it when it holds no record) and then
+// the directory record. Every file is written beside its target first and put in place only
+// when all were written. False after "硬盘错误/硬盘没有空间".
+bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
+                      const DirectoryUpdate& directory);
+
+// The items of a header file of `Item` records; none for a missing or refused file.
+template <class Item>
+std::vector<Item> ReadHeaderItems(std::string_view name, std::string_view folder, int recordLength) {
+    std::vector<Item> items;
+    if (name.empty() || folder.empty()) return items;
+    const auto records = ReadHeaderRecords(name, folder, recordLength, kMaxHeaderItems);
+    if (!records) return items;
+    for (std::size_t at = 0; at < records->size(); at += static_cast<std::size_t>(recordLength)) {
+        items.push_back(Item::Decode(records->data() + at));
+    }
+    return items;
+}
+
+// What a header page saves: its file of `kind` (TempBlock for the work block) and, for the
+// kinds with a table directory, the record copy with its new count.
+struct HeaderSave {
+    DefinitionPageKind Kind = DefinitionPageKind::TempBlock;
+    std::string Name;
+    HeaderFileContent Content;
+    int Table = 0;
+    TableParamRecord Record;
+};
+
+template <class Item>
+HeaderFileContent HeaderContent(const std::vector<Item>& items, int recordLength) {
+    HeaderFileContent content;
+    content.RecordLength = recordLength;
+    content.Records.resize(items.size() * static_cast<std::size_t>(recordLength));
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].Encode(content.Records.data() + i * static_cast<std::size_t>(recordLength));
+    return content;
+}
+
+// Writes what `save` holds; the result of the page's Save: 1 for the written work block, 0 for
+// its failure; 0 for the written header (the record copy then takes the new record), 1 for its
+// failure.
+int SaveHeaderPage(const HeaderSave& save, TableParamRecord& record);
+
+}  // namespace qv

@@ -1,0 +1,373 @@
+// The horizontal header page on windowless cells: what is read from the grid, every check and
+// its message, the saved header file and the column count in the table directory, the work
+// block, damaged header files, and a disk that fails while saving.
+
+#include "core/defpages/FH_HBT.h"
+
+#include <random>
+
+#include <gmock/gmock.h>
+
+#include "core/blocks/BlockFile.h"
+#include "core/defpages/tests/HeaderPageFixture.h"
+#include "core/headerlayout/PageKinds.h"
+#include "testing/DamagedFiles.h"
+
+namespace qv {
+namespace {
+
+using ::testing::ElementsAre;
+using test::kAnal;
+using test::kJstj;
+using test::kPara;
+using test::Rows;
+
+constexpr char kHeader[] = "FHBHBT.04B";
+
+class FH_HBTTest : public test::HeaderPageFixture {
+protected:
+    // A page of `kind` for table 2 of `table`, shown in `cells`, with `rows` typed.
+    FH_HBT& Page(int kind, const TableParamRecord& table, const Rows& rows) {
+        page = std::make_unique<FH_HBT>(kind);
+        page->Load(2, table);
+        page->ShowInGrid(96, cells);
+        Type(cells, rows);
+        return *page;
+    }
+
+    static std::vector<HeaderColumnItem> ReadHeader(std::string_view folder, std::string_view name) {
+        r_open file(name, folder, kAccessRead);
+        std::vector<HeaderColumnItem> items;
+        std::vector<std::uint8_t> bytes(kHeaderColumnItemLength);
+        for (int n = 1; n <= file.RecordCount(); ++n) {
+            EXPECT_EQ(file.ReadRecord(n, bytes.data()), kHeaderColumnItemLength);
+            items.push_back(HeaderColumnItem::Decode(bytes.data()));
+        }
+        return items;
+    }
+
+    static std::string Attribs(const std::vector<HeaderColumnItem>& items) {
+        std::string letters;
+        for (const HeaderColumnItem& item : items) letters += item.Attrib;
+        return letters;
+    }
+
+    MemoryCells cells;
+    std::unique_ptr<FH_HBT> page;
+};
+
+// Caption, level, decimals, attribute, width.
+const Rows kLabelsAndTwo = {{"项目", "1", "", "W", "20"}, {"一", "1", "2", "F", "10"}, {"二", "1", "0", "N", "10"}};
+
+TEST_F(FH_HBTTest, ChecksStopAtTheFirstBadRowWithItsMessage) {
+    struct Case {
+        const char* what;
+        int kind;
+        char structure, type;
+        Rows rows;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"first row not a label", 10, 'Y', 0, {{"甲", "1", "0", "N", "10"}}, 1, "第(1)行属性错"},
+        {"letter of no column", 10, 'Y', 0, {{"a", "1", "", "W", "10"}, {"b", "1", "", "Q", "10"}}, 2, "第(2)行属性错"},
+        {"simple tables have no W", 20, 'Y', 0, {{"a", "1", "", "C", "10"}, {"b", "1", "", "W", "10"}}, 0, nullptr},
+        {"no attribute", 10, 'Y', 0, {{"a", "1", "", "W", "10"}, {"b", "1", "", "", "10"}}, 2, "第(2)行属性错"},
+        {"width 0", 10, 'Y', 0, {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "0"}}, 2, "第(2)行栏宽错"},
+        {"level 0", 10, 'Y', 0, {{"a", "1", "", "W", "10"}, {"b", "0", "", "F", "8"}}, 2, "第(2)行属性/层次/错"},
+        {"decimals 7", 10, 'Y', 0, {{"a", "1", "", "W", "10"}, {"b", "1", "7", "F", "8"}}, 2, "第(2)行小数位错"},
+        {"head as last row", 10, 'Y', 0, {{"a", "1", "", "W", "10"}, {"g", "1", "", "Z", ""}}, 2, "第(2)行属性/层次/错"},
+        {"head skips a level", 10, 'Y', 0,
+         {{"a", "1", "", "W", "10"}, {"g", "1", "", "Z", ""}, {"b", "3", "", "F", "8"}}, 2, "第(2)行属性/层次/错"},
+        {"deeper after a leaf", 10, 'Y', 0,
+         {{"a", "1", "", "W", "10"}, {"g", "1", "", "Z", ""}, {"b", "2", "", "F", "8"}, {"c", "3", "", "F", "8"}}, 4,
+         "第(4)行属性/层次/错"},
+        {"level-1 leaf then level 2", 10, 'Y', 0, {{"a", "1", "", "W", "10"}, {"b", "2", "", "F", "8"}}, 1,
+         "第(1)行属性/层次/错"},
+        {"Y with a second group", 10, 'Y', 0,
+         {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "8"}, {"c", "1", "", "W", "10"}, {"d", "1", "", "F", "8"}}, 1,
+         "非并列表有并列符(#),请去掉"},
+        {"B with one group", 10, 'B', 0, kLabelsAndTwo, 1, "并列表没有并列符(#)或并列符加错"},
+        {"V without criterion", 30, 'Y', 'V', {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "8"}, {"!c", "1", "", "F", "8"}},
+         1, "找不到口径行"},
+        {"all rows empty", 10, 'Y', 0, {{"", "", "", "", ""}}, 1, "第(1)行属性错"},
+        {"C sub-columns 200", 30, 'Y', 'C', {{"a", "1", "", "W", "10"}, {"b", "1", "200", "F", "8"}}, 2, "第(2)行层次错"},
+        {"C sub-columns -1", 30, 'Y', 'C', {{"a", "1", "", "W", "10"}, {"b", "1", "-1", "F", "8"}}, 2, "第(2)行层次错"},
+        {"C wrong child count", 30, 'Y', 'C',
+         {{"a", "1", "", "W", "10"}, {"b", "1", "2", "F", "8"}, {"c", "2", "", "F", "8"}}, 2, "第(2)行层次错"},
+        {"C label after data", 30, 'Y', 'C', {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "8"}, {"c", "1", "", "L", "4"}},
+         3, "第(3)行属性错"},
+        {"C labels only", 30, 'Y', 'C', {{"a", "1", "", "W", "10"}, {"b", "1", "", "H", "4"}}, 3, "第(3)行层次错"},
+        {"C deeper than open", 30, 'Y', 'C', {{"a", "1", "", "W", "10"}, {"b", "2", "", "F", "8"}}, 2, "第(2)行层次错"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page(c.kind, Defined(c.structure, c.type), c.rows);
+        EXPECT_EQ(page->Check(), c.result);
+        if (c.message != nullptr) {
+            EXPECT_THAT(Said(), ElementsAre(c.message));
+        } else {
+            EXPECT_THAT(Said(), ElementsAre());
+        }
+    }
+}
+
+TEST_F(FH_HBTTest, SavedItemsAreTidiedAsTheChecksLeaveThem) {
+    struct Case {
+        const char* what;
+        int kind;
+        char structure, type;
+        Rows rows;
+        std::string attribs;
+        std::vector<int> widths;
+        std::vector<std::string> captions;
+        int columns;
+    };
+    const Case cases[] = {
+        {"second label becomes the row number", 10, 'Y', 0,
+         {{"a", "1", "", "W", "20"}, {"b", "1", "", "W", "4"}, {"c", "1", "2", "F", "10"}}, "WLF", {20, 4, 10}, {"a", "b", "c"}, 1},
+        {"odd widths grow, decimals only for values", 10, 'Y', 0,
+         {{"a", "1", "3", "W", "5"}, {"", "1", "2", "F", "9"}}, "WF", {6, 10}, {"a", "  "}, 1},
+        {"B marks the second group", 10, 'B', 0,
+         {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "8"}, {"c", "1", "", "W", "10"}, {"d", "1", "", "F", "8"}, {"e", "1", "", "N", "8"}},
+         "WFWFN", {10, 8, 10, 8, 8}, {"a", "b", "#c", "d", "e"}, 2},
+        {"simple table stores C for W", 20, 'Y', 0, {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "8"}}, "CF", {10, 8}, {"a", "b"}, 2},
+        {"a width alone is a used row", 10, 'Y', 0,
+         {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "8"}, {"", "", "", "", "6"}, {"", "", "", "", ""}}, "", {}, {}, 0},
+        {"C counts one column", 30, 'Y', 'C',
+         {{"a", "1", "", "W", "10"}, {"b", "1", "2", "F", "8"}, {"c", "2", "", "F", "8"}, {"d", "2", "", "N", "8"}}, "WFFN",
+         {10, 8, 8, 8}, {"a", "b", "c", "d"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page(c.kind, Defined(c.structure, c.type), c.rows);
+        const int result = page->Save(false);
+        if (c.attribs.empty()) {
+            // The width-only row is used: its missing attribute stops the save at that row.
+            EXPECT_EQ(result, 3);
+            EXPECT_THAT(Said(), ElementsAre("第(3)行属性错"));
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        EXPECT_THAT(Said(), ElementsAre());
+        const auto kind = static_cast<DefinitionPageKind>(c.kind);
+        const auto items = ReadHeader(PageFolder(kind), ColumnHeaderFileName(kind, 2, c.type));
+        EXPECT_EQ(Attribs(items), c.attribs);
+        std::vector<int> widths;
+        std::vector<std::string> captions;
+        for (const auto& item : items) {
+            widths.push_back(item.Width);
+            captions.push_back(item.Caption);
+        }
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(page->Record().Columns, c.columns);
+        r_open directory(PageTableDirectory(kind), PageFolder(kind), kAccessRead);
+        TableParamRecord stored;
+        ASSERT_EQ(ReadTableParams(directory, 2, stored), 1);
+        EXPECT_EQ(stored.Columns, c.columns);
+    }
+}
+
+TEST_F(FH_HBTTest, ReloadShowsTheRowNumberColumnAsHAndDecimalsAsTyped) {
+    Page(10, Defined('Y'), {{"项目", "1", "", "W", "20"}, {"行次", "1", "", "W", "4"}, {"金额", "1", "2", "F", "10"}});
+    ASSERT_EQ(page->Save(false), 0);
+    MemoryCells again;
+    FH_HBT reloaded(10);
+    EXPECT_EQ(reloaded.Load(2, page->Record()), 3);
+    reloaded.ShowInGrid(96, again);
+    EXPECT_EQ(Read(again, 5), (Rows{{"项目", "1", "0", "W", "20"}, {"行次", "1", "0", "H", "4"}, {"金额", "1", "2", "F", "10"}}));
+    EXPECT_EQ(again.ClipKind(), 0);
+    EXPECT_EQ(again.ClipCol(), 1);
+    EXPECT_EQ(again.Cell(3, 0), Gb("小数位"));
+}
+
+TEST_F(FH_HBTTest, CriterionWidthOfTypeVGoesToTheDirectory) {
+    Page(30, Defined('Y', 'V'), {{"a", "1", "", "W", "10"}, {"!b", "1", "", "F", "8"}, {"c", "1", "", "F", "8"}, {"!d", "1", "", "F", "8"}});
+    ASSERT_EQ(page->Save(false), 0);
+    EXPECT_EQ(page->Record().ValueB, 2);
+    EXPECT_EQ(ReadHeader(kAnal, "CSBHBT.002")[1].Caption, "!b");
+}
+
+TEST_F(FH_HBTTest, BangMarksGoWhereTheTypeDoesNotUseThem) {
+    Page(10, Defined('Y'), {{"!a", "1", "", "W", "10"}, {"#!b", "1", "", "F", "8"}});
+    page->ReadGrid();
+    EXPECT_EQ(text::ToUtf8(cells.Cell(1, 1)), "a");
+    EXPECT_EQ(page->Items()[1].Caption, "b");
+}
+
+TEST_F(FH_HBTTest, AnEmptySimpleHeaderDeletesTheFileAndWritesNoColumns) {
+    WriteItems(kJstj, "JBBHBT.002", kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('C')});
+    Page(20, Defined('Y'), {{"", "", "", "", ""}});
+    ASSERT_EQ(page->Save(false), 0);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kJstj) + "JBBHBT.002")));
+    r_open directory("BT.JBB", kJstj, kAccessRead);
+    TableParamRecord stored;
+    ASSERT_EQ(ReadTableParams(directory, 2, stored), 1);
+    EXPECT_EQ(stored.Columns, 0);
+    EXPECT_EQ(stored.Structure, 'Y');
+}
+
+TEST_F(FH_HBTTest, TheWorkBlockCarriesDescriptorsAndItsKindWithoutChecking) {
+    Page(10, Defined('Y'), {{"甲", "1", "0", "N", "10"}, {"乙", "1", "2", "F", "9"}});
+    EXPECT_EQ(page->Save(true), 1);
+    EXPECT_THAT(Said(), ElementsAre());
+    r_open block(kWorkBlockName, test::kTempFolder, kAccessRead);
+    ASSERT_TRUE(block.IsOpen());
+    EXPECT_EQ(block.GetUserInt(kBlockKindUserInt), kBlockColumns);
+    EXPECT_EQ(block.GetUserInt(kTextPositionUserInt), 1);
+    ASSERT_EQ(block.FieldCount(), 5);
+    std::vector<FieldDescriptor> fields(5);
+    ASSERT_EQ(block.ReadFields(fields.data()), 5);
+    std::vector<std::string> names;
+    for (const auto& f : fields) names.push_back(f.NameText() + ":" + std::to_string(f.Type) + ":" + std::to_string(f.Width));
+    EXPECT_THAT(names, ElementsAre("HBT:1:40", "LAYER:4:2", "DEC:4:2", "ATTRIB:12:1", "WIDTH:4:2"));
+    const auto items = ReadHeader(test::kTempFolder, kWorkBlockName);
+    EXPECT_EQ(Attribs(items), "NF");
+    EXPECT_EQ(items[1].Width, 9);
+    // Nothing to write: 0, and no block.
+    std::filesystem::remove(machine.Host("C:\\QV3\\TEMP\\LSWJ"));
+    Page(10, Defined('Y'), {});
+    EXPECT_EQ(page->Save(true), 0);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\QV3\\TEMP\\LSWJ")));
+}
+
+TEST_F(FH_HBTTest, LoadRefusesHeaderFilesItCannotTakeAndKeepsThem) {
+    std::vector<HeaderColumnItem> many(501, Column('F'));
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, many);
+    FH_HBT hbt(10);
+    EXPECT_EQ(hbt.Load(2, Defined('Y')), 0);
+    EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + kHeader + ")文件的结构不对"));
+    EXPECT_TRUE(std::filesystem::exists(machine.Host(std::string(kPara) + kHeader)));
+
+    WriteItems(kPara, kHeader, kHeaderRowItemLength, std::vector<HeaderRowItem>{Row("1", 0, 1)});
+    EXPECT_EQ(hbt.Load(2, Defined('Y')), 0);
+    EXPECT_EQ(Said().size(), 1u);
+
+    // A table without structure reads nothing; a missing file is an empty header.
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('W')});
+    EXPECT_EQ(hbt.Load(2, Defined(0)), 0);
+    EXPECT_EQ(hbt.Load(3, Defined('Y')), 0);
+    EXPECT_EQ(hbt.Load(2, Defined('Y')), 1);
+    EXPECT_THAT(Said(), ElementsAre());
+}
+
+TEST_F(FH_HBTTest, DamagedHeaderFilesLoadWithoutHarm) {
+    std::vector<HeaderColumnItem> items = {Column('W'), Column('F', 2), Column('N', -3)};
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, items);
+    const std::string valid = machine.ReadFile(std::string(kPara) + kHeader);
+    std::mt19937 random(14);
+    for (int round = 0; round < 300; ++round) {
+        machine.WriteFile(std::string(kPara) + kHeader, test::DamagedCopy(valid, 128, random));
+        FH_HBT hbt(10);
+        const int count = hbt.Load(2, Defined('Y'));
+        EXPECT_LE(count, 500);
+        hbt.ShowInGrid(96, cells);
+        hbt.Check();
+        messages.Clear();
+    }
+    for (const test::DamagedFile& file : test::DamagedFiles("column-header")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile(std::string(kPara) + kHeader, file.bytes);
+        FH_HBT hbt(10);
+        EXPECT_EQ(hbt.Load(2, Defined('Y')), 0);
+        EXPECT_EQ(Said().size(), 1u);
+        EXPECT_EQ(machine.ReadFile(std::string(kPara) + kHeader), file.bytes);
+    }
+}
+
+TEST_F(FH_HBTTest, AFailingDiskKeepsTheOldFiles) {
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('W'), Column('F')});
+    WriteTables({Table(1, 1), Table(1, 1)});
+    const std::string oldHeader = machine.ReadFile(std::string(kPara) + kHeader);
+    const std::string oldDirectory = machine.ReadFile(std::string(kPara) + "BT.FHB");
+    const Rows rows = {{"项目", "1", "", "W", "20"}, {"一", "1", "2", "F", "10"}, {"二", "1", "", "F", "10"}, {"三", "1", "", "N", "10"}};
+    int failures = 0;
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename, files::FileOp::Read}) {
+        for (int nth = 1; nth <= 12; ++nth) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth));
+            machine.WriteFile(std::string(kPara) + kHeader, oldHeader);
+            machine.WriteFile(std::string(kPara) + "BT.FHB", oldDirectory);
+            Page(10, Defined('Y'), rows);
+            files::FaultInjector::FailNth(op, nth);
+            const int result = page->Save(false);
+            files::FaultInjector::Clear();
+            const std::string header = machine.ReadFile(std::string(kPara) + kHeader);
+            const std::string directory = machine.ReadFile(std::string(kPara) + "BT.FHB");
+            if (result == 0) {
+                EXPECT_THAT(Said(), ElementsAre());
+                EXPECT_EQ(ReadHeader(kPara, kHeader).size(), 4u);
+                EXPECT_EQ(ReadTables()[1].Columns, 3);
+            } else {
+                ++failures;
+                EXPECT_EQ(result, 1);
+                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                // Each file whole: the old one, or (a rename that failed after the header was in
+                // place) the new header with the old directory.
+                EXPECT_TRUE(header == oldHeader || ReadHeader(kPara, kHeader).size() == 4u);
+                EXPECT_EQ(directory, oldDirectory);
+                EXPECT_EQ(page->Record().Columns, 0);
+            }
+            EXPECT_THAT(Names(kPara), ElementsAre("BT.FHB", kHeader));
+        }
+    }
+    EXPECT_GT(failures, 4);
+}
+
+TEST_F(FH_HBTTest, MeasureBlocksCountsDataColumnsAndWidthsAroundTheCurrentRow) {
+    Page(10, Defined('Y'),
+         {{"a", "1", "", "W", "10"}, {"b", "1", "", "H", "4"}, {"c", "1", "", "F", "8"}, {"@d", "1", "", "F", "6"},
+          {"g", "1", "", "Z", ""}, {"e", "2", "", "N", "6"}, {"@f", "1", "", "F", "4"}});
+    std::array<int, 10> out{};
+    cells.SetRow(5);
+    EXPECT_EQ(page->MeasureBlocks('@', out), 3);
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(out[1], 1);  // H does not count when the first row is a label
+    EXPECT_EQ(out[2], 2);
+    EXPECT_EQ(out[3], 1);
+    EXPECT_EQ(out[4], 12 + 6 + 10);
+    EXPECT_EQ(out[5], 8 + 8);
+    EXPECT_EQ(out[6], 6);
+    EXPECT_EQ(page->MeasureBlocks('#', out), 1);
+    EXPECT_EQ(out[2], 4);
+    EXPECT_EQ(out[5], 12 + 6 + 10 + 8 + 8 + 6);
+}
+
+TEST_F(FH_HBTTest, TheAttributeKeyFilterAcceptsTheKindsLetters) {
+    struct Case {
+        int kind, col;
+        char key;
+        bool accepted;
+        char after;
+    };
+    const Case cases[] = {
+        {10, 4, 'w', true, 'W'}, {10, 4, 'C', false, 'C'}, {20, 4, 'W', false, 'W'}, {20, 4, 'c', true, 'C'},
+        {30, 4, 'h', true, 'H'}, {10, 4, '\b', true, '\b'},  {10, 1, 'q', true, 'q'},  {77, 4, 'q', true, 'Q'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.key) + std::to_string(c.kind));
+        Page(c.kind, Defined('Y'), {});
+        cells.SetCol(c.col);
+        char key = c.key;
+        EXPECT_EQ(page->FilterAttributeKey(key), c.accepted);
+        EXPECT_EQ(key, c.after);
+    }
+}
+
+TEST_F(FH_HBTTest, ThePositionSurvivesReadingAndShowingButNotLoading) {
+    Page(10, Defined('Y'), kLabelsAndTwo);
+    cells.SetRow(3);
+    cells.SetCol(4);
+    page->ReadGrid();
+    page->ShowInGrid(96, cells);
+    EXPECT_EQ(cells.Row(), 3);
+    EXPECT_EQ(cells.Col(), 4);
+    EXPECT_TRUE(cells.Marked(3));
+    page->Load(2, Defined('Y'));
+    page->ShowInGrid(96, cells);
+    EXPECT_EQ(cells.Row(), 1);
+    EXPECT_EQ(cells.Col(), 1);
+}
+
+}  // namespace
+}  // namespace qv
