@@ -171,6 +171,8 @@ int TDHDM::Execute(int fieldCount, const std::vector<qv::CodeStructureRecord>& s
     rows->resize(std::max(Scr->viewport()->width(), kPanelWidth + 2 + widest), count * kRowHeight);
 
     ShowModal();
+    record_ = nullptr;
+    file_ = nullptr;
     return recordNumber_;
 }
 
@@ -241,15 +243,14 @@ std::string TDHDM::EditorText(int k) const {
     return FromQString(ed->currentText());
 }
 
-std::string TDHDM::CheckCodes(const std::vector<std::uint8_t>& work) const {
-    return qv::CheckUnitCodes(layout_, work).value_or(std::string());
+std::optional<std::string> TDHDM::CheckCodes(const std::vector<std::uint8_t>& work) const {
+    return qv::CheckUnitCodes(layout_, work);
 }
 
 bool TDHDM::CollectAndCheck(std::string& message) {
     std::vector<std::uint8_t> work(static_cast<std::size_t>(layout_.CodeBytes()), 0);
     for (int k = 1; k <= layout_.FieldCount(); ++k) layout_.SetText(work, k, EditorText(k));
-    const std::optional<std::string> failed = qv::CheckUnitCodes(layout_, work);
-    if (failed) {
+    if (const std::optional<std::string> failed = CheckCodes(work)) {
         message = *failed;
         return false;
     }

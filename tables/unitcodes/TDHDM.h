@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,8 @@ public:
     // Builds the codes on screen into a copy of the code part, checks it and, when it passes,
     // copies it over the record buffer. False with the check's message in `message`.
     bool CollectAndCheck(std::string& message);
-    // The message of the first failing check of `work`, or empty when the codes pass.
-    std::string CheckCodes(const std::vector<std::uint8_t>& work) const;
+    // The message of the first failing check of `work`; nullopt when the codes pass.
+    std::optional<std::string> CheckCodes(const std::vector<std::uint8_t>& work) const;
     // True when the way to another unit is free: nothing unsaved, or saved, or (when asked)
     // declined.
     bool SaveIfChanged();
