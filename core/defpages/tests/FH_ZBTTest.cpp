@@ -182,6 +182,13 @@ TEST_F(FH_ZBTTest, LoadRefusesFilesItCannotTakeAndSurvivesDamage) {
         zbt.Check();
         messages.Clear();
     }
+    for (const test::DamagedFile& file : test::DamagedFiles("row-header")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile(std::string(kPara) + kHeader, file.bytes);
+        EXPECT_EQ(zbt.Load(2, Defined('Y')), 0);
+        EXPECT_EQ(Said().size(), 1u);
+        EXPECT_EQ(machine.ReadFile(std::string(kPara) + kHeader), file.bytes);
+    }
 }
 
 TEST_F(FH_ZBTTest, AFailingDiskKeepsTheOldFiles) {

@@ -1,0 +1,62 @@
+#include "core/defpageui/HeaderPageUi.h"
+
+#include <memory>
+
+#include "controls/lists/ParaEditGrid.h"
+#include "core/blocks/BlockFile.h"
+#include "core/blocks/ItemKind.h"
+#include "core/defpages/FH_HBT.h"
+#include "core/defpages/FH_ZBT.h"
+#include "core/defpageui/GridCells.h"
+#include "core/sources/TDataSour.h"
+#include "core/sources/WriteTempBlockFile.h"
+#include "platform/ui/TForm.h"
+
+namespace qv {
+
+namespace {
+
+template <class Page>
+void Show(Page& page, int pixelsPerInch, ParaEditGrid& grid) {
+    auto* bound = dynamic_cast<GridCells*>(page.Cells());
+    if (bound == nullptr || &bound->Grid() != &grid) {
+        page.Bind(std::make_unique<GridCells>(grid));
+    }
+    page.ShowInGrid(pixelsPerInch, *page.Cells());
+}
+
+template <class Page>
+bool CopyFromSource(Page& page, int itemKind) {
+    auto* cells = dynamic_cast<GridCells*>(page.Cells());
+    if (cells == nullptr) return false;
+    ParaEditGrid& grid = cells->Grid();
+    const int copied = ui::NewForm<TDataSour>()->CopyFromSource(page.Kind(), itemKind, true, &grid, page.Count());
+    if (copied > 0) page.ReadGrid();
+    grid.setFocus();
+    cells->SetCol(1);
+    return copied > 0;
+}
+
+template <class Page>
+int WriteBlock(Page& page) {
+    return page.Save(true) == 1 ? WriteTempBlockFile(kRecordBlockExtension) : 0;
+}
+
+}  // namespace
+
+void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid) {
+    Show(page, pixelsPerInch, grid);
+    grid.OnKeyPress = [&page](char& key) {
+        if (!page.FilterAttributeKey(key)) key = 0;
+    };
+}
+
+void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid) { Show(page, pixelsPerInch, grid); }
+
+bool GetFromSource(FH_HBT& page) { return CopyFromSource(page, kItemColumns); }
+bool GetFromSource(FH_ZBT& page) { return CopyFromSource(page, kItemRows); }
+
+int WriteTempFile(FH_HBT& page) { return WriteBlock(page); }
+int WriteTempFile(FH_ZBT& page) { return WriteBlock(page); }
+
+}  // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+// The header pages on the definition grid: showing a page binds it to the grid (and the
+// attribute column's key filter to the grid's keys), the source dialog fills the grid from
+// another table, task or block file, and the block prompt turns the work block into a block
+// file.
+
+namespace qv {
+
+class FH_HBT;
+class FH_ZBT;
+class ParaEditGrid;
+
+void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid);
+void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid);
+
+// Runs the parameter source dialog over the page's grid; true (the page reading the grid) when
+// something was copied. The grid gets the focus on column 1 either way. False for a page that
+// was never shown in a grid.
+bool GetFromSource(FH_HBT& page);
+bool GetFromSource(FH_ZBT& page);
+
+// Saves the page to the work block and asks for the block file's name; 1 when the block file
+// (".BLK") was written.
+int WriteTempFile(FH_HBT& page);
+int WriteTempFile(FH_ZBT& page);
+
+}  // namespace qv
