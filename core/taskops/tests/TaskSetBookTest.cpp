@@ -1,12 +1,16 @@
 // The task-set manager's working copy: the rules by which tasks join sets, changing and deleting
-// sets, the identifier check of the set dialog, and saving both lists whole or not at all.
+// sets, the identifier check of the set dialog, and saving both lists whole or not at all; the
+// damaged set lists of tests/corpus/set-list.
 
 #include "core/taskops/TaskSetBook.h"
+
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/DamagedFiles.h"
 
 namespace qv {
 namespace {
@@ -163,6 +167,38 @@ TEST_F(TaskSetBookTest, ASetListThatCannotBeReadIsNotReplaced) {
     TaskSetBook other;
     EXPECT_FALSE(other.Load());
     EXPECT_EQ(Said().size(), 1u);
+}
+
+// refused-: no sets, "不能读出" said, and the book refuses to load, so that a save never
+// replaces sets it could not see. reads-N-: N sets, each text cut inside its field.
+TEST_F(TaskSetBookTest, DamagedSetListsOnDisk) {
+    const std::string tasks = FileBytes("C:\\QV3\\CONFIG.QVF");
+    for (const test::DamagedFile& file : test::DamagedFiles("set-list")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\QV3\\SET.QVF", file.bytes);
+        messages.Clear();
+        const auto sets = ReadTaskSets();
+        TaskSetBook other;
+        const bool loaded = other.Load();
+        if (file.name.starts_with("refused-")) {
+            EXPECT_FALSE(sets.has_value());
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(Said(), (std::vector<std::string>{"任务集文件SET.QVF不能读出", "任务集文件SET.QVF不能读出"}));
+        } else {
+            ASSERT_TRUE(sets.has_value());
+            ASSERT_TRUE(file.name.starts_with("reads-"));
+            EXPECT_EQ(sets->size(), std::stoul(file.name.substr(6)));
+            for (const TaskSetRecord& set : *sets) {
+                EXPECT_LE(set.Name.size(), 20u);
+                EXPECT_LE(set.SetId.size(), 8u);
+            }
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(other.Sets(), *sets);
+            EXPECT_TRUE(Said().empty());
+        }
+        EXPECT_EQ(FileBytes("C:\\QV3\\SET.QVF"), file.bytes) << "reading never changes the file";
+        EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), tasks);
+    }
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
-// Damaged task lists and set lists, made here from valid ones, replayed through every reader:
-// nothing may crash, read out of bounds (the sanitizer build watches), or write anywhere but the
-// install root and the task folders that exist.
+// Damaged task lists and set lists, made here from valid ones and kept on disk in
+// tests/corpus/task-list, replayed through every reader: nothing may crash, read out of bounds
+// (the sanitizer build watches), or write anywhere but the install root and the task folders
+// that exist.
 
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "core/tasks/CurrentTask.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskListConversion.h"
 #include "core/tasks/tests/TaskFixture.h"
+#include "testing/DamagedFiles.h"
 
 namespace qv {
 namespace {
@@ -137,6 +141,62 @@ TEST_F(TaskListDamageTest, MadeDamage) {
         PutLe(sets, kCountOffset, 0x7FFFFFFF, 4);
         Replay(c.bytes, sets, c.what + ", set count");
         Replay(c.bytes, sets_.substr(0, 96 + 40), c.what + ", sets truncated");
+    }
+}
+
+// refused-: no list and nothing said. reads-N-: a list of the N records that pass the check,
+// with a message for the ones left out or a list that ends before its count; the current task
+// follows its record. Then the whole start-up reads the same file.
+TEST_F(TaskListDamageTest, DamagedFilesOnDisk) {
+    struct Expected {
+        std::int32_t current;
+        std::vector<std::string> messages;  // UTF-8
+    };
+    const std::string cut = "任务表CONFIG.QVF已损坏,只读出了前";
+    const std::string leftOut = "任务表CONFIG.QVF中有";
+    const std::map<std::string, Expected> expected = {
+        {"reads-3-valid.QVF", {2, {}}},
+        {"reads-3-bytes-after-the-records.QVF", {2, {}}},
+        {"reads-3-count-beyond-the-file.QVF", {2, {cut + "3个任务"}}},
+        {"reads-3-count-huge.QVF", {2, {cut + "3个任务"}}},
+        {"reads-2-record-cut.QVF", {2, {cut + "2个任务"}}},
+        {"reads-2-drive-digit.QVF", {0, {leftOut + "1个任务的盘符、目录名或年度有错,已略去"}}},
+        {"reads-0-records-of-zeros.QVF", {0, {leftOut + "3个任务的盘符、目录名或年度有错,已略去"}}},
+        {"reads-1-records-of-ff.QVF", {0, {leftOut + "2个任务的盘符、目录名或年度有错,已略去"}}},
+        {"reads-3-current-beyond-the-list.QVF", {0, {}}},
+        {"reads-3-current-negative.QVF", {0, {}}},
+        {"reads-0-no-records.QVF", {0, {}}},
+    };
+    for (const test::DamagedFile& file : test::DamagedFiles("task-list")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\QV3\\CONFIG.QVF", file.bytes);
+        messages.Clear();
+        const std::optional<TaskList> list = ReadTaskList(kUnitTaskList);
+        if (file.name.starts_with("refused-")) {
+            EXPECT_FALSE(list.has_value());
+            EXPECT_TRUE(messages.Shown().empty());
+        } else {
+            ASSERT_TRUE(list.has_value());
+            ASSERT_TRUE(file.name.starts_with("reads-"));
+            EXPECT_EQ(list->Tasks.size(), std::stoul(file.name.substr(6)));
+            for (const TaskRecord& task : list->Tasks) {
+                EXPECT_TRUE(IsValidTaskRecord(task));
+                EXPECT_LE(task.Name.size(), 30u);
+                EXPECT_LE(task.FolderId.size(), 8u);
+                EXPECT_LE(task.SetId.size(), 14u);
+            }
+            EXPECT_GE(list->CurrentTaskNumber, 0);
+            EXPECT_LE(list->CurrentTaskNumber, static_cast<std::int32_t>(list->Tasks.size()));
+            if (const auto it = expected.find(file.name); it != expected.end()) {
+                EXPECT_EQ(list->CurrentTaskNumber, it->second.current);
+                std::vector<std::string> said;
+                for (const test::ShownMessage& shown : messages.Shown()) said.push_back(text::ToUtf8(shown.Trimmed()));
+                EXPECT_EQ(said, it->second.messages);
+            } else {
+                EXPECT_LE(messages.Shown().size(), 1u);
+            }
+        }
+        Replay(file.bytes, sets_, file.name);
     }
 }
 
