@@ -1,7 +1,10 @@
 // The table lists of the table picker (kinds, new-table entry, oversized and missing
-// directories) and the upload-file entries (codes and names, unreadable and binary files).
+// directories) and the upload-file entries (codes and names, unreadable and binary files), also
+// the damaged directories and upload files of tests/corpus.
 
+#include <map>
 #include <random>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include "core/picklists/TablePickList.h"
 #include "core/picklists/tests/PickListFixture.h"
 #include "core/text/FormatText.h"
+#include "testing/DamagedFiles.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv {
@@ -144,6 +148,67 @@ TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {
     ASSERT_EQ(annual.size(), 1u);
     EXPECT_EQ(UploadFileEntry(folder, annual[0].name), "1 2");
     EXPECT_TRUE(ListUploadFiles("").empty());
+}
+
+// lists-N-: N tables listed (what the file holds, never more than its count), each entry on a
+// character boundary and its table read again (none from records of another length); the
+// inter-table entry only beside tables or a new one.
+TEST_F(TablePickListTest, DamagedDirectoriesOnDisk) {
+    Context().CurrentPeriod = 3;
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"lists-3-valid.FHB", {" @.表间", " A.Q01 2004年三季度报表", " B.", " C.Q03 副", " D."}},
+        {"lists-3-count-huge.FHB", {" @.表间", " A.Q01 2004年三季度报表", " B.", " C.Q03 副", " D."}},
+        {"lists-2-record-cut.FHB", {" @.表间", " A.Q01 2004年三季度报表", " B.", " C."}},
+        // Records of another length: listed, none read as a table.
+        {"lists-3-record-length-184.FHB", {" @.表间", " A.", " B.", " C.", " D."}},
+        {"lists-0-empty.FHB", {" @.表间", " A."}},
+    };
+    for (const test::DamagedFile& file : test::DamagedFiles("table-directory")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", file.bytes);
+        const TableList list = ListTables(kPickBaseTablesWithInterTable, true);
+        ASSERT_TRUE(file.name.starts_with("lists-"));
+        const int tables = std::stoi(file.name.substr(6));
+        EXPECT_EQ(list.tableCount, tables);
+        EXPECT_EQ(list.entries.size(), list.tables.size());
+        EXPECT_EQ(list.newEntry, tables < 24);
+        EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(tables) + 1 + (tables < 24 ? 1 : 0));
+        for (const std::string& entry : list.entries) EXPECT_TRUE(text::IsCharBoundary(entry, entry.size()));
+        if (const auto it = expected.find(file.name); it != expected.end()) EXPECT_EQ(Utf8(list.entries), it->second);
+        for (int t = 1; t <= tables; ++t) {
+            TableParamRecord record;
+            EXPECT_EQ(ReadPickedTable(kPickBaseTables, t, record), file.name.find("record-length") == std::string::npos) << t;
+        }
+        TableParamRecord beyond;
+        EXPECT_EQ(ReadPickedTable(kPickBaseTables, tables + 1, beyond), 0) << "nothing beyond what was listed";
+    }
+}
+
+// Every upload file gives an entry of at most a code and a name, on character boundaries; one
+// that cannot be read gives its file's name.
+TEST_F(TablePickListTest, DamagedUploadFilesOnDisk) {
+    std::string twentyNine;
+    for (int i = 0; i < 29; ++i) twentyNine += "甲";
+    const std::map<std::string, std::string> expected = {
+        {"valid.03Z", "12345 甲公司"},
+        {"lines-ending-in-lf.03Z", "123 甲公司"},
+        {"no-line-end.03Z", "123 "},
+        {"code-alone.03Z", "123 "},
+        {"empty.03Z", "U.03Z"},
+        {"code-of-5000-characters.03Z", std::string(49, 'A') + " 甲公司"},
+        {"name-of-5000-characters.03Z", "123 " + twentyNine},
+        {"both-of-5000-characters-without-line-ends.03Z", std::string(49, 'B') + " "},
+        {"zero-inside-the-code.03Z", "12 甲公司"},
+        {"half-character-at-the-limit.03Z", std::string(48, 'A') + " 乙"},
+    };
+    for (const test::DamagedFile& file : test::DamagedFiles("upload-file")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\UP\\U.03Z", file.bytes);
+        const std::string entry = UploadFileEntry("C:\\UP\\", "U.03Z");
+        EXPECT_LE(entry.size(), 49u + 1u + 59u);
+        EXPECT_TRUE(text::IsCharBoundary(entry, entry.size()));
+        if (const auto it = expected.find(file.name); it != expected.end()) EXPECT_EQ(text::ToUtf8(entry), it->second);
+    }
 }
 
 }  // namespace
