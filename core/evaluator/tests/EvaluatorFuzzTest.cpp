@@ -10,7 +10,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
-#include "core/evaluator/tests/EvaluatorFixture.h"
+#include "core/evaluator/tests/EveryEntryRun.h"
 #include "core/formula/CompiledFormat.h"
 #include "testing/MachineRoot.h"
 
@@ -38,8 +38,6 @@ protected:
     void SetUp() override {
         Context().CurrentTask.Year = "2004";
         Context().CurrentPeriod = 3;
-        record.Code(1, "E1").Code(2, "ABCDEFG").Code(3, "123456789");
-        for (int i = 1; i <= 3; ++i) record.Value(i, i * 1.5);
     }
 
     std::string Mutate(std::string text) {
@@ -89,66 +87,32 @@ protected:
 
     char Pick() { return kAlphabet[random() % (sizeof kAlphabet - 1)]; }
 
-    void RunEverywhere(const std::string& text) {
-        BdsQz& q = bdsqz;
-        FormulaResult result;
-        const auto& bytes = record.Bytes();
-        for (int mode : {0, kLogicalMode}) {
-            const int kind = q.EvaluateFormula(text, bytes, result, mode, test::kCodeFields + 1,
-                                               static_cast<int>(fields.size()), fields);
-            ASSERT_TRUE(kind >= kResultNone && kind <= kResultInteger) << text;
-            evaluated += kind != kResultNone;
-            q.EvaluateFormulaForTable(text, values, result, mode, 2, fields, test::kCodeFields, bytes);
-        }
-        if (q.EvaluateAreaFormula(text, bytes, result, test::kCodeFields + 1, 2, area,
-                                  static_cast<int>(fields.size()), fields) != kResultNone) {
-            ASSERT_TRUE(result.Target >= 1 && result.Target <= 3 && result.TargetColumn >= 1 &&
-                        result.TargetColumn <= 2) << text;
-        }
-        if (q.EvaluateOnMatrix(text, matrix, result, 2) == 1) {
-            ASSERT_TRUE(result.Target >= 1 && result.Target <= 3 && result.TargetColumn >= 1 &&
-                        result.TargetColumn <= 2) << text;
-        }
-        std::vector<double*> rows = {row1.data(), row2.data()};
-        if (q.EvaluateOnRowArrays(text, rows, result, 3) == 1) {
-            ASSERT_TRUE(result.Target >= 1 && result.Target <= 2 && result.TargetColumn >= 1 &&
-                        result.TargetColumn <= 3) << text;
-        }
-    }
-
-    int evaluated = 0;  // record evaluations that gave a result: the run reaches past decoding
     std::mt19937 random{20040315};
-    std::vector<FieldDescriptor> fields = test::EnterpriseLayout(3);
-    test::EnterpriseRecord record{fields};
-    std::vector<double> values = std::vector<double>(3, 1.0);
-    std::vector<double> area = std::vector<double>(6, 2.0);  // 3 rows x 2 columns
-    std::vector<double> matrix = std::vector<double>(6, 3.0);
-    std::vector<double> row1 = std::vector<double>(3, 4.0), row2 = std::vector<double>(3, 5.0);
-    BdsQz bdsqz;
+    test::EveryEntryRun entries;
 };
 
 TEST_F(EvaluatorFuzzTest, MutatedCompiledTexts) {
     for (int i = 0; i < 20000; ++i) {
-        RunEverywhere(Mutate(kSeeds[i % std::size(kSeeds)]));
-        if (HasFatalFailure()) return;
+        entries.Run(Mutate(kSeeds[i % std::size(kSeeds)]));
+        if (HasFailure()) return;
     }
-    EXPECT_GT(evaluated, 5000);
+    EXPECT_GT(entries.recordResults, 5000);
 }
 
 TEST_F(EvaluatorFuzzTest, RandomCompiledTexts) {
     for (int i = 0; i < 20000; ++i) {
-        RunEverywhere(RandomText());
-        if (HasFatalFailure()) return;
+        entries.Run(RandomText());
+        if (HasFailure()) return;
     }
-    EXPECT_GT(evaluated, 100);
+    EXPECT_GT(entries.recordResults, 100);
 }
 
 TEST_F(EvaluatorFuzzTest, RandomBytes) {
     for (int i = 0; i < 5000; ++i) {
         std::string text(random() % 64, '\0');
         for (char& c : text) c = static_cast<char>(random() % 256);
-        RunEverywhere(text);
-        if (HasFatalFailure()) return;
+        entries.Run(text);
+        if (HasFailure()) return;
     }
 }
 

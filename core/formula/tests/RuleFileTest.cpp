@@ -1,12 +1,14 @@
 // Rule files: lines taken whole, rules of three lines, the last rule checked for completeness,
-// and a rewrite that keeps the old file when it fails.
+// a rewrite that keeps the old file when it fails, and the damaged files of tests/corpus/rule-file.
 
 #include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/formula/RuleFile.h"
 #include "platform/files/FileIo.h"
+#include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 
 namespace qv {
@@ -78,6 +80,27 @@ TEST_F(RuleFileTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(machine.ReadFile("C:\\T\\R.RLT"), "OLD\r\n\r\n\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.Drive('C') / "T"), {}), 1)
         << "no work file left";
+}
+
+// read-N- and incomplete-N-: the state and N whole rules; whatever the file holds, the rules
+// written back read the same again.
+TEST_F(RuleFileTest, DamagedFilesOnDisk) {
+    for (const test::DamagedFile& file : test::DamagedFiles("rule-file")) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\T\\R.RLT", file.bytes);
+        const RuleFileContent content = ReadRuleFile("R.RLT", kFolder);
+        const bool read = file.name.starts_with("read-");
+        ASSERT_TRUE(read || file.name.starts_with("incomplete-"));
+        EXPECT_EQ(content.State, read ? RuleFileState::Read : RuleFileState::Incomplete);
+        EXPECT_EQ(content.Rules.size(), std::stoul(file.name.substr(read ? 5 : 11)));
+        for (const FormulaParts& rule : content.Rules) {
+            for (const std::string& line : rule) EXPECT_EQ(line.find('\n'), std::string::npos);
+        }
+        ASSERT_TRUE(WriteRuleFile("S.RLT", kFolder, content.Rules));
+        const RuleFileContent again = ReadRuleFile("S.RLT", kFolder);
+        EXPECT_EQ(again.State, RuleFileState::Read);
+        EXPECT_EQ(again.Rules, content.Rules);
+    }
 }
 
 }  // namespace
