@@ -77,7 +77,9 @@ void ScriptedDialogs::AnswerKey(int qtKey, Qt::KeyboardModifiers modifiers) {
 void ScriptedDialogs::AnswerFile(std::optional<std::string> gbPath) { fileAnswers_.push_back(std::move(gbPath)); }
 void ScriptedDialogs::AnswerFont(std::optional<ui::TFont> font) { fontAnswers_.push_back(std::move(font)); }
 void ScriptedDialogs::AnswerPrint(std::optional<ui::PrintRange> range) { printAnswers_.push_back(range); }
-void ScriptedDialogs::AnswerPrinterSetup(bool ok) { printerSetupAnswers_.push_back(ok); }
+void ScriptedDialogs::AnswerPrinterSetup(bool ok, std::function<void(QPrinter&)> change) {
+    printerSetupAnswers_.push_back({ok, std::move(change)});
+}
 
 int ScriptedDialogs::RunForm(ui::TForm& form) {
     const std::string name = form.ClassName();
@@ -175,9 +177,11 @@ bool ScriptedDialogs::RunPrintDialog(QPrinter& printer, ui::PrintRange& range) {
     return true;
 }
 
-bool ScriptedDialogs::RunPrinterSetup(QPrinter&) {
-    bool answer = false;
-    return Take(printerSetupAnswers_, answer, DialogKind::PrinterSetup, {}) && answer;
+bool ScriptedDialogs::RunPrinterSetup(QPrinter& printer) {
+    PrinterSetupAnswer answer;
+    if (!Take(printerSetupAnswers_, answer, DialogKind::PrinterSetup, {}) || !answer.ok) return false;
+    if (answer.change) answer.change(printer);
+    return true;
 }
 
 bool ScriptedDialogs::ShowHelp(const ui::HelpRequest& request) {

@@ -66,7 +66,9 @@ public:
     void AnswerFont(std::optional<ui::TFont> font);
     // The next print dialog confirms with these pages and copies (nullopt: cancel).
     void AnswerPrint(std::optional<ui::PrintRange> range);
-    void AnswerPrinterSetup(bool ok);
+    // The next printer set-up dialog: with `ok`, `change` (when given) first changes the printer
+    // as a person does in the dialog (orientation, paper, output file).
+    void AnswerPrinterSetup(bool ok, std::function<void(QPrinter&)> change = {});
     const std::vector<ShownDialog>& Dialogs() const { return dialogs_; }
 
     // The help topics asked for, in order. Asking for help shows nothing here.
@@ -97,7 +99,11 @@ private:
     std::deque<std::optional<std::string>> fileAnswers_;
     std::deque<std::optional<ui::TFont>> fontAnswers_;
     std::deque<std::optional<ui::PrintRange>> printAnswers_;
-    std::deque<bool> printerSetupAnswers_;
+    struct PrinterSetupAnswer {
+        bool ok = false;
+        std::function<void(QPrinter&)> change;
+    };
+    std::deque<PrinterSetupAnswer> printerSetupAnswers_;
     std::vector<ShownDialog> dialogs_;
     std::vector<ui::HelpRequest> helpRequests_;
 };

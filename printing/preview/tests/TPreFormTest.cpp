@@ -1,6 +1,7 @@
 // The print preview form: paging of data files, settings applied to previews and direct prints,
-// range printing, shifts and zoom, page numbering over several tables, and a table of two column
-// pages and two row blocks printed into a PDF and read back.
+// range printing, the current page alone with copies, the printer set-up and font dialogs, shifts
+// and zoom, page numbering over several tables, and a table of two column pages and two row
+// blocks printed into a PDF and read back.
 
 #include "printing/preview/TPreForm.h"
 
@@ -9,7 +10,10 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
 
+#include "controls/small/TElipsisEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/store/RecordBytes.h"
@@ -20,6 +24,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TFont.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -279,6 +284,117 @@ TEST_F(TPreFormTest, AUnitTablePrintsTheUnitsCodeItemsAndOrientationFollowsTheRa
         qv::test::Check(f, "Zxdy", true);
         EXPECT_LT(f.Canvas().PageWidth(), f.Canvas().PageHeight());
     });
+}
+
+// The height of the first word holding `utf8` in the PDF, in points; 0 when there is none.
+double WordHeight(const std::filesystem::path& pdf, const std::string& utf8) {
+    for (const qv::test::PdfWord& word : qv::test::PdfWords(pdf)) {
+        if (word.text.find(utf8) != std::string::npos) return word.yMax - word.yMin;
+    }
+    return 0;
+}
+
+TEST_F(TPreFormTest, PrintingTheCurrentPagePrintsItWithTheCopiesAndKeepsThePreview) {
+    const std::string path = WriteDataFile(100);  // 3 pages of 34 rows
+    Preview([&] { return form->PrintTableFromFile(record, columns, true, fields, path, "", {}); }, [&](TPreForm& f) {
+        qv::test::Find<qv::TUpDown>(f, "C_Page").SetPosition(2);
+        f.C_PageClick();
+        qv::test::Find<qv::TUpDown>(f, "COPYS_UD").SetPosition(2);
+        qv::test::Click(f, "OneOK");
+        const auto pages = qv::test::PdfPages(pdf);
+        ASSERT_EQ(pages.size(), 2U) << "page 2, twice";
+        for (const std::string& page : pages) {
+            EXPECT_NE(page.find("35"), std::string::npos);
+            EXPECT_NE(page.find("68"), std::string::npos);
+            EXPECT_EQ(page.find("69"), std::string::npos);
+        }
+        EXPECT_EQ(f.Canvas().Copies(), 1) << "the copy count goes back to 1";
+        EXPECT_EQ(f.CurrentPage(), 2);
+        EXPECT_EQ(f.Canvas().PageCount(), 1);
+
+        std::filesystem::remove(pdf);
+        qv::test::Find<qv::TUpDown>(f, "COPYS_UD").SetPosition(1);
+        qv::test::Click(f, "OneOK");
+        EXPECT_EQ(qv::test::PdfPageCount(pdf), 1);
+    });
+}
+
+TEST_F(TPreFormTest, ThePrinterSetUpChangesTheOnePrinterAndTheOrientationFollowsIt) {
+    const std::filesystem::path other = machine.Root() / "other.pdf";
+    Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); }, [&](TPreForm& f) {
+        ASSERT_TRUE(qv::test::Find<QRadioButton>(f, "Zxdy").isChecked());
+        qv::test::Choose(f, "BBWZ", Gb("居中"));
+        const int portraitWidth = f.Pages().geometry.pageWidth;
+
+        dialogs.AnswerPrinterSetup(false, [](QPrinter& printer) { printer.setPageOrientation(QPageLayout::Landscape); });
+        qv::test::Click(f, "PreSetup");
+        EXPECT_TRUE(qv::test::Find<QRadioButton>(f, "Zxdy").isChecked()) << "cancelled: nothing changes";
+        EXPECT_EQ(f.Pages().geometry.pageWidth, portraitWidth);
+
+        dialogs.AnswerPrinterSetup(true, [&](QPrinter& printer) {
+            printer.setPageOrientation(QPageLayout::Landscape);
+            printer.setOutputFileName(QString::fromStdString(other.string()));
+        });
+        qv::test::Click(f, "PreSetup");
+        EXPECT_TRUE(qv::test::Find<QRadioButton>(f, "Hxdy").isChecked());
+        EXPECT_FALSE(qv::test::Find<QRadioButton>(f, "Zxdy").isChecked());
+        EXPECT_GT(f.Pages().geometry.pageWidth, portraitWidth) << "laid out again on the wider page";
+        EXPECT_GT(f.Canvas().PageWidth(), f.Canvas().PageHeight());
+
+        qv::test::Click(f, "OK");
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        ASSERT_EQ(qv::test::PdfPageCount(other), 1);
+        // The table and its title stand centred on the landscape page (842 points wide).
+        ASSERT_GT(WordHeight(other, "测试表"), 0);
+        for (const qv::test::PdfWord& word : qv::test::PdfWords(other)) {
+            if (word.text.find("测试表") == std::string::npos) continue;
+            EXPECT_NEAR((word.xMin + word.xMax) / 2, 842 / 2.0, 40);
+        }
+    });
+    EXPECT_EQ(dialogs.Dialogs().size(), 2U);
+}
+
+TEST_F(TPreFormTest, FontDialogsChangeTheTitlesAndTheBody) {
+    Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); }, [&](TPreForm& f) {
+        const auto printed = [&] {
+            std::filesystem::remove(pdf);
+            qv::test::Click(f, "OK");
+            return std::pair(WordHeight(pdf, "测试表"), WordHeight(pdf, "序号"));
+        };
+        const auto [title, body] = printed();
+        ASSERT_GT(title, 0);
+        ASSERT_GT(body, 0);
+        const auto ellipsis = [&](std::string_view name) {
+            qv::test::Find<qv::TElipsisEdit>(f, name).Button()->click();
+        };
+
+        // Cancelled: nothing changes.
+        dialogs.AnswerFont(std::nullopt);
+        ellipsis("ZFontSet");
+        EXPECT_DOUBLE_EQ(printed().first, title);
+
+        // The main title's font: the title grows, the layout of the body stays.
+        const int lineHeight = f.Pages().geometry.lineHeight;
+        dialogs.AnswerFont(qv::ui::MakeFont("宋体", -48, qv::ui::fsBold));
+        ellipsis("ZFontSet");
+        EXPECT_EQ(f.Pages().geometry.lineHeight, lineHeight);
+        const auto [bigTitle, sameBody] = printed();
+        EXPECT_GT(bigTitle, title * 1.5);
+        EXPECT_NEAR(sameBody, body, 0.5);
+
+        // The body's font: laid out again with taller lines, the header printed larger.
+        dialogs.AnswerFont(qv::ui::MakeFont("宋体", -26));
+        ellipsis("BFontSet");
+        EXPECT_GT(f.Pages().geometry.lineHeight, lineHeight);
+        EXPECT_GT(printed().second, body * 1.5);
+
+        // The subtitle's dialog is asked too.
+        dialogs.AnswerFont(std::nullopt);
+        ellipsis("FFontSet");
+    });
+    int fonts = 0;
+    for (const qv::test::ShownDialog& shown : dialogs.Dialogs()) fonts += shown.kind == qv::test::DialogKind::Font;
+    EXPECT_EQ(fonts, 4);
 }
 
 }  // namespace
