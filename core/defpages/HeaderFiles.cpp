@@ -90,7 +90,13 @@ bool WriteHeaderFiles(std::string_view name, std::string_view folder, const Head
             return false;
         }
     }
-    const bool headerInPlace = header ? header->Commit() : (DeleteFiles(name, folder), !Exists(target));
+    bool headerInPlace = true;
+    if (header) {
+        headerInPlace = header->Commit();
+    } else {
+        DeleteFiles(name, folder);
+        headerInPlace = !Exists(target);
+    }
     if (!headerInPlace || (table && !table->Commit())) {
         ShowDiskFault();
         return false;

@@ -53,7 +53,7 @@ void GridCells::LayOut(const std::vector<PageColumn>& columns, int fixedCols, in
     ClearCells();
     for (int col = 0; col < cols; ++col) grid_.SetCells(col, 0, columns[static_cast<std::size_t>(col)].Heading);
     grid_.SetCells(0, 1, "1");
-    grid_.SetMaxRow(maxRow + 1);
+    grid_.SetMaxRow(maxRow);
 }
 
 int GridCells::ColCount() const { return grid_.ColCount(); }
@@ -61,12 +61,12 @@ int GridCells::RowCount() const { return grid_.RowCount(); }
 
 void GridCells::SetRowCount(int rows) {
     rows = std::max(rows, 2);
-    if (grid_.MaxRow() > 0) rows = std::min(rows, grid_.MaxRow());
+    if (grid_.MaxRow() > 0) rows = std::min(rows, grid_.MaxRow() + grid_.FixedRows());
     grid_.SetRowCount(rows);
     for (int row = 1; row < rows; ++row) grid_.SetCells(0, row, std::to_string(row));
 }
 
-int GridCells::MaxRow() const { return grid_.MaxRow() > 0 ? grid_.MaxRow() - 1 : 0; }
+int GridCells::MaxRow() const { return grid_.MaxRow(); }
 
 std::string GridCells::Cell(int col, int row) const { return grid_.GetCells(col, row); }
 

@@ -314,6 +314,35 @@ TEST_F(FH_HBTTest, AFailingDiskKeepsTheOldFiles) {
     EXPECT_GT(failures, 4);
 }
 
+TEST_F(FH_HBTTest, AFailingDiskLeavesNoWorkBlock) {
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1; nth <= 6; ++nth) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth));
+            std::filesystem::remove(machine.Host("C:\\QV3\\TEMP\\LSWJ"));
+            Page(10, Defined('Y'), kLabelsAndTwo);
+            files::FaultInjector::FailNth(op, nth);
+            const int result = page->Save(true);
+            files::FaultInjector::Clear();
+            if (result == 1) {
+                EXPECT_EQ(ReadHeader(test::kTempFolder, kWorkBlockName).size(), 3u);
+            } else {
+                EXPECT_EQ(result, 0);
+                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                EXPECT_THAT(Names(test::kTempFolder), ElementsAre());
+            }
+        }
+    }
+}
+
+TEST_F(FH_HBTTest, APrintHeaderIsCheckedButGoesToNoFileOfItsOwn) {
+    Page(77, Defined('Y'), {{"a", "1", "", "W", "10"}, {"b", "1", "", "Q", "8"}});
+    EXPECT_EQ(page->Save(false), 0);
+    EXPECT_THAT(Names(kPara), ElementsAre());
+    Page(77, Defined('Y'), {{"a", "1", "", "W", "10"}, {"b", "1", "", "F", "0"}});
+    EXPECT_EQ(page->Save(false), 2);
+    EXPECT_THAT(Said(), ElementsAre("第(2)行栏宽错"));
+}
+
 TEST_F(FH_HBTTest, MeasureBlocksCountsDataColumnsAndWidthsAroundTheCurrentRow) {
     Page(10, Defined('Y'),
          {{"a", "1", "", "W", "10"}, {"b", "1", "", "H", "4"}, {"c", "1", "", "F", "8"}, {"@d", "1", "", "F", "6"},

@@ -118,7 +118,7 @@ TEST_F(HeaderPagesEndToEndTest, AHeaderTypedIntoTheGridIsSavedAndShownAgain) {
     EXPECT_EQ(shown.Row(3), (Texts{"JE", "1", "2", "F", "12"}));
     EXPECT_EQ(shown.grid.ClipKind, 0);
     EXPECT_EQ(shown.grid.ClipCol, 1);
-    EXPECT_EQ(shown.grid.MaxRow(), 501);
+    EXPECT_EQ(shown.grid.MaxRow(), 500);
     EXPECT_TRUE(shown.grid.GetXzMark(0));
 }
 
