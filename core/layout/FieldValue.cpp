@@ -1,5 +1,6 @@
 #include "core/layout/FieldValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,17 @@ std::span<const std::uint8_t> FieldBytes(int k, std::span<const FieldDescriptor>
 }
 
 }  // namespace
+
+std::string FieldTextAt(const FieldDescriptor& field, std::span<const std::uint8_t> record) {
+    const std::size_t first = field.First == 0 ? 0 : field.First - 1U;
+    std::size_t last = field.Last >= field.First && field.Last > 0 ? field.Last : first + field.Width + 1U;
+    last = std::min<std::size_t>(last, record.size());
+    std::string text;
+    for (std::size_t i = first; i < last && record[i] != 0; ++i) {
+        text.push_back(static_cast<char>(record[i]));
+    }
+    return text;
+}
 
 double RoundToDecimals(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);

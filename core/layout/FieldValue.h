@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <string>
 
 #include "core/store/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
@@ -47,6 +48,11 @@ inline double FieldValueAt(const FieldDescriptor& field, std::span<const std::ui
 // (when decimals is above 0); every other type is read as a double at the field's first byte.
 // 0 when k or the field's bytes lie outside the descriptors or the record.
 double GetFieldValue(int k, std::span<const FieldDescriptor> fields, std::span<const std::uint8_t> record);
+
+// The text of a text field of the record: from its first byte (the record's first when First is
+// 0) up to its zero, never past the field's last byte (its width and zero when Last is not set)
+// nor the record's end.
+std::string FieldTextAt(const FieldDescriptor& field, std::span<const std::uint8_t> record);
 
 // Rounds the value to the field's decimals and stores it into field k: type 5 as the scaled
 // 32-bit integer, every other type as a double. 1 when stored; 0, the record unchanged, when the

@@ -1,6 +1,7 @@
 #include "platform/print/PagePreview.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
@@ -20,6 +21,28 @@ void PagePreview::SetZoom(int percent) {
     zoom_ = std::clamp(percent, 10, 400);
     Relayout();
     viewport()->update();
+}
+
+namespace {
+constexpr int kZoomSteps[] = {100, 75, 50, 25};
+}  // namespace
+
+void PagePreview::ZoomOut() {
+    for (std::size_t i = 0; i + 1 < std::size(kZoomSteps); ++i) {
+        if (zoom_ == kZoomSteps[i]) {
+            SetZoom(kZoomSteps[i + 1]);
+            return;
+        }
+    }
+}
+
+void PagePreview::ZoomIn() {
+    for (std::size_t i = 1; i < std::size(kZoomSteps); ++i) {
+        if (zoom_ == kZoomSteps[i]) {
+            SetZoom(kZoomSteps[i - 1]);
+            return;
+        }
+    }
 }
 
 void PagePreview::SetPageNumber(int n) {

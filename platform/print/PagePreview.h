@@ -16,6 +16,9 @@ public:
 
     int Zoom() const { return zoom_; }
     void SetZoom(int percent);
+    // 缩小 and 放大: one step along 100 -> 75 -> 50 -> 25 and back; other zooms stay.
+    void ZoomOut();
+    void ZoomIn();
     // The page shown, from 1 among the canvas's pages.
     int PageNumber() const { return pageNumber_; }
     void SetPageNumber(int n);

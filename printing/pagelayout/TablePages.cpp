@@ -67,11 +67,6 @@ std::string FormatNumber(double value, int width, int decimals) {
 
 }  // namespace
 
-int PageGeometry::Scale(int n) const {
-    const int scaled = n * lineHeight / 24;
-    return scaled != 0 ? scaled : 2 * n * lineHeight / 24;
-}
-
 std::string ChinesePageNumber(int n) {
     static const char* const kDigits[] = {"十", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
     std::string out;
@@ -116,40 +111,7 @@ void TablePages::PreparePrintJob() {
     }
     g.widest = std::max(g.widest, width);
 
-    qv::print::PrintCanvas& canvas = Canvas();
-    canvas.BeginDoc();
-    g.pageHeight = canvas.PageHeight();
-    g.pageWidth = canvas.PageWidth();
-    canvas.SetTitle(Gb("分户系统打印模块"));
-    canvas.SetFont(options.bodyFont);
-    g.lineHeight = canvas.FontHeight();
-    if (g.lineHeight % 2 != 0) {
-        --g.lineHeight;
-        canvas.SetFontHeight(g.lineHeight);
-    }
-    g.lineHeight = std::max(g.lineHeight, 2);
-    int cw = g.lineHeight / 2;
-    const int limit = g.Scale(1) + cw;
-    const long long need = static_cast<long long>(g.widest) + std::max(options.leftBlankCharacters, 0) + 1;
-    long long slack = g.pageWidth - need * cw;
-    while (slack < 0 && cw > 1) {
-        --cw;
-        slack = g.pageWidth - need * cw;
-    }
-    while (need < slack && cw < limit) {
-        ++cw;
-        slack -= need;
-    }
-    g.charWidth = cw;
-    g.lineHeight = 2 * cw;
-    canvas.SetFontHeight(g.lineHeight);
-    const int margin = static_cast<int>(std::min<long long>(std::max<long long>(slack, 0) / cw / 2, 6));
-    g.leftEdge = (options.leftBlankCharacters > 0 ? options.leftBlankCharacters : margin) * cw;
-    g.topEdge = g.lineHeight * options.topBlankRows;
-    g.y = g.topEdge;
-    g.gapAdjust = 0;
-    canvas.EndDoc();
-    canvas.Clear();
+    FitPageGeometry(Canvas(), options.bodyFont, {g.widest, options.leftBlankCharacters, options.topBlankRows}, g);
 }
 
 void TablePages::RenderPages(int first, int last) {

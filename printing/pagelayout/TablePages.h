@@ -16,6 +16,7 @@
 #include "core/store/RecordFileFormat.h"
 #include "platform/print/PrintCanvas.h"
 #include "printing/pagelayout/HeaderTree.h"
+#include "printing/pagelayout/PageGeometry.h"
 #include "printing/pagelayout/PrintSettings.h"
 
 namespace qv {
@@ -45,24 +46,6 @@ struct PageOptions {
     int firstPageNumber = 1;   // BEGINNO
     int leftBlankCharacters = 0;
     int topBlankRows = 2;
-};
-
-// The page geometry; lengths in the canvas's device pixels.
-struct PageGeometry {
-    int pageWidth = 0;
-    int pageHeight = 0;
-    int lineHeight = 0;  // h, even
-    int charWidth = 0;   // cw = h / 2
-    int leftEdge = 0;
-    int topEdge = 0;
-    int y = 0;
-    int widest = 2;      // the widest column page in characters
-    int rowGap = 0;
-    int gapAdjust = 0;   // PYmin / PYmax
-    std::vector<int> boundaries;  // of the page being drawn, relative to the left edge
-
-    // n 24ths of a line height, never 0 for n > 0 while h is above 12.
-    int Scale(int n) const;
 };
 
 // Rows of a blank form printed from no data file.

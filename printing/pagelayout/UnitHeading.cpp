@@ -5,6 +5,7 @@
 
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/CodeStructure.h"
+#include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 
@@ -19,16 +20,10 @@ UnitHeadingItem Code(std::string text, int row, int cellWidth, int codeWidth, in
     return {std::move(text), row, cellWidth, codeWidth, field};
 }
 
-// The text of code field k of the record: from its first byte up to its zero, within its bytes.
+// The text of code field k of the record.
 std::string FieldText(int k, std::span<const std::uint8_t> record, std::span<const qv::FieldDescriptor> fields) {
     if (k < 1 || k > static_cast<int>(fields.size())) return {};
-    const qv::FieldDescriptor& field = fields[static_cast<std::size_t>(k - 1)];
-    const std::size_t first = field.First == 0 ? 0 : field.First - 1U;
-    std::size_t last = field.Last >= field.First && field.Last > 0 ? field.Last : first + field.Width + 1U;
-    last = std::min<std::size_t>(last, record.size());
-    std::string text;
-    for (std::size_t i = first; i < last && record[i] != 0; ++i) text.push_back(static_cast<char>(record[i]));
-    return text;
+    return qv::FieldTextAt(fields[static_cast<std::size_t>(k - 1)], record);
 }
 
 // The number after the comma of "L$(Z1,6)".

@@ -22,6 +22,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "printing/preview/PreviewControls.h"
 
 namespace orvenda {
 
@@ -45,11 +46,6 @@ namespace {
 
 constexpr int kRowsPerPageAtMost = 40;
 constexpr int kRowsPerPageAtLeast = 10;
-constexpr int kZooms[] = {100, 75, 50, 25};
-
-qv::print::PrintFont ToPrintFont(const qv::ui::TFont& font) {
-    return {font.Name, font.Height, (font.Style & qv::ui::fsBold) != 0, (font.Style & qv::ui::fsItalic) != 0};
-}
 
 QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items, const char* hint,
                 bool editable = false) {
@@ -92,14 +88,7 @@ TablePages& TPreForm::Pages() { return *pages_; }
 void TPreForm::BuildControls() {
     auto tool = [this](const char* name, const char* caption, const char* hint, int x, int y, int w,
                        void (TPreForm::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(ToQString(Gb(hint)));
-        b->setGeometry(x, y, w, 24);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        return MakePreviewButton(this, name, caption, hint, QRect(x, y, w, 24), [this, handler] { (this->*handler)(); });
     };
     ZoomUp = tool("ZoomUp", "缩小", "缩小", 4, 4, 40, &TPreForm::ZoomUpClick);
     ZoomDn = tool("ZoomDn", "放大", "放大", 46, 4, 40, &TPreForm::ZoomDnClick);
@@ -122,14 +111,7 @@ void TPreForm::BuildControls() {
     XG_hbt->setEnabled(false);
 
     auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TPreForm::*handler)()) {
-        auto* e = new qv::TElipsisEdit(this);
-        e->setObjectName(name);
-        e->SetText(Gb(text));
-        e->setToolTip(ToQString(Gb(hint)));
-        e->setReadOnly(true);
-        e->setGeometry(4, y, 150, 24);
-        e->OnElipsisClick = [this, handler] { (this->*handler)(); };
-        return e;
+        return MakeFontEdit(this, name, text, hint, QRect(4, y, 150, 24), [this, handler] { (this->*handler)(); });
     };
     ZFontSet = ellipsis("ZFontSet", "主标题", "主标题字体", 36, &TPreForm::ZFontSetElipsisClick);
     FFontSet = ellipsis("FFontSet", "副标题", "副标题字体", 64, &TPreForm::FFontSetElipsisClick);
@@ -223,9 +205,7 @@ void TPreForm::FormCreate() {
         const QSignalBlocker quiet(box);
         box->setCurrentIndex(0);
     }
-    const bool portrait = Canvas().Printer().pageLayout().orientation() == QPageLayout::Portrait;
-    Zxdy->setChecked(portrait);
-    Hxdy->setChecked(!portrait);
+    ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
 }
 
 void TPreForm::FormKeyPress(char& key) {
@@ -236,15 +216,11 @@ void TPreForm::FormKeyPress(char& key) {
 }
 
 void TPreForm::ApplyPrintSettings(const PrintSettings& settings) {
-    auto select = [](QComboBox* box, int index) {
-        const QSignalBlocker quiet(box);
-        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
-    };
-    select(RQDYWZ, settings.datePosition);
+    SelectQuietly(RQDYWZ, settings.datePosition);
     DATE->setText(ToQString(qv::text::CutAt(settings.date, PrintSettings::kDateWidth - 1)));
-    select(YMDYWZ, settings.pageNumberPosition);
-    select(ZBFS, settings.rulingStyle);
-    select(BBWZ, settings.tablePosition);
+    SelectQuietly(YMDYWZ, settings.pageNumberPosition);
+    SelectQuietly(ZBFS, settings.rulingStyle);
+    SelectQuietly(BBWZ, settings.tablePosition);
     BEGINNO_UD->SetPosition(settings.pageNumbering);
     COPYS_UD->SetPosition(settings.copies);
     pages_->options.leftBlankCharacters = settings.leftBlankCharacters;
@@ -455,88 +431,51 @@ void TPreForm::OneOKClick() {
 
 void TPreForm::PreSetupClick() {
     if (!qv::ui::PrinterSetupDialog(Canvas().Printer())) return;
-    const bool portrait = Canvas().Printer().pageLayout().orientation() == QPageLayout::Portrait;
-    Zxdy->setChecked(portrait);
-    Hxdy->setChecked(!portrait);
+    ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
     Relay();
 }
 
-void TPreForm::ZoomUpClick() {
-    const int zoom = Pre->Zoom();
-    for (std::size_t i = 0; i + 1 < std::size(kZooms); ++i) {
-        if (zoom == kZooms[i]) {
-            Pre->SetZoom(kZooms[i + 1]);
-            return;
-        }
-    }
-}
+void TPreForm::ZoomUpClick() { Pre->ZoomOut(); }
 
-void TPreForm::ZoomDnClick() {
-    const int zoom = Pre->Zoom();
-    for (std::size_t i = 1; i < std::size(kZooms); ++i) {
-        if (zoom == kZooms[i]) {
-            Pre->SetZoom(kZooms[i - 1]);
-            return;
-        }
-    }
-}
+void TPreForm::ZoomDnClick() { Pre->ZoomIn(); }
 
 void TPreForm::PLeftClick() {
-    PageGeometry& g = pages_->geometry;
-    g.leftEdge = std::max(g.leftEdge - g.charWidth, 0);
-    const QSignalBlocker quiet(BBWZ);
-    BBWZ->setCurrentIndex(kTableLeft);
+    pages_->geometry.ShiftLeft(pages_->geometry.charWidth);
+    SelectQuietly(BBWZ, kTableLeft);
     Redraw();
 }
 
 void TPreForm::PRightClick() {
-    PageGeometry& g = pages_->geometry;
-    g.leftEdge += g.charWidth;
-    const QSignalBlocker quiet(BBWZ);
-    BBWZ->setCurrentIndex(kTableLeft);
+    pages_->geometry.ShiftRight(pages_->geometry.charWidth);
+    SelectQuietly(BBWZ, kTableLeft);
     Redraw();
 }
 
 void TPreForm::PUpClick() {
-    PageGeometry& g = pages_->geometry;
-    g.topEdge = std::max(g.topEdge - g.lineHeight, g.lineHeight);
+    pages_->geometry.ShiftUp();
     Redraw();
 }
 
 void TPreForm::PDnClick() {
-    PageGeometry& g = pages_->geometry;
-    g.topEdge += g.lineHeight;
+    pages_->geometry.ShiftDown();
     Redraw();
 }
 
 void TPreForm::PXminClick() {
-    PageGeometry& g = pages_->geometry;
-    if (g.Scale(g.charWidth) > 6) g.charWidth = std::max(g.charWidth - std::max(g.Scale(1), 1), 1);
-    g.lineHeight = 2 * g.charWidth;
+    pages_->geometry.NarrowCharacters();
     Redraw();
 }
 
 void TPreForm::PXmaxClick() {
-    PageGeometry& g = pages_->geometry;
-    g.charWidth += std::max(g.Scale(1), 1);
-    g.lineHeight = 2 * g.charWidth;
+    pages_->geometry.WidenCharacters();
     Redraw();
 }
 
 void TPreForm::PYminClick() {
-    PageGeometry& g = pages_->geometry;
-    if (g.rowGap + g.gapAdjust <= 0) return;
-    g.gapAdjust -= g.Scale(2);
-    Redraw();
+    if (pages_->geometry.NarrowGap(pages_->geometry.rowGap)) Redraw();
 }
 
-void TPreForm::PYmaxClick() {
-    PageGeometry& g = pages_->geometry;
-    const int before = g.gapAdjust;
-    g.gapAdjust += std::max(g.Scale(2), 2);
-    Redraw();
-    if (g.gapAdjust == 0) g.gapAdjust = before;
-}
+void TPreForm::PYmaxClick() { pages_->geometry.WidenGap([this] { Redraw(); }); }
 
 void TPreForm::C_PageClick() {
     currentPage_ = std::clamp(C_Page->Position(), 1, std::max(totalPages_, 1));

@@ -76,6 +76,11 @@ public:
     // The page layout, for descendants and tests.
     TablePages& Pages();
     qv::print::PageCanvas& Canvas();
+    // The fonts of the three ellipsis edits (主标题, 副标题, 表体), for callers that set them
+    // before an entry.
+    qv::ui::TFont& TitleFont() { return zFont_; }
+    qv::ui::TFont& SubtitleFont() { return fFont_; }
+    qv::ui::TFont& BodyFont() { return bFont_; }
 
     // Handlers.
     void ExitClick();

@@ -277,12 +277,7 @@ void TFHBBJ::ShowTableTitles(const qv::TableParamRecord& record) {
 void TFHBBJ::ShowUnit() {
     auto code = [this](int k) {
         if (k > codeFields_ || k > static_cast<int>(fields_.size())) return std::string();
-        const qv::FieldDescriptor& f = fields_[static_cast<std::size_t>(k - 1)];
-        std::string text;
-        for (std::size_t i = f.First == 0 ? 0 : f.First - 1U; i < record_.size() && i < f.Last && record_[i] != 0; ++i) {
-            text.push_back(static_cast<char>(record_[i]));
-        }
-        return text;
+        return qv::FieldTextAt(fields_[static_cast<std::size_t>(k - 1)], record_);
     };
     QyMc->setText(ToQString(" " + code(1) + " " + code(2)));
 }

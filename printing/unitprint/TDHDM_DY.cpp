@@ -1,0 +1,270 @@
+#include "printing/unitprint/TDHDM_DY.h"
+
+#include <algorithm>
+
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
+
+#include "controls/small/TElipsisEdit.h"
+#include "controls/small/TMultiBaseEdit.h"
+#include "controls/small/TUpDown.h"
+#include "platform/clock/Clock.h"
+#include "platform/print/PagePreview.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "printing/preview/PreviewControls.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+TDHDM_DY::TDHDM_DY(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("单户打印"));
+    SetKeyPreview(true);
+    SetClientSize(1000, 700);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+    zFont_ = qv::ui::MakeFont("宋体", -24, qv::ui::fsBold, qv::ui::clBlack);
+    fFont_ = qv::ui::MakeFont("宋体", -19, qv::ui::fsBold, qv::ui::clBlack);
+    bFont_ = qv::ui::MakeFont("宋体", -13, 0, qv::ui::clBlack);
+    BuildControls();
+    sheet_ = std::make_unique<UnitSheet>(Pre->Canvas());
+}
+
+TDHDM_DY::~TDHDM_DY() = default;
+
+qv::print::PageCanvas& TDHDM_DY::Canvas() { return Pre->Canvas(); }
+
+void TDHDM_DY::BuildControls() {
+    auto tool = [this](const char* name, const char* caption, const char* hint, int x, int w,
+                       void (TDHDM_DY::*handler)()) {
+        return MakePreviewButton(this, name, caption, hint, QRect(x, 4, w, 24), [this, handler] { (this->*handler)(); });
+    };
+    ZoomUp = tool("ZoomUp", "缩小", "缩小", 4, 40, &TDHDM_DY::ZoomUpClick);
+    ZoomDn = tool("ZoomDn", "放大", "放大", 46, 40, &TDHDM_DY::ZoomDnClick);
+    PLeft = tool("PLeft", "←", "左移", 92, 28, &TDHDM_DY::PLeftClick);
+    PRight = tool("PRight", "→", "右移", 122, 28, &TDHDM_DY::PRightClick);
+    PUp = tool("PUp", "↑", "上移", 152, 28, &TDHDM_DY::PUpClick);
+    PDn = tool("PDn", "↓", "下移", 182, 28, &TDHDM_DY::PDnClick);
+    PXmin = tool("PXmin", "横-", "横向缩小", 216, 36, &TDHDM_DY::PXminClick);
+    PXmax = tool("PXmax", "横+", "横向放大", 254, 36, &TDHDM_DY::PXmaxClick);
+    PYmin = tool("PYmin", "纵-", "纵向缩小", 292, 36, &TDHDM_DY::PYminClick);
+    PYmax = tool("PYmax", "纵+", "纵向放大", 330, 36, &TDHDM_DY::PYmaxClick);
+    OK = tool("OK", "打印", nullptr, 380, 48, &TDHDM_DY::OKClick);
+    PreSetup = tool("PreSetup", "打印属性", nullptr, 430, 72, &TDHDM_DY::PreSetupClick);
+    Exit = tool("Exit", "退出", nullptr, 504, 48, &TDHDM_DY::ExitClick);
+
+    auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TDHDM_DY::*handler)()) {
+        return MakeFontEdit(this, name, text, hint, QRect(4, y, 150, 24), [this, handler] { (this->*handler)(); });
+    };
+    ZFontSet = ellipsis("ZFontSet", "主标题", "主标题字体", 36, &TDHDM_DY::ZFontSetElipsisClick);
+    FFontSet = ellipsis("FFontSet", "副标题", "副标题字体", 64, &TDHDM_DY::FFontSetElipsisClick);
+    BFontSet = ellipsis("BFontSet", "表体", "表体字体", 92, &TDHDM_DY::BFontSetElipsisClick);
+
+    DATE = new QLineEdit(this);
+    DATE->setObjectName("DATE");
+    DATE->setToolTip(ToQString(Gb("当前日期")));
+    DATE->setGeometry(4, 122, 150, 24);
+    connect(DATE, &QLineEdit::editingFinished, this, [this] { qv::ui::Guarded([this] { RQDYWZChange(); }); });
+
+    BBWZ = new QComboBox(this);
+    BBWZ->setObjectName("BBWZ");
+    BBWZ->addItem(ToQString(Gb("居左")));
+    BBWZ->addItem(ToQString(Gb("居中")));
+    BBWZ->setGeometry(4, 150, 150, 24);
+    connect(BBWZ, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBWZChange(); }); });
+
+    Hxdy = new QRadioButton(ToQString(Gb("横向")), this);
+    Hxdy->setObjectName("Hxdy");
+    Zxdy = new QRadioButton(ToQString(Gb("纵向")), this);
+    Zxdy->setObjectName("Zxdy");
+    Hxdy->setGeometry(4, 178, 70, 24);
+    Zxdy->setGeometry(80, 178, 70, 24);
+    for (QRadioButton* r : {Hxdy, Zxdy}) {
+        connect(r, &QRadioButton::clicked, this, [this] { qv::ui::Guarded([this] { HxdyClick(); }); });
+    }
+
+    auto* label = new QLabel(ToQString(Gb("打印份数")), this);
+    label->setGeometry(4, 206, 70, 24);
+    COPYS = new qv::TMultiBaseEdit(this);
+    COPYS->setObjectName("COPYS");
+    COPYS->setReadOnly(true);
+    COPYS->setGeometry(76, 206, 60, 24);
+    COPYS_UD = new qv::TUpDown(this);
+    COPYS_UD->setObjectName("COPYS_UD");
+    COPYS_UD->setGeometry(136, 206, 18, 24);
+    COPYS_UD->SetAssociate(COPYS);
+    COPYS_UD->SetMin(1);
+    COPYS_UD->SetMax(999);
+    COPYS_UD->SetPosition(1);
+
+    Pre = new qv::print::PagePreview(this);
+    Pre->setObjectName("Pre");
+    Pre->setGeometry(160, 34, 836, 662);
+}
+
+void TDHDM_DY::FormCreate() {
+    sheet_->options.leftBlankCharacters = 0;
+    sheet_->options.topBlankRows = 2;
+    SelectQuietly(BBWZ, kTableLeft);
+    ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
+}
+
+void TDHDM_DY::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+void TDHDM_DY::ApplyPrintSettings(PrintSettings settings) {
+    DATE->setText(ToQString(qv::text::CutAt(settings.date, PrintSettings::kDateWidth - 1)));
+    SelectQuietly(BBWZ, settings.tablePosition == kTableCentred ? kTableCentred : kTableLeft);
+    sheet_->options.leftBlankCharacters = settings.leftBlankCharacters;
+    sheet_->options.topBlankRows = settings.topBlankRows;
+    COPYS_UD->SetPosition(settings.copies);
+}
+
+void TDHDM_DY::SyncOptions() {
+    SheetOptions& o = sheet_->options;
+    o.mainFont = ToPrintFont(zFont_);
+    o.subFont = ToPrintFont(fFont_);
+    o.bodyFont = ToPrintFont(bFont_);
+    qv::ui::TryFromQString(DATE->text(), o.date);
+    o.tablePosition = std::max(BBWZ->currentIndex(), 0);
+}
+
+int TDHDM_DY::PrintUnitRecord(std::span<const std::uint8_t> record, int fieldCount,
+                              std::span<const qv::FieldDescriptor> fields, bool preview) {
+    EnsureCreated();
+    sheet_->SetUnit(record, fieldCount, fields);
+    PreparePrintJob(preview);
+    if (preview) {
+        Redraw();
+        ShowModal();
+    } else {
+        Canvas().SetCopies(COPYS_UD->Position());
+        Redraw();
+        Canvas().Print();
+        Canvas().SetCopies(1);
+    }
+    return 1;
+}
+
+void TDHDM_DY::PreparePrintJob(bool reset) {
+    SyncOptions();
+    sheet_->PreparePrintJob();
+    if (reset) DATE->setText(ToQString(qv::ShortDate(qv::Now())));
+}
+
+void TDHDM_DY::RenderSheet() {
+    SyncOptions();
+    sheet_->RenderSheet();
+}
+
+void TDHDM_DY::DrawSheet() { sheet_->DrawSheet(); }
+
+std::string TDHDM_DY::ResolveContent(const qv::PrintLayoutItem& item) const { return sheet_->ResolveContent(item); }
+
+void TDHDM_DY::Redraw() {
+    Canvas().Clear();
+    RenderSheet();
+    Pre->SetPageNumber(1);
+}
+
+void TDHDM_DY::OKClick() {
+    Canvas().Clear();
+    Canvas().SetCopies(COPYS_UD->Position());
+    RenderSheet();
+    Canvas().Print();
+    Canvas().SetCopies(1);
+}
+
+void TDHDM_DY::ExitClick() { Close(); }
+
+void TDHDM_DY::PreSetupClick() {
+    if (!qv::ui::PrinterSetupDialog(Canvas().Printer())) return;
+    ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
+    Canvas().Clear();
+    PreparePrintJob(false);
+    Redraw();
+}
+
+void TDHDM_DY::ZoomUpClick() { Pre->ZoomOut(); }
+
+void TDHDM_DY::ZoomDnClick() { Pre->ZoomIn(); }
+
+void TDHDM_DY::PLeftClick() {
+    sheet_->geometry.ShiftLeft(sheet_->geometry.lineHeight);
+    SelectQuietly(BBWZ, kTableLeft);
+    Redraw();
+}
+
+void TDHDM_DY::PRightClick() {
+    sheet_->geometry.ShiftRight(sheet_->geometry.lineHeight);
+    SelectQuietly(BBWZ, kTableLeft);
+    Redraw();
+}
+
+void TDHDM_DY::PUpClick() {
+    sheet_->geometry.ShiftUp();
+    Redraw();
+}
+
+void TDHDM_DY::PDnClick() {
+    sheet_->geometry.ShiftDown();
+    Redraw();
+}
+
+void TDHDM_DY::PXminClick() {
+    sheet_->geometry.NarrowCharacters();
+    Redraw();
+}
+
+void TDHDM_DY::PXmaxClick() {
+    sheet_->geometry.WidenCharacters();
+    Redraw();
+}
+
+void TDHDM_DY::PYminClick() {
+    if (sheet_->geometry.NarrowGap(sheet_->halfGap)) Redraw();
+}
+
+void TDHDM_DY::PYmaxClick() { sheet_->geometry.WidenGap([this] { Redraw(); }); }
+
+void TDHDM_DY::RQDYWZChange() { Redraw(); }
+
+void TDHDM_DY::BBWZChange() {
+    if (BBWZ->currentIndex() == kTableLeft) sheet_->geometry.leftEdge = 0;
+    Redraw();
+}
+
+void TDHDM_DY::HxdyClick() {
+    Canvas().Printer().setPageOrientation(Zxdy->isChecked() ? QPageLayout::Portrait : QPageLayout::Landscape);
+    Canvas().Clear();
+    PreparePrintJob(false);
+    Redraw();
+}
+
+void TDHDM_DY::ZFontSetElipsisClick() {
+    if (qv::ui::FontDialog(zFont_)) Redraw();
+}
+
+void TDHDM_DY::FFontSetElipsisClick() {
+    if (qv::ui::FontDialog(fFont_)) Redraw();
+}
+
+void TDHDM_DY::BFontSetElipsisClick() {
+    if (!qv::ui::FontDialog(bFont_)) return;
+    Canvas().Clear();
+    PreparePrintJob(false);
+    Redraw();
+}
+
+}  // namespace orvenda

@@ -1,0 +1,214 @@
+// The single-unit print form: a unit previewed and printed to a PDF that is read back, a direct
+// print with applied settings, the layout without a unit, a missing format, and the preview's
+// shift, size, gap, zoom, date and position handlers.
+
+#include "printing/unitprint/TDHDM_DY.h"
+
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include "controls/small/TUpDown.h"
+#include "core/context/TaskContext.h"
+#include "platform/files/FileInfo.h"
+#include "platform/clock/Clock.h"
+#include "platform/print/PageCanvas.h"
+#include "platform/print/PagePreview.h"
+#include "platform/print/SharedPrinter.h"
+#include "platform/text/Gb2312.h"
+#include "printing/unitsheet/tests/SheetFixture.h"
+#include "testing/MachineRoot.h"
+#include "testing/PdfText.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using test::Item;
+
+class TDHDM_DYTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MachineRootTest::SetUp();
+        unit = test::MakeSampleUnit();
+        pdf = machine.Root() / "sheet.pdf";
+        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
+        test::WriteUnitFormat({
+            Item("企业单户情况表", 0, 'T', 0),
+            Item("二〇〇四年三月", 0, 'F', 0),
+            Item("单位名称", 1, 'C', 12),
+            Item("", 1, 'C', 28, "Z2"),
+            Item("隶属地区", 2, 'C', 12),
+            Item("", 2, 'C', 28, "$Z1"),
+            Item("营业收入", 3, 'C', 12),
+            Item("", 3, 'S', 28, "A(1,1)"),
+            Item("打印日期", 4, 'C', 12),
+            Item("", 4, 'C', 28, "RQ"),
+        });
+        form = qv::ui::NewForm<TDHDM_DY>();
+    }
+
+    int Print(bool preview, const std::function<void(TDHDM_DY&)>& look = {}) {
+        if (look) {
+            dialogs.OnForm("TDHDM_DY", [&](qv::ui::TForm& f) {
+                look(dynamic_cast<TDHDM_DY&>(f));
+                f.Close();
+            });
+        }
+        return form->PrintUnitRecord(unit.record, static_cast<int>(unit.fields.size()), unit.fields, preview);
+    }
+
+    std::string PrintedText() { return qv::test::PdfText(pdf); }
+
+    qv::test::ScriptedDialogs dialogs;
+    test::SampleUnit unit;
+    std::filesystem::path pdf;
+    std::unique_ptr<TDHDM_DY> form;
+};
+
+TEST_F(TDHDM_DYTest, APreviewShowsTheUnitWithTodaysDateAndPrintsIt) {
+    qv::FixedClock clock({2004, 3, 7});
+    int shown = 0;
+    EXPECT_EQ(Print(true, [&](TDHDM_DY& f) {
+                  ++shown;
+                  EXPECT_EQ(qv::test::Text(f, "DATE"), "2004-3-7");
+                  EXPECT_EQ(f.Canvas().PageCount(), 1);
+                  EXPECT_EQ(f.Canvas().Title(), Gb("分户系统打印模块"));
+                  qv::test::Click(f, "OK");
+              }),
+              1);
+    EXPECT_EQ(shown, 1);
+    const std::string text = PrintedText();
+    for (const char* expected : {"企业单户情况表", "二〇〇四年三月", "单位名称", "华东机械厂", "朝阳区", "1,234,567.89",
+                                 "2004-3-7"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(qv::test::PdfPageCount(pdf), 1);
+}
+
+TEST_F(TDHDM_DYTest, ADirectPrintKeepsTheAppliedDateAndShowsNothing) {
+    qv::FixedClock clock({2004, 3, 7});
+    PrintSettings settings;
+    settings.date = "2004-1-31";
+    settings.tablePosition = kTableCentred;
+    settings.copies = 2;
+    settings.leftBlankCharacters = 4;
+    settings.topBlankRows = 5;
+    form->ApplyPrintSettings(settings);
+    EXPECT_EQ(Print(false), 1);
+    EXPECT_TRUE(dialogs.Forms().empty());
+    const std::string text = PrintedText();
+    EXPECT_NE(text.find("2004-1-31"), std::string::npos);
+    EXPECT_EQ(text.find("2004-3-7"), std::string::npos);
+    EXPECT_EQ(qv::test::PdfPageCount(pdf), 2) << "two copies";
+    EXPECT_EQ(form->Canvas().Copies(), 1);
+    const PageGeometry& g = form->Sheet().geometry;
+    EXPECT_EQ(g.topEdge, 5 * g.lineHeight);
+    EXPECT_EQ(g.leftEdge, (g.pageWidth - 40 * g.charWidth) / 2) << "centred";
+}
+
+TEST_F(TDHDM_DYTest, WithoutAUnitTheLayoutShowsItsOwnTexts) {
+    dialogs.OnForm("TDHDM_DY", [&](qv::ui::TForm& f) {
+        qv::test::Click(f, "OK");
+        f.Close();
+    });
+    EXPECT_EQ(form->PrintUnitRecord({}, 0, {}, true), 1);
+    const std::string text = PrintedText();
+    EXPECT_EQ(text.find("华东机械厂"), std::string::npos);
+    EXPECT_NE(text.find("单位名称"), std::string::npos);
+}
+
+TEST_F(TDHDM_DYTest, AMissingFormatPrintsAnEmptySheet) {
+    qv::files::RemoveFile(qv::Context().ParaFolder + "DHDM.PRN");
+    EXPECT_EQ(Print(false), 1);
+    EXPECT_EQ(qv::test::PdfPageCount(pdf), 1);
+    EXPECT_TRUE(form->Sheet().items.empty());
+}
+
+TEST_F(TDHDM_DYTest, ShiftsSizesGapsAndPositionRedrawTheSheet) {
+    Print(true, [&](TDHDM_DY& f) {
+        PageGeometry& g = f.Sheet().geometry;
+        const int h = g.lineHeight;
+        qv::test::Choose(f, "BBWZ", Gb("居中"));
+        const int centred = g.leftEdge;
+        EXPECT_EQ(centred, std::max(0, (g.pageWidth - 40 * g.charWidth) / 2));
+        f.PRightClick();
+        EXPECT_EQ(qv::test::Find<QComboBox>(f, "BBWZ").currentIndex(), kTableLeft);
+        EXPECT_EQ(g.leftEdge, centred + h) << "one line height to the right, no longer centred";
+        f.PLeftClick();
+        f.PLeftClick();
+        EXPECT_EQ(g.leftEdge, centred - h);
+        qv::test::Choose(f, "BBWZ", Gb("居中"));
+        qv::test::Choose(f, "BBWZ", Gb("居左"));
+        EXPECT_EQ(g.leftEdge, 0);
+        f.PLeftClick();
+        EXPECT_EQ(g.leftEdge, 0);
+
+        const int top = g.topEdge;
+        f.PDnClick();
+        EXPECT_EQ(g.topEdge, top + h);
+        for (int i = 0; i < 5; ++i) f.PUpClick();
+        EXPECT_EQ(g.topEdge, h) << "never above one line";
+
+        const int cw = g.charWidth;
+        f.PXmaxClick();
+        EXPECT_GT(g.charWidth, cw);
+        EXPECT_EQ(g.lineHeight, 2 * g.charWidth);
+        f.PXminClick();
+        EXPECT_EQ(g.charWidth, cw);
+
+        // The gap is computed from the top edge at every drawing: redraws keep it.
+        const int gap = g.rowGap;
+        f.RQDYWZChange();
+        f.RQDYWZChange();
+        EXPECT_EQ(g.rowGap, gap);
+        f.PYminClick();
+        EXPECT_LT(g.gapAdjust, 0);
+        EXPECT_LT(g.rowGap, gap);
+        f.PYmaxClick();
+        EXPECT_EQ(g.gapAdjust, 0);
+        EXPECT_EQ(g.rowGap, gap);
+        g.gapAdjust = 100000;  // far more than fits: the drawing drops it, the button keeps it
+        f.PYmaxClick();
+        EXPECT_EQ(g.gapAdjust, 100000);
+
+        auto& preview = f.Preview();
+        f.ZoomUpClick();
+        EXPECT_EQ(preview.Zoom(), 75);
+        f.ZoomDnClick();
+        f.ZoomDnClick();
+        EXPECT_EQ(preview.Zoom(), 100);
+        EXPECT_EQ(f.Canvas().PageCount(), 1);
+    });
+}
+
+TEST_F(TDHDM_DYTest, TheDateTypedAndTheBodyFontChosenAreDrawn) {
+    Print(true, [&](TDHDM_DY& f) {
+        qv::test::SetText(f, "DATE", "2004-12-31");
+        f.RQDYWZChange();
+        EXPECT_EQ(f.Sheet().options.date, "2004-12-31");
+        EXPECT_EQ(f.ResolveContent(Item("", 1, 'C', 20, "RQ")), "2004-12-31");
+
+        const int cw = f.Sheet().geometry.charWidth;
+        qv::ui::TFont bigger = qv::ui::MakeFont("宋体", -20);
+        dialogs.AnswerFont(bigger);
+        f.BFontSetElipsisClick();
+        EXPECT_GT(f.Sheet().geometry.charWidth, cw) << "a larger body font lays the sheet out again";
+        dialogs.AnswerFont(std::nullopt);
+        f.ZFontSetElipsisClick();
+    });
+}
+
+TEST_F(TDHDM_DYTest, EscapeClosesThePreview) {
+    dialogs.OnForm("TDHDM_DY", [&](qv::ui::TForm& f) { qv::test::SendKey(qv::test::FindControl(f, "Pre"), Qt::Key_Escape); });
+    EXPECT_EQ(form->PrintUnitRecord(unit.record, static_cast<int>(unit.fields.size()), unit.fields, true), 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace orvenda
