@@ -19,6 +19,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "printing/unitprint/PrintUnitBasicInfo.h"
 #include "tables/codecheck/UnitCodeCheck.h"
 
 namespace orvenda {
@@ -369,7 +370,12 @@ void TDHDM::ScrClick() {
     bar->setValue((bar->value() + 1) / kRowHeight * kRowHeight);
 }
 
-void TDHDM::DydmClick() {}
+void TDHDM::DydmClick() {
+    // The record as stored: typing not yet saved is not printed.
+    if (record_ == nullptr) return;
+    const std::vector<qv::FieldDescriptor> fields = layout_.Descriptors();
+    PrintUnitBasicInfo(*record_, fields, printSettings_, false, true);
+}
 
 void TDHDM::FormShow() {
     accepted_ = false;

@@ -16,6 +16,7 @@
 #include "core/layout/CodeStructure.h"
 #include "core/store/r_open.h"
 #include "platform/ui/TForm.h"
+#include "printing/pagelayout/PrintSettings.h"
 #include "tables/codecheck/UnitCodeLayout.h"
 
 class QComboBox;
@@ -105,6 +106,7 @@ private:
     // Per field: the codes of a fully enumerable field's items, in list order.
     std::array<std::vector<std::string>, kRows> itemCodes_;
     std::array<qv::GbEditRule*, kRows> rules_{};  // the typing rule of each free-text field
+    PrintSettings printSettings_;  // of the basic-information sheet printed with 打印
 
     QLabel* Label1;
     QLineEdit* KnamEd;

@@ -22,6 +22,8 @@
 #include "core/formula/cffx.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/store/r_open.h"
+#include "core/store/RecordBytes.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -371,6 +373,33 @@ TEST_F(TDHDMTest, StructuresThatDoNotFitAreRefused) {
     EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("代码结构与记录长度不符,不能单户编辑"));
     EXPECT_TRUE(dialogs.Forms().empty());
     EXPECT_EQ(std::vector<std::uint8_t>(kCodeBytes - 1, 0), small);
+}
+
+TEST_F(TDHDMTest, PrintShowsTheBasicInformationSheetOfTheStoredCodes) {
+    std::vector<std::string> rows;
+    bool workFileThere = false;
+    dialogs.OnForm("TPreForm", [&](qv::ui::TForm& f) {
+        qv::r_open sheet("DHDMDY.$$$", qv::Context().CodeFolder, qv::kAccessRead);
+        workFileThere = sheet.IsOpen();
+        std::vector<std::uint8_t> bytes(sheet.RecordLength(), 0);
+        for (int n = 1; n <= sheet.RecordCount(); ++n) {
+            sheet.ReadRecord(n, bytes.data());
+            rows.push_back(qv::le::GetText(bytes.data(), 25) + "|" + qv::le::GetText(bytes.data() + 25, 41));
+        }
+        f.Close();
+    });
+    EditLibrary(1, [&](TDHDM& f) {
+        Type(f, 2, "未存的名称");
+        qv::test::Click(f, "Dydm");
+        f.ExitClick();
+    });
+    EXPECT_TRUE(workFileThere);
+    ASSERT_EQ(rows.size(), 4U);
+    EXPECT_EQ(rows[0], Gb(" 1、企业代码|100001"));
+    EXPECT_EQ(rows[1], Gb(" 2、企业名称|甲厂")) << "typing not saved is not printed";
+    EXPECT_EQ(rows[2], Gb(" 3、行业|0A:农业"));
+    EXPECT_EQ(rows[3], Gb(" 4、地区|110101:北京"));
+    EXPECT_FALSE(qv::files::FileExists(qv::Context().CodeFolder + "DHDMDY.$$$"));
 }
 
 }  // namespace
