@@ -10,6 +10,8 @@ class FH_HBT;
 class FH_ZBT;
 class ParaEditGrid;
 
+// The horizontal page takes the grid's OnKeyPress for its attribute filter; the grid must not
+// outlive the page while the binding stands.
 void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid);
 void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid);
 
