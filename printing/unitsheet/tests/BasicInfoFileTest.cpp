@@ -1,10 +1,12 @@
 // The rows of the basic-information sheet in CODE\DHDMDY.$$$: numbering and names, values with
 // their meanings for enumerable fields other than the first, the blank sheet, texts cut to their
-// fields on character boundaries, and a write that fails.
+// fields on character boundaries (damaged meaning lists too), and a write that fails.
 
 #include "printing/unitsheet/BasicInfoFile.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "core/context/TaskContext.h"
 #include "core/store/RecordBytes.h"
@@ -12,6 +14,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
+#include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 
 namespace orvenda {
@@ -95,6 +98,33 @@ TEST_F(BasicInfoFileTest, LongNamesAndMeaningsAreCutToTheirFieldsOnCharacterBoun
         EXPECT_LE(row.first.size(), 24U);
         EXPECT_LE(row.second.size(), 40U);
         EXPECT_TRUE(qv::text::IsCharBoundary(row.first, row.first.size()));
+    }
+}
+
+TEST_F(BasicInfoFileTest, DamagedMeaningListsAndNamesStayWithinTheirFields) {
+    std::vector<qv::CodeStructureRecord> codes(3);
+    codes[0] = {Gb("单位代码"), 10, 6};
+    codes[1] = {Gb("甲乙丙丁戊己庚辛壬癸子丑寅卯辰"), 36, 6};
+    codes[2] = {"A" + Gb("甲乙丙丁戊己庚辛壬癸子丑寅卯") + "B", 10, 6};
+    unit.fields.resize(3);
+    unit.fields[2].Type = qv::kFieldText;
+    unit.SetText(2, Gb("华东机械厂华东机械厂华东机械厂"));
+    unit.SetText(3, "110105");
+    std::vector<qv::CodeMeaningRecord> meanings;
+    for (int i = 0; i < 30; ++i) meanings.push_back({"1101" + std::to_string(10 + i), Gb("很长很长很长很长很长的区县名称")});
+    meanings.push_back({"110105", Gb("朝阳区")});
+    ASSERT_EQ(qv::CodeMeaningFile::Write(3, meanings).Result, qv::CodeMeaningSave::Saved);
+    const std::string path = qv::Context().ParaFolder + "DMJG.003";
+    const std::string valid = machine.ReadFile(path);
+    std::mt19937 random(3107);
+    for (int round = 0; round < 200; ++round) {
+        machine.WriteFile(path, qv::test::DamagedCopy(valid, valid.size(), random));
+        ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false)) << round;
+        for (const auto& row : Rows()) {
+            EXPECT_LE(row.first.size(), 24U) << round;
+            EXPECT_LE(row.second.size(), 40U) << round;
+            EXPECT_TRUE(qv::text::IsCharBoundary(row.second, row.second.size())) << round;
+        }
     }
 }
 
