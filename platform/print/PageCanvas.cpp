@@ -31,12 +31,23 @@ void PageCanvas::Clear() {
 }
 
 void PageCanvas::StartPage() {
+    if (direct_ != nullptr) {
+        if (directPages_++ > 0) printer_->newPage();
+        canvas_.Begin(*direct_, ui::TRect{0, 0, PageWidth(), PageHeight()});
+        directPageOpen_ = true;
+        return;
+    }
     pages_.push_back(std::make_unique<QPicture>());
     painter_.begin(pages_.back().get());
     canvas_.Begin(painter_, ui::TRect{0, 0, PageWidth(), PageHeight()});
 }
 
 void PageCanvas::FinishPage() {
+    if (direct_ != nullptr) {
+        if (directPageOpen_) canvas_.End();
+        directPageOpen_ = false;
+        return;
+    }
     if (!painter_.isActive()) return;
     canvas_.End();
     painter_.end();
@@ -49,7 +60,8 @@ void PageCanvas::BeginDoc() {
 
 void PageCanvas::EndDoc() {
     FinishPage();
-    Changed();
+    // A direct print leaves nothing to show.
+    if (direct_ == nullptr) Changed();
 }
 
 void PageCanvas::NewPage() {
@@ -103,24 +115,30 @@ const QPicture& PageCanvas::Page(int n) const {
 
 void DrawPage(QPainter& painter, const QPicture& page, double scale) {
     // A picture plays back scaled from its own resolution to the device's; the pages are
-    // recorded in device pixels already, so that scaling is taken out again.
+    // recorded in device pixels already, so that scaling is taken out again. Every picture has
+    // the same resolution; asking a recorded page for it would checksum its whole recording.
+    static const QPicture kAnyPicture;
     const QPaintDevice* device = painter.device();
-    const double x = scale * page.logicalDpiX() / device->logicalDpiX();
-    const double y = scale * page.logicalDpiY() / device->logicalDpiY();
+    const double x = scale * kAnyPicture.logicalDpiX() / device->logicalDpiX();
+    const double y = scale * kAnyPicture.logicalDpiY() / device->logicalDpiY();
     painter.save();
     painter.scale(x, y);
     painter.drawPicture(0, 0, page);
     painter.restore();
 }
 
+bool PageCanvas::BeginPrinter(QPainter& painter) {
+    // Copies are printed here, collated, so the printer must not repeat them.
+    printer_->setCopyCount(1);
+    printer_->setDocName(ui::ToQString(title_));
+    return painter.begin(printer_);
+}
+
 bool PageCanvas::Print() {
     FinishPage();
     if (pages_.empty()) return true;
-    // Copies are replayed here, collated, so the printer must not repeat them.
-    printer_->setCopyCount(1);
-    printer_->setDocName(ui::ToQString(title_));
     QPainter painter;
-    if (!painter.begin(printer_)) return false;
+    if (!BeginPrinter(painter)) return false;
     bool first = true;
     for (int copy = 0; copy < copies_; ++copy) {
         for (const auto& page : pages_) {
@@ -129,6 +147,32 @@ bool PageCanvas::Print() {
             DrawPage(painter, *page, 1.0);
         }
     }
+    return painter.end();
+}
+
+bool PageCanvas::PrintDirect(const std::function<void()>& render) {
+    FinishPage();
+    pages_.clear();
+    QPainter painter;
+    if (!BeginPrinter(painter)) {
+        Changed();
+        return false;
+    }
+    // Back to recording however the drawing ends (an exception reaches the caller's box).
+    struct DirectScope {
+        PageCanvas& canvas;
+        ~DirectScope() {
+            canvas.FinishPage();
+            canvas.direct_ = nullptr;
+        }
+    };
+    {
+        direct_ = &painter;
+        directPages_ = 0;
+        const DirectScope scope{*this};
+        for (int copy = 0; copy < copies_; ++copy) render();
+    }
+    Changed();
     return painter.end();
 }
 

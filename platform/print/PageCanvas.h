@@ -1,7 +1,8 @@
 #pragma once
 // The paged print canvas: every page is recorded as a QPicture in the printer's device pixels,
 // so the preview can show any page at any zoom and Print replays the same pages on the printer
-// (or into a PDF file).
+// (or into a PDF file). A print of many pages draws them straight onto the printer instead
+// (PrintDirect), in the same device pixels.
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,10 @@ public:
     // Replays every recorded page, Copies() times, on the printer under the title. False when the
     // printer cannot start (no printer, a PDF file that cannot be written).
     bool Print();
+    // Prints what `render` draws, Copies() times, straight onto the printer: its pages are not
+    // recorded (the canvas holds none afterwards), which spares recording and replaying a long
+    // print. False as Print.
+    bool PrintDirect(const std::function<void()>& render);
 
     // Called after the pages changed (a document ended, the canvas was cleared).
     void SetOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
@@ -69,10 +74,17 @@ private:
     void StartPage();
     void FinishPage();
     void Changed();
+    // Starts the printer's painter under the title, its copies left to the caller.
+    bool BeginPrinter(QPainter& painter);
 
     QPrinter* printer_;
     std::vector<std::unique_ptr<QPicture>> pages_;
     QPainter painter_;
+    // While PrintDirect runs: the painter on the printer, the pages begun on it, and whether a
+    // page is being drawn.
+    QPainter* direct_ = nullptr;
+    int directPages_ = 0;
+    bool directPageOpen_ = false;
     ui::TCanvas canvas_;
     std::string title_;
     int copies_ = 1;

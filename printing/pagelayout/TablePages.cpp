@@ -116,6 +116,7 @@ void TablePages::PreparePrintJob() {
 
 void TablePages::RenderPages(int first, int last) {
     qv::print::PrintCanvas& canvas = Canvas();
+    recordRow_ = 0;
     canvas.BeginDoc();
     if (canvas.PenWidth() == 0) canvas.SetPenWidth(1);
     geometry.y = geometry.topEdge;
@@ -487,18 +488,30 @@ BodyValue TablePages::ReadValue(int row, int field) {
         if (field > static_cast<int>(dataFields.size()) || row > dataFile->RecordCount()) return value;
         const qv::FieldDescriptor& d = dataFields[static_cast<std::size_t>(field - 1)];
         if (d.First < 1 || d.Last < d.First || d.Last > dataFile->RecordLength()) return value;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(d.Last - d.First + 1) + 8, 0);
-        if (dataFile->ReadPart(d.First, d.Last, bytes.data(), row) <= 0) return value;
         const std::size_t size = d.Last - d.First + 1U;
+        if (recordRow_ != row) {
+            recordBytes_.assign(static_cast<std::size_t>(dataFile->RecordLength()) + 8, 0);
+            recordRow_ = dataFile->ReadRecord(row, recordBytes_.data()) == dataFile->RecordLength() ? row : 0;
+        }
+        std::vector<std::uint8_t> part;
+        const std::uint8_t* bytes = nullptr;
+        if (recordRow_ == row) {
+            bytes = recordBytes_.data() + d.First - 1;
+        } else {
+            // A record that cannot be read whole (cut short by damage) gives what it holds.
+            part.assign(size + 8, 0);
+            if (dataFile->ReadPart(d.First, d.Last, part.data(), row) <= 0) return value;
+            bytes = part.data();
+        }
         if (d.Type >= 1 && d.Type <= 3) {
             value.kind = BodyValue::Text;
             for (std::size_t i = 0; i < size && bytes[i] != 0; ++i) value.text.push_back(static_cast<char>(bytes[i]));
         } else if (d.Type == 4 && size >= 2) {
-            value = {BodyValue::Number, static_cast<double>(qv::le::GetInt16(bytes.data())), {}};
+            value = {BodyValue::Number, static_cast<double>(qv::le::GetInt16(bytes)), {}};
         } else if (d.Type == 5 && size >= 4) {
-            value = {BodyValue::Number, qv::le::GetInt32(bytes.data()) / std::pow(10.0, d.Decimals), {}};
+            value = {BodyValue::Number, qv::le::GetInt32(bytes) / std::pow(10.0, d.Decimals), {}};
         } else if (size >= 8) {
-            value = {BodyValue::Number, qv::le::GetDouble(bytes.data()), {}};
+            value = {BodyValue::Number, qv::le::GetDouble(bytes), {}};
         }
         return value;
     }
@@ -511,6 +524,7 @@ BodyValue TablePages::ReadValue(int row, int field) {
 int TablePages::DrawPageBody() {
     qv::print::PrintCanvas& canvas = Canvas();
     PageGeometry& g = geometry;
+    recordRow_ = 0;
     if (currentColumnPage < 0 || currentColumnPage >= ColumnPageCount()) return 1;
     const ColumnPageLayout& page = columnPages[static_cast<std::size_t>(currentColumnPage)];
     const RowBlockLayout* block = nullptr;

@@ -128,6 +128,10 @@ private:
     qv::print::PrintCanvas* canvas_;
     RowBlockLayout fileBlock_;      // the row block of a data file page
     int headerBottom_ = 0;
+    // The data file's record last read whole, so that a row's fields cost one read; 0: none.
+    // Set back at every render and page body, as the file may have changed in between.
+    std::int32_t recordRow_ = 0;
+    std::vector<std::uint8_t> recordBytes_;
 };
 
 // "(一十)": the column page number in Chinese numerals, one character per decimal digit.

@@ -344,10 +344,7 @@ int TPreForm::Entry(const EntryArgs& args) {
         Redraw();
         ShowModal();
     } else {
-        Canvas().SetCopies(COPYS_UD->Position());
-        RenderPages(1, totalPages_);
-        Canvas().Print();
-        Canvas().SetCopies(1);
+        PrintPages(1, totalPages_);
     }
     dataFile_.Close();
     p.dataFile = nullptr;
@@ -413,14 +410,18 @@ void TPreForm::OKClick() {
     const int start = Be_Page->Position();
     const int end = En_Page->Position();
     if (end >= start) {
-        Canvas().SetCopies(COPYS_UD->Position());
         C_Page->SetPosition(start);
-        RenderPages(start, end);
-        Canvas().Print();
-        Canvas().SetCopies(1);
+        PrintPages(start, end);
     }
     if (totalPages_ > 1) C_Page->SetPosition(currentPage_);
     Redraw();
+}
+
+void TPreForm::PrintPages(int first, int last) {
+    // Drawn straight onto the printer: a range of hundreds of pages is not recorded first.
+    Canvas().SetCopies(COPYS_UD->Position());
+    Canvas().PrintDirect([&] { RenderPages(first, last); });
+    Canvas().SetCopies(1);
 }
 
 void TPreForm::OneOKClick() {

@@ -131,6 +131,8 @@ private:
     void SyncOptions();
     void Redraw();
     void Relay();
+    // Prints pages first..last with the copies of COPYS.
+    void PrintPages(int first, int last);
     void SetPagingMaxima(int total);
     void BuildControls();
 

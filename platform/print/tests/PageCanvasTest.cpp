@@ -1,5 +1,6 @@
-// The page canvas: pages recorded and replayed into a PDF in order and with copies, fonts that
-// keep their point size on the page, and the preview showing one page at a zoom.
+// The page canvas: pages recorded and replayed into a PDF in order and with copies, the same pages
+// printed straight without recording, fonts that keep their point size on the page, and the
+// preview showing one page at a zoom.
 
 #include "platform/print/PageCanvas.h"
 
@@ -64,6 +65,48 @@ TEST_F(PageCanvasTest, PrintsEveryRecordedPageInOrderOnceForEachCopy) {
     canvas.Clear();
     EXPECT_EQ(canvas.PageCount(), 0);
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(PageCanvasTest, PrintingStraightGivesThePagesOfAReplayedPrint) {
+    PageCanvas canvas(&printer);
+    canvas.SetTitle(Gb("分户系统打印模块"));
+    DrawThreePages(canvas);
+    ASSERT_TRUE(canvas.Print());
+    const std::vector<test::PdfWord> replayed = test::PdfWords(pdf);
+    ASSERT_EQ(replayed.size(), 3U);
+
+    int changes = 0;
+    canvas.SetOnChanged([&] { ++changes; });
+    canvas.SetCopies(2);
+    ASSERT_TRUE(canvas.PrintDirect([&] { DrawThreePages(canvas); }));
+    EXPECT_EQ(canvas.PageCount(), 0) << "nothing recorded";
+    EXPECT_EQ(changes, 1);
+    const std::vector<test::PdfWord> straight = test::PdfWords(pdf);
+    ASSERT_EQ(straight.size(), 6U) << "both copies, collated";
+    // The same words at the same places, within one device pixel (1/1200 inch, 0.06 points): the
+    // replay places a baseline a fraction of a pixel apart.
+    constexpr double kPixel = 72.0 / 1200;
+    for (std::size_t i = 0; i < straight.size(); ++i) {
+        const test::PdfWord& a = replayed[i % 3];
+        const test::PdfWord& b = straight[i];
+        EXPECT_EQ(b.text, a.text);
+        EXPECT_EQ(b.page, static_cast<int>(i) + 1);
+        EXPECT_NEAR(b.xMin, a.xMin, kPixel);
+        EXPECT_NEAR(b.yMin, a.yMin, kPixel);
+        EXPECT_NEAR(b.xMax, a.xMax, kPixel);
+        EXPECT_NEAR(b.yMax, a.yMax, kPixel);
+    }
+
+    // Recording goes on as before afterwards.
+    canvas.SetCopies(1);
+    DrawThreePages(canvas);
+    EXPECT_EQ(canvas.PageCount(), 3);
+
+    QPrinter nowhere;
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName(QString::fromStdString((machine.Root() / "missing" / "x.pdf").string()));
+    PageCanvas refused(&nowhere);
+    EXPECT_FALSE(refused.PrintDirect([&] { DrawThreePages(refused); }));
 }
 
 TEST_F(PageCanvasTest, FontsKeepTheirPointSizeAndWidthsMatchThePrintedText) {

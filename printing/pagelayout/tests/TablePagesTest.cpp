@@ -12,6 +12,8 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/tests/RecordingCanvas.h"
@@ -272,6 +274,53 @@ TEST_F(TablePagesTest, DataFilePagesTakeRowsPerPageAndRunAcrossColumnPagesFirst)
     EXPECT_EQ(canvas.pages, 4);
     EXPECT_EQ(canvas.Find(Gb("序")).front().page, 1);
     EXPECT_EQ(canvas.Find(Gb("值")).front().page, 2) << "the second column page of rows 1..23";
+}
+
+// Each record is read once for its row; a record cut short by damage still gives the fields it
+// holds, and a file changed between renders is read anew.
+TEST_F(TablePagesTest, DataFileRowsGiveTheirFieldsAndACutRecordWhatItHolds) {
+    std::vector<qv::FieldDescriptor> fields(2);
+    fields[0].Type = 1;
+    fields[0].Width = 8;
+    fields[0].First = 1;
+    fields[0].Last = 9;
+    fields[1].Type = 6;
+    fields[1].Width = 12;
+    fields[1].First = 10;
+    fields[1].Last = 17;
+    const auto write = [&](const std::string& name, double base) {
+        qv::r_open file(name, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, 17, qv::Context().TempFolder);
+        file.WriteFields(2, fields.data());
+        for (int r = 1; r <= 3; ++r) {
+            std::vector<std::uint8_t> record(17, 0);
+            const std::string code = "U" + std::to_string(r);
+            std::copy(code.begin(), code.end(), record.begin());
+            qv::le::PutDouble(record.data() + 9, base + r);
+            file.WriteRecord(r, record.data());
+        }
+    };
+    write("A.DBF", 10.5);
+    write("B.DBF", 20.5);
+    // B's last record loses its value's bytes.
+    const auto b = qv::files::ToHostPath(qv::Context().TempFolder + "B.DBF").path;
+    std::filesystem::resize_file(b, std::filesystem::file_size(b) - 6);
+
+    UseTable({ColumnItem("代码", 1, 'C', 8), ColumnItem("数值", 1, 'N', 10, 1)}, {});
+    pages.rows = {};
+    pages.rowsPerPage = 10;
+    pages.recordCount = 3;
+    pages.dataFields = fields;
+    qv::r_open file(qv::Context().TempFolder + "A.DBF", "", qv::kAccessRead);
+    pages.dataFile = &file;
+    Render();
+    for (const char* text : {"U1", "U2", "U3", "11.5", "12.5", "13.5"}) EXPECT_EQ(canvas.Find(text).size(), 1U) << text;
+
+    canvas.Clear();
+    ASSERT_GT(file.Open(qv::Context().TempFolder + "B.DBF", "", qv::kAccessRead), 0);
+    pages.RenderPages(1, pages.TotalPages());
+    for (const char* text : {"U1", "U2", "U3", "21.5", "22.5"}) EXPECT_EQ(canvas.Find(text).size(), 1U) << text;
+    EXPECT_TRUE(canvas.Find("13.5").empty()) << "nothing of the file read before";
+    EXPECT_TRUE(canvas.Find("23.5").empty());
 }
 
 TEST_F(TablePagesTest, DamagedHeaderItemsNeverCrashOrReadOutside) {
