@@ -195,6 +195,24 @@ TEST_F(TDHDMTest, AFailingRuleBlocksSavingAndSteppingWithItsMessage) {
     EXPECT_EQ(Stored(1, 1), "100009");
 }
 
+TEST_F(TDHDMTest, ARuleWithoutItsMessageStillBlocksSaving) {
+    WriteRules({{"Z1>=\"100000\"", "", ""}});
+    const std::string file = std::string(qv::test::kUnitTaskPara) + "DMJGJG.RLT";
+    std::string rules = machine.ReadFile(file);
+    const std::size_t lineEnd = rules.find("\r\n");
+    rules = rules.substr(0, lineEnd) + "\r\n\r\n\r\n";  // the message line emptied by hand
+    machine.WriteFile(file, rules);
+    EditLibrary(1, [&](TDHDM& f) {
+        Type(f, 1, "000001");
+        dialogs.Answer(qv::ui::mrOk);
+        f.OKClick();
+        EXPECT_TRUE(f.Unsaved());
+        f.Close();
+    });
+    EXPECT_EQ(Stored(1, 1), "100001");
+    EXPECT_EQ(dialogs.Messages().size(), 1U);
+}
+
 TEST_F(TDHDMTest, SteppingPastTheEndOfALibraryOpensABlankUnit) {
     const int ended = EditLibrary(3, [&](TDHDM& f) {
         f.DowmNumClick();
