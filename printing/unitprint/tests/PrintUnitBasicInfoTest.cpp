@@ -1,6 +1,6 @@
 // The basic-information sheet: previews of 14 and 15 fields with the sheet's own settings, a
 // direct print read back from the PDF (values, meanings, a blank sheet, several pages), no code
-// structure, and the work file gone on every path, writes failing included.
+// structure, and the work file gone on every path, failing writes and reads included.
 
 #include "printing/unitprint/PrintUnitBasicInfo.h"
 
@@ -17,6 +17,7 @@
 #include "printing/unitsheet/BasicInfoFile.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -156,6 +157,30 @@ TEST_F(PrintUnitBasicInfoTest, AFailingWriteIsReportedAndLeavesNoWorkFile) {
     EXPECT_EQ(pages, 0);
     EXPECT_NE(dialogs.Messages().back().text.find(Gb("没有代码结构")), std::string::npos);
     EXPECT_FALSE(WorkFileExists());
+}
+
+TEST_F(PrintUnitBasicInfoTest, ReadsFailingAtAnyPointLeaveNoWorkFile) {
+    WriteStructure(3);
+    qv::test::MessageScript messages;
+    messages.AcceptNotices();
+    PrintSettings settings;
+    int printed = 0;
+    int failedRuns = 0;
+    for (int nth = 1; nth <= 60 && printed == 0; ++nth) {
+        SCOPED_TRACE(nth);
+        std::filesystem::remove(pdf);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, nth, true);
+        const int pages = PrintUnitBasicInfo(unit.record, unit.fields, settings, false, false);
+        const bool allRead = qv::files::FaultInjector::Count(qv::files::FileOp::Read) < nth;
+        qv::files::FaultInjector::Clear();
+        EXPECT_FALSE(WorkFileExists());
+        EXPECT_LE(pages, 1);
+        if (allRead) printed = pages;
+        if (!allRead) ++failedRuns;
+    }
+    EXPECT_GT(failedRuns, 5);
+    EXPECT_EQ(printed, 1) << "once no read fails the sheet is printed";
+    EXPECT_EQ(qv::test::PdfPageCount(pdf), 1);
 }
 
 }  // namespace
