@@ -90,6 +90,17 @@ bool WriteHeaderFiles(std::string_view name, std::string_view folder, const Head
             return false;
         }
     }
+    // The old header is copied aside first, so that a directory that cannot be put in place
+    // takes the header back with it.
+    std::unique_ptr<files::ReplaceFile> oldHeader;
+    const bool hadHeader = Exists(target);
+    if (table && hadHeader) {
+        oldHeader = std::make_unique<files::ReplaceFile>(target);
+        if (CopyFileData(target, oldHeader->WorkPath(), false) != 1) {
+            ShowDiskFault();
+            return false;
+        }
+    }
     bool headerInPlace = true;
     if (header) {
         headerInPlace = header->Commit();
@@ -97,7 +108,15 @@ bool WriteHeaderFiles(std::string_view name, std::string_view folder, const Head
         DeleteFiles(name, folder);
         headerInPlace = !Exists(target);
     }
-    if (!headerInPlace || (table && !table->Commit())) {
+    if (headerInPlace && table && !table->Commit()) {
+        if (oldHeader) {
+            oldHeader->Commit();
+        } else {
+            DeleteFiles(name, folder);
+        }
+        headerInPlace = false;
+    }
+    if (!headerInPlace) {
         ShowDiskFault();
         return false;
     }

@@ -302,9 +302,7 @@ TEST_F(FH_HBTTest, AFailingDiskKeepsTheOldFiles) {
                 ++failures;
                 EXPECT_EQ(result, 1);
                 EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
-                // Each file whole: the old one, or (a rename that failed after the header was in
-                // place) the new header with the old directory.
-                EXPECT_TRUE(header == oldHeader || ReadHeader(kPara, kHeader).size() == 4u);
+                EXPECT_EQ(header, oldHeader);
                 EXPECT_EQ(directory, oldDirectory);
                 EXPECT_EQ(page->Record().Columns, 0);
             }

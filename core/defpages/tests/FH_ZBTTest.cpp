@@ -213,13 +213,31 @@ TEST_F(FH_ZBTTest, AFailingDiskKeepsTheOldFiles) {
                 ++failures;
                 EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
                 EXPECT_EQ(machine.ReadFile(std::string(kPara) + "BT.FHB"), oldDirectory);
-                const auto header = ReadHeader(kPara, kHeader);
-                EXPECT_TRUE(header.size() == 1u || header.size() == 2u);
+                EXPECT_EQ(machine.ReadFile(std::string(kPara) + kHeader), oldHeader);
             }
             EXPECT_THAT(Names(kPara), ElementsAre("BT.FHB", kHeader));
         }
     }
     EXPECT_GT(failures, 3);
+
+    // Emptied: the header goes only when the directory's new row count is in place.
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE("emptied, rename #" + std::to_string(nth));
+        machine.WriteFile(std::string(kPara) + kHeader, oldHeader);
+        machine.WriteFile(std::string(kPara) + "BT.FHB", oldDirectory);
+        Page(10, Defined('Y'), {{"", "", "", ""}});
+        files::FaultInjector::FailNth(files::FileOp::Rename, nth);
+        const int result = page->Save(false);
+        files::FaultInjector::Clear();
+        if (result == 0) {
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kPara) + kHeader)));
+            EXPECT_EQ(ReadTables()[1].Rows, 0);
+        } else {
+            EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+            EXPECT_EQ(machine.ReadFile(std::string(kPara) + kHeader), oldHeader);
+            EXPECT_EQ(machine.ReadFile(std::string(kPara) + "BT.FHB"), oldDirectory);
+        }
+    }
 }
 
 }  // namespace
