@@ -12,7 +12,9 @@
 
 namespace qv {
 
-enum FormulaBlockKind : int {
+// The kinds of formula file a source can be (the formula pages' own kinds are the
+// FormulaBlockKind of core/headerlayout/PageKinds.h, with the same numbers).
+enum FormulaSourceKind : int {
     kFormulaPlainText = 0,             // a text block without the audit marker
     kFormulaUnitAudit = 110,           // FHBRLT.<yy><letter>
     kFormulaUnitCompute = 120,         // FHBCMP.<yy><letter>
@@ -38,7 +40,7 @@ struct FormulaChoice {
 };
 
 struct FormulaSourceText {
-    int Kind = 0;  // FormulaBlockKind of the source
+    int Kind = 0;  // FormulaSourceKind of the source
     std::vector<std::string> Lines;
 };
 

@@ -157,4 +157,17 @@ std::string FormulaSourceFileName(FormulaBlockKind kind, int table) { return For
 
 std::string FormulaCompiledFileName(FormulaBlockKind kind, int table) { return FormulaName(kind, "JG", table); }
 
+std::string TableTaskListFileName(FormulaBlockKind kind, int table) {
+    switch (kind) {
+        case FormulaBlockKind::SimpleExtraction:
+            return NumberedName("JBBRWB", "", table);
+        case FormulaBlockKind::EstimationExtraction:
+        case FormulaBlockKind::EstimationCompute:
+        case FormulaBlockKind::EstimationCriteria:
+            return NumberedName("CSBRWB", "", table);
+        default:
+            return {};
+    }
+}
+
 }  // namespace qv

@@ -55,5 +55,8 @@ std::string_view FormulaPartName(FormulaBlockKind kind);
 // inter-table formulas of table 0, "CSBGET.002"/"CSBGETJG.002").
 std::string FormulaSourceFileName(FormulaBlockKind kind, int table);
 std::string FormulaCompiledFileName(FormulaBlockKind kind, int table);
+// The task list of a cross-task table: "JBBRWB.%03d" for simple tables, "CSBRWB.%03d" for
+// estimation tables (shared by their extraction and criteria pages); empty for base tables.
+std::string TableTaskListFileName(FormulaBlockKind kind, int table);
 
 }  // namespace qv

@@ -21,25 +21,8 @@ constexpr std::size_t kYearDigits = 4;
 bool WriteTaskRecords(const std::string& winPath, std::span<const TaskRecord> tasks, std::int32_t userInt1,
                       std::int32_t userInt2) {
     files::ReplaceFile replace(winPath);
-    {
-        r_open file(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kTaskRecordLength, "");
-        if (!file.IsOpen()) {
-            return false;
-        }
-        std::array<std::uint8_t, kTaskRecordLength> bytes;
-        for (std::size_t n = 0; n < tasks.size(); ++n) {
-            tasks[n].Encode(bytes.data());
-            if (file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()) != kTaskRecordLength) {
-                return false;
-            }
-        }
-        file.SetUserInt(kCurrentTaskUserInt, userInt1);
-        file.SetUserInt(kCurrentPeriodUserInt, userInt2);
-        if (file.Close() != 0) {
-            return false;
-        }
-    }
-    return replace.Commit();
+    const std::int32_t userInts[] = {userInt1, userInt2};
+    return CreateTaskRecordFile(replace.WorkPath(), tasks, userInts) && replace.Commit();
 }
 
 }  // namespace
@@ -109,6 +92,25 @@ bool WriteTaskList(int which, const TaskList& list) {
     }
     return WriteTaskRecords(files::JoinWindowsPath(Context().InstallRoot, name), list.Tasks,
                             list.CurrentTaskNumber, list.CurrentPeriod);
+}
+
+bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> tasks,
+                          std::span<const std::int32_t> userInts) {
+    r_open file(winPath, kModeCreate, kRecordVersion, kTypePlain, kTaskRecordLength, "");
+    if (!file.IsOpen()) {
+        return false;
+    }
+    std::array<std::uint8_t, kTaskRecordLength> bytes;
+    for (std::size_t n = 0; n < tasks.size(); ++n) {
+        tasks[n].Encode(bytes.data());
+        if (file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()) != kTaskRecordLength) {
+            return false;
+        }
+    }
+    for (std::size_t k = 0; k < userInts.size(); ++k) {
+        file.SetUserInt(static_cast<int>(k + 1), userInts[k]);
+    }
+    return file.Close() == 0;
 }
 
 bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder) {

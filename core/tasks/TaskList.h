@@ -56,6 +56,12 @@ bool WriteTaskList(int which, const TaskList& list);
 // whole. False when the folder is missing or a write failed.
 bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder);
 
+// Creates the record file `winPath` ("V1.0", type code 10, one TaskRecord a record) holding
+// `tasks`, its header's user integers 1, 2, ... set from `userInts`. Writes in place: callers
+// that replace a file give a work file's path. False when a write failed.
+bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> tasks,
+                          std::span<const std::int32_t> userInts);
+
 // Sorts the tasks newest year first, equal years keeping their order. When a task is current,
 // the context's current task number becomes the position (from 1) of the record whose folder
 // identifier equals the current task's exactly, or 0 when none does. Returns that number.

@@ -105,4 +105,20 @@ void SubstituteWildcard(std::string_view source, std::string& out, int index, in
     if (dimension == kWildcardRows && wildcardClass == kParallelWildcards) Replace(out, kColumnPattern, index);
 }
 
+bool PrepareWildcards(std::string formula, int rows, int columns, WildcardExpansion& expansion) {
+    expansion.Class = ClassifyWildcards(formula);
+    const bool ok = BuildWildcardIndexes(kWildcardRows, expansion.Class, expansion.Rows, rows, formula) > 0 &&
+                    BuildWildcardIndexes(kWildcardColumns, expansion.Class, expansion.Columns, columns, formula) > 0;
+    expansion.Formula = std::move(formula);
+    return ok;
+}
+
+std::string SubstituteWildcards(std::string_view text, int row, int column, int wildcardClass) {
+    std::string byRow;
+    SubstituteWildcard(text, byRow, row, wildcardClass, kWildcardRows);
+    std::string copy;
+    SubstituteWildcard(byRow, copy, column, wildcardClass, kWildcardColumns);
+    return copy;
+}
+
 }  // namespace qv

@@ -34,4 +34,24 @@ int BuildWildcardIndexes(int dimension, int wildcardClass, std::vector<int>& ind
 // dimension of class 4); unchanged for index 0.
 void SubstituteWildcard(std::string_view source, std::string& out, int index, int wildcardClass, int dimension);
 
+// A formula made ready for expansion over a table: its class, the indexes of both dimensions
+// and its text with the index lists it used removed.
+struct WildcardExpansion {
+    int Class = kNoWildcard;
+    std::vector<int> Rows;
+    std::vector<int> Columns;
+    std::string Formula;
+};
+
+// Prepares `formula` over a table of `rows` x `columns`: rows first, then columns take their
+// indexes (BuildWildcardIndexes). False when either dimension has no index (the formula pages
+// report error 19).
+bool PrepareWildcards(std::string formula, int rows, int columns, WildcardExpansion& expansion);
+
+// `text` with the row wildcards replaced by `row`, then the column wildcards by `column`, as
+// `wildcardClass` expands them: one copy of an expanded formula (or of a text that goes with
+// it, such as the cells an audit formula shows).
+std::string SubstituteWildcards(std::string_view text, int row, int column, int wildcardClass);
+
 }  // namespace qv
+

@@ -41,7 +41,7 @@ std::size_t FindOutsideQuotes(const std::string& text, std::string_view word) {
     bool quoted = false;
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
         if (text[i] == kQuote) quoted = !quoted;
-        if (!quoted && text.compare(i, word.size(), word) == 0) return i;
+        if (!quoted && text[i] == word[0] && text.compare(i, word.size(), word) == 0) return i;
     }
     return std::string::npos;
 }
@@ -65,14 +65,26 @@ std::string Prepare(std::string_view formula) {
     return text;
 }
 
+// The words' texts in GB2312, converted once: audit pages render thousands of conditions.
+struct WordTexts {
+    std::string If = Gb("如果"), Then = Gb("则"), Else = Gb("否则"), To = Gb("至");
+    std::string Row = Gb("行"), Column = Gb("栏"), PreviousMonth = Gb("上月");
+    std::string RowSum = Gb("行之和"), ColumnSum = Gb("栏之和"), RowsTo = Gb("行至");
+};
+
+const WordTexts& Texts() {
+    static const WordTexts texts;
+    return texts;
+}
+
 std::string_view Word(char c) {
     switch (c) {
         case kIf:
-            return "如果";
+            return Texts().If;
         case kThen:
-            return "则";
+            return Texts().Then;
         case kElse:
-            return "否则";
+            return Texts().Else;
         case '!':
             return " NOT ";
         case '|':
@@ -84,7 +96,7 @@ std::string_view Word(char c) {
         case kInt:
             return " INT";
         case '&':
-            return "至";
+            return Texts().To;
         default:
             return {};
     }
@@ -121,7 +133,7 @@ public:
             if (!word.empty()) {
                 ref_.stage = Reference::None;
                 if (c == '&') range_ = true;
-                words_ += Gb(word);
+                words_ += word;
                 continue;
             }
             Step(text, i);
@@ -192,25 +204,27 @@ private:
                       : !table->Subtitle.empty()   ? table->Subtitle
                                                    : table->MainTitle;
         }
-        if (ref_.previousPeriod) words_ += Gb("上月");
+        const WordTexts& texts = Texts();
+        if (ref_.previousPeriod) words_ += texts.PreviousMonth;
         if (!range_) {
             wordsStart_ = words_.size();
-            words_ += c == 0 ? FormatText("%d", r) + Gb("行") : FormatText("%d", r) + Gb("行") + FormatText("%d", c) + Gb("栏");
+            words_ += std::to_string(r) + texts.Row;
+            if (c != 0) words_ += std::to_string(c) + texts.Column;
             AddCell(refText);
         } else if (c == 0) {
-            words_ += FormatText("%d", r) + Gb("行之和");
+            words_ += std::to_string(r) + texts.RowSum;
             for (int row = previousRow_ + 1; row <= std::min(r, previousRow_ + kMostCells); ++row) {
                 AddCell(FormatText("%c(%d)", ref_.letter, row));
             }
         } else if (r == previousRow_) {
-            words_ += FormatText("%d", c) + Gb("栏之和");
+            words_ += std::to_string(c) + texts.ColumnSum;
             for (int col = previousColumn_ + 1; col <= std::min(c, previousColumn_ + kMostCells); ++col) {
                 AddCell(FormatText("%c(%d,%d)", ref_.letter, r, col));
             }
         } else {
             words_.erase(std::min(wordsStart_, words_.size()));
-            words_ += FormatText("%d", c) + Gb("栏") + FormatText("%d", previousRow_) + Gb("行至") + FormatText("%d", r) +
-                      Gb("行之和");
+            words_ += std::to_string(c) + texts.Column + std::to_string(previousRow_) + texts.RowsTo + std::to_string(r) +
+                      texts.RowSum;
             for (int row = previousRow_ + 1; row <= std::min(r, previousRow_ + kMostCells); ++row) {
                 AddCell(FormatText("%c(%d,%d)", ref_.letter, row, c));
             }

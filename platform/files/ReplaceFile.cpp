@@ -83,12 +83,19 @@ ReplaceFile::~ReplaceFile() {
     if (!committed_) RemoveHost(work_);
 }
 
+bool ReplaceFile::Flush() {
+    const HostPath work = ToHostPath(work_);
+    std::error_code ec;
+    flushed_ = work && fs::is_regular_file(work.path, ec) && FlushFile(work.path);
+    return flushed_;
+}
+
 bool ReplaceFile::Commit() {
     if (committed_) return false;
     const HostPath work = ToHostPath(work_);
     const HostPath target = ToHostPath(target_);
     std::error_code ec;
-    const bool ready = work && target && fs::is_regular_file(work.path, ec) && FlushFile(work.path) &&
+    const bool ready = work && target && fs::is_regular_file(work.path, ec) && (flushed_ || FlushFile(work.path)) &&
                        RenameFile(work.path, target.path) == 0;
     if (!ready) {
         RemoveHost(work_);
@@ -99,15 +106,19 @@ bool ReplaceFile::Commit() {
     return true;
 }
 
-bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {
-    ReplaceFile replace{std::string(winTarget)};
-    const HostPath work = ToHostPath(replace.WorkPath());
+bool ReplaceFile::WriteWork(std::string_view bytes) {
+    const HostPath work = ToHostPath(work_);
     if (!work) return false;
     const int fd = ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const bool written = WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     const bool closed = ::close(fd) == 0;
-    return written && closed && replace.Commit();
+    return written && closed;
+}
+
+bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {
+    ReplaceFile replace{std::string(winTarget)};
+    return replace.WriteWork(bytes) && replace.Commit();
 }
 
 }  // namespace qv::files

@@ -18,7 +18,13 @@ public:
     const std::string& Target() const { return target_; }
     // Windows path of the work file; the caller writes it whole (any way it likes) and closes it.
     const std::string& WorkPath() const { return work_; }
-    // Flushes the work file to disk and renames it over the target. False (target untouched,
+    // Creates the work file with `bytes` as its whole content (once); false when it cannot be
+    // created or written.
+    bool WriteWork(std::string_view bytes);
+    // Flushes the work file to disk; false when it cannot. Callers that replace several files
+    // together flush every work file before the first rename.
+    bool Flush();
+    // Flushes the work file to disk (unless Flush did) and renames it over the target. False (target untouched,
     // work file removed) when the work file is missing or the rename failed.
     bool Commit();
 
@@ -26,6 +32,7 @@ private:
     std::string target_;
     std::string work_;
     bool committed_ = false;
+    bool flushed_ = false;
 };
 
 // Writes `bytes` as the new content of `winTarget` through a ReplaceFile.

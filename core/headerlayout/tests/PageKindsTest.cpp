@@ -43,22 +43,23 @@ TEST_F(PageKindsTest, FormulaFilesWithTheInterTableFormulasOfTableZero) {
     struct Case {
         FormulaBlockKind kind;
         int table;
-        std::string_view folder, source, compiled;
+        std::string_view folder, source, compiled, taskList;
     };
     const Case cases[] = {
-        {FormulaBlockKind::BaseAudit, 2, kPara, "FHBRLT.04B", "FHBRLTJG.04B"},
-        {FormulaBlockKind::BaseAudit, 0, kPara, "FHBRLT.04@", "FHBRLTJG.04@"},
-        {FormulaBlockKind::BaseCompute, 0, kPara, "FHBCMP.04@", "FHBCMPJG.04@"},
-        {FormulaBlockKind::SimpleExtraction, 4, kJstj, "JBBGET.004", "JBBGETJG.004"},
-        {FormulaBlockKind::EstimationExtraction, 10, kAnal, "CSBGET.010", "CSBGETJG.010"},
-        {FormulaBlockKind::EstimationCompute, 1, kAnal, "CSBCMP.001", "CSBCMPJG.001"},
-        {FormulaBlockKind::EstimationCriteria, 123, kAnal, "CSBSTT.123", "CSBSTTJG.123"},
+        {FormulaBlockKind::BaseAudit, 2, kPara, "FHBRLT.04B", "FHBRLTJG.04B", ""},
+        {FormulaBlockKind::BaseAudit, 0, kPara, "FHBRLT.04@", "FHBRLTJG.04@", ""},
+        {FormulaBlockKind::BaseCompute, 0, kPara, "FHBCMP.04@", "FHBCMPJG.04@", ""},
+        {FormulaBlockKind::SimpleExtraction, 4, kJstj, "JBBGET.004", "JBBGETJG.004", "JBBRWB.004"},
+        {FormulaBlockKind::EstimationExtraction, 10, kAnal, "CSBGET.010", "CSBGETJG.010", "CSBRWB.010"},
+        {FormulaBlockKind::EstimationCompute, 1, kAnal, "CSBCMP.001", "CSBCMPJG.001", "CSBRWB.001"},
+        {FormulaBlockKind::EstimationCriteria, 123, kAnal, "CSBSTT.123", "CSBSTTJG.123", "CSBRWB.123"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         EXPECT_EQ(PageFolder(c.kind), c.folder);
         EXPECT_EQ(FormulaSourceFileName(c.kind, c.table), c.source);
         EXPECT_EQ(FormulaCompiledFileName(c.kind, c.table), c.compiled);
+        EXPECT_EQ(TableTaskListFileName(c.kind, c.table), c.taskList);
     }
 }
 

@@ -1,0 +1,75 @@
+#include "core/defpages/FH_BDSM.h"
+
+#include "core/blocks/TextLines.h"
+#include "core/defpages/EditorText.h"
+#include "core/defpages/PageFiles.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+void FH_BDSM::Load(int table, const TableParamRecord& record) {
+    table_ = table;
+    record_ = record;
+    lines_.clear();
+    const std::string name = FootTextFileName(kind_, table_);
+    const std::string folder = PageFolder(kind_);
+    if (name.empty() || !FileExistsIn(name, folder)) {
+        return;
+    }
+    if (auto lines = ReadTextLines(name, folder)) {
+        lines_ = std::move(*lines);
+    }
+}
+
+void FH_BDSM::Attach(PageLines& editor) {
+    editor_ = &editor;
+    editor.SetLines(lines_);
+    editor.SetCaret(0, 0);
+    editor.SetTopLine(0);
+}
+
+bool FH_BDSM::ReadEditor() {
+    return editor_ == nullptr || ReadEditorLines(*editor_, lines_);
+}
+
+int FH_BDSM::Save(bool toTemp) {
+    const int failed = toTemp ? 0 : 1;
+    if (!ReadEditor()) {
+        return failed;
+    }
+    const DefinitionPageKind target = toTemp ? DefinitionPageKind::TempBlock : kind_;
+    const std::string name = toTemp ? std::string(kTempBlockName) : FootTextFileName(kind_, table_);
+    const std::string folder = PageFolder(target);
+    if (name.empty() || folder.empty()) {
+        return failed;
+    }
+    const std::string path = files::JoinWindowsPath(folder, name);
+
+    std::size_t count = lines_.size();
+    for (; count > 0; --count) {
+        std::string bare = lines_[count - 1];
+        if (NormaliseBlanks(bare, kBlanksRemoveAll) > 0) {
+            break;
+        }
+    }
+    PageFiles files;
+    if (count == 0) {
+        files.Remove(path);
+    } else {
+        std::vector<std::string> stored;
+        stored.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            stored.push_back(text::UpperCase(lines_[i]));
+        }
+        files.Text(path, stored);
+    }
+    if (!files.Commit()) {
+        return failed;
+    }
+    return toTemp ? 1 : 0;
+}
+
+}  // namespace qv

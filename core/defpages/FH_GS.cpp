@@ -1,0 +1,601 @@
+#include "core/defpages/FH_GS.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "core/blocks/BlockFile.h"
+#include "core/blocks/TextLines.h"
+#include "core/context/TaskContext.h"
+#include "core/defpages/EditorText.h"
+#include "core/defpages/PageFiles.h"
+#include "core/formula/FormulaLines.h"
+#include "core/formula/cffx.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/FormulaError.h"
+#include "core/store/r_open.h"
+#include "core/text/TextHelpers.h"
+#include "core/wildcards/FormulaWildcards.h"
+#include "core/wildcards/FormulaWords.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kComment = "//";
+constexpr std::string_view kQualifierMark = "$$";
+constexpr int kEstimationFormulaUse = 30;
+// Scope codes: from 1000 the table keeps a task list, from 10000 its tasks are other tasks.
+constexpr int kTaskListScope = 1000;
+constexpr int kCrossTaskScope = 10000;
+// Scope codes whose last three digits are 100 fill each estimation cell from one formula.
+constexpr int kSingleTargetScope = 100;
+
+// Page errors (texts in FormulaErrorText).
+constexpr int kErrorWrongTaskYear = 14;
+constexpr int kErrorWildcards = 19;
+constexpr int kErrorNoTaskUsed = 21;
+constexpr int kErrorNoTaskSet = 22;
+constexpr int kErrorTooFewTasks = 25;
+constexpr int kErrorMixedAfterQualifiers = 36;
+constexpr int kErrorMixedInQualifiedBlock = 37;
+constexpr int kErrorSeveralTasks = 39;
+
+bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+// A line of formulas as the compilation walks them: its number in the editor (from 1) and its
+// text with every blank removed.
+struct NumberedLine {
+    int Number = 0;
+    std::string Text;
+};
+
+// The lines that hold a formula or a qualifier: blanks removed, empty and "//" lines left out.
+std::vector<NumberedLine> FormulaLinesOf(const std::vector<std::string>& lines) {
+    std::vector<NumberedLine> formulas;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string text = lines[i];
+        if (NormaliseBlanks(text, kBlanksRemoveAll) == 0 || StartsWith(text, kComment)) {
+            continue;
+        }
+        formulas.push_back({static_cast<int>(i) + 1, std::move(text)});
+    }
+    return formulas;
+}
+
+// The editor line (from 0) where the formula read from `start` begins: empty lines before it
+// are part of what ReadFormulaFromEditor consumes.
+int FirstFormulaLine(const std::vector<std::string>& lines, int start) {
+    for (std::size_t i = static_cast<std::size_t>(start); i < lines.size(); ++i) {
+        std::string text = lines[i];
+        if (NormaliseBlanks(text, kBlanksTidy) > 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return start;
+}
+
+bool IsEmptyFormula(const FormulaParts& parts) {
+    return std::all_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); });
+}
+
+// The records that name the tables of an audit formula in words, by table letter: the page's
+// own table, or every table of BT.FHB (at most A to Y) on the inter-table page.
+std::array<TableParamRecord, cffx::kTableCount> WordTables(int table, const TableParamRecord& own) {
+    std::array<TableParamRecord, cffx::kTableCount> tables{};
+    if (table > 0) {
+        if (table <= cffx::kTableCount) {
+            tables[static_cast<std::size_t>(table - 1)] = own;
+        }
+        return tables;
+    }
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    if (!directory.IsOpen()) {
+        return tables;
+    }
+    const int count = std::min<int>(directory.RecordCount(), cffx::kTableCount);
+    for (int t = 1; t <= count; ++t) {
+        if (!ReadTableParams(directory, t, tables[static_cast<std::size_t>(t - 1)])) {
+            tables[static_cast<std::size_t>(t - 1)] = TableParamRecord{};
+        }
+    }
+    return tables;
+}
+
+// Splits at ';'.
+std::vector<std::string> Pieces(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t semicolon = text.find(';'); ; semicolon = text.find(';', start)) {
+        pieces.emplace_back(text.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
+        if (semicolon == std::string_view::npos) {
+            break;
+        }
+        start = semicolon + 1;
+    }
+    return pieces;
+}
+
+// The criterion width of type-V and type-U estimation tables.
+int CriterionWidth(const TableParamRecord& record) { return record.ValueB; }
+
+}  // namespace
+
+int FH_GS::Fail(int error, int line) {
+    error_ = error;
+    FormulaErrorState = error;
+    return line;
+}
+
+void FH_GS::Load(int table, const TableParamRecord& record) {
+    table_ = table;
+    record_ = record;
+    source_.clear();
+    const std::string name = FormulaSourceFileName(kind_, table_);
+    const std::string folder = PageFolder(kind_);
+    if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
+        return;
+    }
+    std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
+    if (!lines) {
+        return;
+    }
+    if (kind_ != FormulaBlockKind::BaseAudit) {
+        source_ = std::move(*lines);
+        return;
+    }
+    for (std::size_t i = 0; i < lines->size(); i += 3) {
+        FormulaParts parts;
+        for (std::size_t k = 0; k < 3 && i + k < lines->size(); ++k) {
+            parts[k] = (*lines)[i + k];
+        }
+        const int count = FormatFormulaParts(parts);
+        source_.insert(source_.end(), parts.begin(), parts.begin() + count);
+    }
+}
+
+void FH_GS::Attach(PageLines& editor) {
+    editor_ = &editor;
+    editor.SetLines(source_);
+    editor.SetCaret(caretLine_, caretColumn_);
+    editor.SetTopLine(topLine_);
+}
+
+bool FH_GS::ReadEditor() {
+    if (editor_ == nullptr) {
+        return true;
+    }
+    caretLine_ = editor_->CaretLine();
+    caretColumn_ = editor_->CaretColumn();
+    topLine_ = editor_->TopLine();
+    return ReadEditorLines(*editor_, source_);
+}
+
+bool FH_GS::WorkLines(std::vector<std::string>& lines) {
+    unreadable_ = false;
+    if (editor_ == nullptr) {
+        lines = source_;
+        return true;
+    }
+    unreadable_ = !ReadEditorLines(*editor_, lines);
+    return !unreadable_;
+}
+
+int FH_GS::CheckAndCompile() {
+    int result = 0;
+    switch (kind_) {
+        case FormulaBlockKind::BaseAudit:
+            result = CompileAudit();
+            break;
+        case FormulaBlockKind::BaseCompute:
+        case FormulaBlockKind::EstimationCompute:
+            result = CompileCompute();
+            break;
+        case FormulaBlockKind::EstimationExtraction:
+            result = CompileExtraction();
+            break;
+        default:
+            return 0;
+    }
+    if (result != 0 && !unreadable_) {
+        ReportFormulaError(result);
+        if (result > 0 && editor_ != nullptr) {
+            editor_->SetCaret(result - 1, 0);
+            editor_->SetTopLine(result - 1);
+        }
+    }
+    return result;
+}
+
+int FH_GS::CompileAudit() {
+    error_ = 0;
+    FormulaErrorState = 0;
+    std::vector<std::string> lines;
+    if (!WorkLines(lines)) {
+        return 1;
+    }
+    cffx cx;
+    cx.LoadTableParameters(table_, true);
+    cx.LoadCodeStructure(true);
+    cx.FormulaUse = kPerUnitFormulaUse;
+    const auto tables = WordTables(table_, record_);
+
+    compiled_.clear();
+    std::string words;
+    std::string cells;
+    std::string output;
+    for (int start = 0; start < static_cast<int>(lines.size());) {
+        FormulaParts parts;
+        const int line = FirstFormulaLine(lines, start) + 1;
+        const int used = ReadFormulaFromEditor(start, lines, parts);
+        if (used <= 0) {
+            break;
+        }
+        start += used;
+        if (IsEmptyFormula(parts) || StartsWith(parts[0], kComment)) {
+            continue;
+        }
+        const std::string& message = StartsWith(parts[1], kComment) ? std::string() : parts[1];
+        const std::string& shown = StartsWith(parts[2], kComment) ? std::string() : parts[2];
+
+        WildcardExpansion expansion;
+        if (!PrepareWildcards(parts[0], record_.Rows, record_.Columns, expansion)) {
+            return Fail(kErrorWildcards, line);
+        }
+        const std::size_t needed = compiled_.size() + 3 * expansion.Rows.size() * expansion.Columns.size();
+        if (needed > compiled_.capacity()) {
+            compiled_.reserve(std::max(needed, 2 * compiled_.capacity()));
+        }
+        for (const int row : expansion.Rows) {
+            for (const int column : expansion.Columns) {
+                const std::string condition = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+                std::string source = condition;
+                if (!cx.CompileFormula(source, output, kConditionFormula)) {
+                    return Fail(cx.ErrorState(), line);
+                }
+                compiled_.push_back(output);  // the compiler writes upper case
+                if (message.empty() || shown.empty()) {
+                    RenderFormulaWords(table_, condition, words, tables, cells);
+                }
+                // Words and cells come from the upper-cased condition; only the names of other
+                // tables on the inter-table page may hold small letters.
+                compiled_.push_back(!message.empty() ? text::UpperCase(message)
+                                    : table_ == 0    ? text::UpperCase(words)
+                                                     : words);
+                if (shown.empty()) {
+                    compiled_.push_back(cells);
+                    continue;
+                }
+                const std::string replaced = SubstituteWildcards(shown, row, column, expansion.Class);
+                for (std::string piece : Pieces(replaced)) {
+                    if (!cx.CompileFormula(piece, output, kValueFormula)) {
+                        return Fail(cx.ErrorState(), line);
+                    }
+                }
+                compiled_.push_back(text::UpperCase(replaced));
+            }
+        }
+    }
+    return 0;
+}
+
+int FH_GS::CompileCompute() {
+    error_ = 0;
+    FormulaErrorState = 0;
+    std::vector<std::string> lines;
+    if (!WorkLines(lines)) {
+        return 1;
+    }
+    const bool estimation = kind_ == FormulaBlockKind::EstimationCompute;
+    cffx cx;
+    cx.LoadTableParameters(estimation ? 0 : table_, true);
+    cx.LoadCodeStructure(true);
+    const char type = record_.Type == 'U' || record_.Type == 'V' ? 'X' : record_.Type;
+    cx.EstimationType = type;
+    cx.EstimationRows = record_.Rows;
+    cx.EstimationColumns = record_.Columns;
+    cx.FormulaUse = estimation ? kEstimationFormulaUse : kPerUnitFormulaUse;
+    const int kind = estimation ? kAreaComputeFormula : kComputeFormula;
+    const int rows = type == 'F' ? record_.Columns : record_.Rows;
+    const int columns = type == 'F' ? 1 : record_.Columns;
+
+    compiled_.clear();
+    std::string output;
+    for (const NumberedLine& line : FormulaLinesOf(lines)) {
+        WildcardExpansion expansion;
+        if (!PrepareWildcards(line.Text, rows, columns, expansion)) {
+            return Fail(kErrorWildcards, line.Number);
+        }
+        for (const int row : expansion.Rows) {
+            for (const int column : expansion.Columns) {
+                std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+                if (!cx.CompileFormula(source, output, kind)) {
+                    return Fail(cx.ErrorState(), line.Number);
+                }
+                compiled_.push_back(text::UpperCase(output));
+            }
+        }
+    }
+    return 0;
+}
+
+int FH_GS::CompileExtraction() {
+    tasks_.clear();
+    single_ = 0;
+    error_ = 0;
+    FormulaErrorState = 0;
+    std::vector<std::string> lines;
+    if (!WorkLines(lines)) {
+        return 1;
+    }
+    cffx cx;
+    cx.AddUsedTasks = true;
+    const int scope = record_.ValueA;
+    const TaskContext& context = Context();
+    if (scope >= kCrossTaskScope && context.CurrentTask.SetId.empty()) {
+        return Fail(kErrorNoTaskSet, 1);
+    }
+    if (!cx.LoadParticipatingTasks(scope)) {
+        return Fail(kErrorTooFewTasks, 1);
+    }
+    cx.LoadTableParameters(0, true);
+    cx.LoadCodeStructure(true);
+    cx.FormulaUse = kEstimationFormulaUse;
+    cx.EstimationType = record_.Type;
+    cx.EstimationRows = record_.Rows;
+    cx.EstimationColumns = record_.Columns;
+    int rows = record_.Rows;
+    int columns = record_.Columns;
+    switch (record_.Type) {
+        case 'F':
+        case 'H':
+            rows = record_.Columns;
+            columns = 1;
+            break;
+        case 'C':
+        case 'L':
+            columns = 1;
+            break;
+        case 'U':
+            cx.EstimationType = 'X';
+            cx.EstimationRows = rows = CriterionWidth(record_);
+            break;
+        case 'V':
+            cx.EstimationType = 'X';
+            cx.EstimationColumns = columns = CriterionWidth(record_);
+            break;
+        default:
+            break;
+    }
+
+    const std::vector<NumberedLine> formulas = FormulaLinesOf(lines);
+    const auto isQualifier = [](const NumberedLine& line) { return StartsWith(line.Text, kQualifierMark); };
+    std::string output;
+    // Compiles every copy of one formula line and appends it; `task` (from 1, 0 none) is the
+    // participating task whose year every copy must name. 0, or the failing line.
+    const auto compileLine = [&](const NumberedLine& line, int task, bool qualifiedBlock) {
+        WildcardExpansion expansion;
+        if (!PrepareWildcards(line.Text, rows, columns, expansion)) {
+            return Fail(kErrorWildcards, line.Number);
+        }
+        for (const int row : expansion.Rows) {
+            for (const int column : expansion.Columns) {
+                std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+                if (!cx.CompileFormula(source, output, kAreaExtractFormula)) {
+                    return Fail(cx.ErrorState(), line.Number);
+                }
+                if (cx.Mixed()) {
+                    single_ = 1;
+                }
+                if (qualifiedBlock && single_ != 0) {
+                    return Fail(kErrorMixedInQualifiedBlock, line.Number);
+                }
+                if (task > 0 && !cffx::ReferencesMatchYear(output, cx.Participating(task - 1).Task)) {
+                    return Fail(kErrorWrongTaskYear, line.Number);
+                }
+                compiled_.push_back(text::UpperCase(output));
+            }
+        }
+        return 0;
+    };
+    // Checks a qualifier line and appends its normalised form. 0, or the failing line.
+    int periods = 0;
+    const auto qualify = [&](const NumberedLine& line) {
+        std::string normalised;
+        if (!cx.CheckTaskQualifier(std::string_view(line.Text).substr(kQualifierMark.size()), normalised, periods)) {
+            return Fail(cx.ErrorState(), line.Number);
+        }
+        compiled_.push_back(text::UpperCase(normalised));
+        return 0;
+    };
+
+    // First pass: every line once, qualifiers in place.
+    compiled_.clear();
+    int result = 0;
+    bool afterQualifier = false;
+    bool qualifiedBlock = false;
+    for (const NumberedLine& line : formulas) {
+        if (isQualifier(line)) {
+            if (scope < kTaskListScope) {
+                continue;
+            }
+            if ((result = qualify(line)) != 0) {
+                break;
+            }
+            if (periods > 1 || afterQualifier) {
+                if (single_ != 0) {
+                    result = Fail(kErrorMixedAfterQualifiers, line.Number);
+                    break;
+                }
+                qualifiedBlock = true;
+            }
+            afterQualifier = true;
+            continue;
+        }
+        afterQualifier = false;
+        if ((result = compileLine(line, 0, qualifiedBlock)) != 0) {
+            break;
+        }
+    }
+
+    // The tasks the formulas use.
+    const int used = cx.UsedTaskCount();
+    for (int i = 0; i < used; ++i) {
+        tasks_.push_back(scope >= kCrossTaskScope ? cx.Participating(cx.UsedTask(i) - 1).Task : context.CurrentTask);
+    }
+    if (scope < kCrossTaskScope && used > 1) {
+        tasks_.resize(1);
+        if (result == 0) {
+            result = Fail(kErrorSeveralTasks, 1);
+        }
+    }
+    if (result != 0) {
+        return result;
+    }
+    if (scope >= kTaskListScope && tasks_.empty()) {
+        return Fail(kErrorNoTaskUsed, 1);
+    }
+    if (tasks_.empty() || single_ != 0) {
+        return 0;
+    }
+
+    // Second pass: the formulas after a run of qualifiers are compiled once under each of them,
+    // so that each section names one task, whose year its formulas must keep to.
+    compiled_.clear();
+    cx.Clear();
+    for (std::size_t i = 0; i < formulas.size();) {
+        if (!isQualifier(formulas[i])) {
+            if ((result = compileLine(formulas[i], 0, false)) != 0) {
+                return result;
+            }
+            ++i;
+            continue;
+        }
+        if ((result = qualify(formulas[i])) != 0) {
+            return result;
+        }
+        std::size_t first = i + 1;
+        while (first < formulas.size() && isQualifier(formulas[first])) {
+            ++first;
+        }
+        std::size_t end = first;
+        for (; end < formulas.size() && !isQualifier(formulas[end]); ++end) {
+            if ((result = compileLine(formulas[end], cx.CurrentParticipatingTask, false)) != 0) {
+                return result;
+            }
+        }
+        i = first > i + 1 ? i + 1 : end;
+    }
+    if (record_.Type != 'X' && scope % kTaskListScope == kSingleTargetScope) {
+        single_ = CheckSingleTargets(rows, columns);
+    }
+    return 0;
+}
+
+int FH_GS::CheckSingleTargets(int rows, int columns) const {
+    if (rows <= 0 || columns <= 0) {
+        return compiled_.empty() ? 1 : 0;
+    }
+    std::vector<bool> targeted(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    for (const std::string& line : compiled_) {
+        if (StartsWith(line, kComment)) {
+            std::string header = line.substr(kComment.size());
+            std::string setId;
+            int year = 0;
+            int periodCount = 0;
+            PeriodList periods{};
+            NormaliseCrossTaskHeader(header, setId, year, periodCount, periods);
+            if (periodCount > 1 && Context().CurrentPeriod > 0) {
+                return 0;
+            }
+            continue;
+        }
+        const std::size_t at = line.find("[AA(");
+        if (at == std::string::npos) {
+            continue;
+        }
+        int row = 0;
+        int column = 0;
+        if (std::sscanf(line.c_str() + at + 4, "%d,%d", &row, &column) != 2 || row < 1 || row > rows ||
+            column < 1 || column > columns) {
+            return 0;
+        }
+        const std::size_t cell = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
+                                 static_cast<std::size_t>(column - 1);
+        if (targeted[cell]) {
+            return 0;
+        }
+        targeted[cell] = true;
+    }
+    return 1;
+}
+
+std::vector<std::string> FH_GS::SourceFileLines(bool toTemp) const {
+    std::vector<std::string> lines;
+    if (kind_ == FormulaBlockKind::BaseAudit) {
+        if (toTemp) {
+            lines.emplace_back(kAuditBlockMarker);
+        }
+        for (int start = 0; start < static_cast<int>(source_.size());) {
+            FormulaParts parts;
+            const int used = ReadFormulaFromEditor(start, source_, parts);
+            if (used <= 0) {
+                break;
+            }
+            start += used;
+            if (!IsEmptyFormula(parts)) {
+                lines.insert(lines.end(), parts.begin(), parts.end());
+            }
+        }
+        return lines;
+    }
+    for (std::string line : source_) {
+        if (NormaliseBlanks(line, kBlanksTidy) > 0) {
+            lines.push_back(text::UpperCase(line));
+        }
+    }
+    return lines;
+}
+
+int FH_GS::Save(bool toTemp) {
+    const int failed = toTemp ? 0 : 1;
+    if (!toTemp) {
+        if (const int result = CheckAndCompile(); result != 0) {
+            return result;
+        }
+    }
+    if (!ReadEditor()) {
+        return failed;
+    }
+    PageFiles files;
+    if (toTemp) {
+        const std::string folder = Context().TempFolder;
+        if (folder.empty()) {
+            return failed;
+        }
+        files.Text(files::JoinWindowsPath(folder, kTempBlockName), SourceFileLines(true));
+        return files.Commit() ? 1 : failed;
+    }
+    const std::string folder = PageFolder(kind_);
+    const std::string sourceName = FormulaSourceFileName(kind_, table_);
+    if (folder.empty() || sourceName.empty()) {
+        return failed;
+    }
+    files.Text(files::JoinWindowsPath(folder, sourceName), SourceFileLines(false));
+    files.Text(files::JoinWindowsPath(folder, FormulaCompiledFileName(kind_, table_)), compiled_);
+    if (kind_ == FormulaBlockKind::EstimationExtraction) {
+        const std::string taskList = files::JoinWindowsPath(folder, TableTaskListFileName(kind_, table_));
+        const std::int32_t scope = record_.ValueA;
+        if (scope < kTaskListScope) {
+            files.Remove(taskList);
+        } else {
+            const std::int32_t userInts[] = {static_cast<std::int32_t>(tasks_.size()), scope, single_};
+            files.TaskList(taskList, tasks_, userInts);
+        }
+    }
+    return files.Commit() ? 0 : failed;
+}
+
+}  // namespace qv
