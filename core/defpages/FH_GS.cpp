@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <span>
+#include <thread>
 
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/TextLines.h"
@@ -121,6 +124,87 @@ std::vector<std::string> Pieces(std::string_view text) {
 // The criterion width of type-V and type-U estimation tables.
 int CriterionWidth(const TableParamRecord& record) { return record.ValueB; }
 
+// Slices of the copies of audit formulas compiled side by side: a save may expand a page to
+// tens of thousands of formulas, each compiled and put in words.
+constexpr std::size_t kCopiesPerSlice = 4096;
+constexpr unsigned kMostSlices = 8;
+
+// One audit formula ready for expansion.
+struct AuditFormula {
+    int Line = 0;  // the editor line of its condition, from 1
+    WildcardExpansion Expansion;
+    std::string Message;  // part 2, empty when switched off
+    std::string Shown;    // part 3, likewise
+    std::size_t First = 0;  // the number of its first copy among all copies of the page
+};
+
+// The copies of a page's audit formulas, each compiled into its three lines: the compiled
+// condition, the message or the condition in words, the cells to show or those it refers to.
+class AuditCopies {
+public:
+    struct Failure {
+        std::size_t Copy = SIZE_MAX;  // SIZE_MAX: none
+        int Error = 0;
+    };
+
+    AuditCopies(const std::vector<AuditFormula>& formulas, int table,
+                const std::array<TableParamRecord, cffx::kTableCount>& tables)
+        : formulas_(formulas), table_(table), tables_(tables) {}
+
+    const AuditFormula& FormulaOf(std::size_t copy) const {
+        const auto after = std::upper_bound(formulas_.begin(), formulas_.end(), copy,
+                                            [](std::size_t c, const AuditFormula& f) { return c < f.First; });
+        return *(after - 1);
+    }
+
+    // Copies first to last - 1 into out[3 * copy ...] with a context of their own; stops at the
+    // first that fails.
+    Failure Compile(cffx cx, std::size_t first, std::size_t last, std::vector<std::string>& out) const {
+        std::string output;
+        std::string words;
+        std::string cells;
+        for (std::size_t copy = first; copy < last; ++copy) {
+            const AuditFormula& formula = FormulaOf(copy);
+            const WildcardExpansion& expansion = formula.Expansion;
+            const std::size_t local = copy - formula.First;
+            const int row = expansion.Rows[local / expansion.Columns.size()];
+            const int column = expansion.Columns[local % expansion.Columns.size()];
+            const std::string condition = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+            std::string source = condition;
+            if (!cx.CompileFormula(source, output, kConditionFormula)) {
+                return {copy, cx.ErrorState()};
+            }
+            std::string* lines = &out[3 * copy];
+            lines[0] = output;  // the compiler writes upper case
+            if (formula.Message.empty() || formula.Shown.empty()) {
+                RenderFormulaWords(table_, condition, words, tables_, cells);
+            }
+            // Words and cells come from the upper-cased condition; only the names of other
+            // tables on the inter-table page may hold small letters.
+            lines[1] = !formula.Message.empty() ? text::UpperCase(formula.Message)
+                       : table_ == 0            ? text::UpperCase(words)
+                                                : words;
+            if (formula.Shown.empty()) {
+                lines[2] = cells;
+                continue;
+            }
+            const std::string replaced = SubstituteWildcards(formula.Shown, row, column, expansion.Class);
+            for (std::string piece : Pieces(replaced)) {
+                if (!cx.CompileFormula(piece, output, kValueFormula)) {
+                    return {copy, cx.ErrorState()};
+                }
+            }
+            lines[2] = text::UpperCase(replaced);
+        }
+        return {};
+    }
+
+private:
+    const std::vector<AuditFormula>& formulas_;
+    int table_;
+    const std::array<TableParamRecord, cffx::kTableCount>& tables_;
+};
+
 }  // namespace
 
 int FH_GS::Fail(int error, int line) {
@@ -222,10 +306,10 @@ int FH_GS::CompileAudit() {
     cx.FormulaUse = kPerUnitFormulaUse;
     const auto tables = WordTables(table_, record_);
 
-    compiled_.clear();
-    std::string words;
-    std::string cells;
-    std::string output;
+    // Every formula with its wildcards prepared, up to the first whose index list is bad.
+    std::vector<AuditFormula> formulas;
+    std::size_t copies = 0;
+    int badList = 0;
     for (int start = 0; start < static_cast<int>(lines.size());) {
         FormulaParts parts;
         const int line = FirstFormulaLine(lines, start) + 1;
@@ -237,48 +321,42 @@ int FH_GS::CompileAudit() {
         if (IsEmptyFormula(parts) || StartsWith(parts[0], kComment)) {
             continue;
         }
-        const std::string& message = StartsWith(parts[1], kComment) ? std::string() : parts[1];
-        const std::string& shown = StartsWith(parts[2], kComment) ? std::string() : parts[2];
-
-        WildcardExpansion expansion;
-        if (!PrepareWildcards(parts[0], record_.Rows, record_.Columns, expansion)) {
-            return Fail(kErrorWildcards, line);
+        AuditFormula formula;
+        formula.Line = line;
+        formula.Message = StartsWith(parts[1], kComment) ? std::string() : parts[1];
+        formula.Shown = StartsWith(parts[2], kComment) ? std::string() : parts[2];
+        if (!PrepareWildcards(parts[0], record_.Rows, record_.Columns, formula.Expansion)) {
+            badList = line;
+            break;
         }
-        const std::size_t needed = compiled_.size() + 3 * expansion.Rows.size() * expansion.Columns.size();
-        if (needed > compiled_.capacity()) {
-            compiled_.reserve(std::max(needed, 2 * compiled_.capacity()));
-        }
-        for (const int row : expansion.Rows) {
-            for (const int column : expansion.Columns) {
-                const std::string condition = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
-                std::string source = condition;
-                if (!cx.CompileFormula(source, output, kConditionFormula)) {
-                    return Fail(cx.ErrorState(), line);
-                }
-                compiled_.push_back(output);  // the compiler writes upper case
-                if (message.empty() || shown.empty()) {
-                    RenderFormulaWords(table_, condition, words, tables, cells);
-                }
-                // Words and cells come from the upper-cased condition; only the names of other
-                // tables on the inter-table page may hold small letters.
-                compiled_.push_back(!message.empty() ? text::UpperCase(message)
-                                    : table_ == 0    ? text::UpperCase(words)
-                                                     : words);
-                if (shown.empty()) {
-                    compiled_.push_back(cells);
-                    continue;
-                }
-                const std::string replaced = SubstituteWildcards(shown, row, column, expansion.Class);
-                for (std::string piece : Pieces(replaced)) {
-                    if (!cx.CompileFormula(piece, output, kValueFormula)) {
-                        return Fail(cx.ErrorState(), line);
-                    }
-                }
-                compiled_.push_back(text::UpperCase(replaced));
-            }
-        }
+        formula.First = copies;
+        copies += formula.Expansion.Rows.size() * formula.Expansion.Columns.size();
+        formulas.push_back(std::move(formula));
     }
-    return 0;
+
+    // The copies compiled in slices side by side; the first failure in editor order counts.
+    const AuditCopies work{formulas, table_, tables};
+    std::vector<std::string> out(3 * copies);
+    const unsigned slices = copies < kCopiesPerSlice ? 1U : std::clamp(std::thread::hardware_concurrency(), 1U, kMostSlices);
+    std::vector<AuditCopies::Failure> failures(slices);
+    {
+        std::vector<std::jthread> threads;
+        for (unsigned k = 1; k < slices; ++k) {
+            threads.emplace_back([&, k] {
+                failures[k] = work.Compile(cx, copies * k / slices, copies * (k + 1) / slices, out);
+            });
+        }
+        failures[0] = work.Compile(cx, 0, copies / slices, out);
+    }
+    const auto failed = std::min_element(failures.begin(), failures.end(),
+                                         [](const auto& a, const auto& b) { return a.Copy < b.Copy; });
+    if (failed->Copy < copies) {
+        out.resize(3 * failed->Copy);
+        compiled_ = std::move(out);
+        return Fail(failed->Error, work.FormulaOf(failed->Copy).Line);
+    }
+    compiled_ = std::move(out);
+    return badList != 0 ? Fail(kErrorWildcards, badList) : 0;
 }
 
 int FH_GS::CompileCompute() {

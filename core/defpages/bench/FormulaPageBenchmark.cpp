@@ -1,11 +1,14 @@
 // Saving an audit page whose 100 wildcard lines expand over a table of 500 rows to 50,000
 // formulas (each compiled, rendered in words with its cells, and written with the source file),
-// beside compiling the same 50,000 conditions with the compiler directly, in one run.
+// beside compiling the same 50,000 conditions with the compiler directly, in one run. Two more
+// show where the page's time goes: the compilation with words and cells but no files, and the
+// words alone.
 // Run by hand:  qv_formula_page_bench  (the task lives in a temporary machine root made for the
 // run and removed after it).
 
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,6 @@
 #include "core/defpages/MemoryLines.h"
 #include "core/formula/cffx.h"
 #include "core/wildcards/FormulaWords.h"
-#include <array>
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
@@ -143,6 +145,7 @@ void BM_CompileDirectly(benchmark::State& state) {
     state.counters["formulas/s"] = benchmark::Counter(kFormulas, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The page's compilation (words and cells included) without writing its files.
 void BM_CompileOnly(benchmark::State& state) {
     BenchTask& task = Task();
     for (auto _ : state) {
@@ -154,6 +157,7 @@ void BM_CompileOnly(benchmark::State& state) {
         if (page.CompileAudit() != 0) std::abort();
     }
 }
+// The conditions in words with their cells, one after another.
 void BM_WordsOnly(benchmark::State& state) {
     BenchTask& task = Task();
     std::array<TableParamRecord, 25> tables{};

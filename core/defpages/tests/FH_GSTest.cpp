@@ -190,6 +190,41 @@ TEST_F(FH_GSTest, AFailedFormulaIsShownWithItsLineAndNothingIsWritten) {
     }
 }
 
+// A page of many copies is compiled in slices side by side: the result is that of one pass,
+// and the first failure in editor order counts wherever its slice lies.
+TEST_F(FH_GSTest, ManyCopiesCompileAsOnePass) {
+    TableParamRecord big = test::BaseTable("大表", 120, 100);
+    big.ValueA = 1;
+    test::WriteBaseTables({big});
+    FH_GS& audit = Page(FormulaBlockKind::BaseAudit, 1, big, {"A(*,*)>=0", "A(*,1)>A(*+1,1)", "2:next"});
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(audit.Save(false), 2) << "row 121 of the last copy does not exist";
+    EXPECT_EQ(audit.ErrorState(), 5);
+    EXPECT_EQ(audit.Compiled().size(), 3U * (12000 + 119)) << "every copy before the failing one";
+
+    FH_GS& second = Page(FormulaBlockKind::BaseAudit, 1, big, {"A(*,*)>=0{1~60}", "A(*,1)>A(*+1,1)", "A(*,*)>A(1,101)"});
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(second.Save(false), 2) << "the earlier failure counts, though a later formula fails in an earlier copy";
+
+    FH_GS& good = Page(FormulaBlockKind::BaseAudit, 1, big, {"A(*,*)>=0", "3:A(*,*)"});
+    ASSERT_EQ(good.Save(false), 0);
+    const std::vector<std::string> compiled = Lines(Para("FHBRLTJG.04A"));
+    ASSERT_EQ(compiled.size(), 3U * 12000);
+    cffx cx;
+    cx.LoadTableParameters(1, true);
+    cx.FormulaUse = kPerUnitFormulaUse;
+    for (const int copy : {0, 4095, 4096, 6000, 11999}) {
+        const int row = copy / 100 + 1;
+        const int column = copy % 100 + 1;
+        const std::string cell = "A(" + std::to_string(row) + "," + std::to_string(column) + ")";
+        std::string source = cell + ">=0";
+        std::string output;
+        ASSERT_EQ(cx.CompileFormula(source, output, kConditionFormula), 1);
+        EXPECT_EQ(compiled[3 * static_cast<std::size_t>(copy)], output) << copy;
+        EXPECT_EQ(compiled[3 * static_cast<std::size_t>(copy) + 2], cell) << copy;
+    }
+}
+
 TEST_F(FH_GSTest, TheWorkBlockOfAnAuditPageStartsWithItsMarker) {
     FH_GS& audit = Page(FormulaBlockKind::BaseAudit, 1, tableA, {"A(1,1)>", "2:msg", "B(1,1)>0"});
     EXPECT_EQ(audit.Save(true), 1) << "written without a check";

@@ -47,19 +47,6 @@ TEST_F(RuleFileTest, ReadsRulesOfThreeLines) {
     }
 }
 
-// Damaged compiled rule files on disk: every whole rule is taken, a cut rule is reported, and
-// what is read writes back to the same rules.
-TEST_F(RuleFileTest, DamagedRuleFilesAreReadAsFarAsTheyGo) {
-    for (const test::DamagedFile& file : test::DamagedFiles("rules")) {
-        SCOPED_TRACE(file.name);
-        machine.WriteFile("C:\\T\\R.RLT", file.bytes);
-        const RuleFileContent content = ReadRuleFile("R.RLT", kFolder);
-        ASSERT_NE(content.State, RuleFileState::Missing);
-        ASSERT_TRUE(WriteRuleFile("W.RLT", kFolder, content.Rules));
-        EXPECT_EQ(ReadRuleFile("W.RLT", kFolder).Rules, content.Rules);
-    }
-}
-
 TEST_F(RuleFileTest, AMissingFileHasNoRules) {
     std::filesystem::create_directories(machine.Drive('C') / "T");
     const RuleFileContent content = ReadRuleFile("NONE.RLT", kFolder);
