@@ -23,6 +23,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/preview/PreviewControls.h"
+#include "printing/printedits/TXGBT.h"
 
 namespace orvenda {
 
@@ -103,11 +104,10 @@ void TPreForm::BuildControls() {
     OK = tool("OK", "打印", nullptr, 380, 4, 48, &TPreForm::OKClick);
     OneOK = tool("OneOK", "打当前页", nullptr, 430, 4, 72, &TPreForm::OneOKClick);
     PreSetup = tool("PreSetup", "打印属性", nullptr, 504, 4, 72, &TPreForm::PreSetupClick);
-    XG_bt = tool("XG_bt", "改标题", nullptr, 578, 4, 60, &TPreForm::ExitClick);
+    XG_bt = tool("XG_bt", "改标题", nullptr, 578, 4, 60, &TPreForm::XG_btClick);
     XG_hbt = tool("XG_hbt", "改横表头", nullptr, 640, 4, 72, &TPreForm::ExitClick);
     Exit = tool("Exit", "退出", nullptr, 714, 4, 48, &TPreForm::ExitClick);
-    // The title and header editors are not part of this program yet.
-    XG_bt->setEnabled(false);
+    // The header editor is not part of this program yet.
     XG_hbt->setEnabled(false);
 
     auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TPreForm::*handler)()) {
@@ -404,6 +404,11 @@ void TPreForm::Relay() {
 }
 
 void TPreForm::ExitClick() { Close(); }
+
+void TPreForm::XG_btClick() {
+    auto editor = qv::ui::NewForm<TXGBT>();
+    if (editor->Execute(pages_->record)) Relay();
+}
 
 void TPreForm::OKClick() {
     Canvas().Clear();

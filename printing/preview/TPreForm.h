@@ -84,6 +84,7 @@ public:
 
     // Handlers.
     void ExitClick();
+    void XG_btClick();
     void OKClick();
     void OneOKClick();
     void PreSetupClick();

@@ -397,5 +397,32 @@ TEST_F(TPreFormTest, FontDialogsChangeTheTitlesAndTheBody) {
     EXPECT_EQ(fonts, 4);
 }
 
+TEST_F(TPreFormTest, ChangedTitlesPrintAtOnceAndAbandonedOnesLeaveThePreviewAsItWas) {
+    record.MainTitle = Gb("原来的标题");
+    const TPreForm::ValueRows values = {{1.5, 2.5}};
+    ASSERT_EQ(Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", &values, oneRow); },
+                      [&](TPreForm& f) {
+                          dialogs.OnForm("TXGBT", [](qv::ui::TForm& t) {
+                              qv::test::SetText(t, "BtZbt", Gb("放弃的标题"));
+                              qv::test::Click(t, "Cancel");
+                          });
+                          qv::test::Click(f, "XG_bt");
+                          dialogs.OnForm("TXGBT", [](qv::ui::TForm& t) {
+                              qv::test::SetText(t, "BtZbt", Gb("改过的标题"));
+                              qv::test::SetText(t, "BtBbbh", Gb("企09表"));
+                              qv::test::Click(t, "OK");
+                          });
+                          qv::test::Click(f, "XG_bt");
+                          f.OKClick();
+                      }),
+              1);
+    const std::string text = qv::test::PdfText(pdf);
+    EXPECT_NE(text.find("改过的标题"), std::string::npos) << text;
+    EXPECT_NE(text.find("企09表"), std::string::npos) << text;
+    EXPECT_EQ(text.find("原来的标题"), std::string::npos);
+    EXPECT_EQ(text.find("放弃的标题"), std::string::npos);
+    EXPECT_EQ(record.MainTitle, Gb("原来的标题")) << "the caller's record is not touched";
+}
+
 }  // namespace
 }  // namespace orvenda
