@@ -1,0 +1,499 @@
+#include "tables/retrieval/RetrievalRun.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <span>
+
+#include "core/context/TaskContext.h"
+#include "core/evaluator/BdsQz.h"
+#include "core/evaluator/FormulaProgram.h"
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/StopKey.h"
+#include "core/layout/FieldValue.h"
+#include "core/sort/RecordSort.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+#include "tables/retrieval/ResultSettings.h"
+
+namespace qv {
+
+namespace {
+
+// Records read or written in one go.
+constexpr std::int32_t kBatch = 256;
+constexpr std::uint8_t kTextType = 1;
+constexpr std::uint8_t kDoubleType = 6;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Layout {
+    std::vector<FieldDescriptor> Fields;
+    std::uint16_t RecordLength = 0;
+    std::int32_t CodeFields = 0;
+};
+
+Layout LayoutOf(r_open& file) {
+    Layout layout;
+    layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
+    if (!layout.Fields.empty()) {
+        file.ReadFields(layout.Fields.data());
+    }
+    layout.RecordLength = file.RecordLength();
+    layout.CodeFields = file.GetUserInt(2);
+    return layout;
+}
+
+bool SameLayout(const Layout& a, const Layout& b) {
+    if (a.RecordLength != b.RecordLength || a.Fields.size() != b.Fields.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.Fields.size(); ++i) {
+        const FieldDescriptor& x = a.Fields[i];
+        const FieldDescriptor& y = b.Fields[i];
+        if (x.Name != y.Name || x.Type != y.Type || x.Width != y.Width || x.Decimals != y.Decimals ||
+            x.First != y.First || x.Last != y.Last) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The work files of one run, deleted unless the run hands them on.
+class WorkFiles {
+public:
+    explicit WorkFiles(std::string folder) : folder_(std::move(folder)) {}
+    ~WorkFiles() {
+        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+            if (name != kept_) {
+                DeleteFiles(name, folder_);
+            }
+        }
+    }
+    void Keep(std::string_view name) { kept_ = name; }
+    const std::string& Folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    std::string_view kept_;
+};
+
+// Appends records through a buffer of kBatch records.
+class BatchWriter {
+public:
+    BatchWriter(r_open& file, std::size_t length) : file_(file), length_(length), buffer_(length * kBatch) {}
+    std::uint8_t* Next() {
+        if (count_ == kBatch && !Flush()) {
+            failed_ = true;
+            count_ = 0;
+        }
+        return buffer_.data() + length_ * static_cast<std::size_t>(count_++);
+    }
+    bool Flush() {
+        if (count_ > 0 && file_.WriteRecords(file_.RecordCount() + 1, buffer_.data(), count_) != count_) {
+            failed_ = true;
+        }
+        count_ = 0;
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    r_open& file_;
+    std::size_t length_;
+    std::vector<std::uint8_t> buffer_;
+    std::int32_t count_ = 0;
+    bool failed_ = false;
+};
+
+struct Selection {
+    RetrievalStatus Status = RetrievalStatus::Done;
+    std::int32_t Count = 0;
+    std::size_t LongestText = 0;
+    bool Text = false;
+};
+
+std::string Label(std::string_view utf8) { return Gb(utf8); }
+
+// True when the condition ends in a comparison or a logical operator (or decides by IF), so that
+// its value is a truth; a condition that is only a number selects nothing.
+bool GivesTruth(const FormulaProgram& program) {
+    const std::vector<FormulaInstruction>& code = program.Instructions();
+    if (code.empty()) {
+        return false;
+    }
+    for (const FormulaInstruction& instruction : code) {
+        if (instruction.Op == FormulaOp::If) {
+            return true;
+        }
+    }
+    switch (code.back().Op) {
+        case FormulaOp::Equal:
+        case FormulaOp::NotEqual:
+        case FormulaOp::Greater:
+        case FormulaOp::Less:
+        case FormulaOp::GreaterEqual:
+        case FormulaOp::LessEqual:
+        case FormulaOp::And:
+        case FormulaOp::Or:
+        case FormulaOp::Not:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Selects the units of every database into LSSJK and their keys into INX.
+Selection Select(const RetrievalSpec& spec, const Layout& layout, r_open& selection, r_open& keys,
+                 Progress& progress, std::string_view dataFolder) {
+    Selection out;
+    FormulaProgram condition;
+    FormulaProgram sortKey;
+    const bool everyUnit = spec.Condition.empty();
+    if (!everyUnit) {
+        condition.Decode(spec.Condition, FormulaDialect::Record);
+    }
+    const bool truth = everyUnit || GivesTruth(condition);
+    sortKey.Decode(spec.SortKey, FormulaDialect::Record);
+    const std::size_t length = layout.RecordLength;
+    const int firstValue = layout.CodeFields + 1;
+    const int lastField = static_cast<int>(layout.Fields.size());
+    BatchWriter units(selection, length);
+    BatchWriter keyRecords(keys, kKeyRecordLength);
+    std::vector<std::uint8_t> records(length * kBatch);
+    bool sawText = false;
+    bool sawNumber = false;
+
+    if (!spec.LabelEachDatabase) {
+        std::int32_t total = 0;
+        for (const std::string& name : spec.Databases) {
+            r_open source(name, dataFolder, kAccessRead);
+            total += source.RecordCount();
+        }
+        progress.Start(Label("正在检索..."), total, true);
+    }
+    for (const std::string& name : spec.Databases) {
+        r_open source(name, dataFolder, kAccessRead);
+        if (!source.IsOpen()) {
+            continue;
+        }
+        if (spec.LabelEachDatabase) {
+            progress.Start(Label("正在检索文件：") + name, source.RecordCount(), true);
+        }
+        // Each database reads its own other periods.
+        BdsQz evaluator;
+        evaluator.OpenPreviousPeriodDatabase(name);
+        const std::int32_t count = source.RecordCount();
+        for (std::int32_t first = 1; first <= count; first += kBatch) {
+            const std::int32_t got = source.ReadRecords(first, records.data(), std::min(kBatch, count - first + 1));
+            if (got <= 0) {
+                out.Status = RetrievalStatus::DiskError;
+                return out;
+            }
+            for (std::int32_t k = 0; k < got; ++k) {
+                if (!progress.Step()) {
+                    out.Status = RetrievalStatus::Stopped;
+                    return out;
+                }
+                const std::span<const std::uint8_t> record(records.data() + length * static_cast<std::size_t>(k),
+                                                           length);
+                FormulaResult result;
+                if (!truth) {
+                    continue;
+                }
+                if (!everyUnit) {
+                    const int kind = evaluator.EvaluateFormula(condition, record, result, kLogicalMode, firstValue,
+                                                               lastField, layout.Fields);
+                    if (kind != kResultInteger || result.Integer == 0) {
+                        continue;
+                    }
+                    result = FormulaResult{};
+                }
+                ++out.Count;
+                std::memcpy(units.Next(), record.data(), length);
+                std::uint8_t* key = keyRecords.Next();
+                std::memset(key, 0, kKeyRecordLength);
+                if (evaluator.EvaluateFormula(sortKey, record, result, 1, firstValue, lastField, layout.Fields) ==
+                    kResultText) {
+                    sawText = true;
+                    const std::string text = text::CutAt(result.TextView(), spec.TextKeyBytes);
+                    std::memcpy(key, text.data(), text.size());
+                    out.LongestText = std::max(out.LongestText, text.size());
+                } else {
+                    sawNumber = true;
+                    le::PutDouble(key + kKeyNumberOffset, result.Number);
+                }
+                le::PutInt32(key + kKeyRecordNumberOffset, out.Count);
+            }
+        }
+    }
+    if (!units.Flush() || !keyRecords.Flush()) {
+        out.Status = RetrievalStatus::DiskError;
+    } else if (sawText && sawNumber) {
+        out.Status = RetrievalStatus::MixedKeys;
+    } else if (out.Count == 0) {
+        out.Status = RetrievalStatus::NoneSelected;
+    }
+    out.Text = sawText;
+    return out;
+}
+
+// Copies the first `kept` units of LSSJK, in the order of the sorted INX, into JSJGZ.
+RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept,
+                               Progress& progress) {
+    const std::size_t length = selection.RecordLength();
+    BatchWriter out(order, length);
+    std::vector<std::uint8_t> keyRecords(static_cast<std::size_t>(kKeyRecordLength) * kBatch);
+    const std::int32_t units = selection.RecordCount();
+    for (std::int32_t first = 1; first <= kept; first += kBatch) {
+        const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), std::min(kBatch, kept - first + 1));
+        if (got <= 0) {
+            return RetrievalStatus::DiskError;
+        }
+        for (std::int32_t k = 0; k < got; ++k) {
+            if (!progress.Step()) {
+                return RetrievalStatus::Stopped;
+            }
+            const std::int32_t n =
+                le::GetInt32(keyRecords.data() + kKeyRecordLength * static_cast<std::size_t>(k) + kKeyRecordNumberOffset);
+            if (n < 1 || n > units || selection.ReadRecord(n, out.Next()) == 0) {
+                return RetrievalStatus::DiskError;
+            }
+        }
+    }
+    return out.Flush() ? RetrievalStatus::Done : RetrievalStatus::DiskError;
+}
+
+RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
+    outcome.Status = status;
+    return outcome;
+}
+
+}  // namespace
+
+void DeleteRetrievalWorkFiles(std::string_view dataFolder) {
+    for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+        DeleteFiles(name, dataFolder);
+    }
+}
+
+RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
+    RetrievalOutcome outcome;
+    const std::string data = Context().DataFolder;
+    if (spec.Databases.empty()) {
+        return Fail(outcome, RetrievalStatus::SourceMissing);
+    }
+    r_open first(spec.Databases.front(), data, kAccessRead);
+    if (!first.IsOpen()) {
+        outcome.Database = spec.Databases.front();
+        return Fail(outcome, RetrievalStatus::SourceMissing);
+    }
+    const Layout layout = LayoutOf(first);
+    // A later database of another layout would be copied byte for byte into the wrong fields.
+    for (std::size_t i = 1; i < spec.Databases.size(); ++i) {
+        r_open other(spec.Databases[i], data, kAccessRead);
+        if (other.IsOpen() && !SameLayout(layout, LayoutOf(other))) {
+            outcome.Database = spec.Databases[i];
+            return Fail(outcome, RetrievalStatus::LayoutDiffers);
+        }
+    }
+
+    WorkFiles work(data);
+    Selection selected;
+    {
+        r_open selection;
+        r_open keys(kKeyWorkFile, kModeCreate, "V1.0", kTypePlain, kKeyRecordLength, data);
+        if (selection.CreateLike(first, kSelectionWorkFile, 0, data) <= 0 || !keys.IsOpen()) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+        first.Close();
+        const Clock::time_point start = Clock::now();
+        selected = Select(spec, layout, selection, keys, progress, data);
+        outcome.SelectSeconds = SecondsSince(start);
+        if ((selection.Close() != 0 || keys.Close() != 0) && selected.Status == RetrievalStatus::Done) {
+            selected.Status = RetrievalStatus::DiskError;
+        }
+    }
+    outcome.Selected = selected.Count;
+    if (selected.Status != RetrievalStatus::Done) {
+        return Fail(outcome, selected.Status);
+    }
+
+    // Texts compare over the longest key text; numbers as the double after the text field.
+    SortKey key;
+    if (selected.Text) {
+        key = SortKey{1, static_cast<std::uint32_t>(selected.LongestText == 0 ? 8 : selected.LongestText), kTextType};
+    } else {
+        key = SortKey{kKeyNumberOffset + 1, kKeyNumberOffset + 8, kDoubleType};
+    }
+    progress.Start(Label("正在排序..."), selected.Count, true);
+    {
+        const Clock::time_point start = Clock::now();
+        StopWindowScope stopSource(progress);
+        const int sorted = SortRecordFile(kKeyWorkFile, data, "", std::span(&key, 1),
+                                          spec.Descending ? kSortDescending : kSortAscending);
+        outcome.SortSeconds = SecondsSince(start);
+        if (sorted == kSortStopped) {
+            return Fail(outcome, RetrievalStatus::Stopped);
+        }
+        if (sorted != kSortDone) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+    }
+
+    const std::int32_t kept =
+        spec.UnitsKept > 0 && spec.UnitsKept < selected.Count ? spec.UnitsKept : selected.Count;
+    {
+        const Clock::time_point start = Clock::now();
+        r_open keys(kKeyWorkFile, data, kAccessReadExclusive);
+        r_open selection(kSelectionWorkFile, data, kAccessReadExclusive);
+        r_open order;
+        if (!keys.IsOpen() || !selection.IsOpen() || order.CreateLike(selection, kOrderWorkFile, 0, data) <= 0) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+        const RetrievalStatus copied = CopyInKeyOrder(keys, selection, order, kept, progress);
+        outcome.CopySeconds = SecondsSince(start);
+        if (copied != RetrievalStatus::Done) {
+            return Fail(outcome, copied);
+        }
+        if (order.Close() != 0) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+    }
+    outcome.Kept = kept;
+    work.Keep(kOrderWorkFile);
+    return outcome;
+}
+
+namespace {
+
+// Moves DATA's JSJGZ over `target` through a work file of the replace helper.
+bool ReplaceWithOrder(const std::string& data, std::string_view target) {
+    files::ReplaceFile replace(data + std::string(target));
+    const std::string& work = replace.WorkPath();
+    const std::string workName = work.substr(work.rfind('\\') + 1);
+    if (MoveFileTo(kOrderWorkFile, data, workName, data) != 1) {
+        DeleteFiles(kOrderWorkFile, data);
+        return false;
+    }
+    return replace.Commit();
+}
+
+}  // namespace
+
+RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_view resultName,
+                                        const ConditionRecord& settings, Progress& progress) {
+    RetrievalOutcome outcome = RunRetrieval(spec, progress);
+    if (outcome.Status != RetrievalStatus::Done) {
+        return outcome;
+    }
+    const std::string data = Context().DataFolder;
+    {
+        // The result carries its own name in its title.
+        r_open order(kOrderWorkFile, data, kAccessUpdate);
+        order.SetTitle(resultName);
+        if (order.Close() != 0) {
+            DeleteFiles(kOrderWorkFile, data);
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+    }
+    if (!ReplaceWithOrder(data, resultName) || !WriteResultSettings(data, resultName, settings)) {
+        return Fail(outcome, RetrievalStatus::DiskError);
+    }
+    return outcome;
+}
+
+RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& progress) {
+    RetrievalOutcome outcome = RunRetrieval(spec, progress);
+    if (outcome.Status != RetrievalStatus::Done) {
+        return outcome;
+    }
+    const std::string data = Context().DataFolder;
+    struct DropOrder {
+        std::string folder;
+        ~DropOrder() { DeleteFiles(kOrderWorkFile, folder); }
+    } dropOrder{data};
+
+    r_open order(kOrderWorkFile, data, kAccessReadExclusive);
+    if (!order.IsOpen()) {
+        return Fail(outcome, RetrievalStatus::DiskError);
+    }
+    const Layout source = LayoutOf(order);
+    const int codeFields = std::clamp(source.CodeFields, 0, static_cast<int>(source.Fields.size()));
+    // Code fields as they are, every value field a double with its decimals.
+    std::vector<FieldDescriptor> fields = source.Fields;
+    int length = 0;
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        if (i >= codeFields) {
+            fields[i].Type = kDoubleType;
+            fields[i].Width = 8;
+        }
+        length += FieldByteCount(fields[i].Type, fields[i].Width);
+    }
+    const std::size_t codeBytes = codeFields == 0 ? 0 : source.Fields[codeFields - 1].Last;
+
+    files::ReplaceFile replace(data + std::string(kQueryResultName));
+    {
+        r_open result(replace.WorkPath(), kModeCreate, "V1.0", kTypePlain, length, "");
+        if (!result.IsOpen() || result.WriteFields(static_cast<int>(fields.size()), fields.data()) == 0) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+        result.SetUserInt(2, codeFields);
+        result.SetTitle(kQueryResultName);
+        std::vector<std::uint8_t> totals(static_cast<std::size_t>(length), 0);
+        std::vector<double> sums(fields.size(), 0.0);
+        // Record 1 is written again with the totals once they are known.
+        if (result.WriteRecord(1, totals.data()) == 0) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+        progress.Start(Label("正在统计..."), order.RecordCount(), true);
+        BatchWriter out(result, static_cast<std::size_t>(length));
+        std::vector<std::uint8_t> record(order.RecordLength());
+        for (std::int32_t r = 1; r <= order.RecordCount(); ++r) {
+            if (!progress.Step()) {
+                return Fail(outcome, RetrievalStatus::Stopped);
+            }
+            if (order.ReadRecord(r, record.data()) == 0) {
+                return Fail(outcome, RetrievalStatus::DiskError);
+            }
+            std::uint8_t* converted = out.Next();
+            std::memset(converted, 0, static_cast<std::size_t>(length));
+            std::memcpy(converted, record.data(), std::min(codeBytes, record.size()));
+            const std::span<std::uint8_t> target(converted, static_cast<std::size_t>(length));
+            for (int f = codeFields; f < static_cast<int>(fields.size()); ++f) {
+                const double value = GetFieldValue(f + 1, source.Fields, record);
+                sums[f] += value;
+                SetFieldValue(f + 1, value, fields, target);
+            }
+        }
+        if (!out.Flush()) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+        if (codeFields >= 2) {
+            const FieldDescriptor& name = fields[1];
+            const std::string total = text::CutAt(Gb("合计"), static_cast<std::size_t>(std::max<int>(name.Width, 0)));
+            std::memcpy(totals.data() + name.First - 1, total.data(), total.size());
+        }
+        for (int f = codeFields; f < static_cast<int>(fields.size()); ++f) {
+            SetFieldValue(f + 1, sums[f], fields, totals);
+        }
+        if (result.WriteRecord(1, totals.data()) == 0 || result.Close() != 0) {
+            return Fail(outcome, RetrievalStatus::DiskError);
+        }
+    }
+    order.Close();
+    if (!replace.Commit()) {
+        return Fail(outcome, RetrievalStatus::DiskError);
+    }
+    return outcome;
+}
+
+}  // namespace qv
