@@ -24,6 +24,7 @@
 #include "platform/ui/TApplication.h"
 #include "printing/preview/PreviewControls.h"
 #include "printing/printedits/TXGBT.h"
+#include "printing/printedits/TXGHBT.h"
 
 namespace orvenda {
 
@@ -105,10 +106,8 @@ void TPreForm::BuildControls() {
     OneOK = tool("OneOK", "打当前页", nullptr, 430, 4, 72, &TPreForm::OneOKClick);
     PreSetup = tool("PreSetup", "打印属性", nullptr, 504, 4, 72, &TPreForm::PreSetupClick);
     XG_bt = tool("XG_bt", "改标题", nullptr, 578, 4, 60, &TPreForm::XG_btClick);
-    XG_hbt = tool("XG_hbt", "改横表头", nullptr, 640, 4, 72, &TPreForm::ExitClick);
+    XG_hbt = tool("XG_hbt", "改横表头", nullptr, 640, 4, 72, &TPreForm::XG_hbtClick);
     Exit = tool("Exit", "退出", nullptr, 714, 4, 48, &TPreForm::ExitClick);
-    // The header editor is not part of this program yet.
-    XG_hbt->setEnabled(false);
 
     auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TPreForm::*handler)()) {
         return MakeFontEdit(this, name, text, hint, QRect(4, y, 150, 24), [this, handler] { (this->*handler)(); });
@@ -408,6 +407,39 @@ void TPreForm::ExitClick() { Close(); }
 void TPreForm::XG_btClick() {
     auto editor = qv::ui::NewForm<TXGBT>();
     if (editor->Execute(pages_->record)) Relay();
+}
+
+void TPreForm::XG_hbtClick() {
+    if (columns_.empty()) return;
+    const int kind = columns_.front().Attrib == 'W' ? 30 : 20;
+    for (qv::HeaderColumnItem& item : columns_) {
+        if (item.Attrib == 'V') item.Attrib = 'L';
+    }
+    auto editor = qv::ui::NewForm<TXGHBT>();
+    const int count = editor->Execute(kind, static_cast<int>(columns_.size()), columns_);
+    columns_.resize(static_cast<std::size_t>(count));
+    if (kind == 20) {
+        for (qv::HeaderColumnItem& item : columns_) {
+            if (item.Attrib == 'L') item.Attrib = 'V';
+        }
+    }
+    TablePages& p = *pages_;
+    p.columns = columns_;
+    if (!editor->Confirmed()) return;
+    const int before = static_cast<int>(p.columnPages.size());
+    p.columnPages.clear();
+    qv::LayoutColumnPages(columns_, p.columnPages);
+    PreparePrintJob(false);
+    if (static_cast<int>(p.columnPages.size()) != before) {
+        SetPagingMaxima(totalPages_);
+        Be_Page->SetPosition(1);
+        En_Page->SetPosition(totalPages_);
+    }
+    if (currentPage_ > totalPages_) {
+        currentPage_ = 1;
+        C_Page->SetPosition(1);
+    }
+    Redraw();
 }
 
 void TPreForm::OKClick() {

@@ -85,6 +85,7 @@ public:
     // Handlers.
     void ExitClick();
     void XG_btClick();
+    void XG_hbtClick();
     void OKClick();
     void OneOKClick();
     void PreSetupClick();

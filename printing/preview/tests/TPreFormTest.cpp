@@ -13,6 +13,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QToolButton>
 
+#include "controls/lists/ParaEditGrid.h"
 #include "controls/small/TElipsisEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
@@ -25,6 +26,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TFont.h"
+#include "printing/printedits/TXGHBT.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -422,6 +424,50 @@ TEST_F(TPreFormTest, ChangedTitlesPrintAtOnceAndAbandonedOnesLeaveThePreviewAsIt
     EXPECT_EQ(text.find("原来的标题"), std::string::npos);
     EXPECT_EQ(text.find("放弃的标题"), std::string::npos);
     EXPECT_EQ(record.MainTitle, Gb("原来的标题")) << "the caller's record is not touched";
+}
+
+TEST_F(TPreFormTest, TheHeaderEditorRefusesAChangedColumnCountAndItsBreaksPrint) {
+    record.MainTitle = Gb("经营表[]");
+    const std::vector<qv::HeaderColumnItem> items = {ColumnItem("项目", 1, 'W', 10), ColumnItem("本年", 1, 'N', 10, 1),
+                                                     ColumnItem("上年", 1, 'N', 10, 1)};
+    const TPreForm::ValueRows values = {{11.5, 12.5}};
+    int pagesAfter = 0;
+    ASSERT_EQ(Preview([&] { return form->PrintTableFromMemory(record, items, true, "", &values, oneRow); },
+                      [&](TPreForm& f) {
+                          EXPECT_EQ(f.TotalPages(), 1);
+                          dialogs.OnForm("TXGHBT", [&](qv::ui::TForm& t) {
+                              // A third data column: the printed numbering would no longer fit.
+                              auto& grid = qv::test::Find<qv::ParaEditGrid>(t, "SzTable");
+                              grid.SetRowCount(5);
+                              const char* cells[] = {"前年", "1", "1", "N", "10"};
+                              for (int col = 1; col <= 5; ++col) grid.SetCells(col, 4, Gb(cells[col - 1]));
+                              dynamic_cast<TXGHBT&>(t).SzTableModify();
+                              dialogs.Answer(qv::ui::mrOk);
+                              qv::test::Click(t, "OK");
+                              EXPECT_TRUE(t.isVisible());
+                              qv::test::Click(t, "Exit");
+                          });
+                          qv::test::Click(f, "XG_hbt");
+                          EXPECT_EQ(f.TotalPages(), 1);
+                          dialogs.OnForm("TXGHBT", [&](qv::ui::TForm& t) {
+                              qv::test::Find<qv::ParaEditGrid>(t, "SzTable").SetRow(3);
+                              qv::test::Click(t, "Page_Add");
+                              qv::test::Click(t, "OK");
+                          });
+                          qv::test::Click(f, "XG_hbt");
+                          pagesAfter = f.TotalPages();
+                          f.OKClick();
+                      }),
+              1);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("有效栏被改变"));
+    EXPECT_EQ(pagesAfter, 2);
+    const auto pages = qv::test::PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2U);
+    EXPECT_NE(pages[0].find("11.5"), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find("12.5"), std::string::npos);
+    EXPECT_NE(pages[1].find("12.5"), std::string::npos) << pages[1];
+    EXPECT_EQ(pages[0].find("前年"), std::string::npos);
 }
 
 }  // namespace
