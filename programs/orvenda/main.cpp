@@ -6,8 +6,10 @@
 
 #include <QtCore/QSocketNotifier>
 
+#include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "platform/ui/TApplication.h"
+#include "tables/retrievalform/TJSB_GL.h"
 
 namespace {
 
@@ -42,6 +44,9 @@ void CloseOnTerminate() {
 int main(int argc, char** argv) {
     return qv::ui::RunProgram(argc, argv, [] {
         CloseOnTerminate();
+        qv::orvenda::Forms().ProduceRetrieval = [](const std::vector<std::string>& databases, int mode) {
+            qv::ui::NewForm<orvenda::TJSB_GL>()->ProduceResult(databases, mode);
+        };
         qv::orvenda::StartOrvenda();
     });
 }

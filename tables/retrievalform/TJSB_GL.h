@@ -1,0 +1,68 @@
+#pragma once
+// "产生检索结果": asks for the condition, sort expression, direction, units kept, result name and
+// comment of a retrieval over the databases the user picked, checks and compiles them, and has
+// the retrieval engine write the result and its settings file.
+
+#include <string>
+#include <vector>
+
+#include "core/conditions/ConditionRecord.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvenda {
+
+class TJSB_GL : public qv::ui::TForm {
+public:
+    explicit TJSB_GL(QWidget* parent = nullptr);
+    ~TJSB_GL() override;
+
+    // Shows the dialog for the databases (names in DATA) and, when confirmed, produces the
+    // result. The number of units selected; 0 when not confirmed, refused, nothing selected or
+    // stopped.
+    int ProduceResult(const std::vector<std::string>& databases, int resultFlag);
+
+    // Flag 1: the settings-file image `record` into the form's condition set (false when it is
+    // not a sound one); flag 0: the form's condition set into `record`.
+    bool CsZh(std::uint8_t* record, int flag);
+    // Checks and compiles the settings; true when usable (a message said why not).
+    bool JscsCheck();
+
+    const qv::ConditionRecord& Settings() const { return settings_; }
+
+    void OKClick();
+    void ExitClick();
+    void ReadfileClick();
+    void WriteFileClick();
+
+protected:
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    void TakeControls();
+    void ShowSettings();
+
+    qv::ConditionRecord settings_;
+    std::string compiledCondition_;
+    std::string compiledSort_;
+    bool confirmed_ = false;
+
+    QLineEdit* Edit;
+    QLineEdit* FileName;
+    QLineEdit* JSTJ;
+    QLineEdit* PxBds;
+    QComboBox* PxDir;
+    QLineEdit* BLHS;
+    QLineEdit* ZS;
+    QPushButton* OK;
+    QPushButton* Exit;
+    QPushButton* Readfile;
+    QPushButton* WriteFile;
+};
+
+}  // namespace orvenda

@@ -1,0 +1,147 @@
+// The retrieval dialog driven offscreen: a result over two databases with its settings file,
+// the settings offered again when the result is regenerated, the name checks, and protected and
+// unprotected targets.
+
+#include "tables/retrievalform/TJSB_GL.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QComboBox>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "tables/retrieval/ResultSettings.h"
+#include "testing/MachineRoot.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+
+class TJSB_GLTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteSampleUnitTask();
+        first = qv::test::WriteUnitDatabase("QY", 6, [](int unit, int field) { return field == 1 ? 10.0 * unit : 0; });
+        second = qv::test::WriteUnitDatabase("QZ", 2, [](int unit, int field) { return field == 1 ? 100.0 : 0; });
+    }
+
+    // Fills the dialog, presses 确定, and leaves with 退出 when it is still open.
+    int Run(const std::vector<std::string>& databases, const std::string& name, const std::string& condition,
+            const std::string& sort, int direction, const std::string& kept,
+            const std::function<void(qv::ui::TForm&)>& before = {}) {
+        dialogs.OnForm("TJSB_GL", [&](qv::ui::TForm& f) {
+            if (before) before(f);
+            qv::test::SetText(f, "FileName", name);
+            qv::test::SetText(f, "JSTJ", condition);
+            qv::test::SetText(f, "PxBds", sort);
+            qv::test::Find<QComboBox>(f, "PxDir").setCurrentIndex(direction);
+            qv::test::SetText(f, "BLHS", kept);
+            qv::test::SetText(f, "ZS", "NOTE");
+            qv::test::Click(f, "OK");
+            if (f.isVisible()) qv::test::Click(f, "Exit");
+        });
+        auto form = qv::ui::NewForm<TJSB_GL>();
+        return form->ProduceResult(databases, 1);
+    }
+
+    std::vector<std::string> Said() const {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs.Messages()) texts.push_back(m.Trimmed());
+        return texts;
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    std::string first;
+    std::string second;
+};
+
+TEST_F(TJSB_GLTest, TwoDatabasesGiveAResultAndItsSettingsAreOfferedAgain) {
+    EXPECT_EQ(Run({first, second}, "top", "A(1,1)>30", "A(1,1)", 1, "3"), 5);
+    const std::string& data = qv::Context().DataFolder;
+    ASSERT_TRUE(qv::FileExistsIn("TOP.043", data));
+    qv::r_open result("TOP.043", data, qv::kAccessRead);
+    EXPECT_EQ(result.RecordCount(), 3);
+    result.Close();
+    const auto settings = qv::ReadResultSettings(data, "TOP.043");
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_STREQ(settings->ResultName.data(), "TOP");
+    EXPECT_STREQ(settings->Condition.data(), "A(1,1)>30");
+    EXPECT_EQ(settings->UnitsKept, 3);
+
+    // Regenerating from the result alone shows what it was made with.
+    std::string shownCondition;
+    std::string shownName;
+    int shownDirection = -1;
+    dialogs.OnForm("TJSB_GL", [&](qv::ui::TForm& f) {
+        shownCondition = qv::test::Text(f, "JSTJ");
+        shownName = qv::test::Text(f, "FileName");
+        shownDirection = qv::test::Find<QComboBox>(f, "PxDir").currentIndex();
+        qv::test::Click(f, "Exit");
+    });
+    auto form = qv::ui::NewForm<TJSB_GL>();
+    EXPECT_EQ(form->ProduceResult({"TOP.043"}, 1), 0);
+    EXPECT_EQ(shownCondition, "A(1,1)>30");
+    EXPECT_EQ(shownName, "TOP");
+    EXPECT_EQ(shownDirection, 1);
+}
+
+TEST_F(TJSB_GLTest, BadNamesAndFormulasKeepTheDialogOpen) {
+    struct Case {
+        const char* name;
+        const char* condition;
+        const char* sort;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"1AB", "", "", "检索结果文件名第一位必须是字母,请修改"},
+        {"A.B", "", "", "结果文件名错,请检查"},
+        {"A_B", "", "", "结果文件名错,请检查"},
+        {"AB", "A(1,1)>>", "", "检索条件错误,请检查"},
+        {"AB", "", "A(1,", "排序表达式错误,请检查"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        EXPECT_EQ(Run({first}, c.name, c.condition, c.sort, 0, "0"), 0);
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb(c.message));
+    }
+    EXPECT_FALSE(qv::FileExistsIn("AB.043", qv::Context().DataFolder));
+}
+
+TEST_F(TJSB_GLTest, AnExistingResultIsReplacedOnlyWhenUnprotectedAndAllowed) {
+    ASSERT_EQ(Run({first}, "r1", "", "", 0, "0"), 6);
+    // Unprotected: No keeps it, Yes replaces it.
+    dialogs.Answer(qv::ui::mrNo);
+    EXPECT_EQ(Run({first}, "r1", "A(1,1)>50", "", 0, "0"), 0);
+    EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("(R1.043)检索结果已存在,是否覆盖?"));
+    dialogs.Answer(qv::ui::mrYes);
+    EXPECT_EQ(Run({first}, "r1", "A(1,1)>50", "", 0, "0"), 1);
+    {
+        qv::r_open result("R1.043", qv::Context().DataFolder, qv::kAccessUpdate);
+        EXPECT_EQ(result.RecordCount(), 1);
+        result.SetUserInt(1, 1);
+    }
+    // Protected: refused.
+    dialogs.Answer(qv::ui::mrOk);
+    EXPECT_EQ(Run({first}, "r1", "", "", 0, "0"), 0);
+    EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("检索结果已存在,并且加了保护,不能重新产生"));
+    qv::r_open result("R1.043", qv::Context().DataFolder, qv::kAccessRead);
+    EXPECT_EQ(result.RecordCount(), 1);
+}
+
+TEST_F(TJSB_GLTest, NothingSelectedIsSaid) {
+    dialogs.Answer(qv::ui::mrOk);
+    EXPECT_EQ(Run({first}, "none", "A(1,1)>1000", "", 0, "0"), 0);
+    EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("没有满足条件的企业"));
+}
+
+}  // namespace
+}  // namespace orvenda
