@@ -331,17 +331,23 @@ void TXGHBT::SwapRows(int a, int b) {
     }
 }
 
-void TXGHBT::UpClick() {
-    const int r = SzTable->Row();
-    int first = r;
-    int last = r;
+bool TXGHBT::LabelBlock(int r, int& first, int& last) const {
+    first = last = r;
     if (Attrib(r) == 'W') {
         if (Attrib(r + 1) == 'H') last = r + 1;
     } else if (Attrib(r) == 'H') {
         if (Attrib(r - 1) == 'W') first = r - 1;
     } else {
-        return;
+        return false;
     }
+    return true;
+}
+
+void TXGHBT::UpClick() {
+    const int r = SzTable->Row();
+    int first = 0;
+    int last = 0;
+    if (!LabelBlock(r, first, last)) return;
     if (first <= 1 || IsLabelRow(first - 1)) return;
     for (int i = first - 1; i < last; ++i) SwapRows(i, i + 1);
     SzTable->SetRow(r - 1);
@@ -350,15 +356,9 @@ void TXGHBT::UpClick() {
 
 void TXGHBT::DownClick() {
     const int r = SzTable->Row();
-    int first = r;
-    int last = r;
-    if (Attrib(r) == 'W') {
-        if (Attrib(r + 1) == 'H') last = r + 1;
-    } else if (Attrib(r) == 'H') {
-        if (Attrib(r - 1) == 'W') first = r - 1;
-    } else {
-        return;
-    }
+    int first = 0;
+    int last = 0;
+    if (!LabelBlock(r, first, last)) return;
     const int below = last + 1;
     // The row below must hold an item.
     if (below >= SzTable->RowCount() || Attrib(below) == 0 || IsLabelRow(below)) return;

@@ -63,6 +63,9 @@ private:
     bool ReadCheckedLevels();
     char Attrib(int row) const;
     bool IsLabelRow(int row) const;
+    // The label block at row r: a 'W' row with the 'H' row under it, or either alone; false
+    // when row r is no label.
+    bool LabelBlock(int r, int& first, int& last) const;
     void SwapRows(int a, int b);
     void Changed();
 
