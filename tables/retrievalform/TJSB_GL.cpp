@@ -1,5 +1,7 @@
 #include "tables/retrievalform/TJSB_GL.h"
 
+#include "tables/retrievalform/RetrievalFormulas.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,18 +38,6 @@ constexpr char kEnter = 13;
 constexpr int kSortExpressionLimit = 511;
 
 void Say(int kind, const std::string& gbText) { qv::ShowCodedMessage(0, kind, "%s", gbText.c_str()); }
-
-template <std::size_t N>
-void Put(std::array<char, N>& field, std::string_view text) {
-    field.fill(0);
-    text = qv::text::CutAt(text, N - 1);
-    std::copy(text.begin(), text.end(), field.begin());
-}
-
-template <std::size_t N>
-std::string TextOf(const std::array<char, N>& field) {
-    return std::string(field.data(), ::strnlen(field.data(), N));
-}
 
 std::string FromControl(const QLineEdit* edit) { return qv::ui::FromQString(edit->text()); }
 
@@ -114,7 +104,7 @@ int TJSB_GL::ProduceResult(const std::vector<std::string>& databases, int result
     settings_ = qv::ConditionRecord{};
     compiledCondition_.clear();
     compiledSort_.clear();
-    Put(settings_.Direction, "S");
+    PutFieldText(settings_.Direction, "S");
     Edit->setText(ToQString(databases.front() + (databases.size() > 1 ? " ..." : "")));
     // Regenerating a result offers the settings it was made with.
     const std::string& first = databases.front();
@@ -133,7 +123,7 @@ int TJSB_GL::ProduceResult(const std::vector<std::string>& databases, int result
     spec.Descending = settings_.Direction[0] != 'S';
     spec.UnitsKept = settings_.UnitsKept;
     spec.TextKeyBytes = qv::kResultTextKeyBytes;
-    const std::string resultName = TextOf(settings_.ResultName);
+    const std::string resultName = FieldText(settings_.ResultName);
 
     qv::RetrievalOutcome outcome;
     {
@@ -178,26 +168,26 @@ bool TJSB_GL::CsZh(std::uint8_t* record, int flag) {
 }
 
 void TJSB_GL::TakeControls() {
-    Put(settings_.ResultName, FromControl(FileName));
-    Put(settings_.Condition, FromControl(JSTJ));
-    Put(settings_.SortExpression, FromControl(PxBds));
-    Put(settings_.Direction, PxDir->currentIndex() == 1 ? "J" : "S");
+    PutFieldText(settings_.ResultName, FromControl(FileName));
+    PutFieldText(settings_.Condition, FromControl(JSTJ));
+    PutFieldText(settings_.SortExpression, FromControl(PxBds));
+    PutFieldText(settings_.Direction, PxDir->currentIndex() == 1 ? "J" : "S");
     settings_.UnitsKept = static_cast<std::int32_t>(std::strtol(FromControl(BLHS).c_str(), nullptr, 10));
-    Put(settings_.Comment, FromControl(ZS));
+    PutFieldText(settings_.Comment, FromControl(ZS));
 }
 
 void TJSB_GL::ShowSettings() {
-    FileName->setText(ToQString(TextOf(settings_.ResultName)));
-    JSTJ->setText(ToQString(TextOf(settings_.Condition)));
-    PxBds->setText(ToQString(TextOf(settings_.SortExpression)));
+    FileName->setText(ToQString(FieldText(settings_.ResultName)));
+    JSTJ->setText(ToQString(FieldText(settings_.Condition)));
+    PxBds->setText(ToQString(FieldText(settings_.SortExpression)));
     if (settings_.Direction[0] == 'J') PxDir->setCurrentIndex(1);
     if (settings_.Direction[0] == 'S') PxDir->setCurrentIndex(0);
     BLHS->setText(QString::number(settings_.UnitsKept));
-    ZS->setText(ToQString(TextOf(settings_.Comment)));
+    ZS->setText(ToQString(FieldText(settings_.Comment)));
 }
 
 bool TJSB_GL::JscsCheck() {
-    std::string name = TextOf(settings_.ResultName);
+    std::string name = FieldText(settings_.ResultName);
     qv::NormaliseBlanks(name, qv::kBlanksRemoveAll);
     if (name.empty()) return false;
     name = qv::text::UpperCase(name);
@@ -210,38 +200,15 @@ bool TJSB_GL::JscsCheck() {
         Say(qv::kMessageError, Gb("结果文件名错,请检查"));
         return false;
     }
-    qv::cffx cx;
-    cx.LoadTableParameters(0, true);
-    cx.LoadCodeStructure(true);
-    std::string condition = TextOf(settings_.Condition);
-    std::string blankless = condition;
-    qv::NormaliseBlanks(blankless, qv::kBlanksRemoveAll);
-    if (blankless.empty()) {
-        settings_.Condition.fill(0);
-        compiledCondition_.clear();
-    } else if (cx.CompileFormula(condition, compiledCondition_, qv::kConditionFormula) != 1) {
-        Say(qv::kMessageError, Gb("检索条件错误,请检查"));
-        return false;
-    }
-    std::string sort = TextOf(settings_.SortExpression);
-    blankless = sort;
-    qv::NormaliseBlanks(blankless, qv::kBlanksRemoveAll);
-    if (blankless.empty()) {
-        sort = "Z1";
-        Put(settings_.SortExpression, sort);
-    }
-    if (cx.CompileFormula(sort, compiledSort_, qv::kValueFormula) != 1) {
-        Say(qv::kMessageError, Gb("排序表达式错误,请检查"));
-        return false;
-    }
-    Put(settings_.ResultName, name + "." + qv::CurrentYearDigits() + qv::PeriodLetter());
+    if (!CompileRetrievalFormulas(settings_, compiledCondition_, compiledSort_)) return false;
+    PutFieldText(settings_.ResultName, name + "." + qv::CurrentYearDigits() + qv::PeriodLetter());
     return true;
 }
 
 void TJSB_GL::OKClick() {
     TakeControls();
     if (!JscsCheck()) return;
-    const std::string result = TextOf(settings_.ResultName);
+    const std::string result = FieldText(settings_.ResultName);
     const std::string& data = qv::Context().DataFolder;
     if (qv::FileExistsIn(result, data)) {
         qv::r_open existing(result, data, qv::kAccessRead);
