@@ -16,8 +16,8 @@ constexpr long kMaxRuleFileBytes = 64L * 1024 * 1024;
 
 }  // namespace
 
-RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder) {
-    RuleFileContent content;
+FormulaLineContent ReadFormulaLineFile(std::string_view name, std::string_view folder) {
+    FormulaLineContent content;
     r_fopen file(name, folder, "rb");
     if (!file.IsOpen()) {
         return content;
@@ -31,7 +31,6 @@ RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder) {
     if (length > 0 && std::fread(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) {
         return content;
     }
-    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -42,13 +41,24 @@ RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder) {
         if (end > start && bytes[end - 1] == '\r') {
             --end;
         }
-        lines.emplace_back(bytes, start, end - start);
+        content.Lines.emplace_back(bytes, start, end - start);
         start = next;
     }
-    for (std::size_t i = 0; i + 3 <= lines.size(); i += 3) {
-        content.Rules.push_back({std::move(lines[i]), std::move(lines[i + 1]), std::move(lines[i + 2])});
+    content.State = RuleFileState::Read;
+    return content;
+}
+
+RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder) {
+    RuleFileContent content;
+    FormulaLineContent lines = ReadFormulaLineFile(name, folder);
+    content.State = lines.State;
+    if (lines.State != RuleFileState::Read) {
+        return content;
     }
-    content.State = lines.size() % 3 == 0 ? RuleFileState::Read : RuleFileState::Incomplete;
+    for (std::size_t i = 0; i + 3 <= lines.Lines.size(); i += 3) {
+        content.Rules.push_back({std::move(lines.Lines[i]), std::move(lines.Lines[i + 1]), std::move(lines.Lines[i + 2])});
+    }
+    content.State = lines.Lines.size() % 3 == 0 ? RuleFileState::Read : RuleFileState::Incomplete;
     return content;
 }
 

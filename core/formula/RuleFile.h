@@ -25,6 +25,14 @@ struct RuleFileContent {
 // Reads `name` in `folder` read-only.
 RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder);
 
+// Files of one formula per line (compiled compute formulas): every line whole, in file order.
+// Missing, Read, or Incomplete when the file could not be read to its end.
+struct FormulaLineContent {
+    RuleFileState State = RuleFileState::Missing;
+    std::vector<std::string> Lines;
+};
+FormulaLineContent ReadFormulaLineFile(std::string_view name, std::string_view folder);
+
 // The file's bytes: each line followed by CR LF.
 std::string RuleFileBytes(const std::vector<FormulaParts>& rules);
 

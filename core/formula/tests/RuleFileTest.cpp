@@ -47,6 +47,15 @@ TEST_F(RuleFileTest, ReadsRulesOfThreeLines) {
     }
 }
 
+TEST_F(RuleFileTest, ReadsFormulaLinesWhole) {
+    const std::string longLine(3000, 'Y');
+    machine.WriteFile("C:\\T\\C.CMP", "[#1]|[#2]|=\r\n" + longLine + "\nlast");
+    const FormulaLineContent content = ReadFormulaLineFile("C.CMP", kFolder);
+    EXPECT_EQ(content.State, RuleFileState::Read);
+    EXPECT_EQ(content.Lines, (std::vector<std::string>{"[#1]|[#2]|=", longLine, "last"}));
+    EXPECT_EQ(ReadFormulaLineFile("NONE.CMP", kFolder).State, RuleFileState::Missing);
+}
+
 TEST_F(RuleFileTest, AMissingFileHasNoRules) {
     std::filesystem::create_directories(machine.Drive('C') / "T");
     const RuleFileContent content = ReadRuleFile("NONE.RLT", kFolder);

@@ -1,0 +1,306 @@
+#include "tables/unitdb/BatchRuns.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <new>
+
+#include "core/evaluator/BdsQz.h"
+#include "core/evaluator/FormulaText.h"
+#include "core/formula/cffx.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "tables/unitdb/AuditReportFile.h"
+#include "tables/unitdb/RecordStream.h"
+#include "tables/unitdb/UnitLayoutCheck.h"
+
+namespace qv {
+
+namespace {
+
+// "%.4f" (to_chars rounds the same exact way, without the locale and format parsing).
+std::string NumberText(double value) {
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
+    std::string out(text, end);
+    if (out.find('.') != std::string::npos) {
+        while (!out.empty() && out.back() == '0') out.pop_back();
+        if (!out.empty() && out.back() == '.') out.pop_back();
+    }
+    return out;
+}
+
+void PrepareValues(AuditRule& rule, cffx& compiler) {
+    rule.ValuesPrepared = true;
+    std::size_t start = 0;
+    while (start <= rule.Values.size()) {
+        std::size_t end = rule.Values.find(';', start);
+        if (end == std::string::npos) end = rule.Values.size();
+        AuditValueItem& item = rule.Items.emplace_back();
+        item.Text = rule.Values.substr(start, end - start);
+        std::string source = item.Text;
+        std::string compiled;
+        item.Compiled = compiler.CompileFormula(source, compiled, kValueFormula) == 1;
+        if (!item.Compiled) break;
+        item.Program.Decode(compiled, FormulaDialect::Record);
+        start = end + 1;
+    }
+}
+
+// What one run has: the database's own layout and the evaluator over it.
+struct RunLayout {
+    std::vector<FieldDescriptor> fields;
+    int codeFields = 0;
+    int fieldCount = 0;
+};
+
+// The layout check and the database's descriptors; false after a message.
+bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout) {
+    if (!ReportLayoutMismatch(CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields),
+                              request.Database)) {
+        return false;
+    }
+    layout.fieldCount = database.FieldCount();
+    layout.fields.resize(static_cast<std::size_t>(layout.fieldCount));
+    if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
+        ReportLayoutMismatch(LayoutMismatch::FieldCount, request.Database);
+        return false;
+    }
+    layout.codeFields = request.ExpectedCodeFields;
+    return true;
+}
+
+std::int64_t MarkedCount(const BatchRequest& request) {
+    return std::count_if(request.Marks.begin(), request.Marks.end(), [](std::uint8_t m) { return m != 0; });
+}
+
+bool Skipped(const BatchRequest& request, bool markedOnly, std::int32_t n) {
+    return markedOnly && (static_cast<std::size_t>(n - 1) >= request.Marks.size() ||
+                          request.Marks[static_cast<std::size_t>(n - 1)] == 0);
+}
+
+std::string_view FieldText(std::span<const std::uint8_t> record, const FieldDescriptor* field) {
+    std::string_view text;
+    if (field == nullptr || !RecordText(record, field->First, field->Last, text)) return {};
+    return text;
+}
+
+void ReportUnreadable(std::string_view database, std::int64_t units) {
+    const std::string name(database);
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库有%lld户读不出,未处理").c_str(), name.c_str(),
+                     static_cast<long long>(units));
+}
+
+}  // namespace
+
+std::string FormatAuditValues(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
+                              int codeFields, std::span<const FieldDescriptor> fields) {
+    if (rule.Values.find_first_not_of(' ') == std::string::npos) return rule.Values;
+    if (!rule.ValuesPrepared) PrepareValues(rule, compiler);
+    std::string line(10, ' ');
+    FormulaResult result;
+    for (const AuditValueItem& item : rule.Items) {
+        if (!item.Compiled) break;
+        result = FormulaResult{};
+        const int kind = evaluator.EvaluateFormula(item.Program, record, result, 1, codeFields + 1,
+                                                   static_cast<int>(fields.size()), fields);
+        std::string value;
+        if (kind == kResultText) {
+            value = std::string(result.TextView());
+        } else if (kind == kResultNumber) {
+            value = NumberText(result.Number);
+        } else {
+            continue;
+        }
+        line += item.Text + "=" + value + "  ";
+    }
+    return line;
+}
+
+int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress) {
+    RunLayout layout;
+    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+
+    RuleStore store;
+    cffx compiler;
+    try {
+        const RuleLoad load = store.LoadAudit(request.Tables);
+        if (load != RuleLoad::Loaded) return kRunNothing;
+        compiler.FormulaUse = kPerUnitFormulaUse;
+        compiler.LoadTableParameters(0, true);
+        compiler.LoadCodeStructure(true);
+    } catch (const std::bad_alloc&) {
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
+        return kRunNothing;
+    }
+
+    const std::int64_t marked = MarkedCount(request);
+    const bool markedOnly = request.MarkedOnly && marked > 0;
+    const std::int32_t units = database.RecordCount();
+
+    // No unit is read before the report is there to take what is found.
+    AuditReportFile report;
+    if (!report.Open(first)) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s建立不了,未审核").c_str(),
+                         std::string(kAuditReportName).c_str());
+        return kRunNothing;
+    }
+    report.BeginDatabase(request.Database, units, markedOnly ? marked : -1);
+
+    BdsQz evaluator;
+    const bool previous = store.PeriodReference();
+    if (previous) evaluator.OpenPreviousPeriodDatabase(request.Database);
+
+    progress.Start(Gb("正在审核 ") + request.Database + " " + std::to_string(units), units, true);
+    const FieldDescriptor* codeField = layout.codeFields >= 1 ? &layout.fields[0] : nullptr;
+    const FieldDescriptor* nameField = layout.codeFields >= 2 ? &layout.fields[1] : nullptr;
+    RecordStream stream(database);
+    std::int64_t failingUnits = 0;
+    std::int64_t unreadable = 0;
+    bool stopped = false;
+    FormulaResult result;
+    for (std::int32_t n = 1; n <= units; ++n) {
+        if (!progress.Step()) {
+            stopped = true;
+            break;
+        }
+        if (Skipped(request, markedOnly, n)) continue;
+        const std::span<const std::uint8_t> record = stream.Record(n);
+        if (record.empty()) {
+            ++unreadable;
+            continue;
+        }
+        const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
+        bool listed = false;
+        for (RuleSlot& slot : store.Slots()) {
+            for (AuditRule& rule : slot.Rules) {
+                if (previous && !found && rule.PeriodReference) continue;
+                result = FormulaResult{};
+                const int kind = evaluator.EvaluateFormula(rule.Condition, record, result, kLogicalMode,
+                                                           layout.codeFields + 1, layout.fieldCount, layout.fields);
+                if (kind == kResultNone) {
+                    ++rule.NotEvaluated;
+                    continue;
+                }
+                if (result.Integer != 0) continue;
+                if (!listed) {
+                    listed = true;
+                    ++failingUnits;
+                    report.Unit(FieldText(record, codeField), FieldText(record, nameField));
+                }
+                report.Rule(slot.Title, rule.Message);
+                report.Values(FormatAuditValues(rule, compiler, evaluator, record, layout.codeFields, layout.fields));
+            }
+        }
+    }
+    progress.End();
+
+    report.EndUnits();
+    bool allEvaluated = true;
+    for (const RuleSlot& slot : store.Slots()) {
+        for (std::size_t r = 0; r < slot.Rules.size(); ++r) {
+            if (slot.Rules[r].NotEvaluated == 0) continue;
+            allEvaluated = false;
+            report.NotEvaluated(slot.Title, static_cast<int>(r + 1), slot.Rules[r].NotEvaluated);
+        }
+    }
+    if (stopped) {
+        report.Stopped();
+    } else if (failingUnits > 0 || !allEvaluated || unreadable > 0) {
+        report.Summary(request.Database, failingUnits);
+    } else {
+        report.AllCorrect();
+    }
+    report.EndDatabase();
+    const bool written = report.Close();
+    if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
+    if (!written) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s写盘错,内容不全").c_str(),
+                         std::string(kAuditReportName).c_str());
+    }
+    return stopped ? kRunStopped : kRunDone;
+}
+
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress) {
+    const std::int64_t marked = MarkedCount(request);
+    if (request.MarkedOnly && marked == 0) {
+        ShowCodedMessage(kMsgNothingSelected, kMessageError);
+        return kRunNothing;
+    }
+    if (database.GetUserInt(kDatabaseProtectedUserInt) != 0) {
+        ShowCodedMessage(kMsgDatabaseProtected, kMessageError, "(%s)", request.Database.c_str());
+        return kRunNothing;
+    }
+    RunLayout layout;
+    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+
+    RuleStore store;
+    try {
+        if (store.LoadCompute(request.Tables) != RuleLoad::Loaded) return kRunNothing;
+    } catch (const std::bad_alloc&) {
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
+        return kRunNothing;
+    }
+
+    const std::int32_t units = database.RecordCount();
+    BdsQz evaluator;
+    const bool previous = store.PeriodReference();
+    if (previous) evaluator.OpenPreviousPeriodDatabase(request.Database);
+
+    progress.Start(Gb("正在运算 ") + request.Database + " " + std::to_string(units), units, false);
+    std::int64_t refused = 0;
+    std::int64_t notComputed = 0;
+    std::int64_t unreadable = 0;
+    std::int64_t failedWrites = 0;
+    {
+        RecordStream stream(database);
+        FormulaResult result;
+        for (std::int32_t n = 1; n <= units; ++n) {
+            progress.Step();
+            if (Skipped(request, request.MarkedOnly, n)) continue;
+            const std::span<std::uint8_t> record = stream.Record(n);
+            if (record.empty()) {
+                ++unreadable;
+                continue;
+            }
+            const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
+            bool changed = false;
+            for (const RuleSlot& slot : store.Slots()) {
+                for (const ComputeFormula& formula : slot.Formulas) {
+                    if (previous && !found && formula.PeriodReference) continue;
+                    result = FormulaResult{};
+                    const int kind = evaluator.EvaluateFormula(formula.Program, record, result, 1,
+                                                               layout.codeFields + 1, layout.fieldCount, layout.fields);
+                    if (kind == kResultText) continue;
+                    if (kind != kResultNumber) {
+                        ++notComputed;
+                        continue;
+                    }
+                    if (SetFieldValue(layout.codeFields + result.Target, result.Number, layout.fields, record) == 0) {
+                        ++refused;
+                        continue;
+                    }
+                    changed = true;
+                }
+            }
+            if (changed) stream.Changed();
+        }
+        failedWrites = stream.Flush();
+    }
+    progress.End();
+
+    if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
+    if (refused > 0 || notComputed > 0 || failedWrites > 0) {
+        ShowCodedMessage(kMsgNone, kMessageError,
+                         Gb("(%s)运算有误: %lld个结果超出字段范围未存入, %lld次公式不能计算, %lld户写盘失败").c_str(),
+                         request.Database.c_str(), static_cast<long long>(refused), static_cast<long long>(notComputed),
+                         static_cast<long long>(failedWrites));
+    }
+    return kRunDone;
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// The batch audit and batch compute of one unit database: every unit (or the marked ones) read
+// once, the chosen tables' rules evaluated on it, failures written into the audit report or
+// computed values stored into the record, behind the progress interface. The data collection
+// form calls them once per database of a press.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/store/RecordFileFormat.h"
+#include "tables/unitdb/RuleStore.h"
+
+namespace qv {
+
+class BdsQz;
+class Progress;
+class cffx;
+class r_open;
+
+// Results of AuditDatabase.
+inline constexpr int kRunNothing = 0;   // nothing audited or computed
+inline constexpr int kRunDone = 1;      // done, or the database refused for its layout
+inline constexpr int kRunStopped = 100; // the person stopped it
+
+struct BatchRequest {
+    std::string Database;                       // its name in DATA (GB2312)
+    std::span<const FieldDescriptor> Expected;  // the task's layout
+    int ExpectedCodeFields = 0;
+    // Marks by record number - 1 (non-zero = marked). Empty: every unit. With no unit marked,
+    // an audit takes every unit and a compute refuses with "没有选择".
+    std::span<const std::uint8_t> Marks;
+    bool MarkedOnly = false;
+    std::vector<ChosenTable> Tables;
+};
+
+// Audits the open database into TEMP\SHERR.PRN, created anew when `first`, else appended.
+// kRunNothing when no rule was loaded or a rule file was refused (said), or the report could
+// not be opened (said); kRunDone; kRunStopped.
+int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress);
+
+// Computes the open database: kRunNothing (nothing marked, no formulas, a refused formula file,
+// a protected database), or kRunDone. Values that their field refuses, formulas that cannot be
+// computed and records that cannot be written are counted and said in one message at the end.
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress);
+
+// The values line of a failing rule on the unit's record: unchanged when blank; else ten blanks
+// and "item=value  " per ';'-separated item, each item compiled once per run (a compile failure
+// ends the line; an item that cannot be evaluated adds nothing). Numbers print with up to four
+// decimals, trailing zeros and a trailing point removed.
+std::string FormatAuditValues(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
+                              int codeFields, std::span<const FieldDescriptor> fields);
+
+}  // namespace qv

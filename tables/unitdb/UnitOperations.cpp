@@ -1,0 +1,268 @@
+#include "tables/unitdb/UnitOperations.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "core/context/TaskContext.h"
+#include "core/evaluator/FormulaText.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+#include "tables/unitdb/RecordStream.h"
+
+namespace qv {
+
+namespace {
+
+std::string_view TextOf(std::span<const std::uint8_t> bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(end - bytes.begin())};
+}
+
+// The main code of a whole record.
+std::string_view MainCodeOf(std::span<const std::uint8_t> record, const UnitListBytes& bytes) {
+    if (bytes.codeLast < bytes.codeFirst || bytes.codeLast > record.size()) return {};
+    return TextOf(record.subspan(bytes.codeFirst - 1U, bytes.codeLast - bytes.codeFirst + 1U));
+}
+
+void WriteFailed(std::string_view name) {
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), std::string(name).c_str());
+}
+
+// The database copied into a work file beside it, record by record in blocks, and put in its
+// place only when every write succeeded; the work file goes when this ends without Commit.
+class Rewrite {
+public:
+    Rewrite(r_open& database, std::string_view name)
+        : database_(database),
+          replace_(files::JoinWindowsPath(Context().DataFolder, name)),
+          length_(database.RecordLength()) {
+        ok_ = work_.CreateLike(database, replace_.WorkPath(), kAccessUpdate, "") > 0;
+        if (ok_) ok_ = work_.SetUserInt(kDatabaseProtectedUserInt, 0) >= 0;
+    }
+
+    bool Ok() const { return ok_; }
+    std::int32_t Written() const { return written_ + static_cast<std::int32_t>(pending_.size() / length_); }
+
+    void Put(std::span<const std::uint8_t> record) {
+        if (!ok_) return;
+        pending_.insert(pending_.end(), record.begin(), record.end());
+        if (pending_.size() >= kBlockBytes) Flush();
+    }
+
+    // Closes the database and moves the work file over it; false after the message when a
+    // write, the close or the move failed (the database then left open and unchanged).
+    bool Commit(std::string_view name) {
+        Flush();
+        if (ok_) ok_ = work_.Close() == 0;
+        if (!ok_) {
+            work_.Close();
+            WriteFailed(name);
+            return false;
+        }
+        database_.Close();
+        if (!replace_.Commit()) {
+            WriteFailed(name);
+            database_.Open(name, Context().DataFolder, kAccessUpdate);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+
+    void Flush() {
+        if (!ok_ || pending_.empty()) return;
+        const auto count = static_cast<std::int32_t>(pending_.size() / length_);
+        ok_ = work_.WriteRecords(written_ + 1, pending_.data(), count) == count;
+        written_ += count;
+        pending_.clear();
+    }
+
+    r_open& database_;
+    files::ReplaceFile replace_;
+    r_open work_;
+    std::size_t length_;
+    std::vector<std::uint8_t> pending_;
+    std::int32_t written_ = 0;
+    bool ok_ = false;
+};
+
+bool RefuseProtected(r_open& database) {
+    if (database.GetUserInt(kDatabaseProtectedUserInt) == 0) return false;
+    ShowCodedMessage(kMsgDatabaseProtected, kMessageError);
+    return true;
+}
+
+}  // namespace
+
+bool ReadUnitListBytes(r_open& database, UnitListBytes& bytes) {
+    bytes = {};
+    FieldDescriptor code;
+    if (database.FieldCount() < 1 || database.ReadField(1, code) <= 0 || code.First != 1 ||
+        code.Last > database.RecordLength()) {
+        return false;
+    }
+    bytes.codeFirst = code.First;
+    bytes.codeLast = code.Last;
+    FieldDescriptor name;
+    if (database.FieldCount() >= 2 && database.ReadField(2, name) > 0 && name.First > code.Last &&
+        name.Last >= name.First && name.Last <= database.RecordLength()) {
+        bytes.nameFirst = name.First;
+        bytes.nameLast = name.Last;
+    }
+    return true;
+}
+
+std::vector<UnitRow> ReadUnitRows(r_open& database, const UnitListBytes& bytes, std::int32_t top, int rows) {
+    std::vector<UnitRow> out;
+    const std::uint16_t last = std::max(bytes.codeLast, bytes.nameLast);
+    if (last == 0 || top < 1) return out;
+    std::vector<std::uint8_t> buffer(last);
+    const std::int32_t end = std::min<std::int64_t>(database.RecordCount(), std::int64_t{top} + rows - 1);
+    for (std::int32_t n = top; n <= end; ++n) {
+        UnitRow& row = out.emplace_back();
+        if (database.ReadPart(1, last, buffer.data(), n) <= 0) continue;
+        row.Code = std::string(MainCodeOf(buffer, bytes));
+        if (bytes.nameFirst > 0) {
+            row.Name = std::string(TextOf(std::span<const std::uint8_t>(buffer).subspan(
+                bytes.nameFirst - 1U, bytes.nameLast - bytes.nameFirst + 1U)));
+        }
+    }
+    return out;
+}
+
+std::int32_t FindUnit(r_open& database, const UnitListBytes& bytes, std::string_view text) {
+    if (text.empty()) return 1;
+    if (bytes.codeLast < bytes.codeFirst) return 0;
+    std::vector<std::uint8_t> buffer(bytes.codeLast - bytes.codeFirst + 1U);
+    auto code = [&](std::int32_t n, std::string_view& out) {
+        if (database.ReadPart(bytes.codeFirst, bytes.codeLast, buffer.data(), n) <= 0) return false;
+        out = TextOf(buffer);
+        return true;
+    };
+    std::int32_t low = 1;
+    std::int32_t high = database.RecordCount();
+    std::string_view have;
+    while (low <= high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (!code(middle, have)) return 0;
+        const int order = CompareNoCase(text, have);
+        if (order == 0) return middle;
+        if (order < 0) {
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    // No equal code: the first code above the text is the one that may begin with it.
+    if (low <= database.RecordCount() && code(low, have) && have.size() >= text.size() &&
+        CompareNoCase(have.substr(0, text.size()), text) == 0) {
+        return low;
+    }
+    return 0;
+}
+
+std::int32_t AddUnit(r_open& database, std::string_view name, std::span<const std::uint8_t> record,
+                     Progress& progress) {
+    if (RefuseProtected(database)) return 0;
+    UnitListBytes bytes;
+    if (record.size() != database.RecordLength() || !ReadUnitListBytes(database, bytes)) return 0;
+    const std::string code(MainCodeOf(record, bytes));
+
+    Rewrite rewrite(database, name);
+    const std::int32_t count = database.RecordCount();
+    progress.Start(Gb("正在增加企业"), count, true);
+    std::int32_t placed = 0;
+    bool stopped = false;
+    {
+        RecordStream stream(database);
+        for (std::int32_t k = 1; k <= count && rewrite.Ok(); ++k) {
+            if (!progress.Step()) {
+                stopped = true;
+                break;
+            }
+            const std::span<const std::uint8_t> old = stream.Record(k);
+            if (old.empty()) {
+                stopped = true;
+                WriteFailed(name);
+                break;
+            }
+            const int order = CompareNoCase(code, MainCodeOf(old, bytes));
+            if (order == 0) {
+                ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("存在相同企业").c_str());
+                stopped = true;
+                break;
+            }
+            if (order < 0 && placed == 0) {
+                rewrite.Put(record);
+                placed = rewrite.Written();
+            }
+            rewrite.Put(old);
+        }
+    }
+    progress.End();
+    if (stopped) return 0;
+    if (placed == 0) {
+        rewrite.Put(record);
+        placed = rewrite.Written();
+    }
+    return rewrite.Commit(name) ? placed : 0;
+}
+
+bool DeleteUnit(r_open& database, std::string_view name, std::int32_t n, Progress& progress) {
+    if (RefuseProtected(database)) return false;
+    const std::int32_t count = database.RecordCount();
+    if (n < 1 || n > count) return false;
+    Rewrite rewrite(database, name);
+    progress.Start(Gb("正在删除企业"), count, true);
+    bool stopped = false;
+    {
+        RecordStream stream(database);
+        for (std::int32_t k = 1; k <= count && rewrite.Ok(); ++k) {
+            if (!progress.Step()) {
+                stopped = true;
+                break;
+            }
+            if (k == n) continue;
+            const std::span<const std::uint8_t> old = stream.Record(k);
+            if (old.empty()) {
+                stopped = true;
+                WriteFailed(name);
+                break;
+            }
+            rewrite.Put(old);
+        }
+    }
+    progress.End();
+    return !stopped && rewrite.Commit(name);
+}
+
+bool ProtectionKeyMatches(std::string_view typed, bool& empty) {
+    std::string key(typed);
+    NormaliseBlanks(key, kBlanksRemoveAll);
+    empty = key.empty();
+    return !empty && text::UpperCase(key) == Context().CurrentTask.FolderId;
+}
+
+ProtectionToggle ToggleProtection(r_open& database, std::string_view name) {
+    ProtectionToggle toggle;
+    const bool wanted = database.GetUserInt(kDatabaseProtectedUserInt) == 0;
+    database.SetUserInt(kDatabaseProtectedUserInt, wanted ? 1 : 0);
+    toggle.HeaderWritten = database.Close() == 0;
+    toggle.Reopened = database.Open(name, Context().DataFolder, kAccessUpdate) > 0;
+    toggle.Protected = toggle.Reopened && database.GetUserInt(kDatabaseProtectedUserInt) != 0;
+    if (toggle.Reopened && toggle.Protected != wanted) toggle.HeaderWritten = false;
+    if (!toggle.HeaderWritten) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库的保护标志写盘失败").c_str(), std::string(name).c_str());
+    }
+    return toggle;
+}
+
+}  // namespace qv

@@ -1,0 +1,197 @@
+#include "testing/AuditBenchData.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/context/TaskContext.h"
+#include "core/evaluator/BdsQz.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "platform/files/DriveTable.h"
+
+namespace qv::bench {
+
+namespace fs = std::filesystem;
+
+std::vector<FieldDescriptor> Layout() {
+    std::vector<FieldDescriptor> fields;
+    std::uint16_t next = 1;
+    auto add = [&](std::string_view name, std::uint8_t type, int width) {
+        FieldDescriptor field;
+        field.SetName(name);
+        field.Type = type;
+        field.Width = static_cast<std::int16_t>(width);
+        field.Decimals = type == kFieldText ? 0 : 2;
+        field.First = next;
+        next = static_cast<std::uint16_t>(next + FieldByteCount(type, width));
+        field.Last = static_cast<std::uint16_t>(next - 1);
+        fields.push_back(field);
+    };
+    add("Z1", kFieldText, 8);
+    add("Z2", kFieldText, 8);
+    for (int i = 1; i <= kValueFields; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d", i);
+        add(name, i % 4 == 0 ? kFieldDouble : kFieldScaled32, 12);  // as rows of whole numbers and of doubles
+    }
+    return fields;
+}
+
+std::string MainCode(int enterprise) {
+    char code[12];
+    std::snprintf(code, sizeof code, "E%07d", enterprise);
+    return code;
+}
+
+Audit::Audit(std::mt19937& random) {
+    std::uniform_int_distribution<int> value(1, kValueFields);
+    auto pick = [&] { return Check{value(random), value(random), value(random), value(random)}; };
+    auto ref = [](int n, const char* qualifier = "") { return "[#" + std::to_string(n) + qualifier + "]"; };
+    for (int i = 0; i < kPerKind; ++i) {
+        // A(t) = A(a) + A(b) + A(c)
+        const Check s = pick();
+        sums.push_back(s);
+        texts.push_back(ref(s.d) + "|" + ref(s.a) + "|" + ref(s.b) + "|+|" + ref(s.c) + "|+|=");
+        // A(a) >= A(b)
+        const Check c = pick();
+        comparisons.push_back(c);
+        texts.push_back(ref(c.a) + "|" + ref(c.b) + "|\x05");
+        // IF A(a) > 0 THEN A(b) > 0 ELSE A(b) = 0
+        const Check f = pick();
+        conditions.push_back(f);
+        texts.push_back(ref(f.a) + "|[0]|>||\x13|" + ref(f.b) + "|[0]|>|\x14|" + ref(f.b) + "|[0]|=|\x15");
+        // ABS(A(a) - A(b)) <= 50000
+        const Check d = pick();
+        differences.push_back(d);
+        texts.push_back(ref(d.a) + "|" + ref(d.b) + "|-|\x11|[50000]|\x06");
+        // A(a) >= A-1(a) * 0.5
+        const Check p = pick();
+        previous.push_back(p);
+        texts.push_back(ref(p.a) + "|" + ref(p.a, ".-1") + "|[0.5]|\x01|\x05");
+        // A(a) / A(b) < 2 AND A(c) >= 0
+        const Check r = pick();
+        ratios.push_back(r);
+        texts.push_back(ref(r.a) + "|" + ref(r.b) + "|\x02|[2]|<|" + ref(r.c) + "|[0]|\x05|\x0e");
+    }
+}
+
+namespace {
+
+void FillValues(std::vector<std::uint8_t>& record, const std::vector<FieldDescriptor>& fields, std::mt19937& random) {
+    std::uniform_int_distribution<int> cents(-100000, 10000000);
+    std::uniform_int_distribution<int> zero(0, 9);
+    for (int i = 1; i <= kValueFields; ++i) {
+        SetFieldValue(kCodeFields + i, zero(random) == 0 ? 0.0 : cents(random) / 100.0, fields, record);
+    }
+}
+
+}  // namespace
+
+BenchData::BenchData() : fields(Layout()) {
+    std::string pattern = (fs::temp_directory_path() / "qv-audit-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    root_ = pattern;
+    ::setenv("QV_MACHINE", root_.c_str(), 1);
+    fs::create_directories(root_ / "C" / "BENCH");
+    files::DriveTable::Instance().Reload();
+    Context().DataFolder = std::string(kFolder);
+    Context().ParaFolder = std::string(kFolder);
+    Context().CurrentYearText = "2004";
+    Context().CurrentTask.Year = "2004";
+    Context().CurrentPeriod = 3;
+
+    std::mt19937 random(20040301);
+    audit = std::make_unique<Audit>(random);
+    const std::size_t length = fields.back().Last;
+    pool_.assign(kPool, std::vector<std::uint8_t>(length, 0));
+    for (auto& record : pool_) {
+        FillValues(record, fields, random);
+    }
+    std::string previous(kCurrentName);
+    previous.back() = '2';
+    WriteDatabase(previous, 7);
+}
+
+BenchData::~BenchData() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+const std::vector<std::uint8_t>& BenchData::Record(int i) {
+    const std::vector<std::uint8_t>& stored = pool_[static_cast<std::size_t>(i % kPool)];
+    current_.assign(stored.begin(), stored.end());
+    le::PutText(current_.data(), 9, MainCode(i));
+    return current_;
+}
+
+void BenchData::WriteCurrentPeriod() { WriteDatabase(kCurrentName, 0); }
+
+void BenchData::WriteDatabase(std::string_view name, int shift) {
+    const std::size_t length = fields.back().Last;
+    r_open file(name, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length), kFolder);
+    if (!file.IsOpen() || file.WriteFields(static_cast<int>(fields.size()), fields.data()) <= 0) {
+        std::abort();
+    }
+    file.SetUserInt(kDatabaseCodeFieldsUserInt, kCodeFields);
+    constexpr int kBlock = 500;
+    std::vector<std::uint8_t> block(length * kBlock);
+    for (int first = 0; first < kEnterprises; first += kBlock) {
+        for (int j = 0; j < kBlock; ++j) {
+            std::span<std::uint8_t> record(block.data() + j * length, length);
+            const auto& source = pool_[static_cast<std::size_t>((first + j + shift) % kPool)];
+            std::copy(source.begin(), source.end(), record.begin());
+            le::PutText(record.data(), 9, MainCode(first + j));
+        }
+        if (file.WriteRecords(first + 1, block.data(), kBlock) != kBlock) {
+            std::abort();
+        }
+    }
+    file.Close();
+}
+
+BenchData& Data() {
+    static BenchData data;
+    return data;
+}
+
+std::vector<FormulaProgram> DecodedFormulas(const BenchData& data) {
+    std::vector<FormulaProgram> programs(data.audit->texts.size());
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        programs[i].Decode(data.audit->texts[i], FormulaDialect::Record);
+    }
+    return programs;
+}
+
+EvaluatorPassTimes EvaluatorPass(BenchData& data, const std::vector<FormulaProgram>& programs) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const int last = static_cast<int>(data.fields.size());
+    const auto start = Clock::now();
+    BdsQz bdsqz;
+    bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
+    FormulaResult result;
+    EvaluatorPassTimes pass;
+    Clock::duration formulas{};
+    for (int e = 0; e < kEnterprises; ++e) {
+        const auto& record = data.Record(e);
+        bdsqz.FindEnterpriseRecord(record);
+        const auto begin = Clock::now();
+        for (const FormulaProgram& program : programs) {
+            bdsqz.EvaluateFormula(program, record, result, kLogicalMode, kFirstValue, last, data.fields);
+            pass.failures += result.Integer == 0;
+        }
+        formulas += Clock::now() - begin;
+    }
+    pass.whole = seconds(Clock::now() - start);
+    pass.formulas = seconds(formulas);
+    return pass;
+}
+
+}  // namespace qv::bench
