@@ -105,7 +105,7 @@ void TKvlDataGrid::WriteBlock() {
     block.rows = static_cast<std::int32_t>(rows.size());
     block.cols = static_cast<std::int32_t>(cols.size());
     for (int r : rows) {
-        for (int c : cols) block.values.push_back(LeadingNumber(GetCells(c, r)));
+        for (int c : cols) block.values.push_back(CellLeadingNumber(GetCells(c, r)));
     }
     WriteExchangeFile(FileName, EncodeDataGridClip(block));
 }

@@ -52,7 +52,7 @@ std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath) {
     return block;
 }
 
-double LeadingNumber(std::string_view text) {
+double CellLeadingNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     std::string number;

@@ -37,6 +37,6 @@ std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath);
 // A cell text read as a number: blanks skipped, then an optional sign, digits with an optional
 // decimal point and an optional exponent, as far as they go; 0 when the text does not begin
 // with a number (or the number is beyond a double).
-double LeadingNumber(std::string_view text);
+double CellLeadingNumber(std::string_view text);
 
 }  // namespace qv

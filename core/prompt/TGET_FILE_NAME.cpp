@@ -65,6 +65,10 @@ void TGET_FILE_NAME::SetPrompt(std::string_view gbPrompt) { Label1->setText(ToQS
 int TGET_FILE_NAME::MaxLength() const { return rule_->MaxLength(); }
 void TGET_FILE_NAME::SetMaxLength(int bytes) { rule_->SetMaxLength(bytes); }
 std::string TGET_FILE_NAME::Text() const { return rule_->Text(); }
+void TGET_FILE_NAME::SetMasked(bool masked) {
+    Edit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 void TGET_FILE_NAME::SetText(std::string_view gbText) { rule_->SetLoadedText(gbText); }
 
 void TGET_FILE_NAME::FormShow() {

@@ -38,6 +38,8 @@ public:
     // The edit's text, upper case (GB2312).
     std::string Text() const;
     void SetText(std::string_view gbText);
+    // Shows the typing as dots (a key); the caller switches it off again after its use.
+    void SetMasked(bool masked);
 
 protected:
     void FormShow() override;

@@ -8,6 +8,7 @@
 
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
+#include "tables/collect/TDB_SJ.h"
 #include "platform/ui/TApplication.h"
 #include "tables/retrievalform/TJSB_GL.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         qv::orvenda::Forms().ProduceRetrieval = [](const std::vector<std::string>& databases, int mode) {
             qv::ui::NewForm<orvenda::TJSB_GL>()->ProduceResult(databases, mode);
         };
+        orvenda::RegisterDataCollection();
         qv::orvenda::StartOrvenda();
     });
 }

@@ -222,6 +222,8 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
         qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库打不开").c_str());
         return;
     }
+    // A protected database is only looked at, whoever opens it.
+    if (database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) editable_ = false;
     if (editable_) {
         SzTable->SetOptions(SzTable->Options() << qv::goEditing);
         SetCaption(Gb("分户报表编辑 -- ") + databaseName_);

@@ -112,7 +112,7 @@ TEST_F(DataGridClipFileTest, SeededDamageNeverReadsPastTheFile) {
     EXPECT_LT(readable, 1900);
 }
 
-TEST(LeadingNumberTest, ReadsTheNumberACellBeginsWith) {
+TEST(CellLeadingNumberTest, ReadsTheNumberACellBeginsWith) {
     struct Case {
         const char* text;
         double value;
@@ -123,7 +123,7 @@ TEST(LeadingNumberTest, ReadsTheNumberACellBeginsWith) {
         {"-", 0},       {".", 0},        {"-.", 0},       {"1.5.6", 1.5},       {"1e999", 0},
         {"0x1A", 0},    {"inf", 0},      {"nan", 0},      {"--1", 0},           {"12 34", 12},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(CellLeadingNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace

@@ -36,6 +36,18 @@ struct AuditSource {
     std::string values;
 };
 
+// A formula of the current task compiled as the definition pages compile it.
+inline std::string CompileForTask(std::string_view source, int kind) {
+    cffx compiler;
+    compiler.FormulaUse = kPerUnitFormulaUse;
+    compiler.LoadTableParameters(0, true);
+    compiler.LoadCodeStructure(true);
+    std::string text(source);
+    std::string out;
+    EXPECT_EQ(compiler.CompileFormula(text, out, kind), 1) << source;
+    return out;
+}
+
 class UnitDbTest : public MachineRootTest {
 protected:
     void SetUp() override {
@@ -47,16 +59,7 @@ protected:
     }
     void TearDown() override { files::FaultInjector::Clear(); }
 
-    static std::string Compile(std::string_view source, int kind) {
-        cffx compiler;
-        compiler.FormulaUse = kPerUnitFormulaUse;
-        compiler.LoadTableParameters(0, true);
-        compiler.LoadCodeStructure(true);
-        std::string text(source);
-        std::string out;
-        EXPECT_EQ(compiler.CompileFormula(text, out, kind), 1) << source;
-        return out;
-    }
+    static std::string Compile(std::string_view source, int kind) { return CompileForTask(source, kind); }
 
     // FHBRLTJG of table n (0: inter-table) from sources.
     static void WriteAudit(int table, const std::vector<AuditSource>& rules) {

@@ -1,0 +1,471 @@
+#include "tables/collect/TDB_SJ.h"
+
+#include <algorithm>
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TImageList.h"
+#include "tables/unitdb/UnitLayoutCheck.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+namespace {
+
+constexpr int kMaxDatabases = 300;
+constexpr int kDropDownEntries = 15;
+constexpr int kMaxNameLength = 19;
+
+// The tab images: 1 on the current tab, 0 on the others.
+QPixmap TabImage(bool current) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::darkGray);
+    p.setBrush(current ? QColor(Qt::darkGreen) : QColor(Qt::lightGray));
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    return pixmap;
+}
+
+QFrame* Panel(QWidget* parent, const char* name, const QRect& where) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setGeometry(where);
+    return panel;
+}
+
+const int kHelpContexts[] = {11110, 11120, 11130, 11140, 11150};
+
+}  // namespace
+
+TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("数据录入"));
+    SetHelpContext(kHelpContexts[kEntryTab]);
+    SetKeyPreview(true);
+    SetClientSize(640, 560);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto button = [](QWidget* parent, const char* name, const char* caption, const QRect& where,
+                     TDB_SJ* form, void (TDB_SJ::*handler)()) {
+        auto* b = new QPushButton(ToQString(Gb(caption)), parent);
+        b->setObjectName(name);
+        b->setGeometry(where);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, form, [form, handler] { qv::ui::Guarded([form, handler] { (form->*handler)(); }); });
+        return b;
+    };
+
+    DbglTab = new qv::TCEOTabControl(this);
+    DbglTab->setObjectName("DbglTab");
+    DbglTab->setGeometry(4, 4, 632, 500);
+    for (const char* caption : {"录入", "审核", "运算", "保护", "打印"}) DbglTab->AddTab(Gb(caption));
+    TabImages = new qv::ui::TImageList(16, 16, this);
+    TabImages->Add(TabImage(false));
+    TabImages->Add(TabImage(true));
+    DbglTab->SetImages(TabImages);
+    DbglTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { DbglTabChanging(allow); }); };
+    DbglTab->OnChange = [this] { qv::ui::Guarded([this] { DbglTabChange(); }); };
+
+    const qv::ui::TRect page = DbglTab->DisplayRect();
+    SzTable = new qv::TMyStringGrid(DbglTab);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(page.Left + 2, page.Top + 40, 600, 400);
+    SzTable->SetFileGrid(true);
+    SzTable->SetColCount(3);
+    SzTable->SetFixedRows(1);
+    SzTable->SetFixedCols(1);
+    SzTable->SetColWidths(0, 50);
+    SzTable->SetColWidths(1, 133);
+    SzTable->SetColWidths(2, 399);
+    SzTable->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
+                         qv::goDrawFocusSelected});
+    SzTable->MultiSelect = false;
+    SzTable->SetAvRow(0);
+    SzTable->OnClick = [this] { qv::ui::Guarded([this] { SzTableClick(); }); };
+    SzTable->OnDblClick = [this] { qv::ui::Guarded([this] { SzTableDblClick(); }); };
+    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
+
+    DbList = new QComboBox(DbglTab);
+    DbList->setObjectName("DbList");
+    DbList->setGeometry(page.Left + 2, page.Top + 8, 180, 24);
+    connect(DbList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { DbListChange(); }); });
+    Qydm = new QLineEdit(DbglTab);
+    Qydm->setObjectName("Qydm");
+    Qydm->setGeometry(page.Left + 190, page.Top + 8, 200, 24);
+    connect(Qydm, &QLineEdit::textChanged, this, [this] { qv::ui::Guarded([this] { QydmChange(); }); });
+    Label1 = new QLabel(ToQString(Gb("错误")), DbglTab);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(page.Left + 190, page.Top + 8, 400, 24);
+    Label1->setStyleSheet("color: red");
+    Label1->hide();
+
+    const int bottom = 512;
+    StPanel = Panel(this, "StPanel", QRect(4, bottom, 90, 40));
+    OK = button(StPanel, "OK", "编辑", QRect(4, 6, 80, 28), this, &TDB_SJ::OKClick);
+    ZhPanel = Panel(this, "ZhPanel", QRect(96, bottom, 360, 40));
+    ADD = button(ZhPanel, "ADD", "增加企业", QRect(4, 6, 84, 28), this, &TDB_SJ::ADDClick);
+    DBF = button(ZhPanel, "DBF", "读企业数据", QRect(92, 6, 84, 28), this, &TDB_SJ::DBFClick);
+    XGDM = button(ZhPanel, "XGDM", "改企业代码", QRect(180, 6, 84, 28), this, &TDB_SJ::XGDMClick);
+    DEL = button(ZhPanel, "DEL", "删除企业", QRect(268, 6, 84, 28), this, &TDB_SJ::DELClick);
+    XzPanel = Panel(this, "XzPanel", QRect(4, bottom, 200, 40));
+    BK = button(XzPanel, "BK", "本库审核", QRect(4, 6, 90, 28), this, &TDB_SJ::BKClick);
+    DK = button(XzPanel, "DK", "多库审核", QRect(100, 6, 90, 28), this, &TDB_SJ::DKClick);
+    XzPanel->hide();
+    DhPanel = Panel(this, "DhPanel", QRect(96, bottom, 160, 40));
+    Dhdy = button(DhPanel, "Dhdy", "打单户企业代码", QRect(4, 6, 150, 28), this, &TDB_SJ::DhdyClick);
+    DhPanel->hide();
+    Xz_Panel = Panel(this, "Xz_Panel", QRect(380, bottom, 170, 40));
+    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), Xz_Panel);
+    CtMark->setObjectName("CtMark");
+    CtMark->setGeometry(0, 8, 56, 24);
+    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
+    AllChiose = button(Xz_Panel, "AllChiose", "全选", QRect(58, 6, 54, 28), this, &TDB_SJ::AllChioseClick);
+    AllClear = button(Xz_Panel, "AllClear", "全清", QRect(114, 6, 54, 28), this, &TDB_SJ::AllClearClick);
+    Exit = button(this, "Exit", "退出", QRect(556, bottom + 6, 80, 28), this, &TDB_SJ::ExitClick);
+}
+
+TDB_SJ::~TDB_SJ() { database_.Close(); }
+
+void TDB_SJ::FormCreate() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
+    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
+    const char* titles[] = {"选择", "企业主代码", "企 业 名 称"};
+    for (int col = 0; col < 3; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));
+    SzTable->SetAlignCol(2, qv::myLeft);
+}
+
+void TDB_SJ::FormShow() {
+    const QSignalBlocker quiet(DbList);
+    DbList->clear();
+    databases_.clear();
+    const std::string pattern = qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter();
+    for (const qv::FileFindRecord& file : qv::ListFiles(pattern, kMaxDatabases)) {
+        databases_.push_back(file.name);
+        DbList->addItem(ToQString(file.name));
+    }
+    DbList->setMaxVisibleItems(std::min<int>(kDropDownEntries, std::max<int>(1, DbList->count())));
+    databaseIndex_ = 0;
+    for (std::size_t i = 0; i < databases_.size(); ++i) {
+        if (qv::text::UpperCase(databases_[i]) == qv::text::UpperCase(databaseName_)) databaseIndex_ = static_cast<int>(i);
+    }
+    DbList->setCurrentIndex(databaseIndex_);
+    for (int tab = 0; tab < DbglTab->TabCount(); ++tab) DbglTab->SetImage(tab, tab == DbglTab->TabIndex() ? 1 : 0);
+    for (QWidget* control : {static_cast<QWidget*>(CtMark), static_cast<QWidget*>(AllChiose), static_cast<QWidget*>(AllClear)}) {
+        control->setEnabled(SzTable->MultiSelect);
+    }
+    SzTable->setFocus();
+}
+
+void TDB_SJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    } else if (key == 13) {
+        key = 0;
+        SzTableDblClick();
+    }
+}
+
+void TDB_SJ::OpenDatabase(std::string_view database) {
+    EnsureCreated();
+    const int total = qv::CountDatabaseFields(qv::kLayoutWhole, Gb("当前任务"));
+    expectedCodeFields_ = total > 0 ? qv::CountDatabaseFields(qv::kLayoutCodeFieldsOnly, Gb("当前任务")) : 0;
+    if (total <= 0 || expectedCodeFields_ <= 0) return;
+    try {
+        expected_.assign(static_cast<std::size_t>(total), qv::FieldDescriptor{});
+    } catch (const std::bad_alloc&) {
+        qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+        return;
+    }
+    const int built = qv::BuildDatabaseFields(qv::kLayoutWhole, expected_, false, Gb("当前任务"));
+    if (built <= 0) return;
+    expected_.resize(static_cast<std::size_t>(built));
+    databaseName_ = std::string(database.substr(0, kMaxNameLength));
+    if (database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
+                             databaseName_.c_str());
+        return;
+    }
+    savedRow_ = savedTop_ = 1;
+    ShowDatabase();
+    SzTable->GridINI(SzTable->AvRow() > 0 ? 1 : 0);
+    ListUnits();
+    CheckDatabaseLayout();
+    ShowModal();
+    database_.Close();
+    expected_.clear();
+}
+
+void TDB_SJ::ShowDatabase() {
+    SzTable->SetAvRow(std::max(database_.RecordCount(), 0));
+    protected_ = database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0;
+    SetCaptionFor();
+    SetEntryButtons();
+    qv::ReadUnitListBytes(database_, listBytes_);
+    Qydm->setMaxLength(std::max(1, listBytes_.codeLast - listBytes_.codeFirst));
+    listedTop_ = 0;
+}
+
+void TDB_SJ::SetCaptionFor() {
+    std::string caption = Gb("数据库管理--当前数据库(") + databaseName_ + " " + std::to_string(database_.RecordCount()) + Gb("户");
+    if (protected_) caption += Gb(" 已保护");
+    SetCaption(caption + ")");
+}
+
+void TDB_SJ::SetEntryButtons() {
+    for (QPushButton* b : {ADD, DBF, XGDM, DEL}) b->setEnabled(!protected_);
+    if (CurrentTab() == kEntryTab) OK->setText(ToQString(Gb(protected_ ? "查询" : "编辑")));
+}
+
+int TDB_SJ::CurrentTab() const { return DbglTab->TabIndex(); }
+
+std::int32_t TDB_SJ::CurrentUnit() const {
+    const int row = SzTable->Row();
+    return row >= 1 && row <= SzTable->AvRow() ? row : 0;
+}
+
+void TDB_SJ::SetCurrentUnit(std::int32_t n) {
+    if (n < 1 || n > SzTable->AvRow()) return;
+    SzTable->SetRow(n);
+    if (!SzTable->MultiSelect) SzTable->GridINI(n);
+}
+
+void TDB_SJ::CheckDatabaseLayout() {
+    layoutMatches_ = true;
+    Label1->hide();
+    const qv::LayoutMismatch mismatch = qv::CheckUnitDatabaseLayout(database_, expected_, expectedCodeFields_);
+    if (mismatch != qv::LayoutMismatch::None) {
+        layoutMatches_ = false;
+        Label1->setText(ToQString(qv::LayoutMismatchText(mismatch)));
+        Label1->show();
+    }
+    const int tab = CurrentTab();
+    ShowTabControls(tab, layoutMatches_);
+    if (tab == kEntryTab && layoutMatches_) {
+        const std::vector<qv::UnitRow> first = qv::ReadUnitRows(database_, listBytes_, 1, 1);
+        WriteSearchBox(first.empty() ? std::string() : first[0].Code);
+    }
+}
+
+void TDB_SJ::ShowTabControls(int tab, bool show) {
+    switch (tab) {
+        case kEntryTab:
+            Qydm->setVisible(show);
+            StPanel->setVisible(show);
+            ZhPanel->setVisible(show);
+            if (show) OK->setText(ToQString(Gb(protected_ ? "查询" : "编辑")));
+            break;
+        case kAuditTab:
+        case kComputeTab:
+            Qydm->setVisible(show);
+            XzPanel->setVisible(show);
+            BK->setText(ToQString(Gb(tab == kAuditTab ? "本库审核" : "本库运算")));
+            DK->setText(ToQString(Gb(tab == kAuditTab ? "多库审核" : "多库运算")));
+            break;
+        case kProtectTab:
+            StPanel->setVisible(show);
+            if (show) OK->setText(ToQString(Gb("开始")));
+            break;
+        case kPrintTab:
+            StPanel->setVisible(show);
+            Qydm->setVisible(show);
+            if (show) OK->setText(ToQString(Gb("开始")));
+            break;
+        default:
+            break;
+    }
+    // Printing the units' tables comes with the printing of data collection.
+    if (tab == kPrintTab) {
+        OK->setEnabled(false);
+        Dhdy->setEnabled(false);
+    } else {
+        OK->setEnabled(true);
+    }
+}
+
+int TDB_SJ::ReopenDatabase(std::string_view database) {
+    database_.Close();
+    if (database_.Open(database, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) return 0;
+    databaseName_ = std::string(database.substr(0, kMaxNameLength));
+    ShowDatabase();
+    SzTable->ClearMark();
+    ListUnits();
+    return 1;
+}
+
+void TDB_SJ::ListUnits() {
+    const int top = SzTable->TopRow();
+    const std::vector<qv::UnitRow> rows = qv::ReadUnitRows(database_, listBytes_, top, kListRows);
+    for (int k = 0; k < kListRows; ++k) {
+        const int row = top + k;
+        if (row >= SzTable->RowCount()) break;
+        const bool filled = k < static_cast<int>(rows.size());
+        SzTable->SetCells(1, row, filled ? rows[static_cast<std::size_t>(k)].Code : std::string());
+        SzTable->SetCells(2, row, filled ? rows[static_cast<std::size_t>(k)].Name : std::string());
+    }
+    listedTop_ = top;
+    SzTable->DisplayMark();
+    SzTable->update();
+}
+
+std::int32_t TDB_SJ::FindUnit(std::string_view gbText) { return qv::FindUnit(database_, listBytes_, gbText); }
+
+void TDB_SJ::WriteSearchBox(const std::string& gbText) {
+    quietSearch_ = true;
+    Qydm->setText(ToQString(gbText));
+    quietSearch_ = false;
+}
+
+void TDB_SJ::QydmChange() {
+    if (quietSearch_ || CurrentTab() != kEntryTab) return;
+    std::string text;
+    if (!qv::ui::TryFromQString(Qydm->text(), text)) return;
+    const std::int32_t n = FindUnit(text);
+    if (n > 0) SetCurrentUnit(n);
+}
+
+void TDB_SJ::SzTableClick() {
+    if (CurrentTab() != kEntryTab || CurrentUnit() == 0) return;
+    WriteSearchBox(SzTable->GetCells(1, SzTable->Row()));
+}
+
+void TDB_SJ::SzTableDblClick() {
+    if (!layoutMatches_) return;
+    const int tab = CurrentTab();
+    if (tab == kEntryTab || tab == kProtectTab || tab == kPrintTab) OKClick();
+}
+
+void TDB_SJ::SzTableTopLeftChanged() {
+    if (SzTable->TopRow() != listedTop_) ListUnits();
+}
+
+bool TDB_SJ::MultipleMarks(int tab) const { return tab == kAuditTab || tab == kComputeTab || tab == kPrintTab; }
+
+void TDB_SJ::MarkCount(int marked) {
+    WriteSearchBox(Gb(" 已选户数: ") + std::to_string(marked));
+    BK->setEnabled(marked > 0 && !(protected_ && CurrentTab() == kComputeTab));
+}
+
+void TDB_SJ::SzTableChangeXzNum(int marked) {
+    if (MultipleMarks(CurrentTab())) MarkCount(marked);
+}
+
+void TDB_SJ::DbListChange() {
+    const int index = DbList->currentIndex();
+    if (index < 0 || index >= static_cast<int>(databases_.size())) return;
+    const std::string previous = databaseName_;
+    if (ReopenDatabase(databases_[static_cast<std::size_t>(index)])) {
+        databaseIndex_ = index;
+        CheckDatabaseLayout();
+    } else {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
+                             databases_[static_cast<std::size_t>(index)].c_str());
+        const QSignalBlocker quiet(DbList);
+        DbList->setCurrentIndex(databaseIndex_);
+        ReopenDatabase(previous);
+        CheckDatabaseLayout();
+    }
+    SzTable->setFocus();
+}
+
+void TDB_SJ::DbglTabChanging(bool& allowChange) {
+    if (!layoutMatches_) {
+        allowChange = false;
+        return;
+    }
+    const int tab = CurrentTab();
+    ShowTabControls(tab, false);
+    savedRow_ = SzTable->Row();
+    savedTop_ = SzTable->TopRow();
+    DbglTab->SetImage(tab, 0);
+}
+
+void TDB_SJ::DbglTabChange() {
+    const int tab = CurrentTab();
+    SetHelpContext(kHelpContexts[tab]);
+    ShowTabControls(tab, true);
+    DhPanel->setVisible(tab == kPrintTab);
+    SzTable->MultiSelect = MultipleMarks(tab);
+    SzTable->ShowMark = tab != kProtectTab;
+    switch (tab) {
+        case kEntryTab:
+            SetEntryButtons();
+            break;
+        case kAuditTab:
+        case kComputeTab:
+        case kPrintTab:
+            BK->setEnabled(false);
+            WriteSearchBox(Gb(" 已选户数: 0"));
+            break;
+        default:
+            break;
+    }
+    SzTable->ClearMark();
+    DbglTab->SetImage(tab, 1);
+    if (savedTop_ >= 1 && savedTop_ < SzTable->RowCount()) SzTable->SetTopRow(savedTop_);
+    if (savedRow_ >= 1 && savedRow_ <= SzTable->AvRow()) SetCurrentUnit(savedRow_);
+    ListUnits();
+    for (QWidget* control : {static_cast<QWidget*>(CtMark), static_cast<QWidget*>(AllChiose), static_cast<QWidget*>(AllClear)}) {
+        control->setEnabled(SzTable->MultiSelect);
+    }
+    SzTable->setFocus();
+    if (tab == kEntryTab && CurrentUnit() > 0) WriteSearchBox(SzTable->GetCells(1, SzTable->Row()));
+}
+
+void TDB_SJ::AllChioseClick() {
+    SzTable->SetMark();
+    MarkCount(SzTable->XzNum());
+}
+
+void TDB_SJ::AllClearClick() {
+    SzTable->ClearMark();
+    BK->setEnabled(false);
+}
+
+void TDB_SJ::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
+
+void TDB_SJ::DhdyClick() {}
+
+void TDB_SJ::ExitClick() { Close(); }
+
+void TDB_SJ::OKClick() {
+    switch (CurrentTab()) {
+        case kEntryTab:
+            EditUnit();
+            break;
+        case kProtectTab:
+            ProtectClick();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace orvenda

@@ -1,0 +1,175 @@
+#pragma once
+// The data collection form "数据录入": one database of the current period, its units listed
+// forty rows at a time; units found, added, deleted, recoded, read from an upload and edited in
+// the unit table editor (录入); the marked units or several databases audited into the error
+// list or computed (审核, 运算); the database locked with the task's key (保护); printing (打印)
+// comes later. The work itself is done by tables/unitdb.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/progress/Progress.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/store/r_open.h"
+#include "platform/ui/TForm.h"
+#include "tables/unitdb/BatchRuns.h"
+#include "tables/unitdb/RuleStore.h"
+#include "tables/unitdb/UnitOperations.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+class TCEOTabControl;
+class TMyStringGrid;
+namespace ui {
+class TImageList;
+}
+}  // namespace qv
+
+namespace orvenda {
+
+class TDB_SJ : public qv::ui::TForm {
+public:
+    // The tabs, in order.
+    enum Tab : int { kEntryTab = 0, kAuditTab, kComputeTab, kProtectTab, kPrintTab };
+    // Modes of AuditUnits and ComputeUnits.
+    static constexpr int kAllUnits = 1;
+    static constexpr int kMarkedUnits = 2;
+    // Rows the list fills at a time.
+    static constexpr int kListRows = 40;
+
+    explicit TDB_SJ(QWidget* parent = nullptr);
+    ~TDB_SJ() override;
+
+    // Opens `database` of the DATA folder and shows the form modally; returns when it closes.
+    void OpenDatabase(std::string_view database);
+    void CheckDatabaseLayout();
+    // Closes the open database and opens `database`: 1, or 0 when it does not open.
+    int ReopenDatabase(std::string_view database);
+    void ListUnits();
+    std::int32_t FindUnit(std::string_view gbText);
+    // The new unit's record number, or 0.
+    std::int32_t AddUnit();
+    bool DeleteUnit();
+    // 0, 1 or 100 as the engine's runs give them (tables/unitdb/BatchRuns.h).
+    int AuditUnits(int mode, bool first, const std::vector<qv::ChosenTable>& tables);
+    int ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables);
+    // The values line of a rule on a unit's record of the open database.
+    std::string FormatAuditValues(std::string_view valuesLine, std::span<const std::uint8_t> record);
+
+    // Long runs report here instead of a progress window of their own (tests, callers that show
+    // one themselves); nullptr for the window.
+    void SetProgress(qv::Progress* progress) { progress_ = progress; }
+
+    // State the handlers keep.
+    const std::string& DatabaseName() const { return databaseName_; }
+    bool LayoutMatches() const { return layoutMatches_; }
+    bool Protected() const { return protected_; }
+    int CurrentTab() const;
+    // The record number of the list's current row (0 when the list is empty).
+    std::int32_t CurrentUnit() const;
+    void SetCurrentUnit(std::int32_t n);
+
+    void ExitClick();
+    void DbListChange();
+    void DbglTabChanging(bool& allowChange);
+    void DbglTabChange();
+    void SzTableClick();
+    void SzTableDblClick();
+    void SzTableTopLeftChanged();
+    void SzTableChangeXzNum(int marked);
+    void QydmChange();
+    void OKClick();
+    void ADDClick();
+    void DBFClick();
+    void XGDMClick();
+    void DELClick();
+    void BKClick();
+    void DKClick();
+    void AllChioseClick();
+    void AllClearClick();
+    void CtMarkClick();
+    void DhdyClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    // Reads the open database's header into the form: unit count, flag, caption, buttons.
+    void ShowDatabase();
+    void SetCaptionFor();
+    void SetEntryButtons();
+    void ShowTabControls(int tab, bool show);
+    void WriteSearchBox(const std::string& gbText);
+    void MarkCount(int marked);
+    bool MultipleMarks(int tab) const;
+    // The tables for an audit or compute, from the table picker; empty when none was chosen.
+    std::vector<qv::ChosenTable> PickTables(bool audit);
+    std::vector<std::uint8_t> Marks() const;
+    // A run over the open database; the request keeps a view of `marks`.
+    qv::BatchRequest Request(int mode, const std::vector<qv::ChosenTable>& tables,
+                             const std::vector<std::uint8_t>& marks) const;
+    qv::Progress& RunProgress();
+    void ShowAuditReport();
+    void EditUnit();
+    void ProtectClick();
+    // The unit code editor and the upload reader (see TDB_SJUnitForms.cpp).
+    bool EditNewUnitCodes(std::vector<std::uint8_t>& record);
+    std::int32_t EditUnitCodes(std::int32_t n, std::vector<std::uint8_t>& record);
+    bool ReadUnitUpload(std::vector<std::uint8_t>& record, const std::vector<qv::FieldDescriptor>& fields);
+
+    qv::r_open database_;
+    std::string databaseName_;
+    std::vector<qv::FieldDescriptor> expected_;
+    int expectedCodeFields_ = 0;
+    bool protected_ = false;
+    qv::UnitListBytes listBytes_;
+    bool layoutMatches_ = false;
+    bool quietSearch_ = false;
+    int savedRow_ = 1;
+    int savedTop_ = 1;
+    int listedTop_ = 0;
+    int databaseIndex_ = 0;
+    std::vector<std::string> databases_;
+    qv::Progress* progress_ = nullptr;
+    std::unique_ptr<qv::Progress> ownProgress_;
+
+    qv::TCEOTabControl* DbglTab;
+    qv::ui::TImageList* TabImages;
+    qv::TMyStringGrid* SzTable;
+    QComboBox* DbList;
+    QLineEdit* Qydm;
+    QLabel* Label1;
+    QFrame* StPanel;
+    QPushButton* OK;
+    QFrame* ZhPanel;
+    QPushButton* ADD;
+    QPushButton* DBF;
+    QPushButton* XGDM;
+    QPushButton* DEL;
+    QFrame* XzPanel;
+    QPushButton* BK;
+    QPushButton* DK;
+    QFrame* DhPanel;
+    QPushButton* Dhdy;
+    QFrame* Xz_Panel;
+    QCheckBox* CtMark;
+    QPushButton* AllChiose;
+    QPushButton* AllClear;
+    QPushButton* Exit;
+};
+
+// Fills the main window's entry for 数据收集 with this form.
+void RegisterDataCollection();
+
+}  // namespace orvenda

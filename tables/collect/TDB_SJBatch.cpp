@@ -1,0 +1,177 @@
+// The 审核 and 运算 tabs of the data collection form: the marked units of the open database or
+// every unit of several databases, audited into the error list or computed.
+
+#include <filesystem>
+
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/errout/TErrOut.h"
+#include "core/evaluator/BdsQz.h"
+#include "core/formula/cffx.h"
+#include "core/helpers/FileList.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/FilePickList.h"
+#include "core/picklists/TablePickList.h"
+#include "core/pickers/TPICK_BB.h"
+#include "core/pickers/TPICK_DB.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/TApplication.h"
+#include "tables/collect/TDB_SJ.h"
+#include "tables/unitdb/AuditReportFile.h"
+#include "tables/unitdb/BatchRuns.h"
+
+namespace orvenda {
+
+using qv::Gb;
+
+std::vector<qv::ChosenTable> TDB_SJ::PickTables(bool audit) {
+    std::vector<int> rows;
+    std::vector<qv::TableParamRecord> records;
+    std::vector<qv::ChosenTable> chosen;
+    if (qv::orvenda::PickReports(rows, records, qv::kPickBaseTablesWithInterTable, Gb(audit ? "审核--选择报表" : "运算--选择报表")) == 0) {
+        return chosen;
+    }
+    for (int row : rows) {
+        qv::ChosenTable& table = chosen.emplace_back();
+        table.Table = row - 1;  // row 1 is the inter-table entry
+        if (table.Table >= 1 && static_cast<std::size_t>(table.Table) <= records.size()) {
+            table.Params = records[static_cast<std::size_t>(table.Table - 1)];
+        }
+    }
+    return chosen;
+}
+
+std::vector<std::uint8_t> TDB_SJ::Marks() const {
+    std::vector<std::uint8_t> marks(static_cast<std::size_t>(SzTable->AvRow()), 0);
+    for (int i = 0; i < SzTable->AvRow(); ++i) marks[static_cast<std::size_t>(i)] = SzTable->GetXzMark(i) != 0;
+    return marks;
+}
+
+qv::BatchRequest TDB_SJ::Request(int mode, const std::vector<qv::ChosenTable>& tables,
+                                  const std::vector<std::uint8_t>& marks) const {
+    qv::BatchRequest request;
+    request.Database = databaseName_;
+    request.Expected = expected_;
+    request.ExpectedCodeFields = expectedCodeFields_;
+    request.Marks = marks;
+    request.MarkedOnly = mode == kMarkedUnits;
+    request.Tables = tables;
+    return request;
+}
+
+int TDB_SJ::AuditUnits(int mode, bool first, const std::vector<qv::ChosenTable>& tables) {
+    const std::vector<std::uint8_t> marks = mode == kMarkedUnits ? Marks() : std::vector<std::uint8_t>{};
+    const int result = qv::AuditDatabase(database_, Request(mode, tables, marks), first, RunProgress());
+    ownProgress_.reset();
+    return result;
+}
+
+int TDB_SJ::ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables) {
+    const std::vector<std::uint8_t> marks = mode == kMarkedUnits ? Marks() : std::vector<std::uint8_t>{};
+    const int result = qv::ComputeDatabase(database_, Request(mode, tables, marks), RunProgress());
+    ownProgress_.reset();
+    return result;
+}
+
+std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<const std::uint8_t> record) {
+    qv::AuditRule rule;
+    rule.Values = std::string(valuesLine);
+    qv::cffx compiler;
+    compiler.FormulaUse = qv::kPerUnitFormulaUse;
+    compiler.LoadTableParameters(0, true);
+    compiler.LoadCodeStructure(true);
+    qv::BdsQz evaluator;
+    std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)));
+    if (!fields.empty()) database_.ReadFields(fields.data());
+    return qv::FormatAuditValues(rule, compiler, evaluator, record, database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt),
+                                 fields);
+}
+
+void TDB_SJ::ShowAuditReport() {
+    if (qv::ErrOut == nullptr && qv::ui::Application != nullptr) qv::ui::Application->CreateForm(qv::ErrOut);
+    if (qv::ErrOut != nullptr) qv::ErrOut->ShowModal();
+    qv::DeleteFiles(qv::kAuditReportName, qv::Context().TempFolder);
+}
+
+void TDB_SJ::BKClick() {
+    const bool audit = CurrentTab() == kAuditTab;
+    const std::vector<qv::ChosenTable> tables = PickTables(audit);
+    if (tables.empty()) return;
+    SzTable->ShowMark = false;
+    repaint();
+    if (audit) {
+        if (AuditUnits(kMarkedUnits, true, tables) > 0) ShowAuditReport();
+    } else {
+        ComputeUnits(kMarkedUnits, tables);
+    }
+    SzTable->ShowMark = true;
+    SzTable->setFocus();
+    SzTable->ClearMark();
+    BK->setEnabled(false);
+}
+
+void TDB_SJ::DKClick() {
+    const bool audit = CurrentTab() == kAuditTab;
+    std::vector<std::string> names;
+    const int count = qv::orvenda::PickFiles(qv::kPickDatabases, names, Gb(audit ? "多库审核--选择数据库" : "多库运算--选择数据库"));
+    if (count > 0) {
+        const std::vector<qv::ChosenTable> tables = PickTables(audit);
+        if (tables.empty()) return;
+        database_.Close();
+        SzTable->ShowMark = false;
+        const std::string remembered = databaseName_;
+        bool first = true;
+        int result = 0;
+        std::vector<std::string> notOpened;
+        for (const std::string& name : names) {
+            if (!ReopenDatabase(name)) {
+                // Named, never skipped silently: in the report of an audit, in one message after
+                // a compute.
+                notOpened.push_back(name);
+                if (audit) {
+                    qv::AuditReportFile report;
+                    if (report.Open(first)) {
+                        report.NotOpened(name);
+                        report.Close();
+                        first = false;
+                        result = qv::kRunDone;
+                    }
+                }
+                continue;
+            }
+            if (audit) {
+                result = AuditUnits(kAllUnits, first, tables);
+            } else if (database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) {
+                database_.Close();
+                continue;
+            } else {
+                result = ComputeUnits(kAllUnits, tables);
+            }
+            database_.Close();
+            if (result == qv::kRunNothing || result == qv::kRunStopped) break;
+            first = false;
+        }
+        SzTable->ShowMark = true;
+        if (!ReopenDatabase(remembered)) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
+                                 remembered.c_str());
+            Close();
+            return;
+        }
+        CheckDatabaseLayout();
+        if (audit && result > 0) ShowAuditReport();
+        if (!audit && !notOpened.empty()) {
+            std::string list;
+            for (const std::string& name : notOpened) list += (list.empty() ? "" : " ") + name;
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("数据库打不开,未运算: %s").c_str(), list.c_str());
+        }
+    }
+    SzTable->setFocus();
+    SzTable->ClearMark();
+    BK->setEnabled(false);
+}
+
+}  // namespace orvenda

@@ -1,0 +1,406 @@
+// The data collection form driven offscreen: the road from the main window's entry to the list,
+// the paged list and the search box, a database that does not fit the task, deleting, editing a
+// unit, 本库审核 and 多库审核 into the error list, compute, and the protection key.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/RuleFile.h"
+#include "core/formula/cffx.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/picklists/FilePickList.h"
+#include "core/pickers/TPICK_DB.h"
+#include "core/shell/FormEntries.h"
+#include "core/store/r_open.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/TForm.h"
+#include "tables/collect/TDB_SJ.h"
+#include "tables/unitdb/BatchRuns.h"
+#include "testing/MachineRoot.h"
+#include "testing/RecordingProgress.h"
+#include "testing/ScriptedDialogs.h"
+#include "tables/unitdb/tests/UnitDbFixture.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::Click;
+using qv::test::Find;
+using qv::ui::TForm;
+using testing::ElementsAre;
+
+std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
+
+class TDB_SJTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteSampleUnitTask();
+        database = qv::test::WriteUnitDatabase("QY", 45, [](int unit, int field) {
+            return field == 1 ? unit * 10.0 : field == 2 ? 12.5 : field == 3 ? 3.0 : 0.0;
+        });
+    }
+
+    // Runs the form on `name`; `script` drives it while it is shown.
+    void Run(const std::string& name, const std::function<void(TDB_SJ&)>& script) {
+        dialogs.OnForm("TDB_SJ", [&](TForm& f) {
+            script(dynamic_cast<TDB_SJ&>(f));
+            if (f.isVisible()) f.Close();
+        });
+        auto form = qv::ui::NewForm<TDB_SJ>();
+        form->OpenDatabase(name);
+    }
+
+    static qv::TMyStringGrid& Grid(TDB_SJ& f) { return Find<qv::TMyStringGrid>(f, "SzTable"); }
+    static bool Visible(TDB_SJ& f, const char* name) { return qv::test::FindControl(f, name).isVisible(); }
+    static bool Enabled(TDB_SJ& f, const char* name) { return qv::test::FindControl(f, name).isEnabled(); }
+    static void ChooseTab(TDB_SJ& f, int tab) { Find<qv::TCEOTabControl>(f, "DbglTab").TabBar()->setCurrentIndex(tab); }
+
+    static std::string Compiled(std::string_view source, int kind) { return qv::test::CompileForTask(source, kind); }
+    static void WriteAuditRule(int table, std::string_view condition, std::string_view utf8Message, std::string_view values) {
+        ASSERT_TRUE(qv::WriteRuleFile(qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseAudit, table),
+                                      qv::Context().ParaFolder,
+                                      {{Compiled(condition, qv::kConditionFormula), Gb(utf8Message), std::string(values)}}));
+    }
+
+    // The next table picker takes every table and the inter-table entry.
+    void PickAllTables() {
+        dialogs.OnForm("TPICK_BB", [](TForm& form) {
+            Click(form, "AllChiose");
+            Click(form, "OK");
+        });
+    }
+    // The error list's report, read while it is shown.
+    void ReadReportWhenShown() {
+        dialogs.OnForm("TErrOut", [this](TForm& form) {
+            report = ReportLines();
+            form.Close();
+        });
+    }
+    std::vector<std::string> ReportLines() const {
+        const std::string bytes = machine.ReadFile(qv::Context().TempFolder + "SHERR.PRN");
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < bytes.size();) {
+            const std::size_t end = bytes.find("\r\n", start);
+            if (end == std::string::npos) break;
+            lines.push_back(Utf8(bytes.substr(start, end - start)));
+            start = end + 2;
+        }
+        return lines;
+    }
+    bool ReportExists() const {
+        return std::filesystem::exists(machine.Host(qv::Context().TempFolder + "SHERR.PRN"));
+    }
+    std::int32_t Flag(const std::string& name) const {
+        qv::r_open file(name, qv::Context().DataFolder, qv::kAccessRead);
+        return file.GetUserInt(qv::kDatabaseProtectedUserInt);
+    }
+    std::vector<std::string> Said() const {
+        std::vector<std::string> texts;
+        for (const qv::test::ShownMessage& m : dialogs.Messages()) texts.push_back(Utf8(m.Trimmed()));
+        return texts;
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    qv::FixedClock clock{{2004, 3, 7, 9, 5, 0}};
+    std::string database;
+    std::vector<std::string> report;
+};
+
+TEST_F(TDB_SJTest, FromTheMainWindowsEntryThroughThePickerToTheList) {
+    RegisterDataCollection();
+    ASSERT_TRUE(static_cast<bool>(qv::orvenda::Forms().CollectData));
+    dialogs.OnForm("TPICK_DB", [](TForm& form) {
+        EXPECT_EQ(Utf8(form.Caption()), "数据收集--选择数据库");
+        Click(form, "OK");
+    });
+    bool shown = false;
+    dialogs.OnForm("TDB_SJ", [&](TForm& form) {
+        auto& f = dynamic_cast<TDB_SJ&>(form);
+        shown = true;
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 45户)");
+        qv::TMyStringGrid& grid = Grid(f);
+        EXPECT_EQ(Utf8(grid.GetCells(1, 0)), "企业主代码");
+        EXPECT_EQ(grid.GetCells(1, 1), "U0001");
+        EXPECT_EQ(Utf8(grid.GetCells(2, 40)), "单位40");
+        EXPECT_EQ(Utf8(qv::test::Text(f, "OK")), "编辑");
+        EXPECT_EQ(qv::test::Text(f, "Qydm"), "U0001") << "the first unit's code, without a search";
+        EXPECT_FALSE(Visible(f, "Label1"));
+        // Scrolling fills the rows the window now shows.
+        grid.SetTopRow(6);
+        EXPECT_EQ(grid.GetCells(1, 45), "U0045");
+        EXPECT_EQ(grid.GetCells(1, 6), "U0006");
+        qv::test::SendKey(grid, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible()) << "Esc closes the form";
+    });
+    std::string name;
+    ASSERT_NE(qv::orvenda::PickOneFile(qv::kPickDatabases, name, Gb("数据收集--选择数据库")), 0);
+    qv::orvenda::Forms().CollectData(name);
+    EXPECT_TRUE(shown);
+    qv::orvenda::Forms().CollectData = nullptr;
+}
+
+TEST_F(TDB_SJTest, TheSearchBoxFindsByCodeIgnoringCase) {
+    Run(database, [&](TDB_SJ& f) {
+        const struct {
+            const char* typed;
+            std::int32_t unit;
+        } cases[] = {{"u0007", 7}, {"U004", 40}, {"XYZ", 40}, {"", 1}, {"U0045", 45}};
+        for (const auto& c : cases) {
+            qv::test::SetText(f, "Qydm", c.typed);
+            EXPECT_EQ(f.CurrentUnit(), c.unit) << c.typed;
+        }
+        EXPECT_EQ(Find<QLineEdit>(f, "Qydm").maxLength(), 10) << "the width of the main code";
+        // A click writes the unit's code without searching.
+        f.SetCurrentUnit(3);
+        f.SzTableClick();
+        EXPECT_EQ(qv::test::Text(f, "Qydm"), "U0003");
+        EXPECT_EQ(f.CurrentUnit(), 3);
+    });
+}
+
+TEST_F(TDB_SJTest, ADatabaseThatDoesNotFitIsLabelledAndKeepsItsTab) {
+    {
+        // One value field's decimals changed on disk.
+        qv::r_open file(database, qv::Context().DataFolder, qv::kAccessUpdate);
+        std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
+        file.ReadFields(fields.data());
+        std::vector<std::vector<std::uint8_t>> records;
+        std::vector<std::uint8_t> record(file.RecordLength());
+        for (int n = 1; n <= file.RecordCount(); ++n) {
+            file.ReadRecord(n, record.data());
+            records.push_back(record);
+        }
+        file.Close();
+        fields[3].Decimals = 4;
+        qv::r_open odd(database, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, static_cast<int>(record.size()),
+                       qv::Context().DataFolder);
+        odd.WriteFields(static_cast<int>(fields.size()), fields.data());
+        odd.SetUserInt(qv::kDatabaseCodeFieldsUserInt, 2);
+    }
+    Run(database, [&](TDB_SJ& f) {
+        EXPECT_FALSE(f.LayoutMatches());
+        EXPECT_TRUE(Visible(f, "Label1"));
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Label1")), "数椐库与参数小数位不对应");
+        EXPECT_FALSE(Visible(f, "StPanel"));
+        EXPECT_FALSE(Visible(f, "ZhPanel"));
+        ChooseTab(f, TDB_SJ::kAuditTab);
+        EXPECT_EQ(f.CurrentTab(), TDB_SJ::kEntryTab) << "the tab cannot be changed";
+        qv::test::SendKey(Grid(f), Qt::Key_Return);  // nothing: no editor
+    });
+    EXPECT_THAT(dialogs.Forms(), ElementsAre("TDB_SJ"));
+}
+
+TEST_F(TDB_SJTest, DeletingAUnitAsksAndRewritesTheDatabase) {
+    Run(database, [&](TDB_SJ& f) {
+        f.SetCurrentUnit(2);
+        dialogs.Answer(qv::ui::mrNo);
+        Click(f, "DEL");
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 45户)");
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "DEL");
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 44户)");
+        EXPECT_EQ(Grid(f).GetCells(1, 2), "U0003");
+        EXPECT_EQ(f.CurrentUnit(), 1);
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 2U);
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].text).rfind("U0002 单位2\n\n该企业是否删除", 0), 0U);
+    qv::r_open file(database, qv::Context().DataFolder, qv::kAccessRead);
+    EXPECT_EQ(file.RecordCount(), 44);
+}
+
+TEST_F(TDB_SJTest, EditingAUnitOpensTheTableEditorAndComesBack) {
+    std::string caption;
+    int unit = 0;
+    dialogs.OnForm("TFHBBJ", [&](TForm& form) {
+        caption = Utf8(form.Caption());
+        unit = 1;
+        form.Close();
+    });
+    Run(database, [&](TDB_SJ& f) {
+        f.SetCurrentUnit(5);
+        qv::test::SendKey(Grid(f), Qt::Key_Return);
+        EXPECT_EQ(f.CurrentUnit(), 5);
+        EXPECT_EQ(Grid(f).GetCells(1, 5), "U0005") << "the database is open again";
+    });
+    EXPECT_EQ(caption, "分户报表编辑 -- QY.043");
+    EXPECT_EQ(unit, 1);
+}
+
+TEST_F(TDB_SJTest, AuditOfMarkedUnitsIsShownInTheErrorListAndDeleted) {
+    WriteAuditRule(1, "A(1,1)<=20", "主营超限", "A(1,2);A(1,3)");
+    PickAllTables();
+    ReadReportWhenShown();
+    Run(database, [&](TDB_SJ& f) {
+        ChooseTab(f, TDB_SJ::kAuditTab);
+        ASSERT_EQ(f.CurrentTab(), TDB_SJ::kAuditTab);
+        EXPECT_TRUE(Visible(f, "XzPanel"));
+        EXPECT_FALSE(Enabled(f, "BK")) << "until units are marked";
+        Grid(f).SetXzMark(1, 1);   // unit 2
+        Grid(f).SetXzMark(3, 2);   // unit 4
+        Grid(f).MyChangeXzNum();
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Qydm")), " 已选户数: 2");
+        ASSERT_TRUE(Enabled(f, "BK"));
+        Click(f, "BK");
+        EXPECT_FALSE(Enabled(f, "BK"));
+        EXPECT_EQ(Grid(f).XzNum(), 0);
+    });
+    const std::string kEquals(80, '=');
+    const std::string kDashes(80, '-');
+    EXPECT_THAT(report, ElementsAre(kEquals, "  分户数据审核 (QY.043: 45户 选择2户)[2004年3月7日 09:05]", kDashes,
+                                    "U0004 单位4", "    经营情况: 主营超限", "          A(1,2)=12.5  A(1,3)=3  ", kDashes,
+                                    "  QY.043: 1户有错", kEquals));
+    EXPECT_FALSE(ReportExists()) << "deleted after the list was shown";
+}
+
+TEST_F(TDB_SJTest, AuditOfThreeDatabasesInOneReport) {
+    const std::string two = qv::test::WriteUnitDatabase("QY2", 2, [](int, int field) { return field == 1 ? 99.0 : 0.0; });
+    const std::string three = qv::test::WriteUnitDatabase("QY3", 1);
+    WriteAuditRule(1, "A(1,1)<=50", "超限", "");
+    dialogs.OnForm("TPICK_DB", [](TForm& form) {
+        EXPECT_EQ(Utf8(form.Caption()), "多库审核--选择数据库");
+        Click(form, "AllChiose");
+        Click(form, "OK");
+    });
+    PickAllTables();
+    ReadReportWhenShown();
+    Run(database, [&](TDB_SJ& f) {
+        ChooseTab(f, TDB_SJ::kAuditTab);
+        Click(f, "DK");
+        EXPECT_EQ(f.DatabaseName(), database) << "back on the database it started on";
+    });
+    std::vector<std::string> headings;
+    for (const std::string& line : report) {
+        if (line.find("分户数据审核") != std::string::npos || line.find("有错") != std::string::npos ||
+            line.find("全部正确") != std::string::npos) {
+            headings.push_back(line);
+        }
+    }
+    EXPECT_THAT(headings, ElementsAre("  分户数据审核 (QY.043: 45户)[2004年3月7日 09:05]", "  QY.043: 40户有错",
+                                      "  分户数据审核 (QY2.043: 2户)[2004年3月7日 09:05]", "  QY2.043: 2户有错",
+                                      "  分户数据审核 (QY3.043: 1户)[2004年3月7日 09:05]", "  全部正确"));
+    int separated = 0;
+    for (std::size_t i = 4; i < report.size(); ++i) {
+        const bool fourEmpty = report[i - 1].empty() && report[i - 2].empty() && report[i - 3].empty() && report[i - 4].empty();
+        separated += fourEmpty && report[i] == std::string(80, '=');
+    }
+    EXPECT_EQ(separated, 2) << "four empty lines before each further database";
+    EXPECT_FALSE(ReportExists());
+}
+
+TEST_F(TDB_SJTest, AStopDuringAnAuditEndsTheReport) {
+    WriteAuditRule(1, "A(1,1)<=20", "主营超限", "");
+    PickAllTables();
+    ReadReportWhenShown();
+    qv::test::RecordingProgress progress;
+    progress.StopAfter(10);
+    Run(database, [&](TDB_SJ& f) {
+        f.SetProgress(&progress);
+        ChooseTab(f, TDB_SJ::kAuditTab);
+        Click(f, "AllChiose");
+        Click(f, "BK");
+    });
+    ASSERT_GE(report.size(), 2U);
+    EXPECT_EQ(report[report.size() - 2], "  用户终止");
+}
+
+TEST_F(TDB_SJTest, ComputeRoundsAndSkipsProtectedDatabases) {
+    const std::string locked = qv::test::WriteUnitDatabase("LOCK", 1);
+    {
+        qv::r_open file(locked, qv::Context().DataFolder, qv::kAccessUpdate);
+        file.SetUserInt(qv::kDatabaseProtectedUserInt, 1);
+    }
+    qv::WriteRuleFile(qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1), qv::Context().ParaFolder, {});
+    qv::test::MachineRoot& root = machine;
+    root.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+                   Compiled("A(1,2)=1.23456", qv::kComputeFormula) + "\r\n");
+    dialogs.OnForm("TPICK_DB", [](TForm& form) {
+        EXPECT_EQ(Utf8(form.Caption()), "多库运算--选择数据库");
+        Click(form, "AllChiose");
+        Click(form, "OK");
+    });
+    PickAllTables();
+    Run(database, [&](TDB_SJ& f) {
+        ChooseTab(f, TDB_SJ::kComputeTab);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "BK")), "本库运算");
+        Click(f, "DK");
+    });
+    auto value = [&](const std::string& name) {
+        qv::r_open file(name, qv::Context().DataFolder, qv::kAccessRead);
+        std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
+        file.ReadFields(fields.data());
+        std::vector<std::uint8_t> record(file.RecordLength());
+        file.ReadRecord(1, record.data());
+        return qv::GetFieldValue(4, fields, record);
+    };
+    EXPECT_DOUBLE_EQ(value(database), 1.23);
+    EXPECT_EQ(value(locked), 0.0) << "a protected database is skipped";
+}
+
+TEST_F(TDB_SJTest, TheKeyTogglesProtectionAndTheFormFollowsTheFile) {
+    bool masked = false;
+    auto typeKey = [&](const char* key) {
+        dialogs.OnForm("TGET_FILE_NAME", [&, key](TForm& form) {
+            EXPECT_EQ(Utf8(form.Caption()), "数据库保护");
+            masked = Find<QLineEdit>(form, "Edit").echoMode() == QLineEdit::Password;
+            qv::test::SetText(form, "Edit", key);
+            Click(form, "OK");
+        });
+    };
+    Run(database, [&](TDB_SJ& f) {
+        ChooseTab(f, TDB_SJ::kProtectTab);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "OK")), "开始");
+        typeKey("x");
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "OK");
+        EXPECT_FALSE(f.Protected());
+        typeKey(" t ");
+        Click(f, "OK");
+        EXPECT_TRUE(masked);
+        EXPECT_TRUE(f.Protected());
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 45户 已保护)");
+        ChooseTab(f, TDB_SJ::kComputeTab);
+        Click(f, "AllChiose");
+        EXPECT_FALSE(Enabled(f, "BK")) << "本库运算 is not for a protected database";
+        ChooseTab(f, TDB_SJ::kEntryTab);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "OK")), "查询");
+        for (const char* name : {"ADD", "DBF", "XGDM", "DEL"}) EXPECT_FALSE(Enabled(f, name)) << name;
+    });
+    EXPECT_THAT(Said(), ElementsAre("密码错"));
+    EXPECT_EQ(Flag(database), 1);
+
+    // Opened again: protected, and the editor only shows.
+    std::string editorCaption;
+    dialogs.OnForm("TFHBBJ", [&](TForm& form) {
+        editorCaption = Utf8(form.Caption());
+        form.Close();
+    });
+    Run(database, [&](TDB_SJ& f) {
+        EXPECT_TRUE(f.Protected());
+        Click(f, "OK");
+        ChooseTab(f, TDB_SJ::kProtectTab);
+        typeKey("T");
+        Click(f, "OK");
+        EXPECT_FALSE(f.Protected());
+    });
+    EXPECT_EQ(editorCaption, "分户报表查询 -- QY.043[已保护]");
+    EXPECT_EQ(Flag(database), 0);
+}
+
+}  // namespace
+}  // namespace orvenda
