@@ -1,33 +1,45 @@
-// The forms the data collection form opens on one unit's codes and upload: the single-unit code
-// editor and the upload reader.
+// The forms the data collection form opens on one unit: the single-unit code editor for a new
+// unit and for the codes of a listed one, and the upload reader.
 
-#include "core/messages/CodedMessage.h"
+#include "core/layout/CodeStructure.h"
+#include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/TForm.h"
 #include "tables/collect/TDB_SJ.h"
+#include "tables/unitcodes/TDHDM.h"
+#include "tables/uploadform/TRQYSJ.h"
 
 namespace orvenda {
 
 namespace {
 
-void NotYetThere(const char* utf8Command) {
-    qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", qv::Gb(std::string(utf8Command) + "尚未提供").c_str());
+constexpr std::size_t kMaxCodeFields = 40;
+
+std::unique_ptr<TDHDM> CodeEditor(const char* utf8Caption, const std::string& database) {
+    auto editor = qv::ui::NewForm<TDHDM>();
+    editor->SetCaption(qv::Gb(utf8Caption));
+    editor->SetSource(qv::Gb("当前数据库"), database);
+    return editor;
 }
 
 }  // namespace
 
 bool TDB_SJ::EditNewUnitCodes(std::vector<std::uint8_t>& record) {
-    NotYetThere("增加企业的代码编辑");
-    return false;
+    const std::vector<qv::CodeStructureRecord> structure = qv::ReadCodeStructure(qv::kAccessRead, kMaxCodeFields);
+    auto editor = CodeEditor("增加一户企业", databaseName_);
+    editor->Execute(static_cast<int>(structure.size()), structure, 0, nullptr, true, true, record);
+    return editor->Accepted();
 }
 
 std::int32_t TDB_SJ::EditUnitCodes(std::int32_t n, std::vector<std::uint8_t>& record) {
-    NotYetThere("改企业代码");
-    return n;
+    const std::vector<qv::CodeStructureRecord> structure = qv::ReadCodeStructure(qv::kAccessRead, kMaxCodeFields);
+    auto editor = CodeEditor("单户代码修改", databaseName_);
+    return editor->Execute(static_cast<int>(structure.size()), structure, n, &database_, false, true, record);
 }
 
 bool TDB_SJ::ReadUnitUpload(std::vector<std::uint8_t>& record, const std::vector<qv::FieldDescriptor>& fields) {
-    NotYetThere("读企业数据");
-    return false;
+    auto reader = qv::ui::NewForm<TRQYSJ>();
+    return reader->ShowForUnit(record, fields) != 0;
 }
 
 }  // namespace orvenda

@@ -51,6 +51,8 @@ protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
         qv::test::WriteSampleUnitTask();
+        // Main codes typed freely: no enumerable digits to check against a meaning list.
+        qv::test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
         database = qv::test::WriteUnitDatabase("QY", 45, [](int unit, int field) {
             return field == 1 ? unit * 10.0 : field == 2 ? 12.5 : field == 3 ? 3.0 : 0.0;
         });
@@ -204,6 +206,82 @@ TEST_F(TDB_SJTest, ADatabaseThatDoesNotFitIsLabelledAndKeepsItsTab) {
         qv::test::SendKey(Grid(f), Qt::Key_Return);  // nothing: no editor
     });
     EXPECT_THAT(dialogs.Forms(), ElementsAre("TDB_SJ"));
+}
+
+TEST_F(TDB_SJTest, AddingUnitsFirstLastAndACodeDifferingOnlyInCase) {
+    std::vector<const char*> codes = {"A0001", "Z9999", "u0003"};
+    std::size_t next = 0;
+    dialogs.OnForm("TDHDM", [&](TForm& form) {
+        EXPECT_EQ(Utf8(form.Caption()), "增加一户企业");
+        EXPECT_EQ(Utf8(qv::test::Text(form, "KnamEd")), "QY.043");
+        qv::test::SetText(form, "Ed1", codes[next]);
+        qv::test::SetText(form, "Ed2", Gb("新企业"));
+        ++next;
+        Click(form, "OK");
+    });
+    Run(database, [&](TDB_SJ& f) {
+        Click(f, "ADD");
+        EXPECT_EQ(f.CurrentUnit(), 1) << "smaller than every code: the first unit";
+        EXPECT_EQ(qv::test::Text(f, "Qydm"), "A0001");
+        Click(f, "ADD");
+        EXPECT_EQ(f.CurrentUnit(), 47) << "greater than every code: the last";
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 47户)");
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "ADD");
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 47户)");
+    });
+    EXPECT_THAT(Said(), ElementsAre("存在相同企业"));
+}
+
+TEST_F(TDB_SJTest, AStopWhileAddingLeavesTheDatabase) {
+    dialogs.OnForm("TDHDM", [&](TForm& form) {
+        qv::test::SetText(form, "Ed1", "U0020A");
+        Click(form, "OK");
+    });
+    qv::test::RecordingProgress progress;
+    progress.StopAfter(5);
+    Run(database, [&](TDB_SJ& f) {
+        f.SetProgress(&progress);
+        Click(f, "ADD");
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 45户)");
+    });
+    ASSERT_EQ(progress.starts.size(), 1U);
+    EXPECT_EQ(Utf8(progress.starts[0].text), "正在增加企业");
+    qv::r_open file(database, qv::Context().DataFolder, qv::kAccessRead);
+    EXPECT_EQ(file.RecordCount(), 45);
+}
+
+TEST_F(TDB_SJTest, RecodingAUnitWritesItsCodesAndListsThemAgain) {
+    dialogs.OnForm("TDHDM", [&](TForm& form) {
+        EXPECT_EQ(Utf8(form.Caption()), "单户代码修改");
+        EXPECT_FALSE(qv::test::FindControl(form, "Ed1").isEnabled()) << "the main code stays";
+        qv::test::SetText(form, "Ed2", Gb("改名厂"));
+        dialogs.Answer(qv::ui::mrYes);
+        Click(form, "OK");
+        if (form.isVisible()) form.Close();
+    });
+    Run(database, [&](TDB_SJ& f) {
+        f.SetCurrentUnit(4);
+        Click(f, "XGDM");
+        EXPECT_EQ(Utf8(Grid(f).GetCells(2, 4)), "改名厂");
+        EXPECT_EQ(f.CurrentUnit(), 4);
+    });
+}
+
+TEST_F(TDB_SJTest, ReadingAnUploadIsCancelledWithoutAWrite) {
+    bool shown = false;
+    dialogs.OnForm("TRQYSJ", [&](TForm& form) {
+        shown = true;
+        EXPECT_EQ(Utf8(qv::test::Text(form, "Qymc")), "单位2");
+        Click(form, "Exit");
+    });
+    const std::string before = machine.ReadFile(qv::Context().DataFolder + database);
+    Run(database, [&](TDB_SJ& f) {
+        f.SetCurrentUnit(2);
+        Click(f, "DBF");
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + database), before);
 }
 
 TEST_F(TDB_SJTest, DeletingAUnitAsksAndRewritesTheDatabase) {
