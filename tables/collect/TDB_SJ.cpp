@@ -114,7 +114,7 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
     DbList = new QComboBox(DbglTab);
     DbList->setObjectName("DbList");
     DbList->setGeometry(page.Left + 2, page.Top + 8, 180, 24);
-    connect(DbList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { DbListChange(); }); });
+    connect(DbList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { DbListChange(); }); });
     Qydm = new QLineEdit(DbglTab);
     Qydm->setObjectName("Qydm");
     Qydm->setGeometry(page.Left + 190, page.Top + 8, 200, 24);

@@ -381,6 +381,40 @@ TEST_F(TDB_SJTest, AuditOfThreeDatabasesInOneReport) {
     EXPECT_FALSE(ReportExists());
 }
 
+TEST_F(TDB_SJTest, ADatabaseThatDoesNotOpenIsNamedInTheReport) {
+    machine.WriteFile(qv::Context().DataFolder + "BAD.043", "not a database");
+    WriteAuditRule(1, "A(1,1)<=50", "超限", "");
+    dialogs.OnForm("TPICK_DB", [](TForm& form) {
+        Click(form, "AllChiose");
+        Click(form, "OK");
+    });
+    PickAllTables();
+    ReadReportWhenShown();
+    Run(database, [&](TDB_SJ& f) {
+        ChooseTab(f, TDB_SJ::kAuditTab);
+        Click(f, "DK");
+    });
+    ASSERT_GE(report.size(), 3U);
+    EXPECT_EQ(report[0], std::string(80, '='));
+    EXPECT_EQ(report[1], "  (BAD.043)数据库打不开,未审核");
+    EXPECT_NE(std::find(report.begin(), report.end(), "  QY.043: 40户有错"), report.end()) << "the next one is audited";
+}
+
+TEST_F(TDB_SJTest, ChoosingAnotherDatabaseFollowsItOrComesBack) {
+    const std::string other = qv::test::WriteUnitDatabase("ZZ", 2);
+    machine.WriteFile(qv::Context().DataFolder + "BAD.043", "not a database");
+    Run(database, [&](TDB_SJ& f) {
+        qv::test::Choose(f, "DbList", other);
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(ZZ.043 2户)");
+        EXPECT_EQ(Grid(f).GetCells(1, 2), "U0002");
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::Choose(f, "DbList", "BAD.043");
+        EXPECT_EQ(f.DatabaseName(), other) << "back on the database before";
+        EXPECT_EQ(qv::test::Text(f, "DbList"), other);
+    });
+    EXPECT_THAT(Said(), ElementsAre("(BAD.043)数据库的结构不对,请删除"));
+}
+
 TEST_F(TDB_SJTest, AStopDuringAnAuditEndsTheReport) {
     WriteAuditRule(1, "A(1,1)<=20", "主营超限", "");
     PickAllTables();
