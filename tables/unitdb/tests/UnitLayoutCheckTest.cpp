@@ -40,7 +40,17 @@ TEST_F(UnitLayoutCheckTest, EachMismatchIsFoundAndNamed) {
         }
         r_open database("ODD.043", Context().DataFolder, kAccessUpdate);
         ASSERT_TRUE(database.IsOpen());
-        EXPECT_EQ(CheckUnitDatabaseLayout(database, expected_, codeFields_), c.mismatch);
+        const LayoutMismatch found = CheckUnitDatabaseLayout(database, expected_, codeFields_);
+        EXPECT_EQ(found, c.mismatch);
+        // The batch runs' message for it.
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        EXPECT_EQ(ReportLayoutMismatch(found, "ODD.043"), found == LayoutMismatch::None);
+        if (found != LayoutMismatch::None) {
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), "ODD.043 -- " + LayoutMismatchText(found) + Gb(",请调整"));
+            EXPECT_EQ(messages.Shown()[0].icon, ui::MessageIcon::Stop);
+        }
     }
     EXPECT_EQ(text::ToUtf8(LayoutMismatchText(LayoutMismatch::Decimals)), "数椐库与参数小数位不对应");
     EXPECT_EQ(text::ToUtf8(LayoutMismatchText(LayoutMismatch::Precision)), "数椐库与参数精度不对应");
