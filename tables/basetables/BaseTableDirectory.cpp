@@ -1,0 +1,146 @@
+#include "tables/basetables/BaseTableDirectory.h"
+
+#include <string>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "tables/basetables/CellNumbering.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kDirectoryVersion = "V1.0";
+
+void FileError(const std::string& path, std::string_view utf8What) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb(utf8What)).c_str());
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The first table's record creates the directory, with the code fields its first field numbers
+// will count (none while the code structure is missing).
+TitleSaveResult CreateDirectory(int n, const TableParamRecord& record) {
+    const std::string& para = Context().ParaFolder;
+    int codeFields = 0;
+    {
+        r_open codes(kCodeStructureFile, para, kAccessRead);
+        if (codes.IsOpen()) {
+            codeFields = std::max<std::int32_t>(codes.RecordCount(), 0);
+        }
+    }
+    r_open directory(kBaseTableDirectory, kModeCreate, kDirectoryVersion, kTypePlain, kTableParamLength, para);
+    bool written = directory.IsOpen() && directory.SetUserInt(kComputedCodeFieldsUserInt, codeFields) != 0 &&
+                   WriteTableParams(directory, n, record) != 0;
+    const std::string path = directory.IsOpen() ? directory.Path() : JoinPath(kBaseTableDirectory, para);
+    written = directory.Close() == 0 && written;
+    if (!written) {
+        DeleteFiles(kBaseTableDirectory, para);  // it did not exist before
+        FileError(path, "写文件错!");
+        return TitleSaveResult::Failed;
+    }
+    return TitleSaveResult::Written;
+}
+
+// Removes table n's record: the last one goes with the undefined slots before it, one in the
+// middle stays as an undefined slot so that the later tables keep their letters. The directory
+// goes when no record is left.
+bool RemoveRecord(int n) {
+    const std::string& para = Context().ParaFolder;
+    r_open directory(kBaseTableDirectory, para, kAccessUpdate);
+    if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) {
+        FileError(JoinPath(kBaseTableDirectory, para), "写文件错!");
+        return false;
+    }
+    bool done = true;
+    if (n >= directory.RecordCount()) {
+        done = directory.Truncate(n - 1) != 0;
+        for (int last = directory.RecordCount(); done && last >= 1; --last) {
+            TableParamRecord slot;
+            if (ReadTableParams(directory, last, slot) == 0 || slot.IsDefined()) {
+                break;
+            }
+            done = directory.Truncate(last - 1) != 0;
+        }
+    } else {
+        done = WriteTableParams(directory, n, TableParamRecord{}) != 0;
+    }
+    const int left = directory.RecordCount();
+    const std::string path = directory.Path();
+    done = directory.Close() == 0 && done;
+    if (!done) {
+        FileError(path, "写文件错!");
+        return false;
+    }
+    if (left <= 0) {
+        DeleteFiles(kBaseTableDirectory, para);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TitlesBlank(const TableParamRecord& record) {
+    return Blank(record.MainTitle) && Blank(record.Subtitle) && Blank(record.ReportNumber) && Blank(record.MoneyUnit);
+}
+
+TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
+    const std::string& para = Context().ParaFolder;
+    if (n < 1 || n > kMaxBaseTables) {
+        return TitleSaveResult::NothingWritten;
+    }
+    const bool remove = !record.IsDefined();
+    if (remove) {
+        record = {};
+    }
+    if (!FileExistsIn(kBaseTableDirectory, para)) {
+        return remove ? TitleSaveResult::NothingWritten : CreateDirectory(n, record);
+    }
+    {
+        r_open directory(kBaseTableDirectory, para, kAccessUpdate);
+        if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) {
+            FileError(JoinPath(kBaseTableDirectory, para), "读文件错!");
+            return TitleSaveResult::Failed;
+        }
+        const int count = directory.RecordCount();
+        if (remove && n > count) {
+            return TitleSaveResult::NothingWritten;
+        }
+        if (!remove) {
+            bool written = n <= count + 1 && WriteTableParams(directory, n, record) != 0;
+            const std::string path = directory.Path();
+            written = directory.Close() == 0 && written;
+            if (!written) {
+                FileError(path, "写文件错!");
+                return TitleSaveResult::Failed;
+            }
+            return TitleSaveResult::Written;
+        }
+    }
+    if (ShowCodedMessage(kMsgConfirmDelete, kMessageYesNo) != kAnswerYes) {
+        r_open directory(kBaseTableDirectory, para, kAccessRead);
+        if (!directory.IsOpen() || ReadTableParams(directory, n, record) == 0) {
+            record = {};
+        }
+        return TitleSaveResult::DeleteRefused;
+    }
+    const std::string year = CurrentYearDigits();
+    if (!year.empty()) {
+        DeleteFiles("*." + year + BaseTableLetter(n), para);
+    }
+    if (!RemoveRecord(n)) {
+        return TitleSaveResult::Failed;
+    }
+    // The later tables' cells move down by the deleted table's cells, as after a resize to none;
+    // otherwise their formulas would read other tables' cells once the layout is rebuilt.
+    AdjustFormulasAfterResize(RenumberTableCells(n, nullptr), n);
+    return TitleSaveResult::Deleted;
+}
+
+}  // namespace qv

@@ -1,0 +1,40 @@
+#pragma once
+// The running cell numbers: the value cells of all base tables are numbered table after table,
+// and every compiled formula addresses a cell by that number ("[#027]", "[#1002.2004]"). When a
+// table's size changes, every table's first cell and first field number is rewritten and the
+// compiled formulas of the later tables are shifted to the cells they read before.
+
+#include <string>
+#include <vector>
+
+#include "core/layout/TableParamRecord.h"
+
+namespace qv {
+
+struct CellRenumbering {
+    int RecordCount = 0;      // records of BT.FHB; 0 when it could not be read (nothing changed)
+    // Per record (index i - 1): the new first cell number less the one stored before, 0 for an
+    // undefined slot and for every record that was not rewritten.
+    std::vector<int> Shifts;
+    bool Complete = true;     // false when a record could not be written (after a message)
+};
+
+// Rewrites the first cell and first field numbers of every record of the current task's BT.FHB
+// from the tables' sizes (first field = first cell + the directory's code fields). Table n's
+// new numbers are also stored in `working` when given. A directory whose records are not
+// directory records, or whose numbers would not fit, is left as it was (after a message for the
+// latter).
+CellRenumbering RenumberTableCells(int n, TableParamRecord* working);
+
+// Shifts the compiled formulas of each later defined table by its own shift, then deletes the
+// compiled own formulas of table n and the compiled inter-table formulas whose sources exist
+// and tells the person which to save again ("增减项目,请调整(B)表审核,运算,及表间公式"). A
+// compiled file that cannot be rewritten keeps its old content and is reported.
+void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n);
+
+// Adds `shift` to every cell number of a compiled line: a '#' after ',' or '[' followed by
+// digits. A number that would fall below 1 or above 9999, or that is not three or four digits,
+// is left as it stands; false when there was one.
+bool ShiftCellNumbers(std::string& line, int shift);
+
+}  // namespace qv

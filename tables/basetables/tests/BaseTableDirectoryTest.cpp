@@ -1,0 +1,193 @@
+// A table's record in BT.FHB written, created and deleted from the title page.
+
+#include "tables/basetables/BaseTableDirectory.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/messagebox/MessageBox.h"
+#include "platform/text/Gb2312.h"
+#include "tables/basetables/CellNumbering.h"
+#include "tables/basetables/tests/BaseTableFixture.h"
+#include "testing/DamagedFiles.h"
+#include "testing/MessageScript.h"
+
+namespace qv {
+namespace {
+
+using test::BaseTableFixture;
+using test::kUndefined;
+using test::Table;
+
+using DirectoryTest = BaseTableFixture;
+
+std::int32_t CodeFieldsStored() {
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    return directory.IsOpen() ? directory.GetUserInt(kComputedCodeFieldsUserInt) : -1;
+}
+
+TEST_F(DirectoryTest, TheFirstTableCreatesTheDirectoryWithTheCodeFieldCount) {
+    TableParamRecord record = test::BaseTable("工业产值", 0, 0);
+    EXPECT_EQ(SaveTitles(1, record), TitleSaveResult::Written);
+    EXPECT_EQ(CodeFieldsStored(), 0) << "no code structure yet";
+    EXPECT_EQ(Records(), (std::vector<TableParamRecord>{record}));
+
+    std::filesystem::remove(machine.Host(Para("BT.FHB")));
+    test::WriteCodeStructure({{"代码", 10, 0}, {"名称", 36, 0}, {"地区", 6, 6}});
+    EXPECT_EQ(SaveTitles(1, record), TitleSaveResult::Written);
+    EXPECT_EQ(CodeFieldsStored(), 3);
+}
+
+TEST_F(DirectoryTest, BlankTitlesForATableNotInTheDirectoryWriteNothing) {
+    TableParamRecord blank;
+    EXPECT_EQ(SaveTitles(1, blank), TitleSaveResult::NothingWritten);
+    EXPECT_FALSE(ParaExists("BT.FHB"));
+    WriteDirectory({Table(2, 3)});
+    EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::NothingWritten);
+    EXPECT_EQ(Records().size(), 1u);
+}
+
+TEST_F(DirectoryTest, TitlesAreWrittenInPlaceOrAppended) {
+    WriteDirectory({Table(2, 3), Table(4, 5)}, 3, {1, 7});
+    TableParamRecord b = Records()[1];
+    b.MainTitle = Gb("新标题");
+    EXPECT_EQ(SaveTitles(2, b), TitleSaveResult::Written);
+    TableParamRecord c = test::BaseTable("第三表", 0, 0, 'N');
+    EXPECT_EQ(SaveTitles(3, c), TitleSaveResult::Written);
+    EXPECT_EQ(Records(), (std::vector<TableParamRecord>{Records()[0], b, c}));
+    TableParamRecord far = test::BaseTable("太远", 0, 0);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_EQ(SaveTitles(5, far), TitleSaveResult::Failed) << "a table is appended only as the next letter";
+    EXPECT_EQ(SaveTitles(kMaxBaseTables + 1, far), TitleSaveResult::NothingWritten);
+    EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST(TitlesBlankTest, OnlyBlanksCount) {
+    TableParamRecord record;
+    EXPECT_TRUE(TitlesBlank(record));
+    record.MoneyUnit = "   ";
+    record.CompilingUnit = Gb("不算");  // not one of the four titles
+    EXPECT_TRUE(TitlesBlank(record));
+    record.ReportNumber = " 1";
+    EXPECT_FALSE(TitlesBlank(record));
+}
+
+// Tables A 2x3, B 4x5, C 1x1 with their files; C has compiled formulas.
+class DeleteTest : public BaseTableFixture {
+protected:
+    void SetUp() override {
+        BaseTableFixture::SetUp();
+        WriteDirectory({Table(2, 3), Table(4, 5), Table(1, 1)}, 3, {1, 7, 27});
+        for (const char* name : {"FHBHBT.04A", "FHBHBT.04B", "FHBZBT.04B", "FHBRLT.04B", "FHBRLTJG.04B",
+                                 "FHBCMP.04C", "FHBRLTJG.04C", "FHBCMPJG.04C"}) {
+            WritePara(name, "x\r\n");
+        }
+        WritePara("FHBRLTJG.04C", "[#027]|[0]|>\r\n[#027]\r\n\r\n");
+        WritePara("FHBCMPJG.04C", "[#027]|[1]|:\r\n");
+    }
+
+    // Saves blank titles for table n, answering the question with `answer`.
+    TitleSaveResult Delete(int n, int answer, test::MessageScript& messages) {
+        messages.Answer(answer);
+        messages.AcceptNotices();
+        TableParamRecord blank;
+        const TitleSaveResult result = SaveTitles(n, blank);
+        EXPECT_EQ(messages.Shown().at(0).Trimmed(), Gb("确实要删除吗?"));
+        return result;
+    }
+};
+
+TEST_F(DeleteTest, AMiddleTableLeavesItsSlotAndTheLaterCellsMoveDown) {
+    WritePara("FHBRLT.04@", "A(1,1)>0\r\n\r\n\r\n");
+    WritePara("FHBRLTJG.04@", "[#001]|[0]|>\r\n\r\n\r\n");
+    test::MessageScript messages;
+    EXPECT_EQ(Delete(2, ui::mrYes, messages), TitleSaveResult::Deleted);
+    const std::vector<TableParamRecord> records = Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1], TableParamRecord{}) << "B stays as an undefined slot";
+    EXPECT_EQ(records[2].ValueA, 7);
+    EXPECT_EQ(records[2].ValueB, 10);
+    for (const char* gone : {"FHBHBT.04B", "FHBZBT.04B", "FHBRLT.04B", "FHBRLTJG.04B", "FHBRLTJG.04@"}) {
+        EXPECT_FALSE(ParaExists(gone)) << gone;
+    }
+    for (const char* kept : {"FHBHBT.04A", "FHBCMP.04C", "FHBRLT.04@"}) {
+        EXPECT_TRUE(ParaExists(kept)) << kept;
+    }
+    EXPECT_EQ(ReadPara("FHBRLTJG.04C"), "[#007]|[0]|>\r\n[#027]\r\n\r\n");
+    EXPECT_EQ(ReadPara("FHBCMPJG.04C"), "[#007]|[1]|:\r\n");
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[1].Trimmed(), Gb("增减项目,请调整(B)表表间公式"));
+}
+
+TEST_F(DeleteTest, ADeletedMiddleTableFollowedByAResize) {
+    {
+        test::MessageScript messages;
+        EXPECT_EQ(Delete(2, ui::mrYes, messages), TitleSaveResult::Deleted);
+    }
+    Resize(1, 1, 3);
+    AdjustFormulasAfterResize(RenumberTableCells(1, nullptr), 1);
+    EXPECT_EQ(FirstCells(), (std::vector<int>{1, 0, 4}));
+    EXPECT_EQ(ReadPara("FHBRLTJG.04C"), "[#004]|[0]|>\r\n[#027]\r\n\r\n");
+    EXPECT_EQ(ReadPara("FHBCMPJG.04C"), "[#004]|[1]|:\r\n");
+}
+
+TEST_F(DeleteTest, TheLastTableGoesWithTheUndefinedSlotsBeforeIt) {
+    WriteDirectory({Table(2, 3), kUndefined, kUndefined, Table(1, 1)}, 3, {1, 0, 0, 7});
+    {
+        test::MessageScript messages;
+        EXPECT_EQ(Delete(4, ui::mrYes, messages), TitleSaveResult::Deleted);
+    }
+    EXPECT_EQ(Records().size(), 1u);
+    EXPECT_TRUE(Records()[0].IsDefined());
+    {
+        test::MessageScript messages;
+        EXPECT_EQ(Delete(1, ui::mrYes, messages), TitleSaveResult::Deleted);
+    }
+    EXPECT_FALSE(ParaExists("BT.FHB")) << "no table left";
+    EXPECT_FALSE(ParaExists("FHBHBT.04A"));
+}
+
+TEST_F(DeleteTest, NoKeepsTheTableAndShowsItsStoredTitles) {
+    test::MessageScript messages;
+    messages.Answer(ui::mrNo);
+    TableParamRecord blank;
+    EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::DeleteRefused);
+    EXPECT_EQ(blank, Records()[1]);
+    EXPECT_TRUE(blank.IsDefined());
+    EXPECT_TRUE(ParaExists("FHBHBT.04B"));
+    EXPECT_EQ(FirstCells(), (std::vector<int>{1, 7, 27}));
+}
+
+TEST_F(DirectoryTest, DamagedDirectoriesAreRefusedOrWrittenWithinTheirRecords) {
+    WriteDirectory({Table(2, 3), Table(4, 5), Table(1, 1)}, 3, {1, 7, 27});
+    const std::string valid = ReadPara("BT.FHB");
+    std::mt19937 random(185);
+    for (int round = 0; round < 300; ++round) {
+        const std::string damaged = test::DamagedCopy(valid, 128, random);
+        WritePara("BT.FHB", damaged);
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        TableParamRecord record = test::BaseTable("表", 1, 1);
+        const int n = 1 + round % 3;
+        const TitleSaveResult result = SaveTitles(n, record);
+        const std::string now = ReadPara("BT.FHB");
+        if (result == TitleSaveResult::Written) {
+            // The record landed in its own slot: it reads back, and the file grew by one slot at most.
+            r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+            TableParamRecord back;
+            EXPECT_EQ(ReadTableParams(directory, n, back), 1);
+            EXPECT_EQ(back, record);
+            EXPECT_LE(now.size(), std::max(damaged.size(), valid.size()) + kTableParamLength);
+        } else {
+            EXPECT_EQ(now, damaged);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv

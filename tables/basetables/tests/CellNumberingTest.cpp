@@ -1,0 +1,322 @@
+// Running cell numbers over the tables of BT.FHB, and the compiled formulas of later tables
+// shifted so that they read the same cells after a table is resized.
+
+#include "tables/basetables/CellNumbering.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/formula/cffx.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
+#include "tables/basetables/tests/BaseTableFixture.h"
+#include "testing/DamagedFiles.h"
+#include "testing/MessageScript.h"
+
+namespace qv {
+namespace {
+
+using test::BaseTableFixture;
+using test::kUndefined;
+using test::Table;
+
+struct ShiftCase {
+    const char* line;
+    int shift;
+    const char* expected;
+    bool whole;
+};
+
+TEST(ShiftCellNumbersTest, OperandsMoveAndKeepTheirWidth) {
+    const ShiftCase cases[] = {
+        {"[#027]|[0]|>", 4, "[#031]|[0]|>", true},
+        {"[#998]|[#027]|+", 4, "[#1002]|[#031]|+", true},
+        {"[#1001]", -2, "[#999]", true},
+        {"[#1001.2004.03]|[#027.MM]", -2, "[#999.2004.03]|[#025.MM]", true},
+        {"[#001,#002,#1000]", 1, "[#002,#003,#1001]", true},
+        {"[\"A#001\"]|[#001]", 1, "[\"A#001\"]|[#002]", true},
+        {"", 5, "", true},
+        {"[#027]", 0, "[#027]", true},
+        // Damaged lines: nothing readable as a cell number is changed, nothing is lost.
+        {"[#", 3, "[#", true},
+        {"[#027", 3, "[#030", true},
+        {"[#12345]|[#027]", 3, "[#12345]|[#030]", false},
+        {"[#27]", 3, "[#27]", false},
+        {"[#002]", -5, "[#002]", false},
+        {"[#9999]", 1, "[#9999]", false},
+        {"#027[#]", 1, "#027[#]", true},
+    };
+    for (const ShiftCase& c : cases) {
+        std::string line = c.line;
+        EXPECT_EQ(ShiftCellNumbers(line, c.shift), c.whole) << c.line;
+        EXPECT_EQ(line, c.expected) << c.line << " by " << c.shift;
+    }
+}
+
+TEST(ShiftCellNumbersTest, ALineOfAnyLengthIsRewrittenWhole) {
+    std::string line;
+    std::string expected;
+    for (int i = 0; i < 600; ++i) {
+        line += "[#998]|";
+        expected += "[#1002]|";
+    }
+    ASSERT_GT(line.size(), 4000u);
+    EXPECT_TRUE(ShiftCellNumbers(line, 4));
+    EXPECT_EQ(line, expected);
+}
+
+struct NumberingCase {
+    const char* what;
+    std::vector<test::TableSpec> tables;
+    std::vector<int> storedFirst;  // numbers before
+    int n;                         // the resized table
+    std::vector<int> first;        // numbers after (0 for undefined slots)
+    std::vector<int> shifts;
+};
+
+TEST_F(BaseTableFixture, TablesAreNumberedOneAfterAnother) {
+    const NumberingCase cases[] = {
+        {"first numbering", {Table(2, 3), Table(4, 5), Table(1, 1)}, {}, 1, {1, 7, 27}, {1, 7, 27}},
+        {"B grows", {Table(2, 3), Table(4, 6), Table(1, 1)}, {1, 7, 27}, 2, {1, 7, 31}, {0, 0, 4}},
+        {"A shrinks", {Table(1, 3), Table(4, 5), Table(1, 1)}, {1, 7, 27}, 1, {1, 4, 24}, {0, -3, -3}},
+        {"last table grows", {Table(2, 3), Table(4, 5), Table(9, 9)}, {1, 7, 27}, 3, {1, 7, 27}, {0, 0, 0}},
+        {"undefined slot after the resized table", {Table(2, 4), kUndefined, Table(1, 1)}, {1, 0, 27}, 1,
+         {1, 0, 9}, {0, 0, -18}},
+        {"each later table by its own shift", {Table(2, 3), kUndefined, Table(1, 1), Table(2, 2)}, {1, 0, 7, 99}, 1,
+         {1, 0, 7, 8}, {0, 0, 0, -91}},
+    };
+    for (const NumberingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteDirectory(c.tables, 3, c.storedFirst);
+        TableParamRecord working;
+        const CellRenumbering result = RenumberTableCells(c.n, &working);
+        EXPECT_EQ(result.RecordCount, static_cast<int>(c.tables.size()));
+        EXPECT_TRUE(result.Complete);
+        EXPECT_EQ(FirstCells(), c.first);
+        EXPECT_EQ(result.Shifts, c.shifts);
+        EXPECT_EQ(working.ValueA, c.first[static_cast<std::size_t>(c.n - 1)]);
+        const std::vector<TableParamRecord> records = Records();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].ValueB, c.tables[i].defined ? c.first[i] + 3 : 0) << "field number of " << i + 1;
+            EXPECT_EQ(records[i].IsDefined(), c.tables[i].defined);
+        }
+    }
+}
+
+TEST_F(BaseTableFixture, NoDirectoryRenumbersNothing) {
+    const CellRenumbering result = RenumberTableCells(1, nullptr);
+    EXPECT_EQ(result.RecordCount, 0);
+    EXPECT_TRUE(result.Shifts.empty());
+}
+
+TEST_F(BaseTableFixture, NumbersThatWouldNotFitLeaveTheDirectoryAsItWas) {
+    WriteDirectory({Table(2, 3), Table(100, 100), Table(1, 1)}, 3, {1, 7, 27});
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    const CellRenumbering result = RenumberTableCells(2, nullptr);
+    EXPECT_EQ(result.RecordCount, 0);
+    EXPECT_EQ(FirstCells(), (std::vector<int>{1, 7, 27}));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("(B)表报表参数不全"));
+}
+
+// A task of tables A 2x3, B 4x5, C 1x1 and D 2x2 with compiled own formulas in C and D.
+class ResizeTest : public BaseTableFixture {
+protected:
+    const std::vector<std::string> cAudit{"C(1,1)>0"};
+    const std::vector<std::string> dAudit{"D(2,2)>=D(1,1)"};
+    const std::vector<std::string> dCompute{"D(2,2)=D(1,1)+D(1,2)+D(2,1)", "D(1,1)=1"};
+
+    void SetUp() override {
+        BaseTableFixture::SetUp();
+        WriteDirectory({Table(2, 3), Table(4, 5), Table(1, 1), Table(2, 2)});
+        RenumberTableCells(1, nullptr);
+        ASSERT_EQ(FirstCells(), (std::vector<int>{1, 7, 27, 28}));
+        WriteAudit("FHBRLTJG.04C", Compile({cAudit[0]}, kConditionFormula));
+        WriteAudit("FHBRLTJG.04D", Compile(dAudit, kConditionFormula));
+        WriteLines("FHBCMPJG.04D", Compile(dCompute, kComputeFormula));
+    }
+
+    void WriteAudit(std::string_view name, const std::vector<std::string>& compiled) { WritePara(name, AuditBytes(compiled)); }
+    void WriteLines(std::string_view name, const std::vector<std::string>& compiled) { WritePara(name, LineBytes(compiled)); }
+    // The message and extra lines stay as they are, cell-like text included.
+    static std::string AuditBytes(const std::vector<std::string>& compiled) {
+        std::string bytes;
+        for (const std::string& line : compiled) {
+            bytes += line + "\r\n" + Gb("审核不平") + " [#027]\r\n\r\n";
+        }
+        return bytes;
+    }
+    static std::string LineBytes(const std::vector<std::string>& compiled) {
+        std::string bytes;
+        for (const std::string& line : compiled) {
+            bytes += line + "\r\n";
+        }
+        return bytes;
+    }
+};
+
+TEST_F(ResizeTest, LaterFormulasReadTheSameCellsAfterAResize) {
+    Resize(2, 4, 6);
+    const CellRenumbering result = RenumberTableCells(2, nullptr);
+    EXPECT_EQ(result.Shifts, (std::vector<int>{0, 0, 4, 4}));
+    AdjustFormulasAfterResize(result, 2);
+    // Compiled again against the new numbers, each formula reads what the shifted one reads.
+    EXPECT_EQ(ReadPara("FHBRLTJG.04C"), AuditBytes(Compile({cAudit[0]}, kConditionFormula)));
+    EXPECT_EQ(ReadPara("FHBRLTJG.04D"), AuditBytes(Compile(dAudit, kConditionFormula)));
+    EXPECT_EQ(ReadPara("FHBCMPJG.04D"), LineBytes(Compile(dCompute, kComputeFormula)));
+    EXPECT_NE(ReadPara("FHBRLTJG.04C").find("[#031]"), std::string::npos);
+}
+
+TEST_F(ResizeTest, ShrinkingWithAnUndefinedSlotShiftsEachTableByItsOwnShift) {
+    // B deleted earlier without renumbering: C and D still carry their old numbers.
+    {
+        r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessUpdate);
+        ASSERT_EQ(WriteTableParams(directory, 2, TableParamRecord{}), 1);
+    }
+    Resize(1, 1, 3);
+    const CellRenumbering result = RenumberTableCells(1, nullptr);
+    EXPECT_EQ(FirstCells(), (std::vector<int>{1, 0, 4, 5}));
+    AdjustFormulasAfterResize(result, 1);
+    EXPECT_EQ(ReadPara("FHBRLTJG.04D"), AuditBytes(Compile(dAudit, kConditionFormula)));
+    EXPECT_EQ(ReadPara("FHBCMPJG.04D"), LineBytes(Compile(dCompute, kComputeFormula)));
+}
+
+TEST_F(ResizeTest, ResizingTheLastTableRewritesNoOtherFile) {
+    const std::string before = ReadPara("FHBRLTJG.04C");
+    Resize(4, 3, 3);
+    AdjustFormulasAfterResize(RenumberTableCells(4, nullptr), 4);
+    EXPECT_EQ(ReadPara("FHBRLTJG.04C"), before);
+}
+
+struct MessageCase {
+    std::vector<const char*> sources;
+    int n;
+    const char* expected;  // UTF-8; "" for no message
+};
+
+TEST_F(ResizeTest, TheTableAndTheInterTableFormulasAreNamedInOrder) {
+    const MessageCase cases[] = {
+        {{"FHBRLT.04B", "FHBCMP.04B", "FHBCMP.04@", "FHBRLT.04@"}, 2, "增减项目,请调整(B)表审核,运算,及表间公式"},
+        {{"FHBCMP.04@", "FHBRLT.04@"}, 3, "增减项目,请调整(C)表表间公式"},
+        {{"FHBRLT.04@"}, 3, "增减项目,请调整(C)表表间公式"},
+        {{"FHBCMP.04B"}, 2, "增减项目,请调整(B)表运算公式"},
+        {{"FHBRLT.04B", "FHBRLT.04@"}, 2, "增减项目,请调整(B)表审核,及表间公式"},
+        {{"FHBCMP.04B", "FHBCMP.04@"}, 2, "增减项目,请调整(B)表运算,及表间公式"},
+        {{"FHBRLT.04D", "FHBCMP.04D"}, 4, "增减项目,请调整(D)表审核,运算公式"},
+        {{}, 2, ""},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        for (const char* name : {"FHBRLT.04B", "FHBCMP.04B", "FHBCMP.04@", "FHBRLT.04@", "FHBRLT.04D", "FHBCMP.04D"}) {
+            std::filesystem::remove(machine.Host(Para(name)));
+        }
+        std::vector<std::string> compiled;
+        for (const char* source : c.sources) {
+            WritePara(source, "A(1,1)>0\r\n\r\n\r\n");
+            std::string name = source;
+            compiled.push_back(name.insert(6, "JG"));
+            WritePara(compiled.back(), "[#001]\r\n");
+        }
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        AdjustFormulasAfterResize(RenumberTableCells(c.n, nullptr), c.n);
+        if (*c.expected == 0) {
+            EXPECT_TRUE(messages.Shown().empty());
+        } else {
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb(c.expected));
+            EXPECT_EQ(messages.Shown()[0].icon, ui::MessageIcon::Information);
+        }
+        for (const std::string& name : compiled) {
+            EXPECT_FALSE(ParaExists(name)) << name << " is compiled again when its page is saved";
+        }
+        for (const char* source : c.sources) {
+            EXPECT_TRUE(ParaExists(source));
+        }
+    }
+}
+
+// Every write, flush and rename of a resize fails once in turn: each compiled file is either as
+// it was or wholly shifted, one left as it was while its table moved is reported, and a table
+// whose record kept its old numbers keeps its old formulas.
+TEST_F(ResizeTest, AFailedWriteKeepsTheOldFileAndIsReported) {
+    const std::vector<std::string> names{"FHBRLTJG.04C", "FHBRLTJG.04D", "FHBCMPJG.04D"};
+    const std::string directoryBytes = ReadPara("BT.FHB");
+    std::vector<std::string> before;
+    for (const std::string& name : names) {
+        before.push_back(ReadPara(name));
+    }
+    Resize(2, 4, 6);
+    AdjustFormulasAfterResize(RenumberTableCells(2, nullptr), 2);
+    std::vector<std::string> after;
+    for (const std::string& name : names) {
+        after.push_back(ReadPara(name));
+        ASSERT_NE(after.back(), before[after.size() - 1]);
+    }
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            WritePara("BT.FHB", directoryBytes);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                WritePara(names[i], before[i]);
+            }
+            Resize(2, 4, 6);
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const CellRenumbering result = RenumberTableCells(2, nullptr);
+            AdjustFormulasAfterResize(result, 2);
+            const bool hit = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            bool reported = false;
+            for (const test::ShownMessage& shown : messages.Shown()) {
+                reported = reported || shown.Trimmed().ends_with(Gb("写文件错!"));
+            }
+            const std::vector<int> first = FirstCells();
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const std::string now = ReadPara(names[i]);
+                const bool moved = first[i == 0 ? 2 : 3] != (i == 0 ? 27 : 28);
+                if (now == before[i]) {
+                    EXPECT_TRUE(!moved || reported) << names[i] << " kept while its table moved, silently";
+                } else {
+                    EXPECT_EQ(now, after[i]) << names[i];
+                    EXPECT_TRUE(moved) << names[i] << " shifted while its table kept its numbers";
+                }
+            }
+            if (!hit) {
+                EXPECT_FALSE(reported);
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(BaseTableFixture, DamagedDirectoriesAndCompiledFilesNeitherCrashNorWritePastARecord) {
+    WriteDirectory({Table(2, 3), Table(4, 5), Table(1, 1)}, 3, {1, 7, 27});
+    const std::string valid = ReadPara("BT.FHB");
+    std::mt19937 random(113);
+    for (int round = 0; round < 400; ++round) {
+        WritePara("BT.FHB", test::DamagedCopy(valid, 128, random));
+        std::string compiled = "[#027]|[#";
+        compiled += std::string(static_cast<std::size_t>(round % 7), '9') + "\r\n[#1";
+        WritePara("FHBRLTJG.04C", compiled);
+        WritePara("FHBCMPJG.04C", "#\r\n[#027\r\n,#12345678901234567890]\r\n");
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        const int n = 1 + round % 3;
+        const CellRenumbering result = RenumberTableCells(n, nullptr);
+        ASSERT_EQ(result.Shifts.size(), static_cast<std::size_t>(result.RecordCount));
+        AdjustFormulasAfterResize(result, n);
+        if (result.RecordCount > 0) {
+            r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+            ASSERT_TRUE(directory.IsOpen());
+            EXPECT_EQ(directory.RecordCount(), result.RecordCount);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv
