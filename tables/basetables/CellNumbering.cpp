@@ -7,6 +7,7 @@
 
 #include "core/blocks/TextLines.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/PageFiles.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -49,13 +50,8 @@ void ShiftCompiledFile(const std::string& name, int shift, std::size_t group) {
     if (!changed) {
         return;
     }
-    std::string bytes;
-    for (const std::string& line : *lines) {
-        bytes += line;
-        bytes += "\r\n";
-    }
     const std::string path = files::JoinWindowsPath(folder, name);
-    if (!files::WriteFileReplacing(path, bytes)) {
+    if (!files::WriteFileReplacing(path, TextFileBytes(*lines))) {
         WriteFailed(path);
     }
 }
