@@ -19,38 +19,11 @@ namespace {
 
 constexpr int kSlots = formula::kStackSlots;
 constexpr int kSlotText = formula::kStackTextLimit;
-constexpr double kEqualWithin = 0.005;
-constexpr double kIntHalf = 0.50001;
-constexpr double kTrue = -1.0;
 
 // The current type that an operand or operator hands to the next operator.
 enum class Type : std::uint8_t { Text = 1, Number = 2 };
 
 enum class Entry : std::uint8_t { Formula, Area, Table, Matrix, Rows };
-
-// At most `maximum` bytes of the text, ending on a character boundary.
-std::string_view Cut(std::string_view text, std::size_t maximum) {
-    if (text.size() <= maximum) {
-        return text;
-    }
-    std::size_t length = maximum;
-    while (length > 0 && !text::IsCharBoundary(text, length)) {
-        --length;
-    }
-    return text.substr(0, length);
-}
-
-std::int32_t TruncateToInteger(double value) {
-    if (!(value > static_cast<double>(std::numeric_limits<std::int32_t>::min()))) {
-        return std::isnan(value) ? 0 : std::numeric_limits<std::int32_t>::min();
-    }
-    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(value);
-}
-
-double Truth(bool value) { return value ? kTrue : 0.0; }
 
 // A span copied by its two halves: one passed on the stack and read with a single 16-byte load
 // makes the load wait for the two 8-byte stores that wrote it, on every evaluation.
@@ -159,7 +132,9 @@ BdsQz::BdsQz()
     : year_(Context().CurrentTask.YearNumber()),
       period_(Context().CurrentPeriod),
       taskId_(Context().CurrentTask.FolderId),
-      operands_(std::make_unique<Operands>()) {}
+      operands_(std::make_unique<Operands>()),
+      block_(std::make_unique<Block>()),
+      lanes_(std::make_unique<BoundLanes>()) {}
 
 BdsQz::~BdsQz() = default;
 
@@ -196,6 +171,7 @@ int BdsQz::FindEnterpriseRecord(std::span<const std::uint8_t> record) {
     if (database == nullptr) {
         return 0;
     }
+    KeepBlock();
     std::int32_t lastProbed = 0;
     found_ = database->Find(database->MainCode(record), lastProbed);
     return lastProbed;
@@ -221,7 +197,8 @@ template <Entry kKind>
                    : 0.0;
     } else {
         const std::int64_t k = static_cast<std::int64_t>(operands.First) + n - 1;
-        if (k < operands.First || k > operands.Last || k > static_cast<std::int64_t>(operands.Fields.size())) {
+        if (k < operands.First || k > operands.Last || k < 1 ||
+            k > static_cast<std::int64_t>(operands.Fields.size())) {
             return 0.0;
         }
         return FieldValueAt(operands.Fields[static_cast<std::size_t>(k - 1)], operands.Record);
@@ -247,6 +224,7 @@ double BdsQz::ReadQualifiedValue(const Operands& operands, const FormulaInstruct
     }
     // Before the first period of the year, or a database that does not exist: 0.
     PeriodDatabase* database = PeriodSource(period);
+    KeepBlock();
     if (database == nullptr || !database->Find(operands.MainCode())) {
         return 0.0;
     }
@@ -295,7 +273,7 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
         ++size;
     };
     const auto pushText = [&](std::string_view text) {
-        text = Cut(text, kSlotText);
+        text = CutText(text, kSlotText);
         numbers[size] = 0.0;
         texts[size] = text.data();
         lengths[size] = static_cast<std::uint32_t>(text.size());
@@ -303,7 +281,7 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
     };
     // A text made here (code fields, meanings, identifiers) lives in the slot's own buffer.
     const auto pushCopy = [&](std::string_view prefix, std::string_view text) {
-        text = Cut(text, kSlotText - prefix.size());
+        text = CutText(text, kSlotText - prefix.size());
         char* buffer = buffers[size];
         std::copy(prefix.begin(), prefix.end(), buffer);
         std::copy(text.begin(), text.end(), buffer + prefix.size());
@@ -328,7 +306,7 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
         --size;
     };
     const auto truth = [&](bool value) {
-        number(Truth(value));
+        number(FormulaTruth(value));
         type = Type::Number;  // comparisons and logic give a number; arithmetic keeps the type
     };
     // Numbers compare as given; texts ignoring case.
@@ -489,12 +467,12 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
                 if (type == Type::Text && lengths[size - 2] > 0 && texts[size - 2][0] == '$') {
                     truth(ContainsNoCase(textAt(size - 2), textAt(size - 1)));
                 } else {
-                    compare([](double l, double r) { return std::fabs(l - r) < kEqualWithin; },
+                    compare([](double l, double r) { return std::fabs(l - r) < kFormulaEqualWithin; },
                             [](int order) { return order == 0; });
                 }
                 break;
             case FormulaOp::NotEqual:
-                compare([](double l, double r) { return std::fabs(l - r) > kEqualWithin; },
+                compare([](double l, double r) { return std::fabs(l - r) > kFormulaEqualWithin; },
                         [](int order) { return order != 0; });
                 break;
             case FormulaOp::Greater:
@@ -518,7 +496,7 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
                 lengths[size - 1] = 0;
                 break;
             case FormulaOp::Not:
-                numbers[size - 1] = Truth(numbers[size - 1] == 0.0);
+                numbers[size - 1] = FormulaTruth(numbers[size - 1] == 0.0);
                 lengths[size - 1] = 0;
                 type = Type::Number;
                 break;
@@ -527,7 +505,7 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
                 lengths[size - 1] = 0;
                 break;
             case FormulaOp::Int:
-                numbers[size - 1] = std::floor(numbers[size - 1] + kIntHalf);
+                numbers[size - 1] = std::floor(numbers[size - 1] + kFormulaIntHalf);
                 lengths[size - 1] = 0;
                 break;
 
@@ -595,7 +573,7 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
         if (kKind != Entry::Area && !text.empty() && text[0] == '$') {
             text.remove_prefix(1);
         }
-        text = Cut(text, FormulaResult::kTextWidth - 1);
+        text = CutText(text, FormulaResult::kTextWidth - 1);
         std::copy(text.begin(), text.end(), result.Text.begin());
         return kResultText;
     }
@@ -688,6 +666,143 @@ int BdsQz::EvaluateFormulaForTable(std::string_view compiled, std::span<const do
                                    int fieldsBefore, std::span<const std::uint8_t> record) {
     return EvaluateFormulaForTable(Decoded(compiled, FormulaDialect::Record), values, result, mode, base, fields,
                                    fieldsBefore, record);
+}
+
+void BdsQz::Bind(BoundFormula& formula, const FormulaProgram& program, std::size_t recordLength,
+                 int firstValueField, int lastField, std::span<const FieldDescriptor> fields) {
+    BoundLayout layout;
+    layout.Fields = fields;
+    layout.FirstValueField = firstValueField;
+    layout.LastField = lastField;
+    layout.RecordLength = recordLength;
+    layout.Year = year_;
+    layout.Period = period_;
+    layout.PeriodsNamed = !baseName_.empty();
+    if (const PeriodDatabase* previous = PeriodSource(period_ - 1); previous != nullptr) {
+        layout.PreviousLength = static_cast<std::int64_t>(previous->Record().size());
+    }
+    formula.Bind(program, layout);
+}
+
+bool BdsQz::Matches(const BoundFormula& formula) const {
+    return formula.Compact() && formula.Year() == year_ && formula.Period() == period_ &&
+           formula.PeriodsNamed() == !baseName_.empty();
+}
+
+const std::uint8_t* BdsQz::PreviousOf(std::span<const std::uint8_t> record, const FieldDescriptor* mainCode) {
+    PeriodDatabase* database = PeriodSource(period_ - 1);
+    if (database == nullptr) {
+        return nullptr;
+    }
+    KeepBlock();
+    // The code as a period-qualified operand takes it: the first field of the current layout.
+    std::string_view code;
+    if (mainCode != nullptr) {
+        RecordText(record, mainCode->First, mainCode->Last, code);
+    }
+    return database->Find(code) ? database->Record().data() : nullptr;
+}
+
+int BdsQz::EvaluateFormula(const BoundFormula& formula, std::span<const std::uint8_t> record,
+                           FormulaResult& result, int mode) {
+    if (!Matches(formula) || record.size() != formula.RecordLength()) {
+        return EvaluateFormula(formula.Program(), record, result, mode, formula.FirstValueField(),
+                               formula.LastField(), formula.Fields());
+    }
+    const std::uint8_t* previous = nullptr;
+    if (formula.ReadsPrevious()) {
+        previous = PreviousOf(record, formula.Fields().empty() ? nullptr : formula.Fields().data());
+    }
+    return formula.Run(record.data(), previous, result, mode == kLogicalMode);
+}
+
+void BdsQz::KeepBlock() {
+    Block& block = *block_;
+    if (block.Kept) {
+        return;
+    }
+    block.Kept = true;
+    const PeriodDatabase* database = block.Looked ? PeriodSource(period_ - 1) : nullptr;
+    if (database == nullptr) {
+        return;
+    }
+    const std::size_t length = database->Record().size();
+    for (int k = 0; k < block.Count; ++k) {
+        std::uint8_t* copy = block.Copies.data() + static_cast<std::size_t>(k) * length;
+        if (block.Previous[k] != nullptr && block.Previous[k] != copy) {
+            std::copy(block.Previous[k], block.Previous[k] + length, copy);
+            block.Previous[k] = copy;
+        }
+    }
+}
+
+int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recordLength,
+                        std::span<const FieldDescriptor> fields) {
+    Block& block = *block_;
+    block.Count = 0;
+    block.Kept = false;
+    block.RecordLength = recordLength;
+    block.CodeFirst = fields.empty() ? 0 : fields[0].First;
+    block.CodeLast = fields.empty() ? 0 : fields[0].Last;
+    if (recordLength == 0) {
+        return 0;
+    }
+    const int count = static_cast<int>(std::min<std::size_t>(kBlockLanes, records.size() / recordLength));
+    PeriodDatabase* database = PeriodSource(period_ - 1);
+    block.Looked = database != nullptr;
+    if (database != nullptr) {
+        block.Copies.resize(static_cast<std::size_t>(kBlockLanes) * database->Record().size());
+    }
+    for (int k = 0; k < count; ++k) {
+        const std::span<const std::uint8_t> record = records.subspan(static_cast<std::size_t>(k) * recordLength,
+                                                                     recordLength);
+        block.Records[k] = record.data();
+        block.Previous[k] = nullptr;
+        if (database == nullptr) {
+            continue;
+        }
+        std::string_view code;
+        if (!fields.empty()) {
+            RecordText(record, block.CodeFirst, block.CodeLast, code);
+        }
+        // The records found so far stay where they are while no block is read after the first.
+        if (k > 0 && database->FindReadsBlock(code)) {
+            block.Count = k;
+            return k;
+        }
+        if (database->Find(code)) {
+            const std::span<const std::uint8_t> previous = database->Record();
+            if (database->RecordIsSingle()) {
+                std::uint8_t* copy = block.Copies.data() + static_cast<std::size_t>(k) * previous.size();
+                std::copy(previous.begin(), previous.end(), copy);
+                block.Previous[k] = copy;
+            } else {
+                block.Previous[k] = previous.data();
+            }
+        }
+    }
+    block.Count = count;
+    return count;
+}
+
+void BdsQz::EvaluateBlock(const BoundFormula& formula, std::span<FormulaResult> results, std::span<int> kinds,
+                          int mode) {
+    const Block& block = *block_;
+    const int count = std::min({block.Count, static_cast<int>(results.size()), static_cast<int>(kinds.size())});
+    const FieldDescriptor* mainCode = formula.Fields().empty() ? nullptr : formula.Fields().data();
+    const bool sameCode = mainCode != nullptr ? mainCode->First == block.CodeFirst && mainCode->Last == block.CodeLast
+                                              : block.CodeFirst == 0 && block.CodeLast == 0;
+    if (!Matches(formula) || formula.RecordLength() != block.RecordLength ||
+        (formula.ReadsPrevious() && (!sameCode || !block.Looked)) || count < block.Count) {
+        for (int k = 0; k < count; ++k) {
+            kinds[static_cast<std::size_t>(k)] =
+                EvaluateFormula(formula, {block.Records[k], block.RecordLength}, results[static_cast<std::size_t>(k)],
+                                mode);
+        }
+        return;
+    }
+    formula.RunLanes(block.Records, block.Previous, count, results.data(), kinds.data(), mode == kLogicalMode,
+                     *lanes_);
 }
 
 int BdsQz::CollectReferencedTables(std::span<const std::string_view> texts, std::span<int> out) {

@@ -6,7 +6,10 @@
 // operands read, once per run.
 //
 // Every entry takes the compiled text, or a FormulaProgram decoded from it once per run (the
-// form for runs over many records: nothing is parsed or allocated per record). Indices that
+// form for runs over many records: nothing is parsed or allocated per record). A run over a
+// database binds its programs to the database's layout once (Bind) and evaluates the bound
+// formulas record by record or, fastest, by blocks of records (PrepareBlock, EvaluateBlock), with
+// the same results. Indices that
 // the text names are checked against the record, the cells and the rows before anything is read
 // or written: a bad text is a failed evaluation (kResultNone), never an overrun.
 //
@@ -23,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/evaluator/BoundFormula.h"
 #include "core/evaluator/FormulaProgram.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/evaluator/PeriodDatabase.h"
@@ -46,6 +50,27 @@ public:
                         int mode, int firstValueField, int lastField, std::span<const FieldDescriptor> fields);
     int EvaluateFormula(std::string_view compiled, std::span<const std::uint8_t> record, FormulaResult& result,
                         int mode, int firstValueField, int lastField, std::span<const FieldDescriptor> fields);
+
+    // A formula bound to the layout of the database a run goes over (records of `recordLength`
+    // bytes), after OpenPreviousPeriodDatabase and any SetYear or SetPeriod of the run. Evaluated
+    // by the entries below with the results EvaluateFormula gives; a formula bound before a change
+    // of year, period or database name is run as its decoded program.
+    void Bind(BoundFormula& formula, const FormulaProgram& program, std::size_t recordLength, int firstValueField,
+              int lastField, std::span<const FieldDescriptor> fields);
+    int EvaluateFormula(const BoundFormula& formula, std::span<const std::uint8_t> record, FormulaResult& result,
+                        int mode);
+
+    // The block entry: up to kBlockLanes records of `recordLength` bytes each, back to back, are
+    // taken for the EvaluateBlock calls that follow, and their enterprises looked up in the
+    // previous period's database (by the first field of `fields`) as the records come, in
+    // main-code order. The number of records taken: fewer when the look-ups of the next ones
+    // would read another block of that database; the caller goes on after them.
+    int PrepareBlock(std::span<const std::uint8_t> records, std::size_t recordLength,
+                     std::span<const FieldDescriptor> fields);
+    // For each record taken by PrepareBlock, its result and result kind as EvaluateFormula gives
+    // them (results and kinds hold at least as many entries).
+    void EvaluateBlock(const BoundFormula& formula, std::span<FormulaResult> results, std::span<int> kinds,
+                       int mode);
 
     // An estimation extraction formula: as EvaluateFormula (never logical), the first [AA(r,c)]
     // being the target (row and column into the result) and the others reading `cells` (rows x
@@ -123,6 +148,11 @@ private:
     // The database of period t (1 .. 12), opened at its first use; nullptr when there is none.
     PeriodDatabase* PeriodSource(int period);
     const FormulaProgram& Decoded(std::string_view compiled, FormulaDialect dialect);
+    // The bound steps describe this evaluator's year, period and databases.
+    bool Matches(const BoundFormula& formula) const;
+    // The record of the enterprise (main code in bytes first..last of `record`) in the previous
+    // period's database; nullptr when it is not there.
+    const std::uint8_t* PreviousOf(std::span<const std::uint8_t> record, const FieldDescriptor* mainCode);
 
     int year_ = 0;
     int period_ = 0;
@@ -133,6 +163,23 @@ private:
     std::unique_ptr<Operands> operands_;  // kept for the run: an evaluation sets what it uses
     FormulaProgram scratch_;  // the text entries decode into it; its buffers are reused
     std::string meaning_;     // the last code meaning looked up
+
+    // The records taken by PrepareBlock and their previous-period records.
+    struct Block {
+        const std::uint8_t* Records[kBlockLanes] = {};
+        const std::uint8_t* Previous[kBlockLanes] = {};
+        int Count = 0;
+        std::size_t RecordLength = 0;
+        bool Looked = false;  // the previous period's database was searched
+        std::uint16_t CodeFirst = 0;
+        std::uint16_t CodeLast = 0;
+        std::vector<std::uint8_t> Copies;  // previous records copied out of the database's blocks
+        bool Kept = false;                 // every previous record is a copy
+    };
+    // Copies the previous records of the block before a look-up that could read over them.
+    void KeepBlock();
+    std::unique_ptr<Block> block_;
+    std::unique_ptr<BoundLanes> lanes_;
 };
 
 }  // namespace qv

@@ -82,6 +82,8 @@ public:
     std::string_view TextOf(const FormulaInstruction& instruction) const {
         return std::string_view(texts_).substr(instruction.TextOffset, instruction.TextLength);
     }
+    // The texts of every operand, one after the other.
+    std::string_view Texts() const { return texts_; }
     // True when an operand names a year or a period.
     bool HasPeriodReference() const;
     // True when no walk through the program takes more than the stack's operands or more than

@@ -11,10 +11,7 @@ namespace qv {
 
 namespace {
 
-unsigned char Fold(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
+unsigned char Fold(char c) { return text::UpperAscii(static_cast<unsigned char>(c)); }
 
 // Compares a and b from the start over at most `count` bytes; a double-byte character is
 // compared byte for byte, without folding its trail byte.
@@ -66,6 +63,17 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
         }
     }
     return false;
+}
+
+std::string_view CutText(std::string_view text, std::size_t maximum) {
+    if (text.size() <= maximum) {
+        return text;
+    }
+    std::size_t length = maximum;
+    while (length > 0 && !text::IsCharBoundary(text, length)) {
+        --length;
+    }
+    return text.substr(0, length);
 }
 
 double LeadingNumber(std::string_view text) {

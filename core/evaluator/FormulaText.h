@@ -14,6 +14,9 @@ int CompareNoCase(std::string_view a, std::string_view b);
 // True when `part` occurs in `text` (starting on a character boundary), ignoring case.
 bool ContainsNoCase(std::string_view text, std::string_view part);
 
+// At most `maximum` bytes of the text, ending on a character boundary.
+std::string_view CutText(std::string_view text, std::size_t maximum);
+
 // The number that the text begins with: leading blanks, a sign, digits and a point ("12.5AB"
 // gives 12.5); 0 when it begins with none.
 double LeadingNumber(std::string_view text);

@@ -1,7 +1,9 @@
 #pragma once
 // The database of another period of the same task, opened for reading while a run evaluates
 // period-qualified operands: the same enterprise's record is found by its main code (the first
-// code field), the file being sorted by main code.
+// code field), the file being sorted by main code. A run over a database in main-code order asks
+// for the records one after the other, so those are read in large blocks (a merge-join of the two
+// databases); other probes read one record.
 
 #include <cstdint>
 #include <span>
@@ -32,13 +34,36 @@ public:
     bool Find(std::string_view mainCode, std::int32_t& lastProbed);
     bool Find(std::string_view mainCode);
 
-    std::span<const std::uint8_t> Record() const { return record_; }
+    // The record of the last lookup (the match, or the last record read). It stays where it is
+    // until the next lookup reads a record outside the blocks in memory; a block read counts up
+    // Generation(), and the block read before it stays too (two blocks are kept).
+    // True when looking `mainCode` up would read a block (and so let go of the older of the two).
+    bool FindReadsBlock(std::string_view mainCode) const;
+
+    std::span<const std::uint8_t> Record() const { return {current_, record_.size()}; }
+    std::uint64_t Generation() const { return generation_; }
+    // True when Record() lies in the one-record buffer that the next lookup overwrites.
+    bool RecordIsSingle() const { return current_ == record_.data(); }
 
 private:
-    bool Matches(std::int32_t n, std::string_view mainCode, int& order);
+    struct Block {
+        std::vector<std::uint8_t> Bytes;
+        std::int32_t First = 0;  // its first record; 0 none
+        std::int32_t Count = 0;
+    };
+
+    bool Matches(std::int32_t n, std::string_view mainCode, int& order, bool sequential);
+    // Record n, from a block when it is in one or `sequential` asks for a block read; nullptr when
+    // it cannot be read.
+    const std::uint8_t* Read(std::int32_t n, bool sequential);
+    bool InBlock(std::int32_t n) const;
 
     r_open file_;
     std::vector<std::uint8_t> record_;
+    const std::uint8_t* current_ = nullptr;
+    Block blocks_[2];
+    int newest_ = 0;
+    std::uint64_t generation_ = 0;
     std::int32_t count_ = 0;
     std::uint16_t codeFirst_ = 0;  // bytes of the first code field, from 1
     std::uint16_t codeLast_ = 0;

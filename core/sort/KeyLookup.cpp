@@ -1,19 +1,22 @@
 #include "core/sort/KeyLookup.h"
 
-#include <cstring>
 #include <vector>
 
 #include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv {
 
 namespace {
 
-// The key against the key bytes, both as texts ending at a zero byte or at their length.
-int CompareText(std::string_view key, const std::vector<std::uint8_t>& bytes) {
+std::uint8_t Fold(std::uint8_t c, bool ignoreCase) { return ignoreCase ? text::UpperAscii(c) : c; }
+
+// The key against the key bytes, both as texts ending at a zero byte or at their length, the
+// order the sort gives text keys.
+int CompareText(std::string_view key, const std::vector<std::uint8_t>& bytes, bool ignoreCase) {
     for (std::size_t i = 0;; ++i) {
-        const auto a = i < key.size() ? static_cast<std::uint8_t>(key[i]) : 0;
-        const auto b = i < bytes.size() ? bytes[i] : 0;
+        const auto a = Fold(i < key.size() ? static_cast<std::uint8_t>(key[i]) : 0, ignoreCase);
+        const auto b = Fold(i < bytes.size() ? bytes[i] : 0, ignoreCase);
         if (a != b) {
             return a < b ? -1 : 1;
         }
@@ -23,13 +26,32 @@ int CompareText(std::string_view key, const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-bool BeginsWith(const std::vector<std::uint8_t>& bytes, std::string_view key) {
-    return key.size() <= bytes.size() && std::memcmp(bytes.data(), key.data(), key.size()) == 0;
+bool BeginsWith(const std::vector<std::uint8_t>& bytes, std::string_view key, bool ignoreCase) {
+    if (key.size() > bytes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (Fold(bytes[i], ignoreCase) != Fold(static_cast<std::uint8_t>(key[i]), ignoreCase)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 std::int32_t FindRecordByKey(r_open& file, std::string_view key, int first, int last) {
+    SortKey sortKey;
+    sortKey.First = first < 1 ? 0U : static_cast<std::uint32_t>(first);
+    sortKey.Last = last < 1 ? 0U : static_cast<std::uint32_t>(last);
+    sortKey.Type = kFieldText;
+    return FindRecordByKey(file, key, sortKey);
+}
+
+std::int32_t FindRecordByKey(r_open& file, std::string_view key, const SortKey& sortKey) {
+    const std::int64_t first = sortKey.First;
+    const std::int64_t last = sortKey.Last;
+    const bool ignoreCase = sortKey.IgnoreCase;
     if (key.empty()) {
         return 1;
     }
@@ -48,7 +70,7 @@ std::int32_t FindRecordByKey(r_open& file, std::string_view key, int first, int 
         if (!read(looked)) {
             return 0;
         }
-        const int order = CompareText(key, bytes);
+        const int order = CompareText(key, bytes, ignoreCase);
         if (order == 0) {
             return looked;
         }
@@ -63,7 +85,7 @@ std::int32_t FindRecordByKey(r_open& file, std::string_view key, int first, int 
         if (!read(n)) {
             return 0;
         }
-        if (BeginsWith(bytes, key)) {
+        if (BeginsWith(bytes, key, ignoreCase)) {
             return n;
         }
     }

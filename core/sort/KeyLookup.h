@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/sort/RecordSort.h"
+
 namespace qv {
 
 class r_open;
@@ -14,5 +16,10 @@ class r_open;
 // it); else 0. 1 for an empty key; 0 when the byte range does not lie in the record or a read
 // fails.
 std::int32_t FindRecordByKey(r_open& file, std::string_view key, int first, int last);
+
+// The same for a file that SortRecordFile sorted ascending by the text key `sortKey`: the key
+// bytes compare as the sort ordered them, without regard to ASCII letter case when the key
+// ignores it (for equality and for the beginning too).
+std::int32_t FindRecordByKey(r_open& file, std::string_view key, const SortKey& sortKey);
 
 }  // namespace qv

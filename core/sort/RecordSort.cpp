@@ -32,8 +32,6 @@ constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 enum class Outcome { Done, Stopped, Failed };
 
-std::uint8_t FoldCase(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c; }
-
 // Counts records and looks at the stop key every kSortRunLength of them.
 class StopPoll {
 public:
@@ -169,7 +167,7 @@ private:
             for (std::size_t i = 0; i < place.length; ++i) {
                 const std::uint8_t c = ended ? 0 : field[i];
                 ended = c == 0;
-                out[i] = place.ignoreCase ? FoldCase(c) : c;
+                out[i] = place.ignoreCase ? text::UpperAscii(c) : c;
             }
         } else if (place.type == kFieldInt16) {
             const auto u = static_cast<std::uint16_t>(static_cast<std::uint16_t>(le::GetInt16(field)) ^ 0x8000U);
@@ -192,8 +190,8 @@ private:
         if (IsText(place.type)) {
             // Up to the key length, ending at a zero byte.
             for (std::size_t i = 0; i < place.length; ++i) {
-                const std::uint8_t x = place.ignoreCase ? FoldCase(a[i]) : a[i];
-                const std::uint8_t y = place.ignoreCase ? FoldCase(b[i]) : b[i];
+                const std::uint8_t x = place.ignoreCase ? text::UpperAscii(a[i]) : a[i];
+                const std::uint8_t y = place.ignoreCase ? text::UpperAscii(b[i]) : b[i];
                 if (x != y) {
                     return x < y ? -1 : 1;
                 }

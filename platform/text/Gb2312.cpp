@@ -131,7 +131,7 @@ std::size_t CharLength(std::string_view gb, std::size_t pos) {
 }
 
 std::string UpperCase(std::string_view gb) {
-    return MapSingleBytes(gb, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
+    return MapSingleBytes(gb, [](unsigned char c) { return UpperAscii(c); });
 }
 
 std::string LowerCase(std::string_view gb) {

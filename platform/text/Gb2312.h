@@ -32,6 +32,10 @@ std::size_t CharLength(std::string_view gb, std::size_t pos);
 
 // Upper-cases ASCII letters only; the bytes of a double-byte character are never changed.
 std::string UpperCase(std::string_view gb);
+// One byte upper-cased as UpperCase does it: only an ASCII letter changes.
+inline std::uint8_t UpperAscii(std::uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
 std::string LowerCase(std::string_view gb);
 
 // Removes ASCII blanks (space, tab, CR, LF) at either end; a trail byte is never taken for one.

@@ -1,10 +1,17 @@
 // Page Down through a list of 100,000 rows in the paged mode: the owner keeps every row and
 // pages 40 of them through the grid's window on each move, as the forms do with their files.
-// The time per page must not grow with the depth of the page in the list.
+// The time per page must not grow with the depth of the page in the list: rounds of Page Down
+// from the first page, from the middle, and up to the last page (which the last round reaches),
+// over labels zero-padded to one width so that every page draws the same. The summary gives
+// the time per page at each place and the largest against the smallest.
+// Run by hand:  qv_controls_grid_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +30,11 @@ class PagedList {
 public:
     PagedList() : rows_(kRows + 1) {
         for (int r = 1; r <= kRows; ++r) {
-            for (int c = 0; c < kCols; ++c) rows_[r][c] = std::to_string(r * 10 + c);
+            for (int c = 0; c < kCols; ++c) {
+                char label[16];
+                std::snprintf(label, sizeof label, "%07d", r * 10 + c);
+                rows_[r][c] = label;
+            }
         }
         grid.SetColCount(kCols + 1);
         grid.SetRowCount(kRows + 1);
@@ -62,19 +73,49 @@ private:
     std::vector<std::array<std::string, kCols>> rows_;
 };
 
+// Made at its first use and never destroyed: a widget must not outlive the application object.
 PagedList& List() {
-    static PagedList list;
-    return list;
+    static auto* list = new PagedList;
+    return *list;
 }
 
-// Pages down from row `start`, going back there every 200 pages.
+constexpr int kRoundPages = 40;  // pages of one round, after which it starts again
+
+// Where the rounds start: the first page, the middle of the list, and so far before the last page
+// that a round ends on it.
+enum Place { kFirst, kMiddle, kLast, kPlaces };
+const char* const kPlaceNames[kPlaces] = {"first page", "middle", "up to the last page"};
+
+int StartRow(PagedList& list, Place place) {
+    if (place == kFirst) return 1;
+    if (place == kMiddle) return kRows / 2;
+    // One page's rows, and the top row of the last page, as Page Down finds them.
+    list.grid.SetTopRow(1);
+    list.grid.SetRow(1);
+    list.PageDown();
+    const int pageRows = list.grid.TopRow() - 1;
+    list.grid.SetTopRow(kRows - 4 * pageRows);
+    list.grid.SetRow(kRows - 4 * pageRows);
+    for (int top = -1; top != list.grid.TopRow();) {
+        top = list.grid.TopRow();
+        list.PageDown();
+    }
+    return std::max(1, list.grid.TopRow() - kRoundPages * pageRows);
+}
+
+double gPageSeconds[kPlaces] = {};
+int gLastTop[kPlaces] = {};
+
 void BM_PageDown(benchmark::State& state) {
     PagedList& list = List();
-    const int start = static_cast<int>(state.range(0));
+    const auto place = static_cast<Place>(state.range(0));
+    const int start = StartRow(list, place);
     int pages = 0;
+    int lastTop = 0;
     for (auto _ : state) {
-        if (pages++ % 200 == 0) {
+        if (pages++ % kRoundPages == 0) {
             state.PauseTiming();
+            lastTop = std::max(lastTop, list.grid.TopRow());
             list.grid.SetTopRow(start);
             list.grid.SetRow(start);
             QCoreApplication::processEvents();
@@ -82,9 +123,26 @@ void BM_PageDown(benchmark::State& state) {
         }
         list.PageDown();
     }
-    state.counters["top row"] = list.grid.TopRow();
+    lastTop = std::max(lastTop, list.grid.TopRow());
+    state.counters["start row"] = start;
+    state.counters["last top row"] = lastTop;
+    gLastTop[place] = lastTop;
 }
-BENCHMARK(BM_PageDown)->Arg(1)->Arg(30000)->Arg(60000)->Arg(95000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDown)->Arg(kFirst)->Arg(kMiddle)->Arg(kLast)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Keeps the time per page of each place for the summary.
+class Summary : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const long place = run.run_name.args.empty() ? -1 : std::strtol(run.run_name.args.c_str(), nullptr, 10);
+            if (place >= 0 && place < kPlaces && run.iterations > 0) {
+                gPageSeconds[place] = run.GetAdjustedRealTime() / 1e6;  // reported in microseconds
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 }  // namespace
 
@@ -92,7 +150,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
     benchmark::Shutdown();
+    const auto [least, most] = std::minmax_element(std::begin(gPageSeconds), std::end(gPageSeconds));
+    if (*least > 0) {
+        std::printf("\nPage Down, microseconds per page:\n");
+        for (int place = 0; place < kPlaces; ++place) {
+            std::printf("  %-22s %8.1f   (top row reached %d)\n", kPlaceNames[place], gPageSeconds[place] * 1e6,
+                        gLastTop[place]);
+        }
+        std::printf("  largest / smallest     %8.2f\n", *most / *least);
+    }
+    std::fflush(stdout);
     return 0;
 }

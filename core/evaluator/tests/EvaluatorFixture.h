@@ -4,13 +4,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/context/TaskContext.h"
+#include "core/evaluator/FormulaResult.h"
 #include "core/layout/FieldValue.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
+#include "testing/MachineRoot.h"
 
 namespace qv::test {
 
@@ -41,7 +46,28 @@ inline std::vector<FieldDescriptor> EnterpriseLayout(int values) {
     return fields;
 }
 
-inline constexpr int kCodeFields = 3;  // the first value field is field 4
+inline constexpr int kCodeFields = 3;
+
+// The DATA folder of a task on C: of the machine root, current in period 3 of the year 2004:
+// where the databases of other periods are looked for.
+inline constexpr std::string_view kPeriodData = "C:\\T.QF3\\DATA\\";
+
+class PeriodDataTest : public MachineRootTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(machine.Drive('C') / "T.QF3" / "DATA");
+        Context().CurrentYearText = "2004";
+        Context().CurrentTask.Year = "2004";
+        Context().CurrentPeriod = 3;
+        Context().DataFolder = std::string(kPeriodData);
+    }
+};
+
+// The same result to the bit: texts, numbers (NaN too), integers and targets.
+inline bool SameResult(const FormulaResult& a, const FormulaResult& b) {
+    return a.Text == b.Text && std::memcmp(&a.Number, &b.Number, sizeof a.Number) == 0 && a.Integer == b.Integer &&
+           a.Target == b.Target && a.TargetColumn == b.TargetColumn;
+}  // the first value field is field 4
 
 // An enterprise record of a layout, exactly as long as the layout (so that a read past it is seen).
 class EnterpriseRecord {

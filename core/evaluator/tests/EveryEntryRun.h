@@ -1,7 +1,8 @@
 #pragma once
 // Runs one compiled text through every entry of the evaluator over a record, cells and rows of
 // exactly their size (so that the sanitizer build sees any read or write past them), checking
-// that a cell result names a real cell. Shared by the fuzz run and the damaged rule files.
+// that a cell result names a real cell, and that the text bound to the record's layout gives the
+// text's record results, alone and as a block. Shared by the fuzz run and the damaged rule files.
 
 #include <string>
 #include <vector>
@@ -25,10 +26,23 @@ public:
         FormulaResult result;
         const auto& bytes = record.Bytes();
         int logical = kResultNone;
+        FormulaProgram program;
+        program.Decode(text, FormulaDialect::Record);
+        BoundFormula bound;
+        bdsqz.Bind(bound, program, bytes.size(), kCodeFields + 1, static_cast<int>(fields.size()), fields);
         for (int mode : {0, kLogicalMode}) {
             const int kind = bdsqz.EvaluateFormula(text, bytes, result, mode, kCodeFields + 1,
                                                    static_cast<int>(fields.size()), fields);
             EXPECT_TRUE(kind >= kResultNone && kind <= kResultInteger) << text;
+            FormulaResult single;
+            EXPECT_EQ(bdsqz.EvaluateFormula(bound, bytes, single, mode), kind) << text;
+            EXPECT_TRUE(SameResult(single, result)) << text;
+            EXPECT_EQ(bdsqz.PrepareBlock(bytes, bytes.size(), fields), 1);
+            FormulaResult block[1];
+            int kinds[1] = {-1};
+            bdsqz.EvaluateBlock(bound, block, kinds, mode);
+            EXPECT_EQ(kinds[0], kind) << text;
+            EXPECT_TRUE(SameResult(block[0], result)) << text;
             if (mode == kLogicalMode) logical = kind;
             recordResults += kind != kResultNone;
             bdsqz.EvaluateFormulaForTable(text, values, result, mode, 2, fields, kCodeFields, bytes);

@@ -16,19 +16,11 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kData = "C:\\T.QF3\\DATA\\";
+constexpr std::string_view kData = test::kPeriodData;
 constexpr int kFirstValue = test::kCodeFields + 1;
 
-class PeriodDatabaseTest : public test::MachineRootTest {
+class PeriodDatabaseTest : public test::PeriodDataTest {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(machine.Drive('C') / "T.QF3" / "DATA");
-        Context().CurrentYearText = "2004";
-        Context().CurrentTask.Year = "2004";
-        Context().CurrentPeriod = 3;
-        Context().DataFolder = std::string(kData);
-    }
-
     // Database UNIT.04<letter> of enterprises (main code, value 1), in the order given.
     void WriteDatabase(char letter, const std::vector<std::pair<std::string, double>>& units,
                        std::vector<FieldDescriptor> layout = {}) {

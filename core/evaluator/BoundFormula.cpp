@@ -1,0 +1,632 @@
+#include "core/evaluator/BoundFormula.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "core/evaluator/FormulaMath.h"
+#include "core/evaluator/FormulaText.h"
+#include "core/layout/FieldValue.h"
+#include "core/store/RecordBytes.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kSlots = formula::kStackSlots;
+constexpr std::size_t kSlotText = formula::kStackTextLimit;
+constexpr int kMaxPeriod = 12;
+
+template <BoundOp kOp>
+[[gnu::always_inline]] inline double Binary(double l, double r) {
+    if constexpr (kOp == BoundOp::Add) return l + r;
+    if constexpr (kOp == BoundOp::Subtract) return l - r;
+    if constexpr (kOp == BoundOp::Multiply) return l * r;
+    if constexpr (kOp == BoundOp::Divide) return DivideOrZero(l, r, kFormulaSmallestDivisor);
+    if constexpr (kOp == BoundOp::Power) return RaiseToPower(l, r);
+    if constexpr (kOp == BoundOp::Root) return TakeRoot(l, r);
+    if constexpr (kOp == BoundOp::Equal) return FormulaTruth(std::fabs(l - r) < kFormulaEqualWithin);
+    if constexpr (kOp == BoundOp::NotEqual) return FormulaTruth(std::fabs(l - r) > kFormulaEqualWithin);
+    if constexpr (kOp == BoundOp::Greater) return FormulaTruth(l > r);
+    if constexpr (kOp == BoundOp::Less) return FormulaTruth(l < r);
+    if constexpr (kOp == BoundOp::GreaterEqual) return FormulaTruth(l >= r);
+    if constexpr (kOp == BoundOp::LessEqual) return FormulaTruth(l <= r);
+    if constexpr (kOp == BoundOp::And) return FormulaTruth(l != 0.0 && r != 0.0);
+    if constexpr (kOp == BoundOp::Or) return FormulaTruth(l != 0.0 || r != 0.0);
+}
+
+template <BoundOp kOp>
+[[gnu::always_inline]] inline double Unary(double r) {
+    if constexpr (kOp == BoundOp::Negate) return -r;
+    if constexpr (kOp == BoundOp::Not) return FormulaTruth(r == 0.0);
+    if constexpr (kOp == BoundOp::Abs) return std::fabs(r);
+    if constexpr (kOp == BoundOp::Int) return std::floor(r + kFormulaIntHalf);
+}
+
+// Calls visit.template operator()<op>() for a binary operator; false for any other step.
+template <typename Visit>
+[[gnu::always_inline]] inline bool WithBinary(BoundOp op, Visit&& visit) {
+    switch (op) {
+        case BoundOp::Add: visit.template operator()<BoundOp::Add>(); return true;
+        case BoundOp::Subtract: visit.template operator()<BoundOp::Subtract>(); return true;
+        case BoundOp::Multiply: visit.template operator()<BoundOp::Multiply>(); return true;
+        case BoundOp::Divide: visit.template operator()<BoundOp::Divide>(); return true;
+        case BoundOp::Power: visit.template operator()<BoundOp::Power>(); return true;
+        case BoundOp::Root: visit.template operator()<BoundOp::Root>(); return true;
+        case BoundOp::Equal: visit.template operator()<BoundOp::Equal>(); return true;
+        case BoundOp::NotEqual: visit.template operator()<BoundOp::NotEqual>(); return true;
+        case BoundOp::Greater: visit.template operator()<BoundOp::Greater>(); return true;
+        case BoundOp::Less: visit.template operator()<BoundOp::Less>(); return true;
+        case BoundOp::GreaterEqual: visit.template operator()<BoundOp::GreaterEqual>(); return true;
+        case BoundOp::LessEqual: visit.template operator()<BoundOp::LessEqual>(); return true;
+        case BoundOp::And: visit.template operator()<BoundOp::And>(); return true;
+        case BoundOp::Or: visit.template operator()<BoundOp::Or>(); return true;
+        default: return false;
+    }
+}
+
+template <typename Visit>
+[[gnu::always_inline]] inline bool WithUnary(BoundOp op, Visit&& visit) {
+    switch (op) {
+        case BoundOp::Negate: visit.template operator()<BoundOp::Negate>(); return true;
+        case BoundOp::Not: visit.template operator()<BoundOp::Not>(); return true;
+        case BoundOp::Abs: visit.template operator()<BoundOp::Abs>(); return true;
+        case BoundOp::Int: visit.template operator()<BoundOp::Int>(); return true;
+        default: return false;
+    }
+}
+
+bool BinaryOf(FormulaOp op, BoundOp& bound) {
+    switch (op) {
+        case FormulaOp::Add: bound = BoundOp::Add; return true;
+        case FormulaOp::Subtract: bound = BoundOp::Subtract; return true;
+        case FormulaOp::Multiply: bound = BoundOp::Multiply; return true;
+        case FormulaOp::Divide: bound = BoundOp::Divide; return true;
+        case FormulaOp::Power: bound = BoundOp::Power; return true;
+        case FormulaOp::Root: bound = BoundOp::Root; return true;
+        case FormulaOp::Equal: bound = BoundOp::Equal; return true;
+        case FormulaOp::NotEqual: bound = BoundOp::NotEqual; return true;
+        case FormulaOp::Greater: bound = BoundOp::Greater; return true;
+        case FormulaOp::Less: bound = BoundOp::Less; return true;
+        case FormulaOp::GreaterEqual: bound = BoundOp::GreaterEqual; return true;
+        case FormulaOp::LessEqual: bound = BoundOp::LessEqual; return true;
+        case FormulaOp::And: bound = BoundOp::And; return true;
+        case FormulaOp::Or: bound = BoundOp::Or; return true;
+        case FormulaOp::Negate: bound = BoundOp::Negate; return true;
+        case FormulaOp::Not: bound = BoundOp::Not; return true;
+        case FormulaOp::Abs: bound = BoundOp::Abs; return true;
+        case FormulaOp::Int: bound = BoundOp::Int; return true;
+        default: return false;
+    }
+}
+
+// A scaled integer field: the divisor is 1 when it has no decimals, which changes no value.
+[[gnu::always_inline]] inline double ReadScaled(const std::uint8_t* bytes, double divisor) {
+    return static_cast<double>(le::GetInt32(bytes)) / divisor;
+}
+
+// The text of a code step in a record, cut as a stack slot holds it.
+[[gnu::always_inline]] inline std::string_view CodeOf(const BoundStep& s, const std::uint8_t* record) {
+    const char* bytes = reinterpret_cast<const char*>(record + s.Offset);
+    std::string_view text(bytes, ::strnlen(bytes, s.Length));
+    const auto a = static_cast<std::size_t>(s.A);
+    switch (s.Op) {
+        case BoundOp::CodeLeft: text = text.substr(0, a); break;
+        case BoundOp::CodeRight: text = text.substr(text.size() > a ? text.size() - a : 0); break;
+        case BoundOp::CodeMiddle:
+            text = a < text.size() ? text.substr(a, static_cast<std::size_t>(s.B)) : std::string_view();
+            break;
+        default: break;
+    }
+    return CutText(text, (s.Flag & kTextDollar) != 0 ? kSlotText - 1 : kSlotText);
+}
+
+// The text a slot holds: none for a number; behind its "$" for code field 2.
+struct SlotText {
+    char buffer[kSlotText + 1];
+
+    std::string_view Of(bool text, bool dollar, const char* bytes, std::uint32_t length) {
+        if (!text) {
+            return {};
+        }
+        if (!dollar) {
+            return {bytes, length};
+        }
+        buffer[0] = '$';
+        if (length > 0) {
+            std::memcpy(buffer + 1, bytes, length);
+        }
+        return {buffer, length + 1U};
+    }
+};
+
+// A comparison of the texts of two slots, as the flags of its step describe them.
+[[gnu::always_inline]] inline double CompareTexts(const BoundStep& s, const char* leftBytes, std::uint32_t leftLength,
+                                                  const char* rightBytes, std::uint32_t rightLength) {
+    SlotText left;
+    SlotText right;
+    const std::string_view l = left.Of((s.Flag & kLeftText) != 0, (s.Flag & kLeftDollar) != 0, leftBytes, leftLength);
+    const std::string_view r =
+        right.Of((s.Flag & kRightText) != 0, (s.Flag & kRightDollar) != 0, rightBytes, rightLength);
+    if (s.Op == BoundOp::Equal && !l.empty() && l[0] == '$') {
+        return FormulaTruth(ContainsNoCase(l, r));  // "=" on a text that begins with "$" looks inside it
+    }
+    const int order = CompareNoCase(l, r);
+    switch (s.Op) {
+        case BoundOp::Equal: return FormulaTruth(order == 0);
+        case BoundOp::NotEqual: return FormulaTruth(order != 0);
+        case BoundOp::Greater: return FormulaTruth(order > 0);
+        case BoundOp::Less: return FormulaTruth(order < 0);
+        case BoundOp::GreaterEqual: return FormulaTruth(order >= 0);
+        default: return FormulaTruth(order <= 0);
+    }
+}
+
+// The text result of an end: the top's text without one leading "$".
+void TextResult(const BoundStep& s, const char* bytes, std::uint32_t length, FormulaResult& result) {
+    SlotText top;
+    std::string_view text = top.Of((s.Flag & kRightText) != 0, (s.Flag & kRightDollar) != 0, bytes, length);
+    if (!text.empty() && text[0] == '$') {
+        text.remove_prefix(1);
+    }
+    text = CutText(text, FormulaResult::kTextWidth - 1);
+    std::copy(text.begin(), text.end(), result.Text.begin());
+}
+
+bool IsComparison(BoundOp op) { return op >= BoundOp::Equal && op <= BoundOp::LessEqual; }
+
+}  // namespace
+
+void BoundFormula::BindCode(const FormulaInstruction& in, const BoundLayout& layout, BoundStep& step) {
+    // A code field lies below the value fields and starts inside the record; otherwise the
+    // evaluation fails where the operand stands.
+    step.Op = BoundOp::Fail;
+    step.Flag = kFailAlways;
+    if (in.A < 1 || in.A >= layout.FirstValueField || static_cast<std::size_t>(in.A) > layout.Fields.size()) {
+        return;
+    }
+    const FieldDescriptor& field = layout.Fields[static_cast<std::size_t>(in.A - 1)];
+    if (field.First < 1 || field.Last < field.First || field.First > layout.RecordLength) {
+        return;
+    }
+    const std::size_t start = field.First - 1U;
+    step.Offset = static_cast<std::uint32_t>(start);
+    step.Length = static_cast<std::uint16_t>(std::min<std::size_t>(field.Last - start, layout.RecordLength - start));
+    step.Flag = in.ToNumber ? kTextToNumber : 0;
+    switch (in.Op) {
+        case FormulaOp::CodeLeft:
+        case FormulaOp::CodeRight:
+            step.Op = in.Op == FormulaOp::CodeLeft ? BoundOp::CodeLeft : BoundOp::CodeRight;
+            step.A = std::max(in.B, 0);
+            break;
+        case FormulaOp::CodeMiddle:
+            step.Op = BoundOp::CodeMiddle;
+            step.A = std::max(in.B, 1) - 1;
+            step.B = std::max(in.C, 0);
+            break;
+        default:
+            step.Op = BoundOp::Code;
+            if (in.A == 2 && !in.ToNumber) {
+                step.Flag = kTextDollar;  // code field 2 compares by containment
+            }
+            break;
+    }
+}
+
+bool BoundFormula::BindValue(std::int32_t n, bool previous, const BoundLayout& layout, BoundStep& step) {
+    step = BoundStep{};  // a constant 0 unless the field's bytes lie in the record
+    const std::int64_t k = static_cast<std::int64_t>(layout.FirstValueField) + n - 1;
+    if (k < layout.FirstValueField || k > layout.LastField || k < 1 ||
+        k > static_cast<std::int64_t>(layout.Fields.size())) {
+        return true;
+    }
+    const std::int64_t length = previous ? layout.PreviousLength : static_cast<std::int64_t>(layout.RecordLength);
+    const FieldDescriptor& field = layout.Fields[static_cast<std::size_t>(k - 1)];
+    const bool scaled = field.Type == kFieldScaled32;
+    const std::int64_t need = scaled ? 4 : 8;
+    if (length < 0 || field.First < 1 || field.Last < field.First || field.Last > length ||
+        field.First - 1 + need > length) {
+        return true;
+    }
+    step.Offset = field.First - 1U;
+    if (scaled) {
+        step.Op = previous ? BoundOp::PreviousScaled : BoundOp::Scaled;
+        step.Value = field.Decimals > 0 ? PowerOfTen(field.Decimals) : 1.0;
+    } else {
+        step.Op = previous ? BoundOp::PreviousDouble : BoundOp::Double;
+    }
+    readsPrevious_ = readsPrevious_ || previous;
+    return true;
+}
+
+bool BoundFormula::BindOperand(const FormulaInstruction& instruction, const BoundLayout& layout, BoundStep& step) {
+    step = BoundStep{};
+    switch (instruction.Op) {
+        case FormulaOp::Number: step.Value = instruction.Number; return true;
+        case FormulaOp::Text:
+        case FormulaOp::AreaCell: {  // outside extraction formulas an estimation cell is its own text
+            const std::string_view text = CutText(program_.TextOf(instruction), kSlotText);
+            if (instruction.ToNumber) {
+                step.Value = LeadingNumber(text);
+            } else {
+                step.Op = BoundOp::Text;
+                step.Offset = static_cast<std::uint32_t>(text.data() - program_.Texts().data());
+                step.Length = static_cast<std::uint16_t>(text.size());
+            }
+            return true;
+        }
+        case FormulaOp::Code:
+        case FormulaOp::CodeLeft:
+        case FormulaOp::CodeRight:
+        case FormulaOp::CodeMiddle: BindCode(instruction, layout, step); return true;
+        case FormulaOp::Period:
+        case FormulaOp::Month: step.Value = layout.Period; return true;
+        case FormulaOp::Year: step.Value = layout.Year; return true;
+        case FormulaOp::Value: return BindValue(instruction.A, false, layout, step);
+        case FormulaOp::QualifiedValue: {
+            if (instruction.C != 0 && instruction.C != layout.Year) {
+                return true;  // another year's data is not in this task: 0
+            }
+            int period = layout.Period;
+            switch (instruction.Qualifier) {
+                case PeriodQualifier::None: break;
+                case PeriodQualifier::Absolute: period = instruction.B; break;
+                case PeriodQualifier::Relative: period = layout.Period + instruction.B; break;
+                case PeriodQualifier::Unreadable: return true;
+            }
+            if (period == layout.Period) {
+                return BindValue(instruction.A, false, layout, step);
+            }
+            if (period < 1 || period > kMaxPeriod || !layout.PeriodsNamed) {
+                return true;  // no such database: 0
+            }
+            return period == layout.Period - 1 && BindValue(instruction.A, true, layout, step);
+        }
+        default: return false;
+    }
+}
+
+void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout) {
+    program_ = program;
+    fields_.assign(layout.Fields.begin(), layout.Fields.end());
+    first_ = layout.FirstValueField;
+    last_ = layout.LastField;
+    recordLength_ = layout.RecordLength;
+    year_ = layout.Year;
+    period_ = layout.Period;
+    periodsNamed_ = layout.PeriodsNamed;
+    steps_.clear();
+    compact_ = false;
+    readsPrevious_ = false;
+    if (!program_.Valid() || program_.Dialect() != FormulaDialect::Record || !program_.StackFits(false)) {
+        return;
+    }
+    const std::vector<FormulaInstruction>& code = program_.Instructions();
+    std::vector<std::uint32_t> stepOf(code.size() + 1, 0);
+    // The target, the stack, the current type and which slots hold texts follow the instructions
+    // alone: the walk is straight from its start or from the reset of an IF, and a THEN or ELSE
+    // ends it.
+    bool targetSet = false;
+    std::int32_t target = 0;
+    bool textType = false;
+    std::vector<std::uint8_t> slots;  // per slot: kRightText, with kRightDollar
+    const auto reset = [&] {
+        targetSet = false;
+        target = 0;
+        textType = false;
+        slots.clear();
+    };
+    const auto end = [&] {
+        BoundStep step;
+        step.Op = BoundOp::End;
+        step.Flag = slots.empty() ? kEndEmpty : static_cast<std::uint8_t>((textType ? kEndText : 0) | slots.back());
+        step.Offset = static_cast<std::uint32_t>(targetSet ? target : 0);
+        steps_.push_back(step);
+        reset();
+    };
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const FormulaInstruction& in = code[i];
+        stepOf[i] = static_cast<std::uint32_t>(steps_.size());
+        BoundStep step;
+        if (in.Op == FormulaOp::Value || in.Op == FormulaOp::QualifiedValue) {
+            if (!targetSet) {
+                targetSet = true;
+                target = in.A;
+            }
+        }
+        if (in.Op <= FormulaOp::CodeMiddle) {
+            if (!BindOperand(in, layout, step)) {
+                steps_.clear();
+                readsPrevious_ = false;
+                return;
+            }
+            // A text operand makes the type text unless VAL reads its number.
+            const bool text = !in.ToNumber && (in.Op == FormulaOp::Text || in.Op == FormulaOp::AreaCell ||
+                                               (in.Op >= FormulaOp::Code && in.Op <= FormulaOp::CodeMiddle));
+            textType = text;
+            const bool dollar = step.Op == BoundOp::Code && (step.Flag & kTextDollar) != 0;
+            slots.push_back(text ? static_cast<std::uint8_t>(kRightText | (dollar ? kRightDollar : 0)) : 0);
+            steps_.push_back(step);
+            continue;
+        }
+        if (BinaryOf(in.Op, step.Op)) {
+            if (IsComparison(step.Op) && textType) {
+                const std::uint8_t left = slots[slots.size() - 2];
+                const std::uint8_t right = slots.back();
+                step.Flag = static_cast<std::uint8_t>(kCompareTexts | ((left & kRightText) != 0 ? kLeftText : 0) |
+                                                      ((left & kRightDollar) != 0 ? kLeftDollar : 0) |
+                                                      (right & (kRightText | kRightDollar)));
+            }
+            // Comparisons and logic give a number; arithmetic keeps the type it received.
+            if (IsComparison(step.Op) || step.Op == BoundOp::And || step.Op == BoundOp::Or || step.Op == BoundOp::Not) {
+                textType = false;
+            }
+            if (in.Op <= FormulaOp::Root) {
+                slots.pop_back();
+            }
+            slots.back() = 0;
+            steps_.push_back(step);
+            continue;
+        }
+        switch (in.Op) {
+            case FormulaOp::Assign: {
+                // The caller stores into the target: it must be one of the value fields.
+                const std::int64_t k = static_cast<std::int64_t>(first_) + target - 1;
+                if (!targetSet || target < 1 || k > last_ || k > static_cast<std::int64_t>(fields_.size())) {
+                    step.Op = BoundOp::Fail;
+                    steps_.push_back(step);
+                }
+                break;
+            }
+            case FormulaOp::If:
+                step.Op = BoundOp::If;
+                step.Flag = in.B != 0 ? 1 : 0;
+                step.Offset = static_cast<std::uint32_t>(in.A);  // an instruction until the steps are known
+                steps_.push_back(step);
+                reset();
+                break;
+            case FormulaOp::Then:
+            case FormulaOp::Else: end(); break;
+            default:
+                steps_.clear();
+                readsPrevious_ = false;
+                return;
+        }
+    }
+    end();
+    // A false condition with no THEN after it goes on at the end with an empty stack.
+    stepOf[code.size()] = static_cast<std::uint32_t>(steps_.size());
+    end();
+    for (BoundStep& step : steps_) {
+        if (step.Op == BoundOp::If) {
+            step.Offset = stepOf[step.Offset];
+        }
+    }
+    compact_ = true;
+}
+
+int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, FormulaResult& result,
+                      bool logical) const {
+    result = FormulaResult{};
+    double stack[kSlots];
+    const char* texts[kSlots];
+    std::uint32_t lengths[kSlots];
+    int size = 0;
+    const BoundStep* steps = steps_.data();
+    for (std::size_t pc = 0;; ++pc) {
+        const BoundStep& s = steps[pc];
+        switch (s.Op) {
+            case BoundOp::Constant: stack[size++] = s.Value; continue;
+            case BoundOp::Scaled: stack[size++] = ReadScaled(record + s.Offset, s.Value); continue;
+            case BoundOp::Double: stack[size++] = le::GetDouble(record + s.Offset); continue;
+            case BoundOp::PreviousScaled:
+                stack[size++] = previous != nullptr ? ReadScaled(previous + s.Offset, s.Value) : 0.0;
+                continue;
+            case BoundOp::PreviousDouble:
+                stack[size++] = previous != nullptr ? le::GetDouble(previous + s.Offset) : 0.0;
+                continue;
+            case BoundOp::Text:
+                stack[size] = 0.0;
+                texts[size] = program_.Texts().data() + s.Offset;
+                lengths[size] = s.Length;
+                ++size;
+                continue;
+            case BoundOp::Code:
+            case BoundOp::CodeLeft:
+            case BoundOp::CodeRight:
+            case BoundOp::CodeMiddle: {
+                const std::string_view text = CodeOf(s, record);
+                if ((s.Flag & kTextToNumber) != 0) {
+                    stack[size] = LeadingNumber(text);
+                } else {
+                    stack[size] = 0.0;
+                    texts[size] = text.data();
+                    lengths[size] = static_cast<std::uint32_t>(text.size());
+                }
+                ++size;
+                continue;
+            }
+            case BoundOp::Fail:
+                if (!logical || (s.Flag & kFailAlways) != 0) {
+                    return kResultNone;
+                }
+                continue;
+            case BoundOp::If:
+                if (stack[size - 1] == 0.0) {
+                    if (s.Flag == 0) {
+                        return kResultNone;  // false without ELSE: nothing to store
+                    }
+                    pc = s.Offset - 1U;
+                }
+                size = 0;
+                continue;
+            case BoundOp::End:
+                if ((s.Flag & kEndEmpty) != 0) {
+                    return kResultNone;
+                }
+                if (logical) {
+                    result.Integer = TruncateToInteger(stack[size - 1]);
+                    return kResultInteger;
+                }
+                result.Target = static_cast<std::int32_t>(s.Offset);
+                if ((s.Flag & kEndText) != 0) {
+                    TextResult(s, texts[size - 1], lengths[size - 1], result);
+                    return kResultText;
+                }
+                result.Number = stack[size - 1];
+                return kResultNumber;
+            default: break;
+        }
+        if ((s.Flag & kCompareTexts) != 0) {
+            stack[size - 2] = CompareTexts(s, texts[size - 2], lengths[size - 2], texts[size - 1], lengths[size - 1]);
+            --size;
+        } else if (!WithBinary(s.Op, [&]<BoundOp kOp>() {
+                       stack[size - 2] = Binary<kOp>(stack[size - 2], stack[size - 1]);
+                       --size;
+                   })) {
+            WithUnary(s.Op, [&]<BoundOp kOp>() { stack[size - 1] = Unary<kOp>(stack[size - 1]); });
+        }
+    }
+}
+
+void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                            FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const {
+    for (int k = 0; k < count; ++k) {
+        results[k] = FormulaResult{};
+        kinds[k] = kResultNone;
+    }
+    if (count <= 0) {
+        return;
+    }
+    const std::uint64_t all = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    lanes.PendingSteps.assign(1, 0);
+    lanes.PendingLanes.assign(1, all);
+    const BoundStep* steps = steps_.data();
+    while (!lanes.PendingSteps.empty()) {
+        std::size_t pc = lanes.PendingSteps.back();
+        std::uint64_t mask = lanes.PendingLanes.back();
+        lanes.PendingSteps.pop_back();
+        lanes.PendingLanes.pop_back();
+        int size = 0;
+        // Every step runs over all the records (a few more than the walk needs, with no branch per
+        // record); `mask` says whose walk it is.
+        for (bool walking = true; walking; ++pc) {
+            const BoundStep& s = steps[pc];
+            double* top = lanes.Slots[size];
+            switch (s.Op) {
+                case BoundOp::Constant:
+                    for (int k = 0; k < count; ++k) top[k] = s.Value;
+                    ++size;
+                    continue;
+                case BoundOp::Scaled:
+                    for (int k = 0; k < count; ++k) top[k] = ReadScaled(records[k] + s.Offset, s.Value);
+                    ++size;
+                    continue;
+                case BoundOp::Double:
+                    for (int k = 0; k < count; ++k) top[k] = le::GetDouble(records[k] + s.Offset);
+                    ++size;
+                    continue;
+                case BoundOp::PreviousScaled:
+                    for (int k = 0; k < count; ++k) {
+                        top[k] = previous[k] != nullptr ? ReadScaled(previous[k] + s.Offset, s.Value) : 0.0;
+                    }
+                    ++size;
+                    continue;
+                case BoundOp::PreviousDouble:
+                    for (int k = 0; k < count; ++k) {
+                        top[k] = previous[k] != nullptr ? le::GetDouble(previous[k] + s.Offset) : 0.0;
+                    }
+                    ++size;
+                    continue;
+                case BoundOp::Text:
+                    for (int k = 0; k < count; ++k) {
+                        top[k] = 0.0;
+                        lanes.Texts[size][k] = program_.Texts().data() + s.Offset;
+                        lanes.Lengths[size][k] = s.Length;
+                    }
+                    ++size;
+                    continue;
+                case BoundOp::Code:
+                case BoundOp::CodeLeft:
+                case BoundOp::CodeRight:
+                case BoundOp::CodeMiddle:
+                    for (int k = 0; k < count; ++k) {
+                        const std::string_view text = CodeOf(s, records[k]);
+                        if ((s.Flag & kTextToNumber) != 0) {
+                            top[k] = LeadingNumber(text);
+                        } else {
+                            top[k] = 0.0;
+                            lanes.Texts[size][k] = text.data();
+                            lanes.Lengths[size][k] = static_cast<std::uint32_t>(text.size());
+                        }
+                    }
+                    ++size;
+                    continue;
+                case BoundOp::Fail:
+                    walking = logical && (s.Flag & kFailAlways) == 0;
+                    continue;
+                case BoundOp::If: {
+                    const double* condition = lanes.Slots[size - 1];
+                    std::uint64_t taken = 0;
+                    for (int k = 0; k < count; ++k) {
+                        taken |= static_cast<std::uint64_t>(condition[k] != 0.0) << k;
+                    }
+                    const std::uint64_t otherwise = mask & ~taken;
+                    if (otherwise != 0 && s.Flag != 0) {
+                        lanes.PendingSteps.push_back(s.Offset);
+                        lanes.PendingLanes.push_back(otherwise);
+                    }
+                    mask &= taken;
+                    walking = mask != 0;
+                    size = 0;
+                    continue;
+                }
+                case BoundOp::End: {
+                    walking = false;
+                    if ((s.Flag & kEndEmpty) != 0) {
+                        continue;
+                    }
+                    const int at = size - 1;
+                    for (std::uint64_t m = mask; m != 0; m &= m - 1) {
+                        const int k = __builtin_ctzll(m);
+                        if (logical) {
+                            results[k].Integer = TruncateToInteger(lanes.Slots[at][k]);
+                            kinds[k] = kResultInteger;
+                        } else if ((s.Flag & kEndText) != 0) {
+                            results[k].Target = static_cast<std::int32_t>(s.Offset);
+                            TextResult(s, lanes.Texts[at][k], lanes.Lengths[at][k], results[k]);
+                            kinds[k] = kResultText;
+                        } else {
+                            results[k].Target = static_cast<std::int32_t>(s.Offset);
+                            results[k].Number = lanes.Slots[at][k];
+                            kinds[k] = kResultNumber;
+                        }
+                    }
+                    continue;
+                }
+                default: break;
+            }
+            if ((s.Flag & kCompareTexts) != 0) {
+                double* left = lanes.Slots[size - 2];
+                for (int k = 0; k < count; ++k) {
+                    left[k] = CompareTexts(s, lanes.Texts[size - 2][k], lanes.Lengths[size - 2][k],
+                                           lanes.Texts[size - 1][k], lanes.Lengths[size - 1][k]);
+                }
+                --size;
+            } else if (!WithBinary(s.Op, [&]<BoundOp kOp>() {
+                           double* left = lanes.Slots[size - 2];
+                           const double* right = lanes.Slots[size - 1];
+                           for (int k = 0; k < count; ++k) left[k] = Binary<kOp>(left[k], right[k]);
+                           --size;
+                       })) {
+                WithUnary(s.Op, [&]<BoundOp kOp>() {
+                    double* operand = lanes.Slots[size - 1];
+                    for (int k = 0; k < count; ++k) operand[k] = Unary<kOp>(operand[k]);
+                });
+            }
+        }
+    }
+}
+
+}  // namespace qv
