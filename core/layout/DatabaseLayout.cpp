@@ -83,8 +83,10 @@ std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int 
     return decimals;
 }
 
-// The first `rows` items of a vertical header (a header holding more items than the table has
-// rows adds no fields beyond what was counted). nullopt when the file cannot be opened or read.
+// The items of a vertical header up to its `rows`-th data row: the table's row count counts data
+// rows only, so caption rows among them must not use up the count (a header holding more data rows
+// than the table has adds no fields beyond what was counted). nullopt when the file cannot be
+// opened or read.
 std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, int rows) {
     r_open file(name, Context().ParaFolder, kAccessRead);
     if (!file.IsOpen() || file.RecordLength() != kHeaderRowItemLength) {
@@ -92,11 +94,15 @@ std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, 
     }
     std::vector<HeaderRowItem> items;
     std::uint8_t bytes[kHeaderRowItemLength];
-    for (std::int32_t n = 1; n <= std::min<std::int32_t>(file.RecordCount(), rows); ++n) {
+    int dataRows = 0;
+    for (std::int32_t n = 1; n <= file.RecordCount() && dataRows < rows; ++n) {
         if (file.ReadRecord(n, bytes) != kHeaderRowItemLength) {
             return std::nullopt;
         }
         items.push_back(HeaderRowItem::Decode(bytes));
+        if (!items.back().IsCaptionRow()) {
+            ++dataRows;
+        }
     }
     return items;
 }

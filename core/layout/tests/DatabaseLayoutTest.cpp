@@ -121,7 +121,8 @@ TEST_F(DatabaseLayoutTest, IncompleteParametersAreRefusedWithTheirMessage) {
 
 TEST_F(DatabaseLayoutTest, NeverWritesPastTheCountedLayout) {
     WriteTask();
-    // The vertical header holds more value rows than the table has: only the table's rows count.
+    // The vertical header holds more value rows than the table has: only the table's rows count,
+    // and they count value rows, so the caption row among them does not use one up.
     WriteRows('A', {Row("1", 0, 1), Row("0", 0, 0), Row("2", 3, 2), Row("3", 0, 1), Row("4", 0, 1)});
     const int counted = CountDatabaseFields(kLayoutWhole, "T");
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(counted) + 5);
@@ -130,8 +131,8 @@ TEST_F(DatabaseLayoutTest, NeverWritesPastTheCountedLayout) {
     }
     const int built = BuildDatabaseFields(kLayoutWhole, std::span(fields).first(static_cast<std::size_t>(counted)),
                                           false, "T");
-    EXPECT_EQ(built, 12);
-    EXPECT_LE(built, counted);
+    EXPECT_EQ(built, counted) << "value rows 1, 2 and 3 of table A, past the caption row";
+    EXPECT_EQ(fields[static_cast<std::size_t>(built) - 3].NameText(), "012") << "table A's third value row ends at 012";
     for (std::size_t i = static_cast<std::size_t>(counted); i < fields.size(); ++i) {
         EXPECT_EQ(fields[i].NameText(), "GUARD");
     }

@@ -34,8 +34,8 @@ struct SampleUnit {
 };
 
 // The sample task made current (code fields Z1 of 10 characters with 6 enumerable and Z2 of 36;
-// table A of 3 x 3 cells whose first two rows hold values, fields 3..8; table B of 2 x 2 scaled
-// values from field 9, its value A 7) with the unit "110105ABCD" "华东机械厂", the meaning "朝阳区" of 110105,
+// table A of 3 x 3 value cells, fields 3..11; table B of 2 x 2 scaled
+// values from field 12, its value A 10) with the unit "110105ABCD" "华东机械厂", the meaning "朝阳区" of 110105,
 // A(1,1) = 1234567.891, A(2,3) = 2.5 and B(1,2) = 12.5.
 inline SampleUnit MakeSampleUnit() {
     qv::test::MakeUnitTaskCurrent(3);
@@ -43,13 +43,13 @@ inline SampleUnit MakeSampleUnit() {
     SampleUnit unit;
     unit.fields.resize(static_cast<std::size_t>(qv::CountDatabaseFields(qv::kLayoutWhole, "T")));
     unit.fields.resize(static_cast<std::size_t>(qv::BuildDatabaseFields(qv::kLayoutWhole, unit.fields, true, "T")));
-    EXPECT_EQ(unit.fields.size(), 12U);
+    EXPECT_EQ(unit.fields.size(), 15U);
     unit.record.assign(unit.fields.back().Last, 0);
     unit.SetText(1, "110105ABCD");
     unit.SetText(2, qv::Gb("华东机械厂"));
     unit.SetValue(1, 1234567.891);
     unit.SetValue(6, 2.5);
-    unit.SetValue(8, 12.5);
+    unit.SetValue(11, 12.5);
     EXPECT_EQ(qv::CodeMeaningFile::Write(1, {{"110105", qv::Gb("朝阳区")}, {"110106", qv::Gb("丰台区")}}).Result,
               qv::CodeMeaningSave::Saved);
     return unit;

@@ -40,7 +40,7 @@ TEST_F(BatchComputeTest, RoundsToTheTargetFieldAndChainsFormulas) {
     EXPECT_DOUBLE_EQ(Value(db, 1, 2), 2.35);
     EXPECT_DOUBLE_EQ(Value(db, 1, 5), 3.58) << "the third formula sees the stored values";
     EXPECT_DOUBLE_EQ(Value(db, 2, 1), 2.47);
-    EXPECT_DOUBLE_EQ(Value(db, 1, 8), 1.3);
+    EXPECT_DOUBLE_EQ(Value(db, 1, 11), 1.3);
     ASSERT_EQ(progress.starts.size(), 1U);
     EXPECT_EQ(text::ToUtf8(progress.starts[0].text), "正在运算 QY.043 2");
     EXPECT_FALSE(progress.starts[0].canStop);
@@ -79,7 +79,7 @@ TEST_F(BatchComputeTest, RefusedValuesAreCountedAndSaid) {
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()),
               "(QY.043)运算有误: 2个结果超出字段范围未存入, 0次公式不能计算, 0户写盘失败");
-    EXPECT_EQ(Value(db, 1, 9), 5.0) << "the other formulas still ran";
+    EXPECT_EQ(Value(db, 1, 12), 5.0) << "the other formulas still ran";
 }
 
 TEST_F(BatchComputeTest, AProtectedDatabaseIsNotComputed) {
