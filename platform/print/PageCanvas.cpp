@@ -2,6 +2,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "platform/print/PrintRun.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -32,7 +33,7 @@ void PageCanvas::Clear() {
 
 void PageCanvas::StartPage() {
     if (direct_ != nullptr) {
-        if (directPages_++ > 0) printer_->newPage();
+        NextPrinterPage(directPages_);
         canvas_.Begin(*direct_, ui::TRect{0, 0, PageWidth(), PageHeight()});
         directPageOpen_ = true;
         return;
@@ -127,34 +128,54 @@ void DrawPage(QPainter& painter, const QPicture& page, double scale) {
     painter.restore();
 }
 
-bool PageCanvas::BeginPrinter(QPainter& painter) {
+QPainter* PageCanvas::StartPrinting(QPainter& own) {
+    run_ = PrintRun::For(*printer_);
+    if (run_ != nullptr) return run_->Join(ui::ToQString(title_));
     // Copies are printed here, collated, so the printer must not repeat them.
     printer_->setCopyCount(1);
     printer_->setDocName(ui::ToQString(title_));
-    return painter.begin(printer_);
+    return own.begin(printer_) ? &own : nullptr;
+}
+
+void PageCanvas::NextPrinterPage(int& started) {
+    if (run_ != nullptr) {
+        run_->NextPage();
+    } else if (started++ > 0) {
+        printer_->newPage();
+    }
+}
+
+bool PageCanvas::FinishPrinting(QPainter& own) {
+    // The run's document stays open for the next print.
+    if (run_ != nullptr) {
+        run_ = nullptr;
+        return true;
+    }
+    return own.end();
 }
 
 bool PageCanvas::Print() {
     FinishPage();
     if (pages_.empty()) return true;
-    QPainter painter;
-    if (!BeginPrinter(painter)) return false;
-    bool first = true;
+    QPainter own;
+    QPainter* painter = StartPrinting(own);
+    if (painter == nullptr) return false;
+    int started = 0;
     for (int copy = 0; copy < copies_; ++copy) {
         for (const auto& page : pages_) {
-            if (!first) printer_->newPage();
-            first = false;
-            DrawPage(painter, *page, 1.0);
+            NextPrinterPage(started);
+            DrawPage(*painter, *page, 1.0);
         }
     }
-    return painter.end();
+    return FinishPrinting(own);
 }
 
 bool PageCanvas::PrintDirect(const std::function<void()>& render) {
     FinishPage();
     pages_.clear();
-    QPainter painter;
-    if (!BeginPrinter(painter)) {
+    QPainter own;
+    QPainter* painter = StartPrinting(own);
+    if (painter == nullptr) {
         Changed();
         return false;
     }
@@ -167,13 +188,13 @@ bool PageCanvas::PrintDirect(const std::function<void()>& render) {
         }
     };
     {
-        direct_ = &painter;
+        direct_ = painter;
         directPages_ = 0;
         const DirectScope scope{*this};
         for (int copy = 0; copy < copies_; ++copy) render();
     }
     Changed();
-    return painter.end();
+    return FinishPrinting(own);
 }
 
 }  // namespace qv::print

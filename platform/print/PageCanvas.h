@@ -19,6 +19,8 @@ class QPrinter;
 
 namespace qv::print {
 
+class PrintRun;
+
 class PageCanvas : public PrintCanvas {
 public:
     // Draws for `printer` (its page and resolution); SharedPrinter() when none is given.
@@ -74,10 +76,15 @@ private:
     void StartPage();
     void FinishPage();
     void Changed();
-    // Starts the printer's painter under the title, its copies left to the caller.
-    bool BeginPrinter(QPainter& painter);
+    // The painter a print draws on: the open print run's (platform/print/PrintRun.h), or `own`
+    // begun on the printer under the title; nullptr when the printer cannot start.
+    QPainter* StartPrinting(QPainter& own);
+    // Starts a page of the print; `started` counts the pages begun on a job of its own.
+    void NextPrinterPage(int& started);
+    bool FinishPrinting(QPainter& own);
 
     QPrinter* printer_;
+    PrintRun* run_ = nullptr;  // while a print joins an open run
     std::vector<std::unique_ptr<QPicture>> pages_;
     QPainter painter_;
     // While PrintDirect runs: the painter on the printer, the pages begun on it, and whether a

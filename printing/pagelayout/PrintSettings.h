@@ -4,7 +4,30 @@
 
 #include <string>
 
+namespace qv {
+
+// PrintSettings: what the multi-table print dialog asks once for a run of tables.
+struct PrintSettings {
+    static constexpr int kDateWidth = 24;  // 23 characters and the terminating zero
+
+    int tablePosition = 0;
+    int copies = 1;
+    int rulingStyle = 0;
+    int pageNumberPosition = 0;
+    // The dialog stores 1 for 页码连续; callers turn it into the number of the first page.
+    int pageNumbering = 0;
+    int topBlankRows = 0;
+    int leftBlankCharacters = 0;  // 0: automatic margin
+    int datePosition = 0;
+    std::string date;  // GB2312, at most 23 characters
+};
+
+}  // namespace qv
+
 namespace orvenda {
+
+// Shared with the aggregation program, which fills it with the same dialog.
+using qv::PrintSettings;
 
 // Indexes of the preview form's lists, as the settings record stores them.
 enum TablePosition : int { kTableLeft = 0, kTableCentred = 1 };
@@ -19,22 +42,6 @@ enum RulingStyle : int {
 enum PageNumberPosition : int { kPageNumberCentre = 0, kPageNumberLeft = 1, kPageNumberRight = 2, kPageNumberNone = 3 };
 enum DatePosition : int { kDateNone = 0, kDateTopLeft = 1, kDateBottomLeft = 2, kDateBottomRight = 3 };
 enum SecrecyPosition : int { kSecrecyNone = 0, kSecrecyLeft = 1, kSecrecyCentre = 2, kSecrecyRight = 3 };
-
-// PrintSettings: what the multi-table print dialog asks once for a run of tables.
-struct PrintSettings {
-    static constexpr int kDateWidth = 24;  // 23 characters and the terminating zero
-
-    int tablePosition = kTableLeft;
-    int copies = 1;
-    int rulingStyle = kRulingClosed;
-    int pageNumberPosition = kPageNumberCentre;
-    // The dialog stores 1 for 页码连续; callers turn it into the number of the first page.
-    int pageNumbering = 0;
-    int topBlankRows = 0;
-    int leftBlankCharacters = 0;  // 0: automatic margin
-    int datePosition = kDateNone;
-    std::string date;  // GB2312, at most 23 characters
-};
 
 // The attribute letter of a column item, as the body prints it.
 enum class PrintColumnKind : char {

@@ -301,13 +301,6 @@ void TDB_SJ::ShowTabControls(int tab, bool show) {
         default:
             break;
     }
-    // Printing the units' tables comes with the printing of data collection.
-    if (tab == kPrintTab) {
-        OK->setEnabled(false);
-        Dhdy->setEnabled(false);
-    } else {
-        OK->setEnabled(true);
-    }
 }
 
 int TDB_SJ::ReopenDatabase(std::string_view database) {
@@ -451,8 +444,6 @@ void TDB_SJ::AllClearClick() {
 
 void TDB_SJ::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
 
-void TDB_SJ::DhdyClick() {}
-
 void TDB_SJ::ExitClick() { Close(); }
 
 void TDB_SJ::OKClick() {
@@ -462,6 +453,12 @@ void TDB_SJ::OKClick() {
             break;
         case kProtectTab:
             ProtectClick();
+            break;
+        case kPrintTab:
+            if (SzTable->XzNum() > 0) {
+                PrintUnitTables(SzTable->XzNum());
+                SzTable->ClearMark();
+            }
             break;
         default:
             break;

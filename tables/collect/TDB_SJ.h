@@ -2,8 +2,8 @@
 // The data collection form "数据录入": one database of the current period, its units listed
 // forty rows at a time; units found, added, deleted, recoded, read from an upload and edited in
 // the unit table editor (录入); the marked units or several databases audited into the error
-// list or computed (审核, 运算); the database locked with the task's key (保护); printing (打印)
-// comes later. The work itself is done by tables/unitdb.
+// list or computed (审核, 运算); the database locked with the task's key (保护); chosen tables
+// or code sheets of the marked units printed (打印). The work itself is done by tables/unitdb.
 
 #include <cstdint>
 #include <span>
@@ -64,6 +64,9 @@ public:
     int ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables);
     // The values line of a rule on a unit's record of the open database.
     std::string FormatAuditValues(std::string_view valuesLine, std::span<const std::uint8_t> record);
+    // The chosen tables of the marked units (their number): previewed when one table of one
+    // unit is chosen, otherwise printed as one job with the multi-table print settings.
+    void PrintUnitTables(int marked);
 
     // Long runs report here instead of a progress window of their own (tests, callers that show
     // one themselves); nullptr for the window.
@@ -123,6 +126,8 @@ private:
     void ShowAuditReport();
     void EditUnit();
     void ProtectClick();
+    // A buffer of the open database's record length; false after the out-of-memory message.
+    bool AllocateRecord(std::vector<std::uint8_t>& record);
     // The unit code editor and the upload reader (see TDB_SJUnitForms.cpp).
     bool EditNewUnitCodes(std::vector<std::uint8_t>& record);
     std::int32_t EditUnitCodes(std::int32_t n, std::vector<std::uint8_t>& record);

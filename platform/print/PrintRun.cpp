@@ -1,0 +1,53 @@
+#include "platform/print/PrintRun.h"
+
+#include <QtPrintSupport/QPrinter>
+
+#include "platform/print/SharedPrinter.h"
+
+namespace qv::print {
+
+namespace {
+
+// The run that is open; runs are made and ended on the window thread only.
+PrintRun* gOpenRun = nullptr;
+const QPrinter* gOpenRunPrinter = nullptr;
+
+}  // namespace
+
+PrintRun::PrintRun(QPrinter* printer) : printer_(printer != nullptr ? printer : &SharedPrinter()) {
+    if (gOpenRun != nullptr && gOpenRunPrinter == printer_) return;  // joins the outer run
+    outer_ = gOpenRun;
+    gOpenRun = this;
+    gOpenRunPrinter = printer_;
+}
+
+PrintRun::~PrintRun() {
+    if (gOpenRun == this) {
+        gOpenRun = outer_;
+        gOpenRunPrinter = outer_ != nullptr ? outer_->printer_ : nullptr;
+    }
+    if (painter_.isActive()) painter_.end();
+}
+
+PrintRun* PrintRun::For(const QPrinter& printer) { return gOpenRunPrinter == &printer ? gOpenRun : nullptr; }
+
+QPainter* PrintRun::Join(const QString& docName) {
+    if (failed_) return nullptr;
+    if (!started_) {
+        started_ = true;
+        // Copies are printed by the canvases, collated, so the printer must not repeat them.
+        printer_->setCopyCount(1);
+        printer_->setDocName(docName);
+        if (!painter_.begin(printer_)) {
+            failed_ = true;
+            return nullptr;
+        }
+    }
+    return &painter_;
+}
+
+void PrintRun::NextPage() {
+    if (pages_++ > 0) printer_->newPage();
+}
+
+}  // namespace qv::print

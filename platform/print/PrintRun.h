@@ -1,0 +1,44 @@
+#pragma once
+// One print job for a run of prints: while a PrintRun is alive, every canvas that prints to its
+// printer adds its pages to the one document the run keeps open, instead of starting a job of
+// its own. A run over many tables is then one job on the printer, and printed to a file it
+// keeps every table rather than only the last one written.
+
+#include <QtGui/QPainter>
+
+class QPrinter;
+
+namespace qv::print {
+
+class PrintRun {
+public:
+    // A run on `printer` (SharedPrinter() when none is given). Runs do not nest: an inner run on
+    // the same printer joins the outer one.
+    explicit PrintRun(QPrinter* printer = nullptr);
+    // Ends the document when any page was printed.
+    ~PrintRun();
+    PrintRun(const PrintRun&) = delete;
+    PrintRun& operator=(const PrintRun&) = delete;
+
+    // The run printing to `printer`, or nullptr.
+    static PrintRun* For(const QPrinter& printer);
+
+    // The painter on the printer for the next print's pages, the document begun under `docName`
+    // on first use; nullptr when the printer cannot start (then every later print fails too).
+    QPainter* Join(const QString& docName);
+    // Starts the next page of the document (the first page is the one Join began on).
+    void NextPage();
+    int Pages() const { return pages_; }
+    // False when the printer could not start or the document could not be finished.
+    bool Succeeded() const { return !failed_; }
+
+private:
+    QPrinter* printer_;
+    PrintRun* outer_ = nullptr;
+    QPainter painter_;
+    bool started_ = false;
+    bool failed_ = false;
+    int pages_ = 0;
+};
+
+}  // namespace qv::print

@@ -1,0 +1,66 @@
+#include "printing/unitprint/UnitTablePrint.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/FieldValue.h"
+#include "core/store/r_open.h"
+
+namespace orvenda {
+
+namespace {
+
+// Items of a header file, at most UnitTablePrint::kMaxHeaderItems; empty for a missing file
+// or one whose records are not header items.
+template <typename Item, int kLength>
+std::vector<Item> ReadHeaderItems(const std::string& name) {
+    std::vector<Item> items;
+    qv::r_open file(name, qv::Context().ParaFolder, qv::kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kLength) return items;
+    std::array<std::uint8_t, kLength> bytes{};
+    const std::int32_t count = std::min<std::int32_t>(file.RecordCount(), UnitTablePrint::kMaxHeaderItems);
+    for (std::int32_t n = 1; n <= count; ++n) {
+        if (file.ReadRecord(n, bytes.data()) != kLength) break;
+        items.push_back(Item::Decode(bytes.data()));
+    }
+    return items;
+}
+
+}  // namespace
+
+bool UnitTablePrint::Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
+                          std::span<const qv::FieldDescriptor> fields) {
+    record = params;
+    const int rowCount = record.Rows;
+    const int columnCount = record.Columns;
+    if (rowCount <= 0 || columnCount <= 0) return false;
+    const std::string year = qv::CurrentYearDigits();
+    const char letter = qv::BaseTableLetter(table);
+    columns = ReadHeaderItems<qv::HeaderColumnItem, qv::kHeaderColumnItemLength>(qv::BaseColumnHeaderName(year, letter));
+    if (columns.empty()) return false;
+    rows = ReadHeaderItems<qv::HeaderRowItem, qv::kHeaderRowItemLength>(qv::BaseRowHeaderName(year, letter));
+    if (rows.empty()) return false;
+    footPath = qv::Context().ParaFolder + qv::FootTextFileName(qv::DefinitionPageKind::BaseTable, table);
+    try {
+        values.assign(static_cast<std::size_t>(rowCount), std::vector<double>(static_cast<std::size_t>(columnCount)));
+    } catch (const std::bad_alloc&) {
+        values.clear();
+        return false;
+    }
+    int field = record.ValueB;
+    for (std::vector<double>& row : values) {
+        for (double& value : row) value = qv::GetFieldValue(field++, fields, unit);
+    }
+    return true;
+}
+
+int UnitTablePrint::Print(TPreForm& form, bool preview, std::span<const std::uint8_t> unit,
+                          std::span<const qv::FieldDescriptor> codeFields) const {
+    if (!WithUnitBox()) return form.PrintTableFromMemory(record, columns, preview, footPath, &values, rows);
+    return form.PrintUnitTable(record, columns, preview, unit, codeFields, footPath, &values, rows);
+}
+
+}  // namespace orvenda

@@ -1,0 +1,44 @@
+#pragma once
+// One enterprise's base table as the preview form prints it: the table's headers and foot text
+// from the task's PARA folder, its values from the enterprise's record, and the print under the
+// box of the enterprise's code items unless the table's small-header flag is 'N'.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/RecordFileFormat.h"
+#include "printing/preview/TPreForm.h"
+
+namespace orvenda {
+
+struct UnitTablePrint {
+    // Header files hold at most this many items; later items are not printed.
+    static constexpr int kMaxHeaderItems = 500;
+
+    qv::TableParamRecord record;
+    std::vector<qv::HeaderColumnItem> columns;
+    std::vector<qv::HeaderRowItem> rows;
+    std::string footPath;
+    TPreForm::ValueRows values;  // rows x columns, row by row
+
+    // Reads base table `table` (from 1) with its directory record `params` for the enterprise's
+    // `unit` record laid out by `fields`: cell i from field (value B + i). False when the table
+    // has no cells, a header file is missing or empty, or the values do not fit in memory; the
+    // table is then left out of a print without a message.
+    bool Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
+              std::span<const qv::FieldDescriptor> fields);
+
+    // Whether the enterprise's code items print above the table (small-header flag not 'N').
+    bool WithUnitBox() const { return record.Type != 'N'; }
+
+    // Prints through `form` (its entry's result): with the unit box, `unit` and `codeFields`
+    // (main code and name) go with it.
+    int Print(TPreForm& form, bool preview, std::span<const std::uint8_t> unit,
+              std::span<const qv::FieldDescriptor> codeFields) const;
+};
+
+}  // namespace orvenda

@@ -1,0 +1,125 @@
+// The 打印 tab of the data collection form: chosen tables of the marked units, or each marked
+// unit's code sheet (the single-unit sheet, or the basic-information sheet when the task has no
+// single-unit print format). One table of one unit, or one unit's sheet, is previewed; anything
+// more asks once for the multi-table print settings and prints as one job.
+
+#include <new>
+#include <optional>
+
+#include "codelib/PrintLayoutItem.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/TablePickList.h"
+#include "core/pickers/TPICK_BB.h"
+#include "platform/print/PrintRun.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/TForm.h"
+#include "printing/preview/TPreForm.h"
+#include "printing/printsettings/TDYJCHJ2.h"
+#include "printing/unitprint/PrintUnitBasicInfo.h"
+#include "printing/unitprint/TDHDM_DY.h"
+#include "printing/unitprint/UnitTablePrint.h"
+#include "tables/collect/TDB_SJ.h"
+
+namespace orvenda {
+
+using qv::Gb;
+
+namespace {
+
+// The code fields that go with a table printed under the unit's box: main code and name.
+constexpr std::size_t kBoxCodeFields = 2;
+
+// Settings of a print run. Without the dialog (one table or sheet) the print is a preview.
+struct RunSettings {
+    bool batch = false;
+    bool continuous = false;  // 页码连续
+    PrintSettings settings;
+};
+
+// Asks for the settings of a batch run; false when the dialog was left. The first page number
+// starts at 1; `sheetsOnly` disables what a sheet laid out from its own format does not use.
+bool AskRunSettings(RunSettings& run, bool sheetsOnly) {
+    auto dialog = qv::ui::NewForm<qv::TDYJCHJ2>();
+    if (sheetsOnly) dialog->SetTableControlsEnabled(false);
+    if (dialog->Execute(run.settings) == 0) return false;
+    run.batch = true;
+    run.continuous = run.settings.pageNumbering == 1;
+    run.settings.pageNumbering = 1;
+    return true;
+}
+
+}  // namespace
+
+bool TDB_SJ::AllocateRecord(std::vector<std::uint8_t>& record) {
+    try {
+        record.assign(static_cast<std::size_t>(database_.RecordLength()), 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+        return false;
+    }
+}
+
+void TDB_SJ::PrintUnitTables(int marked) {
+    std::vector<int> rows;
+    std::vector<qv::TableParamRecord> records;
+    if (qv::orvenda::PickReports(rows, records, qv::kPickBaseTables, Gb("打印--选择报表")) == 0) return;
+    RunSettings run;
+    if ((rows.size() > 1 || marked > 1) && !AskRunSettings(run, false)) return;
+
+    std::vector<std::uint8_t> record;
+    if (!AllocateRecord(record)) return;
+    std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)));
+    if (!fields.empty()) database_.ReadFields(fields.data());
+    const std::span<const qv::FieldDescriptor> codeFields(fields.data(), std::min(fields.size(), kBoxCodeFields));
+
+    auto form = qv::ui::NewForm<TPreForm>();
+    std::optional<qv::print::PrintRun> job;
+    if (run.batch) job.emplace();
+    const std::vector<std::uint8_t> marks = Marks();
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i] == 0) continue;
+        // Every unit's pages are numbered from the first page number.
+        run.settings.pageNumbering = 1;
+        if (database_.ReadRecord(static_cast<std::int32_t>(i + 1), record.data()) <= 0) continue;
+        for (int row : rows) {
+            const std::size_t table = static_cast<std::size_t>(row);
+            if (table < 1 || table > records.size()) continue;
+            UnitTablePrint print;
+            if (!print.Read(row, records[table - 1], record, fields)) continue;
+            if (run.batch) form->ApplyPrintSettings(run.settings);
+            if (print.Print(*form, !run.batch, record, codeFields) != 1) continue;
+            if (run.batch && run.continuous) run.settings.pageNumbering += form->TotalPages();
+        }
+    }
+}
+
+void TDB_SJ::DhdyClick() {
+    std::vector<std::uint8_t> record;
+    if (!AllocateRecord(record)) return;
+    const bool sheetFormat = !qv::UnitPrintFormatFile().Read().Items.empty();
+    const std::vector<std::uint8_t> marks = Marks();
+    int marked = 0;
+    for (std::size_t i = 0; i < marks.size() && marked < 2; ++i) marked += marks[i] != 0 ? 1 : 0;
+    if (marked == 0) return;
+    RunSettings run;
+    if (marked > 1 && !AskRunSettings(run, sheetFormat)) return;
+
+    std::optional<qv::print::PrintRun> job;
+    if (run.batch) job.emplace();
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i] == 0) continue;
+        if (database_.ReadRecord(static_cast<std::int32_t>(i + 1), record.data()) <= 0) continue;
+        if (!sheetFormat) {
+            const int pages = PrintUnitBasicInfo(record, expected_, run.settings, false, !run.batch);
+            if (run.batch && run.continuous) run.settings.pageNumbering += pages;
+        } else {
+            auto sheet = qv::ui::NewForm<TDHDM_DY>();
+            if (run.batch) sheet->ApplyPrintSettings(run.settings);
+            sheet->PrintUnitRecord(record, static_cast<int>(expected_.size()), expected_, !run.batch);
+        }
+    }
+}
+
+}  // namespace orvenda
