@@ -26,13 +26,19 @@ PrintRun::~PrintRun() {
         gOpenRun = outer_;
         gOpenRunPrinter = outer_ != nullptr ? outer_->printer_ : nullptr;
     }
-    if (painter_.isActive()) painter_.end();
+    Finish();
+}
+
+bool PrintRun::Finish() {
+    if (painter_.isActive() && !painter_.end()) failed_ = true;
+    closed_ = true;
+    return !failed_;
 }
 
 PrintRun* PrintRun::For(const QPrinter& printer) { return gOpenRunPrinter == &printer ? gOpenRun : nullptr; }
 
 QPainter* PrintRun::Join(const QString& docName) {
-    if (failed_) return nullptr;
+    if (failed_ || closed_) return nullptr;
     if (!started_) {
         started_ = true;
         // Copies are printed by the canvases, collated, so the printer must not repeat them.

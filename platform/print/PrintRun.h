@@ -15,7 +15,7 @@ public:
     // A run on `printer` (SharedPrinter() when none is given). Runs do not nest: an inner run on
     // the same printer joins the outer one.
     explicit PrintRun(QPrinter* printer = nullptr);
-    // Ends the document when any page was printed.
+    // Ends the document (Finish) when it was begun.
     ~PrintRun();
     PrintRun(const PrintRun&) = delete;
     PrintRun& operator=(const PrintRun&) = delete;
@@ -31,6 +31,8 @@ public:
     int Pages() const { return pages_; }
     // False when the printer could not start or the document could not be finished.
     bool Succeeded() const { return !failed_; }
+    // Ends the document; later prints of the run fail. Succeeded() afterwards.
+    bool Finish();
 
 private:
     QPrinter* printer_;
@@ -38,6 +40,7 @@ private:
     QPainter painter_;
     bool started_ = false;
     bool failed_ = false;
+    bool closed_ = false;
     int pages_ = 0;
 };
 

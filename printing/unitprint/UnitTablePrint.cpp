@@ -37,6 +37,10 @@ bool UnitTablePrint::Read(int table, const qv::TableParamRecord& params, std::sp
     const int rowCount = record.Rows;
     const int columnCount = record.Columns;
     if (rowCount <= 0 || columnCount <= 0) return false;
+    // The cells must lie in the record's fields: a directory that does not fit the database
+    // would otherwise ask for values past the record, or for more memory than any table needs.
+    const long long lastField = static_cast<long long>(record.ValueB) + static_cast<long long>(rowCount) * columnCount - 1;
+    if (record.ValueB < 1 || lastField > static_cast<long long>(fields.size())) return false;
     const std::string year = qv::CurrentYearDigits();
     const char letter = qv::BaseTableLetter(table);
     columns = ReadHeaderItems<qv::HeaderColumnItem, qv::kHeaderColumnItemLength>(qv::BaseColumnHeaderName(year, letter));

@@ -27,8 +27,8 @@ struct UnitTablePrint {
 
     // Reads base table `table` (from 1) with its directory record `params` for the enterprise's
     // `unit` record laid out by `fields`: cell i from field (value B + i). False when the table
-    // has no cells, a header file is missing or empty, or the values do not fit in memory; the
-    // table is then left out of a print without a message.
+    // has no cells, its cells run past `fields`, a header file is missing or empty, or the values
+    // do not fit in memory; the table is then left out of a print without a message.
     bool Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
               std::span<const qv::FieldDescriptor> fields);
 

@@ -49,6 +49,13 @@ bool AskRunSettings(RunSettings& run, bool sheetsOnly) {
     return true;
 }
 
+// A run whose printer could not start printed nothing: said once, after the run.
+void ReportRun(std::optional<qv::print::PrintRun>& job) {
+    if (job && !job->Finish()) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("打印机不能启动,请检查打印机后再打印").c_str());
+    }
+}
+
 }  // namespace
 
 bool TDB_SJ::AllocateRecord(std::vector<std::uint8_t>& record) {
@@ -93,6 +100,7 @@ void TDB_SJ::PrintUnitTables(int marked) {
             if (run.batch && run.continuous) run.settings.pageNumbering += form->TotalPages();
         }
     }
+    ReportRun(job);
 }
 
 void TDB_SJ::DhdyClick() {
@@ -120,6 +128,7 @@ void TDB_SJ::DhdyClick() {
             sheet->PrintUnitRecord(record, static_cast<int>(expected_.size()), expected_, !run.batch);
         }
     }
+    ReportRun(job);
 }
 
 }  // namespace orvenda

@@ -1,6 +1,6 @@
 // A print run: the prints of several canvases, recorded and straight, with their copies, in one
 // document in order; prints after the run start jobs of their own again; a printer that cannot
-// start fails every print of the run.
+// start fails every print of the run; a finished run takes no more pages.
 
 #include "platform/print/PrintRun.h"
 
@@ -94,6 +94,19 @@ TEST_F(PrintRunTest, APrinterThatCannotStartFailsEveryPrintOfTheRun) {
     EXPECT_FALSE(canvas.Print());
     EXPECT_FALSE(canvas.PrintDirect([&] { DrawPages(canvas, "B", 1); }));
     EXPECT_FALSE(run.Succeeded());
+    EXPECT_FALSE(run.Finish());
+}
+
+TEST_F(PrintRunTest, AFinishedRunTakesNoMorePages) {
+    PrintRun run(&printer);
+    PageCanvas canvas(&printer);
+    DrawPages(canvas, "A", 1);
+    ASSERT_TRUE(canvas.Print());
+    EXPECT_TRUE(run.Finish());
+    EXPECT_EQ(PageLabels(), (std::vector<std::string>{"A-1"})) << "the document is complete";
+    DrawPages(canvas, "B", 1);
+    EXPECT_FALSE(canvas.Print());
+    EXPECT_EQ(PageLabels(), (std::vector<std::string>{"A-1"}));
 }
 
 }  // namespace

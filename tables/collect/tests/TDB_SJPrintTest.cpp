@@ -1,7 +1,8 @@
 // The 打印 tab of the data collection form: one table of one unit previewed, two units of two
 // tables printed as one job with the settings asked once and page numbers read back from the
-// PDF, a left settings dialog printing nothing, and the code sheets: basic-information sheets
-// numbered on across units, the single-unit sheet with the dialog's table controls disabled.
+// PDF, a left settings dialog printing nothing, tables without headers or cells left out, a
+// printer that cannot start said once, and the code sheets: basic-information sheets numbered on
+// across units, the single-unit sheet with the dialog's table controls disabled.
 
 #include <regex>
 
@@ -13,6 +14,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "platform/print/SharedPrinter.h"
@@ -40,6 +42,15 @@ class TDB_SJPrintTest : public qv::test::MachineRootTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
+        WriteTask();
+        pdf = machine.Root() / "print.pdf";
+        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
+    }
+
+    // The sample task and a database of three units, unit u's value field k holding 100u + k.
+    void WriteTask() {
         qv::test::MakeUnitTaskCurrent(3);
         qv::test::WriteSampleUnitTask();
         // Table B: two pages of rows (a page mark '@' on row 31), printed without the unit's code
@@ -56,10 +67,6 @@ protected:
         }
         qv::test::WriteRowHeader('B', rows);
         database = qv::test::WriteUnitDatabase("QY", 3, [](int unit, int field) { return unit * 100.0 + field; });
-        pdf = machine.Root() / "print.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
-        qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
     }
 
     // Runs the form on the print tab with `units` (record numbers) marked; `act` clicks.
@@ -177,6 +184,45 @@ TEST_F(TDB_SJPrintTest, LeavingTheSettingsPrintsNothing) {
         Click(f, "Dhdy");
     });
     EXPECT_EQ(std::count(dialogs.Forms().begin(), dialogs.Forms().end(), "TPICK_BB"), 1);
+}
+
+TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSaid) {
+    // Changed while the form is open (it checks the parameters when it opens the database).
+    const std::string rowHeader = qv::BaseRowHeaderName("04", 'B');
+    const std::function<void()> changes[] = {
+        // Table B's vertical header gone, then damaged (records of another length).
+        [&] { std::filesystem::remove(machine.Host(qv::Context().ParaFolder + rowHeader)); },
+        [&] { qv::test::WriteRecordBytes(qv::Context().ParaFolder, rowHeader, 20, {std::vector<std::uint8_t>(20, 0x31)}); },
+        // Table B's cells running far past the database's fields.
+        [&] {
+            qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessUpdate);
+            qv::TableParamRecord b;
+            ASSERT_EQ(qv::ReadTableParams(directory, 2, b), 1);
+            b.Rows = 32000;
+            b.Columns = 32000;
+            ASSERT_EQ(qv::WriteTableParams(directory, 2, b), 1);
+        },
+    };
+    for (const auto& change : changes) {
+        PickTables({1, 2});
+        ConfirmSettings(true);
+        RunMarked({2}, [&](TDB_SJ& f) {
+            change();
+            Click(f, "OK");
+        });
+        EXPECT_EQ(PageNumbers(), (std::vector<int>{1})) << "table A alone";
+        EXPECT_TRUE(dialogs.Messages().empty());
+        WriteTask();
+    }
+
+    // The printer cannot start: said once after the run.
+    qv::print::SharedPrinter().setOutputFileName(
+        QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+    ConfirmSettings(true);
+    dialogs.Answer(qv::ui::mrOk);
+    RunMarked({1, 2, 3}, [](TDB_SJ& f) { Click(f, "Dhdy"); });
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
 }
 
 TEST_F(TDB_SJPrintTest, BasicInformationSheetsRunOnFromUnitToUnit) {
