@@ -9,6 +9,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "tables/collect/TDB_SJ.h"
+#include "tables/dbmanageform/TDB_GL.h"
 #include "platform/ui/TApplication.h"
 #include "tables/retrievalform/TJSB_GL.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
             qv::ui::NewForm<orvenda::TJSB_GL>()->ProduceResult(databases, mode);
         };
         orvenda::RegisterDataCollection();
+        orvenda::RegisterDatabaseManagement();
         qv::orvenda::StartOrvenda();
     });
 }

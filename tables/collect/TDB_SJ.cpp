@@ -3,10 +3,6 @@
 #include <algorithm>
 
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
-#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -23,6 +19,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TImageList.h"
@@ -38,18 +35,6 @@ namespace {
 constexpr int kMaxDatabases = 300;
 constexpr int kDropDownEntries = 15;
 constexpr int kMaxNameLength = 19;
-
-// The tab images: 1 on the current tab, 0 on the others.
-QPixmap TabImage(bool current) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::darkGray);
-    p.setBrush(current ? QColor(Qt::darkGreen) : QColor(Qt::lightGray));
-    p.drawEllipse(QRectF(3, 3, 10, 10));
-    return pixmap;
-}
 
 QFrame* Panel(QWidget* parent, const char* name, const QRect& where) {
     auto* panel = new QFrame(parent);
@@ -85,8 +70,8 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
     DbglTab->setGeometry(4, 4, 632, 500);
     for (const char* caption : {"录入", "审核", "运算", "保护", "打印"}) DbglTab->AddTab(Gb(caption));
     TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(TabImage(false));
-    TabImages->Add(TabImage(true));
+    TabImages->Add(qv::ui::TabMarkImage(false));
+    TabImages->Add(qv::ui::TabMarkImage(true));
     DbglTab->SetImages(TabImages);
     DbglTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { DbglTabChanging(allow); }); };
     DbglTab->OnChange = [this] { qv::ui::Guarded([this] { DbglTabChange(); }); };
@@ -153,8 +138,7 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
 TDB_SJ::~TDB_SJ() { database_.Close(); }
 
 void TDB_SJ::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
+    const int ppi = qv::ui::ScreenPixelsPerInch();
     SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
     const char* titles[] = {"选择", "企业主代码", "企 业 名 称"};
     for (int col = 0; col < 3; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));

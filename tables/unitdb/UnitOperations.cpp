@@ -13,6 +13,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
+#include "tables/unitdb/DatabaseWriter.h"
 #include "tables/unitdb/RecordStream.h"
 
 namespace qv {
@@ -39,34 +40,21 @@ void WriteFailed(std::string_view name) {
 class Rewrite {
 public:
     Rewrite(r_open& database, std::string_view name)
-        : database_(database),
-          replace_(files::JoinWindowsPath(Context().DataFolder, name)),
-          length_(database.RecordLength()) {
-        ok_ = work_.CreateLike(database, replace_.WorkPath(), kAccessUpdate, "") > 0;
-        if (ok_) ok_ = work_.SetUserInt(kDatabaseProtectedUserInt, 0) >= 0;
-    }
+        : database_(database), writer_(Context().DataFolder, name, database) {}
 
-    bool Ok() const { return ok_; }
-    std::int32_t Written() const { return written_ + static_cast<std::int32_t>(pending_.size() / length_); }
-
-    void Put(std::span<const std::uint8_t> record) {
-        if (!ok_) return;
-        pending_.insert(pending_.end(), record.begin(), record.end());
-        if (pending_.size() >= kBlockBytes) Flush();
-    }
+    bool Ok() const { return writer_.Ok(); }
+    std::int32_t Written() const { return writer_.Written(); }
+    void Put(std::span<const std::uint8_t> record) { writer_.Put(record); }
 
     // Closes the database and moves the work file over it; false after the message when a
     // write, the close or the move failed (the database then left open and unchanged).
     bool Commit(std::string_view name) {
-        Flush();
-        if (ok_) ok_ = work_.Close() == 0;
-        if (!ok_) {
-            work_.Close();
+        if (!writer_.Finish()) {
             WriteFailed(name);
             return false;
         }
         database_.Close();
-        if (!replace_.Commit()) {
+        if (!writer_.Commit()) {
             WriteFailed(name);
             database_.Open(name, Context().DataFolder, kAccessUpdate);
             return false;
@@ -75,23 +63,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlockBytes = 256 * 1024;
-
-    void Flush() {
-        if (!ok_ || pending_.empty()) return;
-        const auto count = static_cast<std::int32_t>(pending_.size() / length_);
-        ok_ = work_.WriteRecords(written_ + 1, pending_.data(), count) == count;
-        written_ += count;
-        pending_.clear();
-    }
-
     r_open& database_;
-    files::ReplaceFile replace_;
-    r_open work_;
-    std::size_t length_;
-    std::vector<std::uint8_t> pending_;
-    std::int32_t written_ = 0;
-    bool ok_ = false;
+    DatabaseWriter writer_;
 };
 
 bool RefuseProtected(r_open& database) {

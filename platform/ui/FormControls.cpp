@@ -1,0 +1,40 @@
+#include "platform/ui/FormControls.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QPushButton>
+
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TFont.h"
+
+namespace qv::ui {
+
+int ScreenPixelsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : kPixelsPerInch;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, std::string_view gbCaption, const QRect& where,
+                       std::function<void()> handler) {
+    auto* button = new QPushButton(ToQString(gbCaption), parent);
+    button->setObjectName(name);
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [handler = std::move(handler)] { Guarded(handler); });
+    return button;
+}
+
+QPixmap TabMarkImage(bool current) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::darkGray);
+    p.setBrush(current ? QColor(Qt::darkGreen) : QColor(Qt::lightGray));
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    return pixmap;
+}
+
+}  // namespace qv::ui

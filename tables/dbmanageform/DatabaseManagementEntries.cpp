@@ -1,0 +1,11 @@
+#include "core/shell/FormEntries.h"
+#include "platform/ui/TForm.h"
+#include "tables/dbmanageform/TDB_GL.h"
+
+namespace orvenda {
+
+void RegisterDatabaseManagement() {
+    qv::orvenda::Forms().ManageDatabases = [] { qv::ui::NewForm<TDB_GL>()->ShowManager(); };
+}
+
+}  // namespace orvenda

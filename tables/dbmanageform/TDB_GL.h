@@ -1,0 +1,88 @@
+#pragma once
+// The database management form "数据库管理": the period's databases listed with size, date and
+// time, and five tabs: 合并分离 (the marked databases handed to TDB_HB), 代码替换 (code fields
+// refreshed from the code library), 改主代码 (TDB_GZDM), 数据转出 (a database as text in TEMP)
+// and 数据转入 (a text of TEMP as a database). The work is done by tables/dbmanage.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/progress/Progress.h"
+#include "platform/ui/TForm.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace qv {
+class TCEOTabControl;
+class TMyStringGrid;
+namespace ui {
+class TImageList;
+}
+}  // namespace qv
+
+namespace orvenda {
+
+class TDB_GL : public qv::ui::TForm {
+public:
+    enum Tab : int { kMergeTab = 0, kCodesTab, kMainCodeTab, kExportTab, kImportTab };
+    // Kinds of FillFileList.
+    static constexpr int kTextFiles = 0;
+    static constexpr int kDatabases = 1;
+    static constexpr int kMaxFiles = 300;
+
+    explicit TDB_GL(QWidget* parent = nullptr);
+    ~TDB_GL() override;
+
+    void ShowManager();
+    int FillFileList(int kind);
+    int ReplaceCodes(const std::string& name);
+    void ExportText(const std::string& name);
+    void ImportText(const std::string& name);
+
+    // The name of list row `row` (a grid row), rebuilt from its 文件名 cell.
+    std::string RowName(int row) const;
+    int CurrentTab() const;
+    // Long runs report here instead of a progress window (tests); nullptr for the window.
+    void SetProgress(qv::Progress* progress) { progress_ = progress; }
+
+    void ExitClick();
+    void DbglTabChanging(bool& allowChange);
+    void DbglTabChange();
+    void OKClick();
+    void CtMarkClick();
+    void AllChioseClick();
+    void AllClearClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    qv::Progress& RunProgress();
+    void ChangeMainCodes(const std::string& name);
+    void EnableMarkButtons();
+
+    qv::Progress* progress_ = nullptr;
+    std::unique_ptr<qv::Progress> ownProgress_;
+    int savedRow_ = 1;
+    int savedTop_ = 1;
+    int listedTab_ = kMergeTab;
+    std::vector<std::string> names_;  // the listed files, by data row
+
+    qv::TCEOTabControl* DbglTab;
+    qv::ui::TImageList* TabImages;
+    qv::TMyStringGrid* XZDB;
+    QPushButton* OK;
+    QPushButton* Exit;
+    QCheckBox* CtMark;
+    QPushButton* AllChiose;
+    QPushButton* AllClear;
+};
+
+// Fills the main window's entries 数据库管理 and 增减项目指标.
+void RegisterDatabaseManagement();
+
+}  // namespace orvenda

@@ -1,0 +1,269 @@
+#include "tables/dbmanageform/TDB_HB.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/TSTEP.h"
+#include "core/prompt/TGET_FILE_NAME.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TColor.h"
+#include "tables/dbmanage/MainCodes.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+TDB_HB::TDB_HB(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("数据库合并分离"));
+    SetHelpContext(11210);
+    SetKeyPreview(true);
+    SetClientSize(640, 520);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto button = [this](const char* name, const char* caption, const QRect& where, void (TDB_HB::*handler)()) {
+        return qv::ui::AddButton(this, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
+    };
+
+    SzTable = new qv::TMyStringGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(4, 4, 632, 420);
+    SzTable->SetFileGrid(true);
+    SzTable->SetColCount(4);
+    SzTable->SetFixedRows(1);
+    SzTable->SetFixedCols(1);
+    const int widths[] = {50, 116, 328, 84};
+    for (int col = 0; col < 4; ++col) SzTable->SetColWidths(col, widths[col]);
+    SzTable->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
+                         qv::goDrawFocusSelected});
+    SzTable->MultiSelect = true;
+    SzTable->SetAvRow(0);
+    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
+
+    Edit = new QLineEdit(this);
+    Edit->setObjectName("Edit");
+    Edit->setReadOnly(true);
+    Edit->setGeometry(4, 432, 80, 24);
+    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
+    CtMark->setObjectName("CtMark");
+    CtMark->setGeometry(92, 432, 56, 24);
+    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
+    AllChiose = button("AllChiose", "全选", QRect(150, 430, 60, 28), &TDB_HB::AllChioseClick);
+    AllClear = button("AllClear", "全清", QRect(214, 430, 60, 28), &TDB_HB::AllClearClick);
+    DelCH = button("DelCH", "剔除重户", QRect(290, 430, 100, 28), &TDB_HB::DelCHClick);
+    sbtnBefore = button("sbtnBefore", "上一重户企业", QRect(394, 430, 116, 28), &TDB_HB::sbtnBeforeClick);
+    sbtnNext = button("sbtnNext", "下一重户企业", QRect(514, 430, 116, 28), &TDB_HB::sbtnNextClick);
+    Txjk = button("Txjk", "挑选存盘", QRect(4, 474, 100, 28), &TDB_HB::TxjkClick);
+    Awjk = button("Awjk", "按位存盘", QRect(110, 474, 100, 28), &TDB_HB::AwjkClick);
+    Exit = button("Exit", "退出", QRect(556, 474, 80, 28), &TDB_HB::ExitClick);
+    for (QPushButton* b : {DelCH, sbtnBefore, sbtnNext}) b->setEnabled(false);
+}
+
+TDB_HB::~TDB_HB() {
+    if (file_.IsOpen()) {
+        file_.Close();
+        qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
+    }
+}
+
+void TDB_HB::FormCreate() {
+    const int ppi = qv::ui::ScreenPixelsPerInch();
+    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
+    const char* titles[] = {"标志", "企业主代码", "企  业  名  称", "来源数据库"};
+    for (int col = 0; col < 4; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));
+}
+
+void TDB_HB::FormShow() {
+    SzTable->SetAlignCol(2, qv::myLeft);
+    SzTable->setFocus();
+}
+
+void TDB_HB::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+qv::Progress& TDB_HB::RunProgress() {
+    if (progress_ != nullptr) return *progress_;
+    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
+    return *ownProgress_;
+}
+
+void TDB_HB::MergeAndShow(const std::vector<std::string>& names) {
+    EnsureCreated();
+    const qv::MergeBuild built = qv::BuildMergeWork(names, RunProgress(), work_);
+    ownProgress_.reset();
+    if (built != qv::MergeBuild::Built) return;
+    if (file_.Open(qv::kMergeWorkFile, qv::Context().DataFolder, qv::kAccessRead) <= 0) {
+        qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
+        return;
+    }
+    SzTable->SetAvRow(work_.Count);
+    SzTable->GridINI(0);
+    listedTop_ = 0;
+    ShowRows();
+    for (QPushButton* b : {DelCH, sbtnBefore, sbtnNext}) b->setEnabled(work_.Groups > 0);
+    ShowModal();
+    file_.Close();
+    qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
+}
+
+void TDB_HB::ShowRows() {
+    const int top = SzTable->TopRow();
+    listedTop_ = top;
+    const std::vector<qv::MergeRow> rows =
+        qv::ReadMergeRows(file_, work_, top - SzTable->FixedRows() + 1, kListRows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = top + static_cast<int>(i);
+        const qv::MergeRow& r = rows[i];
+        SzTable->SetCells(1, row, r.Code);
+        SzTable->SetCells(2, row, r.Name);
+        SzTable->SetCells(3, row, r.Source);
+        SzTable->ResetColorRow(row);
+        if (r.Group > 0) SzTable->SetColorRow(row, r.Group % 2 == 1 ? qv::ui::clTeal : qv::ui::clGray);
+    }
+    SzTable->DisplayMark();
+}
+
+void TDB_HB::SzTableTopLeftChanged() {
+    if (SzTable->TopRow() != listedTop_) ShowRows();
+}
+
+void TDB_HB::SzTableChangeXzNum(int marked) { Edit->setText(ToQString(qv::FormatText(" %ld", static_cast<long>(marked)))); }
+
+void TDB_HB::ExitClick() { Close(); }
+
+void TDB_HB::AllChioseClick() {
+    SzTable->SetMark();
+    SzTable->setFocus();
+}
+
+void TDB_HB::AllClearClick() {
+    SzTable->ClearMark();
+    SzTable->setFocus();
+}
+
+void TDB_HB::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
+
+qv::MergeRow TDB_HB::RowRecord(int i) {
+    std::vector<qv::MergeRow> rows = qv::ReadMergeRows(file_, work_, i + 1, 1);
+    return rows.empty() ? qv::MergeRow{} : rows[0];
+}
+
+void TDB_HB::DelCHClick() {
+    bool first = true;
+    std::string previous;
+    for (int i = 0; i < SzTable->AvRow(); ++i) {
+        if (SzTable->GetXzMark(i) == 0) continue;
+        const std::string code = RowRecord(i).Code;
+        if (!first && qv::SameMainCode(code, previous)) {
+            SzTable->SetXzMark(i, 0);
+        } else {
+            previous = code;
+        }
+        first = false;
+    }
+    SzTable->DisplayMark();
+    SzTable->MyChangeXzNum();
+    SzTable->setFocus();
+}
+
+void TDB_HB::GoToGroup(int first, int last) {
+    const int fixed = SzTable->FixedRows();
+    SzTable->SetRow(last + fixed);
+    if (SzTable->TopRow() > first + fixed) SzTable->SetTopRow(first + fixed);
+    SzTable->SetRow(first + fixed);
+    ShowRows();
+    SzTable->setFocus();
+}
+
+void TDB_HB::sbtnNextClick() {
+    const int count = SzTable->AvRow();
+    int i = SzTable->Row() - SzTable->FixedRows();
+    if (i < 0 || i >= count) return;
+    // Past the records that share the current one's code, then to the next group.
+    const std::string code = RowRecord(i).Code;
+    while (i < count && qv::SameMainCode(RowRecord(i).Code, code)) ++i;
+    while (i < count && RowRecord(i).Group == 0) ++i;
+    if (i >= count) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("重户查找完毕,下面已经没有重户！").c_str());
+        return;
+    }
+    const int group = RowRecord(i).Group;
+    int last = i;
+    while (last + 1 < count && RowRecord(last + 1).Group == group) ++last;
+    GoToGroup(i, last);
+}
+
+void TDB_HB::sbtnBeforeClick() {
+    const int count = SzTable->AvRow();
+    int i = SzTable->Row() - SzTable->FixedRows();
+    if (i < 0 || i >= count) return;
+    const std::string code = RowRecord(i).Code;
+    while (i >= 0 && qv::SameMainCode(RowRecord(i).Code, code)) --i;
+    while (i >= 0 && RowRecord(i).Group == 0) --i;
+    if (i < 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("重户查找完毕,上面已经没有重户！").c_str());
+        return;
+    }
+    const int group = RowRecord(i).Group;
+    int first = i;
+    while (first > 0 && RowRecord(first - 1).Group == group) --first;
+    GoToGroup(first, i);
+}
+
+int TDB_HB::SaveRecords(int mode) {
+    std::vector<std::int32_t> taken;
+    for (int i = 0; i < SzTable->AvRow(); ++i) {
+        if (mode == qv::kSaveByDigits || SzTable->GetXzMark(i) != 0) taken.push_back(i + 1);
+    }
+    if (taken.empty()) {
+        qv::ShowCodedMessage(qv::kMsgNothingSelected, qv::kMessageError);
+        return 0;
+    }
+    std::string duplicate;
+    if (qv::FindTakenDuplicate(file_, work_, taken, duplicate)) {
+        qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", duplicate.c_str());
+        return 0;
+    }
+    if (qv::GET_FILE_NAME == nullptr && qv::ui::Application != nullptr) qv::ui::Application->CreateForm(qv::GET_FILE_NAME);
+    qv::TGET_FILE_NAME& prompt = *qv::GET_FILE_NAME;
+    prompt.SetCaption(Gb(mode == qv::kSaveChosen ? "挑选存盘" : "按位存盘"));
+    prompt.SetPrompt(Gb(mode == qv::kSaveChosen ? "请输入文件名：" : "请输入位数："));
+    prompt.SetMaxLength(mode == qv::kSaveChosen ? 8 : 2);
+    prompt.SetText("");
+    prompt.ShowModal();
+    std::string typed = prompt.AcceptedLength > 0 ? prompt.Text() : std::string();
+    qv::NormaliseBlanks(typed, qv::kBlanksRemoveAll);
+    if (typed.empty()) return 0;
+    const int result = qv::SaveMergeRecords(file_, work_, taken, mode, typed, RunProgress());
+    ownProgress_.reset();
+    return result;
+}
+
+void TDB_HB::TxjkClick() {
+    SaveRecords(qv::kSaveChosen);
+    SzTable->ClearMark();
+    SzTable->setFocus();
+}
+
+void TDB_HB::AwjkClick() {
+    SaveRecords(qv::kSaveByDigits);
+    SzTable->ClearMark();
+    SzTable->setFocus();
+}
+
+}  // namespace orvenda

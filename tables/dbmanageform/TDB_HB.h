@@ -1,0 +1,86 @@
+#pragma once
+// The merge and split form "数据库合并分离": the units of the chosen databases listed together
+// in main-code order (forty rows at a time from the work file DATA\NEW), duplicate groups in
+// teal and gray; duplicates dropped from the marks (剔除重户), the groups visited (上一重户企业,
+// 下一重户企业), and the chosen units saved as one database (挑选存盘) or split by the leading
+// characters of the main code (按位存盘). The work is done by tables/dbmanage/MergeWork.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "platform/ui/TForm.h"
+#include "tables/dbmanage/MergeWork.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+class TMyStringGrid;
+}
+
+namespace orvenda {
+
+class TDB_HB : public qv::ui::TForm {
+public:
+    static constexpr int kListRows = 40;
+
+    explicit TDB_HB(QWidget* parent = nullptr);
+    ~TDB_HB() override;
+
+    // Builds the work file from `names` (databases of DATA), shows the form modally and deletes
+    // the work file when it closes.
+    void MergeAndShow(const std::vector<std::string>& names);
+    void ShowRows();
+    // 1 when databases were produced.
+    int SaveRecords(int mode);
+
+    void SetProgress(qv::Progress* progress) { progress_ = progress; }
+    const qv::MergeWork& Work() const { return work_; }
+
+    void ExitClick();
+    void AllChioseClick();
+    void AllClearClick();
+    void CtMarkClick();
+    void SzTableChangeXzNum(int marked);
+    void SzTableTopLeftChanged();
+    void TxjkClick();
+    void AwjkClick();
+    void DelCHClick();
+    void sbtnBeforeClick();
+    void sbtnNextClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    qv::Progress& RunProgress();
+    // The work record behind a data row (from 0) and its group.
+    qv::MergeRow RowRecord(int i);
+    void GoToGroup(int first, int last);
+
+    qv::Progress* progress_ = nullptr;
+    std::unique_ptr<qv::Progress> ownProgress_;
+    qv::r_open file_;
+    qv::MergeWork work_;
+    int listedTop_ = 0;
+
+    qv::TMyStringGrid* SzTable;
+    QLineEdit* Edit;
+    QCheckBox* CtMark;
+    QPushButton* AllChiose;
+    QPushButton* AllClear;
+    QPushButton* DelCH;
+    QPushButton* sbtnBefore;
+    QPushButton* sbtnNext;
+    QPushButton* Txjk;
+    QPushButton* Awjk;
+    QPushButton* Exit;
+};
+
+}  // namespace orvenda

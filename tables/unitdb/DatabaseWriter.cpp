@@ -1,0 +1,66 @@
+#include "tables/unitdb/DatabaseWriter.h"
+
+#include <algorithm>
+
+#include "core/layout/DatabaseLayout.h"
+#include "platform/files/HostPath.h"
+
+namespace qv {
+
+DatabaseWriter::DatabaseWriter(std::string_view folder, std::string_view name, const r_open& like)
+    : replace_(files::JoinWindowsPath(folder, name)) {
+    NameWork();
+    ok_ = like.IsOpen() && work_.CreateLike(like, workName_, kAccessUpdate, workFolder_) > 0;
+    if (ok_) ok_ = work_.SetUserInt(kDatabaseProtectedUserInt, 0) >= 0;
+    if (ok_) length_ = std::max<std::size_t>(1, work_.RecordLength());
+}
+
+DatabaseWriter::DatabaseWriter(std::string_view folder, std::string_view name, std::span<const FieldDescriptor> fields,
+                               int codeFields)
+    : replace_(files::JoinWindowsPath(folder, name)) {
+    NameWork();
+    if (fields.empty() || fields.back().Last < 1) return;
+    length_ = fields.back().Last;
+    std::vector<FieldDescriptor> copy(fields.begin(), fields.end());
+    ok_ = work_.Create(workName_, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length_), workFolder_) > 0;
+    if (ok_) ok_ = work_.WriteFields(static_cast<int>(copy.size()), copy.data()) > 0;
+    if (ok_) ok_ = work_.SetUserInt(kDatabaseCodeFieldsUserInt, codeFields) >= 0;
+}
+
+void DatabaseWriter::NameWork() {
+    const std::string& path = replace_.WorkPath();
+    const std::size_t slash = path.find_last_of('\\');
+    workFolder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    workName_ = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void DatabaseWriter::Put(std::span<const std::uint8_t> record) {
+    if (!ok_ || finished_) return;
+    const std::size_t take = std::min(record.size(), length_);
+    pending_.insert(pending_.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(take));
+    pending_.resize(pending_.size() + (length_ - take), 0);
+    if (pending_.size() >= kBlockBytes) Flush();
+}
+
+void DatabaseWriter::Flush() {
+    if (!ok_ || pending_.empty()) return;
+    const auto count = static_cast<std::int32_t>(pending_.size() / length_);
+    ok_ = work_.WriteRecords(written_ + 1, pending_.data(), count) == count;
+    written_ += count;
+    pending_.clear();
+}
+
+bool DatabaseWriter::Finish() {
+    if (finished_) return ok_;
+    Flush();
+    finished_ = true;
+    if (work_.Close() != 0) ok_ = false;
+    return ok_;
+}
+
+bool DatabaseWriter::Commit() {
+    if (!Finish()) return false;
+    return replace_.Commit();
+}
+
+}  // namespace qv

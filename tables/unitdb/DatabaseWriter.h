@@ -1,0 +1,60 @@
+#pragma once
+// A database written whole under a work name beside its target and moved over the target only
+// when every record reached the disk: what replaces a database (a rewrite after adding or
+// deleting a unit, an import, a merge or split output, a copy into another layout) goes through
+// here, so a failed write or a stop leaves the old file as it was.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/store/RecordFileFormat.h"
+#include "core/store/r_open.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+class DatabaseWriter {
+public:
+    // Laid out like `like`, its protected flag cleared.
+    DatabaseWriter(std::string_view folder, std::string_view name, const r_open& like);
+    // Laid out by `fields` (record length = the last field's last byte), `codeFields` as user
+    // integer 2.
+    DatabaseWriter(std::string_view folder, std::string_view name, std::span<const FieldDescriptor> fields,
+                   int codeFields);
+    DatabaseWriter(const DatabaseWriter&) = delete;
+    DatabaseWriter& operator=(const DatabaseWriter&) = delete;
+
+    bool Ok() const { return ok_; }
+    std::size_t RecordLength() const { return length_; }
+    std::int32_t Written() const { return written_ + static_cast<std::int32_t>(pending_.size() / length_); }
+    // Appends one record (cut or padded with zeros to the record length).
+    void Put(std::span<const std::uint8_t> record);
+    // Writes what is pending and closes the work file; false when a write or the close failed.
+    bool Finish();
+    // The work file, closed after Finish: its folder and name (for sorting it in place).
+    const std::string& WorkFolder() const { return workFolder_; }
+    const std::string& WorkName() const { return workName_; }
+    // Moves the finished work file over the target; false (target untouched) when it failed.
+    // The work file is removed when this object goes without a commit.
+    bool Commit();
+
+private:
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+    void Flush();
+    void NameWork();
+
+    files::ReplaceFile replace_;
+    r_open work_;
+    std::string workFolder_;
+    std::string workName_;
+    std::size_t length_ = 1;
+    std::vector<std::uint8_t> pending_;
+    std::int32_t written_ = 0;
+    bool ok_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace qv
