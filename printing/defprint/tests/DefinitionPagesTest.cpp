@@ -372,5 +372,44 @@ TEST_F(DefinitionPagesTest, APageWhoseColumnsHoldFewerThanThreeLinesIsRefused) {
     }
 }
 
+TEST_F(DefinitionPagesTest, ItemsFromDamagedFilesPrintWithoutFault) {
+    // Items as a damaged block or package may bring them: stray lead bytes, letters outside any
+    // list, numbers at their extremes, texts far longer than a page's lines.
+    std::vector<qv::HeaderColumnItem> columns(3);
+    columns[0].Caption = std::string(40, '\xB0');
+    columns[0].Layer = -1;
+    columns[0].Dec = -32768;
+    columns[0].Attrib = '\xFF';
+    columns[0].Width = -32768;
+    columns[1].Caption = "A\xB0";
+    std::vector<qv::CodeMeaningRecord> meanings = {{std::string(8, '\xD6'), std::string(30, '\xFF')}};
+    std::vector<qv::HeaderRowItem> rows(1);
+    rows[0].Number = "123456";
+    rows[0].Lev = -128;
+    std::vector<qv::TotalRowItem> totals(1);
+    totals[0].Num = -1;
+    totals[0].Dec = std::string(5001, '\xB0');
+    FormulaLines formulas = {std::string(20001, '\xB0'), "", std::string(3, '\0')};
+    pages.sources.columns = columns;
+    pages.sources.meanings = meanings;
+    pages.sources.rows = rows;
+    pages.sources.totals = totals;
+    pages.sources.audit = &formulas;
+    pages.sources.scope = &formulas;
+    for (bool two : {true, false}) {
+        SCOPED_TRACE(two);
+        canvas.Clear();
+        Lay(two);
+        EXPECT_GT(Texts("审核公式").size(), 1u);
+        EXPECT_GT(Texts("统计口径").size(), 1u);
+        std::size_t printed = 0;
+        for (const auto& t : canvas.texts) {
+            if (t.text.find_first_not_of('\xB0') == std::string::npos) printed += t.text.size();
+        }
+        // Every byte of the long texts reaches a page; the two captions of 40 bytes count too.
+        EXPECT_EQ(printed, 2 * 20001u + 5001u + 40u);
+    }
+}
+
 }  // namespace
 }  // namespace orvenda

@@ -274,6 +274,43 @@ TEST_F(TCSPreFormTest, CodeDefinitionPrintsItsSectionsInOrder) {
     EXPECT_NE(all.find("国有经济"), std::string::npos);
 }
 
+TEST_F(TCSPreFormTest, SimpleAndEstimationTablesPrintTheirOwnSections) {
+    std::vector<qv::TotalRowItem> totals(1);
+    totals[0].Text = Gb("全部企业");
+    totals[0].Dec = "Z3='10'";
+    const FormulaLines extraction = {"E1=A1"};
+    const FormulaLines scope = {"Z3='20'"};
+    struct Case {
+        const char* what;
+        std::function<int()> entry;
+        std::vector<const char*> captions;
+        std::vector<const char*> absent;
+    };
+    const std::vector<Case> cases = {
+        {"simple", [&] { return form->PrintSimpleTableDefinition(columns, record, totals, &extraction); },
+         {"横表头", "合计行", "全部企业", "提取公式", "E1=A1"}, {"纵表头", "运算公式", "统计口径"}},
+        {"estimation",
+         [&] { return form->PrintEstimationTableDefinition(columns, record, rows, &extraction, &compute, &scope); },
+         {"横表头", "纵表头", "提取公式", "运算公式", "统计口径", "Z3='20'"}, {"合计行", "审核公式"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.OnForm("TCSPreForm", [&](qv::ui::TForm& f) {
+            dynamic_cast<TCSPreForm&>(f).OKClick();
+            f.Close();
+        });
+        EXPECT_EQ(c.entry(), 1);
+        const std::string all = qv::test::PdfText(pdf);
+        std::size_t last = 0;
+        for (const char* caption : c.captions) {
+            const std::size_t at = all.find(caption, last);
+            EXPECT_NE(at, std::string::npos) << caption;
+            if (at != std::string::npos) last = at;
+        }
+        for (const char* caption : c.absent) EXPECT_EQ(all.find(caption), std::string::npos) << caption;
+    }
+}
+
 TEST_F(TCSPreFormTest, APageTooSmallForThreeLinesIsRefusedWithAMessage) {
     qv::print::SharedPrinter().setPageSize(QPageSize(QSizeF(210, 40), QPageSize::Millimeter));
     dialogs.Answer(qv::ui::mrOk);
