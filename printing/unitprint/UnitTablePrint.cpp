@@ -31,8 +31,7 @@ std::vector<Item> ReadHeaderItems(const std::string& name) {
 
 }  // namespace
 
-bool UnitTablePrint::Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
-                          std::span<const qv::FieldDescriptor> fields) {
+bool UnitTablePrint::ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount) {
     record = params;
     const int rowCount = record.Rows;
     const int columnCount = record.Columns;
@@ -40,7 +39,7 @@ bool UnitTablePrint::Read(int table, const qv::TableParamRecord& params, std::sp
     // The cells must lie in the record's fields: a directory that does not fit the database
     // would otherwise ask for values past the record, or for more memory than any table needs.
     const long long lastField = static_cast<long long>(record.ValueB) + static_cast<long long>(rowCount) * columnCount - 1;
-    if (record.ValueB < 1 || lastField > static_cast<long long>(fields.size())) return false;
+    if (record.ValueB < 1 || lastField > static_cast<long long>(fieldCount)) return false;
     const std::string year = qv::CurrentYearDigits();
     const char letter = qv::BaseTableLetter(table);
     columns = ReadHeaderItems<qv::HeaderColumnItem, qv::kHeaderColumnItemLength>(qv::BaseColumnHeaderName(year, letter));
@@ -54,10 +53,20 @@ bool UnitTablePrint::Read(int table, const qv::TableParamRecord& params, std::sp
         values.clear();
         return false;
     }
+    return true;
+}
+
+void UnitTablePrint::ReadValues(std::span<const std::uint8_t> unit, std::span<const qv::FieldDescriptor> fields) {
     int field = record.ValueB;
     for (std::vector<double>& row : values) {
         for (double& value : row) value = qv::GetFieldValue(field++, fields, unit);
     }
+}
+
+bool UnitTablePrint::Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
+                          std::span<const qv::FieldDescriptor> fields) {
+    if (!ReadLayout(table, params, fields.size())) return false;
+    ReadValues(unit, fields);
     return true;
 }
 

@@ -25,10 +25,15 @@ struct UnitTablePrint {
     std::string footPath;
     TPreForm::ValueRows values;  // rows x columns, row by row
 
-    // Reads base table `table` (from 1) with its directory record `params` for the enterprise's
-    // `unit` record laid out by `fields`: cell i from field (value B + i). False when the table
-    // has no cells, its cells run past `fields`, a header file is missing or empty, or the values
-    // do not fit in memory; the table is then left out of a print without a message.
+    // Reads base table `table` (from 1) with its directory record `params` for a database of
+    // `fieldCount` fields: headers and foot text, and room for the values. False when the table
+    // has no cells, its cells run past the fields, a header file is missing or empty, or the
+    // values do not fit in memory; the table is then left out of a print without a message.
+    bool ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount);
+    // The values of the enterprise's `unit` record laid out by `fields`: cell i from field
+    // (value B + i).
+    void ReadValues(std::span<const std::uint8_t> unit, std::span<const qv::FieldDescriptor> fields);
+    // Both, for one enterprise.
     bool Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
               std::span<const qv::FieldDescriptor> fields);
 

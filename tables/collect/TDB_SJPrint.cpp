@@ -81,6 +81,15 @@ void TDB_SJ::PrintUnitTables(int marked) {
     if (!fields.empty()) database_.ReadFields(fields.data());
     const std::span<const qv::FieldDescriptor> codeFields(fields.data(), std::min(fields.size(), kBoxCodeFields));
 
+    // The tables' headers are the same for every unit: read once.
+    std::vector<UnitTablePrint> tables;
+    for (int row : rows) {
+        const std::size_t table = static_cast<std::size_t>(row);
+        if (table < 1 || table > records.size()) continue;
+        UnitTablePrint& print = tables.emplace_back();
+        if (!print.ReadLayout(row, records[table - 1], fields.size())) tables.pop_back();
+    }
+
     auto form = qv::ui::NewForm<TPreForm>();
     std::optional<qv::print::PrintRun> job;
     if (run.batch) job.emplace();
@@ -90,11 +99,8 @@ void TDB_SJ::PrintUnitTables(int marked) {
         // Every unit's pages are numbered from the first page number.
         run.settings.pageNumbering = 1;
         if (database_.ReadRecord(static_cast<std::int32_t>(i + 1), record.data()) <= 0) continue;
-        for (int row : rows) {
-            const std::size_t table = static_cast<std::size_t>(row);
-            if (table < 1 || table > records.size()) continue;
-            UnitTablePrint print;
-            if (!print.Read(row, records[table - 1], record, fields)) continue;
+        for (UnitTablePrint& print : tables) {
+            print.ReadValues(record, fields);
             if (run.batch) form->ApplyPrintSettings(run.settings);
             if (print.Print(*form, !run.batch, record, codeFields) != 1) continue;
             if (run.batch && run.continuous) run.settings.pageNumbering += form->TotalPages();
