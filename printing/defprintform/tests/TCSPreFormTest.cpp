@@ -311,6 +311,18 @@ TEST_F(TCSPreFormTest, SimpleAndEstimationTablesPrintTheirOwnSections) {
     }
 }
 
+TEST_F(TCSPreFormTest, APrinterThatCannotStartIsSaid) {
+    qv::print::SharedPrinter().setOutputFileName(
+        QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+    PrintAll([&](TCSPreForm& f) {
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::Click(f, "OK");
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+        EXPECT_GT(f.Canvas().PageCount(), 0) << "the pages stay for another try";
+    });
+}
+
 TEST_F(TCSPreFormTest, APageTooSmallForThreeLinesIsRefusedWithAMessage) {
     qv::print::SharedPrinter().setPageSize(QPageSize(QSizeF(210, 40), QPageSize::Millimeter));
     dialogs.Answer(qv::ui::mrOk);
