@@ -12,6 +12,7 @@
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/FH_HBT.h"
+#include "core/defpages/HeaderPageCommands.h"
 #include "core/defpages/PageMessages.h"
 #include "core/defpageui/HeaderPageUi.h"
 #include "core/headerlayout/ColumnPages.h"
@@ -175,20 +176,8 @@ void TXGHBT::ShowBlockStatus() {
     const char mark = Structure() == 'N' ? kPageMark : kGroupMark;
     std::array<int, 10> out{};
     const int blocks = page_->MeasureBlocks(mark, out);
-    char text[3][160];
-    if (mark == kPageMark) {
-        std::snprintf(text[0], sizeof text[0], "%s%d", Gb(" 总页数: ").c_str(), blocks);
-        std::snprintf(text[1], sizeof text[1], "%s%d", Gb(" 当前页: ").c_str(), out[0]);
-        std::snprintf(text[2], sizeof text[2], "%s%d%s%d%s%d%s%d)", Gb(" (上页栏数: ").c_str(), out[1],
-                      Gb("   本页栏数: ").c_str(), out[2], Gb(")  (上页页宽: ").c_str(), out[4],
-                      Gb("   本页页宽: ").c_str(), out[5]);
-    } else {
-        std::snprintf(text[0], sizeof text[0], "%s%d", Gb(" 总并列数: ").c_str(), blocks);
-        std::snprintf(text[1], sizeof text[1], "%s%d", Gb(" 当前并列: ").c_str(), out[0]);
-        std::snprintf(text[2], sizeof text[2], "%s%d%s%d%s%d)", Gb(" (上并列栏数: ").c_str(), out[1],
-                      Gb("   本并列栏数: ").c_str(), out[2], Gb(")  (本页页宽: ").c_str(), out[5]);
-    }
-    for (int i = 0; i < 3; ++i) StatusPanels[i]->setText(ToQString(text[i]));
+    const std::array<std::string, 3> text = qv::BlockStatusTexts(true, mark, blocks, out);
+    for (int i = 0; i < 3; ++i) StatusPanels[i]->setText(ToQString(text[static_cast<std::size_t>(i)]));
 }
 
 void TXGHBT::Changed() {
@@ -256,27 +245,16 @@ void TXGHBT::GetfileClick() {
 void TXGHBT::WriteFileClick() { qv::WriteTempFile(*page_); }
 
 void TXGHBT::Page_UpClick() {
-    const int r = SzTable->Row();
-    if (r <= 1) return;
-    int to = 1;
-    for (int i = r - 1; i >= 1; --i) {
-        if (StartsWithMark(SzTable->GetCells(kCaptionCol, i))) {
-            to = i;
-            break;
-        }
+    if (const int to = qv::PreviousBlockRow(*page_->Cells())) {
+        SzTable->SetRow(to);
+        ShowBlockStatus();
     }
-    SzTable->SetRow(to);
-    ShowBlockStatus();
 }
 
 void TXGHBT::Page_DownClick() {
-    const int r = SzTable->Row();
-    for (int i = r + 1; i < SzTable->RowCount(); ++i) {
-        if (StartsWithMark(SzTable->GetCells(kCaptionCol, i))) {
-            SzTable->SetRow(i);
-            ShowBlockStatus();
-            return;
-        }
+    if (const int to = qv::NextBlockRow(*page_->Cells())) {
+        SzTable->SetRow(to);
+        ShowBlockStatus();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
+#include "tables/basetableform/TFHBDY.h"
 #include "tables/collect/TDB_SJ.h"
 #include "tables/dbmanageform/TDB_GL.h"
 #include "platform/ui/TApplication.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         };
         orvenda::RegisterDataCollection();
         orvenda::RegisterDatabaseManagement();
+        orvenda::RegisterBaseTableDefinition();
         qv::orvenda::StartOrvenda();
     });
 }

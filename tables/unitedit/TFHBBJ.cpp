@@ -8,14 +8,13 @@
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
 #include "core/clipfiles/DataGridClipFile.h"
+#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/FitHeaderColumns.h"
@@ -76,26 +75,6 @@ double CellNumber(const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(start, &end);
     return end == start || !std::isfinite(value) ? 0.0 : value;
-}
-
-// The arrow of a walking direction, drawn here so the form needs no picture files.
-QIcon ArrowGlyph(qv::T_NextCell direction) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setBrush(Qt::black);
-    p.setPen(Qt::NoPen);
-    int angle = 0;  // RIGHT
-    if (direction == qv::nc_downright) angle = 90;   // DOWN
-    if (direction == qv::nc_leftup) angle = 180;     // LEFT
-    if (direction == qv::nc_upleft) angle = 270;     // UP
-    p.translate(8, 8);
-    p.rotate(angle);
-    const QPointF head[] = {{6, 0}, {0, -6}, {0, 6}};
-    p.drawPolygon(head, 3);
-    p.drawRect(QRectF(-6, -2, 6, 4));
-    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -512,17 +491,7 @@ void TFHBBJ::UPClick() {
     ShowTable(shownTable_, false);
 }
 
-void TFHBBJ::ArrowClick() {
-    qv::T_NextCell& next = SzTable->NextCellEdit;
-    switch (next) {
-    case qv::nc_rightdown: next = qv::nc_downright; break;
-    case qv::nc_downright: next = qv::nc_leftup; break;
-    case qv::nc_leftup: next = qv::nc_upleft; break;
-    case qv::nc_upleft: next = qv::nc_rightdown; break;
-    default: return;
-    }
-    Arrow->setIcon(ArrowGlyph(next));
-}
+void TFHBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
 
 void TFHBBJ::ShowCurrentCell(int col, int row) {
     const std::string label = row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)]

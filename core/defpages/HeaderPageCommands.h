@@ -1,0 +1,52 @@
+#pragma once
+// The commands beside a header page's grid: moving the current row up or down (a label column
+// 'W' and its row-number column 'H' move as one block and nothing moves in between them),
+// putting and taking away page ('@') and parallel ('#') breaks, jumping between blocks, one
+// width for every data column, and the status line that measures the blocks. They work on the
+// page's cells and items, so they run without widgets; the form shows what they return.
+
+#include <array>
+#include <string>
+
+#include "core/defpages/PageCells.h"
+
+namespace qv {
+
+class FH_HBT;
+class FH_ZBT;
+
+// '@' (pages) for structures 'Y' and 'N', '#' (parallel blocks) for the others.
+char HeaderBlockMark(char structure);
+
+struct HeaderRowMove {
+    bool Moved = false;
+    bool BlocksChanged = false;  // a marked row or a label pair moved: the status is out of date
+};
+
+// 上移一行 / 下移一行 on the current row. `columnHeader`: the horizontal header, whose label
+// pairs keep together.
+HeaderRowMove MoveHeaderRowUp(PageCells& cells, bool columnHeader);
+HeaderRowMove MoveHeaderRowDown(PageCells& cells, bool columnHeader);
+
+// 到上一页: the nearest row above the current one that begins with a mark, else row 1; 0 when
+// the current row is row 1. 到下一页: the nearest such row below; 0 when there is none.
+int PreviousBlockRow(const PageCells& cells);
+int NextBlockRow(const PageCells& cells);
+
+// 增加一页 at the current row: true when the header changed. The horizontal header repeats its
+// label columns in front of the break (refused with a message when its first row is no 'W'
+// column, at an 'H' column or for a level fault, the grid then on the faulty row); the
+// vertical header marks the row's text. The page is shown again in its cells.
+bool AddHeaderBreak(FH_HBT& page, char mark, int pixelsPerInch);
+bool AddHeaderBreak(FH_ZBT& page, char mark);
+// 减少一页 at the current row, which must begin with a mark: true when the header changed.
+bool RemoveHeaderBreak(FH_HBT& page, int pixelsPerInch);
+bool RemoveHeaderBreak(FH_ZBT& page);
+
+// 设数据栏宽: every 'F' and 'N' column gets `width`; the page is shown again.
+void SetDataColumnWidths(FH_HBT& page, int width, int pixelsPerInch);
+
+// The three status panels from MeasureBlocks' block count and figures.
+std::array<std::string, 3> BlockStatusTexts(bool columnHeader, char mark, int blocks, const std::array<int, 10>& measured);
+
+}  // namespace qv

@@ -1,0 +1,205 @@
+#pragma once
+// "分户表定义": one base table of the current task defined on eight pages: its titles, the
+// horizontal header (columns), the vertical header (rows), the foot text, its audit and compute
+// formulas and the task's inter-table audit and compute formulas. The pages' own objects load,
+// show, check and save their files; the form lets one page at a time hold unsaved changes,
+// asks before saving, keeps the table's record the same on every page and, when a header save
+// changes the table's size, renumbers the task's value cells and shifts the compiled formulas
+// (tables/basetables). The header pages' commands are in TFHBDYHeader.cpp.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/defpages/FH_BDSM.h"
+#include "core/defpages/FH_GS.h"
+#include "core/defpages/FH_HBT.h"
+#include "core/defpages/FH_ZBT.h"
+#include "core/defpages/MemoryCells.h"
+#include "core/defpages/MemoryLines.h"
+#include "core/defpages/PageEditState.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/ui/TForm.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace qv {
+class EditorLines;
+class GbEditRule;
+class KvlRichEdit;
+class ParaEditGrid;
+class TCEOTabControl;
+class TMultiBaseEdit;
+class TUpDown;
+namespace ui {
+class TImageList;
+}
+}  // namespace qv
+
+namespace orvenda {
+
+class TFHBDY : public qv::ui::TForm {
+public:
+    enum Page : int {
+        kTitlesPage = 0,
+        kColumnsPage,
+        kRowsPage,
+        kFootPage,
+        kAuditPage,
+        kComputePage,
+        kInterAuditPage,
+        kInterComputePage,
+        kPageCount
+    };
+
+    explicit TFHBDY(QWidget* parent = nullptr);
+    ~TFHBDY() override;
+
+    // Shows the form for table n (from 1) with its record (all zero for a new table); returns
+    // when it closes, `record` replaced by the form's working copy.
+    void EditTable(int n, qv::TableParamRecord& record);
+
+    int CurrentPage() const;
+    const qv::PageEditState& EditState() const { return edit_; }
+    const qv::TableParamRecord& Record() const { return record_; }
+
+    // Internal operations.
+    void ShowPageControls();
+    // 'Y', 'N' or 'C' (cancelled, or the save failed).
+    int SavePage(int page, bool asked);
+    void ShowTitles();
+    void ReadTitles();
+    void ReloadTableRecord();
+    void ShowBlockStatus();
+    void FindNextInFormulaBox();
+    void ReplaceAllInFormulaBox();
+
+    // Handlers.
+    void FhdyTabChanging(bool& allowChange);
+    void FhdyTabChange();
+    void ExitClick();
+    void CheckClick();
+    void SaveClick();
+    void CancleClick();
+    void GetfileClick();
+    void WriteFileClick();
+    void PrintfileClick();
+    void DKBBClick();
+    void BtZbtChange();
+    void SzTableModify();
+    void SzTableAddRow(int lastRow);
+    void SzTableKeyPress(char& key);
+    void SzTableClick();
+    void GsBoxChange();
+    void GsBoxLinePosChange(int line, int pos);
+    void Find1Click();
+    void Replace1Click();
+    void FindAgin1Click();
+    // The header pages' commands.
+    void UpClick();
+    void DownClick();
+    void Page_AddClick();
+    void Page_DecClick();
+    void Page_UpClick();
+    void Page_DownClick();
+    void LKSetClick();
+    void ArrowClick();
+    void PHHClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState shift) override;
+    void FormKeyPress(char& key) override;
+
+private:
+    // The page's content into its object, then the object onto cells or lines of its own, so
+    // that a later save of that page reads what it held and not what the shared grid or editor
+    // shows by then.
+    void TakePage(int page);
+    void ShowPage(int page);
+    void HidePageControls();
+    // Writes page p; the answer PageEditState::SavePage expects.
+    int WritePage(int page);
+    int SaveHeader(int page);
+    // The record's title (subtitle, else main title) with its macros expanded.
+    void MakeCaptionText();
+    void SetFormCaption(int page);
+    // The record into every page's copy.
+    void ShareRecord();
+    void Modified();
+    qv::FH_GS* FormulaPage(int page) const;
+    void SetStatus(int panel, const std::string& gbText);
+    void ShowEditorStatus();
+    bool SearchForward(const std::string& gbText);
+    int PixelsPerInch() const;
+
+    int table_ = 0;
+    qv::TableParamRecord record_;
+    std::string captionText_;
+    qv::PageEditState edit_;
+    int searchMode_ = 1;
+
+    std::unique_ptr<qv::FH_HBT> columns_;
+    std::unique_ptr<qv::FH_ZBT> rows_;
+    std::unique_ptr<qv::FH_BDSM> foot_;
+    std::array<std::unique_ptr<qv::FH_GS>, 4> formulas_;  // audit, compute, inter-table audit, compute
+    // What a page holds while its tab is not shown.
+    qv::MemoryCells parkedColumns_;
+    qv::MemoryCells parkedRows_;
+    std::array<qv::MemoryLines, 5> parkedLines_;  // foot text, then the four formula pages
+    std::unique_ptr<qv::EditorLines> editorLines_;
+
+    QToolButton* Getfile;
+    QToolButton* WriteFile;
+    QToolButton* Printfile;
+    QToolButton* DKBB;
+    QToolButton* Exit;
+    qv::TCEOTabControl* FhdyTab;
+    qv::ui::TImageList* TabImages;
+    QLabel* Panel;
+    QToolButton* Check;
+    QToolButton* Save;
+    QToolButton* Cancle;
+    QFrame* BtPanel;
+    QLineEdit* BtZbt;
+    QLineEdit* BtFbt;
+    QLineEdit* BtBbbh;
+    QComboBox* BtJedw;
+    QComboBox* BtBbjg;
+    QComboBox* BtXbt;
+    std::array<qv::GbEditRule*, 4> titleRules_{};
+    qv::ParaEditGrid* SzTable;
+    QToolButton* Arrow;
+    QFrame* Ctrl_Panel;
+    QToolButton* Up;
+    QToolButton* Down;
+    QToolButton* Page_Add;
+    QToolButton* Page_Dec;
+    QToolButton* Page_Up;
+    QToolButton* Page_Down;
+    QFrame* LK_Panel;
+    QToolButton* LKSet;
+    qv::TMultiBaseEdit* LK_Edit;
+    qv::TUpDown* LK_UpDown;
+    QFrame* PhPanel;
+    QToolButton* PHH;
+    QFrame* GsBoxPanel;
+    qv::KvlRichEdit* GsBox;
+    QAction* Find;
+    QAction* Replace;
+    QAction* FindAgain;
+    QFrame* StatusBar;
+    std::array<QLabel*, 3> StatusPanels{};
+};
+
+// Fills the main window's entry for 基层表定义 with this form.
+void RegisterBaseTableDefinition();
+
+}  // namespace orvenda

@@ -1,0 +1,203 @@
+// The base-table definition form driven offscreen with scripted dialogs: a new table held on its
+// titles until they are saved, a header saved with a new column count (the later table's
+// compiled formulas shifted, the table's own dropped with the message), the other pages locked
+// while one is modified, and a formula that does not compile keeping the form open.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
+
+#include "controls/lists/ParaEditGrid.h"
+#include "controls/richedit/KvlRichEdit.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/shell/FormEntries.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "tables/basetableform/TFHBDY.h"
+#include "tables/basetables/CellNumbering.h"
+#include "testing/MachineRoot.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::Click;
+using qv::test::Find;
+using qv::ui::TForm;
+using testing::ElementsAre;
+
+std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
+
+class TFHBDYTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteSampleUnitTask();  // A 3 x 3, B 2 x 2
+        {
+            qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessUpdate);
+            directory.SetUserInt(qv::kComputedCodeFieldsUserInt, 2);
+        }
+        qv::RenumberTableCells(1, nullptr);  // A from cell 1, B from cell 10
+    }
+
+    void Run(int table, const std::function<void(TFHBDY&)>& script) {
+        dialogs.OnForm("TFHBDY", [&](TForm& f) {
+            script(dynamic_cast<TFHBDY&>(f));
+            if (f.isVisible()) f.Close();
+            EXPECT_FALSE(f.isVisible()) << "the script left the form open";
+        });
+        record = Record(table);
+        auto form = qv::ui::NewForm<TFHBDY>();
+        form->EditTable(table, record);
+    }
+
+    static qv::TableParamRecord Record(int table) {
+        qv::TableParamRecord r;
+        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+        if (directory.IsOpen()) qv::ReadTableParams(directory, table, r);
+        return r;
+    }
+    static void ChooseTab(TFHBDY& f, int tab) {
+        Find<qv::TCEOTabControl>(f, "FhdyTab").TabBar()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+    }
+    static std::string PanelText(TFHBDY& f) { return Utf8(qv::ui::FromQString(Find<QLabel>(f, "Panel").text())); }
+    static bool Enabled(TFHBDY& f, const char* name) { return qv::test::FindControl(f, name).isEnabled(); }
+
+    std::string Para(std::string_view name) const { return qv::Context().ParaFolder + std::string(name); }
+    bool Exists(std::string_view name) const { return std::filesystem::exists(machine.Host(Para(name))); }
+    void WritePara(std::string_view name, std::string_view bytes) const {
+        std::filesystem::path host = machine.Host(Para(name));
+        std::FILE* file = std::fopen(host.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    std::vector<std::string> Said() {
+        std::vector<std::string> texts;
+        for (const qv::test::ShownMessage& m : dialogs.Messages()) texts.push_back(Utf8(m.Trimmed()));
+        return texts;
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    qv::TableParamRecord record;
+};
+
+TEST_F(TFHBDYTest, ANewTableStaysOnItsTitlesUntilTheyAreSaved) {
+    Run(3, [&](TFHBDY& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "基层报表定义--C.");
+        ChooseTab(f, TFHBDY::kColumnsPage);
+        EXPECT_EQ(f.CurrentPage(), TFHBDY::kTitlesPage) << "no structure yet";
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+        qv::test::SetText(f, "BtZbt", Gb("&1年新表"));
+        EXPECT_EQ(f.EditState().Modified(), TFHBDY::kTitlesPage);
+        EXPECT_TRUE(Enabled(f, "Cancle"));
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Save");
+        EXPECT_FALSE(f.EditState().AnyModified());
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+        EXPECT_EQ(Utf8(f.Caption()), "基层报表定义--C.2004年新表");
+        ChooseTab(f, TFHBDY::kColumnsPage);
+        EXPECT_EQ(f.CurrentPage(), TFHBDY::kColumnsPage);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+        EXPECT_EQ(f.HelpContext(), 41200);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Printfile")), "打印横表头");
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?"));
+    const qv::TableParamRecord stored = Record(3);
+    EXPECT_EQ(Utf8(stored.MainTitle), "&1年新表");
+    EXPECT_EQ(stored.Structure, 'Y');
+    EXPECT_EQ(stored.Type, 'Y');
+    EXPECT_EQ(record, stored) << "the caller gets the working record";
+}
+
+TEST_F(TFHBDYTest, AHeaderSavedWithANewColumnCountShiftsTheLaterTablesFormulas) {
+    WritePara("FHBRLT.04A", "A(1,1)>0\r\n");
+    WritePara("FHBRLTJG.04A", "[#001]>0\r\n\r\n\r\n");
+    WritePara("FHBCMPJG.04B", "[#010]=[#011]+[#012]\r\n");
+    Run(1, [&](TFHBDY& f) {
+        ChooseTab(f, TFHBDY::kColumnsPage);
+        auto& grid = Find<qv::ParaEditGrid>(f, "SzTable");
+        ASSERT_EQ(Utf8(grid.GetCells(1, 6)), "户数");
+        // The person types over the last column's width, then empties its row.
+        grid.FocusCell(5, 6, true);
+        QTest::keyClicks(QApplication::focusWidget(), "9");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.EditState().Modified(), TFHBDY::kColumnsPage);
+        for (int col = 1; col <= 5; ++col) grid.SetCells(col, 6, "");
+
+        ChooseTab(f, TFHBDY::kAuditPage);
+        EXPECT_EQ(f.CurrentPage(), TFHBDY::kAuditPage);
+        EXPECT_TRUE(Find<qv::KvlRichEdit>(f, "GsBox").isReadOnly());
+        EXPECT_EQ(PanelText(f), "横表头正在修改,不能编辑!");
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+        ChooseTab(f, TFHBDY::kTitlesPage);
+        EXPECT_FALSE(Enabled(f, "BtPanel"));
+        EXPECT_EQ(PanelText(f), "横表头正在修改,不能编辑!");
+
+        ChooseTab(f, TFHBDY::kColumnsPage);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+        EXPECT_FALSE(f.EditState().AnyModified());
+        EXPECT_EQ(f.Record().Columns, 2);
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "增减项目,请调整(A)表审核公式"));
+    EXPECT_EQ(Record(1).Columns, 2);
+    EXPECT_EQ(Record(2).ValueA, 7) << "B follows A's 3 x 2 cells";
+    EXPECT_EQ(Record(2).ValueB, 9);
+    EXPECT_EQ(machine.ReadFile(Para("FHBCMPJG.04B")), "[#007]=[#008]+[#009]\r\n");
+    EXPECT_FALSE(Exists("FHBRLTJG.04A")) << "A's own audit formulas are to be saved again";
+    EXPECT_EQ(record.Columns, 2);
+    EXPECT_EQ(record.ValueA, 1);
+}
+
+TEST_F(TFHBDYTest, ClosingWithAFormulaThatDoesNotCompileStaysOpen) {
+    Run(1, [&](TFHBDY& f) {
+        ChooseTab(f, TFHBDY::kAuditPage);
+        EXPECT_EQ(f.HelpContext(), 15330);
+        auto& box = Find<qv::KvlRichEdit>(f, "GsBox");
+        EXPECT_FALSE(box.isReadOnly());
+        box.setPlainText("A(1,1)>>");
+        EXPECT_EQ(f.EditState().Modified(), TFHBDY::kAuditPage);
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrYes);  // the compiler's error box
+        f.Close();
+        EXPECT_TRUE(f.isVisible()) << "Yes with a formula that does not compile keeps the form";
+        EXPECT_EQ(f.EditState().Modified(), TFHBDY::kAuditPage);
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("审核公式被修改,存盘吗?", "(1)行:语法检查有错", "审核公式被修改,存盘吗?"));
+    EXPECT_FALSE(Exists("FHBRLT.04A"));
+    EXPECT_FALSE(Exists("FHBRLTJG.04A"));
+}
+
+TEST_F(TFHBDYTest, TheMainWindowsEntryOpensTheForm) {
+    RegisterBaseTableDefinition();
+    ASSERT_TRUE(static_cast<bool>(qv::orvenda::Forms().EditBaseTable));
+    bool shown = false;
+    dialogs.OnForm("TFHBDY", [&](TForm& f) {
+        shown = true;
+        EXPECT_EQ(Utf8(f.Caption()), "基层报表定义--B.人员");
+        f.Close();
+    });
+    qv::TableParamRecord b = Record(2);
+    qv::orvenda::Forms().EditBaseTable(2, b);
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace orvenda
