@@ -311,6 +311,7 @@ void TFHBDY::FormShow() {
     rows_->ShowInGrid(qv::ui::kPixelsPerInch, parkedRows_);
     foot_->Attach(parkedLines_[0]);
     for (std::size_t i = 0; i < formulas_.size(); ++i) formulas_[i]->Attach(parkedLines_[i + 1]);
+    ShowTitles();
     edit_.SetFilling(false);
     edit_.ClearModified();
     FhdyTab->SetTabIndex(kTitlesPage);
@@ -377,7 +378,7 @@ void TFHBDY::ShowPage(int page) {
     Printfile->setEnabled(kPages[page].printable);
     const int ppi = PixelsPerInch();
     switch (page) {
-    case kTitlesPage: ShowTitles(); break;
+    case kTitlesPage: break;  // the title controls keep what was typed while other pages were shown
     case kColumnsPage: qv::ShowInGrid(*columns_, ppi, *SzTable); break;
     case kRowsPage: qv::ShowInGrid(*rows_, ppi, *SzTable); break;
     case kFootPage: foot_->Attach(*editorLines_); break;

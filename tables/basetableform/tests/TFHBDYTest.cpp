@@ -10,6 +10,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 
@@ -17,6 +18,8 @@
 #include "controls/richedit/KvlRichEdit.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/find/TKvlFind.h"
+#include "core/find/TKvlReplace.h"
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -183,6 +186,137 @@ TEST_F(TFHBDYTest, ClosingWithAFormulaThatDoesNotCompileStaysOpen) {
     EXPECT_THAT(Said(), ElementsAre("审核公式被修改,存盘吗?", "(1)行:语法检查有错", "审核公式被修改,存盘吗?"));
     EXPECT_FALSE(Exists("FHBRLT.04A"));
     EXPECT_FALSE(Exists("FHBRLTJG.04A"));
+}
+
+TEST_F(TFHBDYTest, FindAndReplaceInTheFormulasRunFromTheCaret) {
+    auto find = qv::ui::NewForm<qv::TKvlFind>();
+    auto replace = qv::ui::NewForm<qv::TKvlReplace>();
+    qv::KvlFind = find.get();
+    qv::KvlReplace = replace.get();
+    Run(1, [&](TFHBDY& f) {
+        ChooseTab(f, TFHBDY::kComputePage);
+        auto& box = Find<qv::KvlRichEdit>(f, "GsBox");
+        box.setPlainText("A(1,1)=A(2,1)\nA(1,2)=A(2,1)+A(2,1)");
+        box.SetCurrentLine(1);
+        dialogs.OnForm("TKvlReplace", [](TForm& r) {
+            qv::test::SetText(r, "KvlFindText", "A(2,1)");
+            qv::test::SetText(r, "KvlReplaceText", "A(3,1)");
+            Click(r, "ReplaceAll");
+        });
+        f.Replace1Click();
+        EXPECT_EQ(box.toPlainText().toStdString(), "A(1,1)=A(2,1)\nA(1,2)=A(3,1)+A(3,1)") << "only from the caret on";
+
+        // Without a find text nothing is replaced (and the loop ends).
+        replace->FindText.clear();
+        f.ReplaceAllInFormulaBox();
+        EXPECT_EQ(box.toPlainText().toStdString(), "A(1,1)=A(2,1)\nA(1,2)=A(3,1)+A(3,1)");
+
+        // One replacement at a time asks.
+        box.SetCurrentLine(0);
+        dialogs.OnForm("TKvlReplace", [](TForm& r) {
+            qv::test::SetText(r, "KvlFindText", "A(2,1)");
+            qv::test::SetText(r, "KvlReplaceText", "B(2,1)");
+            Click(r, "Replace");
+        });
+        dialogs.Answer(qv::ui::mrYes);
+        f.Replace1Click();
+        EXPECT_EQ(box.toPlainText().toStdString(), "A(1,1)=B(2,1)\nA(1,2)=A(3,1)+A(3,1)");
+
+        dialogs.OnForm("TKvlFind", [](TForm& r) {
+            qv::test::SetText(r, "KvlFindText", "zzz");
+            Click(r, "Next");
+        });
+        dialogs.Answer(qv::ui::mrOk);
+        f.Find1Click();
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    qv::KvlFind = nullptr;
+    qv::KvlReplace = nullptr;
+    EXPECT_THAT(Said(), ElementsAre("是否将'A(2,1)'替换为'B(2,1)'?", "已到达文件尾部,没有找到字符串'ZZZ'!", "运算公式被修改,存盘吗?"));
+}
+
+TEST_F(TFHBDYTest, HeaderCommandsMarkThePageAndAbandoningRestoresIt) {
+    Run(1, [&](TFHBDY& f) {
+        ChooseTab(f, TFHBDY::kRowsPage);
+        auto& grid = Find<qv::ParaEditGrid>(f, "SzTable");
+        EXPECT_EQ(Utf8(qv::ui::FromQString(Find<QLabel>(f, "StatusPanel1").text())), " 总页数: 1");
+        EXPECT_TRUE(qv::test::FindControl(f, "PhPanel").isVisible());
+        EXPECT_FALSE(qv::test::FindControl(f, "LK_Panel").isVisible());
+        grid.SetRow(2);
+        Click(f, "Down");
+        EXPECT_EQ(Utf8(grid.GetCells(1, 3)), "  主营");
+        EXPECT_EQ(grid.Row(), 3);
+        EXPECT_EQ(f.EditState().Modified(), TFHBDY::kRowsPage);
+        EXPECT_TRUE(Enabled(f, "Cancle"));
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Cancle");
+        EXPECT_EQ(Utf8(grid.GetCells(1, 2)), "  主营");
+        EXPECT_FALSE(f.EditState().AnyModified());
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+
+        // F7 numbers the rows below the current one on from its number, past rows numbered 0.
+        grid.SetCells(2, 2, "5");
+        grid.SetRow(2);
+        qv::test::SendKey(grid, Qt::Key_F7);
+        EXPECT_EQ(grid.GetCells(2, 3), "6");
+        EXPECT_EQ(grid.GetCells(2, 4), "0");
+        EXPECT_EQ(grid.GetCells(2, 5), "7");
+        EXPECT_EQ(f.EditState().Modified(), TFHBDY::kRowsPage);
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("数据被修改,是否放弃?", "纵表头被修改,存盘吗?"));
+}
+
+TEST_F(TFHBDYTest, ALockedPageTakesNothingAndTheBlankTableWaitsForTheSave) {
+    Run(1, [&](TFHBDY& f) {
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Check");
+        qv::test::SetText(f, "BtBbbh", "X9");
+        ChooseTab(f, TFHBDY::kAuditPage);
+        Click(f, "Getfile");  // no source dialog on a locked page
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "DKBB");
+        ChooseTab(f, TFHBDY::kFootPage);
+        EXPECT_FALSE(Enabled(f, "Printfile"));
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Printfile")), "打表底说明");
+        ChooseTab(f, TFHBDY::kTitlesPage);
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Save");
+        bool previewed = false;
+        dialogs.OnForm("TPreForm", [&](TForm& p) {
+            previewed = true;
+            p.Close();
+        });
+        Click(f, "DKBB");
+        EXPECT_TRUE(previewed);
+    });
+    EXPECT_THAT(Said(), ElementsAre("全部正确", "参数正在修改,不能打印空白表", "确实要存盘吗?"));
+    EXPECT_EQ(Utf8(Record(1).ReportNumber), "X9");
+    EXPECT_EQ(Record(1).ValueA, 1) << "the titles' save keeps the table's numbers";
+    EXPECT_EQ(Record(1).Columns, 3);
+}
+
+TEST_F(TFHBDYTest, BlankTitlesDeleteTheLastTableAndItsFiles) {
+    ASSERT_TRUE(Exists("FHBHBT.04B"));
+    Run(2, [&](TFHBDY& f) {
+        for (const char* name : {"BtZbt", "BtFbt", "BtBbbh"}) qv::test::SetText(f, name, "");
+        qv::test::Find<QComboBox>(f, "BtJedw").setEditText(QString());
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Save");
+        EXPECT_EQ(f.Record(), qv::TableParamRecord{});
+        EXPECT_EQ(Utf8(f.Caption()), "基层报表定义--B.");
+        ChooseTab(f, TFHBDY::kColumnsPage);
+        EXPECT_EQ(f.CurrentPage(), TFHBDY::kTitlesPage) << "nothing left to define but titles";
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "确实要删除吗?"));
+    EXPECT_FALSE(Exists("FHBHBT.04B"));
+    EXPECT_FALSE(Exists("FHBZBT.04B"));
+    EXPECT_EQ(Record(1).MainTitle, Gb("&1年经营情况"));
+    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+    EXPECT_EQ(directory.RecordCount(), 1);
 }
 
 TEST_F(TFHBDYTest, TheMainWindowsEntryOpensTheForm) {
