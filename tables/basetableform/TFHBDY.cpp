@@ -338,27 +338,31 @@ void TFHBDY::FhdyTabChanging(bool& allowChange) {
     FhdyTab->SetImage(page, 0);
 }
 
+void TFHBDY::TakeIntoPage(int page) {
+    switch (page) {
+    case kColumnsPage: columns_->ReadGrid(); break;
+    case kRowsPage: rows_->ReadGrid(); break;
+    case kFootPage: foot_->ReadEditor(); break;
+    case kAuditPage:
+    case kComputePage:
+    case kInterAuditPage:
+    case kInterComputePage: FormulaPage(page)->ReadEditor(); break;
+    default: break;
+    }
+}
+
 void TFHBDY::TakePage(int page) {
+    TakeIntoPage(page);
     const bool filling = edit_.Filling();
     edit_.SetFilling(true);
     switch (page) {
-    case kColumnsPage:
-        columns_->ReadGrid();
-        columns_->ShowInGrid(qv::ui::kPixelsPerInch, parkedColumns_);
-        break;
-    case kRowsPage:
-        rows_->ReadGrid();
-        rows_->ShowInGrid(qv::ui::kPixelsPerInch, parkedRows_);
-        break;
-    case kFootPage:
-        foot_->ReadEditor();
-        foot_->Attach(parkedLines_[0]);
-        break;
+    case kColumnsPage: columns_->ShowInGrid(qv::ui::kPixelsPerInch, parkedColumns_); break;
+    case kRowsPage: rows_->ShowInGrid(qv::ui::kPixelsPerInch, parkedRows_); break;
+    case kFootPage: foot_->Attach(parkedLines_[0]); break;
     case kAuditPage:
     case kComputePage:
     case kInterAuditPage:
     case kInterComputePage:
-        FormulaPage(page)->ReadEditor();
         FormulaPage(page)->Attach(parkedLines_[static_cast<std::size_t>(page - kAuditPage + 1)]);
         break;
     default: break;
@@ -453,18 +457,20 @@ void TFHBDY::ShowTitles() {
     BtXbt->setCurrentIndex(record_.Type == 'N' ? 1 : 0);
 }
 
-void TFHBDY::ReadTitles() {
+void TFHBDY::ReadTitles() { ReadTitlesInto(record_); }
+
+void TFHBDY::ReadTitlesInto(qv::TableParamRecord& record) const {
     auto cut = [](std::string text, int width) { return qv::text::CutAt(text, width - 1); };
-    record_.MainTitle = cut(titleRules_[0]->Text(), qv::TableParamRecord::kMainTitleWidth);
-    record_.Subtitle = cut(titleRules_[1]->Text(), qv::TableParamRecord::kSubtitleWidth);
-    record_.ReportNumber = cut(titleRules_[2]->Text(), qv::TableParamRecord::kReportNumberWidth);
-    record_.MoneyUnit = cut(titleRules_[3]->Text(), qv::TableParamRecord::kMoneyUnitWidth);
-    if (qv::TitlesBlank(record_)) {
-        record_ = {};  // the table goes when this is saved
+    record.MainTitle = cut(titleRules_[0]->Text(), qv::TableParamRecord::kMainTitleWidth);
+    record.Subtitle = cut(titleRules_[1]->Text(), qv::TableParamRecord::kSubtitleWidth);
+    record.ReportNumber = cut(titleRules_[2]->Text(), qv::TableParamRecord::kReportNumberWidth);
+    record.MoneyUnit = cut(titleRules_[3]->Text(), qv::TableParamRecord::kMoneyUnitWidth);
+    if (qv::TitlesBlank(record)) {
+        record = {};  // the table goes when this is saved
         return;
     }
-    record_.Structure = kStructureLetters[std::clamp(BtBbjg->currentIndex(), 0, 3)];
-    record_.Type = BtXbt->currentIndex() == 1 ? 'N' : 'Y';
+    record.Structure = kStructureLetters[std::clamp(BtBbjg->currentIndex(), 0, 3)];
+    record.Type = BtXbt->currentIndex() == 1 ? 'N' : 'Y';
 }
 
 qv::FH_GS* TFHBDY::FormulaPage(int page) const {

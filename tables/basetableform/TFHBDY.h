@@ -123,6 +123,9 @@ private:
     // that a later save of that page reads what it held and not what the shared grid or editor
     // shows by then.
     void TakePage(int page);
+    // The page's content into its object, which stays on the controls.
+    void TakeIntoPage(int page);
+    void ReadTitlesInto(qv::TableParamRecord& record) const;
     void ShowPage(int page);
     void HidePageControls();
     // Writes page p; the answer PageEditState::SavePage expects.

@@ -15,6 +15,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "printing/defprintform/TCSPreForm.h"
 #include "printing/preview/TPreForm.h"
 #include "tables/basetableform/TFHBDY.h"
 #include "tables/basetables/BaseTableDirectory.h"
@@ -223,7 +224,40 @@ void TFHBDY::DKBBClick() {
 }
 
 void TFHBDY::PrintfileClick() {
-    // The definition print form comes with its own change.
+    const int page = CurrentPage();
+    TakeIntoPage(page);
+    auto print = qv::ui::NewForm<TCSPreForm>();
+    const std::span<const qv::HeaderColumnItem> noColumns;
+    const std::span<const qv::HeaderRowItem> noRows;
+    switch (page) {
+    case kTitlesPage: {
+        // The whole definition as it stands on the pages, saved or not.
+        qv::TableParamRecord titles = record_;
+        ReadTitlesInto(titles);
+        const FormulaLines audit = formulas_[0]->SourceLines();
+        const FormulaLines compute = formulas_[1]->SourceLines();
+        print->PrintTableDefinition(columns_->Items(), titles, rows_->Items(), &audit, &compute, nullptr, nullptr);
+        break;
+    }
+    case kColumnsPage: print->PrintTableDefinition(columns_->Items(), record_, noRows, nullptr, nullptr, nullptr, nullptr); break;
+    case kRowsPage: print->PrintTableDefinition(noColumns, record_, rows_->Items(), nullptr, nullptr, nullptr, nullptr); break;
+    case kFootPage: break;  // the foot text is not printed here
+    case kAuditPage:
+    case kComputePage: {
+        const FormulaLines lines = FormulaPage(page)->SourceLines();
+        print->PrintTableDefinition(noColumns, record_, noRows, page == kAuditPage ? &lines : nullptr,
+                                    page == kComputePage ? &lines : nullptr, nullptr, nullptr);
+        break;
+    }
+    default: {
+        const FormulaLines lines = FormulaPage(page)->SourceLines();
+        qv::TableParamRecord titled;
+        titled.MainTitle = Gb(page == kInterAuditPage ? "分户报表表间审核公式" : "分户报表表间运算公式");
+        print->PrintTableDefinition(noColumns, titled, noRows, nullptr, nullptr, page == kInterAuditPage ? &lines : nullptr,
+                                    page == kInterComputePage ? &lines : nullptr);
+        break;
+    }
+    }
 }
 
 }  // namespace orvenda

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -18,12 +19,15 @@
 #include "controls/richedit/KvlRichEdit.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "platform/print/SharedPrinter.h"
+#include "testing/PdfText.h"
 #include "core/find/TKvlFind.h"
 #include "core/find/TKvlReplace.h"
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "printing/defprintform/TCSPreForm.h"
 #include "tables/basetableform/TFHBDY.h"
 #include "tables/basetables/CellNumbering.h"
 #include "testing/MachineRoot.h"
@@ -317,6 +321,33 @@ TEST_F(TFHBDYTest, BlankTitlesDeleteTheLastTableAndItsFiles) {
     EXPECT_EQ(Record(1).MainTitle, Gb("&1年经营情况"));
     qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
     EXPECT_EQ(directory.RecordCount(), 1);
+}
+
+TEST_F(TFHBDYTest, TheWholeDefinitionIsPrintedAsThePagesHoldIt) {
+    const std::filesystem::path pdf = machine.Root() / "definition.pdf";
+    QPrinter& printer = qv::print::SharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    Run(1, [&](TFHBDY& f) {
+        ChooseTab(f, TFHBDY::kAuditPage);
+        Find<qv::KvlRichEdit>(f, "GsBox").setPlainText("A(1,1)>=A(2,1)");
+        ChooseTab(f, TFHBDY::kTitlesPage);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Printfile")), "打全部参数");
+        dialogs.OnForm("TCSPreForm", [](TForm& p) {
+            dynamic_cast<TCSPreForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(f, "Printfile");
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    const std::string all = qv::test::PdfText(pdf);
+    for (const char* text : {"经营情况", "横表头", "户数", "纵表头", "主营", "审核公式", "A(1,1)>=A(2,1)"}) {
+        EXPECT_NE(all.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(all.find("表间"), std::string::npos);
+    EXPECT_FALSE(Exists("FHBRLT.04A")) << "printing saves nothing";
 }
 
 TEST_F(TFHBDYTest, TheMainWindowsEntryOpensTheForm) {
