@@ -350,6 +350,34 @@ TEST_F(TFHBDYTest, TheWholeDefinitionIsPrintedAsThePagesHoldIt) {
     EXPECT_FALSE(Exists("FHBRLT.04A")) << "printing saves nothing";
 }
 
+TEST_F(TFHBDYTest, AHeaderModifiedAndLeftIsSavedOnClosingAsItWasTyped) {
+    WritePara("FHBCMPJG.04B", "[#010]=[#011]\r\n");
+    Run(1, [&](TFHBDY& f) {
+        ChooseTab(f, TFHBDY::kColumnsPage);
+        auto& grid = Find<qv::ParaEditGrid>(f, "SzTable");
+        grid.FocusCell(1, 4, true);
+        QTest::keyClicks(QApplication::focusWidget(), "X");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.EditState().Modified(), TFHBDY::kColumnsPage);
+        // The vertical header now fills the same grid; the columns wait on their own.
+        ChooseTab(f, TFHBDY::kRowsPage);
+        EXPECT_EQ(PanelText(f), "横表头正在修改,不能编辑!");
+        EXPECT_FALSE(qv::test::FindControl(f, "PhPanel").isVisible() && Enabled(f, "PHH"));
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("横表头被修改,存盘吗?")) << "the same size: nothing renumbered, nothing to say";
+    std::vector<qv::HeaderColumnItem> items;
+    qv::r_open header("FHBHBT.04A", qv::Context().ParaFolder, qv::kAccessRead);
+    ASSERT_EQ(header.RecordCount(), 6);
+    std::vector<std::uint8_t> bytes(qv::kHeaderColumnItemLength);
+    ASSERT_EQ(header.ReadRecord(4, bytes.data()), qv::kHeaderColumnItemLength);
+    EXPECT_EQ(Utf8(qv::HeaderColumnItem::Decode(bytes.data()).Caption), "X") << "not the row shown in the grid at the end";
+    EXPECT_EQ(Record(2).ValueA, 10);
+    EXPECT_EQ(machine.ReadFile(Para("FHBCMPJG.04B")), "[#010]=[#011]\r\n");
+}
+
 TEST_F(TFHBDYTest, TheMainWindowsEntryOpensTheForm) {
     RegisterBaseTableDefinition();
     ASSERT_TRUE(static_cast<bool>(qv::orvenda::Forms().EditBaseTable));
