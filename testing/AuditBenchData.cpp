@@ -48,7 +48,7 @@ std::string MainCode(int enterprise) {
     return code;
 }
 
-Audit::Audit(std::mt19937& random) {
+Audit::Audit(std::mt19937& random, bool codeChecks) {
     std::uniform_int_distribution<int> value(1, kValueFields);
     auto pick = [&] { return Check{value(random), value(random), value(random), value(random)}; };
     auto ref = [](int n, const char* qualifier = "") { return "[#" + std::to_string(n) + qualifier + "]"; };
@@ -77,12 +77,16 @@ Audit::Audit(std::mt19937& random) {
         const Check r = pick();
         ratios.push_back(r);
         texts.push_back(ref(r.a) + "|" + ref(r.b) + "|\x02|[2]|<|" + ref(r.c) + "|[0]|\x05|\x0e");
+        if (codeChecks) {
+            // L$(Z2,2) <> "33" OR A(a) >= 0: units of region 33 must not report negatives
+            const Check z = pick();
+            codes.push_back(z);
+            texts.push_back("[L$(Z2,2)]|[\"33\"]|\x04|" + ref(z.a) + "|[0]|\x05|\x0f");
+        }
     }
 }
 
-namespace {
-
-void FillValues(std::vector<std::uint8_t>& record, const std::vector<FieldDescriptor>& fields, std::mt19937& random) {
+void FillValues(std::span<std::uint8_t> record, const std::vector<FieldDescriptor>& fields, std::mt19937& random) {
     std::uniform_int_distribution<int> cents(-100000, 10000000);
     std::uniform_int_distribution<int> zero(0, 9);
     for (int i = 1; i <= kValueFields; ++i) {
@@ -90,23 +94,56 @@ void FillValues(std::vector<std::uint8_t>& record, const std::vector<FieldDescri
     }
 }
 
-}  // namespace
-
-BenchData::BenchData() : fields(Layout()) {
-    std::string pattern = (fs::temp_directory_path() / "qv-audit-bench-XXXXXX").string();
+BenchRoot::BenchRoot(std::string_view prefix) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::abort();
     }
-    root_ = pattern;
-    ::setenv("QV_MACHINE", root_.c_str(), 1);
-    fs::create_directories(root_ / "C" / "BENCH");
+    path_ = pattern;
+    ::setenv("QV_MACHINE", path_.c_str(), 1);
+    fs::create_directories(path_ / "C" / "BENCH");
     files::DriveTable::Instance().Reload();
     Context().DataFolder = std::string(kFolder);
     Context().ParaFolder = std::string(kFolder);
     Context().CurrentYearText = "2004";
     Context().CurrentTask.Year = "2004";
     Context().CurrentPeriod = 3;
+}
 
+BenchRoot::~BenchRoot() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void WriteBenchDatabase(std::string_view name, const std::vector<FieldDescriptor>& fields,
+                        const std::function<bool(int enterprise, std::span<std::uint8_t> record)>& fill) {
+    const std::size_t length = fields.back().Last;
+    r_open file(name, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length), kFolder);
+    std::vector<FieldDescriptor> written(fields);  // the writer takes them unconst
+    if (!file.IsOpen() || file.WriteFields(static_cast<int>(written.size()), written.data()) <= 0) {
+        std::abort();
+    }
+    file.SetUserInt(kDatabaseCodeFieldsUserInt, kCodeFields);
+    constexpr int kBlock = 500;
+    std::vector<std::uint8_t> block(length * kBlock);
+    std::int32_t stored = 0;
+    int held = 0;
+    for (int e = 0; e < kEnterprises; ++e) {
+        if (fill(e, std::span<std::uint8_t>(block.data() + static_cast<std::size_t>(held) * length, length))) {
+            ++held;
+        }
+        if (held > 0 && (held == kBlock || e == kEnterprises - 1)) {
+            if (file.WriteRecords(stored + 1, block.data(), held) != held) {
+                std::abort();
+            }
+            stored += held;
+            held = 0;
+        }
+    }
+    file.Close();
+}
+
+BenchData::BenchData() : fields(Layout()), root_("qv-audit-bench") {
     std::mt19937 random(20040301);
     audit = std::make_unique<Audit>(random);
     const std::size_t length = fields.back().Last;
@@ -119,10 +156,7 @@ BenchData::BenchData() : fields(Layout()) {
     WriteDatabase(previous, 7);
 }
 
-BenchData::~BenchData() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
+BenchData::~BenchData() = default;
 
 const std::vector<std::uint8_t>& BenchData::Record(int i) {
     const std::vector<std::uint8_t>& stored = pool_[static_cast<std::size_t>(i % kPool)];
@@ -134,26 +168,12 @@ const std::vector<std::uint8_t>& BenchData::Record(int i) {
 void BenchData::WriteCurrentPeriod() { WriteDatabase(kCurrentName, 0); }
 
 void BenchData::WriteDatabase(std::string_view name, int shift) {
-    const std::size_t length = fields.back().Last;
-    r_open file(name, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length), kFolder);
-    if (!file.IsOpen() || file.WriteFields(static_cast<int>(fields.size()), fields.data()) <= 0) {
-        std::abort();
-    }
-    file.SetUserInt(kDatabaseCodeFieldsUserInt, kCodeFields);
-    constexpr int kBlock = 500;
-    std::vector<std::uint8_t> block(length * kBlock);
-    for (int first = 0; first < kEnterprises; first += kBlock) {
-        for (int j = 0; j < kBlock; ++j) {
-            std::span<std::uint8_t> record(block.data() + j * length, length);
-            const auto& source = pool_[static_cast<std::size_t>((first + j + shift) % kPool)];
-            std::copy(source.begin(), source.end(), record.begin());
-            le::PutText(record.data(), 9, MainCode(first + j));
-        }
-        if (file.WriteRecords(first + 1, block.data(), kBlock) != kBlock) {
-            std::abort();
-        }
-    }
-    file.Close();
+    WriteBenchDatabase(name, fields, [&](int e, std::span<std::uint8_t> record) {
+        const auto& source = pool_[static_cast<std::size_t>((e + shift) % kPool)];
+        std::copy(source.begin(), source.end(), record.begin());
+        le::PutText(record.data(), 9, MainCode(e));
+        return true;
+    });
 }
 
 BenchData& Data() {

@@ -4,12 +4,15 @@
 // of 1024 distinct records, each with its own main code; the previous period's database of the
 // same enterprises; and 60 typical audit formulas in compiled form (sums, comparisons, IF, ABS, a
 // previous-period operand, ratios). Everything lives in a temporary machine root made for the
-// run and removed after it.
+// run and removed after it. The layout, the formulas, the root and the database writer also serve
+// the evaluator benchmark, which draws every enterprise's record apart.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +45,35 @@ struct Check {
 };
 
 struct Audit {
-    std::vector<Check> sums, comparisons, conditions, differences, previous, ratios;
+    std::vector<Check> sums, comparisons, conditions, differences, previous, ratios, codes;
     std::vector<std::string> texts;  // compiled, in the order made: one of each kind in turn
 
-    explicit Audit(std::mt19937& random);
+    // With `codeChecks`, a seventh kind: L$(Z2,2) <> "33" OR A(a) >= 0.
+    explicit Audit(std::mt19937& random, bool codeChecks = false);
 };
+
+// Random values into the value fields of `record` (a tenth of them 0).
+void FillValues(std::span<std::uint8_t> record, const std::vector<FieldDescriptor>& fields, std::mt19937& random);
+
+// A temporary machine root made for a run (current task year 2004, period 3, data and parameter
+// folders at kFolder), removed with it.
+class BenchRoot {
+public:
+    explicit BenchRoot(std::string_view prefix);
+    ~BenchRoot();
+    BenchRoot(const BenchRoot&) = delete;
+    BenchRoot& operator=(const BenchRoot&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes database `name` at kFolder in `fields`' layout (header user integer 2 = kCodeFields):
+// for every enterprise in order, `fill` makes its record in place, or returns false to leave it out.
+void WriteBenchDatabase(std::string_view name, const std::vector<FieldDescriptor>& fields,
+                        const std::function<bool(int enterprise, std::span<std::uint8_t> record)>& fill);
 
 // A temporary machine root (current task year 2004, period 3, folders at kFolder) with the
 // previous period's database of every enterprise.
@@ -65,7 +92,7 @@ public:
     // gives it, header user integer 2 = kCodeFields.
     void WriteCurrentPeriod();
 
-    const std::filesystem::path& Root() const { return root_; }
+    const std::filesystem::path& Root() const { return root_.Path(); }
 
     std::vector<FieldDescriptor> fields;
     std::unique_ptr<Audit> audit;
@@ -74,7 +101,7 @@ private:
     // Writes `name` with enterprise i's record drawn from pool entry (i + shift) % kPool.
     void WriteDatabase(std::string_view name, int shift);
 
-    std::filesystem::path root_;
+    BenchRoot root_;
     std::vector<std::vector<std::uint8_t>> pool_;
     std::vector<std::uint8_t> current_;
 };

@@ -9,161 +9,60 @@
 // Run by hand:  qv_evaluator_bench  (the databases live in a temporary machine root made for
 // the run and removed after it).
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
-#include "core/layout/FieldValue.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
-#include "platform/files/DriveTable.h"
+#include "testing/AuditBenchData.h"
 
 namespace qv {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace bench;
 
-constexpr int kEnterprises = 100'000;
-constexpr int kValueFields = 400;
-constexpr int kCodeFields = 2;
-constexpr int kFirstValue = kCodeFields + 1;
-constexpr int kPerKind = 10;
 constexpr int kKinds = 7;
-constexpr int kFormulas = kKinds * kPerKind;
+constexpr int kEvaluatorFormulas = kKinds * kPerKind;
 constexpr int kMissingEvery = 50;  // enterprises not in the previous period
-constexpr std::string_view kFolder = "C:\\BENCH\\";
-constexpr std::string_view kCurrentName = "AUDIT.043";
-
-std::vector<FieldDescriptor> Layout() {
-    std::vector<FieldDescriptor> fields;
-    std::uint16_t next = 1;
-    auto add = [&](std::string_view name, std::uint8_t type, int width) {
-        FieldDescriptor field;
-        field.SetName(name);
-        field.Type = type;
-        field.Width = static_cast<std::int16_t>(width);
-        field.Decimals = type == kFieldText ? 0 : 2;
-        field.First = next;
-        next = static_cast<std::uint16_t>(next + FieldByteCount(type, width));
-        field.Last = static_cast<std::uint16_t>(next - 1);
-        fields.push_back(field);
-    };
-    add("Z1", kFieldText, 8);
-    add("Z2", kFieldText, 8);
-    for (int i = 1; i <= kValueFields; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%03d", i);
-        add(name, i % 4 == 0 ? kFieldDouble : kFieldScaled32, 12);  // as rows of whole numbers and of doubles
-    }
-    return fields;
-}
-
-std::string MainCode(int enterprise) {
-    char code[12];
-    std::snprintf(code, sizeof code, "E%07d", enterprise);
-    return code;
-}
-
-// The formulas, by kind, each with its value numbers.
-struct Check {
-    int a, b, c, d;
-};
-
-struct Audit {
-    std::vector<Check> sums, comparisons, conditions, differences, previous, ratios, codes;
-    std::vector<std::string> texts;
-
-    explicit Audit(std::mt19937& random) {
-        std::uniform_int_distribution<int> value(1, kValueFields);
-        auto pick = [&] { return Check{value(random), value(random), value(random), value(random)}; };
-        auto ref = [](int n, const char* qualifier = "") { return "[#" + std::to_string(n) + qualifier + "]"; };
-        for (int i = 0; i < kPerKind; ++i) {
-            // A(t) = A(a) + A(b) + A(c)
-            const Check s = pick();
-            sums.push_back(s);
-            texts.push_back(ref(s.d) + "|" + ref(s.a) + "|" + ref(s.b) + "|+|" + ref(s.c) + "|+|=");
-            // A(a) >= A(b)
-            const Check c = pick();
-            comparisons.push_back(c);
-            texts.push_back(ref(c.a) + "|" + ref(c.b) + "|\x05");
-            // IF A(a) > 0 THEN A(b) > 0 ELSE A(b) = 0
-            const Check f = pick();
-            conditions.push_back(f);
-            texts.push_back(ref(f.a) + "|[0]|>||\x13|" + ref(f.b) + "|[0]|>|\x14|" + ref(f.b) + "|[0]|=|\x15");
-            // ABS(A(a) - A(b)) <= 50000
-            const Check d = pick();
-            differences.push_back(d);
-            texts.push_back(ref(d.a) + "|" + ref(d.b) + "|-|\x11|[50000]|\x06");
-            // A(a) >= A-1(a) * 0.5
-            const Check p = pick();
-            previous.push_back(p);
-            texts.push_back(ref(p.a) + "|" + ref(p.a, ".-1") + "|[0.5]|\x01|\x05");
-            // A(a) / A(b) < 2 AND A(c) >= 0
-            const Check r = pick();
-            ratios.push_back(r);
-            texts.push_back(ref(r.a) + "|" + ref(r.b) + "|\x02|[2]|<|" + ref(r.c) + "|[0]|\x05|\x0e");
-            // L$(Z2,2) <> "33" OR A(a) >= 0: units of region 33 must not report negatives
-            const Check z = pick();
-            codes.push_back(z);
-            texts.push_back("[L$(Z2,2)]|[\"33\"]|\x04|" + ref(z.a) + "|[0]|\x05|\x0f");
-        }
-    }
-};
 
 // A record of enterprise `e` with random values and a region code.
-void FillRecord(std::uint8_t* record, int e, const std::vector<FieldDescriptor>& fields, std::mt19937& random) {
-    std::uniform_int_distribution<int> cents(-100000, 10000000);
-    std::uniform_int_distribution<int> zero(0, 9);
+void FillRecord(std::span<std::uint8_t> record, int e, const std::vector<FieldDescriptor>& fields,
+                std::mt19937& random) {
     std::uniform_int_distribution<int> region(11, 65);
-    const std::span<std::uint8_t> bytes(record, fields.back().Last);
-    std::fill(bytes.begin(), bytes.end(), 0);
-    le::PutText(record, 8, MainCode(e));
-    le::PutText(record + 8, 8, std::to_string(region(random)) + "0102");
-    for (int i = 1; i <= kValueFields; ++i) {
-        SetFieldValue(kCodeFields + i, zero(random) == 0 ? 0.0 : cents(random) / 100.0, fields, bytes);
-    }
+    std::fill(record.begin(), record.end(), 0);
+    le::PutText(record.data(), 8, MainCode(e));
+    le::PutText(record.data() + 8, 8, std::to_string(region(random)) + "0102");
+    FillValues(record, fields, random);
 }
 
-// A temporary machine root with the current and the previous period's databases.
-class BenchData {
+// The audit benchmarks' layout and formulas (with the code checks) in their own machine root, the
+// current and the previous period's databases each drawn record by record.
+class EvaluatorData {
 public:
-    BenchData() : fields(Layout()) {
-        std::string pattern = (fs::temp_directory_path() / "qv-evaluator-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        root_ = pattern;
-        ::setenv("QV_MACHINE", root_.c_str(), 1);
-        fs::create_directories(root_ / "C" / "BENCH");
-        files::DriveTable::Instance().Reload();
-        Context().DataFolder = std::string(kFolder);
-        Context().CurrentYearText = "2004";
-        Context().CurrentTask.Year = "2004";
-        Context().CurrentPeriod = 3;
-
+    EvaluatorData() : fields(Layout()), root_("qv-evaluator-bench") {
         std::mt19937 random(20040301);
-        audit = std::make_unique<Audit>(random);
+        audit = std::make_unique<Audit>(random, true);
         std::string previous(kCurrentName);
         previous.back() = '2';
-        Write(kCurrentName, 0, random);
-        Write(previous, kMissingEvery, random);
-    }
-    ~BenchData() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        WriteBenchDatabase(kCurrentName, fields, [&](int e, std::span<std::uint8_t> record) {
+            FillRecord(record, e, fields, random);
+            return true;
+        });
+        WriteBenchDatabase(previous, fields, [&](int e, std::span<std::uint8_t> record) {
+            if (e % kMissingEvery == kMissingEvery - 1) return false;
+            FillRecord(record, e, fields, random);
+            return true;
+        });
     }
 
     std::size_t Length() const { return fields.back().Last; }
@@ -172,38 +71,11 @@ public:
     std::unique_ptr<Audit> audit;
 
 private:
-    // Every enterprise in main-code order; with `missingEvery`, every such one left out.
-    void Write(std::string_view name, int missingEvery, std::mt19937& random) {
-        const std::size_t length = Length();
-        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length), kFolder);
-        if (!file.IsOpen() || file.WriteFields(static_cast<int>(fields.size()), fields.data()) <= 0) {
-            std::abort();
-        }
-        constexpr int kBlock = 500;
-        std::vector<std::uint8_t> block(length * kBlock);
-        std::int32_t written = 0;
-        int held = 0;
-        for (int e = 0; e < kEnterprises; ++e) {
-            if (missingEvery > 0 && e % missingEvery == missingEvery - 1) {
-                continue;
-            }
-            FillRecord(block.data() + static_cast<std::size_t>(held) * length, e, fields, random);
-            if (++held == kBlock || e == kEnterprises - 1) {
-                if (file.WriteRecords(written + 1, block.data(), held) != held) {
-                    std::abort();
-                }
-                written += held;
-                held = 0;
-            }
-        }
-        file.Close();
-    }
-
-    fs::path root_;
+    BenchRoot root_;
 };
 
-BenchData& Data() {
-    static BenchData data;
+EvaluatorData& Bench() {
+    static EvaluatorData data;
     return data;
 }
 
@@ -252,7 +124,7 @@ void Keep(Way way, double whole, double formulas, std::int64_t pairs, std::int64
 // back to back) and adds to the formulas' time and the failed checks.
 template <typename PerBlock>
 void Pass(Way way, PerBlock&& perBlock) {
-    BenchData& data = Data();
+    EvaluatorData& data = Bench();
     const std::size_t length = data.Length();
     std::vector<std::uint8_t> block(length * kBlockLanes);
     const auto start = Clock::now();
@@ -271,12 +143,12 @@ void Pass(Way way, PerBlock&& perBlock) {
 
 void Count(benchmark::State& state) {
     state.counters["evaluations/s"] =
-        benchmark::Counter(static_cast<double>(kEnterprises) * kFormulas, benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(static_cast<double>(kEnterprises) * kEvaluatorFormulas, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The decoded programs, and the bound formulas, one record at a time.
 void BM_ByRecord(benchmark::State& state) {
-    BenchData& data = Data();
+    EvaluatorData& data = Bench();
     const bool bind = state.range(0) != 0;
     const int last = static_cast<int>(data.fields.size());
     for (auto _ : state) {
@@ -315,7 +187,7 @@ void BM_ByRecord(benchmark::State& state) {
 
 // The bound formulas by blocks of records.
 void BM_ByBlock(benchmark::State& state) {
-    BenchData& data = Data();
+    EvaluatorData& data = Bench();
     const int last = static_cast<int>(data.fields.size());
     for (auto _ : state) {
         BdsQz bdsqz;
@@ -350,7 +222,7 @@ void BM_ByBlock(benchmark::State& state) {
 
 // The hand-written audit: the same formulas as C++ over the same records.
 void BM_HandWritten(benchmark::State& state) {
-    BenchData& data = Data();
+    EvaluatorData& data = Bench();
     const Audit& audit = *data.audit;
     const std::vector<FieldDescriptor>& fields = data.fields;
     for (auto _ : state) {
@@ -424,9 +296,9 @@ int main(int argc, char** argv) {
     // The formulas alone were clocked around each record or block: take the clock's own time out.
     const double pair = ClockPairSeconds();
     const auto alone = [&](const Figures& figures) { return figures.Formulas - figures.ClockPairs * pair; };
-    const double work = static_cast<double>(kEnterprises) * kFormulas;
+    const double work = static_cast<double>(kEnterprises) * kEvaluatorFormulas;
     std::printf("\nrecords x formulas per second (best pass, %d x %d), and the ratio to hand-written:\n",
-                kEnterprises, kFormulas);
+                kEnterprises, kEvaluatorFormulas);
     std::printf("  %-30s %14s %7s %14s %7s  %s\n", "", "whole pass", "ratio", "formulas alone", "ratio",
                 "failed checks");
     for (int way = 0; way < kWays; ++way) {
