@@ -114,24 +114,33 @@ void TablePages::PreparePrintJob() {
     FitPageGeometry(Canvas(), options.bodyFont, {g.widest, options.leftBlankCharacters, options.topBlankRows}, g);
 }
 
-void TablePages::RenderPages(int first, int last) {
+void TablePages::BeginDocument() {
     qv::print::PrintCanvas& canvas = Canvas();
     recordRow_ = 0;
     canvas.BeginDoc();
     if (canvas.PenWidth() == 0) canvas.SetPenWidth(1);
     geometry.y = geometry.topEdge;
     UseBodyFont();
+}
+
+void TablePages::DrawNumberedPage(int number, bool& drawn) {
+    qv::print::PrintCanvas& canvas = Canvas();
+    if (drawn) {
+        geometry.y = geometry.topEdge;
+        if (canvas.PenWidth() < 1) canvas.SetPenWidth(1);
+        canvas.NewPage();
+    }
+    drawn = true;
+    pageNumber = number;
+    DrawPage();
+}
+
+void TablePages::RenderPages(int first, int last) {
+    qv::print::PrintCanvas& canvas = Canvas();
+    BeginDocument();
     bool drawn = false;
     auto draw = [&](int number) {
-        if (number < first || number > last) return;
-        if (drawn) {
-            geometry.y = geometry.topEdge;
-            if (canvas.PenWidth() < 1) canvas.SetPenWidth(1);
-            canvas.NewPage();
-        }
-        drawn = true;
-        pageNumber = number;
-        DrawPage();
+        if (number >= first && number <= last) DrawNumberedPage(number, drawn);
     };
     const int columnPageCount = ColumnPageCount();
     if (rows.empty() && rowsPerPage > 0) {
@@ -160,6 +169,26 @@ void TablePages::RenderPages(int first, int last) {
         }
     }
     canvas.EndDoc();
+}
+
+void TablePages::RenderUnitPages(int first, int last, const std::function<void(int unitPage)>& fill) {
+    BeginDocument();
+    bool drawn = false;
+    const int blocks = static_cast<int>(rowBlocks.size());
+    for (int u = 0; u < unitPages; ++u) {
+        if ((u + 1) * blocks < first || u * blocks + 1 > last) continue;
+        bool filled = false;
+        for (int b = 0; b < blocks; ++b) {
+            const int number = u * blocks + b + 1;
+            if (number < first || number > last) continue;
+            if (!filled) fill(u);
+            filled = true;
+            currentColumnPage = 0;
+            currentRowBlock = b;
+            DrawNumberedPage(number, drawn);
+        }
+    }
+    Canvas().EndDoc();
 }
 
 std::vector<HeaderTreeEntry> TablePages::PageEntries(std::vector<int>& itemOfEntry) {

@@ -5,6 +5,7 @@
 // Plain C++: it draws on a PrintCanvas, which the preview form gives over its page canvas.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ public:
     std::span<const std::uint8_t> unitRecord;
     std::span<const qv::FieldDescriptor> unitFields;
     int rowsPerPage = 0;         // data files without row items
+    // Tables whose units stand side by side as columns (worksheets, C-type tables): the pages
+    // of units, counted in place of the column pages; 0 for every other table.
+    int unitPages = 0;
     int recordCount = 0;         // the data file's record count (15 for a blank form)
     int firstDataColumnOffset = 0;
     std::string yearText;        // for the title macros
@@ -92,12 +96,16 @@ public:
     int ColumnPageCount() const { return static_cast<int>(columnPages.size()); }
     // Row pages: the row blocks, or the pages of rowsPerPage records without row items.
     int RowPageCount() const;
-    int TotalPages() const { return ColumnPageCount() * RowPageCount(); }
+    int TotalPages() const { return (unitPages > 0 ? unitPages : ColumnPageCount()) * RowPageCount(); }
 
     // The geometry for the current table and fonts; the set-up page is discarded.
     void PreparePrintJob();
     // Opens a document, draws pages first..last (from 1) and closes it.
     virtual void RenderPages(int first, int last);
+    // The same for a table of unit pages: every row block of unit page u (from 0) before the
+    // next unit page, on column page 0; `fill` (u) runs once before the first page of u that is
+    // drawn, so that only the pages in the range are filled.
+    void RenderUnitPages(int first, int last, const std::function<void(int unitPage)>& fill);
     int DrawPage();
     int DrawTitleBlock(int w);
     int DrawUnitTitleBlock(int w);
@@ -120,6 +128,10 @@ protected:
     std::vector<HeaderTreeEntry> PageEntries(std::vector<int>& itemOfEntry);
 
 private:
+    // Opens the document with the pen and body font set and y at the top.
+    void BeginDocument();
+    // Draws page `number`, on a new page when one was drawn before.
+    void DrawNumberedPage(int number, bool& drawn);
     void UseBodyFont();
     void DrawSecrecyMark(int w);
     int DrawCentredTitle(const std::string& text, const qv::print::PrintFont& font, int w);

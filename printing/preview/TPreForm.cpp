@@ -151,6 +151,7 @@ void TPreForm::BuildControls() {
     auto spin = [&](const char* editName, const char* spinName, const char* label, qv::TMultiBaseEdit*& edit,
                     qv::TUpDown*& updown) {
         auto* caption = new QLabel(ToQString(Gb(label)), this);
+        caption->setObjectName(QString::fromLatin1(editName) + QStringLiteral("Label"));
         caption->setGeometry(4, y, 70, 24);
         edit = new qv::TMultiBaseEdit(this);
         edit->setObjectName(editName);
@@ -168,6 +169,7 @@ void TPreForm::BuildControls() {
     spin("EnPage", "En_Page", "终 止 页", EnPage, En_Page);
     spin("BEGINNO", "BEGINNO_UD", "起始页码", BEGINNO, BEGINNO_UD);
     spin("COPYS", "COPYS_UD", "打印份数", COPYS, COPYS_UD);
+    PLNumLabel = findChild<QLabel*>(QStringLiteral("PLNumLabel"));
     BEGINNO->setReadOnly(false);
     BEGINNO->setMaxLength(3);
     C_Page->SetMin(1);
@@ -348,6 +350,55 @@ int TPreForm::Entry(const EntryArgs& args) {
     dataFile_.Close();
     p.dataFile = nullptr;
     return 1;
+}
+
+void TPreForm::BeginUnitPages(const qv::TableParamRecord& record, std::span<const qv::HeaderRowItem> rows,
+                              char fallback, std::string_view footPath) {
+    TablePages& p = *pages_;
+    const char letter = record.Structure;
+    const bool laysRows = letter == 'B' || letter == 'K' || letter == 'N' || letter == 'Y';
+    p.record = record;
+    p.rows = rows;
+    p.rowBlocks.clear();
+    qv::LayoutRowPages(rows, laysRows ? letter : fallback, p.rowBlocks);
+    p.footTextPath = std::string(footPath);
+    p.hasUnit = false;
+    p.unitRecord = {};
+    p.unitFields = {};
+    dataFile_.Close();
+    p.dataFile = nullptr;
+    p.dataFields = {};
+    valuesPresent_ = true;
+    p.valuesPresent = true;
+    p.rowsPerPage = 0;
+    p.firstDataColumnOffset = 0;
+}
+
+void TPreForm::AttachUnitPages(std::span<qv::HeaderColumnItem> columns, std::span<const std::vector<double>> values,
+                               int unitPages) {
+    TablePages& p = *pages_;
+    p.columns = columns;
+    p.columnPages.clear();
+    qv::LayoutColumnPages(columns, p.columnPages);
+    p.valueRows = values;
+    p.unitPages = unitPages;
+    totalPages_ = p.TotalPages();
+}
+
+void TPreForm::UnitPagesChanged(int unitsPerPage) {
+    PLNum_UD->SetPosition(unitsPerPage);
+    FollowTotalPages();
+    Canvas().Clear();
+    PreparePrintJob(false);
+    Redraw();
+}
+
+void TPreForm::ShowUnitsPerPage(int most, int position) {
+    PLNum_UD->SetMin(1);
+    PLNum_UD->SetMax(std::max(most, 1));
+    PLNum_UD->SetPosition(position);
+    PLNum_UD->setEnabled(true);
+    PLNumLabel->setText(ToQString(Gb("页单位数")));
 }
 
 void TPreForm::SetPagingMaxima(int total) {
@@ -531,15 +582,19 @@ void TPreForm::PLNum_UDClick() {
     if (perPage <= 0) return;
     pages_->rowsPerPage = perPage;
     totalPages_ = pages_->TotalPages();
+    FollowTotalPages();
+    Redraw();
+}
+
+void TPreForm::FollowTotalPages() {
     Be_Page->SetMax(totalPages_);
     En_Page->SetPosition(1);
     En_Page->SetMax(totalPages_);
     En_Page->SetPosition(totalPages_);
-    if (currentPage_ > totalPages_) currentPage_ = totalPages_;
+    if (currentPage_ > totalPages_) currentPage_ = std::max(totalPages_, 1);
     C_Page->SetMax(totalPages_);
     C_Page->SetPosition(currentPage_);
     for (qv::TUpDown* spin : {C_Page, Be_Page, En_Page}) spin->setEnabled(spin->Max() > 1);
-    Redraw();
 }
 
 void TPreForm::ZBFSChange() { Redraw(); }

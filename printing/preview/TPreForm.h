@@ -19,6 +19,7 @@
 #include "printing/pagelayout/TablePages.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
@@ -113,7 +114,25 @@ protected:
     void FormCreate() override;
     void FormKeyPress(char& key) override;
 
-private:
+    // The page spins follow a new page count: first, last and current page get it as their
+    // maximum, the last page is set to it and a current page beyond it comes back to it.
+    void FollowTotalPages();
+
+    // Tables of unit pages (worksheets, C-type tables): the page layout takes the record, the
+    // row blocks of `rows` (a structure letter that lays out no rows counts as `fallback`) and
+    // the foot text, with values from memory only.
+    void BeginUnitPages(const qv::TableParamRecord& record, std::span<const qv::HeaderRowItem> rows, char fallback,
+                        std::string_view footPath);
+    // The unit pages' columns (laid out into column pages), their value rows and page count.
+    void AttachUnitPages(std::span<qv::HeaderColumnItem> columns, std::span<const std::vector<double>> values,
+                         int unitPages);
+    // After the unit pages were attached again: the spins follow, the job is laid out again
+    // and the current page drawn.
+    void UnitPagesChanged(int unitsPerPage);
+    // The rows-per-page spin counting units per page ("页单位数"): 1 .. most, at `position`.
+    void ShowUnitsPerPage(int most, int position);
+
+    // What the descendants that lay out their own pages (worksheets, C-type tables) share.
     class FormPages;
     enum class Source { Memory, File, Unit };
     struct EntryArgs {
@@ -174,6 +193,7 @@ private:
     QComboBox* JMWZ;
     qv::TMultiBaseEdit* CPage;
     qv::TUpDown* C_Page;
+    QLabel* PLNumLabel;
     qv::TMultiBaseEdit* PLNum;
     qv::TUpDown* PLNum_UD;
     qv::TMultiBaseEdit* BePage;

@@ -13,6 +13,7 @@
 #include "tables/dbmanageform/TDB_GL.h"
 #include "platform/ui/TApplication.h"
 #include "tables/retrievalform/TJSB_GL.h"
+#include "printing/worksheet/TGZBGL.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         orvenda::RegisterDataCollection();
         orvenda::RegisterDatabaseManagement();
         orvenda::RegisterBaseTableDefinition();
+        orvenda::RegisterWorksheets();
         qv::orvenda::StartOrvenda();
     });
 }

@@ -1,0 +1,109 @@
+#include "printing/unitcolumns/CTypeLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "printing/unitcolumns/HeaderItemFiles.h"
+#include "printing/unitcolumns/RecordBlock.h"
+
+namespace orvenda {
+namespace {
+
+std::string Numbered(const char* format, int table) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, table);
+    return name;
+}
+
+void DropBang(std::string& text, std::size_t at) {
+    if (text.size() > at && text[at] == '!') text.erase(at, 1);
+}
+
+}  // namespace
+
+std::string CTypeLayout::RowHeaderName(int table) { return Numbered("CSBZBT.%03d", table); }
+std::string CTypeLayout::ColumnHeaderName(int table) { return Numbered("CSBHBTC.%03d", table); }
+
+CTypeLayout::Refusal CTypeLayout::Build(int table, std::string_view folder, int units) {
+    units_ = std::max(units, 0);
+    ReadRowItemFile(RowHeaderName(table), folder, rows_);
+    for (qv::HeaderRowItem& row : rows_) {
+        if (!row.Caption.empty() && (row.Caption[0] == '#' || row.Caption[0] == '@')) {
+            DropBang(row.Caption, 1);
+        } else {
+            DropBang(row.Caption, 0);
+        }
+    }
+    std::vector<qv::HeaderColumnItem> items;
+    ReadColumnItemFile(ColumnHeaderName(table), folder, items);
+    columns_.clear();
+    labels_ = -1;
+    int w = 2;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        qv::HeaderColumnItem item = items[i];
+        qv::ConvertHeaderItemNumber(item, true);
+        w += item.Width + 2;
+        DropBang(item.Caption, 0);
+        columns_.push_back(std::move(item));
+        if (columns_.back().IsValueColumn()) {
+            labels_ = static_cast<int>(i);
+            break;
+        }
+    }
+    if (rows_.empty()) return Refusal::NoRows;
+    if (labels_ < 0) {
+        labels_ = 0;
+        return Refusal::NoDataColumn;
+    }
+    const int unitWidth = columns_.back().Width + 2;
+    if (unitWidth <= 0 || w > kLineWidth || (kLineWidth - w) / unitWidth < 1) return Refusal::NoRoom;
+    fit_ = std::min((kLineWidth - w) / unitWidth, kUnitColumns);
+
+    qv::HeaderColumnItem model = columns_.back();
+    model.Caption = "  ";
+    model.Layer = 1;
+    model.Dec = 0;
+    columns_.back() = model;
+    columns_.resize(static_cast<std::size_t>(labels_ + kUnitColumns), model);
+
+    unitPages_ = units_ > 0 ? (units_ - 1) / fit_ + 1 : 1;
+    unitsPerPage_ = std::clamp(units_ / unitPages_ + (units_ % unitPages_ != 0 ? 1 : 0), 1, kUnitColumns);
+    return Refusal::None;
+}
+
+void CTypeLayout::SetUnitsPerPage(int n) {
+    unitsPerPage_ = std::clamp(n, 1, std::max(std::min(units_, kUnitColumns), 1));
+    unitPages_ = std::max(units_ / unitsPerPage_ + (units_ % unitsPerPage_ != 0 ? 1 : 0), 1);
+}
+
+bool CTypeResults::RecordsHoldRows(const qv::r_open& file, int rows) {
+    return file.IsOpen() && static_cast<long>(file.RecordLength()) >= CTypeLayout::kNameBytes + 8L * std::max(rows, 0);
+}
+
+void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
+                             std::vector<std::vector<double>>& values) {
+    rows = std::max(rows, 0);
+    count = std::max(count, 0);
+    headings.assign(static_cast<std::size_t>(count), "  ");
+    values.assign(static_cast<std::size_t>(rows), std::vector<double>(static_cast<std::size_t>(count), 0.0));
+    const std::int32_t total = file.IsOpen() ? file.RecordCount() : 0;
+    const std::int32_t available = std::clamp<std::int32_t>(total - first, 0, count);
+    if (available <= 0 || !RecordsHoldRows(file, rows)) return;
+    const std::size_t length = file.RecordLength();
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(available) * length);
+    ReadRecordBlock(file, first + 1, records.data(), available);
+    for (std::int32_t k = 0; k < available; ++k) {
+        const std::uint8_t* record = records.data() + static_cast<std::size_t>(k) * length;
+        const std::string name = qv::le::GetText(record, CTypeLayout::kNameBytes);
+        headings[static_cast<std::size_t>(k)] = qv::text::CutAt(name, CTypeLayout::kHeadingBytes);
+        for (int r = 0; r < rows; ++r) {
+            values[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] =
+                qv::le::GetDouble(record + CTypeLayout::kNameBytes + 8 * r);
+        }
+    }
+}
+
+}  // namespace orvenda

@@ -1,0 +1,35 @@
+#include "printing/unitcolumns/HeaderItemFiles.h"
+
+#include <vector>
+
+#include "core/headerlayout/HeaderMarks.h"
+#include "core/store/r_open.h"
+
+namespace orvenda {
+namespace {
+
+template <typename Item>
+bool ReadItems(std::string_view name, std::string_view folder, int length, std::vector<Item>& items) {
+    items.clear();
+    qv::r_open file(name, folder, qv::kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != length) return false;
+    const std::int32_t records = std::min<std::int32_t>(file.RecordCount(), qv::kMaxHeaderItems);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    for (std::int32_t n = 1; n <= records; ++n) {
+        if (file.ReadRecord(n, bytes.data()) != length) break;
+        items.push_back(Item::Decode(bytes.data()));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadRowItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderRowItem>& items) {
+    return ReadItems(name, folder, qv::kHeaderRowItemLength, items);
+}
+
+bool ReadColumnItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderColumnItem>& items) {
+    return ReadItems(name, folder, qv::kHeaderColumnItemLength, items);
+}
+
+}  // namespace orvenda

@@ -1,0 +1,103 @@
+#pragma once
+// The columns and rows of a worksheet: one base table with a group of columns per unit, the
+// groups side by side after the row labels, the first group the total of all units ("合计").
+// Built from the table's printed column items, its row items, the cell totals and the chosen
+// indicators; a unit page is filled from the database just before it is drawn. No window code.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/RecordFileFormat.h"
+
+namespace qv {
+class r_open;
+}
+
+namespace orvenda {
+
+class WorksheetLayout {
+public:
+    // Characters of a printed line, and the limits of the data column widths.
+    static constexpr int kLineWidth = 200;
+    static constexpr int kNarrowest = 10;
+    static constexpr int kWidestAtFirst = 18;
+    static constexpr int kWidest = 30;
+    // A unit page holds at most this many columns (units x columns per unit + 2).
+    static constexpr int kMostPageColumns = 100;
+
+    // `items`: the table's column items as fitted for printing; `rows` its vertical header;
+    // `totals` and `cells` one per cell (rows x columns, row by row); `indicators` positions in
+    // the chooser's list (from 1); `units` the database's record count. The arrays are copied
+    // where kept; totals and cells must live while pages are filled.
+    void Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
+               std::vector<qv::HeaderRowItem> rows, std::span<const double> totals,
+               std::span<const qv::FieldDescriptor> cells, std::span<const int> indicators, int units);
+
+    int Units() const { return units_; }
+    int UnitsPerPage() const { return unitsPerPage_; }
+    int UnitPages() const { return units_ / unitsPerPage_ + 1; }
+    int IndicatorCount() const { return static_cast<int>(indicatorColumns_.size()); }
+    // Non-head items of a unit block.
+    int ColumnsPerUnit() const;
+    int SmallestWidth() const { return smallestWidth_; }
+    int CurrentWidth() const { return currentWidth_; }
+
+    // The page's rows ('#' rows turned to '@'), its columns (labels, then the unit blocks) and
+    // the values of the unit page last filled: row r (from 0), unit slot k, indicator i at
+    // [r][k x indicators + i].
+    std::vector<qv::HeaderRowItem>& Rows() { return rows_; }
+    std::vector<qv::HeaderColumnItem>& Columns() { return columns_; }
+    const std::vector<std::vector<double>>& Values() const { return values_; }
+    const std::vector<qv::HeaderColumnItem>& Labels() const { return labels_; }
+    const std::vector<qv::HeaderColumnItem>& Block() const { return block_; }
+
+    // 页单位数: taken when n x columns per unit + 2 is at most 100; false otherwise.
+    bool SetUnitsPerPage(int n);
+    // Units per page from the label and block widths: (200 - labels) / block, at least 1.
+    void UnitsPerPageFromWidths();
+    // Every non-head item of the block gets the current width.
+    void ApplyCurrentWidth();
+    // The current width grows by 2 below 30, or shrinks by 2 (not below the smallest width)
+    // above the smallest width; false when it stays.
+    bool Widen();
+    bool Narrow();
+    // The labels and one unit block for the header editor, the unit's head reading `gbHead`.
+    std::vector<qv::HeaderColumnItem> EditableHeader(const std::string& gbHead) const;
+    // Takes the edited header back: the items before the first group head (several
+    // indicators) or before the first F or N column (one indicator) are the labels, the rest
+    // the block. False, nothing changed, when the edit leaves no labels or no block.
+    bool TakeEditedHeader(std::span<const qv::HeaderColumnItem> items);
+
+    // Labels followed by units-per-page blank blocks, and value rows of zeros.
+    void RebuildColumns();
+    // Fills unit page u (from 0): the heads and the values of its slots, the first slot of the
+    // first page the totals, slots beyond the last unit blank. Reads only the page's records.
+    void FillUnitPage(int u, qv::r_open& database, const qv::FieldDescriptor& nameField);
+
+private:
+    int LabelsWidth() const;
+    int BlockWidth() const;
+
+    std::vector<qv::HeaderRowItem> rows_;
+    std::vector<qv::HeaderColumnItem> labels_;
+    std::vector<qv::HeaderColumnItem> block_;
+    std::vector<qv::HeaderColumnItem> columns_;
+    std::vector<std::vector<double>> values_;
+    std::vector<int> indicatorColumns_;  // the cell of each indicator within a table row
+    std::span<const double> totals_;
+    std::span<const qv::FieldDescriptor> cells_;
+    int tableRows_ = 0;
+    int tableColumns_ = 0;
+    int units_ = 0;
+    int unitsPerPage_ = 1;
+    int rowTextWidth_ = 40;
+    int smallestWidth_ = 4;
+    int currentWidth_ = kNarrowest;
+    bool unitHeads_ = false;  // each unit's block starts with its own group head
+};
+
+}  // namespace orvenda

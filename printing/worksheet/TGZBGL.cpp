@@ -1,0 +1,267 @@
+#include "printing/worksheet/TGZBGL.h"
+
+#include <new>
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/FitHeaderColumns.h"
+#include "core/helpers/FileList.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/TablePickList.h"
+#include "core/progress/TSTEP.h"
+#include "core/shell/FormEntries.h"
+#include "core/store/r_open.h"
+#include "core/taskmgr/TaskListGrids.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "printing/unitcolumns/WorksheetIndicators.h"
+#include "printing/unitcolumns/WorksheetSum.h"
+#include "printing/worksheet/TGPreForm.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+namespace {
+
+constexpr int kTableWidths[] = {40, 300};
+constexpr const char* kTableTitles[] = {"标志", "报 表 名 称"};
+constexpr int kIndicatorWidths[] = {40, 300};
+constexpr const char* kIndicatorTitles[] = {"标志", "栏指标名称"};
+constexpr int kLineWidth = 76;
+constexpr std::size_t kMostDatabases = 300;
+
+void Say(const char* utf8Text) { qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb(utf8Text).c_str()); }
+
+std::vector<std::vector<std::string>> OneColumn(const std::vector<std::string>& texts) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& text : texts) rows.push_back({text});
+    return rows;
+}
+
+}  // namespace
+
+TGZBGL::TGZBGL(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("打印工作表"));
+    SetHelpContext(13200);
+    SetKeyPreview(true);
+    SetBorderStyle(qv::ui::bsDialog);
+    SetPosition(qv::ui::poScreenCenter);
+    SetClientSize(720, 420);
+
+    auto* label = new QLabel(ToQString(Gb("当前数据库")), this);
+    label->setGeometry(8, 10, 80, 24);
+    DbList = new QComboBox(this);
+    DbList->setObjectName("DbList");
+    DbList->setGeometry(90, 8, 200, 24);
+    connect(DbList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { DbListChange(); }); });
+
+    auto button = [this](const char* name, const char* caption, int x, void (TGZBGL::*handler)()) {
+        auto* b = new QPushButton(ToQString(Gb(caption)), this);
+        b->setObjectName(name);
+        b->setGeometry(x, 6, 72, 28);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
+        return b;
+    };
+    OK = button("OK", "开始", 560, &TGZBGL::OKClick);
+    Exit = button("Exit", "退出", 640, &TGZBGL::ExitClick);
+
+    XZBB = new qv::TMyStringGrid(this);
+    XZBB->setObjectName("XZBB");
+    XZBB->setGeometry(8, 44, 348, 368);
+    XZLZB = new qv::TMyStringGrid(this);
+    XZLZB->setObjectName("XZLZB");
+    XZLZB->setGeometry(364, 44, 348, 368);
+}
+
+void TGZBGL::FormCreate() {
+    qv::orvenda::SetUpListGrid(*XZBB, {kTableWidths, kTableTitles, {}, 1, false});
+    qv::orvenda::SetUpListGrid(*XZLZB, {kIndicatorWidths, kIndicatorTitles, {}, 1, true});
+    XZBB->SetAvRow(0);
+    XZLZB->SetAvRow(0);
+    XZBB->OnClick = [this] { XZBBClick(); };
+    XZLZB->OnChangeXzNum = [this](int) { DropBlankMarks(); };
+}
+
+void TGZBGL::FormShow() {
+    XZBB->SetAlignCol(1, qv::myLeft);
+    XZLZB->SetAlignCol(1, qv::myLeft);
+    XZBB->GridINI(XZBB->FixedRows() + table_ - 1);
+    XZBB->setFocus();
+}
+
+void TGZBGL::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+bool TGZBGL::LoadColumns() {
+    int fitted = 0;
+    const std::string name = qv::BaseColumnHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table_));
+    qv::FitHeaderColumns(name, qv::Context().ParaFolder, columns_, record_.Columns, fitted, kLineWidth);
+    return !columns_.empty();
+}
+
+void TGZBGL::FillIndicators() {
+    std::vector<std::string> names = WorksheetIndicatorNames(columns_);
+    indicatorRows_ = static_cast<int>(names.size());
+    names.resize(std::max<std::size_t>(names.size(), static_cast<std::size_t>(std::max<int>(record_.Columns, 0))));
+    qv::orvenda::FillListGrid(*XZLZB, OneColumn(names), 1, 1);
+}
+
+void TGZBGL::DropBlankMarks() {
+    // A blank row has no column behind it: marking it would print past the table's cells.
+    bool dropped = false;
+    for (int i = indicatorRows_; i < XZLZB->AvRow(); ++i) {
+        if (XZLZB->GetXzMark(i) == 0) continue;
+        XZLZB->SetXzMark(i, 0);
+        dropped = true;
+    }
+    if (dropped) XZLZB->DisplayMark();
+}
+
+void TGZBGL::Execute(const std::string& database) {
+    EnsureCreated();
+    const qv::TableList tables = qv::ListTables(qv::kPickBaseTables, false);
+    if (tables.tableCount <= 0) {
+        Say("没有基层报表参数");
+        return;
+    }
+    std::vector<std::string> entries = tables.entries;
+    // A table not completely defined shows its letter alone.
+    for (std::string& entry : entries) {
+        if (entry.size() == 3 && entry.back() == '.') entry.pop_back();
+    }
+    qv::orvenda::FillListGrid(*XZBB, OneColumn(entries), 1, 1);
+    table_ = 1;
+    qv::ReadPickedTable(qv::kPickBaseTables, table_, record_);
+    if (!LoadColumns()) {
+        Say("没有横表头");
+        return;
+    }
+    FillIndicators();
+
+    const std::string pattern = qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter();
+    const std::vector<qv::FileFindRecord> files = qv::ListFiles(pattern, kMostDatabases);
+    if (files.empty()) {
+        Say("没有数据库");
+        return;
+    }
+    {
+        const QSignalBlocker quiet(DbList);
+        DbList->clear();
+        int chosen = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            DbList->addItem(ToQString(files[i].name));
+            if (qv::text::UpperCase(files[i].name) == qv::text::UpperCase(database)) chosen = static_cast<int>(i);
+        }
+        // A database not in the list: the first entry is chosen.
+        DbList->setCurrentIndex(chosen);
+    }
+    database_ = files[static_cast<std::size_t>(DbList->currentIndex())].name;
+    ShowModal();
+}
+
+void TGZBGL::XZBBClick() {
+    const int row = qv::orvenda::CurrentDataRow(*XZBB) + 1;
+    if (row < 1 || row == table_) return;
+    table_ = row;
+    qv::ReadPickedTable(qv::kPickBaseTables, table_, record_);
+    LoadColumns();
+    FillIndicators();
+}
+
+void TGZBGL::DbListChange() { XZBB->setFocus(); }
+
+void TGZBGL::OKClick() {
+    std::string name;
+    if (qv::ui::TryFromQString(DbList->currentText(), name)) database_ = name;
+    XZBBClick();
+    std::vector<int> indicators;
+    for (int i = 0; i < indicatorRows_; ++i) {
+        if (XZLZB->GetXzMark(i) != 0) indicators.push_back(i + 1);
+    }
+    if (indicators.empty()) {
+        Say("没有选择栏指标");
+        return;
+    }
+    PrintWorksheet(indicators);
+    // The preview may have changed the items it was given: they are read again.
+    LoadColumns();
+    XZLZB->ClearMark();
+}
+
+void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
+    if (record_.Columns <= 0) {
+        Say("没有横表头");
+        return;
+    }
+    if (record_.Rows <= 0) {
+        Say("没有纵表头");
+        return;
+    }
+    qv::r_open database(database_, qv::Context().DataFolder, qv::kAccessRead);
+    if (!database.IsOpen() || database.RecordCount() <= 0) {
+        Say("数据库没有内容");
+        return;
+    }
+    {
+        const std::string rows = qv::BaseRowHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table_));
+        qv::r_open header(rows, qv::Context().ParaFolder, qv::kAccessRead);
+        if (!header.IsOpen() || header.RecordCount() <= 0) {
+            Say("没有纵表头");
+            return;
+        }
+    }
+    const std::size_t n = static_cast<std::size_t>(record_.Rows) * static_cast<std::size_t>(record_.Columns);
+    std::vector<double> totals;
+    std::vector<qv::FieldDescriptor> cells;
+    try {
+        totals.resize(n);
+        cells.resize(n);
+    } catch (const std::bad_alloc&) {
+        qv::ShowCodedMessage(1, qv::kMessageError);
+        return;
+    }
+    // A cell whose field the database lacks reads as 0.
+    for (std::size_t c = 0; c < n; ++c) {
+        const long field = record_.ValueB + static_cast<long>(c);
+        if (field >= 1 && field <= database.FieldCount()) database.ReadField(static_cast<int>(field), cells[c]);
+    }
+
+    bool summed = false;
+    {
+        auto step = qv::ui::NewForm<qv::TSTEP>();
+        step->SetCaption(Gb("打印工作表"));
+        step->StartProgress(Gb("正在求合计：") + database_, database.RecordCount(), true);
+        summed = SumWorksheetCells(database, cells, *step, totals);
+        step->End();
+    }
+    database.Close();
+    if (!summed) return;
+
+    auto preview = qv::ui::NewForm<TGPreForm>();
+    preview->PrintWorksheet(table_, record_, totals, columns_, database_, cells, indicators);
+}
+
+void TGZBGL::ExitClick() { Close(); }
+
+void RegisterWorksheets() {
+    qv::orvenda::Forms().PrintWorksheets = [](const std::string& database) {
+        auto form = qv::ui::NewForm<TGZBGL>();
+        form->Execute(database);
+    };
+}
+
+}  // namespace orvenda
