@@ -89,4 +89,27 @@ inline std::vector<std::uint8_t> MakeRecord(const std::vector<FieldDescriptor>& 
     return record;
 }
 
+// A task definition of code fields Z1 (10) and Z2 (20) and table A of `rows` value rows (a
+// caption row above them) and two value columns of two decimals; with `tableB` also a table B of
+// one such row.
+inline void WriteTwoColumnTables(int rows, bool tableB) {
+    WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 20, 0}});
+    std::vector<TableParamRecord> tables = {BaseTable("甲表", rows, 2)};
+    if (tableB) tables.push_back(BaseTable("乙表", 1, 2));
+    WriteBaseTables(tables);
+    for (char letter : std::string(tableB ? "AB" : "A")) {
+        WriteColumnHeader(letter, {ColumnItem("项目", 1, 'W', 20), ColumnItem("本 年", 1, 'F', 12, 2), ColumnItem("上年", 1, 'F', 12, 2)});
+        std::vector<HeaderRowItem> items = {RowItem("合计", "0")};
+        for (int r = 1; r <= (letter == 'A' ? rows : 1); ++r) items.push_back(RowItem("#第 行", std::to_string(r), 2, 2));
+        WriteRowHeader(letter, items);
+    }
+}
+
+// The database layout of the task the context points at.
+inline std::vector<FieldDescriptor> TaskLayout() {
+    std::vector<FieldDescriptor> fields(static_cast<std::size_t>(CountDatabaseFields(kLayoutWhole, "T")));
+    fields.resize(static_cast<std::size_t>(BuildDatabaseFields(kLayoutWhole, fields, true, "T")));
+    return fields;
+}
+
 }  // namespace qv::test

@@ -1,0 +1,192 @@
+#include "tables/dbmanage/IndicatorCopy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/context/TaskContext.h"
+#include "core/evaluator/BdsQz.h"
+#include "core/evaluator/FormulaResult.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "core/tasks/ScopedTaskFolders.h"
+#include "core/tasks/TaskPaths.h"
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
+#include "tables/dbmanage/DatabaseText.h"
+#include "tables/dbmanage/MainCodes.h"
+#include "tables/unitdb/DatabaseWriter.h"
+#include "tables/unitdb/RecordStream.h"
+#include "tables/unitdb/RuleStore.h"
+
+namespace qv {
+
+std::vector<std::int32_t> BuildFieldMap(const IndicatorMarks& marks) {
+    std::vector<std::int32_t> map;
+    std::int32_t next = 0;
+    for (const std::uint8_t mark : marks.CodeMarks) map.push_back(mark == '*' ? 0 : ++next);
+    for (const IndicatorTable& table : marks.Tables) {
+        for (const std::uint8_t row : table.RowMarks) {
+            for (const std::uint8_t column : table.ColumnMarks) {
+                map.push_back(row == '*' || column == '*' ? 0 : ++next);
+            }
+        }
+    }
+    return map;
+}
+
+std::int32_t UnmarkedFieldCount(std::span<const std::int32_t> map) {
+    std::int32_t most = 0;
+    for (const std::int32_t entry : map) most = std::max(most, entry);
+    return most;
+}
+
+void CopyFieldValue(const FieldDescriptor& from, std::span<const std::uint8_t> source, int targetIndex,
+                    std::span<const FieldDescriptor> targetFields, std::span<std::uint8_t> target) {
+    if (targetIndex < 1 || static_cast<std::size_t>(targetIndex) > targetFields.size()) return;
+    const FieldDescriptor& to = targetFields[static_cast<std::size_t>(targetIndex) - 1];
+    if (IsNumberField(from) && IsNumberField(to)) {
+        SetFieldValue(targetIndex, FieldValueAt(from, source), targetFields, target);
+    } else if (IsTextField(from) && IsTextField(to) && to.First >= 1 && to.Last >= to.First && to.Last <= target.size()) {
+        const std::string_view text = FieldTextView(from, source);
+        const std::string cut = text::CutAt(text, to.Last - to.First);
+        std::memset(target.data() + to.First - 1, 0, to.Last - to.First + 1U);
+        std::memcpy(target.data() + to.First - 1, cut.data(), cut.size());
+    }
+}
+
+RuleLoad LoadTaskComputeFormulas(RuleStore& store) {
+    std::vector<ChosenTable> tables;
+    {
+        r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+        for (std::int32_t j = 1; directory.IsOpen() && j <= directory.RecordCount(); ++j) {
+            TableParamRecord params;
+            if (ReadTableParams(directory, j, params) > 0 && params.IsDefined()) tables.push_back({j, params});
+        }
+    }
+    tables.push_back({0, {}});
+    return store.LoadCompute(tables);
+}
+
+void ApplyComputeFormulas(const RuleStore& store, BdsQz& evaluator, std::span<std::uint8_t> record,
+                          std::span<const FieldDescriptor> fields, int codeFields) {
+    FormulaResult result;
+    for (const RuleSlot& slot : store.Slots()) {
+        for (const ComputeFormula& formula : slot.Formulas) {
+            if (formula.PeriodReference) continue;
+            result = FormulaResult{};
+            if (evaluator.EvaluateFormula(formula.Program, record, result, 1, codeFields + 1,
+                                          static_cast<int>(fields.size()), fields) == kResultNumber) {
+                SetFieldValue(codeFields + result.Target, result.Number, fields, record);
+            }
+        }
+    }
+}
+
+IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_view name, Progress& progress,
+                                       std::string* newName) {
+    const std::string source(name);
+    r_open database;
+    std::vector<FieldDescriptor> fields;
+    int codeFields = 0;
+    RuleStore compute;
+    bool recompute = false;
+    {
+        ScopedTaskFolders scope;
+        if (!scope.PointAt(copy.SourceTask)) return IndicatorCopyResult::Skipped;
+        if (database.Open(source, Context().DataFolder, kAccessRead) <= 0 || database.FieldCount() <= 0) {
+            return IndicatorCopyResult::Skipped;
+        }
+        fields.resize(static_cast<std::size_t>(database.FieldCount()));
+        if (database.ReadFields(fields.data()) <= 0) return IndicatorCopyResult::Skipped;
+        codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
+        if (copy.Recompute) {
+            const RuleLoad load = LoadTaskComputeFormulas(compute);
+            if (load == RuleLoad::Refused) return IndicatorCopyResult::Refused;
+            recompute = load == RuleLoad::Loaded;
+        }
+    }
+    // The marks were made for one layout: a database of another is refused, not remapped.
+    const auto unmarked = UnmarkedFieldCount(copy.Map);
+    const bool fits = copy.MarkedIsSource
+                          ? fields.size() == copy.Map.size() && codeFields == copy.MarkedCodeFields &&
+                                static_cast<std::size_t>(unmarked) == copy.Target.size()
+                          : copy.Target.size() == copy.Map.size() && static_cast<std::size_t>(unmarked) == fields.size();
+    if (!fits) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库的指标个数与标记不符,没有转换").c_str(), source.c_str());
+        return IndicatorCopyResult::Refused;
+    }
+    std::string target;
+    std::unique_ptr<DatabaseWriter> writer;
+    {
+        ScopedTaskFolders scope;
+        if (!scope.PointAt(copy.TargetTask)) return IndicatorCopyResult::Failed;
+        target = source.substr(0, source.find('.')) + "." + CurrentYearDigits() + PeriodLetter();
+        if (FileExistsIn(target, Context().DataFolder)) {
+            {
+                r_open old(target, Context().DataFolder, kAccessRead);
+                if (old.IsOpen() && old.GetUserInt(kDatabaseProtectedUserInt) != 0) {
+                    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库已保护,不能覆盖").c_str(), target.c_str());
+                    return IndicatorCopyResult::Refused;
+                }
+            }
+            if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) !=
+                kAnswerYes) {
+                return IndicatorCopyResult::Skipped;
+            }
+        }
+        writer = std::make_unique<DatabaseWriter>(Context().DataFolder, target, copy.Target, copy.TargetCodeFields);
+    }
+    if (newName != nullptr) *newName = target;
+    if (!writer->Ok()) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), target.c_str());
+        return IndicatorCopyResult::Failed;
+    }
+    const std::int32_t units = database.RecordCount();
+    progress.Start(FormatText(copy.Caption.c_str(), target.c_str()), units, false);
+    std::vector<std::uint8_t> out(writer->RecordLength());
+    std::vector<std::uint8_t> work;
+    bool read = true;
+    {
+        // The source task's folders while its formulas run on its records.
+        ScopedTaskFolders scope;
+        scope.PointAt(copy.SourceTask);
+        BdsQz evaluator;
+        RecordStream stream(database);
+        for (std::int32_t u = 1; u <= units; ++u) {
+            progress.Step();
+            const std::span<std::uint8_t> record = stream.Record(u);
+            if (record.empty()) {
+                read = false;
+                break;
+            }
+            work.assign(record.begin(), record.end());
+            if (recompute) ApplyComputeFormulas(compute, evaluator, work, fields, codeFields);
+            std::fill(out.begin(), out.end(), std::uint8_t{0});
+            for (std::size_t k = 0; k < copy.Map.size(); ++k) {
+                const std::int32_t other = copy.Map[k];
+                if (other <= 0) continue;
+                if (copy.MarkedIsSource) {
+                    CopyFieldValue(fields[k], work, other, copy.Target, out);
+                } else {
+                    CopyFieldValue(fields[static_cast<std::size_t>(other) - 1], work, static_cast<int>(k) + 1, copy.Target, out);
+                }
+            }
+            writer->Put(out);
+        }
+    }
+    progress.End();
+    database.Close();
+    if (!read || !writer->Commit()) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), target.c_str());
+        return IndicatorCopyResult::Failed;
+    }
+    return IndicatorCopyResult::Done;
+}
+
+}  // namespace qv

@@ -1,0 +1,179 @@
+// Databases carried across a change of table definitions: the field map of the marks, a cut
+// and an add between two tasks through the map, the recompute before the values move, and
+// databases that do not fit the marks or a protected target refused.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/formula/cffx.h"
+#include "core/formula/RuleFile.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/FieldValue.h"
+#include "core/progress/Progress.h"
+#include "core/tasks/ScopedTaskFolders.h"
+#include "core/tasks/TaskPaths.h"
+#include "tables/dbmanage/IndicatorCopy.h"
+#include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/MessageScript.h"
+#include "testing/TaskListBuilder.h"
+
+namespace qv {
+namespace {
+
+using testing::ElementsAre;
+
+class IndicatorCopyTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        test::MakeUnitTaskCurrent(3);
+        test::WriteTwoColumnTables(3, false);
+        current = test::TaskLayout();
+        other = test::MakeTask("去向", 'C', "U", kPeriodMonthly, "2005");
+        CreateTaskFolders(other);
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        test::WriteTwoColumnTables(2, false);
+        otherLayout = test::TaskLayout();
+    }
+
+    // Units whose cell k (from 1) holds unit * 100 + k.
+    test::Records Units(const std::vector<FieldDescriptor>& fields, int units) const {
+        test::Records records;
+        for (int u = 1; u <= units; ++u) {
+            std::vector<double> values;
+            for (std::size_t k = 3; k <= fields.size(); ++k) values.push_back(u * 100.0 + static_cast<double>(k - 2));
+            records.push_back(test::MakeRecord(fields, {"U" + std::to_string(u), Gb("单位")}, values));
+        }
+        return records;
+    }
+    std::vector<double> Cells(const std::vector<FieldDescriptor>& fields, const std::vector<std::uint8_t>& record) const {
+        std::vector<double> values;
+        for (std::size_t k = 3; k <= fields.size(); ++k) values.push_back(GetFieldValue(static_cast<int>(k), fields, record));
+        return values;
+    }
+    IndicatorMarks RowTwoOfA() const {
+        IndicatorMarks marks;
+        marks.CodeMarks = {0, 0};
+        marks.Tables.push_back({1, {0, '*', 0}, {0, 0}});
+        return marks;
+    }
+    IndicatorCopy Cut() const {
+        IndicatorCopy copy;
+        copy.Map = BuildFieldMap(RowTwoOfA());
+        copy.MarkedCodeFields = 2;
+        copy.Target = otherLayout;
+        copy.TargetCodeFields = 2;
+        copy.SourceTask = Context().CurrentTask;
+        copy.TargetTask = other;
+        copy.Caption = Gb("裁减项目指标: %s");
+        return copy;
+    }
+    test::Records ReadOther(std::string_view name) const {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        return test::ReadDatabase(name);
+    }
+
+    TaskRecord other;
+    std::vector<FieldDescriptor> current;
+    std::vector<FieldDescriptor> otherLayout;
+};
+
+TEST_F(IndicatorCopyTest, TheMapSkipsMarkedCodesRowsAndColumns) {
+    EXPECT_THAT(BuildFieldMap(RowTwoOfA()), ElementsAre(1, 2, 3, 4, 0, 0, 5, 6));
+    IndicatorMarks marks = RowTwoOfA();
+    marks.CodeMarks = {0, '*'};
+    marks.Tables[0].RowMarks = {0, 0, 0};
+    marks.Tables[0].ColumnMarks = {'*', 0};
+    marks.Tables.push_back({2, {0}, {0, 0}});
+    EXPECT_THAT(BuildFieldMap(marks), ElementsAre(1, 0, 0, 2, 0, 3, 0, 4, 5, 6));
+}
+
+TEST_F(IndicatorCopyTest, CuttingRowTwoMovesTheOtherCellsInOrder) {
+    test::WriteDatabase("Q.043", current, 2, Units(current, 2));
+    NoProgress none;
+    std::string name;
+    ASSERT_EQ(CopyDatabaseAcross(Cut(), "Q.043", none, &name), IndicatorCopyResult::Done);
+    EXPECT_EQ(name, "Q.053") << "the stem kept, the other task's year and the current period";
+    const test::Records out = ReadOther("Q.053");
+    ASSERT_EQ(out.size(), 2U);
+    EXPECT_THAT(Cells(otherLayout, out[1]), ElementsAre(201, 202, 205, 206));
+    EXPECT_EQ(FieldTextAt(otherLayout[0], out[1]), "U2");
+    EXPECT_EQ(Context().DataFolder, "C:\\T.QF3\\DATA\\") << "the current task's folders come back";
+    EXPECT_EQ(Context().CurrentYearText, "2004");
+}
+
+TEST_F(IndicatorCopyTest, AddingLeavesTheMarkedRowEmpty) {
+    {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 1));
+    }
+    test::WriteDatabase("Q.043", current, 2, Units(current, 3));
+    IndicatorCopy add = Cut();
+    add.MarkedIsSource = false;
+    add.Target = current;
+    add.SourceTask = other;
+    add.TargetTask = Context().CurrentTask;
+    test::MessageScript messages;
+    messages.Answer(ui::mrYes);
+    NoProgress none;
+    ASSERT_EQ(CopyDatabaseAcross(add, "Q.053", none), IndicatorCopyResult::Done);
+    EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(Q.043)数据库已存在,覆盖吗?")));
+    const test::Records out = test::ReadDatabase("Q.043");
+    ASSERT_EQ(out.size(), 1U);
+    EXPECT_THAT(Cells(current, out[0]), ElementsAre(101, 102, 0, 0, 103, 104));
+}
+
+TEST_F(IndicatorCopyTest, DatabasesThatDoNotFitTheMarksAndProtectedTargetsAreRefused) {
+    // A database of the other layout offered for a cut of the current one.
+    test::WriteDatabase("W.043", otherLayout, 2, Units(otherLayout, 1));
+    test::WriteDatabase("Q.043", current, 2, Units(current, 1));
+    {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 5), 1);
+    }
+    const test::Records kept = ReadOther("Q.053");
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    NoProgress none;
+    EXPECT_EQ(CopyDatabaseAcross(Cut(), "W.043", none), IndicatorCopyResult::Refused);
+    EXPECT_EQ(CopyDatabaseAcross(Cut(), "Q.043", none), IndicatorCopyResult::Refused);
+    EXPECT_EQ(CopyDatabaseAcross(Cut(), "NONE.043", none), IndicatorCopyResult::Skipped);
+    EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(W.043)数据库的指标个数与标记不符,没有转换"),
+                                                  testing::StartsWith("(Q.053)数据库已保护,不能覆盖")));
+    EXPECT_EQ(ReadOther("Q.053"), kept);
+}
+
+TEST_F(IndicatorCopyTest, TheRecomputeRunsTheSourceTasksFormulasButNotThoseOfAnotherPeriod) {
+    // A(3,1) = A(1,1) + A(2,1); A(3,2) from the previous period is skipped.
+    cffx compiler;
+    compiler.FormulaUse = kPerUnitFormulaUse;
+    compiler.LoadTableParameters(0, true);
+    compiler.LoadCodeStructure(true);
+    std::string sum = "A(3,1)=A(1,1)+A(2,1)";
+    std::string previous = "A(3,2)=A(1,2)";
+    std::string sumOut;
+    std::string previousOut;
+    ASSERT_EQ(compiler.CompileFormula(sum, sumOut, kComputeFormula), 1);
+    ASSERT_EQ(compiler.CompileFormula(previous, previousOut, kComputeFormula), 1);
+    // The same formula reading the previous period: its operand marked as the compiler marks one.
+    const std::size_t operand = previousOut.find("[#002]");
+    ASSERT_NE(operand, std::string::npos) << previousOut;
+    previousOut.replace(operand, 6, "[#002.-1]");
+    const std::string bytes = sumOut + "\r\n" + previousOut + "\r\n";
+    machine.WriteFile(Context().ParaFolder + FormulaCompiledFileName(FormulaBlockKind::BaseCompute, 1), bytes);
+    test::WriteDatabase("Q.043", current, 2, Units(current, 1));
+    IndicatorCopy copy = Cut();
+    copy.Recompute = true;
+    NoProgress none;
+    ASSERT_EQ(CopyDatabaseAcross(copy, "Q.043", none), IndicatorCopyResult::Done);
+    const test::Records out = ReadOther("Q.053");
+    EXPECT_THAT(Cells(otherLayout, out[0]), ElementsAre(101, 102, 101 + 103, 106));
+    EXPECT_THAT(Cells(current, test::ReadDatabase("Q.043")[0]), ElementsAre(101, 102, 103, 104, 105, 106))
+        << "the database read is never changed";
+}
+
+}  // namespace
+}  // namespace qv
