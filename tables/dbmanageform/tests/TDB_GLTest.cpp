@@ -258,14 +258,20 @@ TEST_F(TDB_GLTest, MainCodeChangeFindsADuplicateThenSavesInOrder) {
         dialogs.Answer(qv::ui::mrYes);
         Click(f, "OK");
         EXPECT_FALSE(grid.MyModify());
-        f.Close();
+        // Leaving with Esc after an edit asks once; No leaves the database as saved.
+        grid.SetCells(1, 1, "Z9");
+        grid.SetMyModify(true);
+        dialogs.Answer(qv::ui::mrNo);
+        qv::test::SendKey(grid, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
     });
     Run([&](TDB_GL& f) {
         ChooseTab(f, TDB_GL::kMainCodeTab);
         Choose(f, "M.043");
         Click(f, "OK");
     });
-    EXPECT_THAT(Said(), ElementsAre("(M.043)的主代码被修改,存盘吗?", "有重码,请剔除--u0001", "(M.043)的主代码被修改,存盘吗?"));
+    EXPECT_THAT(Said(), ElementsAre("(M.043)的主代码被修改,存盘吗?", "有重码,请剔除--u0001", "(M.043)的主代码被修改,存盘吗?",
+                                    "(M.043)的主代码被修改,存盘吗?"));
     EXPECT_THAT(Codes("M.043"), ElementsAre("U0000", "U0001", "U0002"));
     const qv::test::Records saved = qv::test::ReadDatabase("M.043");
     EXPECT_EQ(NameOf(saved[0]), "丙 厂") << "names keep their blanks and their units";

@@ -1,0 +1,97 @@
+// The merge work file and its outputs without windows: databases of another layout refused by
+// name, a stop while reading, prefixes compared without regard to case, a code shorter than the
+// digit count naming its output whole, and a prefix that is no file name stopping the save.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "tables/dbmanage/MergeWork.h"
+#include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/MessageScript.h"
+#include "testing/RecordingProgress.h"
+
+namespace qv {
+namespace {
+
+using testing::ElementsAre;
+
+class MergeWorkTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        test::MakeUnitTaskCurrent(3);
+        fields = test::MakeFields({{kFieldText, 10}, {kFieldText, 20}, {kFieldDouble, 0, 2}});
+    }
+    void Write(const std::string& name, const std::vector<std::string>& codes) {
+        test::Records records;
+        for (const std::string& code : codes) records.push_back(test::MakeRecord(fields, {code, "n"}, {1}));
+        test::WriteDatabase(name, fields, 2, records);
+    }
+    std::vector<std::string> Codes(const std::string& name) const {
+        std::vector<std::string> codes;
+        for (const auto& r : test::ReadDatabase(name)) codes.push_back(FieldTextAt(fields[0], r));
+        return codes;
+    }
+    bool Exists(const std::string& name) const {
+        return std::filesystem::exists(machine.Host(Context().DataFolder + name));
+    }
+    // Builds the work file from `names` and saves all its records in `mode`.
+    int SaveAll(const std::vector<std::string>& names, int mode, std::string_view typed) {
+        MergeWork work;
+        NoProgress none;
+        EXPECT_EQ(BuildMergeWork(names, none, work), MergeBuild::Built);
+        r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
+        std::vector<std::int32_t> all;
+        for (std::int32_t n = 1; n <= work.Count; ++n) all.push_back(n);
+        return SaveMergeRecords(file, work, all, mode, typed, none);
+    }
+
+    std::vector<FieldDescriptor> fields;
+};
+
+TEST_F(MergeWorkTest, ADatabaseOfAnotherLayoutIsRefusedByName) {
+    Write("A.043", {"1"});
+    test::WriteDatabase("B.043", test::MakeFields({{kFieldText, 10}, {kFieldText, 20}, {kFieldDouble, 0, 3}}), 2,
+                        {test::MakeRecord(fields, {"2", "n"}, {1})});
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    MergeWork work;
+    NoProgress none;
+    const std::vector<std::string> names = {"A.043", "B.043"};
+    EXPECT_EQ(BuildMergeWork(names, none, work), MergeBuild::Failed);
+    EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(B.043)数据库结构与(A.043)不同,没有合并")));
+    EXPECT_FALSE(Exists("NEW"));
+}
+
+TEST_F(MergeWorkTest, AStopWhileReadingEndsTheMerge) {
+    Write("A.043", {"1", "2", "3"});
+    test::RecordingProgress progress;
+    progress.StopAfter(2);
+    MergeWork work;
+    const std::vector<std::string> names = {"A.043"};
+    EXPECT_EQ(BuildMergeWork(names, progress, work), MergeBuild::Stopped);
+    EXPECT_FALSE(Exists("NEW"));
+}
+
+TEST_F(MergeWorkTest, PrefixesIgnoreCaseAndAShortCodeNamesItsOutputWhole) {
+    Write("A.043", {"ab1", "AB2", "C", "cd1"});
+    EXPECT_EQ(SaveAll({"A.043"}, kSaveByDigits, "2"), 1);
+    EXPECT_THAT(Codes("AB.043"), ElementsAre("ab1", "AB2")) << "one output for both cases";
+    EXPECT_THAT(Codes("C.043"), ElementsAre("C"));
+    EXPECT_THAT(Codes("CD.043"), ElementsAre("cd1"));
+}
+
+TEST_F(MergeWorkTest, APrefixThatIsNoFileNameStopsTheSaveWithNothingKept) {
+    Write("A.043", {"11", "a.b"});
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_EQ(SaveAll({"A.043"}, kSaveByDigits, "3"), 0);
+    EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(A.B.043)指定错,没有存盘")));
+    EXPECT_FALSE(Exists("11.043")) << "the earlier prefix's output is not kept either";
+}
+
+}  // namespace
+}  // namespace qv
