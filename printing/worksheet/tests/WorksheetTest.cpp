@@ -202,6 +202,40 @@ TEST_F(WorksheetTest, TheChoosersListsAndMessages) {
     EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("数据库没有内容"));
 }
 
+TEST_F(WorksheetTest, BlankIndicatorRowsCannotBeMarkedAndAnIndicatorReadsItsOwnCell) {
+    // Table B with a text column before its value column: one indicator and a blank row.
+    qv::test::WriteColumnHeader('B', {qv::test::ColumnItem("项目", 1, 'W', 16), qv::test::ColumnItem("备注", 1, 'C', 10),
+                                      qv::test::ColumnItem("工资", 1, 'F', 10, 1)});
+    double total = 0;
+    dialogs.OnForm("TGPreForm", [&](qv::ui::TForm& f) {
+        total = dynamic_cast<TGPreForm&>(f).Layout().Values()[0][0];
+        f.Close();
+    });
+    dialogs.OnForm("TGZBGL", [&](qv::ui::TForm& f) {
+        auto& tables = qv::test::Find<qv::TMyStringGrid>(f, "XZBB");
+        tables.SetRow(tables.FixedRows() + 1);
+        dynamic_cast<TGZBGL&>(f).XZBBClick();
+        auto& list = qv::test::Find<qv::TMyStringGrid>(f, "XZLZB");
+        ASSERT_EQ(list.AvRow(), 2);
+        EXPECT_EQ(qv::text::Trim(list.GetCells(1, 1)), Gb("工资"));
+        EXPECT_EQ(qv::text::Trim(list.GetCells(1, 2)), "");
+        list.SetXzMark(1, 1);
+        list.DisplayMark();
+        EXPECT_EQ(list.GetXzMark(1), 0) << "the blank row's mark is taken away";
+        list.SetXzMark(1, 1);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::Click(f, "OK");
+        list.SetXzMark(0, 1);
+        qv::test::Click(f, "OK");
+        qv::test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().PrintWorksheets(database);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("没有选择栏指标"));
+    // 工资 is table B's second cell of its first row: value field 11 of the database.
+    EXPECT_DOUBLE_EQ(total, 100 * 15 + 5 * 11);
+}
+
 TEST_F(WorksheetTest, MissingDefinitionsAreSaidAndNothingIsShown) {
     struct Case {
         std::function<void()> prepare;
