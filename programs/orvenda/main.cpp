@@ -11,6 +11,7 @@
 #include "tables/basetableform/TFHBDY.h"
 #include "tables/collect/TDB_SJ.h"
 #include "tables/dbmanageform/TDB_GL.h"
+#include "tables/query/TDB_CX.h"
 #include "platform/ui/TApplication.h"
 #include "tables/retrievalform/TJSB_GL.h"
 #include "printing/worksheet/TGZBGL.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         orvenda::RegisterDatabaseManagement();
         orvenda::RegisterBaseTableDefinition();
         orvenda::RegisterWorksheets();
+        orvenda::RegisterDataQuery();
         qv::orvenda::StartOrvenda();
     });
 }

@@ -18,6 +18,8 @@ bool Blank(std::string text) { return qv::NormaliseBlanks(text, qv::kBlanksRemov
 
 bool CompileRetrievalFormulas(qv::ConditionRecord& settings, std::string& compiledCondition, std::string& compiledSort) {
     qv::cffx cx;
+    // Compiled as the unit databases' own formulas, so that a reference may name another period.
+    cx.FormulaUse = qv::kPerUnitFormulaUse;
     cx.LoadTableParameters(0, true);
     cx.LoadCodeStructure(true);
     std::string condition = FieldText(settings.Condition);

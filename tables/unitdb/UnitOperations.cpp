@@ -142,6 +142,22 @@ std::int32_t FindUnit(r_open& database, const UnitListBytes& bytes, std::string_
     return 0;
 }
 
+std::int32_t FindUnitUnordered(r_open& database, const UnitListBytes& bytes, std::string_view text) {
+    if (text.empty()) return 1;
+    if (bytes.codeLast < bytes.codeFirst) return 0;
+    std::vector<std::uint8_t> buffer(bytes.codeLast - bytes.codeFirst + 1U);
+    std::int32_t beginning = 0;
+    for (std::int32_t n = 1; n <= database.RecordCount(); ++n) {
+        if (database.ReadPart(bytes.codeFirst, bytes.codeLast, buffer.data(), n) <= 0) break;
+        const std::string_view have = TextOf(buffer);
+        if (CompareNoCase(text, have) == 0) return n;
+        if (beginning == 0 && have.size() >= text.size() && CompareNoCase(have.substr(0, text.size()), text) == 0) {
+            beginning = n;
+        }
+    }
+    return beginning;
+}
+
 std::int32_t AddUnit(r_open& database, std::string_view name, std::span<const std::uint8_t> record,
                      Progress& progress) {
     if (RefuseProtected(database)) return 0;

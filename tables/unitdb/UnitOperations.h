@@ -37,6 +37,9 @@ std::vector<UnitRow> ReadUnitRows(r_open& database, const UnitListBytes& bytes, 
 // The record whose main code equals `text` ignoring ASCII letter case, else one whose code
 // begins with it, else 0; 1 for an empty text. The records are in that order of main code.
 std::int32_t FindUnit(r_open& database, const UnitListBytes& bytes, std::string_view text);
+// The same for a database in another order (a retrieval result): the records are read one by one;
+// the first whose code equals `text`, else the first whose code begins with it.
+std::int32_t FindUnitUnordered(r_open& database, const UnitListBytes& bytes, std::string_view text);
 
 // Adds `record` (the database's record length) in main-code order. The new unit's record
 // number, or 0: protected ("数据库已保护"), a unit with the same code ("存在相同企业"), stopped,

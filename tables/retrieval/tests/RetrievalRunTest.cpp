@@ -58,6 +58,7 @@ protected:
 
     static std::string Compile(std::string text, int kind) {
         cffx cx;
+        cx.FormulaUse = kPerUnitFormulaUse;
         cx.LoadTableParameters(0, true);
         cx.LoadCodeStructure(true);
         std::string out;
@@ -136,6 +137,17 @@ TEST_F(RetrievalRunTest, SelectsSortsAndKeeps) {
         EXPECT_EQ(Codes("R1.04C"), c.codes);
         EXPECT_TRUE(NoWorkFiles());
     }
+}
+
+TEST_F(RetrievalRunTest, AFormulaNamingAnotherPeriodReadsThatPeriodsDatabase) {
+    // Last month held units 1 to 4 with A(1,1) = 100 - 10 * u; the others read 0 there.
+    Context().CurrentPeriod = 2;
+    test::WriteUnitDatabase("QY", 4, [](int unit, int field) { return field == 1 ? 100.0 - 10.0 * unit : 0.0; });
+    Context().CurrentPeriod = 3;
+    const RetrievalOutcome outcome =
+        ProduceRetrievalResult(Spec("A02(1,1)>65", "A02(1,1)"), "R1.043", ConditionRecord{}, progress_);
+    ASSERT_EQ(outcome.Status, RetrievalStatus::Done);
+    EXPECT_EQ(Codes("R1.043"), (std::vector<std::string>{"U0003", "U0002", "U0001"}));
 }
 
 TEST_F(RetrievalRunTest, TwoDatabasesGiveEveryMatchAndARefusedLayoutWritesNothing) {

@@ -78,5 +78,52 @@ TEST_F(TCX_QHJTest, ABadConditionKeepsTheDialogOpenAndLeavingWritesNothing) {
     EXPECT_FALSE(result.IsOpen());
 }
 
+TEST_F(TCX_QHJTest, AConditionNamingLastMonthSelectsByLastMonthsValues) {
+    // Last month held units 1 to 3 with A(1,1) = 100 * u; units 4 to 6 read 0 there.
+    qv::Context().CurrentPeriod = 2;
+    qv::test::WriteUnitDatabase("QY", 3, [](int unit, int field) { return field == 1 ? 100.0 * unit : 0.0; });
+    qv::Context().CurrentPeriod = 3;
+    dialogs.OnForm("TCX_QHJ", [&](qv::ui::TForm& f) {
+        qv::test::SetText(f, "JSTJ", "A02(1,1)>150");
+        qv::test::Click(f, "OK");
+    });
+    std::string name = source;
+    auto form = qv::ui::NewForm<TCX_QHJ>();
+    ASSERT_EQ(form->Execute(name), 1);
+    qv::r_open result("$$LS", qv::Context().DataFolder, qv::kAccessRead);
+    EXPECT_EQ(result.RecordCount(), 3) << "the totals and units 2 and 3";
+}
+
+TEST_F(TCX_QHJTest, SettingsWrittenToAConditionFileReadBack) {
+    auto typeName = [this](const char* name) {
+        dialogs.OnForm("TGET_FILE_NAME", [name](qv::ui::TForm& prompt) {
+            qv::test::SetText(prompt, "Edit", name);
+            qv::test::Click(prompt, "OK");
+        });
+    };
+    dialogs.OnForm("TCX_QHJ", [&](qv::ui::TForm& f) {
+        qv::test::SetText(f, "JSTJ", "A(1,1)>30");
+        qv::test::SetText(f, "PxBds", "A(1,1)");
+        qv::test::Find<QComboBox>(f, "PxDir").setCurrentIndex(1);
+        qv::test::SetText(f, "BLHS", "3");
+        typeName("q2");
+        qv::test::Click(f, "WriteFile");
+        for (const char* field : {"JSTJ", "PxBds", "BLHS"}) qv::test::SetText(f, field, "");
+        qv::test::Find<QComboBox>(f, "PxDir").setCurrentIndex(0);
+        typeName("q2");
+        qv::test::Click(f, "Readfile");
+        EXPECT_EQ(qv::test::Text(f, "JSTJ"), "A(1,1)>30");
+        EXPECT_EQ(qv::test::Text(f, "PxBds"), "A(1,1)");
+        EXPECT_EQ(qv::test::Find<QComboBox>(f, "PxDir").currentIndex(), 1);
+        EXPECT_EQ(qv::test::Text(f, "BLHS"), "3");
+        qv::test::Click(f, "OK");
+    });
+    std::string name = source;
+    auto form = qv::ui::NewForm<TCX_QHJ>();
+    ASSERT_EQ(form->Execute(name), 1);
+    qv::r_open result("$$LS", qv::Context().DataFolder, qv::kAccessRead);
+    EXPECT_EQ(result.RecordCount(), 4) << "the settings read back are the ones used";
+}
+
 }  // namespace
 }  // namespace orvenda

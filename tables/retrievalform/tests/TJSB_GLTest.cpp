@@ -137,6 +137,44 @@ TEST_F(TJSB_GLTest, AnExistingResultIsReplacedOnlyWhenUnprotectedAndAllowed) {
     EXPECT_EQ(result.RecordCount(), 1);
 }
 
+TEST_F(TJSB_GLTest, SettingsWrittenToAConditionFileReadBack) {
+    auto typeName = [this](const char* name) {
+        dialogs.OnForm("TGET_FILE_NAME", [name](qv::ui::TForm& prompt) {
+            qv::test::SetText(prompt, "Edit", name);
+            qv::test::Click(prompt, "OK");
+        });
+    };
+    dialogs.OnForm("TJSB_GL", [&](qv::ui::TForm& f) {
+        qv::test::SetText(f, "FileName", "KEEP");
+        qv::test::SetText(f, "JSTJ", "A(1,1)>30");
+        qv::test::SetText(f, "PxBds", "A(1,2)");
+        qv::test::Find<QComboBox>(f, "PxDir").setCurrentIndex(1);
+        qv::test::SetText(f, "BLHS", "2");
+        qv::test::SetText(f, "ZS", "NOTE");
+        typeName("q1");
+        qv::test::Click(f, "WriteFile");
+        for (const char* field : {"FileName", "JSTJ", "PxBds", "BLHS", "ZS"}) qv::test::SetText(f, field, "");
+        qv::test::Find<QComboBox>(f, "PxDir").setCurrentIndex(0);
+        typeName("Q1");
+        qv::test::Click(f, "Readfile");
+        EXPECT_EQ(qv::test::Text(f, "FileName"), "KEEP");
+        EXPECT_EQ(qv::test::Text(f, "JSTJ"), "A(1,1)>30");
+        EXPECT_EQ(qv::test::Text(f, "PxBds"), "A(1,2)");
+        EXPECT_EQ(qv::test::Find<QComboBox>(f, "PxDir").currentIndex(), 1);
+        EXPECT_EQ(qv::test::Text(f, "BLHS"), "2");
+        EXPECT_EQ(qv::test::Text(f, "ZS"), "NOTE");
+        // A name that is no file name reads nothing and leaves the fields.
+        qv::test::SetText(f, "JSTJ", "A(1,1)>40");
+        typeName("NONE");
+        qv::test::Click(f, "Readfile");
+        EXPECT_EQ(qv::test::Text(f, "JSTJ"), "A(1,1)>40");
+        qv::test::Click(f, "Exit");
+    });
+    auto form = qv::ui::NewForm<TJSB_GL>();
+    EXPECT_EQ(form->ProduceResult({first}, 1), 0);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
 TEST_F(TJSB_GLTest, NothingSelectedIsSaid) {
     dialogs.Answer(qv::ui::mrOk);
     EXPECT_EQ(Run({first}, "none", "A(1,1)>1000", "", 0, "0"), 0);
