@@ -246,16 +246,28 @@ Selection Select(const RetrievalSpec& spec, const Layout& layout, r_open& select
     return out;
 }
 
-// Copies the first `kept` units of LSSJK, in the order of the sorted INX, into JSJGZ.
+RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
+    outcome.Status = status;
+    return outcome;
+}
+
+}  // namespace
+
 RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept,
                                Progress& progress) {
     const std::size_t length = selection.RecordLength();
+    // Key records of another length would not fit the buffer, and units of another length not
+    // the order file.
+    if (keys.RecordLength() != kKeyRecordLength || order.RecordLength() != length || kept > keys.RecordCount()) {
+        return RetrievalStatus::DiskError;
+    }
     BatchWriter out(order, length);
     std::vector<std::uint8_t> keyRecords(static_cast<std::size_t>(kKeyRecordLength) * kBatch);
     const std::int32_t units = selection.RecordCount();
     for (std::int32_t first = 1; first <= kept; first += kBatch) {
-        const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), std::min(kBatch, kept - first + 1));
-        if (got <= 0) {
+        const std::int32_t wanted = std::min(kBatch, kept - first + 1);
+        const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), wanted);
+        if (got != wanted) {
             return RetrievalStatus::DiskError;
         }
         for (std::int32_t k = 0; k < got; ++k) {
@@ -271,13 +283,6 @@ RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, s
     }
     return out.Flush() ? RetrievalStatus::Done : RetrievalStatus::DiskError;
 }
-
-RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
-    outcome.Status = status;
-    return outcome;
-}
-
-}  // namespace
 
 void DeleteRetrievalWorkFiles(std::string_view dataFolder) {
     for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {

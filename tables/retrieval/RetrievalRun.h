@@ -15,6 +15,10 @@
 #include "core/progress/Progress.h"
 
 namespace qv {
+class r_open;
+}
+
+namespace qv {
 
 // Work files in the task's DATA folder, present only while a retrieval runs.
 inline constexpr std::string_view kSelectionWorkFile = "LSSJK";
@@ -78,6 +82,11 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
 // double; record 1 the totals of the kept units with "合计" as the name, then the kept units in
 // key order. Built under a work name and put in place only when complete.
 RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& progress);
+
+// The copy in key order: the units of `selection` (LSSJK) named by the first `kept` key records
+// of `keys` (INX), in their order, appended to `order` (JSJGZ). A key record that cannot be read
+// or names no unit of `selection` ends it with DiskError.
+RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept, Progress& progress);
 
 // Deletes the work files of a retrieval in `dataFolder` (after a crash of an earlier run).
 void DeleteRetrievalWorkFiles(std::string_view dataFolder);
