@@ -10,6 +10,7 @@ namespace qv {
 struct PrintSettings {
     static constexpr int kDateWidth = 24;  // 23 characters and the terminating zero
 
+    // The indexes of the dialog's lists (orvenda's TablePosition, RulingStyle, ... below).
     int tablePosition = 0;
     int copies = 1;
     int rulingStyle = 0;

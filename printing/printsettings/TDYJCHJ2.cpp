@@ -51,7 +51,7 @@ TDYJCHJ2::TDYJCHJ2(QWidget* parent) : TForm(parent) {
     SetBorderStyle(ui::bsToolWindow);
     SetPosition(ui::poScreenCenter);
     SetKeyPreview(true);
-    SetClientSize(290, 392);
+    SetClientSize(290, 320);
     SetFont(ui::MakeFont("宋体", -12));
 
     int y = 12;
