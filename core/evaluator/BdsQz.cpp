@@ -748,6 +748,16 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
         return 0;
     }
     const int count = static_cast<int>(std::min<std::size_t>(kBlockLanes, records.size() / recordLength));
+    // The lanes past the block's records read its first record and no previous one (the block
+    // entry runs every lane).
+    const auto taken = [&block](int k) {
+        block.Count = k;
+        for (int j = k; j < kBlockLanes; ++j) {
+            block.Records[j] = k > 0 ? block.Records[0] : nullptr;
+            block.Previous[j] = nullptr;
+        }
+        return k;
+    };
     PeriodDatabase* database = PeriodSource(period_ - 1);
     block.Looked = database != nullptr;
     if (database != nullptr) {
@@ -767,8 +777,7 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
         }
         // The records found so far stay where they are while no block is read after the first.
         if (k > 0 && database->FindReadsBlock(code)) {
-            block.Count = k;
-            return k;
+            return taken(k);
         }
         if (database->Find(code)) {
             const std::span<const std::uint8_t> previous = database->Record();
@@ -781,8 +790,7 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
             }
         }
     }
-    block.Count = count;
-    return count;
+    return taken(count);
 }
 
 void BdsQz::EvaluateBlock(const BoundFormula& formula, std::span<FormulaResult> results, std::span<int> kinds,

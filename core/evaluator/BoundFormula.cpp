@@ -106,6 +106,25 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
     return static_cast<double>(le::GetInt32(bytes)) / divisor;
 }
 
+// A scaled field of every lane: the integers gathered first, so that the conversions and
+// divisions run as vector code (each lane divided exactly as alone).
+[[gnu::always_inline]] inline void ScaledLanes(const std::uint8_t* const* records, std::uint32_t offset, double divisor,
+                                               double* __restrict out) {
+    std::int32_t integers[kBlockLanes];
+    for (int k = 0; k < kBlockLanes; ++k) integers[k] = le::GetInt32(records[k] + offset);
+    for (int k = 0; k < kBlockLanes; ++k) out[k] = static_cast<double>(integers[k]) / divisor;
+}
+
+template <BoundOp kOp>
+[[gnu::always_inline]] inline void BinaryLanes(double* __restrict left, const double* __restrict right) {
+    for (int k = 0; k < kBlockLanes; ++k) left[k] = Binary<kOp>(left[k], right[k]);
+}
+
+template <BoundOp kOp>
+[[gnu::always_inline]] inline void UnaryLanes(double* __restrict operand) {
+    for (int k = 0; k < kBlockLanes; ++k) operand[k] = Unary<kOp>(operand[k]);
+}
+
 // The text of a code step in a record, cut as a stack slot holds it.
 [[gnu::always_inline]] inline std::string_view CodeOf(const BoundStep& s, const std::uint8_t* record) {
     const char* bytes = reinterpret_cast<const char*>(record + s.Offset);
@@ -492,13 +511,17 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
 
 void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
                             FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const {
-    for (int k = 0; k < count; ++k) {
-        results[k] = FormulaResult{};
-        kinds[k] = kResultNone;
-    }
     if (count <= 0) {
         return;
     }
+    count = std::min(count, kBlockLanes);
+    std::memset(static_cast<void*>(results), 0, static_cast<std::size_t>(count) * sizeof(FormulaResult));
+    std::fill(kinds, kinds + count, kResultNone);
+    // Every loop runs over all kBlockLanes lanes, a fixed count the compiler turns into vector
+    // code; the lanes past `count` give nothing.
+    const std::uint8_t* const* rec = records;
+    const std::uint8_t* const* prev = previous;
+    constexpr int n = kBlockLanes;
     const std::uint64_t all = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     lanes.PendingSteps.assign(1, 0);
     lanes.PendingLanes.assign(1, all);
@@ -516,31 +539,31 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
             double* top = lanes.Slots[size];
             switch (s.Op) {
                 case BoundOp::Constant:
-                    for (int k = 0; k < count; ++k) top[k] = s.Value;
+                    for (int k = 0; k < n; ++k) top[k] = s.Value;
                     ++size;
                     continue;
                 case BoundOp::Scaled:
-                    for (int k = 0; k < count; ++k) top[k] = ReadScaled(records[k] + s.Offset, s.Value);
+                    ScaledLanes(rec, s.Offset, s.Value, top);
                     ++size;
                     continue;
                 case BoundOp::Double:
-                    for (int k = 0; k < count; ++k) top[k] = le::GetDouble(records[k] + s.Offset);
+                    for (int k = 0; k < n; ++k) top[k] = le::GetDouble(rec[k] + s.Offset);
                     ++size;
                     continue;
                 case BoundOp::PreviousScaled:
-                    for (int k = 0; k < count; ++k) {
-                        top[k] = previous[k] != nullptr ? ReadScaled(previous[k] + s.Offset, s.Value) : 0.0;
+                    for (int k = 0; k < n; ++k) {
+                        top[k] = prev[k] != nullptr ? ReadScaled(prev[k] + s.Offset, s.Value) : 0.0;
                     }
                     ++size;
                     continue;
                 case BoundOp::PreviousDouble:
-                    for (int k = 0; k < count; ++k) {
-                        top[k] = previous[k] != nullptr ? le::GetDouble(previous[k] + s.Offset) : 0.0;
+                    for (int k = 0; k < n; ++k) {
+                        top[k] = prev[k] != nullptr ? le::GetDouble(prev[k] + s.Offset) : 0.0;
                     }
                     ++size;
                     continue;
                 case BoundOp::Text:
-                    for (int k = 0; k < count; ++k) {
+                    for (int k = 0; k < n; ++k) {
                         top[k] = 0.0;
                         lanes.Texts[size][k] = program_.Texts().data() + s.Offset;
                         lanes.Lengths[size][k] = s.Length;
@@ -551,8 +574,8 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
                 case BoundOp::CodeLeft:
                 case BoundOp::CodeRight:
                 case BoundOp::CodeMiddle:
-                    for (int k = 0; k < count; ++k) {
-                        const std::string_view text = CodeOf(s, records[k]);
+                    for (int k = 0; k < n; ++k) {
+                        const std::string_view text = CodeOf(s, rec[k]);
                         if ((s.Flag & kTextToNumber) != 0) {
                             top[k] = LeadingNumber(text);
                         } else {
@@ -569,7 +592,7 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
                 case BoundOp::If: {
                     const double* condition = lanes.Slots[size - 1];
                     std::uint64_t taken = 0;
-                    for (int k = 0; k < count; ++k) {
+                    for (int k = 0; k < n; ++k) {
                         taken |= static_cast<std::uint64_t>(condition[k] != 0.0) << k;
                     }
                     const std::uint64_t otherwise = mask & ~taken;
@@ -588,12 +611,25 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
                         continue;
                     }
                     const int at = size - 1;
-                    for (std::uint64_t m = mask; m != 0; m &= m - 1) {
-                        const int k = __builtin_ctzll(m);
-                        if (logical) {
+                    if (logical && mask == all) {
+                        const double* values = lanes.Slots[at];
+                        for (int k = 0; k < count; ++k) {
+                            results[k].Integer = TruncateToInteger(values[k]);
+                            kinds[k] = kResultInteger;
+                        }
+                        continue;
+                    }
+                    if (logical) {
+                        for (std::uint64_t m = mask; m != 0; m &= m - 1) {
+                            const int k = __builtin_ctzll(m);
                             results[k].Integer = TruncateToInteger(lanes.Slots[at][k]);
                             kinds[k] = kResultInteger;
-                        } else if ((s.Flag & kEndText) != 0) {
+                        }
+                        continue;
+                    }
+                    for (std::uint64_t m = mask; m != 0; m &= m - 1) {
+                        const int k = __builtin_ctzll(m);
+                        if ((s.Flag & kEndText) != 0) {
                             results[k].Target = static_cast<std::int32_t>(s.Offset);
                             TextResult(s, lanes.Texts[at][k], lanes.Lengths[at][k], results[k]);
                             kinds[k] = kResultText;
@@ -609,21 +645,16 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
             }
             if ((s.Flag & kCompareTexts) != 0) {
                 double* left = lanes.Slots[size - 2];
-                for (int k = 0; k < count; ++k) {
+                for (int k = 0; k < n; ++k) {
                     left[k] = CompareTexts(s, lanes.Texts[size - 2][k], lanes.Lengths[size - 2][k],
                                            lanes.Texts[size - 1][k], lanes.Lengths[size - 1][k]);
                 }
                 --size;
             } else if (!WithBinary(s.Op, [&]<BoundOp kOp>() {
-                           double* left = lanes.Slots[size - 2];
-                           const double* right = lanes.Slots[size - 1];
-                           for (int k = 0; k < count; ++k) left[k] = Binary<kOp>(left[k], right[k]);
+                           BinaryLanes<kOp>(lanes.Slots[size - 2], lanes.Slots[size - 1]);
                            --size;
                        })) {
-                WithUnary(s.Op, [&]<BoundOp kOp>() {
-                    double* operand = lanes.Slots[size - 1];
-                    for (int k = 0; k < count; ++k) operand[k] = Unary<kOp>(operand[k]);
-                });
+                WithUnary(s.Op, [&]<BoundOp kOp>() { UnaryLanes<kOp>(lanes.Slots[size - 1]); });
             }
         }
     }

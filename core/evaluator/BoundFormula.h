@@ -115,7 +115,9 @@ public:
     // when there is none). The result kind, as the evaluator's EvaluateFormula gives it.
     int Run(const std::uint8_t* record, const std::uint8_t* previous, FormulaResult& result, bool logical) const;
     // `count` (at most kBlockLanes) records at once, one formula step over all of them at a time;
-    // every IF runs both branches over the records and keeps for each the one it takes.
+    // every IF runs both branches over the records and keeps for each the one it takes. Both
+    // arrays hold kBlockLanes entries: past `count`, any record of the layout (or nullptr when
+    // count is 0) and no previous one, read but giving nothing.
     void RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
                   FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const;
 
