@@ -75,16 +75,9 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     return 0;
 }
 
-std::string EmptyCodeLibraryName() { return Gb("新代码库.") + CurrentYearDigits() + "C"; }
-
-int CreateEmptyCodeLibrary() {
-    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessUpdate, kMaxCodeFields);
-    if (codes.empty()) {
-        ShowCodedMessage(kMsgNoCodeStructure, kMessageError);
-        return 0;
-    }
+std::vector<FieldDescriptor> CodeLibraryFields(const std::vector<CodeStructureRecord>& codes, int& recordLength) {
     std::vector<FieldDescriptor> fields;
-    int recordLength = 0;
+    recordLength = 0;
     for (std::size_t k = 0; k < codes.size(); ++k) {
         FieldDescriptor field;
         field.SetName(FormatText("Z%zu", k + 1));
@@ -93,6 +86,19 @@ int CreateEmptyCodeLibrary() {
         recordLength += FieldByteCount(field.Type, field.Width);
         fields.push_back(field);
     }
+    return fields;
+}
+
+std::string EmptyCodeLibraryName() { return Gb("新代码库.") + CurrentYearDigits() + "C"; }
+
+int CreateEmptyCodeLibrary() {
+    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessUpdate, kMaxCodeFields);
+    if (codes.empty()) {
+        ShowCodedMessage(kMsgNoCodeStructure, kMessageError);
+        return 0;
+    }
+    int recordLength = 0;
+    std::vector<FieldDescriptor> fields = CodeLibraryFields(codes, recordLength);
     const std::string target = files::JoinWindowsPath(Context().CodeFolder, EmptyCodeLibraryName());
     files::ReplaceFile replace(target);
     r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");

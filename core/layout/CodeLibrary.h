@@ -3,6 +3,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/layout/CodeStructure.h"
+#include "core/store/RecordFileFormat.h"
 
 namespace qv {
 
@@ -14,6 +18,10 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning);
 
 // "新代码库.04C" (GB2312): the empty code library's name for the current year.
 std::string EmptyCodeLibraryName();
+
+// The fields of a code library of the structure `codes`: text fields Z1 .. Zn, each as wide as
+// the low byte of its width; `recordLength` receives the sum of (width + 1).
+std::vector<FieldDescriptor> CodeLibraryFields(const std::vector<CodeStructureRecord>& codes, int& recordLength);
 
 // Creates the empty code library in the current task's CODE folder: the code fields Z1 .. Zn of
 // DMJG.QVF (at most 50; each as wide as the low byte of its width) and no records. An existing

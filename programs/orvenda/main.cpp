@@ -6,6 +6,7 @@
 
 #include <QtCore/QSocketNotifier>
 
+#include "codelib/tools/TDM_SH.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "tables/basetableform/TFHBDY.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         orvenda::RegisterBaseTableDefinition();
         orvenda::RegisterWorksheets();
         orvenda::RegisterDataQuery();
+        orvenda::RegisterCodeLibraryTools();
         qv::orvenda::StartOrvenda();
     });
 }

@@ -46,20 +46,29 @@ void AuditReportFile::Separator(bool firstOfRun) {
     Line(std::string(kRuleWidth, '='));
 }
 
-void AuditReportFile::BeginDatabase(std::string_view database, std::int64_t units, std::int64_t marked) {
-    Separator(first_);
-    first_ = false;
+void AuditReportFile::Heading(std::string head) {
     const DateTime now = Now();
     char when[64];
     std::snprintf(when, sizeof when, "%s %02d:%02d",
                   Gb(std::to_string(now.year) + "年" + std::to_string(now.month) + "月" + std::to_string(now.day) + "日")
                       .c_str(),
                   now.hour, now.minute);
+    Line(head + ")[" + std::string(when) + "]");
+    Line(std::string(kRuleWidth, '-'));
+}
+
+void AuditReportFile::BeginDatabase(std::string_view database, std::int64_t units, std::int64_t marked) {
+    Separator(first_);
+    first_ = false;
     std::string heading = Gb("  分户数据审核 (") + Plain(database) + ": " + std::to_string(units) + Gb("户");
     if (marked >= 0) heading += Gb(" 选择") + std::to_string(marked) + Gb("户");
-    heading += ")[" + std::string(when) + "]";
-    Line(heading);
-    Line(std::string(kRuleWidth, '-'));
+    Heading(std::move(heading));
+}
+
+void AuditReportFile::BeginCodeLibrary(std::string_view library, std::int64_t units) {
+    Separator(false);
+    first_ = false;
+    Heading(Gb("  企业代码审核 (") + Plain(library) + ": " + std::to_string(units) + Gb("户"));
 }
 
 void AuditReportFile::Parts(std::initializer_list<std::string_view> parts) {
@@ -76,6 +85,13 @@ void AuditReportFile::Rule(std::string_view title, std::string_view message) {
 }
 
 void AuditReportFile::Values(std::string_view line) { Line(line); }
+
+void AuditReportFile::CodeRule(std::string_view message) { Parts({"    ", message}); }
+
+void AuditReportFile::OutOfRange(std::string_view field, std::string_view value) {
+    static const std::string outside = Gb(" 不符合枚举范围");
+    Parts({"     ", field, "=", value, outside});
+}
 
 void AuditReportFile::EndUnits() { Line(std::string(kRuleWidth, '-')); }
 

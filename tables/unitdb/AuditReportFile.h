@@ -14,6 +14,11 @@
 //   ================================================================================
 //
 // A further database of the same run is appended after four empty lines.
+//
+// A code library's audit writes the same frame with four empty lines before its first '=' line,
+// the heading "  企业代码审核 (<name>: <n>户)[...]", rule lines of four blanks and the message,
+// a values line always (five blanks and the values) and "     <field>=<value> 不符合枚举范围"
+// for a code outside its field's meanings.
 
 #include <cstdint>
 #include <initializer_list>
@@ -35,10 +40,14 @@ public:
     // The section's separator and heading; `marked` below 0 for a run over every unit. The date
     // and time come from the one clock.
     void BeginDatabase(std::string_view database, std::int64_t units, std::int64_t marked);
+    void BeginCodeLibrary(std::string_view library, std::int64_t units);
     void Unit(std::string_view code, std::string_view name);
     // A failing rule of a table (title) or of the inter-table rules (empty title).
     void Rule(std::string_view title, std::string_view message);
     void Values(std::string_view line);
+    // A failing code audit rule (no table title) and a code outside its enumeration.
+    void CodeRule(std::string_view message);
+    void OutOfRange(std::string_view field, std::string_view value);
     // The rule separator before the closing lines.
     void EndUnits();
     void NotEvaluated(std::string_view title, int rule, std::int64_t units);
@@ -56,6 +65,7 @@ private:
     void Parts(std::initializer_list<std::string_view> parts);
     void Flush();
     void Separator(bool firstOfRun);
+    void Heading(std::string head);
 
     r_fopen file_;
     std::string pending_;  // lines not yet written

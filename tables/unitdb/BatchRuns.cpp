@@ -100,8 +100,14 @@ void ReportUnreadable(std::string_view database, std::int64_t units) {
 std::string FormatAuditValues(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
                               int codeFields, std::span<const FieldDescriptor> fields) {
     if (rule.Values.find_first_not_of(' ') == std::string::npos) return rule.Values;
+    return std::string(10, ' ') + AuditValueItems(rule, compiler, evaluator, record, codeFields, fields);
+}
+
+std::string AuditValueItems(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
+                            int codeFields, std::span<const FieldDescriptor> fields) {
+    if (rule.Values.find_first_not_of(' ') == std::string::npos) return {};
     if (!rule.ValuesPrepared) PrepareValues(rule, compiler);
-    std::string line(10, ' ');
+    std::string line;
     FormulaResult result;
     for (const AuditValueItem& item : rule.Items) {
         if (!item.Compiled) break;

@@ -52,5 +52,8 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
 // decimals, trailing zeros and a trailing point removed.
 std::string FormatAuditValues(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
                               int codeFields, std::span<const FieldDescriptor> fields);
+// The "item=value  " parts of that line alone (empty for a blank values line).
+std::string AuditValueItems(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
+                            int codeFields, std::span<const FieldDescriptor> fields);
 
 }  // namespace qv

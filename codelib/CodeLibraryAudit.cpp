@@ -1,0 +1,181 @@
+#include "codelib/CodeLibraryAudit.h"
+
+#include "codelib/CodeAuditFiles.h"
+#include "core/context/TaskContext.h"
+#include "core/evaluator/BdsQz.h"
+#include "core/evaluator/FormulaText.h"
+#include "core/layout/CodeLibrary.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "tables/unitdb/AuditReportFile.h"
+#include "tables/unitdb/BatchRuns.h"
+#include "tables/unitdb/RecordStream.h"
+
+namespace qv {
+
+namespace {
+
+// Formula use of the code library: code operands only.
+constexpr int kCodeLibraryFormulaUse = 70;
+
+void SayNoStructure() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有代码库结构").c_str()); }
+
+std::vector<FieldDescriptor> LibraryFields(r_open& library) {
+    std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(library.FieldCount(), 0)));
+    if (!fields.empty() && library.ReadFields(fields.data()) <= 0) fields.clear();
+    return fields;
+}
+
+}  // namespace
+
+CodeUnitAudit::CodeUnitAudit() = default;
+CodeUnitAudit::~CodeUnitAudit() = default;
+
+bool CodeUnitAudit::Prepare(std::vector<FieldDescriptor> fields) {
+    structure_ = ReadCodeStructure(kAccessRead, kMaxAuditCodeFields);
+    if (structure_.empty()) return false;
+    fields_ = std::move(fields);
+    rules_.clear();
+    // Only whole rules: a damaged last rule is not half-run.
+    for (FormulaParts& parts : CompiledCodeAuditFile::Read().Rules) {
+        AuditRule& rule = rules_.emplace_back();
+        rule.Condition.Decode(parts[0], FormulaDialect::Record);
+        rule.Message = std::move(parts[1]);
+        rule.Values = std::move(parts[2]);
+    }
+    compiler_ = cffx();
+    compiler_.FormulaUse = kCodeLibraryFormulaUse;
+    compiler_.LoadCodeStructure(true);
+    evaluator_ = std::make_unique<BdsQz>();
+    return true;
+}
+
+std::string CodeUnitAudit::FieldText(std::span<const std::uint8_t> record, int k) const {
+    std::string_view text;
+    if (k < 1 || static_cast<std::size_t>(k) > fields_.size()) return {};
+    const FieldDescriptor& field = fields_[static_cast<std::size_t>(k - 1)];
+    if (!RecordText(record, field.First, field.Last, text)) return {};
+    return std::string(text);
+}
+
+bool CodeUnitAudit::RuleFails(AuditRule& rule, std::span<const std::uint8_t> record) {
+    FormulaResult result;
+    const int count = static_cast<int>(fields_.size());
+    const int kind = evaluator_->EvaluateFormula(rule.Condition, record, result, kLogicalMode, count + 1, count, fields_);
+    return kind != kResultNone && result.Integer == 0;
+}
+
+bool CodeUnitAudit::Passes(std::span<const std::uint8_t> record) {
+    for (AuditRule& rule : rules_) {
+        if (RuleFails(rule, record)) return false;
+    }
+    std::string meaning;
+    for (std::size_t i = 0; i < structure_.size(); ++i) {
+        if (structure_[i].EnumerableDigits == 0) continue;
+        const int k = static_cast<int>(i + 1);
+        if (LookupCodeMeaning(FieldText(record, k), k, meaning) == 0) return false;
+    }
+    return true;
+}
+
+bool CodeUnitAudit::Audit(std::span<const std::uint8_t> record, AuditReportFile& report) {
+    bool first = true;
+    const auto unitLine = [&] {
+        if (!first) return;
+        first = false;
+        report.Unit(FieldText(record, 1), FieldText(record, 2));
+    };
+    const int count = static_cast<int>(fields_.size());
+    for (AuditRule& rule : rules_) {
+        if (!RuleFails(rule, record)) continue;
+        unitLine();
+        report.CodeRule(rule.Message);
+        report.Values("     " + AuditValueItems(rule, compiler_, *evaluator_, record, count, fields_));
+    }
+    std::string meaning;
+    for (std::size_t i = 0; i < structure_.size(); ++i) {
+        if (structure_[i].EnumerableDigits == 0) continue;
+        const int k = static_cast<int>(i + 1);
+        const std::string value = FieldText(record, k);
+        if (LookupCodeMeaning(value, k, meaning) != 0) continue;
+        unitLine();
+        report.OutOfRange(structure_[i].Name, value);
+    }
+    return first;
+}
+
+CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progress& progress) {
+    CodeAuditResult outcome;
+    CodeUnitAudit audit;
+    if (!audit.Prepare(LibraryFields(library))) {
+        SayNoStructure();
+        outcome.Run = CodeAuditRun::NoStructure;
+        return outcome;
+    }
+    const std::int32_t units = library.RecordCount();
+    // Nothing is audited that could not be reported.
+    AuditReportFile report;
+    if (!report.Open(true)) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s建立不了,未审核").c_str(),
+                         std::string(kAuditReportName).c_str());
+        outcome.Run = CodeAuditRun::NoReport;
+        return outcome;
+    }
+    report.BeginCodeLibrary(name, units);
+    progress.Start(Gb("正在审核代码库：") + std::string(name), units, true);
+    RecordStream stream(library);
+    bool stopped = false;
+    for (std::int32_t n = 1; n <= units; ++n) {
+        if (!progress.Step()) {
+            stopped = true;
+            break;
+        }
+        const std::span<const std::uint8_t> record = stream.Record(n);
+        if (record.empty() || !audit.Audit(record, report)) ++outcome.FailingUnits;
+    }
+    progress.End();
+    report.EndUnits();
+    if (stopped) {
+        report.Stopped();
+        outcome.Run = CodeAuditRun::Stopped;
+    } else if (outcome.FailingUnits > 0) {
+        report.Summary(name, outcome.FailingUnits);
+    } else {
+        report.AllCorrect();
+    }
+    report.EndDatabase();
+    if (!report.Close()) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s写盘错,内容不全").c_str(),
+                         std::string(kAuditReportName).c_str());
+    }
+    return outcome;
+}
+
+CodeLibraryCheck CheckCodeLibrary(r_open& library, std::string_view name, Progress& progress) {
+    CodeUnitAudit audit;
+    if (!audit.Prepare(LibraryFields(library))) {
+        SayNoStructure();
+        return CodeLibraryCheck::NoStructure;
+    }
+    const std::int32_t units = library.RecordCount();
+    progress.Start(Gb("正在审核代码库：") + std::string(name), units, true);
+    RecordStream stream(library);
+    CodeLibraryCheck result = CodeLibraryCheck::Passed;
+    for (std::int32_t n = 1; n <= units; ++n) {
+        if (!progress.Step()) {
+            result = CodeLibraryCheck::Stopped;
+            break;
+        }
+        const std::span<const std::uint8_t> record = stream.Record(n);
+        if (record.empty() || !audit.Passes(record)) {
+            result = CodeLibraryCheck::Failed;
+            break;
+        }
+    }
+    progress.End();
+    return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+#pragma once
+// The audit of a code library's units: the task's compiled code audit rules (PARA\DMJGJG.RLT,
+// any number, read in whole lines) and the enumeration ranges of the code fields whose
+// enumerable digits are not 0 (PARA\DMJG.nnn). The audit form writes every failure into the
+// audit report TEMP\SHERR.PRN; building empty databases only asks whether each unit passes.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/formula/cffx.h"
+#include "core/layout/CodeStructure.h"
+#include "core/store/RecordFileFormat.h"
+#include "tables/unitdb/RuleStore.h"
+
+namespace qv {
+
+class AuditReportFile;
+class BdsQz;
+class Progress;
+class r_open;
+
+// Code fields the audit takes from the code structure.
+inline constexpr int kMaxAuditCodeFields = 80;
+
+class CodeUnitAudit {
+public:
+    CodeUnitAudit();
+    ~CodeUnitAudit();
+    CodeUnitAudit(const CodeUnitAudit&) = delete;
+    CodeUnitAudit& operator=(const CodeUnitAudit&) = delete;
+
+    // Reads the current task's code structure and compiled rules and takes the library's fields.
+    // False (nothing said) when there is no code structure.
+    bool Prepare(std::vector<FieldDescriptor> fields);
+
+    // The unit passes every rule and every range. A rule that cannot be evaluated does not fail.
+    bool Passes(std::span<const std::uint8_t> record);
+    // The same, writing the unit line, each failing rule with its values line and each code
+    // outside its range into `report`.
+    bool Audit(std::span<const std::uint8_t> record, AuditReportFile& report);
+
+    std::size_t RuleCount() const { return rules_.size(); }
+
+private:
+    std::string FieldText(std::span<const std::uint8_t> record, int k) const;
+    bool RuleFails(AuditRule& rule, std::span<const std::uint8_t> record);
+
+    std::vector<CodeStructureRecord> structure_;
+    std::vector<AuditRule> rules_;
+    std::vector<FieldDescriptor> fields_;
+    cffx compiler_;
+    std::unique_ptr<BdsQz> evaluator_;
+};
+
+enum class CodeAuditRun {
+    NoStructure,  // "没有代码库结构" said
+    NoReport,     // the report could not be created (said); nothing audited
+    Stopped,
+    Done,
+};
+
+struct CodeAuditResult {
+    CodeAuditRun Run = CodeAuditRun::Done;
+    std::int64_t FailingUnits = 0;
+};
+
+// Audits every unit of the open library `name` into TEMP\SHERR.PRN, created anew.
+CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progress& progress);
+
+enum class CodeLibraryCheck {
+    Passed,
+    Failed,       // a unit fails: the run ended there
+    Stopped,
+    NoStructure,  // "没有代码库结构" said
+};
+
+// Whether every unit of the open library passes, stopping at the first that does not.
+CodeLibraryCheck CheckCodeLibrary(r_open& library, std::string_view name, Progress& progress);
+
+}  // namespace qv

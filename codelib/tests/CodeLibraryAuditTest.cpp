@@ -1,0 +1,210 @@
+// The code library audit: the report's exact lines for failing rules, values lines and
+// enumeration ranges, the frame and heading, the stop, the check without report, and rule
+// files from elsewhere (overlong, damaged, incomplete).
+
+#include "codelib/CodeLibraryAudit.h"
+
+#include <filesystem>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "codelib/CodeAuditFiles.h"
+#include "codelib/CodeMeaningFile.h"
+#include "codelib/tests/CodeLibraryBuilder.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/cffx.h"
+#include "core/store/r_open.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/RecordingProgress.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv {
+namespace {
+
+const std::string kLib = "A.04C";
+
+class CodeLibraryAuditTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        test::MachineRootTest::SetUp();
+        test::MakeUnitTaskCurrent(3);
+        test::WriteCodeStructure({{"主代码", 6, 0}, {"名称", 20, 0}, {"行业", 2, 2}, {"地区", 6, 0}});
+        ASSERT_EQ(CodeMeaningFile::Write(3, {{"01", Gb("农业")}, {"02", Gb("工业")}}).Result, CodeMeaningSave::Saved);
+    }
+
+    static void WriteRules(const std::vector<FormulaParts>& rules) { test::WriteCompiledCodeRules(rules); }
+
+    void WriteLibrary(const std::vector<test::CodeUnit>& units) { test::WriteCodeLibrary(kLib, {6, 20, 2, 6}, units); }
+
+    CodeAuditResult Audit(test::RecordingProgress& progress) {
+        r_open library(kLib, Context().CodeFolder, kAccessRead);
+        EXPECT_TRUE(library.IsOpen());
+        return AuditCodeLibrary(library, kLib, progress);
+    }
+
+    std::vector<std::string> ReportLines() {
+        const std::string text = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find("\r\n", start);
+            lines.push_back(text.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    FixedClock clock{DateTime{2004, 3, 7, 9, 5, 0}};
+};
+
+TEST_F(CodeLibraryAuditTest, ReportLinesOfFailingRulesAndRanges) {
+    WriteRules({{"Z1>=\"200000\"", Gb("主代码太小"), "Z1;Z4"},
+                {"Z4<>\"110000\"", Gb("地区不对"), ""},
+                {"Z1<>\"999999\"", Gb("不会错"), "Z1"}});
+    WriteLibrary({{"100001", Gb("甲厂"), "09", "110000"},   // two rules and the range
+                  {"300001", Gb("乙厂"), "01", "120000"},   // correct
+                  {"300002", Gb("丙厂"), "0", "120000"}});  // only the range
+    test::RecordingProgress progress;
+    const CodeAuditResult result = Audit(progress);
+    EXPECT_EQ(result.Run, CodeAuditRun::Done);
+    EXPECT_EQ(result.FailingUnits, 2);
+    const std::vector<std::string> expected = {
+        "", "", "", "",
+        std::string(80, '='),
+        Gb("  企业代码审核 (A.04C: 3户)[2004年3月7日 09:05]"),
+        std::string(80, '-'),
+        Gb("100001 甲厂"),
+        Gb("    主代码太小"),
+        "     Z1=100001  Z4=110000  ",
+        Gb("    地区不对"),
+        "     ",
+        Gb("     行业=09 不符合枚举范围"),
+        Gb("300002 丙厂"),
+        Gb("     行业=0 不符合枚举范围"),
+        std::string(80, '-'),
+        Gb("  A.04C: 2户有错"),
+        std::string(80, '='),
+    };
+    EXPECT_EQ(ReportLines(), expected);
+    ASSERT_EQ(progress.starts.size(), 1u);
+    EXPECT_EQ(progress.starts[0].text, Gb("正在审核代码库：A.04C"));
+    EXPECT_EQ(progress.starts[0].total, 3);
+    EXPECT_TRUE(progress.starts[0].canStop);
+}
+
+TEST_F(CodeLibraryAuditTest, AllCorrectAndStopped) {
+    WriteLibrary({{"100001", "", "01", ""}, {"100002", "", "02", ""}, {"100003", "", "02", ""}});
+    test::RecordingProgress progress;
+    EXPECT_EQ(Audit(progress).Run, CodeAuditRun::Done) << "no rule file: ranges only";
+    std::vector<std::string> lines = ReportLines();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[8], Gb("  全部正确"));
+
+    progress.StopAfter(1);
+    EXPECT_EQ(Audit(progress).Run, CodeAuditRun::Stopped);
+    lines = ReportLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], Gb("  用户终止"));
+}
+
+TEST_F(CodeLibraryAuditTest, NoStructureAndNoReport) {
+    WriteLibrary({{"100001", "", "09", ""}});
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    {
+        // A report that cannot be created: nothing audited, said.
+        std::filesystem::create_directories(machine.Host(Context().TempFolder + "SHERR.PRN"));
+        test::RecordingProgress progress;
+        EXPECT_EQ(Audit(progress).Run, CodeAuditRun::NoReport);
+        EXPECT_TRUE(progress.starts.empty());
+        std::filesystem::remove(machine.Host(Context().TempFolder + "SHERR.PRN"));
+    }
+    machine.WriteFile(std::string(test::kUnitTaskPara) + "DMJG.QVF", "");
+    test::RecordingProgress progress;
+    EXPECT_EQ(Audit(progress).Run, CodeAuditRun::NoStructure);
+    EXPECT_TRUE(progress.starts.empty());
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_NE(messages.Shown()[0].Trimmed().find(Gb("建立不了")), std::string::npos);
+    EXPECT_EQ(messages.Shown()[1].Trimmed(), Gb("没有代码库结构"));
+}
+
+TEST_F(CodeLibraryAuditTest, CheckStopsAtTheFirstFailingUnit) {
+    WriteRules({{"Z1>=\"200000\"", Gb("主代码太小"), ""}});
+    struct Case {
+        std::vector<test::CodeUnit> units;
+        CodeLibraryCheck result;
+        int steps;
+    };
+    const std::vector<Case> cases = {
+        {{{"300001", "", "01"}, {"300002", "", "02"}}, CodeLibraryCheck::Passed, 2},
+        {{{"300001", "", "01"}, {"100002", "", "02"}, {"300003", "", "02"}}, CodeLibraryCheck::Failed, 2},
+        {{{"300001", "", "05"}, {"300002", "", "02"}}, CodeLibraryCheck::Failed, 1},  // range alone
+        {{{"300001", "", "01"}, {"300002", "", "02"}}, CodeLibraryCheck::Passed, 2},
+    };
+    for (const Case& c : cases) {
+        WriteLibrary(c.units);
+        test::RecordingProgress progress;
+        r_open library(kLib, Context().CodeFolder, kAccessRead);
+        EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), c.result);
+        EXPECT_EQ(progress.steps, c.steps);
+    }
+    WriteLibrary({{"300001", "", "01"}, {"300002", "", "02"}});
+    test::RecordingProgress progress;
+    progress.StopAfter(1);
+    r_open library(kLib, Context().CodeFolder, kAccessRead);
+    EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::Stopped);
+}
+
+// A compiled line longer than any fixed line buffer stays one rule: the rules after it keep
+// their messages.
+TEST_F(CodeLibraryAuditTest, LongRuleLinesKeepLaterRulesAligned) {
+    std::string longMessage;
+    for (int i = 0; i < 300; ++i) longMessage += Gb("长");
+    WriteRules({{"Z1>=\"200000\"", longMessage, ""}, {"Z1>=\"300000\"", Gb("主代码太小"), ""}});
+    WriteLibrary({{"100001", Gb("甲厂"), "01", ""}});
+    test::RecordingProgress progress;
+    Audit(progress);
+    const std::vector<std::string> lines = ReportLines();
+    ASSERT_GE(lines.size(), 13u);
+    EXPECT_EQ(lines[7], Gb("100001 甲厂"));
+    EXPECT_EQ(lines[8], "    " + longMessage);
+    EXPECT_EQ(lines[9], "     ");
+    EXPECT_EQ(lines[10], Gb("    主代码太小"));
+    EXPECT_EQ(lines[11], "     ");
+    EXPECT_EQ(lines[12], std::string(80, '-'));
+}
+
+// Damaged rule files from elsewhere: cut, flipped, overlong lines. No crash, no read outside
+// (the sanitizer build sees one), and the report is always closed.
+TEST_F(CodeLibraryAuditTest, DamagedRuleFiles) {
+    WriteRules({{"Z1>=\"200000\"", Gb("主代码太小"), "Z1;Z3;LEN(Z2)"}, {"Z3<>\"02\"", "", "Z9"}});
+    const std::string path = std::string(test::kUnitTaskPara) + "DMJGJG.RLT";
+    const std::string rules = machine.ReadFile(path);
+    WriteLibrary({{"100001", Gb("甲厂"), "02", ""}, {"300001", "", "01", ""}});
+    std::mt19937 random(4109);
+    const auto pick = [&](std::size_t bound) { return bound == 0 ? std::size_t{0} : static_cast<std::size_t>(random() % bound); };
+    for (int round = 0; round < 200; ++round) {
+        std::string r = rules;
+        switch (random() % 4) {
+        case 0: r.resize(pick(r.size())); break;
+        case 1: r[pick(r.size())] = static_cast<char>(random()); break;
+        case 2: r.insert(pick(r.size()), std::string(3000, "[#]()Z9$;\""[pick(10)])); break;
+        default: r += std::string(pick(40), '\n'); break;
+        }
+        machine.WriteFile(path, r);
+        test::RecordingProgress progress;
+        const CodeAuditResult result = Audit(progress);
+        EXPECT_EQ(result.Run, CodeAuditRun::Done);
+        const std::vector<std::string> lines = ReportLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), std::string(80, '='));
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,12 @@
+#include "codelib/tools/TDM_SH.h"
+#include "core/shell/FormEntries.h"
+#include "platform/ui/TForm.h"
+
+namespace orvenda {
+
+void RegisterCodeLibraryTools() {
+    qv::orvenda::FormEntries& forms = qv::orvenda::Forms();
+    forms.AuditCodeLibrary = [](const std::string& library) { qv::ui::NewForm<TDM_SH>()->Execute(library); };
+}
+
+}  // namespace orvenda

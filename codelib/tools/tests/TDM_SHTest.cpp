@@ -1,0 +1,132 @@
+// The code library audit form driven offscreen: the entry, the list of libraries, the paged unit
+// list, 审核 with the report shown in the error list and deleted after, no library at all.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QComboBox>
+
+#include "codelib/CodeAuditFiles.h"
+#include "codelib/CodeMeaningFile.h"
+#include "codelib/tests/CodeLibraryBuilder.h"
+#include "codelib/tools/TDM_SH.h"
+#include "controls/grid/TKvlStringGrid.h"
+#include "controls/small/THSListBox.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/cffx.h"
+#include "core/shell/FormEntries.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+#include "testing/RecordingProgress.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::Click;
+using qv::test::Find;
+using qv::ui::TForm;
+using testing::ElementsAre;
+
+std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
+
+class TDM_SHTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteCodeStructure({{"主代码", 6, 0}, {"名称", 20, 0}, {"行业", 2, 2}});
+        ASSERT_EQ(qv::CodeMeaningFile::Write(3, {{"01", Gb("农业")}, {"02", Gb("工业")}}).Result,
+                  qv::CodeMeaningSave::Saved);
+        qv::test::WriteCompiledCodeRules({{"Z1>=\"200000\"", Gb("主代码太小"), "Z1"}, {"Z3<>\"09\"", Gb("行业不能是09"), ""}});
+    }
+
+    bool ReportExists() const {
+        return std::filesystem::exists(machine.Host(qv::Context().TempFolder + "SHERR.PRN"));
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    qv::FixedClock clock{qv::DateTime{2004, 3, 7, 9, 5, 0}};
+};
+
+TEST_F(TDM_SHTest, AuditShowsTheReportLinesAndDeletesTheReport) {
+    std::vector<qv::test::CodeUnit> units;
+    units.push_back({"100001", Gb("甲厂"), "09"});  // two rules and the range
+    for (int i = 0; i < 60; ++i) units.push_back({std::to_string(300000 + i), Gb("乙厂"), "01"});
+    qv::test::WriteCodeLibrary("A.04C", {6, 20, 2}, units);
+    qv::test::WriteCodeLibrary("B.04C", {6, 20, 2}, {{"300001", Gb("丙厂"), "02"}});
+    RegisterCodeLibraryTools();
+    std::vector<std::string> shown;
+    dialogs.OnForm("TErrOut", [&](TForm& form) {
+        const qv::THSListBox& box = Find<qv::THSListBox>(form, "EdBox");
+        for (int i = 0; i < box.count(); ++i) shown.push_back(Utf8(box.String(i)));
+        form.Close();
+    });
+    bool ran = false;
+    dialogs.OnForm("TDM_SH", [&](TForm& form) {
+        ran = true;
+        auto& f = dynamic_cast<TDM_SH&>(form);
+        auto& grid = Find<qv::TKvlStringGrid>(f, "SzTable");
+        const auto& list = Find<QComboBox>(f, "DmList");
+        EXPECT_EQ(list.count(), 2);
+        EXPECT_EQ(list.currentText().toStdString(), "B.04C") << "the name given is chosen";
+        EXPECT_EQ(grid.RowCount(), 2);
+        EXPECT_EQ(Utf8(grid.GetCells(2, 1)), "丙厂");
+        Find<QComboBox>(f, "DmList").setCurrentIndex(0);
+        f.DmListChange();
+        EXPECT_EQ(f.LibraryName(), "A.04C");
+        EXPECT_EQ(grid.RowCount(), 62);
+        EXPECT_EQ(grid.GetCells(1, 1), "100001");
+        EXPECT_EQ(grid.GetCells(0, 1), "1");
+        grid.SetTopRow(45);
+        f.SzTableTopLeftChanged();
+        EXPECT_EQ(grid.GetCells(1, 45), "300043");
+        EXPECT_EQ(grid.GetCells(1, 61), "300059");
+        qv::test::RecordingProgress progress;
+        f.SetProgress(&progress);
+        Click(f, "OK");
+        EXPECT_FALSE(ReportExists()) << "deleted after it was shown";
+        f.Close();
+    });
+    qv::orvenda::Forms().AuditCodeLibrary("b.04c");
+    EXPECT_TRUE(ran);
+    EXPECT_THAT(shown, ElementsAre("", "", "", "", std::string(80, '='),
+                                   "  企业代码审核 (A.04C: 61户)[2004年3月7日 09:05]", std::string(80, '-'),
+                                   "100001 甲厂", "    主代码太小", "     Z1=100001  ", "    行业不能是09", "     ",
+                                   "     行业=09 不符合枚举范围", std::string(80, '-'), "  A.04C: 1户有错",
+                                   std::string(80, '=')));
+    qv::orvenda::Forms().AuditCodeLibrary = nullptr;
+}
+
+TEST_F(TDM_SHTest, NoLibraryAndNoStructure) {
+    auto form = qv::ui::NewForm<TDM_SH>();
+    dialogs.Answer(qv::ui::mrOk);
+    form->Execute("A.04C");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "没有代码库");
+
+    qv::test::WriteCodeLibrary("A.04C", {6, 20, 2}, {{"100001", "", "09"}});
+    machine.WriteFile(std::string(qv::test::kUnitTaskPara) + "DMJG.QVF", "");
+    bool errorList = false;
+    dialogs.OnForm("TErrOut", [&](TForm& f) {
+        errorList = true;
+        f.Close();
+    });
+    dialogs.OnForm("TDM_SH", [&](TForm& f) {
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "OK");
+        f.Close();
+    });
+    qv::ui::NewForm<TDM_SH>()->Execute("A.04C");
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(Utf8(dialogs.Messages()[1].Trimmed()), "没有代码库结构");
+    EXPECT_FALSE(errorList);
+    EXPECT_FALSE(ReportExists());
+}
+
+}  // namespace
+}  // namespace orvenda
