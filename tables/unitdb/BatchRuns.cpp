@@ -22,18 +22,6 @@ namespace qv {
 
 namespace {
 
-// "%.4f" (to_chars rounds the same exact way, without the locale and format parsing).
-std::string NumberText(double value) {
-    char text[400];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
-    std::string out(text, end);
-    if (out.find('.') != std::string::npos) {
-        while (!out.empty() && out.back() == '0') out.pop_back();
-        if (!out.empty() && out.back() == '.') out.pop_back();
-    }
-    return out;
-}
-
 void PrepareValues(AuditRule& rule, cffx& compiler) {
     rule.ValuesPrepared = true;
     std::size_t start = 0;
@@ -97,6 +85,18 @@ void ReportUnreadable(std::string_view database, std::int64_t units) {
 
 }  // namespace
 
+// "%.4f" (to_chars rounds the same exact way, without the locale and format parsing).
+std::string AuditValueText(double value) {
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
+    std::string out(text, end);
+    if (out.find('.') != std::string::npos) {
+        while (!out.empty() && out.back() == '0') out.pop_back();
+        if (!out.empty() && out.back() == '.') out.pop_back();
+    }
+    return out;
+}
+
 std::string FormatAuditValues(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
                               int codeFields, std::span<const FieldDescriptor> fields) {
     if (rule.Values.find_first_not_of(' ') == std::string::npos) return rule.Values;
@@ -118,7 +118,7 @@ std::string AuditValueItems(AuditRule& rule, cffx& compiler, BdsQz& evaluator, s
         if (kind == kResultText) {
             value = std::string(result.TextView());
         } else if (kind == kResultNumber) {
-            value = NumberText(result.Number);
+            value = AuditValueText(result.Number);
         } else {
             continue;
         }

@@ -56,4 +56,7 @@ std::string FormatAuditValues(AuditRule& rule, cffx& compiler, BdsQz& evaluator,
 std::string AuditValueItems(AuditRule& rule, cffx& compiler, BdsQz& evaluator, std::span<const std::uint8_t> record,
                             int codeFields, std::span<const FieldDescriptor> fields);
 
+// A number of a values line: "%.4f" with its trailing zeros and then a trailing point removed.
+std::string AuditValueText(double value);
+
 }  // namespace qv

@@ -1,0 +1,155 @@
+#include "tables/unitdb/TableRuns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/evaluator/BdsQz.h"
+#include "core/formula/cffx.h"
+#include "core/layout/FieldValue.h"
+#include "core/messages/CodedMessage.h"
+#include "tables/unitdb/BatchRuns.h"
+#include "tables/unitdb/RuleStore.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kDisplayLineWidth = 54;
+
+std::vector<ChosenTable> Chosen(const ShownTable& table) {
+    ChosenTable chosen;
+    chosen.Table = table.Table;
+    chosen.Params = table.Params;
+    return {chosen};
+}
+
+// Opens the previous period's database when a rule reads it; whether the unit is there.
+bool FoundInPreviousPeriod(BdsQz& evaluator, const RuleStore& store, const ShownTable& table) {
+    if (!store.PeriodReference()) return false;
+    evaluator.OpenPreviousPeriodDatabase(table.Database);
+    evaluator.FindEnterpriseRecord(table.Record);
+    return evaluator.Found();
+}
+
+// Runs `load`, which reads the rules; false when it found none or memory ran out (said).
+template <class Load>
+bool Loaded(const Load& load) {
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string FormatTableDisplayValues(cffx& compiler, BdsQz& evaluator, std::span<const double> values,
+                                     std::string_view list, const ShownTable& table) {
+    std::string text;
+    if (list.find_first_not_of(' ') == std::string_view::npos) return text;
+    std::size_t position = 1;
+    std::size_t start = 0;
+    FormulaResult result;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string piece(list.substr(start, end - start));
+        if (piece.empty()) break;
+        std::string source = piece;
+        std::string compiled;
+        if (compiler.CompileFormula(source, compiled, kValueFormula) != 1) return {};
+        result = FormulaResult{};
+        const int kind = evaluator.EvaluateFormulaForTable(compiled, values, result, 1, table.Params.ValueA,
+                                                           table.Fields, table.CodeFields, table.Record);
+        std::string formatted;
+        if (kind == kResultText) {
+            formatted = " " + piece + "=" + std::string(result.TextView());
+        } else if (kind == kResultNumber) {
+            formatted = " " + piece + "=" + AuditValueText(result.Number);
+        }
+        if (!formatted.empty()) {
+            if (position + formatted.size() + 3 > kDisplayLineWidth && position > 1) {
+                text += '\n';
+                position = 1;
+            }
+            text += formatted;
+            position += formatted.size() + 3;
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
+TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const double> values,
+                                   const FailingRuleQuestion& ask) {
+    TableAuditOutcome outcome;
+    RuleStore store;
+    cffx compiler;
+    const bool loaded = Loaded([&] {
+        if (store.LoadAudit(Chosen(table)) != RuleLoad::Loaded) return false;
+        compiler.FormulaUse = kPerUnitFormulaUse;
+        compiler.LoadTableParameters(table.Table, true);
+        compiler.LoadCodeStructure(true);
+        return true;
+    });
+    if (!loaded) return outcome;
+    outcome.Ran = true;
+    BdsQz evaluator;
+    const bool found = FoundInPreviousPeriod(evaluator, store, table);
+    FormulaResult result;
+    for (RuleSlot& slot : store.Slots()) {
+        for (AuditRule& rule : slot.Rules) {
+            if (rule.PeriodReference && !found) continue;
+            result = FormulaResult{};
+            const int kind = evaluator.EvaluateFormulaForTable(rule.Condition, values, result, kLogicalMode,
+                                                               table.Params.ValueA, table.Fields, table.CodeFields,
+                                                               table.Record);
+            if (kind == kResultNone) {
+                ++outcome.NotEvaluated;
+                continue;
+            }
+            if (result.Integer != 0) continue;
+            ++outcome.Failed;
+            if (!ask(rule.Message, FormatTableDisplayValues(compiler, evaluator, values, rule.Values, table))) {
+                outcome.Ended = true;
+                return outcome;
+            }
+        }
+    }
+    return outcome;
+}
+
+TableComputeOutcome ComputeTableValues(const ShownTable& table, std::span<double> values) {
+    TableComputeOutcome outcome;
+    RuleStore store;
+    if (!Loaded([&] { return store.LoadCompute(Chosen(table)) == RuleLoad::Loaded; })) return outcome;
+    outcome.Ran = true;
+    BdsQz evaluator;
+    const bool found = FoundInPreviousPeriod(evaluator, store, table);
+    FormulaResult result;
+    for (const RuleSlot& slot : store.Slots()) {
+        for (const ComputeFormula& formula : slot.Formulas) {
+            if (formula.PeriodReference && !found) continue;
+            result = FormulaResult{};
+            const int kind = evaluator.EvaluateFormulaForTable(formula.Program, values, result, 1, table.Params.ValueA,
+                                                               table.Fields, table.CodeFields, table.Record);
+            if (kind == kResultText) continue;
+            // A target outside the shown values would land in another table or past the record.
+            if (kind != kResultNumber || !std::isfinite(result.Number) || result.Target < 0 || static_cast<std::size_t>(result.Target) >= values.size()) {
+                ++outcome.NotComputed;
+                continue;
+            }
+            const int field = table.Params.ValueB + result.Target;
+            const int decimals = field >= 1 && field <= static_cast<int>(table.Fields.size())
+                                     ? std::clamp<int>(table.Fields[static_cast<std::size_t>(field - 1)].Decimals, 0, 15)
+                                     : 0;
+            values[static_cast<std::size_t>(result.Target)] = RoundToDecimals(result.Number, decimals);
+            ++outcome.Stored;
+        }
+    }
+    return outcome;
+}
+
+}  // namespace qv
