@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
@@ -29,6 +28,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "tables/unitedit/CellText.h"
 
 namespace orvenda {
 
@@ -50,7 +50,7 @@ struct TFHBBJ::Layout {
 
 namespace {
 
-constexpr int kMaxDecimals = 15;
+constexpr int kMaxDecimals = kMaxCellDecimals;
 
 // The label of a row: its text without up to two leading marks.
 std::string RowLabel(const std::string& caption) {
@@ -61,20 +61,6 @@ std::string RowLabel(const std::string& caption) {
         ++from;
     }
     return caption.substr(from);
-}
-
-std::string Fixed(double value, int decimals) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, kMaxDecimals), value);
-    return buffer;
-}
-
-// A typed cell as a number: its leading number, 0 when it holds none.
-double CellNumber(const std::string& text) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(start, &end);
-    return end == start || !std::isfinite(value) ? 0.0 : value;
 }
 
 }  // namespace
@@ -118,18 +104,16 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
         }
         return b;
     };
-    RLT = button("RLT", "审核", nullptr, 4, nullptr);
-    CMP = button("CMP", "运算", nullptr, 62, nullptr);
-    DHCX = button("DHCX", "查询", "企业代码查询", 120, nullptr);
-    PRN = button("PRN", "打印", nullptr, 178, nullptr);
+    RLT = button("RLT", "审核", nullptr, 4, &TFHBBJ::RLTClick);
+    CMP = button("CMP", "运算", nullptr, 62, &TFHBBJ::CMPClick);
+    DHCX = button("DHCX", "查询", "企业代码查询", 120, &TFHBBJ::DHCXClick);
+    PRN = button("PRN", "打印", nullptr, 178, &TFHBBJ::PRNClick);
     OK = button("OK", "存盘", nullptr, 236, &TFHBBJ::OKClick);
     Exit = button("Exit", "退出", nullptr, 294, &TFHBBJ::ExitClick);
     UP = button("UP", "▲", "上一户企业", 360, &TFHBBJ::UPClick);
     DN = button("DN", "▼", "下一户企业", 418, &TFHBBJ::DNClick);
     Arrow = button("Arrow", nullptr, "方向", 752, &TFHBBJ::ArrowClick);
     Arrow->setGeometry(752, 4, 24, 24);
-    // Audit, compute, print and query belong to the editor's commands, which come later.
-    for (QToolButton* b : {RLT, CMP, DHCX, PRN}) b->setEnabled(false);
 
     SzTable = new qv::TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
@@ -140,9 +124,8 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     SzTable->AfterLastCellEdit = qv::lc_stop;
     SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    SzTable->OnMenuClick = [](qv::TMenuValue value, int, int, bool& canClip) {
-        // Pasting and row/column operations arrive with the editor's commands.
-        if (value == qv::mvPaste || value == qv::mvHLYS) canClip = false;
+    SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
+        SzTableMenuClick(value, row, col, canClip);
     };
 
     DqMc = label("DqMc");
@@ -387,8 +370,7 @@ void TFHBBJ::LoadValues() {
         if (!grid.GetEditRow(r)) continue;
         for (int c = 0; c < dataColumns_; ++c, ++field) {
             const double value = qv::GetFieldValue(field, fields_, record_);
-            const int decimals = std::max(columnDecimals_[static_cast<std::size_t>(c)], rowDecimals_[valued]);
-            grid.SetCells(firstDataColumn_ + c, r, Fixed(value, decimals));
+            grid.SetCells(firstDataColumn_ + c, r, CellText(value, CellDecimals(valued, static_cast<std::size_t>(c))));
         }
         ++valued;
     }
@@ -424,7 +406,7 @@ int TFHBBJ::SaveTable(int table, bool ask) {
     for (int r = 1; r < grid.RowCount() && valued < rowDecimals_.size(); ++r) {
         if (!grid.GetEditRow(r)) continue;
         for (int c = 0; c < dataColumns_; ++c, ++field) {
-            qv::SetFieldValue(field, CellNumber(grid.GetCells(firstDataColumn_ + c, r)), fields_, record);
+            qv::SetFieldValue(field, qv::CellLeadingNumber(grid.GetCells(firstDataColumn_ + c, r)), fields_, record);
         }
         ++valued;
     }

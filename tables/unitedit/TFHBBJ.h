@@ -1,8 +1,10 @@
 #pragma once
 // The unit table editor "分户报表编辑": one enterprise's report tables of a period's database,
 // shown table by table in a data grid laid out from the table's headers, typed and saved back
-// into the enterprise's record rounded to each field's decimals. The data collection and data
-// query forms open it on one unit and read back the unit it ended on.
+// into the enterprise's record rounded to each field's decimals. Its commands (TFHBBJCommands.cpp)
+// audit, compute, print and query the values on screen and paste blocks and row/column results
+// into the grid; only saving writes the record. The data collection and data query forms open it
+// on one unit and read back the unit it ended on.
 
 #include <cstdint>
 #include <string>
@@ -19,7 +21,10 @@ class QLabel;
 class QToolButton;
 
 namespace qv {
+class BdsQz;
 class TKvlDataGrid;
+class cffx;
+struct ShownTable;
 }
 
 namespace orvenda {
@@ -54,6 +59,22 @@ public:
     void ArrowClick();
     void SzTableSelectCell(int col, int row, bool& canSelect);
 
+    // 审核: the shown table's audit rules on the values on screen, each failing rule asked about.
+    void RLTClick();
+    // 运算: the table's compute formulas on the values on screen, the results shown (edit mode).
+    void CMPClick();
+    // 打印: the table with the values on screen in the print preview, under the unit's code box
+    // unless the table's small-header flag is 'N'.
+    void PRNClick();
+    // 查询: the unit's codes on its single-unit sheet, or in the code editor when the task has
+    // no single-unit print format.
+    void DHCXClick();
+    // The grid menu: 块粘贴 (10) and 行栏运算 (12); the grid does the others itself.
+    void SzTableMenuClick(int value, int row, int col, bool& canClip);
+    // The display list of a failing rule with the values of `values`.
+    void FormatDisplayValues(qv::cffx& compiler, qv::BdsQz& evaluator, std::string& out,
+                             const std::vector<double>& values, std::string_view list);
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -69,6 +90,16 @@ private:
     void ShowUnit();
     void ShowCurrentCell(int col, int row);
     bool ReadUnit();
+    // The grid rows of the valued rows, in order.
+    std::vector<int> ValuedRows() const;
+    // The values on screen, row after row of the valued rows (0 for a cell that holds no number).
+    std::vector<double> ScreenValues() const;
+    // Shows `values` (as ScreenValues gives them) with each cell's decimals.
+    void ShowValues(const std::vector<double>& values);
+    int CellDecimals(std::size_t valuedRow, std::size_t dataColumn) const;
+    qv::ShownTable Shown() const;
+    void PasteBlock();
+    void RunRowColumnCommand();
 
     qv::r_open database_;
     std::string databaseName_;

@@ -1,0 +1,22 @@
+#pragma once
+// How the unit table editor writes a number into a cell: rounded as the record will store it,
+// in fixed-point with the cell's decimals.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/layout/FieldValue.h"
+
+namespace orvenda {
+
+inline constexpr int kMaxCellDecimals = 15;
+
+inline std::string CellText(double value, int decimals) {
+    char buffer[400];
+    const int d = std::clamp(decimals, 0, kMaxCellDecimals);
+    std::snprintf(buffer, sizeof buffer, "%.*f", d, qv::RoundToDecimals(value, d));
+    return buffer;
+}
+
+}  // namespace orvenda

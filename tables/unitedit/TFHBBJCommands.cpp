@@ -1,0 +1,274 @@
+// The unit table editor's commands beyond typing and saving: audit, compute, print, the code
+// query, and the grid menu's block paste and row/column command. All of them work on the values
+// as they stand in the grid; none writes the database.
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include <QtWidgets/QLabel>
+
+#include "codelib/PrintLayoutItem.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/defpages/HeaderFiles.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/prompt/TGET_HLYSGS.h"
+#include "core/rowcol/RowColCells.h"
+#include "core/rowcol/THLYS.h"
+#include "core/text/TextHelpers.h"
+#include "platform/print/PagePreview.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "printing/preview/TPreForm.h"
+#include "printing/unitprint/TDHDM_DY.h"
+#include "tables/unitcodes/TDHDM.h"
+#include "tables/unitdb/TableRuns.h"
+#include "tables/unitedit/CellText.h"
+#include "tables/unitedit/TFHBBJ.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+namespace {
+
+// The valued rows' data cells of the grid for a row/column command, rows and columns from 1.
+class GridCells : public qv::RowColCells {
+public:
+    GridCells(qv::TKvlDataGrid& grid, std::vector<int> rows, int firstColumn, int columns,
+              std::vector<std::int8_t> rowDecimals, std::vector<std::int8_t> columnDecimals)
+        : grid_(grid), rows_(std::move(rows)), firstColumn_(firstColumn), columns_(columns),
+          rowDecimals_(std::move(rowDecimals)), columnDecimals_(std::move(columnDecimals)) {}
+
+    int RowCount() const override { return static_cast<int>(rows_.size()); }
+    int ColumnCount() const override { return columns_; }
+    double Value(int row, int column) const override {
+        return qv::CellLeadingNumber(grid_.GetCells(firstColumn_ + column - 1, rows_[static_cast<std::size_t>(row - 1)]));
+    }
+    void SetValue(int row, int column, double value, int decimals) override {
+        grid_.SetCells(firstColumn_ + column - 1, rows_[static_cast<std::size_t>(row - 1)], CellText(value, decimals));
+    }
+    std::span<const std::int8_t> RowDecimals() const override { return rowDecimals_; }
+    std::span<const std::int8_t> ColumnDecimals() const override { return columnDecimals_; }
+
+private:
+    qv::TKvlDataGrid& grid_;
+    std::vector<int> rows_;
+    int firstColumn_;
+    int columns_;
+    std::vector<std::int8_t> rowDecimals_;
+    std::vector<std::int8_t> columnDecimals_;
+};
+
+std::vector<std::int8_t> Narrow(const std::vector<int>& decimals) {
+    return std::vector<std::int8_t>(decimals.begin(), decimals.end());
+}
+
+// A printed caption loses the mark that keeps it from the printed header.
+std::string WithoutPrintMark(std::string caption, bool row) {
+    if (!caption.empty() && caption[0] == '!') {
+        caption.erase(0, 1);
+    } else if (row && caption.size() >= 2 && (caption[0] == '#' || caption[0] == '@') && caption[1] == '!') {
+        caption.erase(1, 1);
+    }
+    return caption;
+}
+
+}  // namespace
+
+int TFHBBJ::CellDecimals(std::size_t valuedRow, std::size_t dataColumn) const {
+    const int column = dataColumn < columnDecimals_.size() ? columnDecimals_[dataColumn] : 0;
+    const int row = valuedRow < rowDecimals_.size() ? rowDecimals_[valuedRow] : 0;
+    return std::max(column, row);
+}
+
+std::vector<int> TFHBBJ::ValuedRows() const {
+    std::vector<int> rows;
+    for (int r = 1; r < SzTable->RowCount() && rows.size() < rowDecimals_.size(); ++r) {
+        if (SzTable->GetEditRow(r)) rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<double> TFHBBJ::ScreenValues() const {
+    std::vector<double> values;
+    for (int r : ValuedRows()) {
+        for (int c = 0; c < dataColumns_; ++c) values.push_back(qv::CellLeadingNumber(SzTable->GetCells(firstDataColumn_ + c, r)));
+    }
+    return values;
+}
+
+void TFHBBJ::ShowValues(const std::vector<double>& values) {
+    std::size_t k = 0;
+    const std::vector<int> rows = ValuedRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (int c = 0; c < dataColumns_ && k < values.size(); ++c, ++k) {
+            SzTable->SetCells(firstDataColumn_ + c, rows[i], CellText(values[k], CellDecimals(i, static_cast<std::size_t>(c))));
+        }
+    }
+}
+
+qv::ShownTable TFHBBJ::Shown() const {
+    qv::ShownTable table;
+    table.Table = shownTable_;
+    table.Params = table_;
+    table.Database = databaseName_;
+    table.Fields = fields_;
+    table.CodeFields = codeFields_;
+    table.Record = record_;
+    return table;
+}
+
+void TFHBBJ::FormatDisplayValues(qv::cffx& compiler, qv::BdsQz& evaluator, std::string& out,
+                                 const std::vector<double>& values, std::string_view list) {
+    out = qv::FormatTableDisplayValues(compiler, evaluator, values, list, Shown());
+}
+
+void TFHBBJ::RLTClick() {
+    if (shownTable_ == 0) return;
+    const std::vector<double> values = ScreenValues();
+    const qv::TableAuditOutcome outcome =
+        qv::AuditTableValues(Shown(), values, [](const std::string& message, const std::string& shown) {
+            return qv::ShowCodedMessage(0, qv::kMessageYesNo, "%-54s\n%s\n%s", message.c_str(), shown.c_str(),
+                                        Gb("是否继续").c_str()) == qv::kAnswerYes;
+        });
+    // Rules that could not be evaluated must not pass for rules that hold.
+    if (outcome.Ran && !outcome.Ended && outcome.NotEvaluated > 0) {
+        qv::ShowCodedMessage(0, qv::kMessageInformation, Gb("(%c)表有%d条审核公式不能计算").c_str(),
+                             qv::BaseTableLetter(shownTable_), outcome.NotEvaluated);
+    }
+    SzTable->setFocus();
+}
+
+void TFHBBJ::CMPClick() {
+    if (!editable_ || shownTable_ == 0) return;
+    std::vector<double> values = ScreenValues();
+    if (!qv::ComputeTableValues(Shown(), values).Ran) return;
+    ShowValues(values);
+    SzTable->SetMyModify(true);
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+}
+
+void TFHBBJ::PRNClick() {
+    if (shownTable_ == 0) return;
+    const std::string folder = qv::Context().ParaFolder;
+    const std::string year = qv::CurrentYearDigits();
+    const char letter = qv::BaseTableLetter(shownTable_);
+    std::vector<qv::HeaderColumnItem> columns =
+        qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::BaseColumnHeaderName(year, letter), folder, qv::kHeaderColumnItemLength);
+    if (columns.empty()) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有横表头").c_str());
+        return;
+    }
+    for (qv::HeaderColumnItem& item : columns) item.Caption = WithoutPrintMark(item.Caption, false);
+    std::vector<qv::HeaderRowItem> rows =
+        qv::ReadHeaderItems<qv::HeaderRowItem>(qv::BaseRowHeaderName(year, letter), folder, qv::kHeaderRowItemLength);
+    if (rows.empty()) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有纵表头").c_str());
+        return;
+    }
+    for (qv::HeaderRowItem& item : rows) item.Caption = WithoutPrintMark(item.Caption, true);
+
+    TPreForm::ValueRows values;
+    const std::vector<double> screen = ScreenValues();
+    for (std::size_t k = 0; dataColumns_ > 0 && k < screen.size(); k += static_cast<std::size_t>(dataColumns_)) {
+        values.emplace_back(screen.begin() + static_cast<std::ptrdiff_t>(k),
+                            screen.begin() + static_cast<std::ptrdiff_t>(k + static_cast<std::size_t>(dataColumns_)));
+    }
+    const std::string foot = folder + qv::FootTextFileName(qv::DefinitionPageKind::BaseTable, shownTable_);
+    auto preview = qv::ui::NewForm<TPreForm>();
+    // The byte after the structure letter says whether the unit's code box is printed.
+    if (table_.Type == 'N') {
+        preview->PrintTableFromMemory(table_, columns, true, foot, &values, rows);
+    } else {
+        preview->PrintUnitTable(table_, columns, true, record_, fields_, foot, &values, rows);
+    }
+}
+
+void TFHBBJ::DHCXClick() {
+    const qv::PrintLayoutList format = qv::UnitPrintFormatFile().Read();
+    const std::vector<qv::CodeStructureRecord> structure =
+        qv::ReadCodeStructure(qv::kAccessRead, std::numeric_limits<std::size_t>::max());
+    if (!format.Items.empty()) {
+        auto sheet = qv::ui::NewForm<TDHDM_DY>();
+        sheet->EnsureCreated();
+        sheet->Preview().SetZoom(100);
+        sheet->PrintUnitRecord(record_, static_cast<int>(fields_.size()), fields_, true);
+        return;
+    }
+    auto editor = qv::ui::NewForm<TDHDM>();
+    editor->SetCaption(Gb("单户代码查询"));
+    editor->SetSource(Gb("当前数据库"), databaseName_);
+    std::vector<std::uint8_t> record = record_;
+    editor->Execute(static_cast<int>(structure.size()), structure, recordNumber_, nullptr, false, false, record);
+}
+
+void TFHBBJ::SzTableMenuClick(int value, int, int, bool&) {
+    if (shownTable_ == 0) return;
+    if (value == qv::mvPaste) {
+        PasteBlock();
+    } else if (value == qv::mvHLYS) {
+        RunRowColumnCommand();
+    }
+}
+
+void TFHBBJ::PasteBlock() {
+    qv::TKvlDataGrid& grid = *SzTable;
+    const std::optional<qv::DataGridClip> block = qv::ReadDataGridClip(grid.FileName);
+    if (!block || block->rows <= 0 || block->cols <= 0) return;
+    const int originRow = grid.Row();
+    const int originColumn = grid.Col();
+    std::size_t valued = 0;
+    for (int r = 1; r < originRow && r < grid.RowCount(); ++r) {
+        if (grid.GetEditRow(r)) ++valued;
+    }
+    int blockRow = 0;
+    for (int r = std::max(originRow, 1); r < grid.RowCount() && blockRow < block->rows && valued < rowDecimals_.size(); ++r) {
+        if (!grid.GetEditRow(r)) continue;  // a text row takes no row of the block
+        for (int j = 0; j < block->cols; ++j) {
+            const int c = originColumn + j;
+            if (c >= grid.ColCount() || c - firstDataColumn_ >= dataColumns_) break;
+            const double v = block->At(blockRow, j);
+            if (c < firstDataColumn_ || !std::isfinite(v)) continue;
+            grid.SetCells(c, r, CellText(v, CellDecimals(valued, static_cast<std::size_t>(c - firstDataColumn_))));
+        }
+        ++blockRow;
+        ++valued;
+    }
+    ShowCurrentCell(grid.Col(), grid.Row());
+}
+
+void TFHBBJ::RunRowColumnCommand() {
+    std::string command;
+    {
+        auto dialog = qv::ui::NewForm<qv::TGET_HLYSGS>();
+        dialog->ShowModal();
+        command = dialog->Command();
+    }
+    std::string probe = command;
+    if (qv::NormaliseBlanks(probe, qv::kBlanksRemoveAll) == 0) return;
+    const std::vector<int> rows = ValuedRows();
+    qv::THLYS thlys;
+    std::string compiled;
+    if (command.size() > static_cast<std::size_t>(qv::TGET_HLYSGS::kMaxCommandLength) ||
+        !thlys.PrepareOperation(command, compiled, dataColumns_, static_cast<int>(rows.size()), qv::kRowColAssign)) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("命令错").c_str());
+        return;
+    }
+    try {
+        GridCells cells(*SzTable, rows, firstDataColumn_, dataColumns_, Narrow(rowDecimals_), Narrow(columnDecimals_));
+        thlys.ExecuteOnCells(cells);
+    } catch (const std::bad_alloc&) {
+        qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+        return;
+    }
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+}
+
+}  // namespace orvenda

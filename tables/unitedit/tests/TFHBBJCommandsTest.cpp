@@ -1,0 +1,327 @@
+// The unit table editor's commands driven offscreen: the audit on the values on screen (Yes, No,
+// silent, rules that cannot be evaluated, a previous-period rule), compute with rounding and
+// chained formulas, printing with and without the unit's code box, the code query on the sheet
+// and in the code editor, block paste across a text row, damaged block files, and the
+// row/column command with its refusals.
+
+#include "tables/unitedit/TFHBBJ.h"
+
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include "codelib/PrintLayoutItem.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/RuleFile.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/store/r_open.h"
+#include "platform/print/PagePreview.h"
+#include "platform/print/SharedPrinter.h"
+#include "platform/text/Gb2312.h"
+#include "printing/preview/TPreForm.h"
+#include "printing/unitprint/TDHDM_DY.h"
+#include "printing/unitsheet/tests/SheetFixture.h"
+#include "tables/unitdb/tests/UnitDbFixture.h"
+#include "testing/DamagedFiles.h"
+#include "testing/MachineRoot.h"
+#include "testing/PdfText.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::RowItem;
+
+// Value field k of unit u holds u * 100 + k.
+double Sample(int unit, int field) { return unit * 100 + field; }
+
+class TFHBBJCommandsTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MachineRootTest::SetUp();
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteSampleUnitTask();
+        database = qv::test::WriteUnitDatabase("DB", 3, Sample);
+        form = qv::ui::NewForm<TFHBBJ>();
+    }
+
+    void Edit(int unit, bool editable, const std::function<void(TFHBBJ&)>& script) {
+        dialogs.OnForm("TFHBBJ", [&](qv::ui::TForm& f) {
+            script(dynamic_cast<TFHBBJ&>(f));
+            if (editable && Grid(dynamic_cast<TFHBBJ&>(f)).MyModify()) dialogs.Answer(qv::ui::mrNo);  // the save question
+            f.Close();
+        });
+        form->EditUnitTables(1, editable, database, unit);
+    }
+
+    static qv::TKvlDataGrid& Grid(TFHBBJ& f) { return qv::test::Find<qv::TKvlDataGrid>(f, "SzTable"); }
+    static void Type(TFHBBJ& f, int col, int row, const std::string& text) {
+        Grid(f).SetCells(col, row, text);
+        Grid(f).SetMyModify(true);
+    }
+    // Every data cell of the grid, row by row.
+    static std::vector<std::string> Cells(TFHBBJ& f) {
+        std::vector<std::string> cells;
+        for (int r = 1; r < Grid(f).RowCount(); ++r) {
+            for (int c = 2; c < Grid(f).ColCount(); ++c) cells.push_back(Grid(f).GetCells(c, r));
+        }
+        return cells;
+    }
+
+    static void WriteAudit(const std::vector<qv::test::AuditSource>& rules) {
+        std::vector<qv::FormulaParts> parts;
+        for (const auto& rule : rules) {
+            parts.push_back({qv::test::CompileForTask(rule.condition, qv::kConditionFormula), Gb(rule.message), rule.values});
+        }
+        ASSERT_TRUE(qv::WriteRuleFile(qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseAudit, 1),
+                                      qv::Context().ParaFolder, parts));
+    }
+    void WriteCompute(const std::vector<std::string>& sources) {
+        std::string bytes;
+        for (const std::string& source : sources) bytes += qv::test::CompileForTask(source, qv::kComputeFormula) + "\r\n";
+        machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+                          bytes);
+    }
+
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs.Messages()) texts.push_back(qv::text::ToUtf8(m.text));
+        return texts;
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    std::unique_ptr<TFHBBJ> form;
+    std::string database;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(TFHBBJCommandsTest, TheAuditAsksAboutFailingRulesOnTheScreenValuesUntilANo) {
+    WriteAudit({{"A(1,1)<=100", "主营超限", "A(1,1);A(1,2)"},
+                {"A(1,2)>=0", "不会错", ""},
+                {"A(2,1)<=100", "其他超限", ""},
+                {"A(3,1)<=100", "成本超限", ""}});
+    Edit(1, true, [&](TFHBBJ& f) {
+        Type(f, 3, 2, "12.5");  // A(1,2), not saved
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrNo);
+        qv::test::Click(f, "RLT");
+        ASSERT_EQ(dialogs.Messages().size(), 2U) << "the No on 其他超限 ends the audit before 成本超限";
+        const std::vector<std::string> texts = MessageTexts();
+        EXPECT_TRUE(Contains(texts[0], "主营超限")) << texts[0];
+        EXPECT_TRUE(Contains(texts[0], "\n A(1,1)=101 A(1,2)=12.5\n是否继续")) << texts[0];
+        EXPECT_TRUE(Contains(texts[1], "其他超限"));
+
+        for (int r : {2, 3, 5}) Type(f, 2, r, "1");
+        qv::test::Click(f, "RLT");
+        EXPECT_EQ(dialogs.Messages().size(), 2U) << "every rule holds: nothing is shown";
+    });
+}
+
+TEST_F(TFHBBJCommandsTest, RulesThatCannotBeEvaluatedAreSaidOnceAtTheEnd) {
+    ASSERT_TRUE(qv::WriteRuleFile(qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseAudit, 1), qv::Context().ParaFolder,
+                                  {{"[#999]|[0]|{BAD}", Gb("坏"), ""}, {"", Gb("空"), ""}}));
+    Edit(1, true, [&](TFHBBJ& f) {
+        dialogs.Answer(qv::ui::mrOk);
+        f.RLTClick();
+    });
+    ASSERT_EQ(MessageTexts().size(), 1U);
+    EXPECT_TRUE(Contains(MessageTexts()[0], "(A)表有2条审核公式不能计算"));
+}
+
+TEST_F(TFHBBJCommandsTest, APreviousPeriodRuleIsSkippedForAUnitMissingThere) {
+    qv::test::MakeUnitTaskCurrent(2);
+    qv::test::WriteUnitDatabase("DB", 2, Sample);  // February: units 1 and 2
+    qv::test::MakeUnitTaskCurrent(3);
+    WriteAudit({{"A-1(1,1)<=0", "上期有数", "A-1(1,1)"}});
+    Edit(2, true, [&](TFHBBJ& f) {
+        dialogs.Answer(qv::ui::mrYes);
+        f.RLTClick();
+        ASSERT_EQ(MessageTexts().size(), 1U);
+        EXPECT_TRUE(Contains(MessageTexts()[0], " A-1(1,1)=201"));
+        f.DNClick();
+        f.RLTClick();
+    });
+    EXPECT_EQ(MessageTexts().size(), 1U) << "unit 3 is not in February";
+}
+
+TEST_F(TFHBBJCommandsTest, ComputeRoundsToTheFieldChainsFormulasAndMarksTheTableModified) {
+    WriteCompute({"A(1,1)=1.005", "A(1,2)=A(1,1)*2", "A(2,1)=A(3,3)+0.0004"});
+    Edit(1, true, [&](TFHBBJ& f) {
+        Type(f, 4, 5, "7.25");  // A(3,3) on screen
+        Grid(f).SetMyModify(false);
+        qv::test::Click(f, "CMP");
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "1.01");
+        EXPECT_EQ(Grid(f).GetCells(3, 2), "2.02") << "the second formula reads the first one's result";
+        EXPECT_EQ(Grid(f).GetCells(2, 3), "7.250") << "the typed value, rounded to three decimals";
+        EXPECT_EQ(Grid(f).GetCells(4, 5), "7.3") << "shown with the cell's decimals, rounded as stored";
+        EXPECT_TRUE(Grid(f).MyModify());
+        EXPECT_TRUE(dialogs.Messages().empty());
+    });
+    Edit(1, false, [&](TFHBBJ& f) {
+        EXPECT_FALSE(qv::test::Find<QToolButton>(f, "CMP").isEnabled());
+        f.CMPClick();
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "101.00") << "view mode computes nothing";
+    });
+}
+
+TEST_F(TFHBBJCommandsTest, PrintingShowsTheUnitsCodeBoxUnlessTheSmallHeaderFlagIsN) {
+    const std::filesystem::path pdf = machine.Root() / "table.pdf";
+    qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+    qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    std::vector<qv::TableParamRecord> tables(2);
+    {
+        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+        qv::ReadTableParams(directory, 1, tables[0]);
+        qv::ReadTableParams(directory, 2, tables[1]);
+    }
+    for (const char flag : {'Y', 'N'}) {
+        SCOPED_TRACE(flag);
+        tables[0].Type = flag;
+        qv::test::WriteBaseTables(tables);
+        std::filesystem::remove(pdf);
+        Edit(2, true, [&](TFHBBJ& f) {
+            Type(f, 3, 2, "4321.5");
+            int shown = 0;
+            dialogs.OnForm("TPreForm", [&](qv::ui::TForm& p) {
+                ++shown;
+                dynamic_cast<TPreForm&>(p).OKClick();
+                p.Close();
+            });
+            qv::test::Click(f, "PRN");
+            EXPECT_EQ(shown, 1);
+        });
+        const std::string text = qv::test::PdfText(pdf);
+        EXPECT_TRUE(Contains(text, "4,321.50")) << "the value on screen is printed";
+        EXPECT_TRUE(Contains(text, "主营"));
+        EXPECT_EQ(Contains(text, "单位2"), flag == 'Y') << text;
+        EXPECT_EQ(Contains(text, "U0002"), flag == 'Y');
+    }
+}
+
+TEST_F(TFHBBJCommandsTest, PrintingWithoutHeadersSaysSoAndPrintsNothing) {
+    Edit(1, true, [&](TFHBBJ& f) {
+        std::filesystem::remove(machine.Host(qv::Context().ParaFolder + qv::BaseRowHeaderName("04", 'A')));
+        dialogs.Answer(qv::ui::mrOk);
+        f.PRNClick();
+    });
+    // The print reads the headers again.
+    ASSERT_FALSE(MessageTexts().empty());
+    EXPECT_TRUE(Contains(MessageTexts().back(), "没有纵表头"));
+}
+
+TEST_F(TFHBBJCommandsTest, TheCodeQueryUsesTheUnitSheetOrTheCodeEditor) {
+    ASSERT_TRUE(qv::UnitPrintFormatFile().Write(
+        {test::Item("企业单户情况表", 0, 'T', 0), test::Item("单位名称", 1, 'C', 12), test::Item("", 1, 'C', 28, "Z2")}));
+    Edit(2, true, [&](TFHBBJ& f) {
+        dialogs.OnForm("TDHDM_DY", [&](qv::ui::TForm& s) {
+            auto& sheet = dynamic_cast<TDHDM_DY&>(s);
+            EXPECT_EQ(sheet.Preview().Zoom(), 100);
+            EXPECT_NE(sheet.ResolveContent(test::Item("", 1, 'C', 28, "Z2")).find(Gb("单位2")), std::string::npos);
+            s.Close();
+        });
+        qv::test::Click(f, "DHCX");
+    });
+    ASSERT_TRUE(qv::UnitPrintFormatFile().Write({}));
+    Edit(2, true, [&](TFHBBJ& f) {
+        dialogs.OnForm("TDHDM", [&](qv::ui::TForm& e) {
+            EXPECT_EQ(e.Caption(), Gb("单户代码查询"));
+            EXPECT_EQ(qv::test::Text(e, "Label1"), Gb("当前数据库"));
+            EXPECT_EQ(qv::test::Text(e, "KnamEd"), database);
+            EXPECT_FALSE(qv::test::Find<QPushButton>(e, "OK").isEnabled());
+            EXPECT_NE(qv::test::Text(e, "Ed2").find(Gb("单位2")), std::string::npos);
+            e.Close();
+        });
+        qv::test::Click(f, "DHCX");
+    });
+    EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TFHBBJ", "TDHDM_DY", "TFHBBJ", "TDHDM"}));
+}
+
+TEST_F(TFHBBJCommandsTest, ABlockPastedAcrossATextRowFillsTheNextValuedRows) {
+    // Table A: a text row between the first and the last two valued rows.
+    qv::test::WriteRowHeader('A', {RowItem("一、收入", "0"), RowItem("主营", "1", 0), RowItem("二、支出", "0"),
+                                   RowItem("成本", "2", 3), RowItem("费用", "3", 1)});
+    database = qv::test::WriteUnitDatabase("DB", 1, Sample);
+    const std::string clip = qv::Context().TempFolder + qv::kDataGridClipFileName;
+    qv::DataGridClip block;
+    block.rows = 3;
+    block.cols = 3;
+    block.values = {1.5, 2.5, 3.5, 4.25, 5.25, 6.25, 7.125, 8.125, 9.125};
+    machine.WriteFile(clip, qv::EncodeDataGridClip(block));
+    Edit(1, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        grid.FocusCell(3, 2, true);  // A(1,2): the third block column falls past the last column
+        grid.SetMyModify(false);
+        grid.PasteClick();
+        EXPECT_EQ(Cells(f), (std::vector<std::string>{"", "", "", "101.00", "1.50", "3", "", "", "", "104.000",
+                                                      "4.250", "5.250", "107.00", "7.13", "8.1"}))
+            << "each value shown rounded as it will be stored";
+        EXPECT_TRUE(grid.MyModify());
+        EXPECT_EQ(qv::test::Text(f, "DqDat"), "1.50 ");
+    });
+}
+
+TEST_F(TFHBBJCommandsTest, DamagedBlockFilesPasteNothing) {
+    const std::string clip = qv::Context().TempFolder + qv::kDataGridClipFileName;
+    const std::filesystem::path corpus = std::filesystem::path(QV_TEST_CORPUS).parent_path().parent_path().parent_path()
+                                             .parent_path() / "core/clipfiles/tests/corpus/datagrid";
+    Edit(1, true, [&](TFHBBJ& f) {
+        const std::vector<std::string> before = Cells(f);
+        for (const qv::test::DamagedFile& file : qv::test::ReadDamagedFiles(corpus)) {
+            if (file.name.rfind("refused", 0) != 0) continue;
+            SCOPED_TRACE(file.name);
+            machine.WriteFile(clip, file.bytes);
+            Grid(f).FocusCell(2, 2, true);
+            Grid(f).PasteClick();
+            EXPECT_EQ(Cells(f), before);
+        }
+        machine.WriteFile(clip, qv::EncodeDataGridClip({1, 2, {std::nan(""), 9}}));
+        Grid(f).PasteClick();
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "101.00") << "a value that is no number is passed over";
+        EXPECT_EQ(Grid(f).GetCells(3, 2), "9.00");
+    });
+}
+
+TEST_F(TFHBBJCommandsTest, RowColumnCommandsRunOnTheScreenValuesOrSayCommandError) {
+    auto command = [&](const std::string& text) {
+        dialogs.OnForm("TGET_HLYSGS", [text](qv::ui::TForm& d) {
+            qv::test::SetText(d, "HYLYML", text);
+            qv::test::Click(d, "OK");
+        });
+    };
+    Edit(1, true, [&](TFHBBJ& f) {
+        const std::vector<std::string> before = Cells(f);
+        for (const std::string& bad : {std::string("XYZ"), std::string("H9=H1"), "H1=" + std::string(98, '1') + std::string(98, '+')}) {
+            SCOPED_TRACE(bad);
+            command(bad);
+            dialogs.Answer(qv::ui::mrOk);
+            Grid(f).HLYSClick();
+            ASSERT_FALSE(MessageTexts().empty());
+            EXPECT_TRUE(Contains(MessageTexts().back(), "命令错"));
+            EXPECT_EQ(Cells(f), before);
+        }
+        const std::size_t said = dialogs.Messages().size();
+        dialogs.OnForm("TGET_HLYSGS", [](qv::ui::TForm& d) { qv::test::Click(d, "Cancel"); });
+        Grid(f).HLYSClick();
+        EXPECT_EQ(Cells(f), before);
+        EXPECT_EQ(dialogs.Messages().size(), said) << "a cancelled command does nothing";
+
+        Type(f, 3, 3, "0.5");  // A(2,2) on screen
+        command("l3 = 1 + 2");
+        Grid(f).HLYSClick();
+        EXPECT_EQ(Grid(f).GetCells(4, 2), "203");
+        EXPECT_EQ(Grid(f).GetCells(4, 3), "104.500") << "the typed value counts";
+        EXPECT_EQ(Grid(f).GetCells(4, 5), "215.0");
+        EXPECT_EQ(dialogs.Messages().size(), said);
+    });
+}
+
+}  // namespace
+}  // namespace orvenda
