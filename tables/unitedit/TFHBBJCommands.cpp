@@ -12,7 +12,6 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
-#include "core/defpages/HeaderFiles.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
 #include "printing/unitprint/TDHDM_DY.h"
+#include "printing/unitprint/UnitTablePrint.h"
 #include "tables/unitcodes/TDHDM.h"
 #include "tables/unitdb/TableRuns.h"
 #include "tables/unitedit/CellText.h"
@@ -156,39 +156,27 @@ void TFHBBJ::CMPClick() {
 }
 
 void TFHBBJ::PRNClick() {
-    if (shownTable_ == 0) return;
-    const std::string folder = qv::Context().ParaFolder;
-    const std::string year = qv::CurrentYearDigits();
-    const char letter = qv::BaseTableLetter(shownTable_);
-    std::vector<qv::HeaderColumnItem> columns =
-        qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::BaseColumnHeaderName(year, letter), folder, qv::kHeaderColumnItemLength);
-    if (columns.empty()) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有横表头").c_str());
+    if (shownTable_ == 0 || table_.Rows <= 0 || dataColumns_ <= 0) return;
+    UnitTablePrint print;
+    if (!print.ReadLayout(shownTable_, table_, fields_.size())) {
+        if (print.columns.empty()) {
+            qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有横表头").c_str());
+        } else if (print.rows.empty()) {
+            qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有纵表头").c_str());
+        }
         return;
     }
-    for (qv::HeaderColumnItem& item : columns) item.Caption = WithoutPrintMark(item.Caption, false);
-    std::vector<qv::HeaderRowItem> rows =
-        qv::ReadHeaderItems<qv::HeaderRowItem>(qv::BaseRowHeaderName(year, letter), folder, qv::kHeaderRowItemLength);
-    if (rows.empty()) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有纵表头").c_str());
-        return;
-    }
-    for (qv::HeaderRowItem& item : rows) item.Caption = WithoutPrintMark(item.Caption, true);
-
-    TPreForm::ValueRows values;
+    for (qv::HeaderColumnItem& item : print.columns) item.Caption = WithoutPrintMark(item.Caption, false);
+    for (qv::HeaderRowItem& item : print.rows) item.Caption = WithoutPrintMark(item.Caption, true);
+    // The values on screen, saved or not, in place of the record's.
+    print.values.clear();
     const std::vector<double> screen = ScreenValues();
-    for (std::size_t k = 0; dataColumns_ > 0 && k < screen.size(); k += static_cast<std::size_t>(dataColumns_)) {
-        values.emplace_back(screen.begin() + static_cast<std::ptrdiff_t>(k),
-                            screen.begin() + static_cast<std::ptrdiff_t>(k + static_cast<std::size_t>(dataColumns_)));
+    for (std::size_t k = 0; k < screen.size(); k += static_cast<std::size_t>(dataColumns_)) {
+        print.values.emplace_back(screen.begin() + static_cast<std::ptrdiff_t>(k),
+                                  screen.begin() + static_cast<std::ptrdiff_t>(k + static_cast<std::size_t>(dataColumns_)));
     }
-    const std::string foot = folder + qv::FootTextFileName(qv::DefinitionPageKind::BaseTable, shownTable_);
     auto preview = qv::ui::NewForm<TPreForm>();
-    // The byte after the structure letter says whether the unit's code box is printed.
-    if (table_.Type == 'N') {
-        preview->PrintTableFromMemory(table_, columns, true, foot, &values, rows);
-    } else {
-        preview->PrintUnitTable(table_, columns, true, record_, fields_, foot, &values, rows);
-    }
+    print.Print(*preview, true, record_, fields_);
 }
 
 void TFHBBJ::DHCXClick() {

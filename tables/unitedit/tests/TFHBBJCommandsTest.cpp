@@ -268,6 +268,18 @@ TEST_F(TFHBBJCommandsTest, ABlockPastedAcrossATextRowFillsTheNextValuedRows) {
     });
 }
 
+TEST_F(TFHBBJCommandsTest, InViewModeThePasteChangesTheScreenOnly) {
+    machine.WriteFile(qv::Context().TempFolder + qv::kDataGridClipFileName, qv::EncodeDataGridClip({1, 1, {5}}));
+    Edit(1, false, [&](TFHBBJ& f) {
+        Grid(f).FocusCell(2, 2, true);
+        Grid(f).PasteClick();
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "5.00");
+        f.DNClick();
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "201.00");
+    });
+    EXPECT_TRUE(dialogs.Messages().empty()) << "nothing is asked, nothing written";
+}
+
 TEST_F(TFHBBJCommandsTest, DamagedBlockFilesPasteNothing) {
     const std::string clip = qv::Context().TempFolder + qv::kDataGridClipFileName;
     const std::filesystem::path corpus = std::filesystem::path(QV_TEST_CORPUS).parent_path().parent_path().parent_path()
