@@ -67,14 +67,39 @@ int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
         LayoutWrong(databaseName);
         return 0;
     }
-    const int recordLength = static_cast<int>(length);
 
     const std::string target = files::JoinWindowsPath(context.CodeFolder, CodeLibraryNameOf(databaseName));
-    files::ReplaceFile replace(target);
-    r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kLibraryTypeCode, recordLength, "");
-    if (!library.IsOpen() || library.WriteFields(codeFields, fields.data()) <= 0) {
-        DiskError();
+    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress, 1), 1);
+}
+
+int ReportCodePartCopy(CodePartCopy result, int whenStopped) {
+    switch (result) {
+    case CodePartCopy::Done:
+        return 1;
+    case CodePartCopy::Stopped:
+        return whenStopped;
+    case CodePartCopy::NoMemory:
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
         return 0;
+    case CodePartCopy::Failed:
+        break;
+    }
+    DiskError();
+    return 0;
+}
+
+CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fields, std::string_view winTarget,
+                          Progress& progress, std::int32_t userInt1) {
+    long length = 0;
+    for (const FieldDescriptor& field : fields) length += field.Width + 1;
+    if (fields.empty() || length <= 0 || length > database.RecordLength()) return CodePartCopy::Failed;
+    const int recordLength = static_cast<int>(length);
+    std::vector<FieldDescriptor> descriptors(fields.begin(), fields.end());
+
+    files::ReplaceFile replace{std::string(winTarget)};
+    r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kLibraryTypeCode, recordLength, "");
+    if (!library.IsOpen() || library.WriteFields(static_cast<int>(descriptors.size()), descriptors.data()) <= 0) {
+        return CodePartCopy::Failed;
     }
 
     const std::int32_t count = database.RecordCount();
@@ -86,8 +111,7 @@ int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
         records.resize(static_cast<std::size_t>(batch) * static_cast<std::size_t>(wide));
         codes.resize(static_cast<std::size_t>(batch) * static_cast<std::size_t>(recordLength));
     } catch (const std::bad_alloc&) {
-        ShowCodedMessage(kMsgNoMemory, kMessageError);
-        return 0;
+        return CodePartCopy::NoMemory;
     }
 
     progress.Start(Gb("正在产生代码库"), count, true);
@@ -115,17 +139,12 @@ int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
     }
     progress.End();
     database.Close();
-    if (failed) {
-        DiskError();
-        return 0;
-    }
-    if (stopped) return 1;
-    library.SetUserInt(1, 1);
-    if (library.Close() != 0 || !replace.Commit()) {
-        DiskError();
-        return 0;
-    }
-    return 1;
+    if (failed) return CodePartCopy::Failed;
+    if (stopped) return CodePartCopy::Stopped;
+    if (userInt1 != 0) library.SetUserInt(1, userInt1);
+    library.SetUserInt(2, static_cast<std::int32_t>(descriptors.size()));
+    if (library.Close() != 0 || !replace.Commit()) return CodePartCopy::Failed;
+    return CodePartCopy::Done;
 }
 
 }  // namespace qv

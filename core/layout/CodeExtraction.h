@@ -2,12 +2,30 @@
 // Taking the code library out of a database: the code fields of every enterprise record, in
 // record order, into a library of the same stem in the task's CODE folder. No window code.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "core/store/RecordFileFormat.h"
 
 namespace qv {
 
 class Progress;
+class r_open;
+
+enum class CodePartCopy { Done, Stopped, Failed, NoMemory };
+
+// Writes the code part of every record of the open `database` (its first `fields`, back to back
+// from the record's first byte) as a code library at `winTarget` (type code 11, the fields as
+// its descriptors, `userInt1` in its header when not 0), one progress step per record. The
+// library replaces an old file only when every record was written; a stop or a failure leaves
+// the old one as it was.
+CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fields, std::string_view winTarget,
+                          Progress& progress, std::int32_t userInt1 = 0);
+// What a caller of CopyCodePart returns: 1 when done, `whenStopped` after a stop, 0 after the
+// message of a failure (memory, or "硬盘错误/硬盘没有空间").
+int ReportCodePartCopy(CodePartCopy result, int whenStopped);
 
 // "ABC.03C" for the database "ABC.031": the name with its last character replaced by 'C'.
 std::string CodeLibraryNameOf(std::string_view databaseName);

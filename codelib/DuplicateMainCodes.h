@@ -1,0 +1,33 @@
+#pragma once
+// The duplicate check of the code editor: a code library sorted on disk by main code without
+// regard to letter case (the order libraries keep), then read once in blocks, each main code
+// compared with the one before it without regard to case, so a01 and A01 are found as
+// neighbours. No window code.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class Progress;
+
+struct DuplicateCheck {
+    enum Result { None, Duplicate, Stopped, Failed };
+    Result Outcome = None;
+    std::int32_t Record = 0;  // the second of the two equal codes (Duplicate), the last looked at (Stopped)
+    std::string Code;         // that record's main code (Duplicate)
+};
+
+// Checks the library `name` in `folder` (closed by the caller), whose main code is the text of
+// `mainWidth` bytes at the record's start. With `sortFirst` the file is sorted in place first
+// (replaced only when the sort wrote it whole). The progress steps once per record and may
+// stop the pass; the sort itself is not stopped by it. Failed: the file cannot be opened or
+// read, or the sort failed.
+DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view folder, int mainWidth, bool sortFirst,
+                                     Progress& progress, std::string_view gbProgressText);
+
+// Two main codes equal without regard to ASCII letter case (GB2312 bytes compare as bytes).
+bool SameMainCode(std::string_view a, std::string_view b);
+
+}  // namespace qv

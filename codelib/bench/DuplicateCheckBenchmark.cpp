@@ -1,0 +1,124 @@
+// The code editor's duplicate check (the case-blind sort of the work copy and the pass over it)
+// on a 100,000-unit code library, beside the sort alone on the same file, in one run. The check
+// should stay within 1.5 times the sort. Run by hand:  qv_duplicate_check_bench  (the files live
+// in a temporary folder made for the run and removed after it).
+//
+// Library: Z1 main code (10), Z2 name (36), Z3 (6), Z4 (2), Z5 (4): 63-byte records; main codes
+// distinct, in mixed letter case, in random order.
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "codelib/CodeLibraryLayout.h"
+#include "codelib/DuplicateMainCodes.h"
+#include "core/progress/Progress.h"
+#include "core/sort/RecordSort.h"
+#include "core/store/r_open.h"
+#include "platform/files/DriveTable.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUnits = 100'000;
+constexpr std::string_view kFolder = "C:\\BENCH\\";
+constexpr std::string_view kPristine = "LIB.04C";
+constexpr std::string_view kWork = "DAT.$$$";
+
+class BenchMachine {
+public:
+    BenchMachine() {
+        std::string pattern = (fs::temp_directory_path() / "qv-dupcheck-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        root_ = pattern;
+        ::setenv("QV_MACHINE", root_.c_str(), 1);
+        folder_ = root_ / "C" / "BENCH";
+        fs::create_directories(folder_);
+        files::DriveTable::Instance().Reload();
+        Generate();
+    }
+    ~BenchMachine() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    fs::path Host(std::string_view name) const { return folder_ / name; }
+    const CodeLibraryLayout& Layout() const { return layout_; }
+
+private:
+    void Generate() {
+        layout_ = CodeLibraryLayout::Of({{"Z1", 10, 0, {}}, {"Z2", 36, 0, {}}, {"Z3", 6, 6, {}}, {"Z4", 2, 2, {}}, {"Z5", 4, 0, {}}});
+        r_open file(kPristine, kModeCreate, kRecordVersion, kTypePlain, layout_.RecordLength, kFolder);
+        std::vector<FieldDescriptor> fields = layout_.Descriptors();
+        if (file.WriteFields(static_cast<int>(fields.size()), fields.data()) <= 0) std::abort();
+        std::vector<int> order(kUnits);
+        for (int i = 0; i < kUnits; ++i) order[static_cast<std::size_t>(i)] = i;
+        std::mt19937_64 random(20040101);
+        std::shuffle(order.begin(), order.end(), random);
+        const std::string letters = "ABCDEFGHIJabcdefghij";
+        std::vector<std::uint8_t> records(static_cast<std::size_t>(kUnits) * layout_.RecordLength, 0);
+        for (int n = 0; n < kUnits; ++n) {
+            const int id = order[static_cast<std::size_t>(n)];
+            std::string code = std::string(1, letters[static_cast<std::size_t>(id % 20)]) + std::to_string(1'000'000 + id);
+            std::uint8_t* record = records.data() + static_cast<std::size_t>(n) * layout_.RecordLength;
+            PutCodeFieldText(record, layout_.Positions[0], 10, code);
+            PutCodeFieldText(record, layout_.Positions[1], 36, "UNIT " + std::to_string(id));
+            PutCodeFieldText(record, layout_.Positions[2], 6, std::to_string(110000 + id % 300));
+            PutCodeFieldText(record, layout_.Positions[3], 2, std::to_string(10 + id % 90));
+            PutCodeFieldText(record, layout_.Positions[4], 4, "2004");
+        }
+        if (file.WriteRecords(1, records.data(), kUnits) != kUnits) std::abort();
+        file.Close();
+    }
+
+    fs::path root_;
+    fs::path folder_;
+    CodeLibraryLayout layout_;
+};
+
+BenchMachine& Machine() {
+    static BenchMachine machine;
+    return machine;
+}
+
+void FreshWorkCopy(benchmark::State& state) {
+    state.PauseTiming();
+    fs::copy_file(Machine().Host(kPristine), Machine().Host(kWork), fs::copy_options::overwrite_existing);
+    state.ResumeTiming();
+}
+
+void BM_SortAlone(benchmark::State& state) {
+    const std::array<SortKey, 1> keys{SortKey{1, 11, kFieldText, true}};
+    for (auto _ : state) {
+        FreshWorkCopy(state);
+        if (SortRecordFile(kWork, kFolder, "", keys, kSortAscending) != kSortDone) state.SkipWithError("sort failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kUnits);
+}
+
+void BM_CheckDuplicates(benchmark::State& state) {
+    NoProgress progress;
+    for (auto _ : state) {
+        FreshWorkCopy(state);
+        const DuplicateCheck check = FindDuplicateMainCode(kWork, kFolder, 10, true, progress, "");
+        if (check.Outcome != DuplicateCheck::None) state.SkipWithError("the check did not pass");
+    }
+    state.SetItemsProcessed(state.iterations() * kUnits);
+}
+
+BENCHMARK(BM_SortAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CheckDuplicates)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();

@@ -1,0 +1,267 @@
+// The code editor's work on a library without its window: the duplicate check over the
+// case-blind order, rows removed, copied to and pasted from DMBJ.@@@, and a library filled from
+// another task's library or database.
+
+#include <gtest/gtest.h>
+
+#include "codelib/CodeLibraryLayout.h"
+#include "codelib/CodeLibraryRows.h"
+#include "codelib/CodeLibrarySource.h"
+#include "codelib/DuplicateMainCodes.h"
+#include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
+#include "core/tasks/ScopedTaskFolders.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/RecordingProgress.h"
+#include "testing/TaskListBuilder.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv {
+namespace {
+
+using Row = std::vector<std::string>;
+
+class CodeLibraryEditTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        test::MakeUnitTaskCurrent();
+        test::WriteCodeStructure({{"代码", 6, 0}, {"名称", 20, 0}, {"类型", 2, 2}});
+        layout = CodeLibraryLayout::OfCurrentTask();
+        ASSERT_EQ(layout.RecordLength, 31);
+        positions = layout.Positions;
+        for (int k = 0; k < layout.Count(); ++k) widths.push_back(layout.Width(k));
+    }
+
+    // A library of `rows` in `folder`, laid out as `l`.
+    static void WriteLibrary(std::string_view folder, std::string_view name, const CodeLibraryLayout& l,
+                             const std::vector<Row>& rows, int extraBytes = 0) {
+        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, l.RecordLength + extraBytes, folder);
+        ASSERT_TRUE(file.IsOpen());
+        std::vector<FieldDescriptor> fields = l.Descriptors();
+        for (int i = 0; i < extraBytes / 8; ++i) {  // a database's value fields
+            FieldDescriptor value;
+            value.SetName("00" + std::to_string(i + 1));
+            value.Type = kFieldDouble;
+            value.Width = 12;
+            fields.push_back(value);
+        }
+        ASSERT_GT(file.WriteFields(static_cast<int>(fields.size()), fields.data()), 0);
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(l.RecordLength + extraBytes));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::fill(record.begin(), record.end(), 0);
+            for (std::size_t c = 0; c < rows[i].size(); ++c) {
+                PutCodeFieldText(record.data(), l.Positions[c], l.Width(static_cast<int>(c)), rows[i][c]);
+            }
+            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(i + 1), record.data()), file.RecordLength());
+        }
+        ASSERT_EQ(file.Close(), 0);
+    }
+
+    std::vector<Row> ReadLibrary(std::string_view folder, std::string_view name) const {
+        r_open file(name, folder, kAccessRead);
+        EXPECT_TRUE(file.IsOpen()) << name;
+        std::vector<Row> rows;
+        std::vector<std::uint8_t> record(file.RecordLength());
+        for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
+            file.ReadRecord(n, record.data());
+            Row row;
+            for (int c = 0; c < layout.Count(); ++c) row.push_back(CodeFieldText(record.data(), positions[c], widths[c]));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    static std::vector<Row> Numbered(int n, const char* prefix = "U") {
+        std::vector<Row> rows;
+        for (int i = 1; i <= n; ++i) rows.push_back({prefix + std::to_string(i), "N" + std::to_string(i), "01"});
+        return rows;
+    }
+
+    CodeLibraryLayout layout;
+    std::vector<int> positions;
+    std::vector<int> widths;
+    test::MessageScript messages;
+};
+
+TEST_F(CodeLibraryEditTest, DuplicateCheckFindsCodesEqualButForCaseAfterTheCaseBlindSort) {
+    // In byte order a01 and A01 stand apart (A01 < B02 < a01); the case-blind sort makes them
+    // neighbours.
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, {{"a01"}, {"B02"}, {"A01"}, {"C03"}});
+    test::RecordingProgress progress;
+    const DuplicateCheck check =
+        FindDuplicateMainCode("DAT.$$$", Context().CodeFolder, 6, true, progress, Gb("正在查重码: X"));
+    EXPECT_EQ(check.Outcome, DuplicateCheck::Duplicate);
+    EXPECT_EQ(check.Record, 2);
+    EXPECT_TRUE(SameMainCode(check.Code, "A01"));
+    const std::vector<Row> sorted = ReadLibrary(Context().CodeFolder, "DAT.$$$");
+    EXPECT_TRUE(SameMainCode(sorted[0][0], "a01") && SameMainCode(sorted[1][0], "a01"));
+    EXPECT_EQ(sorted[2][0], "B02");
+    ASSERT_EQ(progress.starts.size(), 1U);
+    EXPECT_EQ(progress.starts[0].total, 4);
+}
+
+TEST_F(CodeLibraryEditTest, DuplicateCheckPassesDistinctCodesAndCanBeStopped) {
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, Numbered(30));
+    test::RecordingProgress progress;
+    EXPECT_EQ(FindDuplicateMainCode("DAT.$$$", Context().CodeFolder, 6, true, progress, "").Outcome,
+              DuplicateCheck::None);
+    EXPECT_EQ(progress.steps, 30);
+
+    test::RecordingProgress stopping;
+    stopping.StopAfter(5);
+    const DuplicateCheck stopped = FindDuplicateMainCode("DAT.$$$", Context().CodeFolder, 6, false, stopping, "");
+    EXPECT_EQ(stopped.Outcome, DuplicateCheck::Stopped);
+    EXPECT_GE(stopped.Record, 1);
+
+    NoProgress quiet;
+    EXPECT_EQ(FindDuplicateMainCode("NONE.$$$", Context().CodeFolder, 6, false, quiet, "").Outcome,
+              DuplicateCheck::Failed);
+}
+
+TEST_F(CodeLibraryEditTest, RemovedRecordsCloseTheGap) {
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, Numbered(10));
+    {
+        r_open file("DAT.$$$", Context().CodeFolder, kAccessUpdate);
+        ASSERT_TRUE(RemoveRecords(file, 3, 5));
+        EXPECT_EQ(file.RecordCount(), 7);
+        ASSERT_TRUE(RemoveRecords(file, 1, 7));
+        EXPECT_EQ(file.RecordCount(), 0);
+    }
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, Numbered(10));
+    {
+        r_open file("DAT.$$$", Context().CodeFolder, kAccessUpdate);
+        ASSERT_TRUE(RemoveRecords(file, 3, 5));
+    }
+    const std::vector<Row> rows = ReadLibrary(Context().CodeFolder, "DAT.$$$");
+    ASSERT_EQ(rows.size(), 7U);
+    EXPECT_EQ(rows[1][0], "U2");
+    EXPECT_EQ(rows[2][0], "U6");
+    EXPECT_EQ(rows[6][0], "U10");
+}
+
+TEST_F(CodeLibraryEditTest, ThreeCopiedRowsPastedAtRecordFiveOfTenAndAfterTheLast) {
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, Numbered(10));
+    const std::string clip = Context().TempFolder + std::string(kCodeEditorClipFile);
+    r_open file("DAT.$$$", Context().CodeFolder, kAccessUpdate);
+    ASSERT_TRUE(CopyRecordsToClip(file, 2, 4, positions, widths, clip).Written);
+    EXPECT_EQ(PasteClipRecords(file, 5, 10, positions, widths, clip), 3);
+    EXPECT_EQ(PasteClipRecords(file, 14, 13, positions, widths, clip), 3);
+    file.Close();
+    const std::vector<Row> rows = ReadLibrary(Context().CodeFolder, "DAT.$$$");
+    ASSERT_EQ(rows.size(), 16U);
+    const std::vector<std::string> expected = {"U1", "U2", "U3", "U4", "U2", "U3", "U4", "U5",
+                                               "U6", "U7", "U8", "U9", "U10", "U2", "U3", "U4"};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i][0], expected[i]) << i;
+    EXPECT_EQ(rows[4], (Row{"U2", "N2", "01"}));
+}
+
+TEST_F(CodeLibraryEditTest, ClipRowsAreCutToTheirColumnsAndTooLongRowsRefused) {
+    std::vector<std::uint8_t> record(31);
+    CodeRecordFromClipRow("1234567|" + Gb("名称") + "|123|extra", positions, widths, record.data(), 31);
+    EXPECT_EQ(CodeFieldText(record.data(), positions[0], 6), "123456");
+    EXPECT_EQ(CodeFieldText(record.data(), positions[1], 20), Gb("名称"));
+    EXPECT_EQ(CodeFieldText(record.data(), positions[2], 2), "12");
+
+    // A structure whose rows join to more than a clip record holds: the copy is refused, not cut.
+    const CodeLibraryLayout wide = CodeLibraryLayout::Of({{"A", 300, 0, {}}, {"B", 300, 0, {}}});
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(wide.RecordLength), 0);
+    PutCodeFieldText(big.data(), wide.Positions[0], 300, std::string(300, 'x'));
+    PutCodeFieldText(big.data(), wide.Positions[1], 300, std::string(250, 'y'));
+    ClipRowRefusal refusal = ClipRowRefusal::None;
+    const std::vector<int> widePos = wide.Positions;
+    const std::vector<int> wideWidths = {300, 300};
+    EXPECT_FALSE(CodeClipRow(big.data(), widePos, wideWidths, refusal));
+    EXPECT_EQ(refusal, ClipRowRefusal::TooLong);
+    PutCodeFieldText(big.data(), wide.Positions[1], 300, "y");
+    EXPECT_TRUE(CodeClipRow(big.data(), widePos, wideWidths, refusal));
+}
+
+class CodeLibrarySourceTest : public CodeLibraryEditTest {
+protected:
+    void SetUp() override {
+        CodeLibraryEditTest::SetUp();
+        other = test::MakeTask("去年任务", 'C', "P", kPeriodMonthly, "2003");
+        CreateTaskFolders(other);
+        ScopedTaskFolders scope;
+        ASSERT_TRUE(scope.PointAt(other));
+        // The same widths and enumerable digits under other names.
+        test::WriteCodeStructure({{"甲", 6, 0}, {"乙", 20, 0}, {"丙", 2, 2}});
+    }
+
+    // A database of `units` in the other task's DATA folder, keyed for its year 2003.
+    void WriteOtherDatabase(std::string_view name, const std::vector<Row>& rows) {
+        ScopedTaskFolders scope;
+        ASSERT_TRUE(scope.PointAt(other));
+        WriteLibrary(Context().DataFolder, name, layout, rows, 24);
+    }
+
+    TaskRecord other;
+};
+
+TEST_F(CodeLibrarySourceTest, StructuresCompareByWidthsAndEnumerableDigits) {
+    EXPECT_EQ(CompareSourceStructure(layout, Context().CurrentTask), SourceStructure::Same);
+    EXPECT_EQ(CompareSourceStructure(layout, other), SourceStructure::Same);
+    {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        test::WriteCodeStructure({{"甲", 6, 0}, {"乙", 20, 0}, {"丙", 2, 1}});
+    }
+    EXPECT_EQ(CompareSourceStructure(layout, other), SourceStructure::Different);
+    const TaskRecord empty = test::MakeTask("空", 'C', "E", kPeriodMonthly, "2004");
+    CreateTaskFolders(empty);
+    EXPECT_EQ(CompareSourceStructure(layout, empty), SourceStructure::Missing);
+}
+
+TEST_F(CodeLibrarySourceTest, DatabaseOfAnotherYearGivesItsCodePartInRecordOrder) {
+    WriteOtherDatabase("ABC.03" + std::string(1, PeriodLetter()), {{"B1", "乙", "02"}, {"A1", "甲", "01"}, {"B1", "x", "03"}});
+    test::RecordingProgress progress;
+    ASSERT_EQ(ExtractSourceDatabase(other, "ABC.03" + std::string(1, PeriodLetter()), "DAT.$$$", layout, progress), 1);
+    const std::vector<Row> rows = ReadLibrary(Context().CodeFolder, "DAT.$$$");
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0], (Row{"B1", "乙", "02"}));
+    EXPECT_EQ(rows[2][0], "B1");
+    EXPECT_EQ(Context().CurrentYearText, "2004");
+    r_open library("DAT.$$$", Context().CodeFolder, kAccessRead);
+    EXPECT_EQ(library.RecordLength(), 31);
+    EXPECT_EQ(library.FieldCount(), 3);
+}
+
+TEST_F(CodeLibrarySourceTest, FailuresAreSaidAndLeaveTheTargetAsItWas) {
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, Numbered(2));
+    messages.AcceptNotices();
+    NoProgress quiet;
+    EXPECT_EQ(ExtractSourceDatabase(other, "NONE.031", "DAT.$$$", layout, quiet), 0);
+    // A library whose code part has other widths.
+    const CodeLibraryLayout narrow = CodeLibraryLayout::Of({{"A", 5, 0, {}}, {"B", 20, 0, {}}, {"C", 2, 2, {}}});
+    {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        WriteLibrary(Context().CodeFolder, "OLD.03C", narrow, Numbered(1));
+        WriteLibrary(Context().DataFolder, "OLD.031", narrow, Numbered(1), 24);
+    }
+    EXPECT_EQ(CopySourceLibrary(other, "OLD.03C", "DAT.$$$", layout), 0);
+    EXPECT_EQ(CopySourceLibrary(other, "GONE.03C", "DAT.$$$", layout), 0);
+    EXPECT_EQ(messages.TextsUtf8().size(), 3U);
+    EXPECT_EQ(ReadLibrary(Context().CodeFolder, "DAT.$$$").size(), 2U);
+    ASSERT_GE(messages.Shown().size(), 3U);
+    EXPECT_NE(messages.TextsUtf8()[0].find("数据库[NONE.031]不存在"), std::string::npos);
+    EXPECT_NE(messages.TextsUtf8()[1].find("代码库与参数不符"), std::string::npos);
+    EXPECT_NE(messages.TextsUtf8()[2].find("代码库[GONE.03C]不存在"), std::string::npos);
+}
+
+TEST_F(CodeLibrarySourceTest, LibraryOfAnotherTaskIsCopiedWhole) {
+    {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        WriteLibrary(Context().CodeFolder, "OLD.03C", layout, Numbered(4));
+    }
+    ASSERT_EQ(CopySourceLibrary(other, "OLD.03C", "DAT.$$$", layout), 1);
+    EXPECT_EQ(ReadLibrary(Context().CodeFolder, "DAT.$$$"), Numbered(4));
+}
+
+}  // namespace
+}  // namespace qv
