@@ -8,6 +8,7 @@
 #include "codelib/CodeLibraryRows.h"
 #include "codelib/CodeLibrarySource.h"
 #include "codelib/DuplicateMainCodes.h"
+#include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
@@ -23,7 +24,7 @@
 namespace qv {
 namespace {
 
-using Row = std::vector<std::string>;
+using Row = test::CodeRow;
 
 class CodeLibraryEditTest : public test::MachineRootTest {
 protected:
@@ -36,50 +37,14 @@ protected:
         for (int k = 0; k < layout.Count(); ++k) widths.push_back(layout.Width(k));
     }
 
-    // A library of `rows` in `folder`, laid out as `l`.
     static void WriteLibrary(std::string_view folder, std::string_view name, const CodeLibraryLayout& l,
-                             const std::vector<Row>& rows, int extraBytes = 0) {
-        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, l.RecordLength + extraBytes, folder);
-        ASSERT_TRUE(file.IsOpen());
-        std::vector<FieldDescriptor> fields = l.Descriptors();
-        for (int i = 0; i < extraBytes / 8; ++i) {  // a database's value fields
-            FieldDescriptor value;
-            value.SetName("00" + std::to_string(i + 1));
-            value.Type = kFieldDouble;
-            value.Width = 12;
-            fields.push_back(value);
-        }
-        ASSERT_GT(file.WriteFields(static_cast<int>(fields.size()), fields.data()), 0);
-        std::vector<std::uint8_t> record(static_cast<std::size_t>(l.RecordLength + extraBytes));
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            std::fill(record.begin(), record.end(), 0);
-            for (std::size_t c = 0; c < rows[i].size(); ++c) {
-                PutCodeFieldText(record.data(), l.Positions[c], l.Width(static_cast<int>(c)), rows[i][c]);
-            }
-            ASSERT_EQ(file.WriteRecord(static_cast<std::int32_t>(i + 1), record.data()), file.RecordLength());
-        }
-        ASSERT_EQ(file.Close(), 0);
+                             const std::vector<Row>& rows, int valueFields = 0) {
+        test::WriteCodeLibrary(folder, name, l, rows, valueFields);
     }
-
     std::vector<Row> ReadLibrary(std::string_view folder, std::string_view name) const {
-        r_open file(name, folder, kAccessRead);
-        EXPECT_TRUE(file.IsOpen()) << name;
-        std::vector<Row> rows;
-        std::vector<std::uint8_t> record(file.RecordLength());
-        for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
-            Row row;
-            for (int c = 0; c < layout.Count(); ++c) row.push_back(CodeFieldText(record.data(), positions[c], widths[c]));
-            rows.push_back(row);
-        }
-        return rows;
+        return test::ReadCodeLibrary(folder, name, layout);
     }
-
-    static std::vector<Row> Numbered(int n, const char* prefix = "U") {
-        std::vector<Row> rows;
-        for (int i = 1; i <= n; ++i) rows.push_back({prefix + std::to_string(i), "N" + std::to_string(i), "01"});
-        return rows;
-    }
+    static std::vector<Row> Numbered(int n) { return test::NumberedUnits(n); }
 
     CodeLibraryLayout layout;
     std::vector<int> positions;
@@ -196,7 +161,7 @@ protected:
     void WriteOtherDatabase(std::string_view name, const std::vector<Row>& rows) {
         ScopedTaskFolders scope;
         ASSERT_TRUE(scope.PointAt(other));
-        WriteLibrary(Context().DataFolder, name, layout, rows, 24);
+        WriteLibrary(Context().DataFolder, name, layout, rows, 3);
     }
 
     TaskRecord other;
@@ -241,7 +206,7 @@ TEST_F(CodeLibrarySourceTest, FailuresAreSaidAndLeaveTheTargetAsItWas) {
         ScopedTaskFolders scope;
         scope.PointAt(other);
         WriteLibrary(Context().CodeFolder, "OLD.03C", narrow, Numbered(1));
-        WriteLibrary(Context().DataFolder, "OLD.031", narrow, Numbered(1), 24);
+        WriteLibrary(Context().DataFolder, "OLD.031", narrow, Numbered(1), 3);
     }
     EXPECT_EQ(CopySourceLibrary(other, "OLD.03C", "DAT.$$$", layout), 0);
     EXPECT_EQ(CopySourceLibrary(other, "GONE.03C", "DAT.$$$", layout), 0);

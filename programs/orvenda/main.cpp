@@ -7,6 +7,7 @@
 #include <QtCore/QSocketNotifier>
 
 #include "codelib/tools/TDM_SH.h"
+#include "codelib/editor/TDMBJ.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "tables/basetableform/TFHBDY.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         orvenda::RegisterWorksheets();
         orvenda::RegisterDataQuery();
         orvenda::RegisterCodeLibraryTools();
+        orvenda::RegisterCodeEditor();
         qv::orvenda::StartOrvenda();
     });
 }

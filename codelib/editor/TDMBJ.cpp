@@ -1,0 +1,538 @@
+#include "codelib/editor/TDMBJ.h"
+
+#include <algorithm>
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include "codelib/CodeLibraryRows.h"
+#include "codelib/DuplicateMainCodes.h"
+#include "codelib/editor/TREAD_DMK.h"
+#include "controls/lists/DirectionArrow.h"
+#include "core/context/TaskContext.h"
+#include "core/clipfiles/ParaClipFile.h"
+#include "core/headerlayout/CaptionLines.h"
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/TSTEP.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "tables/unitcodes/TDHDM.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+namespace {
+
+// Rows the grid may reach: one per unit of the largest library the record store keeps.
+constexpr int kMaxGridRows = 2'000'000;
+
+void DiskError() { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
+
+}  // namespace
+
+TDMBJ::TDMBJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("代码编辑"));
+    SetKeyPreview(true);
+    SetClientSize(640, 480);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto button = [this](QWidget* parent, const char* name, const char* caption, const QRect& where,
+                         void (TDMBJ::*handler)()) {
+        auto* b = new QPushButton(ToQString(Gb(caption)), parent);
+        b->setObjectName(name);
+        b->setGeometry(where);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
+        return b;
+    };
+
+    JGList = new QComboBox(this);
+    JGList->setObjectName("JGList");
+    JGList->setGeometry(4, 6, 220, 24);
+    connect(JGList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
+    Check = button(this, "Check", "重户检查", QRect(232, 4, 80, 28), &TDMBJ::CheckClick);
+    DHBJ = button(this, "DHBJ", "单户编辑", QRect(316, 4, 80, 28), &TDMBJ::DHBJClick);
+    ReadDM = button(this, "ReadDM", "读代码库", QRect(400, 4, 80, 28), &TDMBJ::ReadDMClick);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(484, 2, 126, 32);
+    OK = button(Panel1, "OK", "存盘", QRect(2, 2, 60, 28), &TDMBJ::OKClick);
+    Exit = button(Panel1, "Exit", "退出", QRect(64, 2, 60, 28), &TDMBJ::ExitClick);
+    Arrow = new QToolButton(this);
+    Arrow->setObjectName("Arrow");
+    Arrow->setToolTip(ToQString(Gb("方向")));
+    Arrow->setGeometry(612, 6, 24, 24);
+    connect(Arrow, &QToolButton::clicked, this, [this] { qv::ui::Guarded([this] { ArrowClick(); }); });
+
+    SzTable = new qv::ParaEditGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(4, 38, 632, 438);
+    SzTable->SetFileGrid(true);
+    SzTable->SetFixedRows(1);
+    SzTable->SetFixedCols(1);
+    SzTable->SetMaxRow(kMaxGridRows);
+    SzTable->AutoEditNextCell = true;
+    SzTable->OnEditClip = [this](qv::TClipValue value, int s, int e, bool& canClip) {
+        qv::ui::Guarded([&] { SzTableEditClip(value, s, e, canClip); });
+    };
+    SzTable->OnTopLeftChangeding = [this] { qv::ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
+    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    SzTable->OnAddRow = [this](int row) { qv::ui::Guarded([&] { SzTableAddRow(row); }); };
+}
+
+TDMBJ::~TDMBJ() { CloseWork(); }
+
+void TDMBJ::FormCreate() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
+    if (screen != nullptr && screen->geometry().height() > 480) {
+        SetClientSize(screen->geometry().width(), screen->geometry().height() - 30 * ppi / 96);
+        const int margin = SzTable->x();
+        SzTable->setGeometry(margin, SzTable->y(), ClientWidth() - 2 * margin, ClientHeight() - SzTable->y() - 4);
+        Arrow->move(ClientWidth() - Arrow->width() - margin - 2, Arrow->y());
+        Panel1->move(Arrow->x() - 2 - Panel1->width(), Panel1->y());
+    }
+    SzTable->ModifyScaled(ppi, qv::ui::ssVertical);
+    SzTable->FileName = qv::Context().TempFolder + std::string(qv::kCodeEditorClipFile);
+    SzTable->ClipKind = 1;
+    SzTable->ClipCol = 1;
+}
+
+void TDMBJ::FormShow() { ArrowClick(); }
+
+void TDMBJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+void TDMBJ::FormCloseQuery(bool& canClose) {
+    if (SaveLibrary(true) == qv::kAnswerCancel) canClose = false;
+}
+
+void TDMBJ::Execute(std::string_view library) {
+    EnsureCreated();
+    library_ = std::string(library);
+    CloseWork();
+    ListLibraries();
+    LayoutColumns();
+    OpenWorkCopy();
+    listIndex_ = JGList->currentIndex();
+    shown_ = true;
+    ShowModal();
+    shown_ = false;
+    CloseWork();
+    qv::DeleteFiles(kWorkCopy, qv::Context().CodeFolder);
+}
+
+void TDMBJ::ListLibraries() {
+    const QSignalBlocker quiet(JGList);
+    JGList->clear();
+    libraries_.clear();
+    const std::string pattern = qv::Context().CodeFolder + "*." + qv::CurrentYearDigits() + "C";
+    for (const qv::FileFindRecord& file : qv::ListFiles(pattern, kMaxLibraries)) {
+        libraries_.push_back(file.name);
+        JGList->addItem(ToQString(qv::FormatText(" %-12s %8ld", file.name.c_str(), static_cast<long>(file.size))));
+    }
+    ShowLibraryInList();
+}
+
+void TDMBJ::ShowLibraryInList() {
+    const QSignalBlocker quiet(JGList);
+    int index = libraries_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < libraries_.size(); ++i) {
+        if (qv::text::UpperCase(libraries_[i]) == qv::text::UpperCase(library_)) index = static_cast<int>(i);
+    }
+    JGList->setCurrentIndex(index);
+}
+
+void TDMBJ::LayoutColumns() {
+    layout_ = qv::CodeLibraryLayout::OfCurrentTask();
+    const int n = layout_.Count();
+    SzTable->SetColCount(n + 1);
+    const int u = SzTable->Canvas().TextWidth("A") + 1;
+    bool twoLines = false;
+    for (const qv::CodeStructureRecord& field : layout_.Fields) {
+        if (static_cast<int>(field.Name.size()) > field.Width) twoLines = true;
+    }
+    SzTable->SetCells(0, 0, twoLines ? Gb("序号") + "\r" : Gb("序号"));
+    if (twoLines) SzTable->SetRowHeights(0, 2 * (SzTable->DefaultRowHeight() + SzTable->GridLineWidth()) - 1);
+    SzTable->SetAlignCol(0, qv::myCenter);
+    SzTable->SetColWidths(0, 7 * u);
+    positions_.assign(1, 0);
+    widths_.assign(1, 0);
+    for (int i = 0; i < n; ++i) {
+        const qv::CodeStructureRecord& field = layout_.Fields[static_cast<std::size_t>(i)];
+        const int col = i + 1;
+        SzTable->SetAlignCol(col, field.Width == field.EnumerableDigits ? qv::myCenter : qv::myLeft);
+        int w = (static_cast<int>(field.Name.size()) + 1) / 2;
+        if (w % 2 != 0) ++w;
+        if (field.Width >= w) w = field.Width + (field.Width % 2);
+        SzTable->SetColWidths(col, w * u);
+        std::string caption;
+        qv::SplitCaptionLines(field.Name, caption, twoLines ? 2 : 1, w);
+        SzTable->SetCells(col, 0, caption);
+        SzTable->SetColMaxLen(col, std::max<int>(field.Width, 0));
+        positions_.push_back(layout_.Positions[static_cast<std::size_t>(i)]);
+        widths_.push_back(std::max<int>(field.Width, 0));
+    }
+}
+
+bool TDMBJ::OpenWork() {
+    return work_.Open(kWorkCopy, qv::Context().CodeFolder, qv::kAccessUpdate) > 0;
+}
+
+void TDMBJ::CloseWork() { work_.Close(); }
+
+void TDMBJ::SetRows(std::int32_t records) {
+    SzTable->SetRowCount(SzTable->FixedRows() + std::max<std::int32_t>(records, 1));
+}
+
+void TDMBJ::OpenWorkCopy() {
+    const std::string folder = qv::Context().CodeFolder;
+    const bool shownBefore = shown_;
+    shown_ = false;
+    CloseWork();
+    qv::DeleteFiles(kWorkCopy, folder);
+    bool ready = false;
+    if (qv::FileExistsIn(library_, folder)) {
+        ready = qv::CopyFiles(library_, folder, kWorkCopy, folder) == 1 && OpenWork();
+    } else if (layout_.Usable()) {
+        // A library not written yet: an empty work copy of the task's layout.
+        qv::r_open created(kWorkCopy, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, layout_.RecordLength, folder);
+        std::vector<qv::FieldDescriptor> fields = layout_.Descriptors();
+        ready = created.IsOpen() && created.WriteFields(static_cast<int>(fields.size()), fields.data()) > 0;
+        if (ready) created.SetUserInt(2, layout_.Count());
+        ready = created.Close() == 0 && ready && OpenWork();
+    }
+    std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(work_.FieldCount(), 0)));
+    const bool matches = ready && layout_.Usable() && work_.RecordLength() == layout_.RecordLength &&
+                         !work_.IsFlagged() && (fields.empty() || work_.ReadFields(fields.data()) > 0) &&
+                         layout_.BeginsWith(fields);
+    SzTable->SetTopRow(SzTable->FixedRows());
+    loadedTop_ = SzTable->FixedRows();
+    if (matches) {
+        AfterWorkCopyOpened();
+    } else {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库与参数不符").c_str());
+        CloseWork();
+        qv::DeleteFiles(kWorkCopy, folder);
+        SetRows(0);
+        for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, SzTable->FixedRows(), "");
+        SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
+        SzTable->SetMyModify(false);
+    }
+    shown_ = shownBefore;
+}
+
+void TDMBJ::AfterWorkCopyOpened() {
+    SetRows(work_.RecordCount());
+    SzTable->SetMyModify(false);
+    SzTable->SetRow(SzTable->FixedRows());
+    if (SzTable->ColCount() > 1) SzTable->SetCol(1);
+    if (work_.RecordCount() == 0) {
+        for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, SzTable->FixedRows(), "");
+    }
+    SzTable->SetOptions(SzTable->Options() << qv::goEditing);
+    SzTable->GridINI(SzTable->Row());
+    ShowPage();
+}
+
+int TDMBJ::DataRows() const { return SzTable->RowCount() - SzTable->FixedRows(); }
+
+void TDMBJ::ShowPage() {
+    if (!work_.IsOpen()) return;
+    const std::int32_t count = work_.RecordCount();
+    std::vector<std::uint8_t> record(work_.RecordLength());
+    const int top = SzTable->TopRow();
+    for (int r = top; r < top + kPageRows && r < SzTable->RowCount(); ++r) {
+        const std::int32_t n = RecordOfRow(r);
+        SzTable->SetCells(0, r, std::to_string(n));
+        if (n > count || work_.ReadRecord(n, record.data()) != work_.RecordLength()) {
+            for (int c = 1; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, r, "");
+            continue;
+        }
+        for (int c = 1; c < SzTable->ColCount(); ++c) {
+            SzTable->SetCells(c, r, qv::CodeFieldText(record.data(), positions_[static_cast<std::size_t>(c)],
+                                                      widths_[static_cast<std::size_t>(c)]));
+        }
+    }
+    loadedTop_ = top;
+}
+
+std::int32_t TDMBJ::StorePage() {
+    if (!work_.IsOpen()) return 0;
+    std::vector<std::uint8_t> record(work_.RecordLength());
+    bool lastRowEmpty = false;
+    bool reachedLast = false;
+    for (int r = loadedTop_; r < loadedTop_ + kPageRows && r < SzTable->RowCount(); ++r) {
+        std::fill(record.begin(), record.end(), 0);
+        bool empty = true;
+        for (int c = 1; c < SzTable->ColCount(); ++c) {
+            std::string text = SzTable->GetCells(c, r);
+            if (qv::NormaliseBlanks(text, qv::kBlanksRemoveAll) == 0) continue;
+            empty = false;
+            qv::PutCodeFieldText(record.data(), positions_[static_cast<std::size_t>(c)],
+                                 widths_[static_cast<std::size_t>(c)], text);
+        }
+        work_.WriteRecord(RecordOfRow(r), record.data());
+        if (r == SzTable->RowCount() - 1) {
+            reachedLast = true;
+            lastRowEmpty = empty;
+        }
+    }
+    if (reachedLast && lastRowEmpty) {
+        work_.Truncate(DataRows() - 1);
+        return DataRows() - 1;
+    }
+    return work_.RecordCount();
+}
+
+void TDMBJ::SzTableTopLeftChangeding() {
+    if (SzTable->MyModify() && shown_) work_.Truncate(StorePage());
+}
+
+void TDMBJ::SzTableTopLeftChanged() {
+    if (SzTable->TopRow() != loadedTop_) ShowPage();
+}
+
+void TDMBJ::SzTableAddRow(int row) {
+    // Rows beyond the loaded page get their number when their page is loaded.
+    if (row >= loadedTop_ && row < loadedTop_ + kPageRows) SzTable->SetCells(0, row, std::to_string(RecordOfRow(row)));
+}
+
+int TDMBJ::SaveLibrary(bool ask) {
+    if (!work_.IsOpen() || !SzTable->MyModify()) return 0;
+    if (ask) {
+        const int answer = qv::ShowCodedMessage(qv::kMsgModifiedSave, qv::kMessageYesNoCancel, "(%s)", library_.c_str());
+        if (answer != qv::kAnswerYes) return answer;
+    }
+    const std::int32_t count = StorePage();
+    if (CheckDuplicates() != 0) return qv::kAnswerCancel;
+    const std::string folder = qv::Context().CodeFolder;
+    work_.Truncate(count);
+    CloseWork();
+    // The library is replaced only by a whole copy; an emptied library is deleted.
+    const bool saved = count > 0 ? qv::CopyFiles(kWorkCopy, folder, library_, folder) == 1
+                                 : qv::DeleteFiles(library_, folder) == 1 && !qv::FileExistsIn(library_, folder);
+    OpenWork();
+    if (!saved) {
+        DiskError();
+        return qv::kAnswerCancel;
+    }
+    SzTable->SetMyModify(false);
+    return 0;
+}
+
+std::int32_t TDMBJ::CheckDuplicates() {
+    if (!work_.IsOpen() || work_.RecordCount() == 0 || layout_.Count() == 0) return 0;
+    const bool sort = SzTable->MyModify();
+    const std::string folder = qv::Context().CodeFolder;
+    CloseWork();
+    std::unique_ptr<qv::TSTEP> window;
+    qv::Progress* progress = progress_;
+    if (progress == nullptr) {
+        window = qv::ui::NewForm<qv::TSTEP>();
+        progress = window.get();
+    }
+    const qv::DuplicateCheck check =
+        qv::FindDuplicateMainCode(kWorkCopy, folder, layout_.Width(0), sort, *progress,
+                                  qv::FormatText(Gb("正在查重码: %s").c_str(), library_.c_str()));
+    window.reset();
+    OpenWork();
+    if (sort) ShowPage();
+    const std::int32_t here = std::max(1, RecordOfRow(SzTable->Row()));
+    switch (check.Outcome) {
+    case qv::DuplicateCheck::None: return 0;
+    case qv::DuplicateCheck::Duplicate:
+        qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", check.Code.c_str());
+        return check.Record;
+    case qv::DuplicateCheck::Stopped: return here;
+    case qv::DuplicateCheck::Failed: break;
+    }
+    DiskError();
+    return here;
+}
+
+void TDMBJ::OKClick() { SaveLibrary(false); }
+
+void TDMBJ::ExitClick() { Close(); }
+
+void TDMBJ::CheckClick() {
+    if (!work_.IsOpen()) return;
+    work_.Truncate(StorePage());
+    if (CheckDuplicates() == 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("没有重码").c_str());
+        SzTable->SetRow(SzTable->FixedRows());
+    }
+}
+
+void TDMBJ::DHBJClick() {
+    if (!work_.IsOpen()) return;
+    // The page is stored first, so the editor sees what is typed on it.
+    if (SzTable->MyModify()) work_.Truncate(StorePage());
+    const std::int32_t n = RecordOfRow(SzTable->Row());
+    std::vector<std::uint8_t> record(work_.RecordLength(), 0);
+    if (n <= work_.RecordCount()) work_.ReadRecord(n, record.data());
+    const std::int32_t before = work_.RecordCount();
+    int ended = n;
+    {
+        auto editor = qv::ui::NewForm<TDHDM>();
+        editor->SetSource(Gb("当前代码库"), library_);
+        ended = editor->Execute(layout_.Count(), layout_.Fields, n, &work_, true, true, record);
+        if (editor->Changed()) SzTable->SetMyModify(true);
+    }
+    if (work_.RecordCount() > before || work_.RecordCount() > DataRows()) SetRows(work_.RecordCount());
+    ended = std::max(ended, 1);
+    ShowPage();
+    SzTable->SetRow(std::min(SzTable->FixedRows() + ended - 1, SzTable->RowCount() - 1));
+    if (SzTable->ColCount() > 1) SzTable->SetCol(1);
+}
+
+void TDMBJ::ReadDMClick() {
+    if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("原有代码将被清除,是否继续?").c_str()) !=
+        qv::kAnswerYes) {
+        return;
+    }
+    CloseWork();
+    {
+        auto reader = qv::ui::NewForm<TREAD_DMK>();
+        if (reader->Execute(kWorkCopy) != 0) SzTable->SetMyModify(true);
+    }
+    const bool modified = SzTable->MyModify();
+    if (!OpenWork()) {
+        SetRows(0);
+        SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
+        return;
+    }
+    std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(work_.FieldCount(), 0)));
+    if (work_.RecordLength() != layout_.RecordLength || (!fields.empty() && work_.ReadFields(fields.data()) <= 0) ||
+        !layout_.BeginsWith(fields)) {
+        // Only a work copy of the task's layout is edited.
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库与参数不符").c_str());
+        CloseWork();
+        SetRows(0);
+        SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
+        return;
+    }
+    const bool wasShown = shown_;
+    shown_ = false;
+    SzTable->SetTopRow(SzTable->FixedRows());
+    loadedTop_ = SzTable->FixedRows();
+    AfterWorkCopyOpened();
+    SzTable->SetMyModify(modified);
+    shown_ = wasShown;
+}
+
+void TDMBJ::ArrowClick() {
+    qv::TurnDirection(*SzTable, *Arrow);
+}
+
+void TDMBJ::JGListChange() {
+    const int index = JGList->currentIndex();
+    if (index < 0 || index >= static_cast<int>(libraries_.size())) return;
+    const int answer = SaveLibrary(true);
+    if (answer == qv::kAnswerCancel) {
+        // Cancelled, or refused for duplicates: the edits stay where they are.
+        ShowLibraryInList();
+        SzTable->setFocus();
+        return;
+    }
+    if (answer != 0) {
+        ShowLibraryInList();
+    } else {
+        library_ = libraries_[static_cast<std::size_t>(index)];
+    }
+    OpenWorkCopy();
+    listIndex_ = JGList->currentIndex();
+    SzTable->setFocus();
+}
+
+void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool& canClip) {
+    canClip = false;
+    if (!work_.IsOpen()) return;
+    std::int32_t count = StorePage();
+    work_.Truncate(count);
+    const std::int32_t d = RecordOfRow(SzTable->Row());
+    const std::string clip = SzTable->FileName;
+    switch (value) {
+    case qv::clipInsertRow:
+        if (d > count) break;
+        work_.InsertRecords(d, 1);
+        SetRows(count + 1);
+        SzTable->SetMyModify(true);
+        break;
+    case qv::clipCopyAbove: {
+        if (d <= 1) break;
+        if (d <= count) work_.InsertRecords(d, 1);
+        std::vector<std::uint8_t> record(work_.RecordLength(), 0);
+        work_.ReadRecord(d - 1, record.data());
+        work_.WriteRecord(d, record.data());
+        SetRows(std::max(count + 1, d));
+        SzTable->SetMyModify(true);
+        break;
+    }
+    case qv::clipCopy: {
+        const std::vector<int> positions(positions_.begin() + 1, positions_.end());
+        const std::vector<int> widths(widths_.begin() + 1, widths_.end());
+        const qv::ClipCopy copy =
+            qv::CopyRecordsToClip(work_, RecordOfRow(startRow), RecordOfRow(endRow), positions, widths, clip);
+        if (copy.RefusedRecord > 0) {
+            const std::string n = std::to_string(copy.RefusedRecord);
+            const std::string text = copy.RefusedForSeparator
+                                         ? Gb("第") + n + Gb("行含有分隔符\"|\",不能复制")
+                                         : Gb("第") + n + Gb("行超过") + std::to_string(qv::kParaClipMaxText) +
+                                               Gb("个字符,不能复制");
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", text.c_str());
+        } else if (!copy.Written) {
+            DiskError();
+        }
+        break;
+    }
+    case qv::clipPaste: {
+        const std::vector<int> positions(positions_.begin() + 1, positions_.end());
+        const std::vector<int> widths(widths_.begin() + 1, widths_.end());
+        const std::int32_t k = qv::PasteClipRecords(work_, std::min(d, count + 1), count, positions, widths, clip);
+        if (k < 0) DiskError();
+        if (k > 0) count += k;
+        SetRows(count);
+        if (k != 0) SzTable->SetMyModify(true);
+        break;
+    }
+    case qv::clipDelete: {
+        const int s = std::max(startRow, SzTable->FixedRows());
+        const int e = std::min(endRow, SzTable->RowCount() - 1);
+        if (s > e) break;
+        const bool wasShown = shown_;
+        shown_ = false;
+        if (!qv::RemoveRecords(work_, RecordOfRow(s), std::min(RecordOfRow(e), count))) DiskError();
+        for (int r = s; r < SzTable->RowCount(); ++r) SzTable->SetXzMark(r - SzTable->FixedRows(), false);
+        count = work_.RecordCount();
+        SetRows(count);
+        loadedTop_ = SzTable->TopRow();
+        shown_ = wasShown;
+        SzTable->SetRow(std::min(s, SzTable->RowCount() - 1));
+        SzTable->SetXzMark(SzTable->Row() - SzTable->FixedRows(), true);
+        SzTable->SetMyModify(true);
+        break;
+    }
+    }
+    ShowPage();
+}
+
+}  // namespace orvenda

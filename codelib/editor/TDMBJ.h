@@ -1,0 +1,113 @@
+#pragma once
+// The code editor "代码编辑": one code library of the current task edited in bulk, one unit a
+// row, one code field a column. All editing goes to the work copy CODE\DAT.$$$; the grid holds
+// 40 rows at a time (paged file mode), loaded from and stored to the work copy, so a library of
+// any size is edited without being held in memory. The library itself changes only at a save,
+// which refuses duplicate main codes and replaces the library only once its copy is whole.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codelib/CodeLibraryLayout.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QFrame;
+class QPushButton;
+class QToolButton;
+
+namespace orvenda {
+
+class TDMBJ : public qv::ui::TForm {
+public:
+    static constexpr int kPageRows = 40;
+    static constexpr int kMaxLibraries = 100;
+    static constexpr const char* kWorkCopy = "DAT.$$$";
+
+    explicit TDMBJ(QWidget* parent = nullptr);
+    ~TDMBJ() override;
+
+    // Edits `library` (a name in CODE; it need not exist yet) modally; returns when the form
+    // closes, the work copy deleted.
+    void Execute(std::string_view library);
+
+    void LayoutColumns();
+    void OpenWorkCopy();
+    void ListLibraries();
+    void ShowPage();
+    // Writes the loaded page into the work copy; the work copy's record count (a blank last row
+    // of the grid is not kept). 0 without a work copy.
+    std::int32_t StorePage();
+    // 0 when saved or nothing to save; 'N' or 'C' as answered; 'C' when refused.
+    int SaveLibrary(bool ask);
+    // 0 when no two main codes are equal ignoring case; else a record number (the duplicate, or
+    // the current row when stopped or failed).
+    std::int32_t CheckDuplicates();
+
+    void OKClick();
+    void ExitClick();
+    void CheckClick();
+    void DHBJClick();
+    void ReadDMClick();
+    void ArrowClick();
+    void JGListChange();
+    void SzTableTopLeftChangeding();
+    void SzTableTopLeftChanged();
+    void SzTableAddRow(int row);
+    void SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool& canClip);
+
+    // State the handlers keep.
+    bool HasWorkCopy() const { return work_.IsOpen(); }
+    qv::r_open& WorkCopy() { return work_; }
+    const std::string& LibraryName() const { return library_; }
+    qv::ParaEditGrid& Grid() { return *SzTable; }
+    // Long runs report here instead of a progress window of their own; nullptr for the window.
+    void SetProgress(qv::Progress* progress) { progress_ = progress; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormKeyPress(char& key) override;
+
+private:
+    bool OpenWork();
+    void CloseWork();
+    void AfterWorkCopyOpened();
+    void ShowLibraryInList();
+    int DataRows() const;
+    std::int32_t RecordOfRow(int row) const { return row - SzTable->FixedRows() + 1; }
+    void SetRows(std::int32_t records);
+
+    std::string library_;
+    qv::CodeLibraryLayout layout_;
+    std::vector<int> positions_;  // per column from 1: the field's first byte
+    std::vector<int> widths_;
+    qv::r_open work_;
+    int loadedTop_ = 1;
+    bool shown_ = false;
+    int listIndex_ = 0;
+    std::vector<std::string> libraries_;
+    qv::Progress* progress_ = nullptr;
+
+    QComboBox* JGList;
+    qv::ParaEditGrid* SzTable;
+    QPushButton* Check;
+    QPushButton* DHBJ;
+    QPushButton* ReadDM;
+    QToolButton* Arrow;
+    QFrame* Panel1;
+    QPushButton* OK;
+    QPushButton* Exit;
+};
+
+// Fills the main window's entry for 代码修改 with this form.
+void RegisterCodeEditor();
+
+}  // namespace orvenda

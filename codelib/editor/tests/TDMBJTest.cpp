@@ -1,0 +1,216 @@
+// The code editor driven offscreen: rows pasted into and deleted from the work copy, typed codes
+// stored without blanks, the blank last row dropped, duplicates equal but for case refused at a
+// save, the closing question, a library of another layout refused, the list change that is
+// cancelled, and 读代码库 from a database of another year's task.
+
+#include "codelib/editor/TDMBJ.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
+
+#include "codelib/tests/CodeLibraryFixture.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/tasks/ScopedTaskFolders.h"
+#include "core/tasks/TaskPaths.h"
+#include "core/tasks/TaskList.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/TaskListBuilder.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::CodeRow;
+
+constexpr const char* kLibrary = "LIB.04C";
+
+class TDMBJTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteCodeStructure({{"代码", 6, 0}, {"名称", 20, 0}, {"类型", 2, 2}});
+        layout = qv::CodeLibraryLayout::OfCurrentTask();
+        qv::test::WriteCodeLibrary(qv::Context().CodeFolder, kLibrary, layout, qv::test::NumberedUnits(10));
+    }
+
+    // Runs the editor on `library` with `script` driving it; the script must leave it closed.
+    void Run(std::function<void(TDMBJ&)> script, const char* library = kLibrary) {
+        auto form = qv::ui::NewForm<TDMBJ>();
+        form->SetProgress(&quiet);
+        dialogs.OnForm("TDMBJ", [&](qv::ui::TForm& f) { script(dynamic_cast<TDMBJ&>(f)); });
+        form->Execute(library);
+    }
+
+    std::vector<CodeRow> Library(const char* name = kLibrary) const {
+        return qv::test::ReadCodeLibrary(qv::Context().CodeFolder, name, layout);
+    }
+    std::vector<CodeRow> Work(TDMBJ& e) {
+        e.WorkCopy().Close();
+        std::vector<CodeRow> rows = qv::test::ReadCodeLibrary(qv::Context().CodeFolder, TDMBJ::kWorkCopy, layout);
+        e.WorkCopy().Open(TDMBJ::kWorkCopy, qv::Context().CodeFolder, qv::kAccessUpdate);
+        return rows;
+    }
+    static std::vector<std::string> Codes(const std::vector<CodeRow>& rows) {
+        std::vector<std::string> codes;
+        for (const CodeRow& row : rows) codes.push_back(row[0]);
+        return codes;
+    }
+    static void Clip(TDMBJ& e, qv::TClipValue value, int s, int e2) {
+        bool can = true;
+        e.SzTableEditClip(value, s, e2, can);
+        EXPECT_FALSE(can);
+    }
+
+    qv::CodeLibraryLayout layout;
+    qv::NoProgress quiet;
+    qv::test::ScriptedDialogs dialogs;
+};
+
+TEST_F(TDMBJTest, ThreeRowsPastedAtRecordFiveOfTenThenEveryRowDeletedAndTheLibraryGoneAtTheSave) {
+    Run([&](TDMBJ& e) {
+        ASSERT_TRUE(e.HasWorkCopy());
+        EXPECT_EQ(e.Grid().RowCount(), 11);
+        EXPECT_EQ(e.Grid().GetCells(1, 1), "U1");
+        EXPECT_EQ(e.Grid().GetCells(0, 10), "10");
+        Clip(e, qv::clipCopy, 2, 4);
+        e.Grid().SetRow(5);
+        qv::test::SendKey(e.Grid(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Codes(Work(e)), (std::vector<std::string>{"U1", "U2", "U3", "U4", "U2", "U3", "U4", "U5", "U6",
+                                                            "U7", "U8", "U9", "U10"}));
+        EXPECT_EQ(e.Grid().RowCount(), 14);
+        EXPECT_TRUE(e.Grid().MyModify());
+        EXPECT_EQ(Library().size(), 10U);  // only a save changes the library
+
+        Clip(e, qv::clipDelete, 1, e.Grid().RowCount() - 1);
+        EXPECT_EQ(e.WorkCopy().RecordCount(), 0);
+        e.OKClick();
+        EXPECT_FALSE(qv::FileExistsIn(kLibrary, qv::Context().CodeFolder));
+        e.Close();
+    });
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_FALSE(qv::FileExistsIn(TDMBJ::kWorkCopy, qv::Context().CodeFolder));
+}
+
+TEST_F(TDMBJTest, TypedCodesLoseTheirBlanksTheBlankLastRowIsDroppedAndAMiddleOneKept) {
+    Run([&](TDMBJ& e) {
+        e.Grid().SetCells(1, 3, "12 34");
+        for (int c = 1; c <= 3; ++c) e.Grid().SetCells(c, 5, "");
+        e.Grid().SetRowCount(12);  // an empty row after the last
+        e.Grid().SetMyModify(true);
+        EXPECT_EQ(e.StorePage(), 10);
+        const std::vector<CodeRow> work = Work(e);
+        ASSERT_EQ(work.size(), 10U);
+        EXPECT_EQ(work[2][0], "1234");
+        EXPECT_EQ(work[4], (CodeRow{"", "", ""}));
+        // Ctrl+F on the first data row does nothing; on record 2 it repeats record 1.
+        e.Grid().SetRow(1);
+        Clip(e, qv::clipCopyAbove, 1, 1);
+        EXPECT_EQ(e.WorkCopy().RecordCount(), 10);
+        e.Grid().SetRow(2);
+        Clip(e, qv::clipCopyAbove, 2, 2);
+        EXPECT_EQ(Codes(Work(e))[1], "U1");
+        EXPECT_EQ(e.Grid().GetCells(1, 2), "U1");
+        e.Grid().SetCells(1, 2, "V1");
+        e.OKClick();
+        e.Close();
+    });
+    const std::vector<CodeRow> saved = Library();
+    ASSERT_EQ(saved.size(), 11U);
+    // Saved in main-code order: the blank record first.
+    EXPECT_EQ(saved[0][0], "");
+    EXPECT_EQ(saved[1][0], "1234");
+}
+
+TEST_F(TDMBJTest, CodesEqualButForCaseRefuseTheSaveAndTheClosingQuestionCanBeCancelled) {
+    qv::test::WriteCodeLibrary(qv::Context().CodeFolder, kLibrary, layout, {{"a01"}, {"B02"}, {"A01"}, {"C03"}});
+    dialogs.Answer(qv::ui::mrOk);      // 有重码
+    dialogs.Answer(qv::ui::mrCancel);  // 被修改,存盘吗? on closing
+    dialogs.Answer(qv::ui::mrNo);
+    Run([&](TDMBJ& e) {
+        e.Grid().SetCells(2, 4, Gb("丙"));
+        e.Grid().SetMyModify(true);
+        e.OKClick();
+        e.Close();
+        EXPECT_TRUE(e.isVisible());
+        e.Close();
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 3U);
+    EXPECT_NE(dialogs.Messages()[0].TextUtf8().find("有重码,请剔除--A01"), std::string::npos);
+    EXPECT_NE(dialogs.Messages()[1].TextUtf8().find("(LIB.04C)被修改,存盘吗?"), std::string::npos);
+    EXPECT_EQ(Codes(Library()), (std::vector<std::string>{"a01", "B02", "A01", "C03"}));
+}
+
+TEST_F(TDMBJTest, CancelledListChangeKeepsTheEditsAndTheCheckSaysNoDuplicates) {
+    qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "LIC.04C", layout, qv::test::NumberedUnits(2));
+    dialogs.Answer(qv::ui::mrCancel);  // 被修改,存盘吗? on the list change
+    dialogs.Answer(qv::ui::mrOk);      // 没有重码
+    dialogs.Answer(qv::ui::mrYes);     // 被修改,存盘吗? on closing
+    Run([&](TDMBJ& e) {
+        e.Grid().SetCells(2, 1, Gb("甲厂"));
+        e.Grid().SetMyModify(true);
+        qv::test::Find<QComboBox>(e, "JGList").setCurrentIndex(1);
+        EXPECT_EQ(e.LibraryName(), kLibrary);
+        EXPECT_EQ(qv::test::Find<QComboBox>(e, "JGList").currentIndex(), 0);
+        EXPECT_EQ(e.Grid().GetCells(2, 1), Gb("甲厂"));
+        e.CheckClick();
+        e.Close();
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 3U);
+    EXPECT_NE(dialogs.Messages()[1].TextUtf8().find("没有重码"), std::string::npos);
+    EXPECT_EQ(Library()[0][1], Gb("甲厂"));
+}
+
+TEST_F(TDMBJTest, LibraryOfAnotherLayoutIsRefusedAndShownReadOnly) {
+    const qv::CodeLibraryLayout other = qv::CodeLibraryLayout::Of({{"A", 8, 0, {}}, {"B", 20, 0, {}}});
+    qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "OLD.04C", other, {{"X"}});
+    dialogs.Answer(qv::ui::mrOk);
+    Run([&](TDMBJ& e) {
+        EXPECT_FALSE(e.HasWorkCopy());
+        EXPECT_FALSE(e.Grid().Options().Contains(qv::goEditing));
+        EXPECT_EQ(e.SaveLibrary(true), 0);
+        e.Close();
+    }, "OLD.04C");
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_NE(dialogs.Messages()[0].TextUtf8().find("代码库与参数不符"), std::string::npos);
+}
+
+TEST_F(TDMBJTest, ReadingTheCodesOfADatabaseOfAnotherYearsTask) {
+    const qv::TaskRecord other = qv::test::MakeTask("去年任务", 'C', "P", qv::kPeriodMonthly, "2003");
+    qv::CreateTaskFolders(other);
+    qv::test::WriteItems(qv::Context().InstallRoot, "CONFIG.QVF", qv::kTaskRecordLength,
+                         std::vector<qv::TaskRecord>{qv::Context().CurrentTask, other}, 1, 3);
+    {
+        qv::ScopedTaskFolders scope;
+        scope.PointAt(other);
+        qv::test::WriteCodeStructure({{"甲", 6, 0}, {"乙", 20, 0}, {"丙", 2, 2}});
+        qv::test::WriteCodeLibrary(qv::Context().DataFolder, "ABC.033", layout,
+                                   {{"X2", Gb("乙厂"), "02"}, {"X1", Gb("甲厂"), "01"}}, 2);
+    }
+    dialogs.Answer(qv::ui::mrYes);  // 原有代码将被清除
+    dialogs.OnForm("TREAD_DMK", [](qv::ui::TForm& f) {
+        qv::test::Find<QComboBox>(f, "LYRW").setCurrentIndex(1);
+        qv::test::Find<qv::TCEOTabControl>(f, "BlockRead").TabBar()->setCurrentIndex(1);
+        qv::test::Click(f, "OK");
+    });
+    dialogs.Answer(qv::ui::mrYes);  // 被修改,存盘吗?
+    Run([&](TDMBJ& e) {
+        e.ReadDMClick();
+        ASSERT_TRUE(e.HasWorkCopy());
+        EXPECT_TRUE(e.Grid().MyModify());
+        EXPECT_EQ(e.Grid().GetCells(1, 1), "X2");
+        EXPECT_EQ(e.Grid().RowCount(), 3);
+        e.Close();
+    });
+    EXPECT_EQ(Codes(Library()), (std::vector<std::string>{"X1", "X2"}));
+    EXPECT_EQ(qv::Context().CurrentYearText, "2004");
+}
+
+}  // namespace
+}  // namespace orvenda
