@@ -1,6 +1,8 @@
 #include "codelib/CodeAuditFiles.h"
 
 #include "core/context/TaskContext.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qv {
 
@@ -34,6 +36,19 @@ int CompiledCodeAuditFile::Build(const std::vector<FormulaParts>& formulas, cons
         compiled.push_back({std::move(condition), formula[1].empty() ? formula[0] : formula[1], formula[2]});
     }
     return 0;
+}
+
+int SaveCodeAuditFormulas(const std::vector<FormulaParts>& formulas, const CompileCondition& compile) {
+    std::vector<FormulaParts> compiled;
+    if (const int failing = CompiledCodeAuditFile::Build(formulas, compile, compiled); failing != 0) return failing;
+    const std::string para = Context().ParaFolder;
+    files::ReplaceFile source(files::JoinWindowsPath(para, kCodeAuditFormulaFileName));
+    files::ReplaceFile rules(files::JoinWindowsPath(para, kCompiledCodeAuditFileName));
+    if (!source.WriteWork(RuleFileBytes(formulas)) || !rules.WriteWork(RuleFileBytes(compiled)) || !source.Flush() ||
+        !rules.Flush() || !rules.Commit() || !source.Commit()) {
+        return kAuditFormulasWriteFailed;
+    }
+    return kAuditFormulasSaved;
 }
 
 }  // namespace qv

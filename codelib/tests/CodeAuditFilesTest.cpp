@@ -4,6 +4,9 @@
 #include "codelib/CodeAuditFiles.h"
 #include "core/formula/cffx.h"
 #include "core/layout/tests/LayoutFixture.h"
+#include "platform/files/FileIo.h"
+
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -47,6 +50,61 @@ TEST_F(CodeAuditFilesTest, AFormulaThatDoesNotCompileIsNamedByItsPlace) {
     ASSERT_EQ(compiled.size(), 1u);
     EXPECT_FALSE(compiled[0][0].empty());
     EXPECT_EQ(compiled[0][1], "Z1=\"A\"");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+class CodeAuditSaveTest : public test::LayoutFixture {
+protected:
+    void SetUp() override {
+        LayoutFixture::SetUp();
+        WriteCodeStructure({8, 20});
+        cx.LoadCodeStructure(true);
+        ASSERT_TRUE(CodeAuditFormulaFile::Write({{"Z1<>\"\"", "", ""}}));
+        ASSERT_TRUE(CompiledCodeAuditFile::Write({{"old", "Z1<>\"\"", ""}}));
+        source = machine.ReadFile(std::string(kPara) + "DMJG.RLT");
+        rules = machine.ReadFile(std::string(kPara) + "DMJGJG.RLT");
+    }
+    void TearDown() override {
+        files::FaultInjector::Clear();
+        LayoutFixture::TearDown();
+    }
+    CompileCondition Compiler() {
+        return [this](std::string& text, std::string& out) { return cx.CompileFormula(text, out, kConditionFormula) == 1; };
+    }
+    void ExpectOldPair() {
+        EXPECT_EQ(machine.ReadFile(std::string(kPara) + "DMJG.RLT"), source);
+        EXPECT_EQ(machine.ReadFile(std::string(kPara) + "DMJGJG.RLT"), rules);
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "LSGS")));
+    }
+
+    cffx cx;
+    std::string source;
+    std::string rules;
+};
+
+TEST_F(CodeAuditSaveTest, AFailingSecondFormulaWritesNeitherFile) {
+    EXPECT_EQ(SaveCodeAuditFormulas({{"Z1=\"A\"", "", ""}, {"Z9=\"A\"", "", ""}}, Compiler()), 2);
+    ExpectOldPair();
+}
+
+TEST_F(CodeAuditSaveTest, BothFilesReplacedTogetherOrNotAtAll) {
+    const std::vector<FormulaParts> formulas = {{"Z1=\"A\"", Gb("错"), ""}, {"//Z2=\"\"", "", ""}};
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        files::FaultInjector::FailNth(op, op == files::FileOp::Rename ? 2 : 1);
+        EXPECT_EQ(SaveCodeAuditFormulas(formulas, Compiler()), kAuditFormulasWriteFailed);
+        files::FaultInjector::Clear();
+        if (op != files::FileOp::Rename) ExpectOldPair();
+    }
+    EXPECT_EQ(SaveCodeAuditFormulas(formulas, Compiler()), kAuditFormulasSaved);
+    EXPECT_EQ(CodeAuditFormulaFile::Read().Rules, formulas);
+    const RuleFileContent compiled = CompiledCodeAuditFile::Read();
+    ASSERT_EQ(compiled.Rules.size(), 1U);
+    EXPECT_EQ(compiled.Rules[0][1], Gb("错"));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "codelib/CodeLibraryLayout.h"
+#include "codelib/PrintLayoutItem.h"
 #include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv::test {
 
@@ -66,6 +68,17 @@ inline std::vector<CodeRow> NumberedUnits(int n) {
     std::vector<CodeRow> rows;
     for (int i = 1; i <= n; ++i) rows.push_back({"U" + std::to_string(i), "N" + std::to_string(i), "01"});
     return rows;
+}
+
+// A print-format item from a UTF-8 name.
+inline PrintLayoutItem LayoutItem(const char* utf8Name, int level, char kind, int width, const char* content = "") {
+    PrintLayoutItem item;
+    item.Name = text::FromUtf8(utf8Name);
+    item.Level = static_cast<std::uint8_t>(level);
+    item.Kind = kind;
+    item.Width = static_cast<std::int16_t>(width);
+    item.Content = content;
+    return item;
 }
 
 }  // namespace qv::test

@@ -53,11 +53,6 @@ void Line(qv::print::PrintCanvas& canvas, int x1, int y1, int x2, int y2) {
     canvas.LineTo(x2, y2);
 }
 
-// Right-aligns `text` in a field of (length + width + 1) / 2 characters: centred in the column.
-std::string Centred(const std::string& text, int width) {
-    const int field = (Length(text) + width + 1) / 2;
-    return field > Length(text) ? std::string(static_cast<std::size_t>(field - Length(text)), ' ') + text : text;
-}
 
 std::string FormatNumber(double value, int width, int decimals) {
     char buffer[400];
@@ -392,12 +387,7 @@ int TablePages::DrawGridFrame(int headerTop) {
     qv::print::PrintCanvas& canvas = Canvas();
     PageGeometry& g = geometry;
     const int h = g.lineHeight;
-    const RowBlockLayout* block = nullptr;
-    if (rows.empty() && rowsPerPage > 0) {
-        block = &fileBlock_;
-    } else if (currentRowBlock >= 0 && currentRowBlock < static_cast<int>(rowBlocks.size())) {
-        block = &rowBlocks[static_cast<std::size_t>(currentRowBlock)];
-    }
+    const RowBlockLayout* block = CurrentRowBlock();
     const int largest = block != nullptr ? std::max(block->MostItems, 0) : 0;
     const bool numbered = record.Structure == 'Y';
     const int b = largest + (numbered ? 1 : 0) + DrawFootText(0, false);
@@ -550,18 +540,42 @@ BodyValue TablePages::ReadValue(int row, int field) {
     return {BodyValue::Number, values[static_cast<std::size_t>(field - 1)], {}};
 }
 
+const RowBlockLayout* TablePages::CurrentRowBlock() const {
+    if (rows.empty() && rowsPerPage > 0) return &fileBlock_;
+    if (currentRowBlock >= 0 && currentRowBlock < static_cast<int>(rowBlocks.size())) {
+        return &rowBlocks[static_cast<std::size_t>(currentRowBlock)];
+    }
+    return nullptr;
+}
+
+int TablePages::BodyTop() const { return headerBottom_ + (geometry.rowGap + 1) / 2; }
+
+std::vector<int> TablePages::ItemTextX(const ColumnPageLayout& page) const {
+    const PageGeometry& g = geometry;
+    std::vector<int> xOfItem(columns.size() + 1, 0);
+    std::size_t boundary = 0;
+    const int first = std::max(page.Groups.empty() ? 1 : page.Groups.front().FirstItem, 1);
+    const int last = std::min(page.Groups.empty() ? 0 : page.Groups.back().LastItem, static_cast<int>(columns.size()));
+    for (int k = first; k <= last; ++k) {
+        if (columns[static_cast<std::size_t>(k - 1)].Attrib == 'Z') continue;
+        if (boundary < g.boundaries.size()) xOfItem[static_cast<std::size_t>(k)] = g.leftEdge + g.boundaries[boundary] + g.charWidth;
+        ++boundary;
+    }
+    return xOfItem;
+}
+
+std::string CentredText(const std::string& text, int width) {
+    const int field = (Length(text) + width + 1) / 2;
+    return field > Length(text) ? std::string(static_cast<std::size_t>(field - Length(text)), ' ') + text : text;
+}
+
 int TablePages::DrawPageBody() {
     qv::print::PrintCanvas& canvas = Canvas();
     PageGeometry& g = geometry;
     recordRow_ = 0;
     if (currentColumnPage < 0 || currentColumnPage >= ColumnPageCount()) return 1;
     const ColumnPageLayout& page = columnPages[static_cast<std::size_t>(currentColumnPage)];
-    const RowBlockLayout* block = nullptr;
-    if (rows.empty() && rowsPerPage > 0) {
-        block = &fileBlock_;
-    } else if (currentRowBlock >= 0 && currentRowBlock < static_cast<int>(rowBlocks.size())) {
-        block = &rowBlocks[static_cast<std::size_t>(currentRowBlock)];
-    }
+    const RowBlockLayout* block = CurrentRowBlock();
     if (block == nullptr || block->MostItems <= 0) return 1;
     const int limit = dataFile != nullptr ? dataFile->RecordCount() : 10000;
     const bool withRows = !rows.empty();
@@ -572,20 +586,9 @@ int TablePages::DrawPageBody() {
         valueRow[p] = block->SubBlocks[p].FirstDataRow - 1;
         rowItem[p] = block->SubBlocks[p].FirstItem - 1;
     }
-    // The boundary of every visible item of the page, in item order across the groups.
-    std::vector<int> xOfItem(columns.size() + 1, 0);
-    {
-        std::size_t boundary = 0;
-        const int first = std::max(page.Groups.empty() ? 1 : page.Groups.front().FirstItem, 1);
-        const int last = std::min(page.Groups.empty() ? 0 : page.Groups.back().LastItem, static_cast<int>(columns.size()));
-        for (int k = first; k <= last; ++k) {
-            if (columns[static_cast<std::size_t>(k - 1)].Attrib == 'Z') continue;
-            if (boundary < g.boundaries.size()) xOfItem[static_cast<std::size_t>(k)] = g.boundaries[boundary];
-            ++boundary;
-        }
-    }
+    const std::vector<int> xOfItem = ItemTextX(page);
     const bool numbered = record.Structure == 'Y';
-    int y = headerBottom_ + (g.rowGap + 1) / 2;
+    int y = BodyTop();
     for (int j = numbered ? -1 : 0; j < block->MostItems; ++j, y += g.lineHeight + g.rowGap) {
         for (std::size_t p = 0; p < groups; ++p) {
             const ColumnGroup& group = page.Groups[p];
@@ -609,7 +612,7 @@ int TablePages::DrawPageBody() {
             for (int k = std::max(group.FirstItem, 1); k <= last; ++k) {
                 const qv::HeaderColumnItem& column = columns[static_cast<std::size_t>(k - 1)];
                 if (column.Attrib == 'Z') continue;
-                const int x = g.leftEdge + xOfItem[static_cast<std::size_t>(k)] + g.charWidth;
+                const int x = xOfItem[static_cast<std::size_t>(k)];
                 const bool takes = TakesDataField(column.Attrib);
                 const int ordinal = field;
                 if (takes) ++field;
@@ -647,7 +650,7 @@ int TablePages::DrawPageBody() {
                     }
                 }
                 if (Length(text) > width) text = number ? std::string("'") : qv::text::CutAt(text, std::max(width, 0));
-                if (centred) text = Centred(text, width);
+                if (centred) text = CentredText(text, width);
                 if (!text.empty()) canvas.TextOut(x, y, text);
             }
         }

@@ -114,6 +114,14 @@ public:
     int DrawFootText(int y, bool draw);
     void DrawPageFooter(int y, int w);
     virtual int DrawPageBody();
+    // The row block of the page being drawn (a data file page's own block without row items);
+    // nullptr when there is none.
+    const RowBlockLayout* CurrentRowBlock() const;
+    // Where the first body row's text stands, below the header.
+    int BodyTop() const;
+    // The x of the text of every visible item of `page` (item numbers from 1; 0 for group
+    // headings and items not on the page).
+    std::vector<int> ItemTextX(const ColumnPageLayout& page) const;
 
     // The page being drawn: column page and row block from 0, page number from 1.
     int currentColumnPage = 0;
@@ -148,6 +156,9 @@ private:
 
 // "(一十)": the column page number in Chinese numerals, one character per decimal digit.
 std::string ChinesePageNumber(int n);
+// Right-aligns `text` in a field of (length + width + 1) / 2 characters: centred in a column of
+// `width` characters.
+std::string CentredText(const std::string& text, int width);
 // The item text without up to two leading marks '@', '#' or '!'.
 std::string WithoutMarks(const std::string& text);
 

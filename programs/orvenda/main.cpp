@@ -8,6 +8,7 @@
 
 #include "codelib/tools/TDM_SH.h"
 #include "codelib/editor/TDMBJ.h"
+#include "codelib/tableprint/TDPreForm.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "tables/basetableform/TFHBDY.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         orvenda::RegisterDataQuery();
         orvenda::RegisterCodeLibraryTools();
         orvenda::RegisterCodeEditor();
+        orvenda::RegisterCodeTablePrint();
         qv::orvenda::StartOrvenda();
     });
 }

@@ -1,0 +1,108 @@
+#include "codelib/CodeStructureFile.h"
+
+#include <array>
+#include <optional>
+
+#include "core/context/TaskContext.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kUserInts = 5;
+
+// The new image of BT.FHB written into `work`; nullopt when the directory needs no change,
+// false inside when it could not be read or written.
+std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields) {
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    if (!directory.IsOpen()) return std::nullopt;
+    if (directory.GetUserInt(2) == codeFields) return std::nullopt;
+    if (directory.IsFlagged() || directory.RecordLength() != kTableParamLength) return false;
+    std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(directory.FieldCount(), 0)));
+    if (!fields.empty() && directory.ReadFields(fields.data()) <= 0) return false;
+    r_open copy(work.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, "");
+    if (!copy.IsOpen()) return false;
+    if (!fields.empty() && copy.WriteFields(static_cast<int>(fields.size()), fields.data()) <= 0) return false;
+    std::string title;
+    directory.GetTitle(title);
+    copy.SetTitle(title);
+    for (int i = 1; i <= kUserInts; ++i) copy.SetUserInt(i, directory.GetUserInt(i));
+    copy.SetUserInt(2, codeFields);
+    std::array<std::uint8_t, kTableParamLength> bytes{};
+    for (std::int32_t n = 1; n <= directory.RecordCount(); ++n) {
+        if (directory.ReadRecord(n, bytes.data()) != kTableParamLength) return false;
+        TableParamRecord record = TableParamRecord::Decode(bytes.data());
+        record.ValueB = static_cast<std::int16_t>(record.ValueA + codeFields);
+        record.Encode(bytes.data());
+        if (copy.WriteRecord(n, bytes.data()) != kTableParamLength) return false;
+    }
+    return copy.Close() == 0;
+}
+
+}  // namespace
+
+CodeStructureLoad LoadCodeStructureForEditing() {
+    CodeStructureLoad load;
+    load.Fields = ReadCodeStructure(kAccessRead, kMaxStructureFields + 1);
+    if (static_cast<int>(load.Fields.size()) > kMaxStructureFields) {
+        load.TooMany = true;
+        load.Fields.resize(kMaxStructureFields);
+    }
+    return load;
+}
+
+StructureFault CheckCodeStructure(const std::vector<CodeStructureRecord>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int row = static_cast<int>(i + 1);
+        const CodeStructureRecord& field = fields[i];
+        if (field.Width < 1 || field.Width > kMaxCodeFieldWidth) {
+            return {row, FormatText(Gb("第(%d)行位数错").c_str(), row)};
+        }
+        if (field.EnumerableDigits < 0 || field.EnumerableDigits > field.Width ||
+            field.EnumerableDigits > kMaxEnumerableDigits) {
+            return {row, FormatText(Gb("第(%d)行可枚举部分错").c_str(), row)};
+        }
+    }
+    return {};
+}
+
+bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields) {
+    const std::string para = Context().ParaFolder;
+    files::ReplaceFile directory(files::JoinWindowsPath(para, kBaseTableDirectory));
+    const std::optional<bool> renumbered = RenumberDirectory(directory, static_cast<int>(fields.size()));
+    if (renumbered == false) return false;
+
+    files::ReplaceFile structure(files::JoinWindowsPath(para, kCodeStructureFile));
+    {
+        r_open file(structure.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kCodeStructureLength, "");
+        if (!file.IsOpen()) return false;
+        std::array<std::uint8_t, kCodeStructureLength> bytes{};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            CodeStructureRecord record = fields[i];
+            record.EditorBytes.fill(0);
+            bytes.fill(0);
+            record.Encode(bytes.data());
+            if (file.WriteRecord(static_cast<std::int32_t>(i + 1), bytes.data()) != kCodeStructureLength) return false;
+        }
+        if (file.Close() != 0) return false;
+    }
+    if (!structure.Flush() || (renumbered && !directory.Flush())) return false;
+    if (renumbered && !directory.Commit()) return false;
+    return structure.Commit();
+}
+
+std::vector<int> EnumerableFields(const std::vector<CodeStructureRecord>& fields) {
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].EnumerableDigits != 0) numbers.push_back(static_cast<int>(i + 1));
+    }
+    return numbers;
+}
+
+}  // namespace qv
