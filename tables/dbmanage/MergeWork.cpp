@@ -221,8 +221,9 @@ struct Output {
     std::unique_ptr<DatabaseWriter> Writer;
 };
 
-// Asks before an existing target is replaced; a protected one is refused. True to write it.
-bool MayReplace(const std::string& target) {
+}  // namespace
+
+bool MayReplaceDatabase(const std::string& target) {
     if (!FileExistsIn(target, Context().DataFolder)) return true;
     {
         r_open old(target, Context().DataFolder, kAccessRead);
@@ -233,8 +234,6 @@ bool MayReplace(const std::string& target) {
     }
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) == kAnswerYes;
 }
-
-}  // namespace
 
 int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken, int mode,
                      std::string_view typed, Progress& progress) {
@@ -285,7 +284,7 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
                 ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)指定错,没有存盘").c_str(), target.c_str());
                 return 0;
             }
-            skipping = !MayReplace(target);
+            skipping = !MayReplaceDatabase(target);
             if (skipping && mode == kSaveChosen) return 0;
             if (!skipping) outputs.push_back({target, nullptr});
         }

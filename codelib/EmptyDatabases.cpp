@@ -1,0 +1,154 @@
+#include "codelib/EmptyDatabases.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/context/TaskContext.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+#include "tables/dbmanage/MainCodes.h"
+#include "tables/dbmanage/MergeWork.h"
+#include "tables/unitdb/DatabaseWriter.h"
+#include "tables/unitdb/RecordStream.h"
+
+namespace qv {
+
+namespace {
+
+struct Output {
+    std::string Target;
+    std::unique_ptr<DatabaseWriter> Writer;
+};
+
+void SayError(const std::string& text) { ShowCodedMessage(kMsgNone, kMessageError, "%s", text.c_str()); }
+
+std::string TargetOf(std::string_view stem) {
+    return text::UpperCase(stem) + "." + CurrentYearDigits() + PeriodLetter();
+}
+
+bool NameAllowed(const std::string& target) {
+    if (files::IsSafeOutsideName(target)) return true;
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)指定错,没有存盘").c_str(), target.c_str());
+    return false;
+}
+
+}  // namespace
+
+int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::span<const std::uint8_t> marks,
+                        Progress& progress) {
+    if (mode == kBuildChosen && std::find_if(marks.begin(), marks.end(), [](std::uint8_t m) { return m != 0; }) ==
+                                    marks.end()) {
+        ShowCodedMessage(kMsgNothingSelected, kMessageError);
+        return 0;
+    }
+    const std::string label = Gb("当前任务");
+    const int total = CountDatabaseFields(kLayoutWhole, label);
+    const int codeFields = total > 0 ? CountDatabaseFields(kLayoutCodeFieldsOnly, label) : 0;
+    if (total <= 0 || codeFields <= 0) return 0;
+    std::vector<FieldDescriptor> fields(static_cast<std::size_t>(total));
+    const int count = BuildDatabaseFields(kLayoutWhole, fields, true, label);
+    if (count < codeFields) return 0;
+    fields.resize(static_cast<std::size_t>(count));
+
+    // The library must be the code part of this layout, or its codes would land in value fields.
+    const std::size_t codeBytes = fields[static_cast<std::size_t>(codeFields - 1)].Last;
+    if (library.RecordLength() != codeBytes) {
+        SayError(Gb("代码库与参数不符"));
+        return 0;
+    }
+    std::size_t digits = 0;
+    if (mode == kBuildByDigits) {
+        int n = 0;
+        const auto parsed = std::from_chars(typed.data(), typed.data() + typed.size(), n);
+        if (parsed.ec != std::errc() || parsed.ptr != typed.data() + typed.size() || n <= 0 || n > 8 ||
+            n > fields[0].Width) {
+            SayError(Gb("位数错"));
+            return 0;
+        }
+        digits = static_cast<std::size_t>(n);
+    } else {
+        const std::string target = TargetOf(typed);
+        if (!NameAllowed(target) || !MayReplaceDatabase(target)) return 0;
+    }
+
+    const std::int32_t units = library.RecordCount();
+    const FieldDescriptor mainCode = fields[0];
+    std::vector<Output> outputs;
+    std::string prefix;
+    bool started = false;
+    bool skipping = false;
+    bool stopped = false;
+    bool ok = true;
+    if (mode != kBuildByDigits) outputs.push_back({TargetOf(typed), nullptr});
+    progress.Start(Gb("正在产生数据库：") + (outputs.empty() ? std::string() : outputs[0].Target), units, true);
+    RecordStream stream(library);
+    for (std::int32_t i = 1; i <= units && ok; ++i) {
+        if (!progress.Step()) {
+            stopped = true;
+            break;
+        }
+        const std::span<const std::uint8_t> record = stream.Record(i);
+        if (record.empty()) {
+            ok = false;
+            break;
+        }
+        const std::string_view code = FieldTextView(mainCode, record);
+        if (mode == kBuildMatching && !SameMainCode(text::CutAt(code, typed.size()), typed)) continue;
+        if (mode == kBuildChosen && (static_cast<std::size_t>(i - 1) >= marks.size() || marks[i - 1] == 0)) continue;
+        if (mode == kBuildByDigits) {
+            const std::string stem = text::CutAt(code, digits);
+            if (!started || !SameMainCode(stem, prefix)) {
+                const bool first = !started;
+                started = true;
+                prefix = stem;
+                const std::string target = TargetOf(stem);
+                if (!NameAllowed(target)) return 0;  // the writers go, and their work files with them
+                skipping = !MayReplaceDatabase(target);
+                if (skipping && first) return 0;
+                if (!skipping) {
+                    if (!outputs.empty() && outputs.back().Writer && !outputs.back().Writer->Finish()) ok = false;
+                    outputs.push_back({target, nullptr});
+                    progress.Start(Gb("正在产生数据库：") + target, units, true);
+                    progress.Step(i - 1);
+                }
+            }
+            if (skipping) continue;
+        }
+        Output& output = outputs.back();
+        if (!output.Writer) {
+            output.Writer = std::make_unique<DatabaseWriter>(Context().DataFolder, output.Target, fields, codeFields);
+            if (!output.Writer->Ok()) {
+                ok = false;
+                break;
+            }
+        }
+        output.Writer->Put(record);
+    }
+    progress.End();
+    if (stopped) return 0;
+    for (Output& output : outputs) {
+        if (ok && output.Writer) ok = output.Writer->Finish();
+    }
+    if (!ok) {
+        SayError("(" + (outputs.empty() ? std::string() : outputs.back().Target) + Gb(")数据库写盘失败,数据库未改变"));
+        return 0;
+    }
+    for (Output& output : outputs) {
+        if (!output.Writer || output.Writer->Written() == 0) continue;
+        if (!output.Writer->Commit()) {
+            SayError("(" + output.Target + Gb(")数据库写盘失败,数据库未改变"));
+        }
+    }
+    return 1;
+}
+
+}  // namespace qv

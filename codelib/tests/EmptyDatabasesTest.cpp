@@ -1,0 +1,152 @@
+// Empty databases from a code library: 匹配建库, 挑选建库 and 按位建库 with their names, questions
+// and refusals (digit count, a library of another layout, a protected target, names that fail
+// the outside-name check), the values all zero, and a stop keeping nothing.
+
+#include "codelib/EmptyDatabases.h"
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "codelib/tests/CodeLibraryBuilder.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/RecordingProgress.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv {
+namespace {
+
+using testing::ElementsAre;
+
+class EmptyDatabasesTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        test::MakeUnitTaskCurrent(3);
+        test::WriteSampleUnitTask();  // Z1 10 wide, Z2 36
+    }
+    void Library(const std::vector<test::CodeUnit>& units) { test::WriteCodeLibrary("L.04C", {10, 36}, units); }
+
+    int Build(int mode, std::string_view typed, std::vector<std::uint8_t> marks = {}) {
+        r_open library("L.04C", Context().CodeFolder, kAccessRead);
+        EXPECT_TRUE(library.IsOpen());
+        return BuildEmptyDatabases(library, mode, typed, marks, progress);
+    }
+    bool Exists(const std::string& name) const {
+        return std::filesystem::exists(machine.Host(Context().DataFolder + name));
+    }
+    // Main codes of a database and whether every value field reads 0.
+    std::vector<std::string> Codes(const std::string& name, bool* zero = nullptr) const {
+        r_open file(name, Context().DataFolder, kAccessRead);
+        std::vector<std::string> codes;
+        if (!file.IsOpen()) return codes;
+        std::vector<FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
+        file.ReadFields(fields.data());
+        const int codeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
+        std::vector<std::uint8_t> record(file.RecordLength());
+        if (zero != nullptr) *zero = true;
+        for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
+            file.ReadRecord(n, record.data());
+            codes.push_back(FieldTextAt(fields[0], record));
+            for (std::size_t k = static_cast<std::size_t>(codeFields); k < fields.size(); ++k) {
+                if (zero != nullptr && FieldValueAt(fields[k], record) != 0) *zero = false;
+            }
+        }
+        return codes;
+    }
+    std::vector<std::string> Said() const {
+        std::vector<std::string> texts;
+        for (const test::ShownMessage& m : messages.Shown()) texts.push_back(text::ToUtf8(m.Trimmed()));
+        return texts;
+    }
+
+    test::RecordingProgress progress;
+    test::MessageScript messages;
+};
+
+TEST_F(EmptyDatabasesTest, MatchingBuildsFromTheUnitsThatBeginWithTheText) {
+    Library({{"410101", Gb("甲")}, {"410201", Gb("乙")}, {"4101ab", Gb("丙")}, {"420101", Gb("丁")}});
+    EXPECT_EQ(Build(kBuildMatching, "4101"), 1);
+    bool zero = false;
+    EXPECT_THAT(Codes("4101.043", &zero), ElementsAre("410101", "4101ab"));
+    EXPECT_TRUE(zero) << "every value field reads 0";
+    r_open built("4101.043", Context().DataFolder, kAccessRead);
+    EXPECT_EQ(built.GetUserInt(kDatabaseCodeFieldsUserInt), 2);
+    EXPECT_EQ(progress.starts.at(0).text, Gb("正在产生数据库：4101.043"));
+
+    // No unit matches: nothing is left.
+    EXPECT_EQ(Build(kBuildMatching, "43"), 1);
+    EXPECT_FALSE(Exists("43.043"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.Host(Context().DataFolder)), {}), 1);
+}
+
+TEST_F(EmptyDatabasesTest, ChosenUnitsUnderATypedNameAskingBeforeReplacing) {
+    Library({{"410101", ""}, {"410201", ""}, {"420101", ""}});
+    messages.AcceptNotices();
+    EXPECT_EQ(Build(kBuildChosen, "x", {0, 0, 0}), 0);
+    EXPECT_EQ(Build(kBuildChosen, "x", {1, 0, 1}), 1);
+    EXPECT_THAT(Codes("X.043"), ElementsAre("410101", "420101")) << "upper-cased";
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(Build(kBuildChosen, "X", {0, 1, 0}), 0);
+    EXPECT_THAT(Codes("X.043"), ElementsAre("410101", "420101"));
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(Build(kBuildChosen, "X", {0, 1, 0}), 1);
+    EXPECT_THAT(Codes("X.043"), ElementsAre("410201"));
+    EXPECT_THAT(Said(), ElementsAre("没有选择", "(X.043)数据库已存在,覆盖吗?", "(X.043)数据库已存在,覆盖吗?"));
+}
+
+TEST_F(EmptyDatabasesTest, ByDigitsOneDatabasePerPrefixARefusedOneKept) {
+    Library({{"410101", ""}, {"41a201", ""}, {"42", ""}, {"420102", ""}});
+    test::WriteCodeLibrary("OLD.04C", {10, 36}, {});
+    {
+        // An existing 42 database, kept when the question is refused.
+        Library({{"429999", ""}});
+        ASSERT_EQ(Build(kBuildByDigits, "2"), 1);
+        ASSERT_THAT(Codes("42.043"), ElementsAre("429999"));
+        Library({{"410101", ""}, {"41a201", ""}, {"42", ""}, {"420102", ""}});
+    }
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(Build(kBuildByDigits, "2"), 1);
+    EXPECT_THAT(Codes("41.043"), ElementsAre("410101", "41a201"));
+    EXPECT_THAT(Codes("42.043"), ElementsAre("429999"));
+    EXPECT_THAT(Said(), ElementsAre("(42.043)数据库已存在,覆盖吗?"));
+}
+
+TEST_F(EmptyDatabasesTest, RefusedDigitCountsLayoutsNamesAndProtectedTargets) {
+    Library({{"410101", ""}, {"ab/c01", ""}});
+    messages.AcceptNotices();
+    for (const char* typed : {"0", "9", "11", "x", "-1"}) EXPECT_EQ(Build(kBuildByDigits, typed), 0) << typed;
+    // A prefix that is no file name stops the build; nothing is kept.
+    EXPECT_EQ(Build(kBuildByDigits, "4"), 0);
+    EXPECT_FALSE(Exists("4101.043"));
+    EXPECT_EQ(Build(kBuildMatching, ".."), 0);
+    // A protected database is never replaced.
+    Library({{"410101", ""}});
+    ASSERT_EQ(Build(kBuildMatching, "41"), 1);
+    {
+        r_open file("41.043", Context().DataFolder, kAccessUpdate);
+        file.SetUserInt(kDatabaseProtectedUserInt, 1);
+    }
+    EXPECT_EQ(Build(kBuildMatching, "41"), 0);
+    // A library of another record length.
+    test::WriteCodeLibrary("L.04C", {8, 36}, {{"410101", ""}});
+    EXPECT_EQ(Build(kBuildMatching, "4"), 0);
+    EXPECT_THAT(Said(), ElementsAre("位数错", "位数错", "位数错", "位数错", "位数错", "(AB/C.043)指定错,没有存盘",
+                                    "(...043)指定错,没有存盘", "(41.043)数据库已保护,不能覆盖", "代码库与参数不符"));
+}
+
+TEST_F(EmptyDatabasesTest, AStopKeepsNothing) {
+    Library({{"410101", ""}, {"420101", ""}, {"430101", ""}});
+    progress.StopAfter(2);
+    EXPECT_EQ(Build(kBuildByDigits, "2"), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.Host(Context().DataFolder)), {}), 0);
+}
+
+}  // namespace
+}  // namespace qv
