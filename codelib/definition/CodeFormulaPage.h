@@ -1,0 +1,52 @@
+#pragma once
+// The 审核公式 page of the code definition form: the task's code audit formulas edited as text
+// in the form's formula editor. Loads PARA\DMJG.RLT into the editor, compiles it (checking, or
+// saving DMJG.RLT and DMJGJG.RLT together), writes it as a ".LST" block, takes formulas from
+// other tasks and blocks, gives the status bar's texts and finds and replaces in the editor.
+// The form owns the editor and the one-modified-page rule.
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class KvlRichEdit;
+
+class CodeFormulaPage {
+public:
+    explicit CodeFormulaPage(KvlRichEdit& editor);
+
+    // Empties the editor and fills it from DMJG.RLT (a missing file: empty), caret at 1/1. While
+    // it fills, Loading() is true and the form counts no edit.
+    void LoadAuditFormulas();
+    bool Loading() const { return loading_; }
+    // Compiles the editor's formulas; when `saving`, writes DMJGJG.RLT and DMJG.RLT together
+    // (both replaced only when both were written). 0, or the editor line (from 1) where the
+    // failing formula begins, after "第(%03d)行-公式行错"; -1 when a write failed (old files kept).
+    int CompileAuditFormulas(bool saving);
+    // The formulas as text to TEMP\LSWJ ("//SHGS.$$$" first) for 写文件; false on a failed write.
+    bool SaveAuditFormulas(bool toBlock);
+    // 读文件 through the formula-source dialog (code audit kind); the number of lines taken.
+    int ReadSource();
+    // The editor's lines, for 打印参数.
+    std::vector<std::string> Lines() const;
+
+    // Status bar: "%5d: %d" for a caret at line/column (from 0; negatives count as the first) and
+    // "总行数: %d".
+    std::string PositionText(int line, int column) const;
+    std::string LineCountText() const;
+
+    // Find and replace (Ctrl+F, Ctrl+R, Ctrl+L); `readOnly` = the page is locked.
+    void Find();
+    void Replace(bool readOnly);
+    void FindAgain();
+    void FindNext();
+    void ReplaceAll();
+
+private:
+    KvlRichEdit& editor_;
+    bool loading_ = false;
+    int findMode_ = 0;  // 0 none, 1 find, 2 replace
+};
+
+}  // namespace qv
