@@ -109,7 +109,7 @@ void TErrOut::PrnErrClick() {
     printer_.setDocName(ToQString(Gb("澄屿岚冈泰岫枢分户管理系统打印模块")));
     QPainter painter;
     if (!painter.begin(&printer_)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("打印机不能启动,请检查打印机后再打印").c_str());
+        ShowPrinterCannotStart();
         return;
     }
     for (int copy = 0; copy < copies; ++copy) {

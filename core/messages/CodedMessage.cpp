@@ -103,4 +103,8 @@ int ShowCodedMessage(int code, int kind, const char* format, ...) {
     return Show(kind, Compose(code, std::move(callerText)));
 }
 
+void ShowPrinterCannotStart() {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("打印机不能启动,请检查打印机后再打印").c_str());
+}
+
 }  // namespace qv

@@ -59,4 +59,7 @@ int ShowCodedMessage(int code, int kind);
 // to at least 50 bytes so that short messages do not make a narrow box.
 int ShowCodedMessage(int code, int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// What every print command says when its printer cannot start (an error box).
+void ShowPrinterCannotStart();
+
 }  // namespace qv

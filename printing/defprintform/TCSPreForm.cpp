@@ -191,7 +191,7 @@ void TCSPreForm::ShowPageNumber() {
 void TCSPreForm::OKClick() {
     // A print that never started must not pass for a printed definition.
     if (!Canvas().Print()) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("打印机不能启动,请检查打印机后再打印").c_str());
+        qv::ShowPrinterCannotStart();
     }
 }
 

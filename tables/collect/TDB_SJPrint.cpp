@@ -52,7 +52,7 @@ bool AskRunSettings(RunSettings& run, bool sheetsOnly) {
 // A run whose printer could not start printed nothing: said once, after the run.
 void ReportRun(std::optional<qv::print::PrintRun>& job) {
     if (job && !job->Finish()) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("打印机不能启动,请检查打印机后再打印").c_str());
+        qv::ShowPrinterCannotStart();
     }
 }
 
