@@ -1,3 +1,4 @@
+#include "codelib/tools/TDB_JK.h"
 #include "codelib/tools/TDM_SH.h"
 #include "core/shell/FormEntries.h"
 #include "platform/ui/TForm.h"
@@ -7,6 +8,7 @@ namespace orvenda {
 void RegisterCodeLibraryTools() {
     qv::orvenda::FormEntries& forms = qv::orvenda::Forms();
     forms.AuditCodeLibrary = [](const std::string& library) { qv::ui::NewForm<TDM_SH>()->Execute(library); };
+    forms.MakeEmptyDatabase = [](const std::string& library) { qv::ui::NewForm<TDB_JK>()->Execute(library); };
 }
 
 }  // namespace orvenda

@@ -9,6 +9,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
 
 namespace qv {
 
@@ -102,6 +103,19 @@ void TGET_FILE_NAME::CancelClick() {
     Edit->clear();
     AcceptedLength = 0;
     SetModalResult(mrCancel);
+}
+
+std::string AskBlankFreeText(std::string_view gbCaption, std::string_view gbPrompt, int maxLength) {
+    if (GET_FILE_NAME == nullptr && Application != nullptr) Application->CreateForm(GET_FILE_NAME);
+    TGET_FILE_NAME& prompt = *GET_FILE_NAME;
+    prompt.SetCaption(gbCaption);
+    prompt.SetPrompt(gbPrompt);
+    prompt.SetMaxLength(maxLength);
+    prompt.SetText("");
+    prompt.ShowModal();
+    std::string typed = prompt.AcceptedLength > 0 ? prompt.Text() : std::string();
+    NormaliseBlanks(typed, kBlanksRemoveAll);
+    return typed;
 }
 
 }  // namespace qv

@@ -26,10 +26,8 @@
 #include "core/taskmgr/TJGL.h"
 #include "core/taskmgr/TRWGL.h"
 #include "core/taskmgr/TXZLYRW.h"
-#include "core/text/TextHelpers.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/TApplication.h"
 
 namespace qv::orvenda {
 
@@ -44,23 +42,9 @@ bool PickOne(int mode, std::string& name, const char* utf8Caption) {
     return PickOneFile(mode, name, Gb(utf8Caption)) != 0;
 }
 
-// The prompt start-up made; one of its own when there is none (a form run alone).
-TGET_FILE_NAME& NamePrompt() {
-    if (GET_FILE_NAME == nullptr && Application != nullptr) Application->CreateForm(GET_FILE_NAME);
-    return *GET_FILE_NAME;
-}
-
 // The name typed for a new code library, without blanks; empty when none was typed.
 std::string AskNewLibraryName() {
-    TGET_FILE_NAME& prompt = NamePrompt();
-    prompt.SetMaxLength(static_cast<int>(kNewLibraryNameLength));
-    prompt.SetCaption(Gb("新建代码库"));
-    prompt.SetPrompt(Gb("请输入代码库名"));
-    prompt.SetText("");
-    prompt.ShowModal();
-    std::string name = prompt.AcceptedLength > 0 ? prompt.Text() : std::string();
-    NormaliseBlanks(name, kBlanksRemoveAll);
-    return name;
+    return AskBlankFreeText(Gb("新建代码库"), Gb("请输入代码库名"), static_cast<int>(kNewLibraryNameLength));
 }
 
 std::int32_t RecordsOf(std::string_view name, std::string_view folder) {

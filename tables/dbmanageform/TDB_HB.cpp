@@ -11,7 +11,6 @@
 #include "core/progress/TSTEP.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/text/FormatText.h"
-#include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
@@ -239,15 +238,9 @@ int TDB_HB::SaveRecords(int mode) {
         qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", duplicate.c_str());
         return 0;
     }
-    if (qv::GET_FILE_NAME == nullptr && qv::ui::Application != nullptr) qv::ui::Application->CreateForm(qv::GET_FILE_NAME);
-    qv::TGET_FILE_NAME& prompt = *qv::GET_FILE_NAME;
-    prompt.SetCaption(Gb(mode == qv::kSaveChosen ? "挑选存盘" : "按位存盘"));
-    prompt.SetPrompt(Gb(mode == qv::kSaveChosen ? "请输入文件名：" : "请输入位数："));
-    prompt.SetMaxLength(mode == qv::kSaveChosen ? 8 : 2);
-    prompt.SetText("");
-    prompt.ShowModal();
-    std::string typed = prompt.AcceptedLength > 0 ? prompt.Text() : std::string();
-    qv::NormaliseBlanks(typed, qv::kBlanksRemoveAll);
+    const std::string typed = qv::AskBlankFreeText(Gb(mode == qv::kSaveChosen ? "挑选存盘" : "按位存盘"),
+                                                   Gb(mode == qv::kSaveChosen ? "请输入文件名：" : "请输入位数："),
+                                                   mode == qv::kSaveChosen ? 8 : 2);
     if (typed.empty()) return 0;
     const int result = qv::SaveMergeRecords(file_, work_, taken, mode, typed, RunProgress());
     ownProgress_.reset();

@@ -1,0 +1,200 @@
+#include "codelib/tools/TDB_JK.h"
+
+#include <algorithm>
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "codelib/CodeLibraryAudit.h"
+#include "codelib/EmptyDatabases.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/TSTEP.h"
+#include "core/prompt/TGET_FILE_NAME.h"
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "tables/dbmanage/MainCodes.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("建立空数据库"));
+    SetKeyPreview(true);
+    SetClientSize(560, 520);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto button = [this](const char* name, const char* caption, const QRect& where, void (TDB_JK::*handler)()) {
+        return qv::ui::AddButton(this, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
+    };
+
+    SzTable = new qv::TMyStringGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(4, 4, 552, 420);
+    SzTable->SetFileGrid(true);
+    SzTable->SetColCount(3);
+    SzTable->SetFixedRows(1);
+    SzTable->SetFixedCols(1);
+    const int widths[] = {50, 120, 360};
+    for (int col = 0; col < 3; ++col) SzTable->SetColWidths(col, widths[col]);
+    SzTable->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
+                         qv::goDrawFocusSelected});
+    SzTable->MultiSelect = true;
+    SzTable->SetAvRow(0);
+    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
+
+    Edit = new QLineEdit(this);
+    Edit->setObjectName("Edit");
+    Edit->setReadOnly(true);
+    Edit->setGeometry(4, 432, 80, 24);
+    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
+    CtMark->setObjectName("CtMark");
+    CtMark->setGeometry(92, 432, 56, 24);
+    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
+    AllChiose = button("AllChiose", "全选", QRect(150, 430, 60, 28), &TDB_JK::AllChioseClick);
+    AllClear = button("AllClear", "全清", QRect(214, 430, 60, 28), &TDB_JK::AllClearClick);
+    Ppjk = button("Ppjk", "匹配建库", QRect(4, 474, 100, 28), &TDB_JK::PpjkClick);
+    Txjk = button("Txjk", "挑选建库", QRect(110, 474, 100, 28), &TDB_JK::TxjkClick);
+    Awjk = button("Awjk", "按位建库", QRect(216, 474, 100, 28), &TDB_JK::AwjkClick);
+    Exit = button("Exit", "退出", QRect(476, 474, 80, 28), &TDB_JK::ExitClick);
+}
+
+TDB_JK::~TDB_JK() = default;
+
+void TDB_JK::FormCreate() {
+    SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
+    const char* titles[] = {"标志", "企业主代码", "企  业  名  称"};
+    for (int col = 0; col < 3; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));
+}
+
+void TDB_JK::FormShow() {
+    SzTable->SetAlignCol(2, qv::myLeft);
+    SzTable->setFocus();
+}
+
+void TDB_JK::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+void TDB_JK::ExitClick() { Close(); }
+
+qv::Progress& TDB_JK::RunProgress() {
+    if (progress_ != nullptr) return *progress_;
+    auto window = qv::ui::NewForm<qv::TSTEP>();
+    window->SetCaption(Gb("产生空数据库"));
+    ownProgress_ = std::move(window);
+    return *ownProgress_;
+}
+
+void TDB_JK::Execute(const std::string& library) {
+    EnsureCreated();
+    libraryName_ = library;
+    if (library_.Open(library, qv::Context().CodeFolder, qv::kAccessRead) <= 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", (Gb("打不开代码库") + library).c_str());
+        return;
+    }
+    fields_.resize(static_cast<std::size_t>(std::max(library_.FieldCount(), 0)));
+    if (!fields_.empty() && library_.ReadFields(fields_.data()) <= 0) fields_.clear();
+    const std::int32_t units = library_.RecordCount();
+    SetCaption(qv::FormatText(Gb("建立空数据库--来源代码库(%s 共%d户)").c_str(), library.c_str(), static_cast<int>(units)));
+
+    const qv::CodeLibraryCheck checked = qv::CheckCodeLibrary(library_, library, RunProgress());
+    ownProgress_.reset();
+    if (checked != qv::CodeLibraryCheck::Passed) {
+        if (checked == qv::CodeLibraryCheck::Failed) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库有错误,不能建立空数据库").c_str());
+        }
+        library_.Close();
+        return;
+    }
+    SzTable->SetAvRow(units);
+    SzTable->GridINI(0);
+    listedTop_ = -1;
+    ShowPage();
+    ShowModal();
+    library_.Close();
+}
+
+void TDB_JK::ShowPage() {
+    const int top = SzTable->TopRow();
+    listedTop_ = top;
+    const std::int32_t count = library_.IsOpen() ? library_.RecordCount() : 0;
+    std::vector<std::uint8_t> record(library_.IsOpen() ? library_.RecordLength() : 0);
+    for (int r = top; r < top + kListRows && r <= count; ++r) {
+        std::string code;
+        std::string name;
+        if (library_.ReadRecord(r, record.data()) == static_cast<int>(record.size())) {
+            if (fields_.size() >= 1) code = qv::FieldTextView(fields_[0], record);
+            if (fields_.size() >= 2) name = qv::FieldTextView(fields_[1], record);
+        }
+        SzTable->SetCells(1, r, code);
+        SzTable->SetCells(2, r, name);
+    }
+    SzTable->DisplayMark();
+}
+
+void TDB_JK::SzTableTopLeftChanged() {
+    if (SzTable->TopRow() != listedTop_) ShowPage();
+}
+
+void TDB_JK::SzTableChangeXzNum(int marked) {
+    Edit->setText(ToQString(qv::FormatText(" %ld", static_cast<long>(marked))));
+}
+
+void TDB_JK::AllChioseClick() {
+    SzTable->SetMark();
+    SzTable->setFocus();
+}
+
+void TDB_JK::AllClearClick() {
+    SzTable->ClearMark();
+    SzTable->setFocus();
+}
+
+void TDB_JK::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
+
+int TDB_JK::BuildDatabases(int mode) {
+    if (!library_.IsOpen()) return 0;
+    std::vector<std::uint8_t> marks;
+    if (mode == qv::kBuildChosen) {
+        marks.resize(static_cast<std::size_t>(SzTable->AvRow()));
+        for (int i = 0; i < SzTable->AvRow(); ++i) marks[static_cast<std::size_t>(i)] = SzTable->GetXzMark(i) != 0;
+        if (std::find(marks.begin(), marks.end(), 1) == marks.end()) {
+            qv::ShowCodedMessage(qv::kMsgNothingSelected, qv::kMessageError);
+            return 0;
+        }
+    }
+    const char* captions[] = {"匹配建库", "挑选建库", "按位建库"};
+    const std::string typed = qv::AskBlankFreeText(Gb(captions[mode - qv::kBuildMatching]),
+                                                   Gb(mode == qv::kBuildByDigits ? "请输入位数：" : "请输入文件名："),
+                                                   mode == qv::kBuildByDigits ? 2 : 8);
+    if (typed.empty()) return 0;
+    const int result = qv::BuildEmptyDatabases(library_, mode, typed, marks, RunProgress());
+    ownProgress_.reset();
+    return result;
+}
+
+void TDB_JK::BuildAndClear(int mode) {
+    BuildDatabases(mode);
+    SzTable->ClearMark();
+    SzTable->setFocus();
+}
+
+void TDB_JK::PpjkClick() { BuildAndClear(qv::kBuildMatching); }
+
+void TDB_JK::TxjkClick() { BuildAndClear(qv::kBuildChosen); }
+
+void TDB_JK::AwjkClick() { BuildAndClear(qv::kBuildByDigits); }
+
+}  // namespace orvenda
