@@ -5,6 +5,9 @@
 // and the one-modified-page rule; this page keeps the list, fills and reads the window, checks,
 // loads and saves the list and carries out the grid's clip operations on the list itself (the
 // grid's own would act on the window only).
+//
+// The page touches the grid only while it is laid out for this page (clip kind 71): a check or
+// a save of the page made while another page is on display leaves that page's cells alone.
 
 #include <functional>
 #include <string>
@@ -32,7 +35,9 @@ public:
     int Digits() const { return digits_; }
 
     // PARA\DMJG.nnn of the selected field into the list (a missing file: none); the remembered
-    // grid position becomes 1/1/1. The count; 0 and nothing read with no field.
+    // grid position becomes 1/1/1. The count; 0 and nothing read with no field. A file of more
+    // than kMaxCodeMeanings records (its first ones shown) or one that cannot be read is
+    // reported and makes the page read-only (TooLarge).
     int LoadMeanings();
     // Sets the grid up for the page, restores the remembered position and fills the window.
     void ShowMeanings();
@@ -41,7 +46,8 @@ public:
     // window into the list. The count.
     int StoreMeaningWindow();
     // Checks the list for the selected field's digits (sorting it); shows the message and returns
-    // the row at fault, or 0.
+    // the row at fault, or 0. The window is refilled whether or not it passes, since the list
+    // may have been sorted; the form moves the current row to the fault.
     int CheckMeanings();
     // The list to PARA\DMJG.nnn, or (toBlock) to the block work file TEMP\LSWJ. False when
     // nothing could be written (no field) or the write failed, after a message.
@@ -59,10 +65,25 @@ public:
 
     const std::vector<CodeMeaningRecord>& List() const { return list_; }
     int Count() const { return static_cast<int>(list_.size()); }
-    // The file held more meanings than the page holds: the page is shown read-only.
+    // The file held more meanings than the page holds, or could not be read: the page is shown
+    // read-only (the grid without editing; takes, list-changing clip operations, 读文件 and the
+    // save to the task refused), so a save cannot drop what the file holds. The form keeps the
+    // grid's editing off while it is set.
     bool TooLarge() const { return tooLarge_; }
 
 private:
+    bool OnDisplay() const;
+    int FirstDataRow() const;
+    int DataRows() const;
+    // The data row (from 1) of the grid's current row.
+    int CurrentRecord() const;
+    // Grid data rows for `rows` list rows, at least 1 and at most kMaxCodeMeanings.
+    void SetDataRows(int rows);
+    void ReadTooLarge(const std::string& name);
+    void ListChanged();
+    void CopyRows(int startRow, int endRow);
+    bool DeleteRows(int startRow, int endRow);
+
     ParaEditGrid& grid_;
     int field_ = 0;
     int digits_ = 0;
@@ -72,6 +93,9 @@ private:
     int row_ = 1;
     int column_ = 1;
     int filledTop_ = 1;
+    // The window's cells hold the list from filledTop_ (with what was typed since); false while
+    // the grid is laid out anew or an operation has changed the list but not refilled it yet.
+    bool windowFilled_ = false;
 };
 
 }  // namespace qv
