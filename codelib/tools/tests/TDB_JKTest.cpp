@@ -1,5 +1,5 @@
 // The empty-database form driven offscreen from the main window's entry: the audit that refuses
-// a wrong library, 匹配建库, 挑选建库 of marked rows over a paged list, 按位建库 with the database
+// a library with a unit failing a rule or a range, 匹配建库, 挑选建库 of marked rows over a paged list, 按位建库 with the database
 // of one prefix refused, and a library of another record length.
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "codelib/CodeMeaningFile.h"
 #include "codelib/EmptyDatabases.h"
 #include "codelib/tests/CodeLibraryBuilder.h"
 #include "codelib/tools/TDB_JK.h"
@@ -113,6 +114,8 @@ TEST_F(TDB_JKTest, MatchingBuildsOneDatabaseOfTheUnitsThatBeginWithTheText) {
         EXPECT_EQ(Utf8(grid.GetCells(2, 3)), "丙厂");
         Type("41 01");
         Click(f, "Ppjk");
+        qv::test::SendKey(grid, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible()) << "Esc closes the form";
     });
     EXPECT_TRUE(shown);
     EXPECT_THAT(prompts, ElementsAre("匹配建库"));
@@ -208,6 +211,23 @@ TEST_F(TDB_JKTest, ALibraryWithAWrongUnitIsRefused) {
     qv::orvenda::Forms().MakeEmptyDatabase("L.04C");  // the form is not shown
     EXPECT_THAT(Said(), ElementsAre("代码库有错误,不能建立空数据库"));
 
+    // A code outside its enumeration range, until it is corrected.
+    qv::test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}, {"行业", 2, 2}});
+    ASSERT_EQ(qv::CodeMeaningFile::Write(3, {{"01", Gb("农业")}}).Result, qv::CodeMeaningSave::Saved);
+    Library({{"410101", "", "01"}, {"420101", "", "07"}}, {10, 36, 2});
+    dialogs.Answer(qv::ui::mrOk);
+    qv::orvenda::Forms().MakeEmptyDatabase("L.04C");
+    EXPECT_EQ(Said().size(), 2u);
+    Library({{"410101", "", "01"}, {"420101", "", "01"}}, {10, 36, 2});
+    Run([&](TDB_JK& f, qv::TMyStringGrid& grid) {
+        EXPECT_EQ(grid.AvRow(), 2);
+        Type("42");
+        Click(f, "Ppjk");
+    });
+    EXPECT_THAT(Codes("42.043"), ElementsAre("420101"));
+    std::filesystem::remove(machine.Host(qv::Context().DataFolder + "42.043"));
+    qv::test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
+
     // A stop during the audit says nothing and shows nothing.
     Library({{"410101", ""}, {"420101", ""}});
     qv::test::RecordingProgress progress;
@@ -216,12 +236,12 @@ TEST_F(TDB_JKTest, ALibraryWithAWrongUnitIsRefused) {
     form->SetProgress(&progress);
     form->Execute("L.04C");
     EXPECT_EQ(Utf8(progress.starts.at(0).text), "正在审核代码库：L.04C");
-    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages().size(), 2u);
 
     std::filesystem::remove(machine.Host(std::string(qv::test::kUnitTaskPara) + "DMJG.QVF"));
     dialogs.Answer(qv::ui::mrOk);
     qv::orvenda::Forms().MakeEmptyDatabase("L.04C");
-    EXPECT_THAT(Said(), ElementsAre("代码库有错误,不能建立空数据库", "没有代码库结构"));
+    EXPECT_THAT(Said(), ElementsAre("代码库有错误,不能建立空数据库", "代码库有错误,不能建立空数据库", "没有代码库结构"));
     EXPECT_THAT(DataFiles(), IsEmpty());
 }
 
