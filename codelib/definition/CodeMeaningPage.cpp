@@ -17,6 +17,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
 
 namespace qv {
 
@@ -97,13 +98,15 @@ void CodeMeaningPage::ReadTooLarge(const std::string& name) {
 
 void CodeMeaningPage::ShowMeanings() {
     windowFilled_ = false;
+    // The whole list's rows are cells of the grid; only the window's are kept up to date.
+    grid_.SetFileGrid(false);
     GridCells cells(grid_);
     const std::vector<PageColumn> columns{
         {Gb("序号"), 38, CellAlign::Center},
         {Gb("字段编码"), 70, CellAlign::Center, std::clamp(digits_, 1, kMaxCode), CellCase::Upper, CellChars::Any},
         {Gb("字段含义"), 470, CellAlign::Left, kMaxMeaning, CellCase::Normal, CellChars::Any},
     };
-    cells.LayOut(columns, 1, kMaxCodeMeanings, grid_.logicalDpiY());
+    cells.LayOut(columns, 1, kMaxCodeMeanings, ui::ScreenPixelsPerInch());
     cells.SetClip(kMeaningClipKind, kMeaningColumn);
     SetDataRows(Count() + 1);
     cells.SetTopRow(topRow_);
@@ -117,15 +120,25 @@ void CodeMeaningPage::FillMeaningWindow() {
     if (!OnDisplay()) return;
     const int top = std::max(grid_.TopRow(), FirstDataRow());
     const int end = std::min(top + kWindowRows, grid_.RowCount());
-    for (int r = top; r < end; ++r) {
-        const int n = r - FirstDataRow() + 1;
-        const bool held = n <= Count();
-        grid_.SetCells(0, r, std::to_string(n));
-        grid_.SetCells(kCodeColumn, r, held ? list_[static_cast<std::size_t>(n - 1)].Code : "");
-        grid_.SetCells(kMeaningColumn, r, held ? list_[static_cast<std::size_t>(n - 1)].Meaning : "");
-    }
+    for (int r = top; r < end; ++r) FillRow(r);
     filledTop_ = top;
     windowFilled_ = true;
+}
+
+void CodeMeaningPage::FillRow(int r) {
+    const int n = r - FirstDataRow() + 1;
+    const bool held = n <= Count();
+    grid_.SetCells(0, r, std::to_string(n));
+    grid_.SetCells(kCodeColumn, r, held ? list_[static_cast<std::size_t>(n - 1)].Code : "");
+    grid_.SetCells(kMeaningColumn, r, held ? list_[static_cast<std::size_t>(n - 1)].Meaning : "");
+}
+
+void CodeMeaningPage::StoreRow(int r) {
+    const auto n = static_cast<std::size_t>(r - FirstDataRow());
+    if (n >= list_.size()) list_.resize(n + 1);
+    std::string code = grid_.GetCells(kCodeColumn, r);
+    NormaliseBlanks(code, kBlanksRemoveAll);
+    list_[n] = {text::CutAt(code, kMaxCode), text::CutAt(grid_.GetCells(kMeaningColumn, r), kMaxMeaning)};
 }
 
 int CodeMeaningPage::StoreMeaningWindow() {
@@ -137,16 +150,8 @@ int CodeMeaningPage::StoreMeaningWindow() {
 
     const int old = Count();
     const int lastRow = DataRows();
-    const int first = filledTop_ - FirstDataRow() + 1;
-    const int last = std::min(first + kWindowRows - 1, lastRow);
-    if (last > old) list_.resize(static_cast<std::size_t>(last));
-    for (int n = first; n <= last; ++n) {
-        const int r = n + FirstDataRow() - 1;
-        std::string code = grid_.GetCells(kCodeColumn, r);
-        NormaliseBlanks(code, kBlanksRemoveAll);
-        list_[static_cast<std::size_t>(n - 1)] = {text::CutAt(code, kMaxCode),
-                                                  text::CutAt(grid_.GetCells(kMeaningColumn, r), kMaxMeaning)};
-    }
+    const int end = std::min(filledTop_ + kWindowRows, grid_.RowCount());
+    for (int r = filledTop_; r < end; ++r) StoreRow(r);
     // The count from the list alone: cells outside the window may hold an older window's text.
     int count = std::max(old - 1, 0);
     for (int n = std::min(std::max(lastRow, old), Count()); n >= std::max(old, 1); --n) {

@@ -80,6 +80,8 @@ private:
     // Grid data rows for `rows` list rows, at least 1 and at most kMaxCodeMeanings.
     void SetDataRows(int rows);
     void ReadTooLarge(const std::string& name);
+    void FillRow(int gridRow);
+    void StoreRow(int gridRow);
     void ListChanged();
     void CopyRows(int startRow, int endRow);
     bool DeleteRows(int startRow, int endRow);

@@ -83,6 +83,7 @@ protected:
         page->SelectField(k, digits);
         ASSERT_EQ(page->LoadMeanings(), static_cast<int>(list.size()));
         page->ShowMeanings();
+        grid->SetMyModify(false);
         modified = false;
     }
 
@@ -181,6 +182,18 @@ TEST_F(CodeMeaningPageTest, TypedCodesAreUpperCasedAndHeldToTheDigitsAndAnAddedR
     EXPECT_EQ(page->StoreMeaningWindow(), 3);
     EXPECT_EQ(page->List()[2].Code, "B7");
     EXPECT_EQ(page->List()[2].Meaning, "bee");
+
+    // A scroll with the cell editor open keeps what it holds.
+    Open(3, 2, Numbered(60));
+    grid->SetFocus();
+    grid->FocusCell(2, 5, true);
+    QTest::keyClicks(focus(), "q");
+    ASSERT_EQ(grid->EditorCell().Y, 5);
+    grid->SetTopRow(41);
+    EXPECT_EQ(page->List()[4].Meaning, "q");
+    EXPECT_TRUE(modified);
+    grid->SetTopRow(1);
+    EXPECT_EQ(grid->GetCells(2, 5), "q");
 }
 
 TEST_F(CodeMeaningPageTest, ScrollingStoresTheTypedWindowBeforeAndFillsTheNewOneAfter) {
@@ -353,6 +366,24 @@ TEST_F(CodeMeaningPageTest, DeletingMarkedRowsTakesThemFromTheListAndTheGrid) {
     EXPECT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->GetCells(1, 1), "");
     EXPECT_EQ(listChanges, 3);
+}
+
+TEST_F(CodeMeaningPageTest, AFullListTakesNoMoreRows) {
+    Open(3, 5, Numbered(kMaxCodeMeanings, "%05d"));
+    EXPECT_EQ(grid->RowCount(), kMaxCodeMeanings + 1);  // no blank row past the last
+    Mark(1, 2);
+    Clip(clipCopy, 1, 2);
+    grid->SetRow(3);
+    Clip(clipInsertRow, 3, 3);
+    Clip(clipCopyAbove, 3, 3);
+    Clip(clipPaste, 3, 3);
+    EXPECT_EQ(page->Count(), kMaxCodeMeanings);
+    EXPECT_EQ(page->List()[2].Code, "00003");
+    EXPECT_EQ(listChanges, 0);
+    // The last row cleared is the one meaning less.
+    grid->SetTopRow(kMaxCodeMeanings - 10);
+    Type(kMaxCodeMeanings, "", "");
+    EXPECT_EQ(page->StoreMeaningWindow(), kMaxCodeMeanings - 1);
 }
 
 TEST_F(CodeMeaningPageTest, GridCommandFileItemsAreInsertedAtTheRowOrReplaceTheList) {
