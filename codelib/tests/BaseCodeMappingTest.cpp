@@ -165,6 +165,11 @@ TEST_F(BaseCodeLibraryTest, ALibraryOfTheTargetsNameIsReplacedWithoutAQuestion) 
     EXPECT_EQ(Convert("qy.03c", {0, 0, 0, 3}), BaseCodeConversion::Done);
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_THAT(test::ReadCodeLibrary("QY.04C"), ElementsAre(ElementsAre("", "", "", "01")));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().CodeFolder))) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "the old library replaced, not joined by one of another case";
 }
 
 TEST_F(BaseCodeLibraryTest, SourcesThatDoNotFitAreRefusedAndNothingIsWritten) {
