@@ -793,15 +793,20 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
     return taken(count);
 }
 
+bool BdsQz::RunsAsBlock(const BoundFormula& formula) const {
+    const Block& block = *block_;
+    const FieldDescriptor* mainCode = formula.Fields().empty() ? nullptr : formula.Fields().data();
+    const bool sameCode = mainCode != nullptr ? mainCode->First == block.CodeFirst && mainCode->Last == block.CodeLast
+                                              : block.CodeFirst == 0 && block.CodeLast == 0;
+    return Matches(formula) && formula.RecordLength() == block.RecordLength &&
+           (!formula.ReadsPrevious() || (sameCode && block.Looked));
+}
+
 void BdsQz::EvaluateBlock(const BoundFormula& formula, std::span<FormulaResult> results, std::span<int> kinds,
                           int mode) {
     const Block& block = *block_;
     const int count = std::min({block.Count, static_cast<int>(results.size()), static_cast<int>(kinds.size())});
-    const FieldDescriptor* mainCode = formula.Fields().empty() ? nullptr : formula.Fields().data();
-    const bool sameCode = mainCode != nullptr ? mainCode->First == block.CodeFirst && mainCode->Last == block.CodeLast
-                                              : block.CodeFirst == 0 && block.CodeLast == 0;
-    if (!Matches(formula) || formula.RecordLength() != block.RecordLength ||
-        (formula.ReadsPrevious() && (!sameCode || !block.Looked)) || count < block.Count) {
+    if (!RunsAsBlock(formula) || count < block.Count) {
         for (int k = 0; k < count; ++k) {
             kinds[static_cast<std::size_t>(k)] =
                 EvaluateFormula(formula, {block.Records[k], block.RecordLength}, results[static_cast<std::size_t>(k)],
@@ -811,6 +816,23 @@ void BdsQz::EvaluateBlock(const BoundFormula& formula, std::span<FormulaResult> 
     }
     formula.RunLanes(block.Records, block.Previous, count, results.data(), kinds.data(), mode == kLogicalMode,
                      *lanes_);
+}
+
+BlockChecks BdsQz::CheckBlock(const BoundFormula& formula) {
+    const Block& block = *block_;
+    if (RunsAsBlock(formula)) {
+        return formula.CheckLanes(block.Records, block.Previous, block.Count, *lanes_);
+    }
+    BlockChecks checks;
+    for (int k = 0; k < block.Count; ++k) {
+        FormulaResult result;
+        if (EvaluateFormula(formula, {block.Records[k], block.RecordLength}, result, kLogicalMode) ==
+            kResultInteger) {
+            checks.Evaluated |= std::uint64_t{1} << k;
+            checks.Holds |= static_cast<std::uint64_t>(result.Integer != 0) << k;
+        }
+    }
+    return checks;
 }
 
 int BdsQz::CollectReferencedTables(std::span<const std::string_view> texts, std::span<int> out) {

@@ -71,6 +71,10 @@ public:
     // them (results and kinds hold at least as many entries).
     void EvaluateBlock(const BoundFormula& formula, std::span<FormulaResult> results, std::span<int> kinds,
                        int mode);
+    // The logical results of the records taken by PrepareBlock as masks (bit k for the k-th),
+    // as EvaluateBlock in kLogicalMode gives them: Evaluated where the kind is kResultInteger,
+    // Holds where the integer is not 0. Writes nothing per record: the entry for audits.
+    BlockChecks CheckBlock(const BoundFormula& formula);
 
     // An estimation extraction formula: as EvaluateFormula (never logical), the first [AA(r,c)]
     // being the target (row and column into the result) and the others reading `cells` (rows x
@@ -178,6 +182,8 @@ private:
     };
     // Copies the previous records of the block before a look-up that could read over them.
     void KeepBlock();
+    // The block's records can be run by the steps of `formula` together.
+    bool RunsAsBlock(const BoundFormula& formula) const;
     std::unique_ptr<Block> block_;
     std::unique_ptr<BoundLanes> lanes_;
 };

@@ -10,6 +10,10 @@
 #include "core/layout/FieldValue.h"
 #include "core/store/RecordBytes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -107,13 +111,90 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
 }
 
 // A scaled field of every lane: the integers gathered first, so that the conversions and
-// divisions run as vector code (each lane divided exactly as alone).
-[[gnu::always_inline]] inline void ScaledLanes(const std::uint8_t* const* records, std::uint32_t offset, double divisor,
-                                               double* __restrict out) {
+// divisions run as vector code (each lane divided exactly as alone). The divisions are most of
+// the work: where the processor has wider vectors, a clone made for them runs (a division is
+// exact in every width).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void ScaledLanes(const std::uint8_t* const* records, std::uint32_t offset, double divisor, double* __restrict out) {
     std::int32_t integers[kBlockLanes];
     for (int k = 0; k < kBlockLanes; ++k) integers[k] = le::GetInt32(records[k] + offset);
     for (int k = 0; k < kBlockLanes; ++k) out[k] = static_cast<double>(integers[k]) / divisor;
 }
+
+// The lanes whose value is not 0 (NaN included): where an IF goes on.
+std::uint64_t NonZeroLanes(const double* values) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    for (int k = 0; k < kBlockLanes; k += 2) {
+        const __m128d v = _mm_loadu_pd(values + k);
+        mask |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpneq_pd(v, zero))) << k;
+    }
+#else
+    for (int k = 0; k < kBlockLanes; ++k) mask |= static_cast<std::uint64_t>(values[k] != 0.0) << k;
+#endif
+    return mask;
+}
+
+// The lanes whose value truncated toward zero is not 0: at least 1 away from 0 (NaN is not).
+std::uint64_t WholeLanes(const double* values) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d one = _mm_set1_pd(1.0);
+    for (int k = 0; k < kBlockLanes; k += 2) {
+        const __m128d v = _mm_andnot_pd(sign, _mm_loadu_pd(values + k));
+        mask |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpge_pd(v, one))) << k;
+    }
+#else
+    for (int k = 0; k < kBlockLanes; ++k) mask |= static_cast<std::uint64_t>(std::fabs(values[k]) >= 1.0) << k;
+#endif
+    return mask;
+}
+
+// A numeric operand of a record: a constant or a value field of the record or of its previous
+// period's record (0 when there is none).
+[[gnu::always_inline]] inline double LeafValue(BoundOp op, const BoundStep& s, const std::uint8_t* record,
+                                               const std::uint8_t* previous) {
+    switch (op) {
+        case BoundOp::Scaled: return ReadScaled(record + s.Offset, s.Value);
+        case BoundOp::Double: return le::GetDouble(record + s.Offset);
+        case BoundOp::PreviousScaled: return previous != nullptr ? ReadScaled(previous + s.Offset, s.Value) : 0.0;
+        case BoundOp::PreviousDouble: return previous != nullptr ? le::GetDouble(previous + s.Offset) : 0.0;
+        default: return s.Value;
+    }
+}
+
+// The same operand of every lane.
+[[gnu::always_inline]] inline void LeafLanes(BoundOp op, const BoundStep& s, const std::uint8_t* const* rec,
+                                             const std::uint8_t* const* prev, double* __restrict out) {
+    switch (op) {
+        case BoundOp::Scaled: ScaledLanes(rec, s.Offset, s.Value, out); return;
+        case BoundOp::Double:
+            for (int k = 0; k < kBlockLanes; ++k) out[k] = le::GetDouble(rec[k] + s.Offset);
+            return;
+        case BoundOp::PreviousScaled:
+            for (int k = 0; k < kBlockLanes; ++k) {
+                out[k] = prev[k] != nullptr ? ReadScaled(prev[k] + s.Offset, s.Value) : 0.0;
+            }
+            return;
+        case BoundOp::PreviousDouble:
+            for (int k = 0; k < kBlockLanes; ++k) {
+                out[k] = prev[k] != nullptr ? le::GetDouble(prev[k] + s.Offset) : 0.0;
+            }
+            return;
+        default:
+            for (int k = 0; k < kBlockLanes; ++k) out[k] = s.Value;
+            return;
+    }
+}
+
+bool IsNumericLeaf(BoundOp op) { return op <= BoundOp::PreviousDouble; }
+
+// The lanes of the first `count` records.
+std::uint64_t LanesOf(int count) { return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1; }
 
 template <BoundOp kOp>
 [[gnu::always_inline]] inline void BinaryLanes(double* __restrict left, const double* __restrict right) {
@@ -383,6 +464,17 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
             }
             if (in.Op <= FormulaOp::Root) {
                 slots.pop_back();
+                // A constant or value field just pushed is read by the operator itself. No walk
+                // starts at it: a walk starts with an empty stack, and the operator needs two.
+                if (step.Flag == 0 && !steps_.empty() && IsNumericLeaf(steps_.back().Op)) {
+                    const BoundStep leaf = steps_.back();
+                    steps_.pop_back();
+                    stepOf[i] = static_cast<std::uint32_t>(steps_.size());
+                    step.Flag = kFusedRight;
+                    step.Leaf = leaf.Op;
+                    step.Offset = leaf.Offset;
+                    step.Value = leaf.Value;
+                }
             }
             slots.back() = 0;
             steps_.push_back(step);
@@ -500,6 +592,9 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
         if ((s.Flag & kCompareTexts) != 0) {
             stack[size - 2] = CompareTexts(s, texts[size - 2], lengths[size - 2], texts[size - 1], lengths[size - 1]);
             --size;
+        } else if ((s.Flag & kFusedRight) != 0) {
+            const double right = LeafValue(s.Leaf, s, record, previous);
+            WithBinary(s.Op, [&]<BoundOp kOp>() { stack[size - 1] = Binary<kOp>(stack[size - 1], right); });
         } else if (!WithBinary(s.Op, [&]<BoundOp kOp>() {
                        stack[size - 2] = Binary<kOp>(stack[size - 2], stack[size - 1]);
                        --size;
@@ -509,20 +604,12 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
     }
 }
 
-void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
-                            FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const {
-    if (count <= 0) {
-        return;
-    }
-    count = std::min(count, kBlockLanes);
-    std::memset(static_cast<void*>(results), 0, static_cast<std::size_t>(count) * sizeof(FormulaResult));
-    std::fill(kinds, kinds + count, kResultNone);
+template <typename End>
+void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* const* prev, std::uint64_t all,
+                        bool logical, BoundLanes& lanes, End&& end) const {
     // Every loop runs over all kBlockLanes lanes, a fixed count the compiler turns into vector
-    // code; the lanes past `count` give nothing.
-    const std::uint8_t* const* rec = records;
-    const std::uint8_t* const* prev = previous;
+    // code; the lanes past the block's records give nothing.
     constexpr int n = kBlockLanes;
-    const std::uint64_t all = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     lanes.PendingSteps.assign(1, 0);
     lanes.PendingLanes.assign(1, all);
     const BoundStep* steps = steps_.data();
@@ -539,27 +626,11 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
             double* top = lanes.Slots[size];
             switch (s.Op) {
                 case BoundOp::Constant:
-                    for (int k = 0; k < n; ++k) top[k] = s.Value;
-                    ++size;
-                    continue;
                 case BoundOp::Scaled:
-                    ScaledLanes(rec, s.Offset, s.Value, top);
-                    ++size;
-                    continue;
                 case BoundOp::Double:
-                    for (int k = 0; k < n; ++k) top[k] = le::GetDouble(rec[k] + s.Offset);
-                    ++size;
-                    continue;
                 case BoundOp::PreviousScaled:
-                    for (int k = 0; k < n; ++k) {
-                        top[k] = prev[k] != nullptr ? ReadScaled(prev[k] + s.Offset, s.Value) : 0.0;
-                    }
-                    ++size;
-                    continue;
                 case BoundOp::PreviousDouble:
-                    for (int k = 0; k < n; ++k) {
-                        top[k] = prev[k] != nullptr ? le::GetDouble(prev[k] + s.Offset) : 0.0;
-                    }
+                    LeafLanes(s.Op, s, rec, prev, top);
                     ++size;
                     continue;
                 case BoundOp::Text:
@@ -590,11 +661,7 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
                     walking = logical && (s.Flag & kFailAlways) == 0;
                     continue;
                 case BoundOp::If: {
-                    const double* condition = lanes.Slots[size - 1];
-                    std::uint64_t taken = 0;
-                    for (int k = 0; k < n; ++k) {
-                        taken |= static_cast<std::uint64_t>(condition[k] != 0.0) << k;
-                    }
+                    const std::uint64_t taken = NonZeroLanes(lanes.Slots[size - 1]);
                     const std::uint64_t otherwise = mask & ~taken;
                     if (otherwise != 0 && s.Flag != 0) {
                         lanes.PendingSteps.push_back(s.Offset);
@@ -605,42 +672,12 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
                     size = 0;
                     continue;
                 }
-                case BoundOp::End: {
+                case BoundOp::End:
                     walking = false;
-                    if ((s.Flag & kEndEmpty) != 0) {
-                        continue;
-                    }
-                    const int at = size - 1;
-                    if (logical && mask == all) {
-                        const double* values = lanes.Slots[at];
-                        for (int k = 0; k < count; ++k) {
-                            results[k].Integer = TruncateToInteger(values[k]);
-                            kinds[k] = kResultInteger;
-                        }
-                        continue;
-                    }
-                    if (logical) {
-                        for (std::uint64_t m = mask; m != 0; m &= m - 1) {
-                            const int k = __builtin_ctzll(m);
-                            results[k].Integer = TruncateToInteger(lanes.Slots[at][k]);
-                            kinds[k] = kResultInteger;
-                        }
-                        continue;
-                    }
-                    for (std::uint64_t m = mask; m != 0; m &= m - 1) {
-                        const int k = __builtin_ctzll(m);
-                        if ((s.Flag & kEndText) != 0) {
-                            results[k].Target = static_cast<std::int32_t>(s.Offset);
-                            TextResult(s, lanes.Texts[at][k], lanes.Lengths[at][k], results[k]);
-                            kinds[k] = kResultText;
-                        } else {
-                            results[k].Target = static_cast<std::int32_t>(s.Offset);
-                            results[k].Number = lanes.Slots[at][k];
-                            kinds[k] = kResultNumber;
-                        }
+                    if ((s.Flag & kEndEmpty) == 0) {
+                        end(s, mask, size - 1);
                     }
                     continue;
-                }
                 default: break;
             }
             if ((s.Flag & kCompareTexts) != 0) {
@@ -650,6 +687,19 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
                                            lanes.Texts[size - 1][k], lanes.Lengths[size - 1][k]);
                 }
                 --size;
+            } else if ((s.Flag & kFusedRight) != 0) {
+                double* left = lanes.Slots[size - 1];
+                if (s.Leaf == BoundOp::Constant) {
+                    const double right = s.Value;
+                    WithBinary(s.Op, [&]<BoundOp kOp>() {
+                        for (int k = 0; k < n; ++k) left[k] = Binary<kOp>(left[k], right);
+                    });
+                } else {
+                    // The column above the top, where the operand would have been pushed.
+                    double* right = lanes.Slots[size];
+                    LeafLanes(s.Leaf, s, rec, prev, right);
+                    WithBinary(s.Op, [&]<BoundOp kOp>() { BinaryLanes<kOp>(left, right); });
+                }
             } else if (!WithBinary(s.Op, [&]<BoundOp kOp>() {
                            BinaryLanes<kOp>(lanes.Slots[size - 2], lanes.Slots[size - 1]);
                            --size;
@@ -658,6 +708,57 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
             }
         }
     }
+}
+
+void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                            FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const {
+    if (count <= 0) {
+        return;
+    }
+    count = std::min(count, kBlockLanes);
+    std::memset(static_cast<void*>(results), 0, static_cast<std::size_t>(count) * sizeof(FormulaResult));
+    std::fill(kinds, kinds + count, kResultNone);
+    const std::uint64_t all = LanesOf(count);
+    Walk(records, previous, all, logical, lanes, [&](const BoundStep& s, std::uint64_t mask, int at) {
+        const double* values = lanes.Slots[at];
+        if (logical && mask == all) {
+            for (int k = 0; k < count; ++k) {
+                results[k].Integer = TruncateToInteger(values[k]);
+                kinds[k] = kResultInteger;
+            }
+            return;
+        }
+        for (std::uint64_t m = mask; m != 0; m &= m - 1) {
+            const int k = __builtin_ctzll(m);
+            if (logical) {
+                results[k].Integer = TruncateToInteger(values[k]);
+                kinds[k] = kResultInteger;
+                continue;
+            }
+            results[k].Target = static_cast<std::int32_t>(s.Offset);
+            if ((s.Flag & kEndText) != 0) {
+                TextResult(s, lanes.Texts[at][k], lanes.Lengths[at][k], results[k]);
+                kinds[k] = kResultText;
+            } else {
+                results[k].Number = values[k];
+                kinds[k] = kResultNumber;
+            }
+        }
+    });
+}
+
+BlockChecks BoundFormula::CheckLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous,
+                                     int count, BoundLanes& lanes) const {
+    BlockChecks checks;
+    if (count <= 0) {
+        return checks;
+    }
+    Walk(records, previous, LanesOf(std::min(count, kBlockLanes)), true, lanes,
+         [&](const BoundStep&, std::uint64_t mask, int at) {
+             checks.Evaluated |= mask;
+             checks.Holds |= WholeLanes(lanes.Slots[at]) & mask;
+         });
+    return checks;
 }
 
 }  // namespace qv

@@ -54,6 +54,9 @@ inline constexpr std::uint8_t kLeftText = 2;
 inline constexpr std::uint8_t kLeftDollar = 4;
 inline constexpr std::uint8_t kRightText = 8;
 inline constexpr std::uint8_t kRightDollar = 16;
+// A numeric binary operator whose right operand is a constant or a value field: the operand (Leaf,
+// with its Offset and Value) is read by the operator itself, which saves a stack column a block.
+inline constexpr std::uint8_t kFusedRight = 64;
 inline constexpr std::uint8_t kFailAlways = 1;
 // An end: the stack is empty; the result is a text (with the top's kind in the side flags).
 inline constexpr std::uint8_t kEndEmpty = 1;
@@ -62,11 +65,19 @@ inline constexpr std::uint8_t kEndText = 32;
 struct BoundStep {
     BoundOp Op = BoundOp::Constant;
     std::uint8_t Flag = 0;
+    BoundOp Leaf = BoundOp::Constant;  // kFusedRight: the right operand's kind
     std::uint16_t Length = 0;
     std::uint32_t Offset = 0;  // operands: the field's first byte (from 0)
     std::int32_t A = 0;
     std::int32_t B = 0;
     double Value = 0.0;        // Constant: the value; Scaled: the divisor
+};
+
+// The logical results of a block as masks, bit k for its k-th record: the formula gave a logical
+// result (kind kResultInteger), and that result is not 0 (the check holds).
+struct BlockChecks {
+    std::uint64_t Evaluated = 0;
+    std::uint64_t Holds = 0;
 };
 
 // What a binding takes from the run: the database's layout and the evaluator's state.
@@ -120,11 +131,20 @@ public:
     // count is 0) and no previous one, read but giving nothing.
     void RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
                   FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const;
+    // The same records in the logical mode, the results as masks: nothing per record is written,
+    // which is what an audit of many formulas over many records needs.
+    BlockChecks CheckLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                           BoundLanes& lanes) const;
 
 private:
     bool BindOperand(const FormulaInstruction& instruction, const BoundLayout& layout, BoundStep& step);
     void BindCode(const FormulaInstruction& instruction, const BoundLayout& layout, BoundStep& step);
     bool BindValue(std::int32_t n, bool previous, const BoundLayout& layout, BoundStep& step);
+    // Walks the steps over a block; `end(step, mask, slot)` takes the results of the records in
+    // `mask` at each end of the walk, the top of the stack being lanes.Slots[slot].
+    template <typename End>
+    void Walk(const std::uint8_t* const* records, const std::uint8_t* const* previous, std::uint64_t all,
+              bool logical, BoundLanes& lanes, End&& end) const;
 
     FormulaProgram program_;
     std::vector<FieldDescriptor> fields_;

@@ -105,9 +105,10 @@ struct Figures {
     std::int64_t Failures = -1;
 };
 
-enum Way { kPrograms, kBoundRecords, kBoundBlocks, kHandWritten, kWays };
+enum Way { kPrograms, kBoundRecords, kBoundBlocks, kBoundChecks, kHandWritten, kWays };
 const char* const kWayNames[kWays] = {"decoded programs, by record", "bound formulas, by record",
-                                      "bound formulas, by block", "hand-written"};
+                                      "bound formulas, by block", "bound formulas, block checks",
+                                      "hand-written"};
 Figures gFigures[kWays];
 
 void Keep(Way way, double whole, double formulas, std::int64_t pairs, std::int64_t failures) {
@@ -185,9 +186,11 @@ void BM_ByRecord(benchmark::State& state) {
     Count(state);
 }
 
-// The bound formulas by blocks of records.
+// The bound formulas by blocks of records: every record's result (EvaluateBlock), or the checks
+// as masks (CheckBlock).
 void BM_ByBlock(benchmark::State& state) {
     EvaluatorData& data = Bench();
+    const bool checks = state.range(0) != 0;
     const int last = static_cast<int>(data.fields.size());
     for (auto _ : state) {
         BdsQz bdsqz;
@@ -200,16 +203,24 @@ void BM_ByBlock(benchmark::State& state) {
         }
         FormulaResult results[kBlockLanes];
         int kinds[kBlockLanes];
-        Pass(kBoundBlocks, [&](std::span<const std::uint8_t> records, int count, Clock::duration& formulas,
-                               std::int64_t& pairs, std::int64_t& failures) {
+        Pass(checks ? kBoundChecks : kBoundBlocks, [&](std::span<const std::uint8_t> records, int count,
+                                                       Clock::duration& formulas, std::int64_t& pairs,
+                                                       std::int64_t& failures) {
             for (int at = 0; at < count;) {
                 const int taken =
                     bdsqz.PrepareBlock(records.subspan(static_cast<std::size_t>(at) * data.Length()), data.Length(),
                                        data.fields);
                 const auto begin = Clock::now();
-                for (const BoundFormula& formula : bound) {
-                    bdsqz.EvaluateBlock(formula, results, kinds, kLogicalMode);
-                    for (int k = 0; k < taken; ++k) failures += results[k].Integer == 0;
+                if (checks) {
+                    const std::uint64_t all = taken >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << taken) - 1;
+                    for (const BoundFormula& formula : bound) {
+                        failures += __builtin_popcountll(all & ~bdsqz.CheckBlock(formula).Holds);
+                    }
+                } else {
+                    for (const BoundFormula& formula : bound) {
+                        bdsqz.EvaluateBlock(formula, results, kinds, kLogicalMode);
+                        for (int k = 0; k < taken; ++k) failures += results[k].Integer == 0;
+                    }
                 }
                 formulas += Clock::now() - begin;
                 ++pairs;
@@ -278,7 +289,8 @@ void BM_HandWritten(benchmark::State& state) {
 
 BENCHMARK(BM_ByRecord)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Name("BM_DecodedPrograms");
 BENCHMARK(BM_ByRecord)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Name("BM_BoundByRecord");
-BENCHMARK(BM_ByBlock)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ByBlock)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Name("BM_ByBlock");
+BENCHMARK(BM_ByBlock)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Name("BM_BlockChecks");
 BENCHMARK(BM_HandWritten)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

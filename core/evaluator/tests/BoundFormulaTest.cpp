@@ -2,7 +2,8 @@
 // program run as it stands: generated formulas of numbers, texts and code fields over generated
 // records (with a previous period's database of most of the same enterprises, sorted by main
 // code) must give the same result kinds, the same texts, the same bits of every number and the
-// same targets.
+// same targets; the block checks the same logical results as masks. Constants and value fields
+// right of an operator (which the operator reads itself) come in every position.
 
 #include "core/evaluator/BoundFormula.h"
 
@@ -184,6 +185,11 @@ TEST_F(BoundFormulaTest, RecordsAndBlocksGiveTheDecodedProgramsResults) {
                 ASSERT_GT(taken, 0);
                 for (int f = 0; f < kFormulas; ++f) {
                     const BoundFormula& formula = bound[static_cast<std::size_t>(f)];
+                    const BlockChecks checks = mode == kLogicalMode ? bdsqz.CheckBlock(formula) : BlockChecks{};
+                    ASSERT_EQ(checks.Holds & ~checks.Evaluated, 0U);
+                    if (taken < 64) {
+                        ASSERT_EQ(checks.Evaluated >> taken, 0U);  // nothing for lanes past the block
+                    }
                     bdsqz.EvaluateBlock(formula, results, kinds, mode);
                     for (int k = 0; k < taken; ++k) {
                         const std::span<const std::uint8_t> record(records.data() + (at + k) * length, length);
@@ -194,6 +200,12 @@ TEST_F(BoundFormulaTest, RecordsAndBlocksGiveTheDecodedProgramsResults) {
                         ASSERT_TRUE(test::SameResult(results[k], expected))
                             << texts[static_cast<std::size_t>(f)] << " record " << at + k << ": " << results[k].Number
                             << " against " << expected.Number;
+                        if (mode == kLogicalMode) {
+                            ASSERT_EQ((checks.Evaluated >> k) & 1U, kind == kResultInteger ? 1U : 0U)
+                                << texts[static_cast<std::size_t>(f)] << " record " << at + k;
+                            ASSERT_EQ((checks.Holds >> k) & 1U, expected.Integer != 0 ? 1U : 0U)
+                                << texts[static_cast<std::size_t>(f)] << " record " << at + k;
+                        }
                     }
                 }
                 // One record at a time, the formulas in turn, as a run without blocks goes.

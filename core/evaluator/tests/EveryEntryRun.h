@@ -43,6 +43,11 @@ public:
             bdsqz.EvaluateBlock(bound, block, kinds, mode);
             EXPECT_EQ(kinds[0], kind) << text;
             EXPECT_TRUE(SameResult(block[0], result)) << text;
+            if (mode == kLogicalMode) {
+                const BlockChecks checks = bdsqz.CheckBlock(bound);
+                EXPECT_EQ(checks.Evaluated, kind == kResultInteger ? 1U : 0U) << text;
+                EXPECT_EQ(checks.Holds, kind == kResultInteger && result.Integer != 0 ? 1U : 0U) << text;
+            }
             if (mode == kLogicalMode) logical = kind;
             recordResults += kind != kResultNone;
             bdsqz.EvaluateFormulaForTable(text, values, result, mode, 2, fields, kCodeFields, bytes);
