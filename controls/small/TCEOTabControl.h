@@ -44,6 +44,8 @@ public:
     // Asked before the person's choice of tab takes effect, with the old tab still current;
     // clearing `allowChange` keeps it.
     std::function<void(bool& allowChange)> OnChanging;
+    // The tab the person chose, while OnChanging runs.
+    int WantedIndex() const { return newIndex_; }
     std::function<void()> OnChange;
 
 protected:

@@ -9,6 +9,7 @@
 #include "codelib/tools/TDM_SH.h"
 #include "codelib/editor/TDMBJ.h"
 #include "codelib/tableprint/TDPreForm.h"
+#include "codelib/definition/TFHB_DMDY.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "tables/basetableform/TFHBDY.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         orvenda::RegisterCodeLibraryTools();
         orvenda::RegisterCodeEditor();
         orvenda::RegisterCodeTablePrint();
+        orvenda::RegisterCodeDefinition();
         qv::orvenda::StartOrvenda();
     });
 }

@@ -1,0 +1,499 @@
+// The code definition form driven offscreen with scripted dialogs: the structure saved with the
+// base tables' first field numbers, the other pages locked while one is modified, a page left
+// saved on closing as it was left, the print-format pages' flows, files beyond a page's room
+// shown read-only, the blank tables and the definition printed to PDF.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
+
+#include "codelib/CodeStructureFile.h"
+#include "codelib/PrintLayoutItem.h"
+#include "codelib/definition/TFHB_DMDY.h"
+#include "codelib/tests/CodeLibraryFixture.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "controls/richedit/KvlRichEdit.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/shell/FormEntries.h"
+#include "core/store/r_open.h"
+#include "platform/print/SharedPrinter.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "printing/defprintform/TCSPreForm.h"
+#include "testing/MachineRoot.h"
+#include "testing/PdfText.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::Gb;
+using qv::test::Click;
+using qv::test::Find;
+using qv::ui::TForm;
+using testing::ElementsAre;
+
+std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
+
+class TFHB_DMDYTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteCodeStructure({{"代码", 10, 0}, {"名称", 30, 0}, {"类型", 2, 2}});
+    }
+
+    void Run(const std::function<void(TFHB_DMDY&)>& script) {
+        dialogs.OnForm("TFHB_DMDY", [&](TForm& f) {
+            QCoreApplication::processEvents();
+            script(dynamic_cast<TFHB_DMDY&>(f));
+            if (f.isVisible()) f.Close();
+            EXPECT_FALSE(f.isVisible()) << "the script left the form open";
+        });
+        auto form = qv::ui::NewForm<TFHB_DMDY>();
+        form->Execute();
+    }
+
+    static void ChooseTab(TFHB_DMDY& f, int tab) {
+        Find<qv::TCEOTabControl>(f, "DmPage").TabBar()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+    }
+    static std::string PanelText(TFHB_DMDY& f) { return Utf8(qv::ui::FromQString(Find<QLabel>(f, "Panel").text())); }
+    static bool Enabled(TFHB_DMDY& f, const char* name) { return qv::test::FindControl(f, name).isEnabled(); }
+    static qv::ParaEditGrid& Grid(TFHB_DMDY& f) { return Find<qv::ParaEditGrid>(f, "SzTable"); }
+    // A cell changed as typing changes it: the text, then the grid's modify event.
+    static void Put(TFHB_DMDY& f, int col, int row, const char* utf8) {
+        qv::ParaEditGrid& grid = Grid(f);
+        if (row >= grid.RowCount()) grid.SetRowCount(row + 1);
+        grid.SetCells(col, row, Gb(utf8));
+        f.SzTableModify();
+    }
+    // Types `text` into a cell as the person would.
+    static void Type(TFHB_DMDY& f, int col, int row, const char* text) {
+        Grid(f).FocusCell(col, row, true);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static std::vector<std::string> Column(TFHB_DMDY& f, int col) {
+        std::vector<std::string> cells;
+        for (int row = 1; row < Grid(f).RowCount(); ++row) cells.push_back(Utf8(Grid(f).GetCells(col, row)));
+        return cells;
+    }
+
+    std::string Para(std::string_view name) const { return qv::Context().ParaFolder + std::string(name); }
+    bool Exists(std::string_view name) const { return std::filesystem::exists(machine.Host(Para(name))); }
+    std::vector<std::string> Said() {
+        std::vector<std::string> texts;
+        for (const qv::test::ShownMessage& m : dialogs.Messages()) texts.push_back(Utf8(m.Trimmed()));
+        return texts;
+    }
+    static std::vector<qv::CodeStructureRecord> SavedStructure() { return qv::ReadCodeStructure(qv::kAccessRead, 100); }
+
+    qv::test::ScriptedDialogs dialogs;
+};
+
+TEST_F(TFHB_DMDYTest, TheStructureShowsTheSavedFieldsAndOffersTheEnumerableOnes) {
+    Run([&](TFHB_DMDY& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "企业代码定义");
+        EXPECT_EQ(f.CurrentPage(), TFHB_DMDY::kStructurePage);
+        EXPECT_EQ(f.HelpContext(), 15410);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+        EXPECT_THAT(Column(f, 1), ElementsAre("代码", "名称", "类型"));
+        EXPECT_THAT(Column(f, 2), ElementsAre("10", "30", "2"));
+        EXPECT_THAT(Column(f, 3), ElementsAre("0", "0", "2"));
+        EXPECT_THAT(f.EnumerableList(), ElementsAre(3));
+        EXPECT_EQ(f.SelectedField(), 3);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Printfile")), "打印参数");
+    });
+    EXPECT_TRUE(Said().empty());
+}
+
+
+// BT.FHB with tables A (cells from 1) and B (cells from 10), laid out for three code fields.
+void WriteDirectory() {
+    qv::test::WriteBaseTables({qv::test::BaseTable("甲", 3, 3), qv::test::BaseTable("乙", 2, 2)});
+    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessUpdate);
+    ASSERT_TRUE(directory.IsOpen());
+    for (int n : {1, 2}) {
+        qv::TableParamRecord r;
+        qv::ReadTableParams(directory, n, r);
+        r.ValueA = static_cast<std::int16_t>(n == 1 ? 1 : 10);
+        r.ValueB = static_cast<std::int16_t>(r.ValueA + 3);
+        qv::WriteTableParams(directory, n, r);
+    }
+    directory.SetUserInt(qv::kComputedCodeFieldsUserInt, 3);
+}
+
+std::vector<int> FirstFieldNumbers(int& codeFields) {
+    std::vector<int> numbers;
+    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+    codeFields = directory.GetUserInt(qv::kComputedCodeFieldsUserInt);
+    for (int n = 1; n <= directory.RecordCount(); ++n) {
+        qv::TableParamRecord r;
+        qv::ReadTableParams(directory, n, r);
+        numbers.push_back(r.ValueB);
+    }
+    return numbers;
+}
+
+std::vector<std::string> Items(const QComboBox& box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box.count(); ++i) items.push_back(Utf8(qv::ui::FromQString(box.itemText(i))));
+    return items;
+}
+
+TEST_F(TFHB_DMDYTest, NewWidthsAreSavedAsThreeRecordsAndOfferFieldsOneAndThree) {
+    WriteDirectory();
+    Run([&](TFHB_DMDY& f) {
+        Type(f, 2, 1, "6");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kStructurePage);
+        EXPECT_TRUE(Enabled(f, "Cancle"));
+        Put(f, 3, 1, "2");
+        Put(f, 2, 2, "20");
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Save");
+        EXPECT_FALSE(f.EditState().AnyModified());
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+        EXPECT_THAT(Items(Find<QComboBox>(f, "Xzzd")), ElementsAre(" 1.代码", " 3.类型"));
+        EXPECT_THAT(f.EnumerableList(), ElementsAre(1, 3));
+        EXPECT_EQ(f.SelectedField(), 3) << "the field chosen before stays";
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?"));
+    qv::r_open file(qv::kCodeStructureFile, qv::Context().ParaFolder, qv::kAccessRead);
+    EXPECT_EQ(file.RecordLength(), 56);
+    EXPECT_EQ(file.RecordCount(), 3);
+    const std::vector<qv::CodeStructureRecord> saved = SavedStructure();
+    ASSERT_EQ(saved.size(), 3U);
+    EXPECT_EQ(saved[0].Width, 6);
+    EXPECT_EQ(saved[0].EnumerableDigits, 2);
+    EXPECT_EQ(saved[1].Width, 20);
+    EXPECT_EQ(saved[1].EnumerableDigits, 0);
+    EXPECT_EQ(saved[2].Width, 2);
+    EXPECT_EQ(saved[2].EnumerableDigits, 2);
+    int codeFields = 0;
+    EXPECT_THAT(FirstFieldNumbers(codeFields), ElementsAre(4, 13)) << "the same count: BT.FHB untouched";
+    EXPECT_EQ(codeFields, 3);
+}
+
+TEST_F(TFHB_DMDYTest, AFourthFieldRenumbersTheBaseTablesAndBlankRowsAtTheEndAreDropped) {
+    WriteDirectory();
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 4, "规模");
+        Put(f, 2, 4, "4");
+        Grid(f).SetRowCount(7);  // rows left empty below
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_THAT(Said(), ElementsAre("代码结构被修改,存盘吗?"));
+    ASSERT_EQ(SavedStructure().size(), 4U);
+    EXPECT_EQ(Utf8(SavedStructure()[3].Name), "规模");
+    int codeFields = 0;
+    EXPECT_THAT(FirstFieldNumbers(codeFields), ElementsAre(5, 14));
+    EXPECT_EQ(codeFields, 4);
+}
+
+TEST_F(TFHB_DMDYTest, AFaultyStructureIsRefusedAndTheCheckMovesToItsRow) {
+    const std::string before = machine.ReadFile(Para("DMJG.QVF"));
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 2, 2, "41");
+        dialogs.Answer(qv::ui::mrOk);
+        Grid(f).SetRow(1);
+        Click(f, "Check");
+        EXPECT_EQ(Grid(f).Row(), 2);
+        Put(f, 2, 2, "30");
+        Put(f, 3, 3, "3");
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kStructurePage);
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        f.Close();
+        EXPECT_TRUE(f.isVisible()) << "a failed check on closing keeps the form";
+        Put(f, 3, 3, "2");
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Check");
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("第(2)行位数错", "确实要存盘吗?", "第(3)行可枚举部分错", "代码结构被修改,存盘吗?",
+                                    "第(3)行可枚举部分错", "全部正确!", "代码结构被修改,存盘吗?"));
+    EXPECT_EQ(machine.ReadFile(Para("DMJG.QVF")), before);
+}
+
+TEST_F(TFHB_DMDYTest, OtherPagesAreLockedWhileTheStructureIsModifiedAndItIsSavedAsLeft) {
+    ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("代码", 1, 'C', 10, "Z1")}));
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 2, "单位名称");
+        ChooseTab(f, TFHB_DMDY::kCodeFormatPage);
+        ASSERT_EQ(f.CurrentPage(), TFHB_DMDY::kCodeFormatPage);
+        EXPECT_EQ(PanelText(f), "代码结构正在修改,不能编辑!");
+        EXPECT_FALSE(Grid(f).Options().Contains(qv::goEditing));
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+        EXPECT_EQ(f.HelpContext(), 15440);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Printfile")), "打打印格式");
+        EXPECT_EQ(Utf8(Grid(f).GetCells(1, 1)), "代码");
+        Click(f, "Getfile");  // no source dialog on a locked page
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "DKBB");
+        ChooseTab(f, TFHB_DMDY::kFormulaPage);
+        EXPECT_TRUE(Find<qv::KvlRichEdit>(f, "GsBox").isReadOnly());
+        EXPECT_EQ(PanelText(f), "代码结构正在修改,不能编辑!");
+        ChooseTab(f, TFHB_DMDY::kUnitFormatPage);
+        EXPECT_EQ(PanelText(f), "代码结构正在修改,不能编辑!");
+        EXPECT_EQ(f.HelpContext(), 15430) << "the unit page keeps the help of the page before";
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("参数正在修改,不能打印空白表", "代码结构被修改,存盘吗?"));
+    ASSERT_EQ(SavedStructure().size(), 3U);
+    EXPECT_EQ(Utf8(SavedStructure()[1].Name), "单位名称") << "what the page held when it was left";
+}
+
+TEST_F(TFHB_DMDYTest, WithoutFieldsNoOtherPageOpensAndWithoutEnumerableFieldsNoMeanings) {
+    std::filesystem::remove(machine.Host(Para("DMJG.QVF")));
+    Run([&](TFHB_DMDY& f) {
+        EXPECT_TRUE(f.EnumerableList().empty());
+        EXPECT_EQ(f.SelectedField(), 0);
+        ChooseTab(f, TFHB_DMDY::kFormulaPage);
+        EXPECT_EQ(f.CurrentPage(), TFHB_DMDY::kStructurePage);
+        EXPECT_TRUE(Grid(f).isVisible());
+        Put(f, 1, 1, "代码");
+        Put(f, 2, 1, "8");
+        ChooseTab(f, TFHB_DMDY::kMeaningPage);
+        EXPECT_EQ(f.CurrentPage(), TFHB_DMDY::kStructurePage) << "no enumerable field";
+        ChooseTab(f, TFHB_DMDY::kFormulaPage);
+        EXPECT_EQ(f.CurrentPage(), TFHB_DMDY::kFormulaPage) << "a field typed, not yet saved";
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("代码结构被修改,存盘吗?"));
+    EXPECT_FALSE(Exists("DMJG.QVF"));
+}
+
+TEST_F(TFHB_DMDYTest, AbandoningReloadsThePage) {
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 1, "X");
+        dialogs.Answer(qv::ui::mrNo);
+        Click(f, "Cancle");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kStructurePage);
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Cancle");
+        EXPECT_FALSE(f.EditState().AnyModified());
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+        EXPECT_EQ(Utf8(Grid(f).GetCells(1, 1)), "代码");
+        EXPECT_EQ(Grid(f).Row(), 1);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+    });
+    EXPECT_THAT(Said(), ElementsAre("数据被修改,是否放弃?", "数据被修改,是否放弃?"));
+}
+
+TEST_F(TFHB_DMDYTest, ThePrintFormatIsCheckedNormalisedAndSaved) {
+    ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("企业代码表", 0, 'T', 0)}));
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kCodeFormatPage);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+        EXPECT_THAT(Column(f, 1), ElementsAre("企业代码表"));
+        EXPECT_THAT(Column(f, 3), ElementsAre("T"));
+        Put(f, 1, 2, "代码");
+        Put(f, 2, 2, "1");
+        Put(f, 3, 2, "c");
+        Put(f, 4, 2, "9");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kCodeFormatPage);
+        dialogs.Answer(qv::ui::mrOk);
+        Grid(f).SetRow(1);
+        Click(f, "Check");
+        EXPECT_EQ(Grid(f).Row(), 2) << "a column must show code data";
+        Put(f, 5, 2, "z 1");
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Save");
+        EXPECT_FALSE(f.EditState().AnyModified());
+        ChooseTab(f, TFHB_DMDY::kStructurePage);
+        ChooseTab(f, TFHB_DMDY::kCodeFormatPage);
+        EXPECT_THAT(Column(f, 4), ElementsAre("0", "10")) << "shown as saved";
+        EXPECT_THAT(Column(f, 5), ElementsAre("", "Z1"));
+    });
+    EXPECT_THAT(Said(), ElementsAre("第(2)打印内容错", "确实要存盘吗?"));
+    const qv::PrintLayoutList saved = qv::CodePrintFormatFile().Read();
+    ASSERT_EQ(saved.Items.size(), 2U);
+    EXPECT_EQ(saved.Items[1].Kind, 'C');
+    EXPECT_EQ(saved.Items[1].Width, 10);
+    EXPECT_EQ(saved.Items[1].Content, "Z1");
+}
+
+TEST_F(TFHB_DMDYTest, ALevelTypedAsNPointMIsKeptOnTheUnitSheet) {
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kUnitFormatPage);
+        EXPECT_EQ(f.HelpContext(), 15410);
+        Put(f, 1, 1, "名称");
+        Put(f, 2, 1, "3.5");
+        Put(f, 3, 1, "t");
+        Put(f, 1, 2, "类型");
+        Put(f, 2, 2, "2");
+        Put(f, 3, 2, "c");
+        Put(f, 5, 2, "$z4");
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kUnitFormatPage);
+        Put(f, 5, 2, "$z3");
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Save");
+        EXPECT_FALSE(f.EditState().AnyModified());
+        ChooseTab(f, TFHB_DMDY::kStructurePage);
+        ChooseTab(f, TFHB_DMDY::kUnitFormatPage);
+        EXPECT_THAT(Column(f, 2), ElementsAre("3.5", "2"));
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "第(2)行栏目文字错", "确实要存盘吗?"));
+    const qv::PrintLayoutList saved = qv::UnitPrintFormatFile().Read();
+    ASSERT_EQ(saved.Items.size(), 2U);
+    EXPECT_EQ(saved.Items[0].Level, 3);
+    EXPECT_EQ(saved.Items[0].LevelTenths, 5);
+    EXPECT_EQ(saved.Items[1].Content, "$Z3");
+}
+
+TEST_F(TFHB_DMDYTest, FilesBeyondAPagesRoomAreShownReadOnly) {
+    std::vector<qv::PrintLayoutItem> many(151, qv::test::LayoutItem("列", 1, 'C', 4, "Z1"));
+    qv::test::WriteItemFile(qv::Context().ParaFolder, "DMJG.PRN", qv::kPrintLayoutItemLength, many);
+    std::vector<qv::test::CodeFieldSpec> fields;
+    for (int i = 1; i <= 41; ++i) fields.push_back({"字段", 2, 0});
+    qv::test::WriteCodeStructure(fields);
+    const std::string format = machine.ReadFile(Para("DMJG.PRN"));
+    const std::string structure = machine.ReadFile(Para("DMJG.QVF"));
+    dialogs.Answer(qv::ui::mrOk);
+    dialogs.Answer(qv::ui::mrOk);
+    Run([&](TFHB_DMDY& f) {
+        EXPECT_TRUE(f.ReadOnlyPage(TFHB_DMDY::kStructurePage));
+        EXPECT_EQ(f.Structure().size(), 40U);
+        EXPECT_EQ(PanelText(f), "文件超过本页的容量,只能查看");
+        EXPECT_FALSE(Grid(f).Options().Contains(qv::goEditing));
+        ChooseTab(f, TFHB_DMDY::kCodeFormatPage);
+        EXPECT_EQ(Grid(f).RowCount(), 151);
+        EXPECT_EQ(PanelText(f), "文件超过本页的容量,只能查看");
+        Click(f, "Getfile");
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+        ChooseTab(f, TFHB_DMDY::kUnitFormatPage);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+    });
+    EXPECT_THAT(Said(), ElementsAre("(DMJG.QVF)超过40项,只能查看,不能修改", "(DMJG.PRN)超过150项,只能查看,不能修改",
+                                    "文件超过本页的容量,只能查看"));
+    EXPECT_EQ(machine.ReadFile(Para("DMJG.PRN")), format);
+    EXPECT_EQ(machine.ReadFile(Para("DMJG.QVF")), structure);
+}
+
+TEST_F(TFHB_DMDYTest, ADamagedPrintFormatIsReportedAndReplacedByWhatIsTyped) {
+    qv::test::WriteRecordBytes(qv::Context().ParaFolder, "DHDM.PRN", 30, {std::vector<std::uint8_t>(30, 'x')});
+    dialogs.Answer(qv::ui::mrOk);
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kUnitFormatPage);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+        Put(f, 1, 1, "名称");
+        Put(f, 2, 1, "1");
+        Put(f, 3, 1, "T");
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("(DHDM.PRN)文件的结构不对", "单户代码打印格式被修改,存盘吗?"));
+    EXPECT_EQ(qv::UnitPrintFormatFile().Read().Items.size(), 1U);
+}
+
+TEST_F(TFHB_DMDYTest, TheStructureIsWrittenAsABlock) {
+    Run([&](TFHB_DMDY& f) {
+        dialogs.OnForm("TGET_FILE_NAME", [](TForm& prompt) {
+            qv::test::SetText(prompt, "Edit", "H1");
+            Click(prompt, "OK");
+        });
+        Click(f, "WriteFile");
+    });
+    qv::r_open block("H1.BLK", qv::Context().TempFolder, qv::kAccessRead);
+    ASSERT_TRUE(block.IsOpen());
+    EXPECT_EQ(block.RecordLength(), 56);
+    EXPECT_EQ(block.RecordCount(), 3);
+    EXPECT_EQ(block.GetUserInt(1), 8);
+    EXPECT_EQ(block.GetUserInt(2), 1);
+}
+
+TEST_F(TFHB_DMDYTest, TheBlankUnitSheetWaitsForTheStructureOnlyWithoutASheetFormat) {
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 1, "X");
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "DKB");
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Cancle");
+        bool previewed = false;
+        dialogs.OnForm("TPreForm", [&](TForm& p) {
+            previewed = true;
+            p.Close();
+        });
+        Click(f, "DKB");
+        EXPECT_TRUE(previewed) << "the basic-information sheet";
+    });
+    ASSERT_TRUE(qv::UnitPrintFormatFile().Write({qv::test::LayoutItem("名称", 1, 'C', 20, "Z2")}));
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 1, "X");
+        bool previewed = false;
+        dialogs.OnForm("TDHDM_DY", [&](TForm& p) {
+            previewed = true;
+            p.Close();
+        });
+        Click(f, "DKB");
+        EXPECT_TRUE(previewed) << "the sheet's format is not the page being changed";
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("参数正在修改,不能打印空单户企业表", "数据被修改,是否放弃?", "代码结构被修改,存盘吗?"));
+}
+
+TEST_F(TFHB_DMDYTest, TheDefinitionIsPrintedAsThePagesHoldIt) {
+    ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("企业代码表", 0, 'T', 0),
+                                                 qv::test::LayoutItem("户号", 1, 'C', 10, "Z1")}));
+    const std::filesystem::path pdf = machine.Root() / "definition.pdf";
+    QPrinter& printer = qv::print::SharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 2, "企业名称");
+        dialogs.OnForm("TCSPreForm", [](TForm& p) {
+            dynamic_cast<TCSPreForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(f, "Printfile");
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    const std::string all = qv::test::PdfText(pdf);
+    for (const char* text : {"分户代码参数", "企业名称", "类型", "户号", "企业代码表"}) {
+        EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+    }
+    EXPECT_EQ(Utf8(SavedStructure()[1].Name), "名称") << "printing saves nothing";
+}
+
+TEST_F(TFHB_DMDYTest, TheMainWindowsEntryOpensTheForm) {
+    RegisterCodeDefinition();
+    ASSERT_TRUE(static_cast<bool>(qv::orvenda::Forms().DefineCodes));
+    bool shown = false;
+    dialogs.OnForm("TFHB_DMDY", [&](TForm& f) {
+        shown = true;
+        f.Close();
+    });
+    qv::orvenda::Forms().DefineCodes();
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace orvenda
