@@ -290,6 +290,11 @@ void TFHB_DMDY::ShowPage(int page) {
     AllowEditing();
 }
 
+bool TFHB_DMDY::ReadOnlyPage(int page) const {
+    // The meanings page reports a file it cannot hold whole itself.
+    return page == kMeaningPage ? meanings_->TooLarge() : tooLarge_[static_cast<std::size_t>(page)];
+}
+
 bool TFHB_DMDY::Locked() const {
     const int page = CurrentPage();
     return !edit_.EditAllowed(page) || ReadOnlyPage(page);
@@ -458,13 +463,6 @@ void TFHB_DMDY::SelectMeaningField(int index) {
     meanings_->SelectField(field, digits);
     meanings_->LoadMeanings();
     edit_.SetChangedName(kMeaningPage, qv::FormatText(Gb("(Z%d)的含义文字").c_str(), field));
-    if (meanings_->TooLarge()) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s",
-                             qv::FormatText(Gb("(%s)超过%d项,只能查看,不能修改").c_str(),
-                                            qv::CodeMeaningFileName(field).c_str(), qv::kMaxCodeMeanings)
-                                 .c_str());
-    }
-    tooLarge_[kMeaningPage] = meanings_->TooLarge();
 }
 
 void TFHB_DMDY::ReselectMeaningField() {

@@ -59,7 +59,7 @@ public:
     const std::vector<int>& EnumerableList() const { return enumerable_; }
     int SelectedField() const;
     // The page's file holds more than the page can (written elsewhere): shown, never saved.
-    bool ReadOnlyPage(int page) const { return tooLarge_[static_cast<std::size_t>(page)]; }
+    bool ReadOnlyPage(int page) const;
     qv::CodeMeaningPage& Meanings() { return *meanings_; }
     qv::CodeFormulaPage& Formulas() { return *formulas_; }
 

@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 
+#include "codelib/CodeMeaningFile.h"
 #include "codelib/CodeStructureFile.h"
 #include "codelib/PrintLayoutItem.h"
 #include "codelib/definition/TFHB_DMDY.h"
@@ -481,6 +482,64 @@ TEST_F(TFHB_DMDYTest, TheDefinitionIsPrintedAsThePagesHoldIt) {
         EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
     }
     EXPECT_EQ(Utf8(SavedStructure()[1].Name), "名称") << "printing saves nothing";
+}
+
+std::vector<std::string> MeaningCodes(int field) {
+    std::vector<std::string> codes;
+    for (const qv::CodeMeaningRecord& r : qv::CodeMeaningFile::Read(field).Records) codes.push_back(r.Code);
+    return codes;
+}
+
+TEST_F(TFHB_DMDYTest, MeaningsTwentyThreeAndElevenAreSavedSorted) {
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kMeaningPage);
+        ASSERT_EQ(f.CurrentPage(), TFHB_DMDY::kMeaningPage);
+        EXPECT_EQ(f.HelpContext(), 15420);
+        EXPECT_EQ(Utf8(qv::test::Text(f, "Printfile")), "打含义文字");
+        EXPECT_TRUE(qv::test::FindControl(f, "Xzzd").isVisible());
+        EXPECT_TRUE(qv::test::FindControl(f, "WriteTxt").isVisible());
+        Put(f, 1, 1, "20");
+        Put(f, 2, 1, "二十");
+        Put(f, 1, 2, "03");
+        Put(f, 2, 2, "零三");
+        Put(f, 1, 3, "11");
+        Put(f, 2, 3, "十一");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kMeaningPage);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "WriteTxt");  // refused while modified
+        ChooseTab(f, TFHB_DMDY::kStructurePage);
+        EXPECT_EQ(PanelText(f), "含义文字正在修改,不能编辑!");
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("(Z3)的含义文字被修改,请先存盘,在进行转换", "(Z3)的含义文字被修改,存盘吗?"));
+    EXPECT_THAT(MeaningCodes(3), ElementsAre("03", "11", "20"));
+}
+
+TEST_F(TFHB_DMDYTest, ChoosingAnotherFieldAsksAboutTheChangedMeanings) {
+    qv::test::WriteCodeStructure({{"代码", 10, 1}, {"名称", 30, 0}, {"类型", 2, 2}});
+    Run([&](TFHB_DMDY& f) {
+        auto& chooser = Find<QComboBox>(f, "Xzzd");
+        EXPECT_EQ(f.SelectedField(), 1);
+        ChooseTab(f, TFHB_DMDY::kMeaningPage);
+        Put(f, 1, 1, "AB");  // two characters for a field of one enumerable digit
+        dialogs.Answer(qv::ui::mrOk);
+        chooser.setCurrentIndex(1);
+        EXPECT_EQ(f.SelectedField(), 1) << "a failing check keeps the field";
+        EXPECT_EQ(chooser.currentIndex(), 0);
+        Put(f, 1, 1, "A");
+        Put(f, 2, 1, "甲");
+        dialogs.Answer(qv::ui::mrCancel);
+        chooser.setCurrentIndex(1);
+        EXPECT_EQ(f.SelectedField(), 1);
+        dialogs.Answer(qv::ui::mrYes);
+        chooser.setCurrentIndex(1);
+        EXPECT_EQ(f.SelectedField(), 3);
+        EXPECT_FALSE(f.EditState().AnyModified());
+        EXPECT_FALSE(Enabled(f, "Cancle"));
+    });
+    EXPECT_THAT(Said(), ElementsAre("第(1)行位数错", "确实要存盘吗?", "确实要存盘吗?"));
+    EXPECT_THAT(MeaningCodes(1), ElementsAre("A"));
 }
 
 TEST_F(TFHB_DMDYTest, TheMainWindowsEntryOpensTheForm) {
