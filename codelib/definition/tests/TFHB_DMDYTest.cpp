@@ -18,6 +18,7 @@
 #include "codelib/CodeMeaningFile.h"
 #include "codelib/CodeStructureFile.h"
 #include "codelib/PrintLayoutItem.h"
+#include "codelib/definition/CodeMeaningPage.h"
 #include "codelib/definition/TFHB_DMDY.h"
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "controls/lists/ParaEditGrid.h"
@@ -31,6 +32,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "printing/defprintform/TCSPreForm.h"
+#include "core/sources/tests/SourceDialogScript.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -540,6 +542,64 @@ TEST_F(TFHB_DMDYTest, ChoosingAnotherFieldAsksAboutTheChangedMeanings) {
     });
     EXPECT_THAT(Said(), ElementsAre("第(1)行位数错", "确实要存盘吗?", "确实要存盘吗?"));
     EXPECT_THAT(MeaningCodes(1), ElementsAre("A"));
+}
+
+TEST_F(TFHB_DMDYTest, AStructureBlockReadBackIsInsertedAndSaved) {
+    Run([&](TFHB_DMDY& f) {
+        dialogs.OnForm("TGET_FILE_NAME", [](TForm& prompt) {
+            qv::test::SetText(prompt, "Edit", "H1");
+            Click(prompt, "OK");
+        });
+        Click(f, "WriteFile");
+    });
+    Run([&](TFHB_DMDY& f) {
+        dialogs.OnForm("TDataSour", [](TForm& source) {
+            qv::test::ClickTab(source, 6);
+            qv::test::ChooseListRow(source, 1);
+            qv::test::Check(source, "Mode", false);
+            Click(source, "OK");
+        });
+        Grid(f).SetRow(1);
+        Click(f, "Getfile");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kStructurePage);
+        EXPECT_TRUE(Enabled(f, "Cancle"));
+        EXPECT_EQ(Grid(f).Col(), 1);
+        EXPECT_THAT(Column(f, 1), ElementsAre("代码", "名称", "类型", "代码", "名称", "类型"));
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("代码结构被修改,存盘吗?"));
+    ASSERT_EQ(SavedStructure().size(), 6U);
+    EXPECT_EQ(SavedStructure()[5].EnumerableDigits, 2);
+}
+
+TEST_F(TFHB_DMDYTest, MeaningsTakenFromTheTaskAreCheckedBeforeTheyAreSaved) {
+    ASSERT_EQ(qv::CodeMeaningFile::Write(3, {{"01", Gb("工业")}, {"02", Gb("商业")}}).Result, qv::CodeMeaningSave::Saved);
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kMeaningPage);
+        std::vector<std::string> listed;
+        dialogs.OnForm("TDataSour", [&](TForm& source) {
+            for (const std::string& row : qv::test::ListColumn(source)) listed.push_back(Utf8(row));
+            qv::test::ChooseListRow(source, 4);
+            qv::test::Check(source, "Mode", false);
+            Click(source, "OK");
+        });
+        Click(f, "Getfile");
+        EXPECT_THAT(listed, ElementsAre(" 分户表代码结构", " 代码表打印格式", " 汇总表运行单位", " 代码字段含义---类型"));
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kMeaningPage);
+        EXPECT_EQ(f.Meanings().Count(), 4);
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kMeaningPage) << "two equal codes";
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Cancle");
+        EXPECT_EQ(f.Meanings().Count(), 2);
+    });
+    ASSERT_EQ(Said().size(), 3U);
+    EXPECT_EQ(Said()[0], "确实要存盘吗?");
+    EXPECT_NE(Said()[1].find("01"), std::string::npos) << Said()[1];
+    EXPECT_THAT(MeaningCodes(3), ElementsAre("01", "02"));
 }
 
 TEST_F(TFHB_DMDYTest, TheMainWindowsEntryOpensTheForm) {
