@@ -4,6 +4,8 @@
 // shown read-only, the blank tables and the definition printed to PDF.
 
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,7 +35,9 @@
 #include "platform/ui/QtText.h"
 #include "printing/defprintform/TCSPreForm.h"
 #include "core/sources/tests/SourceDialogScript.h"
+#include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -600,6 +604,39 @@ TEST_F(TFHB_DMDYTest, MeaningsTakenFromTheTaskAreCheckedBeforeTheyAreSaved) {
     EXPECT_EQ(Said()[0], "确实要存盘吗?");
     EXPECT_NE(Said()[1].find("01"), std::string::npos) << Said()[1];
     EXPECT_THAT(MeaningCodes(3), ElementsAre("01", "02"));
+}
+
+// Damaged copies of the structure and both print formats: each loads, is reported or read-only,
+// and every page shows without a crash.
+TEST_F(TFHB_DMDYTest, DamagedDefinitionFilesLoadAndShow) {
+    ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("企业代码表", 0, 'T', 0),
+                                                 qv::test::LayoutItem("代码", 1, 'C', 10, "Z1")}));
+    ASSERT_TRUE(qv::UnitPrintFormatFile().Write({qv::test::LayoutItem("名称", 1, 'C', 20, "Z2")}));
+    const char* names[] = {"DMJG.QVF", "DMJG.PRN", "DHDM.PRN"};
+    std::vector<std::string> valid;
+    for (const char* name : names) valid.push_back(machine.ReadFile(Para(name)));
+    qv::test::MessageScript messages;
+    messages.AcceptNotices();
+    std::mt19937 random(21);
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t k = static_cast<std::size_t>(round % 3);
+        const std::string damaged = qv::test::DamagedCopy(valid[k], 96, random);
+        SCOPED_TRACE(std::string(names[k]) + " round " + std::to_string(round));
+        {
+            std::ofstream out(machine.Host(Para(names[k])), std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        auto form = qv::ui::NewForm<TFHB_DMDY>();
+        form->EnsureCreated();
+        EXPECT_LE(form->LoadStructure(), qv::kMaxStructureFields);
+        form->ListEnumerableFields();
+        EXPECT_LE(form->LoadCodePrintFormat(), 150);
+        EXPECT_LE(form->LoadUnitPrintFormat(), 250);
+        form->ShowStructure();
+        form->ShowCodePrintFormat();
+        form->ShowUnitPrintFormat();
+        std::ofstream(machine.Host(Para(names[k])), std::ios::binary | std::ios::trunc) << valid[k];
+    }
 }
 
 TEST_F(TFHB_DMDYTest, TheMainWindowsEntryOpensTheForm) {
