@@ -123,6 +123,23 @@ TEST_F(TFHB_DMDYTest, TheStructureShowsTheSavedFieldsAndOffersTheEnumerableOnes)
         EXPECT_THAT(f.EnumerableList(), ElementsAre(3));
         EXPECT_EQ(f.SelectedField(), 3);
         EXPECT_EQ(Utf8(qv::test::Text(f, "Printfile")), "打印参数");
+        auto& tabs = Find<qv::TCEOTabControl>(f, "DmPage");
+        EXPECT_EQ(tabs.GetImage(TFHB_DMDY::kStructurePage), 1);
+        EXPECT_EQ(tabs.GetImage(TFHB_DMDY::kCodeFormatPage), 0);
+        EXPECT_EQ(Grid(f).NextCellEdit, qv::nc_rightdown) << "opening turned it once";
+        Click(f, "Arrow");
+        EXPECT_EQ(Grid(f).NextCellEdit, qv::nc_downright);
+        ChooseTab(f, TFHB_DMDY::kCodeFormatPage);
+        EXPECT_EQ(tabs.GetImage(TFHB_DMDY::kStructurePage), 0);
+        EXPECT_EQ(tabs.GetImage(TFHB_DMDY::kCodeFormatPage), 1);
+        EXPECT_TRUE(Grid(f).isVisible());
+        EXPECT_FALSE(qv::test::FindControl(f, "Xzzd").isVisible());
+        ChooseTab(f, TFHB_DMDY::kFormulaPage);
+        EXPECT_FALSE(Grid(f).isVisible());
+        EXPECT_FALSE(qv::test::FindControl(f, "Arrow").isVisible());
+        EXPECT_TRUE(qv::test::FindControl(f, "GsBox").isVisible());
+        EXPECT_TRUE(qv::test::FindControl(f, "StatusBar").isVisible());
+        EXPECT_EQ(f.HelpContext(), 15430);
     });
     EXPECT_TRUE(Said().empty());
 }
