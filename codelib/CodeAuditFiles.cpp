@@ -33,7 +33,8 @@ int CompiledCodeAuditFile::Build(const std::vector<FormulaParts>& formulas, cons
         if (!compile(source, condition)) {
             return static_cast<int>(n + 1);
         }
-        compiled.push_back({std::move(condition), formula[1].empty() ? formula[0] : formula[1], formula[2]});
+        // Without a message the rule says its own text, as the compiler read it (upper case).
+        compiled.push_back({std::move(condition), formula[1].empty() ? std::move(source) : formula[1], formula[2]});
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 // DMJG.RLT, every formula in editor order: the condition ("//" before it when set aside), the
 // message and the extra line (each "//" and the text when set aside, or empty).
 // DMJGJG.RLT, the formulas not set aside: the compiled condition, the message (the formula's own
-// text when it has none), the extra line (or empty).
+// text in upper case when it has none), the extra line (or empty).
 
 #include <functional>
 #include <string>

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/defpageui/FormulaSearch.h"
+
 namespace qv {
 
 class KvlRichEdit;
@@ -17,22 +19,27 @@ public:
     explicit CodeFormulaPage(KvlRichEdit& editor);
 
     // Empties the editor and fills it from DMJG.RLT (a missing file: empty), caret at 1/1. While
-    // it fills, Loading() is true and the form counts no edit.
+    // it fills, Loading() is true and the form counts no edit. Lines are read whole, whatever
+    // their length; a last formula short of lines takes the missing ones as empty.
     void LoadAuditFormulas();
     bool Loading() const { return loading_; }
     // Compiles the editor's formulas; when `saving`, writes DMJGJG.RLT and DMJG.RLT together
     // (both replaced only when both were written). 0, or the editor line (from 1) where the
     // failing formula begins, after "第(%03d)行-公式行错"; -1 when a write failed (old files kept).
+    // A line holding a character that cannot be stored is refused the same way, by its number.
     int CompileAuditFormulas(bool saving);
-    // The formulas as text to TEMP\LSWJ ("//SHGS.$$$" first) for 写文件; false on a failed write.
+    // `toBlock`: the formulas as text to TEMP\LSWJ ("//SHGS.$$$" first) for 写文件; otherwise
+    // the same as compiling with saving. False on a failed write (after the message) or, for the
+    // task, a formula that does not compile.
     bool SaveAuditFormulas(bool toBlock);
-    // 读文件 through the formula-source dialog (code audit kind); the number of lines taken.
+    // 读文件 through the formula-source dialog (code audit kind); the number of lines taken. The
+    // editor has the focus afterwards when any were.
     int ReadSource();
-    // The editor's lines, for 打印参数.
+    // The editor's lines (GB2312; a character GB2312 lacks printed as '?'), for 打印参数.
     std::vector<std::string> Lines() const;
 
     // Status bar: "%5d: %d" for a caret at line/column (from 0; negatives count as the first) and
-    // "总行数: %d".
+    // "总行数: %d" (GB2312).
     std::string PositionText(int line, int column) const;
     std::string LineCountText() const;
 
@@ -46,7 +53,7 @@ public:
 private:
     KvlRichEdit& editor_;
     bool loading_ = false;
-    int findMode_ = 0;  // 0 none, 1 find, 2 replace
+    FormulaSearch search_;
 };
 
 }  // namespace qv

@@ -28,7 +28,7 @@ TEST_F(CodeAuditFilesTest, SetAsideFormulasAndEmptyMessages) {
         return true;
     };
     ASSERT_EQ(CompiledCodeAuditFile::Build(formulas, compile, compiled), 0);
-    EXPECT_EQ(compiled, (std::vector<FormulaParts>{{"[Z1<>'']", "z1<>''", ""}, {"[Z3>'1']", Gb("代码错"), "extra"}}));
+    EXPECT_EQ(compiled, (std::vector<FormulaParts>{{"[Z1<>'']", "Z1<>''", ""}, {"[Z3>'1']", Gb("代码错"), "extra"}}));
 
     ASSERT_TRUE(CodeAuditFormulaFile::Write(formulas));
     ASSERT_TRUE(CompiledCodeAuditFile::Write(compiled));

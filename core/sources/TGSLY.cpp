@@ -90,6 +90,7 @@ std::optional<FormulaSourceText> TGSLY::ChosenSource() {
 }
 
 int TGSLY::CopyFormulasToEditor(int formulaKind, KvlRichEdit* editor) {
+    copiedLines_ = 0;
     if (editor == nullptr || !Choose(formulaKind)) return 0;
     const std::optional<FormulaSourceText> source = ChosenSource();
     if (!source) return 0;
@@ -105,6 +106,7 @@ int TGSLY::CopyFormulasToEditor(int formulaKind, KvlRichEdit* editor) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), copied.begin(), copied.end());
     editor->SetGbLines(lines);
     editor->SetCurrentLine(0);
+    copiedLines_ = static_cast<int>(copied.size());
     return 1;
 }
 

@@ -27,6 +27,8 @@ public:
     // checked, else before the caret's line) and returns 1; 0, the editor untouched, when
     // cancelled or the source cannot be read.
     int CopyFormulasToEditor(int formulaKind, KvlRichEdit* editor);
+    // The number of editor lines the last CopyFormulasToEditor put in (0 when it returned 0).
+    int CopiedLines() const { return copiedLines_; }
     // Replaces column 2 of the extraction grid below its title with the chosen formulas and
     // returns 1; 0, the grid untouched, when cancelled or the source cannot be read.
     int CopyFormulasToGrid(int formulaKind, TKvlStringGrid* grid);
@@ -44,6 +46,7 @@ private:
     void SelectSavedChoice();
 
     int savedChoice_ = -1;
+    int copiedLines_ = 0;
 };
 
 }  // namespace qv

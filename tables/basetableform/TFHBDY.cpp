@@ -17,6 +17,7 @@
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/defpageui/EditorLines.h"
+#include "core/defpageui/FormulaSearch.h"
 #include "core/defpageui/HeaderPageUi.h"
 #include "core/layout/TitleMacros.h"
 #include "platform/text/Gb2312.h"
@@ -224,6 +225,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     Replace = action("Replace", "替换", QKeySequence(Qt::CTRL | Qt::Key_R), &TFHBDY::Replace1Click);
     FindAgain = action("FindAgain", "查找下一个", QKeySequence(Qt::CTRL | Qt::Key_L), &TFHBDY::FindAgin1Click);
     editorLines_ = std::make_unique<qv::EditorLines>(*GsBox);
+    search_ = std::make_unique<qv::FormulaSearch>(*GsBox);
 
     StatusBar = MakePanel(FhdyTab, "StatusBar", QRect(left, statusTop, width, 22));
     const int widths[3] = {100, 100, width - 204};

@@ -30,6 +30,7 @@ class QToolButton;
 
 namespace qv {
 class EditorLines;
+class FormulaSearch;
 class GbEditRule;
 class KvlRichEdit;
 class ParaEditGrid;
@@ -140,14 +141,12 @@ private:
     qv::FH_GS* FormulaPage(int page) const;
     void SetStatus(int panel, const std::string& gbText);
     void ShowEditorStatus();
-    bool SearchForward(const std::string& gbText);
     int PixelsPerInch() const;
 
     int table_ = 0;
     qv::TableParamRecord record_;
     std::string captionText_;
     qv::PageEditState edit_;
-    int searchMode_ = 1;
 
     std::unique_ptr<qv::FH_HBT> columns_;
     std::unique_ptr<qv::FH_ZBT> rows_;
@@ -158,6 +157,7 @@ private:
     qv::MemoryCells parkedRows_;
     std::array<qv::MemoryLines, 5> parkedLines_;  // foot text, then the four formula pages
     std::unique_ptr<qv::EditorLines> editorLines_;
+    std::unique_ptr<qv::FormulaSearch> search_;
 
     QToolButton* Getfile;
     QToolButton* WriteFile;
