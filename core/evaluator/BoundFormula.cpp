@@ -110,17 +110,46 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
     return static_cast<double>(le::GetInt32(bytes)) / divisor;
 }
 
-// A scaled field of every lane: the integers gathered first, so that the conversions and
-// divisions run as vector code (each lane divided exactly as alone). The divisions are most of
-// the work: where the processor has wider vectors, a clone made for them runs (a division is
-// exact in every width).
+// Where the processor has wider vectors, a clone made for them runs the divisions, most of the
+// work of the block entry (a division is exact in every width).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]
+#define QV_WIDER_VECTORS [[gnu::target_clones("avx2", "default")]]
+#else
+#define QV_WIDER_VECTORS
 #endif
-void ScaledLanes(const std::uint8_t* const* records, std::uint32_t offset, double divisor, double* __restrict out) {
+
+// Scaled integers of every lane, gathered first so that the conversions and divisions run as
+// vector code (each lane divided exactly as alone).
+QV_WIDER_VECTORS
+void ScaleLanes(const std::int32_t* integers, double divisor, double* __restrict out) {
+    for (int k = 0; k < kBlockLanes; ++k) out[k] = static_cast<double>(integers[k]) / divisor;
+}
+
+// "/" of every lane: every lane divided (by 1 where the divisor is too small, which is then
+// replaced by 0), so that the divisions run as vector code.
+QV_WIDER_VECTORS
+void DivideLanes(double* __restrict left, const double* __restrict right) {
+    for (int k = 0; k < kBlockLanes; ++k) {
+        const bool small = std::fabs(right[k]) < kFormulaSmallestDivisor;
+        const double quotient = left[k] / (small ? 1.0 : right[k]);
+        left[k] = small ? 0.0 : quotient;
+    }
+}
+
+// A scaled field of every lane.
+[[gnu::always_inline]] inline void ScaledLanes(const std::uint8_t* const* records, std::uint32_t offset,
+                                               double divisor, double* __restrict out) {
     std::int32_t integers[kBlockLanes];
     for (int k = 0; k < kBlockLanes; ++k) integers[k] = le::GetInt32(records[k] + offset);
-    for (int k = 0; k < kBlockLanes; ++k) out[k] = static_cast<double>(integers[k]) / divisor;
+    ScaleLanes(integers, divisor, out);
+}
+
+// The same of the previous period's records: 0 (0 divided) for a lane without one.
+[[gnu::always_inline]] inline void PreviousScaledLanes(const std::uint8_t* const* records, std::uint32_t offset,
+                                                       double divisor, double* __restrict out) {
+    std::int32_t integers[kBlockLanes];
+    for (int k = 0; k < kBlockLanes; ++k) integers[k] = records[k] != nullptr ? le::GetInt32(records[k] + offset) : 0;
+    ScaleLanes(integers, divisor, out);
 }
 
 // The lanes whose value is not 0 (NaN included): where an IF goes on.
@@ -175,11 +204,7 @@ std::uint64_t WholeLanes(const double* values) {
         case BoundOp::Double:
             for (int k = 0; k < kBlockLanes; ++k) out[k] = le::GetDouble(rec[k] + s.Offset);
             return;
-        case BoundOp::PreviousScaled:
-            for (int k = 0; k < kBlockLanes; ++k) {
-                out[k] = prev[k] != nullptr ? ReadScaled(prev[k] + s.Offset, s.Value) : 0.0;
-            }
-            return;
+        case BoundOp::PreviousScaled: PreviousScaledLanes(prev, s.Offset, s.Value, out); return;
         case BoundOp::PreviousDouble:
             for (int k = 0; k < kBlockLanes; ++k) {
                 out[k] = prev[k] != nullptr ? le::GetDouble(prev[k] + s.Offset) : 0.0;
@@ -198,7 +223,11 @@ std::uint64_t LanesOf(int count) { return count >= 64 ? ~std::uint64_t{0} : (std
 
 template <BoundOp kOp>
 [[gnu::always_inline]] inline void BinaryLanes(double* __restrict left, const double* __restrict right) {
-    for (int k = 0; k < kBlockLanes; ++k) left[k] = Binary<kOp>(left[k], right[k]);
+    if constexpr (kOp == BoundOp::Divide) {
+        DivideLanes(left, right);
+    } else {
+        for (int k = 0; k < kBlockLanes; ++k) left[k] = Binary<kOp>(left[k], right[k]);
+    }
 }
 
 template <BoundOp kOp>
@@ -209,7 +238,11 @@ template <BoundOp kOp>
 // The text of a code step in a record, cut as a stack slot holds it.
 [[gnu::always_inline]] inline std::string_view CodeOf(const BoundStep& s, const std::uint8_t* record) {
     const char* bytes = reinterpret_cast<const char*>(record + s.Offset);
-    std::string_view text(bytes, ::strnlen(bytes, s.Length));
+    std::size_t length = 0;  // up to the first zero byte (code fields are short: no call)
+    while (length < s.Length && bytes[length] != 0) {
+        ++length;
+    }
+    std::string_view text(bytes, length);
     const auto a = static_cast<std::size_t>(s.A);
     switch (s.Op) {
         case BoundOp::CodeLeft: text = text.substr(0, a); break;

@@ -17,6 +17,24 @@ unsigned char Fold(char c) { return text::UpperAscii(static_cast<unsigned char>(
 // compared byte for byte, without folding its trail byte.
 int CompareFolded(std::string_view a, std::string_view b, std::size_t count) {
     std::size_t i = 0;
+    // Single bytes on both sides first (most codes are ASCII): no double-byte character starts
+    // below 0x80, so the general loop below, which goes on from the first other byte, would have
+    // compared these the same way.
+    const std::size_t both = std::min({a.size(), b.size(), count});
+    for (; i < both; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if ((ca | cb) >= 0x80) {
+            break;
+        }
+        if (ca != cb) {
+            const unsigned char fa = Fold(a[i]);
+            const unsigned char fb = Fold(b[i]);
+            if (fa != fb) {
+                return fa < fb ? -1 : 1;
+            }
+        }
+    }
     while (i < count) {
         if (i == a.size() || i == b.size()) {
             return (i == a.size() ? 0 : 1) - (i == b.size() ? 0 : 1);
