@@ -77,9 +77,15 @@ int ReadStorableLines(KvlRichEdit& editor, std::vector<std::string>& lines) {
     return std::max(FirstUnstorableLine(editor), 1);
 }
 
-int ShowFormulaLineFault(int line) {
-    ShowCodedMessage(kMsgNone, kMessageError, Gb("第(%03d)行-公式行错").c_str(), line);
+// The caret goes to the line at fault, so that the person sees what the message names.
+int ShowLineFault(KvlRichEdit& editor, int line) {
+    editor.SetCurrentLine(line - 1);
     return line;
+}
+
+int ShowFormulaLineFault(KvlRichEdit& editor, int line) {
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("第(%03d)行-公式行错").c_str(), line);
+    return ShowLineFault(editor, line);
 }
 
 }  // namespace
@@ -107,7 +113,7 @@ void CodeFormulaPage::LoadAuditFormulas() {
 
 int CodeFormulaPage::CompileAuditFormulas(bool saving) {
     std::vector<std::string> lines;
-    if (const int bad = ReadStorableLines(editor_, lines); bad != 0) return bad;
+    if (const int bad = ReadStorableLines(editor_, lines); bad != 0) return ShowLineFault(editor_, bad);
     const EditorFormulas read = ReadFormulas(lines);
 
     cffx compiler;
@@ -128,7 +134,7 @@ int CodeFormulaPage::CompileAuditFormulas(bool saving) {
         ShowDiskFault();
         return kAuditFormulasWriteFailed;
     }
-    if (failing > 0) return ShowFormulaLineFault(read.FirstLines[static_cast<std::size_t>(failing - 1)]);
+    if (failing > 0) return ShowFormulaLineFault(editor_, read.FirstLines[static_cast<std::size_t>(failing - 1)]);
     return 0;
 }
 

@@ -20,13 +20,15 @@ public:
 
     // Empties the editor and fills it from DMJG.RLT (a missing file: empty), caret at 1/1. While
     // it fills, Loading() is true and the form counts no edit. Lines are read whole, whatever
-    // their length; a last formula short of lines takes the missing ones as empty.
+    // their length; a last formula short of lines takes the missing ones as empty. A file that
+    // cannot be read is reported and loads as an empty editor.
     void LoadAuditFormulas();
     bool Loading() const { return loading_; }
     // Compiles the editor's formulas; when `saving`, writes DMJGJG.RLT and DMJG.RLT together
     // (both replaced only when both were written). 0, or the editor line (from 1) where the
     // failing formula begins, after "第(%03d)行-公式行错"; -1 when a write failed (old files kept).
     // A line holding a character that cannot be stored is refused the same way, by its number.
+    // The caret is put on the line at fault.
     int CompileAuditFormulas(bool saving);
     // `toBlock`: the formulas as text to TEMP\LSWJ ("//SHGS.$$$" first) for 写文件; otherwise
     // the same as compiling with saving. False on a failed write (after the message) or, for the

@@ -130,6 +130,15 @@ TEST_F(CodeFormulaPageTest, ADamagedSourceLoadsAsTextAndCompilesToAFault) {
     dialogs.Answer(ui::mrOk);
     EXPECT_GT(page.CompileAuditFormulas(false), 0);
     EXPECT_EQ(ParaFiles(), (std::set<std::string>{"DMJG.QVF", "DMJG.RLT"}));
+
+    // One that cannot be read at all is reported, and the editor is empty.
+    std::filesystem::remove(machine.Host(Para("DMJG.RLT")));
+    std::filesystem::create_directory(machine.Host(Para("DMJG.RLT")));
+    dialogs.Answer(ui::mrOk);
+    page.LoadAuditFormulas();
+    EXPECT_EQ(EditorText(), Lines{""});
+    ASSERT_EQ(dialogs.Messages().size(), 2U);
+    EXPECT_EQ(Utf8(dialogs.Messages()[1].Trimmed()), "(C:\\T.QF3\\PARA\\DMJG.RLT)文件的结构不对");
 }
 
 TEST_F(CodeFormulaPageTest, SavingWritesTheSourceAndTheRulesOfTheFormulasNotSetAside) {
@@ -168,7 +177,9 @@ TEST_F(CodeFormulaPageTest, AFormulaThatDoesNotCompileIsNamedByTheLineWhereItBeg
         for (const bool saving : {true, false}) {
             editor.SetGbLines(c.text);
             dialogs.Answer(ui::mrOk);
+            editor.SetCurrentLine(0);
             EXPECT_EQ(page.CompileAuditFormulas(saving), c.line) << c.text[1];
+            EXPECT_EQ(editor.GetCurrentLine(), c.line - 1) << "the caret on the line named";
             ExpectOldPair();
         }
     }
@@ -204,6 +215,7 @@ TEST_F(CodeFormulaPageTest, ALineThatCannotBeStoredIsRefusedAndPrintedWithAMark)
     EXPECT_EQ(page.CompileAuditFormulas(true), 2);
     ExpectOldPair();
     EXPECT_THAT(Said(), ElementsAre("文本中有不能存储的字符"));
+    EXPECT_EQ(editor.GetCurrentLine(), 1);
     EXPECT_EQ(page.Lines(), (Lines{"Z1<>\"\"", "Z2<>'?'"}));
 }
 
