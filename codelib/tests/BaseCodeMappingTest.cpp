@@ -5,6 +5,7 @@
 #include "codelib/BaseCodeMapping.h"
 
 #include <filesystem>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
@@ -202,6 +204,37 @@ TEST_F(BaseCodeLibraryTest, AFailedWriteKeepsTheOldLibrary) {
     EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间", "硬盘错误/硬盘没有空间", "硬盘错误/硬盘没有空间"));
     for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().CodeFolder))) {
         EXPECT_EQ(entry.path().filename(), "QY.04C") << "no work file left behind";
+    }
+}
+
+TEST_F(BaseCodeLibraryTest, DamagedSourcesAreConvertedWholeOrRefusedWithNothingWritten) {
+    std::vector<test::CodeUnit> units;
+    for (int i = 0; i < 40; ++i) units.push_back({std::to_string(410100 + i), Gb("厂") + std::to_string(i), "0" + std::to_string(i % 10)});
+    Source("QY.03C", units);
+    const std::string valid = machine.ReadFile(otherCode + "QY.03C");
+    std::mt19937 random(2112);
+    int done = 0;
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        machine.WriteFile(otherCode + "QY.03C", test::DamagedCopy(valid, 96 + 3 * 32, random));
+        const BaseCodeConversion result = Convert("QY.03C", {1, -2, 1, 3});
+        EXPECT_EQ(Context().CodeFolder, std::string(test::kUnitTaskCode));
+        if (result == BaseCodeConversion::Done) {
+            ++done;
+            r_open damaged("QY.03C", otherCode, kAccessRead);
+            EXPECT_EQ(test::ReadCodeLibrary("QY.04C").size(), static_cast<std::size_t>(damaged.RecordCount()))
+                << "every unit the source holds, none made up";
+            ASSERT_EQ(std::filesystem::remove(machine.Host(Context().CodeFolder + "QY.04C")), true);
+        } else {
+            ++refused;
+            EXPECT_FALSE(Exists("QY.04C"));
+        }
+    }
+    EXPECT_GT(done, 0) << "the loop reaches the conversion";
+    EXPECT_GT(refused, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().CodeFolder))) {
+        ADD_FAILURE() << "left behind: " << entry.path().filename();
     }
 }
 

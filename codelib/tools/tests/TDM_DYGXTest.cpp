@@ -8,11 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QLabel>
 
 #include "codelib/tests/CodeLibraryBuilder.h"
 #include "codelib/tools/TDM_DYGX.h"
 #include "codelib/tools/TDM_SH.h"  // RegisterCodeLibraryTools
+#include "controls/grid/TKvlInplaceEdit.h"
 #include "controls/grid/TKvlStringGrid.h"
 #include "controls/lists/TKvlAutoStringGrid.h"
 #include "controls/lists/TMyStringGrid.h"
@@ -109,7 +111,17 @@ TEST_F(TDM_DYGXTest, LibrariesOfLastYearAreConvertedFromTheMainWindowsEntry) {
         EXPECT_EQ(Utf8(Sources(f).GetCells(1, 2)), "简码[4位]");
         EXPECT_EQ(Mappings(f).Col(), 2);
 
-        Type(f, {"1", "1-", "2"});
+        // Typed as a person does: each Enter moves down the mapping column.
+        Mappings(f).SetRow(1);
+        Mappings(f).setFocus();
+        for (const char* typed : {"1", "1-", "2"}) {
+            Mappings(f).ShowEditorChar(typed);
+            ASSERT_NE(Mappings(f).InplaceEditor(), nullptr);
+            qv::test::SendKey(*Mappings(f).InplaceEditor(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(Mappings(f).Row(), 4);
+        EXPECT_EQ(Mappings(f).Col(), 2);
         Mappings(f).SetRow(4);
         Sources(f).SetRow(3);
         f.LY_DMJGClick();
@@ -186,6 +198,36 @@ TEST_F(TDM_DYGXTest, TheContextIsBackAfterAPickThatChoseNothing) {
     EXPECT_THAT(dialogs.Forms(), ElementsAre("TDM_DYGX", "TPICK_DB"));
     EXPECT_FALSE(Exists("QY.04C"));
     ExpectCurrentFolders();
+}
+
+// A seam whose file picker fails as a broken form would.
+class FailingPicker : public qv::test::ScriptedDialogs {
+public:
+    int RunForm(TForm& form) override {
+        if (form.ClassName() == "TPICK_DB") throw std::runtime_error("picker failed");
+        return ScriptedDialogs::RunForm(form);
+    }
+};
+
+TEST_F(TDM_DYGXTest, TheContextIsBackWhenThePickerFails) {
+    Source("QY.03C", {{"410101", "4101", Gb("甲厂")}});
+    FailingPicker failing;
+    auto form = qv::ui::NewForm<TDM_DYGX>();
+    bool thrown = false;
+    failing.OnForm("TDM_DYGX", [&](TForm& f) {
+        Type(f, {"1"});
+        try {
+            form->OKClick();
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        ExpectCurrentFolders();
+        qv::test::SendKey(Mappings(f), Qt::Key_Escape);  // Esc closes the form
+    });
+    form->Execute(other);
+    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Exists("QY.04C"));
 }
 
 TEST_F(TDM_DYGXTest, ASourceLibraryOfAnotherLayoutIsRefused) {
