@@ -17,6 +17,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 
+#include "codelib/CodeAuditFiles.h"
 #include "codelib/CodeMeaningFile.h"
 #include "codelib/CodeStructureFile.h"
 #include "codelib/PrintLayoutItem.h"
@@ -27,6 +28,8 @@
 #include "controls/richedit/KvlRichEdit.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/find/TKvlFind.h"
+#include "core/find/TKvlReplace.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
@@ -485,6 +488,7 @@ TEST_F(TFHB_DMDYTest, TheBlankUnitSheetWaitsForTheStructureOnlyWithoutASheetForm
 TEST_F(TFHB_DMDYTest, TheDefinitionIsPrintedAsThePagesHoldIt) {
     ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("企业代码表", 0, 'T', 0),
                                                  qv::test::LayoutItem("户号", 1, 'C', 10, "Z1")}));
+    ASSERT_TRUE(qv::CodeAuditFormulaFile::Write({{"Z1<>\"\"", Gb("代码为空"), ""}}));
     const std::filesystem::path pdf = machine.Root() / "definition.pdf";
     QPrinter& printer = qv::print::SharedPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -501,7 +505,7 @@ TEST_F(TFHB_DMDYTest, TheDefinitionIsPrintedAsThePagesHoldIt) {
         f.Close();
     });
     const std::string all = qv::test::PdfText(pdf);
-    for (const char* text : {"分户代码参数", "企业名称", "类型", "户号", "企业代码表"}) {
+    for (const char* text : {"分户代码参数", "企业名称", "类型", "户号", "企业代码表", "Z1<>\"\"", "代码为空"}) {
         EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
     }
     EXPECT_EQ(Utf8(SavedStructure()[1].Name), "名称") << "printing saves nothing";
@@ -654,6 +658,63 @@ TEST_F(TFHB_DMDYTest, DamagedDefinitionFilesLoadAndShow) {
         form->ShowUnitPrintFormat();
         std::ofstream(machine.Host(Para(names[k])), std::ios::binary | std::ios::trunc) << valid[k];
     }
+}
+
+TEST_F(TFHB_DMDYTest, AFailingSecondFormulaLeavesTheCompiledRulesAsTheyWere) {
+    ASSERT_TRUE(qv::CompiledCodeAuditFile::Write({{"old", "Z1<>\"\"", ""}}));
+    const std::string compiled = machine.ReadFile(Para("DMJGJG.RLT"));
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kFormulaPage);
+        auto& box = Find<qv::KvlRichEdit>(f, "GsBox");
+        EXPECT_FALSE(box.isReadOnly());
+        EXPECT_FALSE(f.EditState().AnyModified()) << "loading is no edit";
+        box.setPlainText("Z1<>\"\"\n2:MSG\nZ9=\"A\"");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kFormulaPage);
+        EXPECT_EQ(PanelText(f), "允许编辑");
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kFormulaPage);
+        EXPECT_FALSE(Exists("LSGS"));
+        EXPECT_EQ(machine.ReadFile(Para("DMJGJG.RLT")), compiled);
+        EXPECT_FALSE(Exists("DMJG.RLT"));
+        ChooseTab(f, TFHB_DMDY::kCodeFormatPage);
+        EXPECT_EQ(PanelText(f), "审核公式正在修改,不能编辑!");
+        ChooseTab(f, TFHB_DMDY::kFormulaPage);
+        box.setPlainText("Z1<>\"\"\n2:MSG\nZ3<>\"\"");
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "第(003)行-公式行错", "审核公式被修改,存盘吗?"));
+    EXPECT_NE(machine.ReadFile(Para("DMJGJG.RLT")), compiled);
+    EXPECT_TRUE(Exists("DMJG.RLT"));
+    EXPECT_FALSE(Exists("LSGS"));
+}
+
+TEST_F(TFHB_DMDYTest, OnALockedFormulaPageReplaceDoesNothingAndFindStillFinds) {
+    ASSERT_TRUE(qv::CodeAuditFormulaFile::Write({{"Z1<>\"\"", "", ""}}));
+    auto find = qv::ui::NewForm<qv::TKvlFind>();
+    auto replace = qv::ui::NewForm<qv::TKvlReplace>();
+    qv::KvlFind = find.get();
+    qv::KvlReplace = replace.get();
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 1, "户号");
+        ChooseTab(f, TFHB_DMDY::kFormulaPage);
+        auto& box = Find<qv::KvlRichEdit>(f, "GsBox");
+        EXPECT_TRUE(box.isReadOnly());
+        f.Replace1Click();  // no dialog while locked
+        dialogs.OnForm("TKvlFind", [](TForm& r) {
+            qv::test::SetText(r, "KvlFindText", "Z9");
+            Click(r, "Next");
+        });
+        dialogs.Answer(qv::ui::mrOk);
+        f.Find1Click();
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    qv::KvlFind = nullptr;
+    qv::KvlReplace = nullptr;
+    EXPECT_THAT(Said(), ElementsAre("已到达文件尾部,没有找到字符串'Z9'!", "代码结构被修改,存盘吗?"));
 }
 
 TEST_F(TFHB_DMDYTest, TheMainWindowsEntryOpensTheForm) {
