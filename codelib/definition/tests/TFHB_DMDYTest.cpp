@@ -33,6 +33,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
+#include "core/text/FormatText.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -715,6 +716,49 @@ TEST_F(TFHB_DMDYTest, OnALockedFormulaPageReplaceDoesNothingAndFindStillFinds) {
     qv::KvlFind = nullptr;
     qv::KvlReplace = nullptr;
     EXPECT_THAT(Said(), ElementsAre("已到达文件尾部,没有找到字符串'Z9'!", "代码结构被修改,存盘吗?"));
+}
+
+TEST_F(TFHB_DMDYTest, TheGridsScrollsAndRowCommandsOnTheMeaningsReachTheWholeList) {
+    std::vector<qv::CodeMeaningRecord> list;
+    for (int i = 1; i <= 60; ++i) list.push_back({qv::FormatText("%02d", i), qv::FormatText("M%d", i)});
+    ASSERT_EQ(qv::CodeMeaningFile::Write(3, list).Result, qv::CodeMeaningSave::Saved);
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kMeaningPage);
+        qv::ParaEditGrid& grid = Grid(f);
+        grid.SetTopRow(45);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.GetCells(1, 50), "50") << "the window refilled after the scroll";
+        grid.SetRow(50);
+        grid.MyClip(qv::clipInsertRow);
+        EXPECT_EQ(f.Meanings().Count(), 61);
+        EXPECT_EQ(f.EditState().Modified(), TFHB_DMDY::kMeaningPage);
+        EXPECT_TRUE(f.Meanings().List()[49].Code.empty());
+        EXPECT_EQ(f.Meanings().List()[50].Code, "50");
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("(Z3)的含义文字被修改,存盘吗?"));
+    EXPECT_EQ(qv::CodeMeaningFile::Read(3).Records.size(), 60U);
+}
+
+TEST_F(TFHB_DMDYTest, AMeaningFileBeyondTenThousandIsOnlyLookedAt) {
+    std::vector<qv::CodeMeaningRecord> list;
+    for (int i = 1; i <= qv::kMaxCodeMeanings + 1; ++i) list.push_back({qv::FormatText("%05d", i), "M"});
+    qv::test::WriteItemFile(qv::Context().ParaFolder, "DMJG.003", qv::kCodeMeaningLength, list);
+    const std::string before = machine.ReadFile(Para("DMJG.003"));
+    dialogs.Answer(qv::ui::mrOk);
+    Run([&](TFHB_DMDY& f) {
+        ChooseTab(f, TFHB_DMDY::kMeaningPage);
+        EXPECT_TRUE(f.ReadOnlyPage(TFHB_DMDY::kMeaningPage));
+        EXPECT_EQ(PanelText(f), "文件超过本页的容量,只能查看");
+        EXPECT_FALSE(Grid(f).Options().Contains(qv::goEditing));
+        Click(f, "Getfile");
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+    });
+    ASSERT_EQ(Said().size(), 2U);
+    EXPECT_EQ(Said()[1], "文件超过本页的容量,只能查看");
+    EXPECT_EQ(machine.ReadFile(Para("DMJG.003")), before);
 }
 
 TEST_F(TFHB_DMDYTest, TheMainWindowsEntryOpensTheForm) {
