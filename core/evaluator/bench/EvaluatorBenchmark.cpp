@@ -3,9 +3,11 @@
 // typical audit formulas: sums, comparisons, IF, ABS, ratios, a previous-period operand, and a test
 // on a code field. The evaluator runs them three ways: the decoded programs one record at a time
 // (as before formulas were bound), the bound formulas one record at a time, and the bound formulas
-// by blocks of records; a hand-written loop does the same arithmetic over the same blocks. All
-// look every enterprise up in the previous period's database (every fiftieth is not there); the
-// time of the formulas alone (without the reads and look-ups) is clocked apart.
+// by blocks of records (every record's result, or the checks as masks); a hand-written loop does
+// the same arithmetic over the same blocks. All look every enterprise up in the previous period's
+// database (every fiftieth is not there); the time of the formulas alone (without the reads and
+// look-ups) is clocked apart. The ratios at the end come from rounds that run every way in turn,
+// so that a change of the machine's load touches them all alike.
 // Run by hand:  qv_evaluator_bench  (the databases live in a temporary machine root made for
 // the run and removed after it).
 
@@ -148,142 +150,147 @@ void Count(benchmark::State& state) {
 }
 
 // The decoded programs, and the bound formulas, one record at a time.
-void BM_ByRecord(benchmark::State& state) {
+void PassByRecord(bool bind) {
     EvaluatorData& data = Bench();
-    const bool bind = state.range(0) != 0;
     const int last = static_cast<int>(data.fields.size());
-    for (auto _ : state) {
-        BdsQz bdsqz;
-        bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
-        std::vector<FormulaProgram> programs(data.audit->texts.size());
-        std::vector<BoundFormula> bound(programs.size());
-        for (std::size_t i = 0; i < programs.size(); ++i) {
-            programs[i].Decode(data.audit->texts[i], FormulaDialect::Record);
-            bdsqz.Bind(bound[i], programs[i], data.Length(), kFirstValue, last, data.fields);
-        }
-        FormulaResult result;
-        Pass(bind ? kBoundRecords : kPrograms, [&](std::span<const std::uint8_t> records, int count,
-                                                   Clock::duration& formulas, std::int64_t& pairs,
-                                                   std::int64_t& failures) {
-            for (int k = 0; k < count; ++k) {
-                const auto record = records.subspan(static_cast<std::size_t>(k) * data.Length(), data.Length());
-                bdsqz.FindEnterpriseRecord(record);
-                const auto begin = Clock::now();
-                for (std::size_t i = 0; i < programs.size(); ++i) {
-                    if (bind) {
-                        bdsqz.EvaluateFormula(bound[i], record, result, kLogicalMode);
-                    } else {
-                        bdsqz.EvaluateFormula(programs[i], record, result, kLogicalMode, kFirstValue, last,
-                                              data.fields);
-                    }
-                    failures += result.Integer == 0;
-                }
-                formulas += Clock::now() - begin;
-                ++pairs;
-            }
-        });
+    BdsQz bdsqz;
+    bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
+    std::vector<FormulaProgram> programs(data.audit->texts.size());
+    std::vector<BoundFormula> bound(programs.size());
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        programs[i].Decode(data.audit->texts[i], FormulaDialect::Record);
+        bdsqz.Bind(bound[i], programs[i], data.Length(), kFirstValue, last, data.fields);
     }
-    Count(state);
+    FormulaResult result;
+    Pass(bind ? kBoundRecords : kPrograms, [&](std::span<const std::uint8_t> records, int count,
+                                               Clock::duration& formulas, std::int64_t& pairs,
+                                               std::int64_t& failures) {
+        for (int k = 0; k < count; ++k) {
+            const auto record = records.subspan(static_cast<std::size_t>(k) * data.Length(), data.Length());
+            bdsqz.FindEnterpriseRecord(record);
+            const auto begin = Clock::now();
+            for (std::size_t i = 0; i < programs.size(); ++i) {
+                if (bind) {
+                    bdsqz.EvaluateFormula(bound[i], record, result, kLogicalMode);
+                } else {
+                    bdsqz.EvaluateFormula(programs[i], record, result, kLogicalMode, kFirstValue, last,
+                                          data.fields);
+                }
+                failures += result.Integer == 0;
+            }
+            formulas += Clock::now() - begin;
+            ++pairs;
+        }
+    });
 }
 
 // The bound formulas by blocks of records: every record's result (EvaluateBlock), or the checks
 // as masks (CheckBlock).
-void BM_ByBlock(benchmark::State& state) {
+void PassByBlock(bool checks) {
     EvaluatorData& data = Bench();
-    const bool checks = state.range(0) != 0;
     const int last = static_cast<int>(data.fields.size());
-    for (auto _ : state) {
-        BdsQz bdsqz;
-        bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
-        std::vector<BoundFormula> bound(data.audit->texts.size());
-        for (std::size_t i = 0; i < bound.size(); ++i) {
-            FormulaProgram program;
-            program.Decode(data.audit->texts[i], FormulaDialect::Record);
-            bdsqz.Bind(bound[i], program, data.Length(), kFirstValue, last, data.fields);
-        }
-        FormulaResult results[kBlockLanes];
-        int kinds[kBlockLanes];
-        Pass(checks ? kBoundChecks : kBoundBlocks, [&](std::span<const std::uint8_t> records, int count,
-                                                       Clock::duration& formulas, std::int64_t& pairs,
-                                                       std::int64_t& failures) {
-            for (int at = 0; at < count;) {
-                const int taken =
-                    bdsqz.PrepareBlock(records.subspan(static_cast<std::size_t>(at) * data.Length()), data.Length(),
-                                       data.fields);
-                const auto begin = Clock::now();
-                if (checks) {
-                    const std::uint64_t all = taken >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << taken) - 1;
-                    for (const BoundFormula& formula : bound) {
-                        failures += __builtin_popcountll(all & ~bdsqz.CheckBlock(formula).Holds);
-                    }
-                } else {
-                    for (const BoundFormula& formula : bound) {
-                        bdsqz.EvaluateBlock(formula, results, kinds, kLogicalMode);
-                        for (int k = 0; k < taken; ++k) failures += results[k].Integer == 0;
-                    }
-                }
-                formulas += Clock::now() - begin;
-                ++pairs;
-                at += taken;
-            }
-        });
+    BdsQz bdsqz;
+    bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
+    std::vector<BoundFormula> bound(data.audit->texts.size());
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        FormulaProgram program;
+        program.Decode(data.audit->texts[i], FormulaDialect::Record);
+        bdsqz.Bind(bound[i], program, data.Length(), kFirstValue, last, data.fields);
     }
-    Count(state);
+    FormulaResult results[kBlockLanes];
+    int kinds[kBlockLanes];
+    Pass(checks ? kBoundChecks : kBoundBlocks, [&](std::span<const std::uint8_t> records, int count,
+                                                   Clock::duration& formulas, std::int64_t& pairs,
+                                                   std::int64_t& failures) {
+        for (int at = 0; at < count;) {
+            const int taken =
+                bdsqz.PrepareBlock(records.subspan(static_cast<std::size_t>(at) * data.Length()), data.Length(),
+                                   data.fields);
+            const auto begin = Clock::now();
+            if (checks) {
+                const std::uint64_t all = taken >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << taken) - 1;
+                for (const BoundFormula& formula : bound) {
+                    failures += __builtin_popcountll(all & ~bdsqz.CheckBlock(formula).Holds);
+                }
+            } else {
+                for (const BoundFormula& formula : bound) {
+                    bdsqz.EvaluateBlock(formula, results, kinds, kLogicalMode);
+                    for (int k = 0; k < taken; ++k) failures += results[k].Integer == 0;
+                }
+            }
+            formulas += Clock::now() - begin;
+            ++pairs;
+            at += taken;
+        }
+    });
 }
 
 // The hand-written audit: the same formulas as C++ over the same records.
-void BM_HandWritten(benchmark::State& state) {
+void PassHandWritten() {
     EvaluatorData& data = Bench();
     const Audit& audit = *data.audit;
     const std::vector<FieldDescriptor>& fields = data.fields;
-    for (auto _ : state) {
-        BdsQz bdsqz;
-        bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
-        Pass(kHandWritten, [&](std::span<const std::uint8_t> records, int count, Clock::duration& formulas,
-                               std::int64_t& pairs, std::int64_t& failures) {
-            for (int k = 0; k < count; ++k) {
-                const auto bytes = records.subspan(static_cast<std::size_t>(k) * data.Length(), data.Length());
-                const std::uint8_t* record = bytes.data();
-                bdsqz.FindEnterpriseRecord(bytes);
-                const auto begin = Clock::now();
-                const std::uint8_t* previous = bdsqz.Found() ? bdsqz.PreviousRecord().data() : nullptr;
-                auto value = [&](const std::uint8_t* at, int n) {
-                    const FieldDescriptor& field = fields[static_cast<std::size_t>(kCodeFields + n - 1)];
-                    const std::uint8_t* p = at + field.First - 1;
-                    return field.Type == kFieldScaled32 ? le::GetInt32(p) / 100.0 : le::GetDouble(p);
-                };
-                auto v = [&](int n) { return value(record, n); };
-                for (const Check& s : audit.sums) {
-                    failures += !(std::fabs(v(s.d) - (v(s.a) + v(s.b) + v(s.c))) < 0.005);
-                }
-                for (const Check& c : audit.comparisons) {
-                    failures += !(v(c.a) >= v(c.b));
-                }
-                for (const Check& f : audit.conditions) {
-                    failures += !(v(f.a) > 0 ? v(f.b) > 0 : std::fabs(v(f.b)) < 0.005);
-                }
-                for (const Check& d : audit.differences) {
-                    failures += !(std::fabs(v(d.a) - v(d.b)) <= 50000);
-                }
-                for (const Check& p : audit.previous) {
-                    failures += !(v(p.a) >= (previous != nullptr ? value(previous, p.a) : 0.0) * 0.5);
-                }
-                for (const Check& r : audit.ratios) {
-                    const double divisor = v(r.b);
-                    const double ratio = std::fabs(divisor) < 0.00005 ? 0.0 : v(r.a) / divisor;
-                    failures += !(ratio < 2 && v(r.c) >= 0);
-                }
-                std::string_view region;
-                RecordText(bytes, fields[1].First, fields[1].Last, region);
-                const bool other = CompareNoCase(region.substr(0, 2), "33") != 0;
-                for (const Check& z : audit.codes) {
-                    failures += !(other || v(z.a) >= 0);
-                }
-                formulas += Clock::now() - begin;
-                ++pairs;
+    BdsQz bdsqz;
+    bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
+    Pass(kHandWritten, [&](std::span<const std::uint8_t> records, int count, Clock::duration& formulas,
+                           std::int64_t& pairs, std::int64_t& failures) {
+        for (int k = 0; k < count; ++k) {
+            const auto bytes = records.subspan(static_cast<std::size_t>(k) * data.Length(), data.Length());
+            const std::uint8_t* record = bytes.data();
+            bdsqz.FindEnterpriseRecord(bytes);
+            const auto begin = Clock::now();
+            const std::uint8_t* previous = bdsqz.Found() ? bdsqz.PreviousRecord().data() : nullptr;
+            auto value = [&](const std::uint8_t* at, int n) {
+                const FieldDescriptor& field = fields[static_cast<std::size_t>(kCodeFields + n - 1)];
+                const std::uint8_t* p = at + field.First - 1;
+                return field.Type == kFieldScaled32 ? le::GetInt32(p) / 100.0 : le::GetDouble(p);
+            };
+            auto v = [&](int n) { return value(record, n); };
+            for (const Check& s : audit.sums) {
+                failures += !(std::fabs(v(s.d) - (v(s.a) + v(s.b) + v(s.c))) < 0.005);
             }
-        });
-    }
+            for (const Check& c : audit.comparisons) {
+                failures += !(v(c.a) >= v(c.b));
+            }
+            for (const Check& f : audit.conditions) {
+                failures += !(v(f.a) > 0 ? v(f.b) > 0 : std::fabs(v(f.b)) < 0.005);
+            }
+            for (const Check& d : audit.differences) {
+                failures += !(std::fabs(v(d.a) - v(d.b)) <= 50000);
+            }
+            for (const Check& p : audit.previous) {
+                failures += !(v(p.a) >= (previous != nullptr ? value(previous, p.a) : 0.0) * 0.5);
+            }
+            for (const Check& r : audit.ratios) {
+                const double divisor = v(r.b);
+                const double ratio = std::fabs(divisor) < 0.00005 ? 0.0 : v(r.a) / divisor;
+                failures += !(ratio < 2 && v(r.c) >= 0);
+            }
+            std::string_view region;
+            RecordText(bytes, fields[1].First, fields[1].Last, region);
+            const bool other = CompareNoCase(region.substr(0, 2), "33") != 0;
+            for (const Check& z : audit.codes) {
+                failures += !(other || v(z.a) >= 0);
+            }
+            formulas += Clock::now() - begin;
+            ++pairs;
+        }
+    });
+}
+
+// Each benchmark runs passes of one way, and keeps its best pass.
+void BM_ByRecord(benchmark::State& state) {
+    for (auto _ : state) PassByRecord(state.range(0) != 0);
+    Count(state);
+}
+
+void BM_ByBlock(benchmark::State& state) {
+    for (auto _ : state) PassByBlock(state.range(0) != 0);
+    Count(state);
+}
+
+void BM_HandWritten(benchmark::State& state) {
+    for (auto _ : state) PassHandWritten();
     Count(state);
 }
 
@@ -301,16 +308,33 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using namespace qv;
-    const Figures& hand = gFigures[kHandWritten];
-    if (hand.Whole <= 0) {
+    if (gFigures[kHandWritten].Whole <= 0) {
         return 0;
     }
+    // The machine is shared: its load changes between the benchmarks above, which run one after
+    // the other. The ratios come from rounds that run one pass of every way that ran, in turn,
+    // keeping each way's best pass.
+    constexpr int kRounds = 10;
+    bool ran[kWays];
+    for (int way = 0; way < kWays; ++way) {
+        ran[way] = gFigures[way].Whole > 0;
+        gFigures[way] = Figures{};
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        if (ran[kPrograms]) PassByRecord(false);
+        if (ran[kBoundRecords]) PassByRecord(true);
+        if (ran[kBoundBlocks]) PassByBlock(false);
+        if (ran[kBoundChecks]) PassByBlock(true);
+        PassHandWritten();
+    }
+    const Figures& hand = gFigures[kHandWritten];
     // The formulas alone were clocked around each record or block: take the clock's own time out.
     const double pair = ClockPairSeconds();
     const auto alone = [&](const Figures& figures) { return figures.Formulas - figures.ClockPairs * pair; };
     const double work = static_cast<double>(kEnterprises) * kEvaluatorFormulas;
-    std::printf("\nrecords x formulas per second (best pass, %d x %d), and the ratio to hand-written:\n",
-                kEnterprises, kEvaluatorFormulas);
+    std::printf("\nrecords x formulas per second (best of %d rounds of every way in turn, %d x %d), and the ratio "
+                "to hand-written:\n",
+                kRounds, kEnterprises, kEvaluatorFormulas);
     std::printf("  %-30s %14s %7s %14s %7s  %s\n", "", "whole pass", "ratio", "formulas alone", "ratio",
                 "failed checks");
     for (int way = 0; way < kWays; ++way) {
