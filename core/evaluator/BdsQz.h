@@ -8,10 +8,11 @@
 // Every entry takes the compiled text, or a FormulaProgram decoded from it once per run (the
 // form for runs over many records: nothing is parsed or allocated per record). A run over a
 // database binds its programs to the database's layout once (Bind) and evaluates the bound
-// formulas record by record or, fastest, by blocks of records (PrepareBlock, EvaluateBlock), with
-// the same results. Indices that
-// the text names are checked against the record, the cells and the rows before anything is read
-// or written: a bad text is a failed evaluation (kResultNone), never an overrun.
+// formulas record by record or, fastest, by blocks of records (PrepareBlock, then EvaluateBlock
+// for every record's result or CheckBlock for an audit's checks as masks), with the same
+// results. Indices that the text names are checked against the record, the cells and the rows
+// before anything is read or written: a bad text is a failed evaluation (kResultNone), never an
+// overrun.
 //
 // A period-qualified [#n] reads the same enterprise's record in the database of the period it
 // names ("03" period 3, "-2" two periods back, "00" the previous one, "MM" the current one):
