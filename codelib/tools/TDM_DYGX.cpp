@@ -105,6 +105,8 @@ void TDM_DYGX::FormCreate() {
 }
 
 void TDM_DYGX::FormShow() {
+    DQ_DMJG->SetAlignCol(0, qv::myCenter);
+    LY_DMJG->SetAlignCol(0, qv::myCenter);
     DQ_DMJG->SetAlignCol(1, qv::myLeft);
     LY_DMJG->SetAlignCol(1, qv::myLeft);
     DQ_DMJG->SetEditCol(1, false);
