@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/clipfiles/ParaClipFile.h"
+#include "core/headerlayout/CaptionLines.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 
@@ -47,6 +48,23 @@ bool CodeLibraryLayout::BeginsWith(std::span<const FieldDescriptor> fields) cons
         if (fields[i].Width != Fields[i].Width || fields[i].First != Positions[i] + 1) return false;
     }
     return true;
+}
+
+CodeColumns CodeColumnsOf(const CodeLibraryLayout& layout) {
+    CodeColumns columns;
+    for (const CodeStructureRecord& field : layout.Fields) {
+        if (static_cast<int>(field.Name.size()) > field.Width) columns.TwoLines = true;
+    }
+    for (const CodeStructureRecord& field : layout.Fields) {
+        CodeColumn& column = columns.Columns.emplace_back();
+        int w = (static_cast<int>(field.Name.size()) + 1) / 2;
+        if (w % 2 != 0) ++w;
+        if (field.Width >= w) w = field.Width + (field.Width % 2);
+        column.Chars = w;
+        SplitCaptionLines(field.Name, column.Caption, columns.TwoLines ? 2 : 1, w);
+        column.Centred = field.Width == field.EnumerableDigits;
+    }
+    return columns;
 }
 
 std::string CodeFieldText(const std::uint8_t* record, int position, int width) {

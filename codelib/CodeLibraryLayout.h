@@ -41,6 +41,19 @@ struct CodeLibraryLayout {
     bool BeginsWith(std::span<const FieldDescriptor> fields) const;
 };
 
+// How a grid shows the code fields, one column each (the code editor, the merge form).
+struct CodeColumn {
+    int Chars = 0;        // the width in character units: half the name's length or the field's
+                          // width, whichever is larger, raised to even
+    std::string Caption;  // the name in one line, or two of Chars bytes (GB2312, "\r" between)
+    bool Centred = false; // the field is as wide as its enumerable digits
+};
+struct CodeColumns {
+    std::vector<CodeColumn> Columns;
+    bool TwoLines = false;  // some name is longer than its field: every caption takes two lines
+};
+CodeColumns CodeColumnsOf(const CodeLibraryLayout& layout);
+
 // The text of the field at `position` (from 0) of `width`: up to its terminator, at most width
 // bytes.
 std::string CodeFieldText(const std::uint8_t* record, int position, int width);

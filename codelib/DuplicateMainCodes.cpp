@@ -20,16 +20,6 @@ constexpr int kBlockBytes = 256 * 1024;
 
 }  // namespace
 
-bool SameMainCode(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (text::UpperAscii(static_cast<std::uint8_t>(a[i])) != text::UpperAscii(static_cast<std::uint8_t>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view folder, int mainWidth, bool sortFirst,
                                      Progress& progress, std::string_view gbProgressText) {
     DuplicateCheck check;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tables/dbmanage/MainCodes.h"
+
 namespace qv {
 
 class Progress;
@@ -26,8 +28,5 @@ struct DuplicateCheck {
 // read, or the sort failed.
 DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view folder, int mainWidth, bool sortFirst,
                                      Progress& progress, std::string_view gbProgressText);
-
-// Two main codes equal without regard to ASCII letter case (GB2312 bytes compare as bytes).
-bool SameMainCode(std::string_view a, std::string_view b);
 
 }  // namespace qv

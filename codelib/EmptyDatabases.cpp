@@ -10,10 +10,10 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/helpers/TypedFileName.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
-#include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 #include "tables/dbmanage/MainCodes.h"
 #include "tables/dbmanage/MergeWork.h"
@@ -33,12 +33,6 @@ void SayError(const std::string& text) { ShowCodedMessage(kMsgNone, kMessageErro
 
 std::string TargetOf(std::string_view stem) {
     return text::UpperCase(stem) + "." + CurrentYearDigits() + PeriodLetter();
-}
-
-bool NameAllowed(const std::string& target) {
-    if (files::IsSafeOutsideName(target)) return true;
-    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)指定错,没有存盘").c_str(), target.c_str());
-    return false;
 }
 
 }  // namespace
@@ -77,7 +71,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
         digits = static_cast<std::size_t>(n);
     } else {
         const std::string target = TargetOf(typed);
-        if (!NameAllowed(target) || !MayReplaceDatabase(target)) return 0;
+        if (!OutputNameAllowed(target) || !MayReplaceDatabase(target)) return 0;
     }
 
     const std::int32_t units = library.RecordCount();
@@ -111,7 +105,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
                 started = true;
                 prefix = stem;
                 const std::string target = TargetOf(stem);
-                if (!NameAllowed(target)) return 0;  // the writers go, and their work files with them
+                if (!OutputNameAllowed(target)) return 0;  // the writers go, and their work files with them
                 skipping = !MayReplaceDatabase(target);
                 if (skipping && first) return 0;
                 if (!skipping) {

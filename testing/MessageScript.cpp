@@ -42,6 +42,12 @@ std::vector<std::string> MessageScript::TextsUtf8() const {
     return texts;
 }
 
+std::vector<std::string> MessageScript::TrimmedTextsUtf8() const {
+    std::vector<std::string> texts;
+    for (const auto& message : shown_) texts.push_back(Utf8(message.Trimmed()));
+    return texts;
+}
+
 int MessageScript::Run(const ui::MessageSpec& message) {
     int result = ClosedAnswer(message.buttons);
     if (answers_.empty() && acceptNotices_ && message.buttons == ui::MessageButtons::Ok) {

@@ -47,6 +47,8 @@ public:
     void Clear() { shown_.clear(); }
     // The texts shown, in UTF-8, for readable assertions.
     std::vector<std::string> TextsUtf8() const;
+    // The same without the padding blanks (ShownMessage::Trimmed).
+    std::vector<std::string> TrimmedTextsUtf8() const;
 
 private:
     int Run(const ui::MessageSpec& message);

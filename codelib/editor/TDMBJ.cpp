@@ -16,7 +16,6 @@
 #include "controls/lists/DirectionArrow.h"
 #include "core/context/TaskContext.h"
 #include "core/clipfiles/ParaClipFile.h"
-#include "core/headerlayout/CaptionLines.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -166,30 +165,23 @@ void TDMBJ::LayoutColumns() {
     const int n = layout_.Count();
     SzTable->SetColCount(n + 1);
     const int u = SzTable->Canvas().TextWidth("A") + 1;
-    bool twoLines = false;
-    for (const qv::CodeStructureRecord& field : layout_.Fields) {
-        if (static_cast<int>(field.Name.size()) > field.Width) twoLines = true;
-    }
-    SzTable->SetCells(0, 0, twoLines ? Gb("序号") + "\r" : Gb("序号"));
-    if (twoLines) SzTable->SetRowHeights(0, 2 * (SzTable->DefaultRowHeight() + SzTable->GridLineWidth()) - 1);
+    const qv::CodeColumns columns = qv::CodeColumnsOf(layout_);
+    SzTable->SetCells(0, 0, columns.TwoLines ? Gb("序号") + "\r" : Gb("序号"));
+    if (columns.TwoLines) SzTable->SetRowHeights(0, 2 * (SzTable->DefaultRowHeight() + SzTable->GridLineWidth()) - 1);
     SzTable->SetAlignCol(0, qv::myCenter);
     SzTable->SetColWidths(0, 7 * u);
     positions_.assign(1, 0);
     widths_.assign(1, 0);
     for (int i = 0; i < n; ++i) {
-        const qv::CodeStructureRecord& field = layout_.Fields[static_cast<std::size_t>(i)];
+        const qv::CodeColumn& column = columns.Columns[static_cast<std::size_t>(i)];
+        const int width = std::max<int>(layout_.Width(i), 0);
         const int col = i + 1;
-        SzTable->SetAlignCol(col, field.Width == field.EnumerableDigits ? qv::myCenter : qv::myLeft);
-        int w = (static_cast<int>(field.Name.size()) + 1) / 2;
-        if (w % 2 != 0) ++w;
-        if (field.Width >= w) w = field.Width + (field.Width % 2);
-        SzTable->SetColWidths(col, w * u);
-        std::string caption;
-        qv::SplitCaptionLines(field.Name, caption, twoLines ? 2 : 1, w);
-        SzTable->SetCells(col, 0, caption);
-        SzTable->SetColMaxLen(col, std::max<int>(field.Width, 0));
+        SzTable->SetAlignCol(col, column.Centred ? qv::myCenter : qv::myLeft);
+        SzTable->SetColWidths(col, column.Chars * u);
+        SzTable->SetCells(col, 0, column.Caption);
+        SzTable->SetColMaxLen(col, width);
         positions_.push_back(layout_.Positions[static_cast<std::size_t>(i)]);
-        widths_.push_back(std::max<int>(field.Width, 0));
+        widths_.push_back(width);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/helpers/TypedFileName.h"
 
 #include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 
@@ -18,6 +19,12 @@ std::optional<TypedFilePlace> PlaceOfTypedName(std::string_view typed, std::stri
     name += text::UpperCase(extension);
     if (!files::IsSafeOutsideName(name)) return std::nullopt;
     return TypedFilePlace{folder, name};
+}
+
+bool OutputNameAllowed(const std::string& gbTarget) {
+    if (files::IsSafeOutsideName(gbTarget)) return true;
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)指定错,没有存盘").c_str(), gbTarget.c_str());
+    return false;
 }
 
 }  // namespace qv

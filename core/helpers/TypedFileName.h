@@ -18,4 +18,9 @@ struct TypedFilePlace {
 // then say "指定错".
 std::optional<TypedFilePlace> PlaceOfTypedName(std::string_view typed, std::string_view extension);
 
+// Whether `gbTarget`, the name of an output made from a typed name or cut from a unit's code
+// (merge and split outputs, empty databases), may become a file: true when it passes the
+// outside-name check; otherwise the person is told "(%s)指定错,没有存盘" and nothing is written.
+bool OutputNameAllowed(const std::string& gbTarget);
+
 }  // namespace qv

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "tables/unitdb/RecordStream.h"
 
 #include "platform/text/Gb2312.h"
 
@@ -25,6 +31,39 @@ int CompareMainCodes(std::string_view a, std::string_view b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+std::int32_t NumberDuplicateRuns(r_open& file, const FieldDescriptor& code, std::size_t groupAt) {
+    const std::int32_t count = file.RecordCount();
+    if (groupAt + 4 > file.RecordLength()) return -1;
+    // The numbers are found in one pass and stored in a second: a run's first record lies behind
+    // the stream once its second is read.
+    std::vector<std::int32_t> groups(static_cast<std::size_t>(std::max(0, count)) + 1, 0);
+    std::int32_t runs = 0;
+    {
+        RecordStream stream(file);
+        std::string previous;
+        for (std::int32_t n = 1; n <= count; ++n) {
+            const std::span<std::uint8_t> record = stream.Record(n);
+            if (record.empty()) return -1;
+            std::string current(FieldTextView(code, record));
+            if (n > 1 && SameMainCode(current, previous)) {
+                if (groups[static_cast<std::size_t>(n) - 1] == 0) groups[static_cast<std::size_t>(n) - 1] = ++runs;
+                groups[static_cast<std::size_t>(n)] = runs;
+            }
+            previous = std::move(current);
+        }
+    }
+    if (runs == 0) return 0;
+    RecordStream stream(file);
+    for (std::int32_t n = 1; n <= count; ++n) {
+        if (groups[static_cast<std::size_t>(n)] == 0) continue;
+        const std::span<std::uint8_t> record = stream.Record(n);
+        if (record.empty()) return -1;
+        le::PutInt32(record.data() + groupAt, groups[static_cast<std::size_t>(n)]);
+        stream.Changed();
+    }
+    return stream.Flush() == 0 ? runs : -1;
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/TypedFileName.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -18,7 +19,6 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/text/FormatText.h"
-#include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 #include "tables/dbmanage/MainCodes.h"
 #include "tables/unitdb/DatabaseWriter.h"
@@ -134,44 +134,12 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     }
     if (sorted == kSortStopped) stopped = true;
     if (sorted == kSortFailed) ok = false;
-    // Duplicate groups: each run of equal codes gets the next number; the numbers are found in
-    // one pass and stored in a second.
     if (ok && !stopped) {
         r_open file(kMergeWorkFile, Context().DataFolder, kAccessUpdate);
         work.Count = file.RecordCount();
-        std::vector<std::int32_t> groups(static_cast<std::size_t>(std::max(0, work.Count)) + 1, 0);
-        {
-            RecordStream stream(file);
-            std::string previous;
-            for (std::int32_t n = 1; ok && n <= work.Count; ++n) {
-                const std::span<std::uint8_t> record = stream.Record(n);
-                if (record.empty()) {
-                    ok = false;
-                    break;
-                }
-                std::string code(FieldTextView(work.Code, record));
-                if (n > 1 && SameMainCode(code, previous)) {
-                    if (groups[static_cast<std::size_t>(n) - 1] == 0) groups[static_cast<std::size_t>(n) - 1] = ++work.Groups;
-                    groups[static_cast<std::size_t>(n)] = work.Groups;
-                }
-                previous = std::move(code);
-            }
-        }
-        if (ok && work.Groups > 0) {
-            RecordStream stream(file);
-            for (std::int32_t n = 1; ok && n <= work.Count; ++n) {
-                if (groups[static_cast<std::size_t>(n)] == 0) continue;
-                const std::span<std::uint8_t> record = stream.Record(n);
-                if (record.empty()) {
-                    ok = false;
-                    break;
-                }
-                le::PutInt32(record.data() + work.Length + kMergeSourceNameBytes + 4, groups[static_cast<std::size_t>(n)]);
-                stream.Changed();
-            }
-            ok = stream.Flush() == 0 && ok;
-        }
-        ok = file.Close() == 0 && ok;
+        work.Groups = NumberDuplicateRuns(file, work.Code, work.Length + kMergeSourceNameBytes + 4);
+        ok = file.Close() == 0 && work.Groups >= 0;
+        work.Groups = std::max(0, work.Groups);
     }
     progress.End();
     if (stopped || !ok) {
@@ -280,10 +248,7 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
             }
             prefix = stem;
             const std::string target = targetFor(stem);
-            if (!files::IsSafeOutsideName(target)) {
-                ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)指定错,没有存盘").c_str(), target.c_str());
-                return 0;
-            }
+            if (!OutputNameAllowed(target)) return 0;
             skipping = !MayReplaceDatabase(target);
             if (skipping && mode == kSaveChosen) return 0;
             if (!skipping) outputs.push_back({target, nullptr});

@@ -1,0 +1,125 @@
+// Merging two code libraries of 50,000 units each (reading both into CODE\NEW, the case-blind
+// sort, numbering the duplicate groups), beside the sort alone on the same merged records in
+// the same run. Goal: the merge within twice the sort. Run by hand:  qv_code_merge_bench
+// (the files live in a temporary machine root made for the run and removed after it).
+//
+// Libraries: Z1 main code (10), Z2 name (36), Z3 (6), Z4 (2): 58-byte records, 62 in NEW; codes
+// in mixed letter case and random order; every tenth unit of the second library has the code of
+// a unit of the first in the other case, so 5,000 groups are numbered.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "codelib/CodeLibraryMerge.h"
+#include "codelib/tests/CodeLibraryBuilder.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
+#include "core/progress/Progress.h"
+#include "core/sort/RecordSort.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv {
+namespace {
+
+constexpr int kUnits = 50'000;
+const std::vector<int> kWidths = {10, 36, 6, 2};
+constexpr std::string_view kPristine = "MERGED";  // both libraries' records one after the other
+constexpr std::string_view kWork = "SORTED";
+
+struct Bench {
+    test::MachineRoot machine;
+
+    Bench() {
+        test::MakeUnitTaskCurrent(3);
+        std::mt19937_64 random(20040110);
+        const std::string letters = "ABCDEFGHIJabcdefghij";
+        const auto codeOf = [&](int id) {
+            return std::string(1, letters[static_cast<std::size_t>(id % 20)]) + std::to_string(1'000'000 + id);
+        };
+        const auto library = [&](std::string_view name, int from, bool sharing) {
+            std::vector<int> ids(kUnits);
+            for (int i = 0; i < kUnits; ++i) ids[static_cast<std::size_t>(i)] = from + i;
+            std::shuffle(ids.begin(), ids.end(), random);
+            std::vector<test::CodeUnit> units;
+            for (const int id : ids) {
+                std::string code = codeOf(id);
+                if (sharing && id % 10 == 0) {
+                    code = codeOf(id - kUnits);  // a unit of the first library, in the other case
+                    code[0] = static_cast<char>(std::islower(static_cast<unsigned char>(code[0])) ? std::toupper(code[0])
+                                                                                                    : std::tolower(code[0]));
+                }
+                units.push_back({code, Gb("某某市第一机械厂") + std::to_string(id), std::to_string(110000 + id % 300),
+                                 std::to_string(10 + id % 90)});
+            }
+            test::WriteCodeLibrary(name, kWidths, units);
+        };
+        library("A.04C", 0, false);
+        library("B.04C", kUnits, true);
+        // The records as the merge gathers them, for the sort alone.
+        const std::string folder = Context().CodeFolder;
+        r_open a("A.04C", folder, kAccessRead);
+        std::vector<FieldDescriptor> fields(static_cast<std::size_t>(a.FieldCount()));
+        a.ReadFields(fields.data());
+        const std::size_t length = a.RecordLength();
+        r_open merged(kPristine, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length + 4), folder);
+        merged.WriteFields(static_cast<int>(fields.size()), fields.data());
+        std::vector<std::uint8_t> in(length * kUnits);
+        std::vector<std::uint8_t> out((length + 4) * kUnits, 0);
+        std::int32_t at = 1;
+        for (const char* name : {"A.04C", "B.04C"}) {
+            r_open library(name, folder, kAccessRead);
+            library.ReadRecords(1, in.data(), kUnits);
+            for (std::size_t k = 0; k < kUnits; ++k) std::memcpy(out.data() + k * (length + 4), in.data() + k * length, length);
+            merged.WriteRecords(at, out.data(), kUnits);
+            at += kUnits;
+        }
+    }
+};
+
+Bench& Data() {
+    static Bench bench;
+    return bench;
+}
+
+void BM_SortAlone(benchmark::State& state) {
+    Data();
+    const std::array<SortKey, 1> keys{SortKey{1, 11, kFieldText, true}};
+    const std::string folder = Context().CodeFolder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CopyFiles(kPristine, folder, kWork, folder);
+        state.ResumeTiming();
+        if (SortRecordFile(kWork, folder, "", keys, kSortAscending) != kSortDone) state.SkipWithError("sort failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kUnits);
+}
+
+void BM_Merge(benchmark::State& state) {
+    Data();
+    NoProgress none;
+    const std::vector<std::string> names = {"A.04C", "B.04C"};
+    CodeMerge merge;
+    for (auto _ : state) {
+        if (BuildCodeMerge(names, none, merge) != CodeMergeBuild::Built) state.SkipWithError("merge failed");
+    }
+    if (merge.Count != 2 * kUnits || merge.Groups != kUnits / 10) state.SkipWithError("the merge gave other groups");
+    state.SetItemsProcessed(state.iterations() * 2 * kUnits);
+}
+
+BENCHMARK(BM_SortAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();
