@@ -9,6 +9,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/StopKey.h"
 #include "core/helpers/TypedFileName.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
@@ -129,6 +130,8 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     ok = out.Close() == 0 && ok;
     int sorted = kSortDone;
     if (ok && !stopped && written > 1) {
+        // The sort looks at the progress window's stop button between its steps.
+        const StopWindowScope stopSource(progress);
         const SortKey key{work.Code.First, work.Code.Last, kFieldText, true};
         sorted = SortRecordFile(kMergeWorkFile, Context().DataFolder, "", std::span<const SortKey>(&key, 1), kSortAscending);
     }

@@ -1,6 +1,7 @@
 // The merge work file and its outputs without windows: databases of another layout refused by
-// name, a stop while reading, prefixes compared without regard to case, a code shorter than the
-// digit count naming its output whole, and a prefix that is no file name stopping the save.
+// name, a stop while reading or sorting, prefixes compared without regard to case, a code
+// shorter than the digit count naming its output whole, and a prefix that is no file name
+// stopping the save.
 
 #include <filesystem>
 
@@ -70,6 +71,22 @@ TEST_F(MergeWorkTest, AStopWhileReadingEndsTheMerge) {
     Write("A.043", {"1", "2", "3"});
     test::RecordingProgress progress;
     progress.StopAfter(2);
+    MergeWork work;
+    const std::vector<std::string> names = {"A.043"};
+    EXPECT_EQ(BuildMergeWork(names, progress, work), MergeBuild::Stopped);
+    EXPECT_FALSE(Exists("NEW"));
+}
+
+TEST_F(MergeWorkTest, TheStopButtonEndsTheSortToo) {
+    std::vector<std::string> codes;
+    for (int i = 0; i < 3000; ++i) codes.push_back(std::to_string(900000 - i));
+    Write("A.043", codes);
+    // Never stopped while reading; the sort looks without counting a step.
+    struct StopWhenPolled : Progress {
+        void Start(std::string_view, int, bool) override {}
+        bool Step(int steps) override { return steps > 0; }
+        void End() override {}
+    } progress;
     MergeWork work;
     const std::vector<std::string> names = {"A.043"};
     EXPECT_EQ(BuildMergeWork(names, progress, work), MergeBuild::Stopped);
