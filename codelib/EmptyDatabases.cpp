@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/context/TaskContext.h"
@@ -33,6 +34,38 @@ void SayError(const std::string& text) { ShowCodedMessage(kMsgNone, kMessageErro
 
 std::string TargetOf(std::string_view stem) {
     return text::UpperCase(stem) + "." + CurrentYearDigits() + PeriodLetter();
+}
+
+// The record numbers in the order 按位建库 takes them: each prefix's units together, in library
+// order, the prefixes in the order they first appear. A library out of code order (one converted
+// from another structure, one edited elsewhere) would otherwise start a second database of a
+// prefix met again, which replaces the first and loses its units. Empty when the library is
+// already in that order, or cannot be read (the build's own pass reports it).
+std::vector<std::int32_t> PrefixOrder(r_open& library, const FieldDescriptor& mainCode, std::size_t digits) {
+    const std::int32_t units = library.RecordCount();
+    std::vector<int> groups(static_cast<std::size_t>(std::max(units, 0)));
+    // Prefixes folded as SameMainCode compares them, by group number.
+    std::unordered_map<std::string, int> known;
+    bool grouped = true;
+    int last = -1;
+    RecordStream stream(library);
+    for (std::int32_t i = 1; i <= units; ++i) {
+        const std::span<const std::uint8_t> record = stream.Record(i);
+        if (record.empty()) return {};
+        std::string stem = text::CutAt(FieldTextView(mainCode, record), digits);
+        for (char& c : stem) c = static_cast<char>(text::UpperAscii(static_cast<std::uint8_t>(c)));
+        const auto [at, added] = known.try_emplace(std::move(stem), static_cast<int>(known.size()));
+        if (!added && at->second != last) grouped = false;
+        last = at->second;
+        groups[static_cast<std::size_t>(i - 1)] = last;
+    }
+    if (grouped) return {};
+    std::vector<std::int32_t> order(groups.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::int32_t>(k + 1);
+    std::stable_sort(order.begin(), order.end(), [&groups](std::int32_t a, std::int32_t b) {
+        return groups[static_cast<std::size_t>(a - 1)] < groups[static_cast<std::size_t>(b - 1)];
+    });
+    return order;
 }
 
 }  // namespace
@@ -83,14 +116,23 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
     bool stopped = false;
     bool ok = true;
     if (mode != kBuildByDigits) outputs.push_back({TargetOf(typed), nullptr});
+    const std::vector<std::int32_t> order =
+        mode == kBuildByDigits ? PrefixOrder(library, mainCode, digits) : std::vector<std::int32_t>{};
+    std::vector<std::uint8_t> unit(order.empty() ? 0 : static_cast<std::size_t>(library.RecordLength()));
     progress.Start(Gb("正在产生数据库：") + (outputs.empty() ? std::string() : outputs[0].Target), units, true);
     RecordStream stream(library);
-    for (std::int32_t i = 1; i <= units && ok; ++i) {
+    for (std::int32_t taken = 1; taken <= units && ok; ++taken) {
         if (!progress.Step()) {
             stopped = true;
             break;
         }
-        const std::span<const std::uint8_t> record = stream.Record(i);
+        const std::int32_t i = order.empty() ? taken : order[static_cast<std::size_t>(taken - 1)];
+        std::span<const std::uint8_t> record;
+        if (order.empty()) {
+            record = stream.Record(i);
+        } else if (library.ReadRecord(i, unit.data()) == static_cast<int>(unit.size())) {
+            record = unit;
+        }
         if (record.empty()) {
             ok = false;
             break;
@@ -112,7 +154,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
                     if (!outputs.empty() && outputs.back().Writer && !outputs.back().Writer->Finish()) ok = false;
                     outputs.push_back({target, nullptr});
                     progress.Start(Gb("正在产生数据库：") + target, units, true);
-                    progress.Step(i - 1);
+                    progress.Step(taken - 1);
                 }
             }
             if (skipping) continue;

@@ -118,6 +118,24 @@ TEST_F(EmptyDatabasesTest, ByDigitsOneDatabasePerPrefixARefusedOneKept) {
     EXPECT_THAT(Said(), ElementsAre("(42.043)数据库已存在,覆盖吗?"));
 }
 
+TEST_F(EmptyDatabasesTest, ByDigitsTakesAPrefixWholeFromALibraryOutOfCodeOrder) {
+    // A library converted from another structure or edited elsewhere need not be in code order:
+    // a prefix met again makes no second database replacing the first, and its question is
+    // asked once.
+    Library({{"410101", ""}, {"420101", ""}, {"41a201", ""}, {"430101", ""}, {"420102", ""}});
+    {
+        Library({{"439999", ""}});
+        ASSERT_EQ(Build(kBuildByDigits, "2"), 1);
+        Library({{"410101", ""}, {"420101", ""}, {"41a201", ""}, {"430101", ""}, {"420102", ""}, {"43a", ""}});
+    }
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(Build(kBuildByDigits, "2"), 1);
+    EXPECT_THAT(Codes("41.043"), ElementsAre("410101", "41a201"));
+    EXPECT_THAT(Codes("42.043"), ElementsAre("420101", "420102"));
+    EXPECT_THAT(Codes("43.043"), ElementsAre("439999"));
+    EXPECT_THAT(Said(), ElementsAre("(43.043)数据库已存在,覆盖吗?"));
+}
+
 TEST_F(EmptyDatabasesTest, RefusedDigitCountsLayoutsNamesAndProtectedTargets) {
     Library({{"410101", ""}, {"ab/c01", ""}});
     messages.AcceptNotices();
