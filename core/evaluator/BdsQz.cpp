@@ -793,6 +793,15 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
     return taken(count);
 }
 
+std::uint64_t BdsQz::BlockFound() const {
+    const Block& block = *block_;
+    std::uint64_t found = 0;
+    for (int k = 0; k < block.Count; ++k) {
+        found |= static_cast<std::uint64_t>(block.Previous[k] != nullptr) << k;
+    }
+    return found;
+}
+
 bool BdsQz::RunsAsBlock(const BoundFormula& formula) const {
     const Block& block = *block_;
     const FieldDescriptor* mainCode = formula.Fields().empty() ? nullptr : formula.Fields().data();

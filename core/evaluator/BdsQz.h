@@ -76,6 +76,10 @@ public:
     // as EvaluateBlock in kLogicalMode gives them: Evaluated where the kind is kResultInteger,
     // Holds where the integer is not 0. Writes nothing per record: the entry for audits.
     BlockChecks CheckBlock(const BoundFormula& formula);
+    // The records taken by PrepareBlock whose enterprise it found in the previous period's
+    // database (bit k for the k-th): FindEnterpriseRecord's found flag for each, where that
+    // database's main code lies where the first field of `fields` does.
+    std::uint64_t BlockFound() const;
 
     // An estimation extraction formula: as EvaluateFormula (never logical), the first [AA(r,c)]
     // being the target (row and column into the result) and the others reading `cells` (rows x

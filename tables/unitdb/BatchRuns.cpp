@@ -127,6 +127,27 @@ std::string AuditValueItems(AuditRule& rule, cffx& compiler, BdsQz& evaluator, s
     return line;
 }
 
+void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::string_view database, bool stopped,
+                        std::int64_t failingUnits, bool unreadable) {
+    report.EndUnits();
+    bool allEvaluated = true;
+    for (const RuleSlot& slot : store.Slots()) {
+        for (std::size_t r = 0; r < slot.Rules.size(); ++r) {
+            if (slot.Rules[r].NotEvaluated == 0) continue;
+            allEvaluated = false;
+            report.NotEvaluated(slot.Title, static_cast<int>(r + 1), slot.Rules[r].NotEvaluated);
+        }
+    }
+    if (stopped) {
+        report.Stopped();
+    } else if (failingUnits > 0 || !allEvaluated || unreadable) {
+        report.Summary(database, failingUnits);
+    } else {
+        report.AllCorrect();
+    }
+    report.EndDatabase();
+}
+
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress) {
     RunLayout layout;
     if (!ReadRunLayout(database, request, layout)) return kRunDone;
@@ -160,6 +181,20 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     BdsQz evaluator;
     const bool previous = store.PeriodReference();
     if (previous) evaluator.OpenPreviousPeriodDatabase(request.Database);
+    // The conditions bound to the layout once; the units are checked by blocks, every rule over
+    // a block at once as masks, then walked one by one for the report as before.
+    const std::size_t recordLength = database.RecordLength();
+    std::vector<BoundFormula> bound;
+    for (const RuleSlot& slot : store.Slots()) {
+        for (const AuditRule& rule : slot.Rules) {
+            evaluator.Bind(bound.emplace_back(), rule.Condition, recordLength, layout.codeFields + 1,
+                           layout.fieldCount, layout.fields);
+        }
+    }
+    std::vector<BlockChecks> checks(bound.size());
+    std::int32_t blockFirst = 0;  // the units of the checked block: blockFirst .. + blockCount - 1
+    std::int32_t blockCount = 0;
+    std::uint64_t foundMask = 0;  // their enterprises in the previous period
 
     progress.Start(Gb("正在审核 ") + request.Database + " " + std::to_string(units), units, true);
     const FieldDescriptor* codeField = layout.codeFields >= 1 ? &layout.fields[0] : nullptr;
@@ -168,7 +203,6 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     std::int64_t failingUnits = 0;
     std::int64_t unreadable = 0;
     bool stopped = false;
-    FormulaResult result;
     for (std::int32_t n = 1; n <= units; ++n) {
         if (!progress.Step()) {
             stopped = true;
@@ -180,19 +214,34 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
             ++unreadable;
             continue;
         }
-        const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
+        if (n >= blockFirst + blockCount) {
+            // The next block: this unit and the units after it that the run takes, as they lie in
+            // the stream's block.
+            const std::span<const std::uint8_t> run = stream.RecordsFrom(n);
+            std::int32_t taken = 1;
+            const auto readable = static_cast<std::int32_t>(run.size() / recordLength);
+            while (taken < std::min<std::int32_t>(readable, kBlockLanes) && !Skipped(request, markedOnly, n + taken)) {
+                ++taken;
+            }
+            blockFirst = n;
+            blockCount = evaluator.PrepareBlock(run.first(static_cast<std::size_t>(taken) * recordLength),
+                                                recordLength, layout.fields);
+            foundMask = evaluator.BlockFound();
+            for (std::size_t i = 0; i < bound.size(); ++i) checks[i] = evaluator.CheckBlock(bound[i]);
+        }
+        const std::uint64_t lane = std::uint64_t{1} << (n - blockFirst);
+        const bool found = previous && (foundMask & lane) != 0;
         bool listed = false;
+        std::size_t i = 0;
         for (RuleSlot& slot : store.Slots()) {
             for (AuditRule& rule : slot.Rules) {
+                const BlockChecks& check = checks[i++];
                 if (previous && !found && rule.PeriodReference) continue;
-                result = FormulaResult{};
-                const int kind = evaluator.EvaluateFormula(rule.Condition, record, result, kLogicalMode,
-                                                           layout.codeFields + 1, layout.fieldCount, layout.fields);
-                if (kind == kResultNone) {
+                if ((check.Evaluated & lane) == 0) {
                     ++rule.NotEvaluated;
                     continue;
                 }
-                if (result.Integer != 0) continue;
+                if ((check.Holds & lane) != 0) continue;
                 if (!listed) {
                     listed = true;
                     ++failingUnits;
@@ -205,23 +254,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     }
     progress.End();
 
-    report.EndUnits();
-    bool allEvaluated = true;
-    for (const RuleSlot& slot : store.Slots()) {
-        for (std::size_t r = 0; r < slot.Rules.size(); ++r) {
-            if (slot.Rules[r].NotEvaluated == 0) continue;
-            allEvaluated = false;
-            report.NotEvaluated(slot.Title, static_cast<int>(r + 1), slot.Rules[r].NotEvaluated);
-        }
-    }
-    if (stopped) {
-        report.Stopped();
-    } else if (failingUnits > 0 || !allEvaluated || unreadable > 0) {
-        report.Summary(request.Database, failingUnits);
-    } else {
-        report.AllCorrect();
-    }
-    report.EndDatabase();
+    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits, unreadable > 0);
     const bool written = report.Close();
     if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
     if (!written) {

@@ -15,6 +15,7 @@
 
 namespace qv {
 
+class AuditReportFile;
 class BdsQz;
 class Progress;
 class cffx;
@@ -40,6 +41,11 @@ struct BatchRequest {
 // kRunNothing when no rule was loaded or a rule file was refused (said), or the report could
 // not be opened (said); kRunDone; kRunStopped.
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress);
+
+// The end of a database's part of the report after its units: the rules that could not be
+// evaluated on some unit, then the stop, the count of failing units or "全部正确".
+void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::string_view database, bool stopped,
+                        std::int64_t failingUnits, bool unreadable);
 
 // Computes the open database: kRunNothing (nothing marked, no formulas, a refused formula file,
 // a protected database), or kRunDone. Values that their field refuses, formulas that cannot be

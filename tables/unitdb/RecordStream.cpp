@@ -46,6 +46,12 @@ std::span<std::uint8_t> RecordStream::Record(std::int32_t n) {
     return {block_.data() + static_cast<std::size_t>(n - first_) * length_, length_};
 }
 
+std::span<const std::uint8_t> RecordStream::RecordsFrom(std::int32_t n) {
+    const std::span<const std::uint8_t> first = Record(n);
+    if (first.empty()) return {};
+    return {first.data(), static_cast<std::size_t>(loaded_ - (n - first_)) * length_};
+}
+
 void RecordStream::Changed() {
     if (current_ >= first_ && current_ - first_ < loaded_) {
         const std::int32_t offset = current_ - first_;

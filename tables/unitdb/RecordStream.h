@@ -22,6 +22,9 @@ public:
     // Record n (from 1; n only grows between calls): a view into the block, which the caller may
     // change and then mark with Changed. Empty when it cannot be read.
     std::span<std::uint8_t> Record(std::int32_t n);
+    // Record n and the readable records after it in its block, back to back (a block run of the
+    // evaluator takes them where they lie). Empty when record n cannot be read.
+    std::span<const std::uint8_t> RecordsFrom(std::int32_t n);
     void Changed();
     // Writes the changed records of the current block; the number of changed records whose
     // write failed so far.
