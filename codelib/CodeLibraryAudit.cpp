@@ -2,10 +2,12 @@
 
 #include "codelib/CodeAuditFiles.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/PageMessages.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/messages/CodedMessage.h"
+#include "platform/files/HostPath.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -22,6 +24,10 @@ constexpr int kCodeLibraryFormulaUse = 70;
 
 void SayNoStructure() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有代码库结构").c_str()); }
 
+void SayRulesDamaged() {
+    ShowFileStructureFault(files::JoinWindowsPath(Context().ParaFolder, kCompiledCodeAuditFileName));
+}
+
 std::vector<FieldDescriptor> LibraryFields(r_open& library) {
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(library.FieldCount(), 0)));
     if (!fields.empty() && library.ReadFields(fields.data()) <= 0) fields.clear();
@@ -33,13 +39,14 @@ std::vector<FieldDescriptor> LibraryFields(r_open& library) {
 CodeUnitAudit::CodeUnitAudit() = default;
 CodeUnitAudit::~CodeUnitAudit() = default;
 
-bool CodeUnitAudit::Prepare(std::vector<FieldDescriptor> fields) {
+CodeUnitAudit::SetUp CodeUnitAudit::Prepare(std::vector<FieldDescriptor> fields) {
     structure_ = ReadCodeStructure(kAccessRead, kMaxAuditCodeFields);
-    if (structure_.empty()) return false;
+    if (structure_.empty()) return SetUp::NoStructure;
     fields_ = std::move(fields);
     rules_.clear();
-    // Only whole rules: a damaged last rule is not half-run.
-    for (FormulaParts& parts : CompiledCodeAuditFile::Read().Rules) {
+    RuleFileContent compiled = CompiledCodeAuditFile::Read();
+    if (compiled.State == RuleFileState::Incomplete) return SetUp::RulesDamaged;
+    for (FormulaParts& parts : compiled.Rules) {
         AuditRule& rule = rules_.emplace_back();
         rule.Condition.Decode(parts[0], FormulaDialect::Record);
         rule.Message = std::move(parts[1]);
@@ -49,7 +56,7 @@ bool CodeUnitAudit::Prepare(std::vector<FieldDescriptor> fields) {
     compiler_.FormulaUse = kCodeLibraryFormulaUse;
     compiler_.LoadCodeStructure(true);
     evaluator_ = std::make_unique<BdsQz>();
-    return true;
+    return SetUp::Ready;
 }
 
 std::string CodeUnitAudit::FieldText(std::span<const std::uint8_t> record, int k) const {
@@ -109,10 +116,17 @@ bool CodeUnitAudit::Audit(std::span<const std::uint8_t> record, AuditReportFile&
 CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progress& progress) {
     CodeAuditResult outcome;
     CodeUnitAudit audit;
-    if (!audit.Prepare(LibraryFields(library))) {
+    switch (audit.Prepare(LibraryFields(library))) {
+    case CodeUnitAudit::SetUp::NoStructure:
         SayNoStructure();
         outcome.Run = CodeAuditRun::NoStructure;
         return outcome;
+    case CodeUnitAudit::SetUp::RulesDamaged:
+        SayRulesDamaged();
+        outcome.Run = CodeAuditRun::RulesDamaged;
+        return outcome;
+    case CodeUnitAudit::SetUp::Ready:
+        break;
     }
     const std::int32_t units = library.RecordCount();
     // Nothing is audited that could not be reported.
@@ -155,9 +169,15 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
 
 CodeLibraryCheck CheckCodeLibrary(r_open& library, std::string_view name, Progress& progress) {
     CodeUnitAudit audit;
-    if (!audit.Prepare(LibraryFields(library))) {
+    switch (audit.Prepare(LibraryFields(library))) {
+    case CodeUnitAudit::SetUp::NoStructure:
         SayNoStructure();
         return CodeLibraryCheck::NoStructure;
+    case CodeUnitAudit::SetUp::RulesDamaged:
+        SayRulesDamaged();
+        return CodeLibraryCheck::RulesDamaged;
+    case CodeUnitAudit::SetUp::Ready:
+        break;
     }
     const std::int32_t units = library.RecordCount();
     progress.Start(Gb("正在审核代码库：") + std::string(name), units, true);

@@ -33,9 +33,14 @@ public:
     CodeUnitAudit(const CodeUnitAudit&) = delete;
     CodeUnitAudit& operator=(const CodeUnitAudit&) = delete;
 
+    enum class SetUp {
+        Ready,
+        NoStructure,   // nothing said
+        RulesDamaged,  // the compiled rules lack lines or could not be read whole: nothing said
+    };
     // Reads the current task's code structure and compiled rules and takes the library's fields.
-    // False (nothing said) when there is no code structure.
-    bool Prepare(std::vector<FieldDescriptor> fields);
+    // A damaged rule file is refused rather than run in part, which would pass units unchecked.
+    SetUp Prepare(std::vector<FieldDescriptor> fields);
 
     // The unit passes every rule and every range. A rule that cannot be evaluated does not fail.
     bool Passes(std::span<const std::uint8_t> record);
@@ -59,6 +64,7 @@ private:
 enum class CodeAuditRun {
     NoStructure,  // "没有代码库结构" said
     NoReport,     // the report could not be created (said); nothing audited
+    RulesDamaged, // DMJGJG.RLT damaged (said); nothing audited
     Stopped,
     Done,
 };
@@ -76,6 +82,7 @@ enum class CodeLibraryCheck {
     Failed,       // a unit fails: the run ended there
     Stopped,
     NoStructure,  // "没有代码库结构" said
+    RulesDamaged, // DMJGJG.RLT damaged (said)
 };
 
 // Whether every unit of the open library passes, stopping at the first that does not.

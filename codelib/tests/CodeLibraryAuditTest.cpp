@@ -179,6 +179,32 @@ TEST_F(CodeLibraryAuditTest, LongRuleLinesKeepLaterRulesAligned) {
     EXPECT_EQ(lines[12], std::string(80, '-'));
 }
 
+// A compiled rule file that lacks lines is refused by both audits: run in part it would pass
+// units that its lost rules fail.
+TEST_F(CodeLibraryAuditTest, RuleFileCutInsideARuleIsRefused) {
+    WriteRules({{"Z1>=\"200000\"", Gb("主代码太小"), ""}, {"Z3<>\"02\"", "", ""}});
+    const std::string path = std::string(test::kUnitTaskPara) + "DMJGJG.RLT";
+    std::string rules = machine.ReadFile(path);
+    rules.resize(rules.rfind("\r\n", rules.size() - 3));  // the last rule loses a line
+    machine.WriteFile(path, rules);
+    WriteLibrary({{"100001", "", "02", ""}});
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    {
+        test::RecordingProgress progress;
+        EXPECT_EQ(Audit(progress).Run, CodeAuditRun::RulesDamaged);
+        EXPECT_TRUE(progress.starts.empty());
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+    }
+    {
+        r_open library(kLib, Context().CodeFolder, kAccessRead);
+        test::RecordingProgress progress;
+        EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::RulesDamaged);
+    }
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    for (const auto& shown : messages.Shown()) EXPECT_NE(shown.Trimmed().find(Gb("DMJGJG.RLT)文件的结构不对")), std::string::npos);
+}
+
 // Damaged rule files from elsewhere: cut, flipped, overlong lines. No crash, no read outside
 // (the sanitizer build sees one), and the report is always closed.
 TEST_F(CodeLibraryAuditTest, DamagedRuleFiles) {
@@ -186,6 +212,8 @@ TEST_F(CodeLibraryAuditTest, DamagedRuleFiles) {
     const std::string path = std::string(test::kUnitTaskPara) + "DMJGJG.RLT";
     const std::string rules = machine.ReadFile(path);
     WriteLibrary({{"100001", Gb("甲厂"), "02", ""}, {"300001", "", "01", ""}});
+    test::MessageScript messages;
+    messages.AcceptNotices();
     std::mt19937 random(4109);
     const auto pick = [&](std::size_t bound) { return bound == 0 ? std::size_t{0} : static_cast<std::size_t>(random() % bound); };
     for (int round = 0; round < 200; ++round) {
@@ -197,8 +225,14 @@ TEST_F(CodeLibraryAuditTest, DamagedRuleFiles) {
         default: r += std::string(pick(40), '\n'); break;
         }
         machine.WriteFile(path, r);
+        std::filesystem::remove(machine.Host(Context().TempFolder + "SHERR.PRN"));
         test::RecordingProgress progress;
         const CodeAuditResult result = Audit(progress);
+        // A file cut inside a rule is refused; anything else is audited to a closed report.
+        if (result.Run == CodeAuditRun::RulesDamaged) {
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+            continue;
+        }
         EXPECT_EQ(result.Run, CodeAuditRun::Done);
         const std::vector<std::string> lines = ReportLines();
         ASSERT_FALSE(lines.empty());

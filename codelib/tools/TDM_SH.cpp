@@ -156,7 +156,7 @@ void TDM_SH::OKClick() {
     if (!library_.IsOpen()) return;
     const qv::CodeAuditResult result = qv::AuditCodeLibrary(library_, libraryName_, RunProgress());
     ownProgress_.reset();
-    if (result.Run == qv::CodeAuditRun::NoStructure || result.Run == qv::CodeAuditRun::NoReport) return;
+    if (result.Run != qv::CodeAuditRun::Done && result.Run != qv::CodeAuditRun::Stopped) return;
     if (qv::ErrOut == nullptr && qv::ui::Application != nullptr) qv::ui::Application->CreateForm(qv::ErrOut);
     if (qv::ErrOut != nullptr) qv::ErrOut->ShowModal();
     qv::DeleteFiles(qv::kAuditReportName, qv::Context().TempFolder);
