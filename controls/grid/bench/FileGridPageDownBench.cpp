@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,32 @@ public:
     }
 };
 
+// The machine's load changes while the places run one after another, which alone can part their
+// times by more than the goal. So the places also run in turn, a round each, many times over, and
+// each keeps its best round.
+constexpr int kInterleavedRounds = 30;
+
+void RunPlacesInTurn(double best[kPlaces]) {
+    PagedList& list = List();
+    int starts[kPlaces];
+    for (int place = 0; place < kPlaces; ++place) {
+        starts[place] = StartRow(list, static_cast<Place>(place));
+        best[place] = 0;
+    }
+    for (int round = 0; round < kInterleavedRounds; ++round) {
+        for (int place = 0; place < kPlaces; ++place) {
+            list.grid.SetTopRow(starts[place]);
+            list.grid.SetRow(starts[place]);
+            QCoreApplication::processEvents();
+            const auto began = std::chrono::steady_clock::now();
+            for (int page = 0; page < kRoundPages; ++page) list.PageDown();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / kRoundPages;
+            if (best[place] == 0 || seconds < best[place]) best[place] = seconds;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +188,17 @@ int main(int argc, char** argv) {
                         gLastTop[place]);
         }
         std::printf("  largest / smallest     %8.2f\n", *most / *least);
+    }
+    double best[kPlaces];
+    RunPlacesInTurn(best);
+    const auto [fewest, slowest] = std::minmax_element(std::begin(best), std::end(best));
+    if (*fewest > 0) {
+        std::printf("\nPlaces in turn, best of %d rounds of %d pages, microseconds per page:\n", kInterleavedRounds,
+                    kRoundPages);
+        for (int place = 0; place < kPlaces; ++place) {
+            std::printf("  %-22s %8.1f\n", kPlaceNames[place], best[place] * 1e6);
+        }
+        std::printf("  largest / smallest     %8.2f\n", *slowest / *fewest);
     }
     std::fflush(stdout);
     return 0;
