@@ -26,6 +26,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 #include "tables/unitcodes/TDHDM.h"
 
@@ -85,6 +86,7 @@ TDMBJ::TDMBJ(QWidget* parent) : TForm(parent) {
     SzTable->SetFixedCols(1);
     SzTable->SetMaxRow(kMaxGridRows);
     SzTable->AutoEditNextCell = true;
+    SzTable->NextCellEdit = qv::nc_upleft;  // opening turns it once, to the right
     SzTable->OnEditClip = [this](qv::TClipValue value, int s, int e, bool& canClip) {
         qv::ui::Guarded([&] { SzTableEditClip(value, s, e, canClip); });
     };
@@ -98,8 +100,7 @@ TDMBJ::~TDMBJ() { CloseWork(); }
 void TDMBJ::FormCreate() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
-    if (screen != nullptr && screen->geometry().height() > 480) {
-        SetClientSize(screen->geometry().width(), screen->geometry().height() - 30 * ppi / 96);
+    if (qv::ui::FillScreen(*this, 480)) {
         const int margin = SzTable->x();
         SzTable->setGeometry(margin, SzTable->y(), ClientWidth() - 2 * margin, ClientHeight() - SzTable->y() - 4);
         Arrow->move(ClientWidth() - Arrow->width() - margin - 2, Arrow->y());
@@ -111,7 +112,10 @@ void TDMBJ::FormCreate() {
     SzTable->ClipCol = 1;
 }
 
-void TDMBJ::FormShow() { ArrowClick(); }
+void TDMBJ::FormShow() {
+    ArrowClick();
+    SzTable->setFocus();  // the keys go to the grid at once
+}
 
 void TDMBJ::FormKeyPress(char& key) {
     if (key == 27) {

@@ -111,28 +111,30 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
     Label1->hide();
 
     const int bottom = 512;
-    StPanel = Panel(this, "StPanel", QRect(4, bottom, 90, 40));
+    // One row under the list: 编辑, the unit buttons (or the audit or print buttons in their
+    // place), the mark panel and 退出, side by side without overlapping.
+    StPanel = Panel(this, "StPanel", QRect(4, bottom, 88, 40));
     OK = button(StPanel, "OK", "编辑", QRect(4, 6, 80, 28), this, &TDB_SJ::OKClick);
-    ZhPanel = Panel(this, "ZhPanel", QRect(96, bottom, 360, 40));
-    ADD = button(ZhPanel, "ADD", "增加企业", QRect(4, 6, 84, 28), this, &TDB_SJ::ADDClick);
-    DBF = button(ZhPanel, "DBF", "读企业数据", QRect(92, 6, 84, 28), this, &TDB_SJ::DBFClick);
-    XGDM = button(ZhPanel, "XGDM", "改企业代码", QRect(180, 6, 84, 28), this, &TDB_SJ::XGDMClick);
-    DEL = button(ZhPanel, "DEL", "删除企业", QRect(268, 6, 84, 28), this, &TDB_SJ::DELClick);
+    ZhPanel = Panel(this, "ZhPanel", QRect(94, bottom, 322, 40));
+    ADD = button(ZhPanel, "ADD", "增加企业", QRect(2, 6, 78, 28), this, &TDB_SJ::ADDClick);
+    DBF = button(ZhPanel, "DBF", "读企业数据", QRect(82, 6, 78, 28), this, &TDB_SJ::DBFClick);
+    XGDM = button(ZhPanel, "XGDM", "改企业代码", QRect(162, 6, 78, 28), this, &TDB_SJ::XGDMClick);
+    DEL = button(ZhPanel, "DEL", "删除企业", QRect(242, 6, 78, 28), this, &TDB_SJ::DELClick);
     XzPanel = Panel(this, "XzPanel", QRect(4, bottom, 200, 40));
     BK = button(XzPanel, "BK", "本库审核", QRect(4, 6, 90, 28), this, &TDB_SJ::BKClick);
     DK = button(XzPanel, "DK", "多库审核", QRect(100, 6, 90, 28), this, &TDB_SJ::DKClick);
     XzPanel->hide();
-    DhPanel = Panel(this, "DhPanel", QRect(96, bottom, 160, 40));
+    DhPanel = Panel(this, "DhPanel", QRect(94, bottom, 160, 40));
     Dhdy = button(DhPanel, "Dhdy", "打单户企业代码", QRect(4, 6, 150, 28), this, &TDB_SJ::DhdyClick);
     DhPanel->hide();
-    Xz_Panel = Panel(this, "Xz_Panel", QRect(380, bottom, 170, 40));
+    Xz_Panel = Panel(this, "Xz_Panel", QRect(418, bottom, 150, 40));
     CtMark = new QCheckBox(QStringLiteral("Ctrl+"), Xz_Panel);
     CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(0, 8, 56, 24);
+    CtMark->setGeometry(0, 8, 50, 24);
     connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
-    AllChiose = button(Xz_Panel, "AllChiose", "全选", QRect(58, 6, 54, 28), this, &TDB_SJ::AllChioseClick);
-    AllClear = button(Xz_Panel, "AllClear", "全清", QRect(114, 6, 54, 28), this, &TDB_SJ::AllClearClick);
-    Exit = button(this, "Exit", "退出", QRect(556, bottom + 6, 80, 28), this, &TDB_SJ::ExitClick);
+    AllChiose = button(Xz_Panel, "AllChiose", "全选", QRect(50, 6, 48, 28), this, &TDB_SJ::AllChioseClick);
+    AllClear = button(Xz_Panel, "AllClear", "全清", QRect(100, 6, 48, 28), this, &TDB_SJ::AllClearClick);
+    Exit = button(this, "Exit", "退出", QRect(572, bottom + 6, 64, 28), this, &TDB_SJ::ExitClick);
 }
 
 TDB_SJ::~TDB_SJ() { database_.Close(); }

@@ -27,6 +27,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 #include "tables/unitedit/CellText.h"
 
@@ -140,9 +141,7 @@ TFHBBJ::~TFHBBJ() { database_.Close(); }
 void TFHBBJ::FormCreate() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
-    if (screen != nullptr && screen->geometry().height() > 480) {
-        const QRect area = screen->geometry();
-        SetClientSize(area.width(), area.height() - 30 * ppi / 96);
+    if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
         DqMc->move(1, h - 4 - DqMc->height());
@@ -157,7 +156,10 @@ void TFHBBJ::FormCreate() {
     SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
 }
 
-void TFHBBJ::FormShow() { ArrowClick(); }
+void TFHBBJ::FormShow() {
+    ArrowClick();
+    SzTable->setFocus();  // the keys go to the grid at once
+}
 
 void TFHBBJ::FormKeyPress(char& key) {
     if (key == 27) {
@@ -375,7 +377,12 @@ void TFHBBJ::LoadValues() {
         ++valued;
     }
     grid.SetMyModify(false);
-    if (grid.RowCount() > 1 && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, 1, true);
+    // The cursor starts where typing counts: the first value of the first valued row (row 1 when
+    // the table has none).
+    int first = 1;
+    while (first < grid.RowCount() && !grid.GetEditRow(first)) ++first;
+    if (first >= grid.RowCount()) first = 1;
+    if (grid.RowCount() > 1 && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
     ShowCurrentCell(grid.Col(), grid.Row());
 }
 

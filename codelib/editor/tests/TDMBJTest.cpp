@@ -18,6 +18,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
+#include "testing/Keyboard.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
@@ -96,6 +97,31 @@ TEST_F(TDMBJTest, ThreeRowsPastedAtRecordFiveOfTenThenEveryRowDeletedAndTheLibra
     });
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_FALSE(qv::FileExistsIn(TDMBJ::kWorkCopy, qv::Context().CodeFolder));
+}
+
+// A person types as soon as the editor opens: the keys land in the first code of the first unit,
+// and after the entry the cursor goes right (then down), as the 方向 button's arrow shows.
+TEST_F(TDMBJTest, TypingAtOnceFillsTheFirstCellAndTheEntryMovesRight) {
+    Run([&](TDMBJ& e) {
+        EXPECT_EQ(e.Grid().NextCellEdit, qv::nc_rightdown);
+        qv::test::TypeOnForm(e, "X77");
+        qv::test::PressOnForm(e, Qt::Key_Return);
+        EXPECT_EQ(e.Grid().GetCells(1, 1), "X77");
+        EXPECT_EQ(e.Grid().Row(), 1);
+        EXPECT_EQ(e.Grid().Col(), 2);
+        qv::test::TypeOnForm(e, "Z");
+        qv::test::PressOnForm(e, Qt::Key_Return);
+        EXPECT_EQ(e.Grid().GetCells(2, 1), "Z");
+        // 方向 turns it to down, then left, then up, then right again.
+        const qv::T_NextCell turns[] = {qv::nc_downright, qv::nc_leftup, qv::nc_upleft, qv::nc_rightdown};
+        for (const qv::T_NextCell expected : turns) {
+            qv::test::Click(e, "Arrow");
+            EXPECT_EQ(e.Grid().NextCellEdit, expected);
+        }
+        dialogs.Answer(qv::ui::mrNo);
+        e.Close();
+    });
+    EXPECT_EQ(Library()[0][0], "U1");
 }
 
 TEST_F(TDMBJTest, TypedCodesLoseTheirBlanksTheBlankLastRowIsDroppedAndAMiddleOneKept) {

@@ -29,6 +29,7 @@
 #include "platform/ui/TForm.h"
 #include "tables/collect/TDB_SJ.h"
 #include "tables/unitdb/BatchRuns.h"
+#include "testing/FormGeometry.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
@@ -155,6 +156,17 @@ TEST_F(TDB_SJTest, FromTheMainWindowsEntryThroughThePickerToTheList) {
     qv::orvenda::Forms().CollectData(name);
     EXPECT_TRUE(shown);
     qv::orvenda::Forms().CollectData = nullptr;
+}
+
+// On every tab the buttons below the list stand apart: the mark panel once lay over 删除企业,
+// which showed a garbled caption and took clicks only at its left edge.
+TEST_F(TDB_SJTest, EveryTabsButtonsStandApartAndTheFormFitsTheScreen) {
+    Run(database, [&](TDB_SJ& f) {
+        for (int tab = 0; tab < 5; ++tab) {
+            ChooseTab(f, tab);
+            EXPECT_THAT(qv::test::LayoutFaults(f, qv::test::ScreenArea()), testing::IsEmpty()) << "tab " << tab;
+        }
+    });
 }
 
 TEST_F(TDB_SJTest, TheSearchBoxFindsByCodeIgnoringCase) {

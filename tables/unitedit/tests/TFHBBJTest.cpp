@@ -17,6 +17,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/Keyboard.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -93,6 +94,27 @@ TEST_F(TFHBBJTest, TheGridFollowsTheHeadersWithRowNumbersLockedTextRowsAndDecima
         EXPECT_EQ(f.Caption(), Gb("分户报表编辑 -- ") + database);
         f.Close();
     });
+}
+
+// A person types as soon as the editor opens: table A's first row is a text row, so the keys land
+// in the first value of the first valued row; after the entry the cursor goes down (then right).
+TEST_F(TFHBBJTest, TypingAtOnceFillsTheFirstValueAndTheEntryMovesDown) {
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        EXPECT_EQ(grid.NextCellEdit, qv::nc_downright);
+        qv::test::TypeOnForm(f, "55");
+        qv::test::PressOnForm(f, Qt::Key_Return);
+        EXPECT_EQ(grid.GetCells(2, 2), "55");
+        EXPECT_EQ(grid.Col(), 2);
+        EXPECT_EQ(grid.Row(), 3);
+        qv::test::TypeOnForm(f, "7");
+        qv::test::PressOnForm(f, Qt::Key_Return);
+        EXPECT_EQ(grid.GetCells(2, 3), "7");
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_DOUBLE_EQ(Stored(1, 1), 55);
+    EXPECT_DOUBLE_EQ(Stored(1, 4), 7);
 }
 
 TEST_F(TFHBBJTest, ATableWithoutTheRowNumberColumnHasOneFixedColumnAndMarksAreStripped) {

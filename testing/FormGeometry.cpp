@@ -1,0 +1,128 @@
+#include "testing/FormGeometry.h"
+
+#include <algorithm>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QWidget>
+
+namespace qv::test {
+namespace {
+
+std::string Describe(const QWidget& w) {
+    std::string name = w.objectName().toStdString();
+    if (name.empty()) name = "(unnamed)";
+    const QRect g = w.geometry();
+    return name + " " + w.metaObject()->className() + " [" + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+           std::to_string(g.width()) + "x" + std::to_string(g.height()) + "]";
+}
+
+std::string Path(const QWidget& w, const QWidget& form) {
+    std::string path;
+    for (const QWidget* p = &w; p != nullptr && p != &form; p = p->parentWidget()) {
+        const std::string name = p->objectName().isEmpty() ? std::string(p->metaObject()->className()) : p->objectName().toStdString();
+        path = path.empty() ? name : name + "/" + path;
+    }
+    return path;
+}
+
+bool QtPart(const QWidget& w) { return w.objectName().startsWith(QLatin1String("qt_")); }
+
+// Controls whose children are Qt's own and placed by Qt.
+bool Compound(const QWidget& w) {
+    return qobject_cast<const QComboBox*>(&w) != nullptr || qobject_cast<const QAbstractSpinBox*>(&w) != nullptr ||
+           qobject_cast<const QTabBar*>(&w) != nullptr || qobject_cast<const QAbstractButton*>(&w) != nullptr ||
+           qobject_cast<const QLineEdit*>(&w) != nullptr || qobject_cast<const QScrollBar*>(&w) != nullptr;
+}
+
+bool Allowed(const OverlapAllowance& allowed, const QWidget& a, const QWidget& b) {
+    const std::string na = a.objectName().toStdString();
+    const std::string nb = b.objectName().toStdString();
+    auto matches = [](const std::string& pattern, const std::string& name) { return pattern == "*" || pattern == name; };
+    return std::any_of(allowed.begin(), allowed.end(), [&](const auto& pair) {
+        return (matches(pair.first, na) && matches(pair.second, nb)) || (matches(pair.first, nb) && matches(pair.second, na));
+    });
+}
+
+void Walk(const QWidget& parent, const QWidget& form, const OverlapAllowance& allowed, std::vector<std::string>& faults) {
+    if (Compound(parent)) return;
+    std::vector<const QWidget*> shown;
+    for (const QObject* child : parent.children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w == nullptr || w->isWindow() || QtPart(*w) || !w->isVisibleTo(&form)) continue;
+        if (w->width() <= 0 || w->height() <= 0) continue;
+        shown.push_back(w);
+    }
+    // A scroll area's content moves under its viewport: being partly out of it is its purpose.
+    const bool scrolled = parent.objectName() == QLatin1String("qt_scrollarea_viewport");
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QWidget& a = *shown[i];
+        if (!scrolled && !parent.rect().contains(a.geometry())) {
+            faults.push_back(Path(a, form) + ": reaches out of its parent " + Describe(parent) + " as " + Describe(a));
+        }
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const QWidget& b = *shown[j];
+            if (a.geometry().intersects(b.geometry()) && !Allowed(allowed, a, b)) {
+                const std::string where = Path(parent, form);
+                faults.push_back((where.empty() ? "" : where + ": ") + Describe(a) + " overlaps " + Describe(b));
+            }
+        }
+    }
+    for (const QWidget* w : shown) Walk(*w, form, allowed, faults);
+    // Qt's named parts of a plain container (a scroll area's viewport) hold the form's controls too.
+    for (const QObject* child : parent.children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w != nullptr && QtPart(*w) && w->objectName() == QLatin1String("qt_scrollarea_viewport")) Walk(*w, form, allowed, faults);
+    }
+}
+
+}  // namespace
+
+void LayOutUnshown(QWidget& form) {
+    QList<QWidget*> widgets = form.findChildren<QWidget*>();
+    widgets.prepend(&form);
+    for (QWidget* w : widgets) {
+        if (!w->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resized(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &resized);
+    }
+}
+
+std::string FaultLines(const std::vector<std::string>& faults) {
+    std::string lines;
+    for (const std::string& fault : faults) lines += fault + "\n";
+    return lines;
+}
+
+QRect ScreenArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+std::vector<std::string> LayoutFaults(const QWidget& form, const QRect& area, const OverlapAllowance& allowed) {
+    std::vector<std::string> faults;
+    const std::string size = std::to_string(area.width()) + "x" + std::to_string(area.height());
+    if (form.isVisible()) {
+        if (!area.contains(form.frameGeometry())) {
+            const QRect f = form.frameGeometry();
+            faults.push_back("the form's frame [" + std::to_string(f.x()) + "," + std::to_string(f.y()) + " " +
+                             std::to_string(f.width()) + "x" + std::to_string(f.height()) + "] is not within the screen's " + size);
+        }
+    } else if (form.width() > area.width() || form.height() > area.height()) {
+        faults.push_back("the form of " + std::to_string(form.width()) + "x" + std::to_string(form.height()) +
+                         " is larger than the screen's " + size);
+    }
+    Walk(form, form, allowed, faults);
+    return faults;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,37 @@
+#pragma once
+// What a person meets on a screen when a form's layout is wrong: a form larger than the screen's
+// work area or placed partly off it, a control that reaches out of the control holding it (cut
+// off), and two visible controls of the same parent that overlap (one hides the other's text and
+// takes its clicks). Qt's own parts of a compound control (a combo box's editor, a scroll area's
+// viewport and bars, named "qt_...") are not looked into; a grid's in-place editor and pages
+// stacked at one place are never visible together, so they need no exception.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QtCore/QRect>
+
+class QWidget;
+
+namespace qv::test {
+
+// Pairs of sibling controls (object names) that overlap by design; "*" matches any name.
+using OverlapAllowance = std::vector<std::pair<std::string, std::string>>;
+
+// The faults of `form` as it stands (shown or only created: a control counts as visible when it
+// would be visible with the form), one readable line each. The form is judged against `area`,
+// the screen's work area: its frame when shown, else its size.
+std::vector<std::string> LayoutFaults(const QWidget& form, const QRect& area, const OverlapAllowance& allowed = {});
+
+// Lays out the controls of a form that was made but not shown, as showing it would: the controls
+// that place their parts when they are sized get their pending size now.
+void LayOutUnshown(QWidget& form);
+
+// The faults one a line, for a failure message.
+std::string FaultLines(const std::vector<std::string>& faults);
+
+// The work area of the primary screen.
+QRect ScreenArea();
+
+}  // namespace qv::test

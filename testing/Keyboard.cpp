@@ -1,0 +1,37 @@
+#include "testing/Keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "testing/ScriptedDialogs.h"
+
+namespace qv::test {
+
+QWidget& KeyboardFocus(QWidget& form) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || (focus != &form && !form.isAncestorOf(focus))) focus = form.focusWidget();
+    if (focus == nullptr || !focus->isVisible() || !focus->isEnabled()) {
+        ADD_FAILURE() << "no control of the form has the keyboard";
+        throw ScriptError("no keyboard focus");
+    }
+    return *focus;
+}
+
+void PressOnForm(QWidget& form, int qtKey, Qt::KeyboardModifiers modifiers) {
+    SendKey(KeyboardFocus(form), qtKey, modifiers);
+    // What the key posted (a grid's step to the next cell) is done before a person's next key.
+    QCoreApplication::sendPostedEvents();
+}
+
+void TypeOnForm(QWidget& form, std::string_view ascii) {
+    for (const char c : ascii) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const int key = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : static_cast<unsigned char>(c);
+        PressOnForm(form, key, upper ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+}  // namespace qv::test
