@@ -21,6 +21,7 @@
 #include <QtWidgets/QTextEdit>
 
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv::test {
@@ -84,6 +85,12 @@ void ScriptedDialogs::AnswerPrinterSetup(bool ok, std::function<void(QPrinter&)>
 int ScriptedDialogs::RunForm(ui::TForm& form) {
     const std::string name = form.ClassName();
     forms_.push_back(name);
+    // A form of the programs is registered so that the layout walk opens it too; the bare base
+    // is only ever a test's stand-in.
+    if (name != "TForm" && !ui::FormRegistered(name)) {
+        ADD_FAILURE() << "form " << name << " is not registered: add QV_REGISTER_FORM(" << name
+                      << ") to its source so the layout walk opens it";
+    }
     const auto it = scripts_.find(name);
     if (it == scripts_.end()) {
         ADD_FAILURE() << "form " << name << " shown modally with no script for it";

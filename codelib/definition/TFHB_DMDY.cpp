@@ -21,6 +21,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TImageList.h"
@@ -501,5 +502,7 @@ void TFHB_DMDY::XzzdChange() {
         AllowEditing();
     }
 }
+
+QV_REGISTER_FORM(TFHB_DMDY)
 
 }  // namespace orvenda

@@ -25,6 +25,7 @@
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
@@ -530,5 +531,7 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
     }
     ShowPage();
 }
+
+QV_REGISTER_FORM(TDMBJ)
 
 }  // namespace orvenda

@@ -20,6 +20,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TImageList.h"
 #include "platform/ui/TApplication.h"
@@ -228,5 +229,7 @@ int TREAD_DMK::ExtractFromDatabase() {
     }
     return qv::ExtractSourceDatabase(source_, chosen_, target_, layout_, *progress);
 }
+
+QV_REGISTER_FORM(TREAD_DMK)
 
 }  // namespace orvenda

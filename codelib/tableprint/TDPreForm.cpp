@@ -11,6 +11,7 @@
 #include "core/store/r_open.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 
 namespace orvenda {
 
@@ -124,5 +125,7 @@ void RegisterCodeTablePrint() {
         form->PrintCodeLibrary(library);
     };
 }
+
+QV_REGISTER_FORM(TDPreForm)
 
 }  // namespace orvenda

@@ -16,6 +16,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "tables/dbmanage/MainCodes.h"
@@ -196,5 +197,7 @@ void TDB_JK::PpjkClick() { BuildAndClear(qv::kBuildMatching); }
 void TDB_JK::TxjkClick() { BuildAndClear(qv::kBuildChosen); }
 
 void TDB_JK::AwjkClick() { BuildAndClear(qv::kBuildByDigits); }
+
+QV_REGISTER_FORM(TDB_JK)
 
 }  // namespace orvenda

@@ -17,6 +17,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -232,5 +233,7 @@ void TDM_DYGX::OKClick() {
     window.reset();
     FocusMappings();
 }
+
+QV_REGISTER_FORM(TDM_DYGX)
 
 }  // namespace orvenda

@@ -20,6 +20,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TColor.h"
@@ -308,5 +309,7 @@ void TDM_HB::AwjkClick() {
     SzTable->ClearMark();
     SzTable->setFocus();
 }
+
+QV_REGISTER_FORM(TDM_HB)
 
 }  // namespace orvenda

@@ -16,6 +16,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "tables/unitdb/AuditReportFile.h"
@@ -164,5 +165,7 @@ void TDM_SH::OKClick() {
     QCoreApplication::removePostedEvents(this, QEvent::KeyPress);
     QCoreApplication::removePostedEvents(this, QEvent::MouseButtonPress);
 }
+
+QV_REGISTER_FORM(TDM_SH)
 
 }  // namespace orvenda

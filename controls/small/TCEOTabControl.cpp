@@ -1,5 +1,7 @@
 #include "controls/small/TCEOTabControl.h"
 
+#include <algorithm>
+
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QStyleOptionTabWidgetFrame>
 #include <QtWidgets/QStylePainter>
@@ -26,7 +28,7 @@ int TCEOTabControl::AddTab(std::string_view gbCaption) {
     QSignalBlocker block(bar_);
     const int tab = bar_->addTab(ui::ToQString(gbCaption));
     bar_->setTabData(tab, -1);
-    bar_->resize(bar_->sizeHint());
+    FitBar();
     oldIndex_ = bar_->currentIndex();
     update();
     return tab;
@@ -66,7 +68,7 @@ void TCEOTabControl::ShowImages() {
         const int image = bar_->tabData(tab).toInt();
         bar_->setTabIcon(tab, images_ != nullptr ? images_->Icon(image) : QIcon());
     }
-    bar_->resize(bar_->sizeHint());
+    FitBar();
 }
 
 void TCEOTabControl::SetImage(int tab, int image) {
@@ -125,6 +127,15 @@ void TCEOTabControl::paintEvent(QPaintEvent*) {
     p.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
 }
 
-void TCEOTabControl::resizeEvent(QResizeEvent*) { bar_->move(2, 0); }
+void TCEOTabControl::resizeEvent(QResizeEvent*) {
+    bar_->move(2, 0);
+    FitBar();
+}
+
+void TCEOTabControl::FitBar() {
+    // Tabs that do not all fit scroll within the control rather than run past its edge.
+    const QSize hint = bar_->sizeHint();
+    bar_->resize(std::max(0, std::min(hint.width(), width() - 4)), hint.height());
+}
 
 }  // namespace qv

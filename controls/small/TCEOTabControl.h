@@ -57,6 +57,7 @@ protected:
 private:
     void TabClicked(int newIndex);
     void ShowImages();
+    void FitBar();
 
     QTabBar* bar_;
     QPointer<ui::TImageList> images_;

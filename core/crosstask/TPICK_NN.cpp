@@ -12,6 +12,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -122,5 +123,7 @@ void TPICK_NN::FormKeyPress(char& key) {
         ExitClick();
     }
 }
+
+QV_REGISTER_FORM(TPICK_NN)
 
 }  // namespace qv::orvenda

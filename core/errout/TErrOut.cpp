@@ -13,6 +13,7 @@
 #include "core/store/r_fopen.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TCanvas.h"
@@ -145,5 +146,7 @@ void TErrOut::PrintReport(QPainter& painter) {
     });
     canvas.End();
 }
+
+QV_REGISTER_FORM(TErrOut)
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QPushButton>
 
+#include "platform/ui/FormRegistry.h"
+
 namespace qv {
 
 TKvlFind* KvlFind = nullptr;
@@ -13,5 +15,7 @@ TKvlFind::TKvlFind(QWidget* parent) : TKvlFindBase(parent, "查找", 72) {
 }
 
 TKvlFind::~TKvlFind() = default;
+
+QV_REGISTER_FORM(TKvlFind)
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 
 #include "controls/small/TEditN.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv {
@@ -53,5 +54,7 @@ void TKvlReplace::ReplaceAllClick() {
     ReplaceAllFlag = true;
     Close();
 }
+
+QV_REGISTER_FORM(TKvlReplace)
 
 }  // namespace qv

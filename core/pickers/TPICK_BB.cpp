@@ -4,6 +4,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/TablePickList.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 
 namespace qv::orvenda {
 
@@ -104,5 +105,7 @@ int PickReportingUnitFile(std::string_view folder, std::string& name, int initia
     name = files[static_cast<std::size_t>(chosen.front() - 1)].name;
     return chosen.front();
 }
+
+QV_REGISTER_FORM(TPICK_BB)
 
 }  // namespace qv::orvenda

@@ -3,6 +3,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 
 namespace qv::orvenda {
 
@@ -107,5 +108,7 @@ int PickResultFiles(int kind, int table, std::vector<std::string>& names, std::s
     names = Run(kind, table, false, caption);
     return static_cast<int>(names.size());
 }
+
+QV_REGISTER_FORM(TPICK_DB)
 
 }  // namespace qv::orvenda

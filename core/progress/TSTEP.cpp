@@ -11,6 +11,7 @@
 
 #include "controls/small/TpsiProgressBar.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv {
@@ -185,5 +186,7 @@ void TSTEP::End() {
     PollStop(true);  // input that came after the last look is dropped too, not run afterwards
     hide();
 }
+
+QV_REGISTER_FORM(TSTEP)
 
 }  // namespace qv

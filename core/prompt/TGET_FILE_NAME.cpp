@@ -8,6 +8,7 @@
 #include "controls/small/GbEditRule.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -117,5 +118,7 @@ std::string AskBlankFreeText(std::string_view gbCaption, std::string_view gbProm
     NormaliseBlanks(typed, kBlanksRemoveAll);
     return typed;
 }
+
+QV_REGISTER_FORM(TGET_FILE_NAME)
 
 }  // namespace qv

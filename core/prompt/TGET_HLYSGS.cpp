@@ -8,6 +8,7 @@
 #include "controls/small/GbEditRule.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv {
@@ -91,5 +92,7 @@ void TGET_HLYSGS::CancelClick() {
     accepted_ = false;
     SetModalResult(mrCancel);
 }
+
+QV_REGISTER_FORM(TGET_HLYSGS)
 
 }  // namespace qv

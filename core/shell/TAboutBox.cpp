@@ -7,6 +7,7 @@
 
 #include "core/shell/Pictures.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv::orvenda {
@@ -59,5 +60,7 @@ TAboutBox::TAboutBox(QWidget* parent) : TForm(parent) {
     OKButton->setDefault(true);
     SetButtonResult(OKButton, mrOk);
 }
+
+QV_REGISTER_FORM(TAboutBox)
 
 }  // namespace qv::orvenda

@@ -10,6 +10,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -120,5 +121,7 @@ void TBRBC::FormKeyPress(char& key) {
 }
 
 void TBRBC::SzTableAddRow(int row) { SzTable->SetCells(0, row, std::to_string(row)); }
+
+QV_REGISTER_FORM(TBRBC)
 
 }  // namespace qv::orvenda

@@ -3,6 +3,7 @@
 #include <QtWidgets/QLabel>
 
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv::orvenda {
@@ -46,5 +47,7 @@ bool TDialUpGet::ResetLine(bool close) {
     LineTmp->clear();
     return true;
 }
+
+QV_REGISTER_FORM(TDialUpGet)
 
 }  // namespace qv::orvenda

@@ -3,6 +3,7 @@
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 
 namespace qv {
 
@@ -27,5 +28,7 @@ void TDialUpNet::ActiveConnection(std::string_view gbEntry) {
 }
 
 void TDialUpNet::HangUp() { connected_ = false; }
+
+QV_REGISTER_FORM(TDialUpNet)
 
 }  // namespace qv

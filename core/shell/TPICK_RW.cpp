@@ -11,6 +11,7 @@
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/CurrentTask.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -104,5 +105,7 @@ void TPICK_RW::FormKeyPress(char& key) {
         OKClick();
     }
 }
+
+QV_REGISTER_FORM(TPICK_RW)
 
 }  // namespace qv::orvenda

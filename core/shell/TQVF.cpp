@@ -25,6 +25,7 @@
 #include "core/tasks/CurrentTask.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -283,5 +284,7 @@ void TQVF::AfterTaskChosen(char kind) {
         QTimer::singleShot(0, this, [this, kind] { PopupPeriodMenu(kind, kPeriodMenuAfterChoice); });
     }
 }
+
+QV_REGISTER_FORM(TQVF)
 
 }  // namespace qv::orvenda

@@ -17,6 +17,7 @@
 #include "core/sources/RadioGroup.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -220,5 +221,7 @@ void TDataSour::FormKeyPress(char& key) {
     }
     BlockSourceDialog::FormKeyPress(key);
 }
+
+QV_REGISTER_FORM(TDataSour)
 
 }  // namespace qv

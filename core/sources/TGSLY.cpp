@@ -11,6 +11,7 @@
 #include "core/context/TaskContext.h"
 #include "core/sources/RadioGroup.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -183,5 +184,7 @@ void TGSLY::FillSourceList() {
     for (std::string& row : FormulaListRows(tasks_, kindCode_)) rows.push_back({std::move(row)});
     FillList(rows);
 }
+
+QV_REGISTER_FORM(TGSLY)
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "core/blocks/TitleSource.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 
 namespace qv {
 
@@ -41,5 +42,7 @@ void TREAD_BT::FillSourceList() {
     for (std::string& row : TableListRows(tasks_, kindCode_)) rows.push_back({std::move(row)});
     FillList(rows);
 }
+
+QV_REGISTER_FORM(TREAD_BT)
 
 }  // namespace qv

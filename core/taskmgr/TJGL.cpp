@@ -15,6 +15,7 @@
 #include "core/taskops/TaskMessages.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -207,5 +208,7 @@ void TJGL::FormKeyPress(char& key) {
         ExitClick();
     }
 }
+
+QV_REGISTER_FORM(TJGL)
 
 }  // namespace qv::orvenda

@@ -20,6 +20,7 @@
 #include "core/taskops/TaskRediscovery.h"
 #include "core/tasks/CurrentTask.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -194,5 +195,7 @@ void TRWGL::FormKeyPress(char& key) {
         OKClick();
     }
 }
+
+QV_REGISTER_FORM(TRWGL)
 
 }  // namespace qv::orvenda

@@ -10,6 +10,7 @@
 #include "core/taskops/TaskOperations.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 
 namespace qv::orvenda {
 
@@ -79,5 +80,7 @@ void TXGRW::OKClick() {
     accepted_ = true;
     Close();
 }
+
+QV_REGISTER_FORM(TXGRW)
 
 }  // namespace qv::orvenda

@@ -9,6 +9,7 @@
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -105,5 +106,7 @@ void TXZLYRW::FormKeyPress(char& key) {
         ExitClick();
     }
 }
+
+QV_REGISTER_FORM(TXZLYRW)
 
 }  // namespace qv::orvenda

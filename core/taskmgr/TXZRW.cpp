@@ -9,6 +9,7 @@
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/taskops/TaskRediscovery.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -103,5 +104,7 @@ void TXZRW::FormKeyPress(char& key) {
         ExitClick();
     }
 }
+
+QV_REGISTER_FORM(TXZRW)
 
 }  // namespace qv::orvenda

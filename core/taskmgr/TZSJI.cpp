@@ -11,6 +11,7 @@
 #include "core/taskops/TaskSetBook.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -147,5 +148,7 @@ void TZSJI::JiidKeyPress(char& key) {
     const char upper = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key;
     key = upper >= 'A' && upper <= 'Z' ? upper : 0;
 }
+
+QV_REGISTER_FORM(TZSJI)
 
 }  // namespace qv::orvenda

@@ -14,6 +14,7 @@
 #include "core/taskops/TaskOperations.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv::orvenda {
@@ -100,5 +101,7 @@ void TZSXRW::OKClick() {
     added_ = true;
     Close();
 }
+
+QV_REGISTER_FORM(TZSXRW)
 
 }  // namespace qv::orvenda

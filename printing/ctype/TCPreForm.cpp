@@ -12,6 +12,7 @@
 #include "core/messages/CodedMessage.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TFont.h"
 #include "printing/pagelayout/PrintSettings.h"
@@ -137,5 +138,7 @@ void TCPreForm::ApplyUnitsPerPage() {
     Attach();
     UnitPagesChanged(layout_.UnitsPerPage());
 }
+
+QV_REGISTER_FORM(TCPreForm)
 
 }  // namespace orvenda

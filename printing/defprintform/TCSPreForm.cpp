@@ -12,6 +12,7 @@
 #include "platform/print/PagePreview.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/preview/PreviewControls.h"
@@ -241,5 +242,7 @@ void TCSPreForm::DyfsClick() {
     Canvas().Clear();
     RenderDefinition();
 }
+
+QV_REGISTER_FORM(TCSPreForm)
 
 }  // namespace orvenda

@@ -20,6 +20,7 @@
 #include "platform/print/PagePreview.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/preview/PreviewControls.h"
@@ -620,5 +621,7 @@ void TPreForm::FFontSetElipsisClick() {
 void TPreForm::BFontSetElipsisClick() {
     if (qv::ui::FontDialog(bFont_)) Relay();
 }
+
+QV_REGISTER_FORM(TPreForm)
 
 }  // namespace orvenda

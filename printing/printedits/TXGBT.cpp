@@ -7,6 +7,7 @@
 
 #include "controls/small/GbEditRule.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace orvenda {
@@ -150,5 +151,7 @@ void TXGBT::FormKeyPress(char& key) {
         CancelClick();
     }
 }
+
+QV_REGISTER_FORM(TXGBT)
 
 }  // namespace orvenda

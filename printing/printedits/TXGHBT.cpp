@@ -20,6 +20,7 @@
 #include "core/headerlayout/HeaderTree.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -353,5 +354,7 @@ void TXGHBT::LKSetClick() {
     ShowItems();
     Changed();
 }
+
+QV_REGISTER_FORM(TXGHBT)
 
 }  // namespace orvenda

@@ -16,6 +16,7 @@
 #include "platform/print/PagePreview.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/preview/PreviewControls.h"
@@ -266,5 +267,7 @@ void TDHDM_DY::BFontSetElipsisClick() {
     PreparePrintJob(false);
     Redraw();
 }
+
+QV_REGISTER_FORM(TDHDM_DY)
 
 }  // namespace orvenda

@@ -10,6 +10,7 @@
 #include "core/headerlayout/RowBlocks.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/preview/PreviewControls.h"
@@ -135,5 +136,7 @@ void TGPreForm::SunSpaceClick() {
     layout_.UnitsPerPageFromWidths();
     Relayout();
 }
+
+QV_REGISTER_FORM(TGPreForm)
 
 }  // namespace orvenda

@@ -19,6 +19,7 @@
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/unitcolumns/WorksheetIndicators.h"
@@ -263,5 +264,7 @@ void RegisterWorksheets() {
         form->Execute(database);
     };
 }
+
+QV_REGISTER_FORM(TGZBGL)
 
 }  // namespace orvenda

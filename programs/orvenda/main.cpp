@@ -6,19 +6,8 @@
 
 #include <QtCore/QSocketNotifier>
 
-#include "codelib/tools/TDM_SH.h"
-#include "codelib/editor/TDMBJ.h"
-#include "codelib/tableprint/TDPreForm.h"
-#include "codelib/definition/TFHB_DMDY.h"
-#include "core/shell/FormEntries.h"
-#include "core/shell/OrvendaStartUp.h"
-#include "tables/basetableform/TFHBDY.h"
-#include "tables/collect/TDB_SJ.h"
-#include "tables/dbmanageform/TDB_GL.h"
-#include "tables/query/TDB_CX.h"
 #include "platform/ui/TApplication.h"
-#include "tables/retrievalform/TJSB_GL.h"
-#include "printing/worksheet/TGZBGL.h"
+#include "programs/orvenda/OrvendaForms.h"
 
 namespace {
 
@@ -53,18 +42,6 @@ void CloseOnTerminate() {
 int main(int argc, char** argv) {
     return qv::ui::RunProgram(argc, argv, [] {
         CloseOnTerminate();
-        qv::orvenda::Forms().ProduceRetrieval = [](const std::vector<std::string>& databases, int mode) {
-            qv::ui::NewForm<orvenda::TJSB_GL>()->ProduceResult(databases, mode);
-        };
-        orvenda::RegisterDataCollection();
-        orvenda::RegisterDatabaseManagement();
-        orvenda::RegisterBaseTableDefinition();
-        orvenda::RegisterWorksheets();
-        orvenda::RegisterDataQuery();
-        orvenda::RegisterCodeLibraryTools();
-        orvenda::RegisterCodeEditor();
-        orvenda::RegisterCodeTablePrint();
-        orvenda::RegisterCodeDefinition();
-        qv::orvenda::StartOrvenda();
+        orvenda::StartOrvendaProgram();
     });
 }

@@ -22,6 +22,7 @@
 #include "core/layout/TitleMacros.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TImageList.h"
@@ -533,5 +534,7 @@ void TFHBDY::FormKeyPress(char& key) {
         focusNextChild();
     }
 }
+
+QV_REGISTER_FORM(TFHBDY)
 
 }  // namespace orvenda

@@ -20,6 +20,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TImageList.h"
@@ -450,5 +451,7 @@ void TDB_SJ::OKClick() {
             break;
     }
 }
+
+QV_REGISTER_FORM(TDB_SJ)
 
 }  // namespace orvenda

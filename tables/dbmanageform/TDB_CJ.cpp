@@ -26,6 +26,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TImageList.h"
@@ -346,5 +347,7 @@ void TDB_CJ::Run(bool cut) {
         ownProgress_.reset();
     }
 }
+
+QV_REGISTER_FORM(TDB_CJ)
 
 }  // namespace orvenda

@@ -16,6 +16,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TImageList.h"
@@ -260,5 +261,7 @@ void TDB_GL::AllClearClick() {
     XZDB->ClearMark();
     XZDB->setFocus();
 }
+
+QV_REGISTER_FORM(TDB_GL)
 
 }  // namespace orvenda

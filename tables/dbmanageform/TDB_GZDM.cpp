@@ -18,6 +18,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "tables/dbmanage/MainCodeCheck.h"
@@ -234,5 +235,7 @@ void TDB_GZDM::SzTableTopLeftChangeding() {
 void TDB_GZDM::SzTableTopLeftChanged() {
     if (SzTable->TopRow() != listedTop_) ShowPage();
 }
+
+QV_REGISTER_FORM(TDB_GZDM)
 
 }  // namespace orvenda

@@ -13,6 +13,7 @@
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TColor.h"
@@ -258,5 +259,7 @@ void TDB_HB::AwjkClick() {
     SzTable->ClearMark();
     SzTable->setFocus();
 }
+
+QV_REGISTER_FORM(TDB_HB)
 
 }  // namespace orvenda

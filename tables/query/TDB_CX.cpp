@@ -26,6 +26,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TImageList.h"
@@ -519,5 +520,7 @@ void RegisterDataQuery() {
         form->OpenDatabase(database);
     };
 }
+
+QV_REGISTER_FORM(TDB_CX)
 
 }  // namespace orvenda

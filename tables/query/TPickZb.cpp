@@ -21,6 +21,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -482,5 +483,7 @@ void TPickZb::DqzbmChange() {
     if (quiet_) return;
     Dqth->setEnabled(true);
 }
+
+QV_REGISTER_FORM(TPickZb)
 
 }  // namespace orvenda

@@ -12,6 +12,7 @@
 #include "core/progress/TSTEP.h"
 #include "core/prompt/LoadOrSaveConditionFile.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "tables/retrieval/RetrievalRun.h"
@@ -193,5 +194,7 @@ void TCX_QHJ::FormKeyPress(char& key) {
         ExitClick();
     }
 }
+
+QV_REGISTER_FORM(TCX_QHJ)
 
 }  // namespace orvenda

@@ -1,5 +1,6 @@
 #include "tables/retrievalform/TJSB_GL.h"
 
+#include "platform/ui/FormRegistry.h"
 #include "tables/retrievalform/RetrievalFormulas.h"
 
 #include <algorithm>
@@ -252,5 +253,7 @@ void TJSB_GL::FormKeyPress(char& key) {
         ExitClick();
     }
 }
+
+QV_REGISTER_FORM(TJSB_GL)
 
 }  // namespace orvenda

@@ -17,6 +17,7 @@
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/unitprint/PrintUnitBasicInfo.h"
@@ -396,5 +397,7 @@ void TDHDM::FormKeyPress(char& key) {
         focusNextChild();
     }
 }
+
+QV_REGISTER_FORM(TDHDM)
 
 }  // namespace orvenda

@@ -26,6 +26,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
@@ -493,5 +494,7 @@ void TFHBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
     ShowCurrentCell(col, row);
     canSelect = true;
 }
+
+QV_REGISTER_FORM(TFHBBJ)
 
 }  // namespace orvenda

@@ -17,6 +17,7 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "tables/upload/UploadReader.h"
@@ -194,5 +195,7 @@ int TRQYSJ::ReadUploadFiles(std::string_view folder) {
     }
     return 1;
 }
+
+QV_REGISTER_FORM(TRQYSJ)
 
 }  // namespace orvenda

@@ -18,6 +18,7 @@
 
 #include "controls/small/TpsiProgressBar.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -186,6 +187,8 @@ public:
         SetButtonResult(ok, ui::mrOk);
     }
 };
+
+QV_REGISTER_FORM(TCommandForm)
 
 TEST(TSTEPTest, TheModalFormRunningTheOperationIsShutWhileABoxItOpensIsNot) {
     test::ScriptedDialogs dialogs;

@@ -12,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "testing/MachineRoot.h"
@@ -74,6 +75,8 @@ protected:
         if (key == consumeChar) key = 0;
     }
 };
+
+QV_REGISTER_FORM(TNameForm)
 
 TEST(TFormTest, ScriptDrivesModalFormAndCallerReadsResult) {
     test::ScriptedDialogs dialogs;

@@ -1,0 +1,125 @@
+// Every form of Orvenda on the screens its users have (ctest runs this once at 1024 x 768 and
+// once at 1280 x 1024): each registered form as it is made, and the forms of the main road as
+// they open on a task, fit the screen's work area, keep their controls inside their panels and
+// keep visible neighbours from overlapping.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QTabBar>
+
+#include "codelib/CodeLibraryLayout.h"
+#include "codelib/definition/TFHB_DMDY.h"
+#include "codelib/editor/TDMBJ.h"
+#include "codelib/tests/CodeLibraryFixture.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/shell/FormEntries.h"
+#include "platform/ui/FormRegistry.h"
+#include "programs/orvenda/OrvendaForms.h"
+#include "tables/collect/TDB_SJ.h"
+#include "tables/unitedit/TFHBBJ.h"
+#include "testing/FormGeometry.h"
+#include "testing/MachineRoot.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using qv::test::LayoutFaults;
+using qv::test::ScreenArea;
+using qv::ui::TForm;
+
+constexpr const char* kLibrary = "QY.04C";
+
+class FormLayoutTest : public qv::test::MachineRootTest {
+protected:
+    void SetUp() override {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        ASSERT_TRUE(screen == QSize(1024, 768) || screen == QSize(1280, 1024))
+            << "run through ctest, which sets the offscreen screen to each size users have";
+        qv::test::MakeUnitTaskCurrent(3);
+        qv::test::WriteSampleUnitTask();
+        qv::test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
+        database = qv::test::WriteUnitDatabase("QY", 45, [](int unit, int field) { return unit * 10.0 + field; });
+        const qv::CodeLibraryLayout layout = qv::CodeLibraryLayout::OfCurrentTask();
+        qv::test::WriteCodeLibrary(qv::Context().CodeFolder, kLibrary, layout, {{"A01", "甲"}, {"A02", "乙"}});
+        RegisterOrvendaForms();
+    }
+
+    // The faults of `form` now, one line each, under the form's name.
+    static std::vector<std::string> Faults(const TForm& form, const std::string& state = {}) {
+        std::vector<std::string> faults = LayoutFaults(form, ScreenArea());
+        for (std::string& fault : faults) fault = form.ClassName() + (state.empty() ? "" : " (" + state + ")") + ": " + fault;
+        return faults;
+    }
+    static void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+        to.insert(to.end(), more.begin(), more.end());
+    }
+
+    qv::test::ScriptedDialogs dialogs;
+    std::string database;
+};
+
+// Each form as made and created, before any data fills it.
+TEST_F(FormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart) {
+    const auto& forms = qv::ui::RegisteredForms();
+    // The forms of the main road, to show the walk reaches the program's forms at all.
+    for (const char* name : {"TQVF", "TDB_SJ", "TFHBBJ", "TDMBJ", "TFHB_DMDY", "TFHBDY", "TPreForm", "TDB_CX", "TDB_GL"}) {
+        EXPECT_TRUE(forms.count(name) != 0) << name << " is not among the registered forms";
+    }
+    std::vector<std::string> faults;
+    for (const auto& [name, make] : forms) {
+        std::unique_ptr<TForm> form = make();
+        form->EnsureCreated();
+        qv::test::LayOutUnshown(*form);
+        Append(faults, Faults(*form));
+    }
+    EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
+}
+
+// The road of a new user, each form open on the task: data collection on every tab, the unit
+// table editor, the code editor and the code definition on every page.
+TEST_F(FormLayoutTest, TheMainRoadsFormsOpenOnATaskFitTheScreen) {
+    std::vector<std::string> faults;
+    dialogs.OnForm("TDB_SJ", [&](TForm& f) {
+        auto& tabs = qv::test::Find<qv::TCEOTabControl>(f, "DbglTab");
+        for (int tab = 0; tab < tabs.TabCount(); ++tab) {
+            tabs.TabBar()->setCurrentIndex(tab);
+            Append(faults, Faults(f, "tab " + std::to_string(tab)));
+        }
+        f.Close();
+    });
+    qv::orvenda::Forms().CollectData(database);
+
+    dialogs.OnForm("TFHBBJ", [&](TForm& f) {
+        Append(faults, Faults(f));
+        f.Close();
+    });
+    qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, true, database, 1);
+
+    dialogs.OnForm("TDMBJ", [&](TForm& f) {
+        Append(faults, Faults(f));
+        f.Close();
+    });
+    qv::orvenda::Forms().EditCodeLibrary(kLibrary);
+
+    dialogs.OnForm("TFHB_DMDY", [&](TForm& f) {
+        auto& pages = qv::test::Find<qv::TCEOTabControl>(f, "DmPage");
+        for (int page = 0; page < pages.TabCount(); ++page) {
+            pages.TabBar()->setCurrentIndex(page);
+            Append(faults, Faults(f, "page " + std::to_string(pages.TabBar()->currentIndex())));
+        }
+        f.Close();
+    });
+    qv::orvenda::Forms().DefineCodes();
+
+    EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
+    EXPECT_THAT(dialogs.Forms(), testing::ElementsAre("TDB_SJ", "TFHBBJ", "TDMBJ", "TFHB_DMDY"));
+}
+
+}  // namespace
+}  // namespace orvenda
