@@ -14,6 +14,8 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
 
+#include "platform/ui/ScreenFit.h"
+
 namespace qv::test {
 namespace {
 
@@ -117,9 +119,15 @@ std::vector<std::string> LayoutFaults(const QWidget& form, const QRect& area, co
             faults.push_back("the form's frame [" + std::to_string(f.x()) + "," + std::to_string(f.y()) + " " +
                              std::to_string(f.width()) + "x" + std::to_string(f.height()) + "] is not within the screen's " + size);
         }
-    } else if (form.width() > area.width() || form.height() > area.height()) {
-        faults.push_back("the form of " + std::to_string(form.width()) + "x" + std::to_string(form.height()) +
-                         " is larger than the screen's " + size);
+    } else {
+        // Not shown yet: its window frame will take at least a usual title bar and border.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QMargins frame = ui::UsualFrame(screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : 96);
+        if (form.width() + frame.left() + frame.right() > area.width() ||
+            form.height() + frame.top() + frame.bottom() > area.height()) {
+            faults.push_back("the form of " + std::to_string(form.width()) + "x" + std::to_string(form.height()) +
+                             " and its window frame are larger than the screen's " + size);
+        }
     }
     Walk(form, form, allowed, faults);
     return faults;

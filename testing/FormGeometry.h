@@ -21,7 +21,7 @@ using OverlapAllowance = std::vector<std::pair<std::string, std::string>>;
 
 // The faults of `form` as it stands (shown or only created: a control counts as visible when it
 // would be visible with the form), one readable line each. The form is judged against `area`,
-// the screen's work area: its frame when shown, else its size.
+// the screen's work area: its frame when shown, else its size with a usual window frame.
 std::vector<std::string> LayoutFaults(const QWidget& form, const QRect& area, const OverlapAllowance& allowed = {});
 
 // Lays out the controls of a form that was made but not shown, as showing it would: the controls

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
@@ -22,6 +20,7 @@
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TColor.h"
 
@@ -85,10 +84,8 @@ TDM_HB::~TDM_HB() {
 }
 
 void TDM_HB::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
     const int ppi = qv::ui::ScreenPixelsPerInch();
-    if (screen != nullptr && screen->geometry().height() > 480) {
-        SetClientSize(screen->geometry().width(), screen->geometry().height() - 30 * ppi / 96);
+    if (qv::ui::FillScreen(*this, 480)) {
         const int margin = SzTable->x();
         Panel->move(ClientWidth() - Panel->width() - margin, Panel->y());
         SzTable->setGeometry(margin, SzTable->y(), Panel->x() - 2 * margin, ClientHeight() - SzTable->y() - 4);

@@ -8,6 +8,10 @@
 
 namespace qv::ui {
 
+QMargins UsualFrame(int pixelsPerInch) {
+    return {4 * pixelsPerInch / 96, 26 * pixelsPerInch / 96, 4 * pixelsPerInch / 96, 4 * pixelsPerInch / 96};
+}
+
 bool FillScreen(QWidget& form, int minHeight) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return false;
@@ -15,7 +19,7 @@ bool FillScreen(QWidget& form, int minHeight) {
     if (area.height() <= minHeight) return false;
     // The window manager's frame as it stands around a window it shows now.
     const int ppi = static_cast<int>(screen->logicalDotsPerInch());
-    QMargins frame(4 * ppi / 96, 26 * ppi / 96, 4 * ppi / 96, 4 * ppi / 96);
+    QMargins frame = UsualFrame(ppi);
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window == &form || !window->isVisible()) continue;
         const QRect outer = window->frameGeometry();

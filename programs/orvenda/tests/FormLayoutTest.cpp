@@ -43,10 +43,11 @@ protected:
             << "run through ctest, which sets the offscreen screen to each size users have";
         qv::test::MakeUnitTaskCurrent(3);
         qv::test::WriteSampleUnitTask();
-        qv::test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
+        // An enumerable field, so that the code definition's meanings page opens too.
+        qv::test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}, {"行业代码", 4, 4}});
         database = qv::test::WriteUnitDatabase("QY", 45, [](int unit, int field) { return unit * 10.0 + field; });
         const qv::CodeLibraryLayout layout = qv::CodeLibraryLayout::OfCurrentTask();
-        qv::test::WriteCodeLibrary(qv::Context().CodeFolder, kLibrary, layout, {{"A01", "甲"}, {"A02", "乙"}});
+        qv::test::WriteCodeLibrary(qv::Context().CodeFolder, kLibrary, layout, {{"A01", "甲", "0101"}, {"A02", "乙", "0202"}});
         RegisterOrvendaForms();
     }
 
@@ -111,7 +112,8 @@ TEST_F(FormLayoutTest, TheMainRoadsFormsOpenOnATaskFitTheScreen) {
         auto& pages = qv::test::Find<qv::TCEOTabControl>(f, "DmPage");
         for (int page = 0; page < pages.TabCount(); ++page) {
             pages.TabBar()->setCurrentIndex(page);
-            Append(faults, Faults(f, "page " + std::to_string(pages.TabBar()->currentIndex())));
+            EXPECT_EQ(pages.TabBar()->currentIndex(), page) << "the page did not open";
+            Append(faults, Faults(f, "page " + std::to_string(page)));
         }
         f.Close();
     });
