@@ -10,7 +10,9 @@
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
 
@@ -78,7 +80,23 @@ void Walk(const QWidget& parent, const QWidget& form, const OverlapAllowance& al
             }
         }
     }
-    for (const QWidget* w : shown) Walk(*w, form, allowed, faults);
+    for (const QWidget* w : shown) {
+        // A button's caption wider than the button shows cut.
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        const auto* tool = qobject_cast<const QToolButton*>(w);
+        const bool textOnly = qobject_cast<const QPushButton*>(w) != nullptr ||
+                              (tool != nullptr && (tool->icon().isNull() || tool->toolButtonStyle() == Qt::ToolButtonTextOnly));
+        if (button != nullptr && textOnly) {
+            QString caption = button->text();
+            caption.remove(QLatin1Char('&'));
+            const int needed = button->fontMetrics().horizontalAdvance(caption) + 4;
+            if (!caption.isEmpty() && needed > button->width()) {
+                faults.push_back(Path(*w, form) + ": the caption \"" + caption.toStdString() + "\" needs " + std::to_string(needed) +
+                                 " pixels in " + Describe(*w));
+            }
+        }
+        Walk(*w, form, allowed, faults);
+    }
     // Qt's named parts of a plain container (a scroll area's viewport) hold the form's controls too.
     for (const QObject* child : parent.children()) {
         const auto* w = qobject_cast<const QWidget*>(child);

@@ -8,6 +8,8 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 
 #include "codelib/CodeLibraryLayout.h"
@@ -64,6 +66,33 @@ protected:
     qv::test::ScriptedDialogs dialogs;
     std::string database;
 };
+
+// The walk itself: what it must see on a small form of its own, and what it must let be.
+TEST_F(FormLayoutTest, TheWalkSeesOverlapsCutOffControlsAndCutCaptions) {
+    QWidget form;
+    form.resize(300, 200);
+    auto button = [&](QWidget* parent, const char* name, const char* caption, const QRect& where) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+        b->setObjectName(name);
+        b->setGeometry(where);
+        return b;
+    };
+    button(&form, "Left", "左", QRect(4, 4, 80, 28));
+    button(&form, "Over", "上", QRect(60, 4, 80, 28));          // overlaps Left
+    button(&form, "Hidden", "隐", QRect(4, 4, 80, 28))->hide();  // not seen: no overlap
+    auto* panel = new QFrame(&form);
+    panel->setObjectName("Panel");
+    panel->setGeometry(4, 60, 100, 40);
+    button(panel, "Out", "外", QRect(60, 4, 80, 28));           // past the panel's right edge
+    button(&form, "Long", "一个很长很长的按钮文字", QRect(4, 120, 40, 28));  // caption cut
+    const std::vector<std::string> faults = LayoutFaults(form, QRect(0, 0, 1024, 768));
+    const std::string all = qv::test::FaultLines(faults);
+    EXPECT_EQ(faults.size(), 3U) << all;
+    EXPECT_NE(all.find("Left QPushButton [4,4 80x28] overlaps Over"), std::string::npos) << all;
+    EXPECT_NE(all.find("Panel/Out: reaches out of its parent Panel"), std::string::npos) << all;
+    EXPECT_NE(all.find("Long: the caption"), std::string::npos) << all;
+    EXPECT_EQ(LayoutFaults(form, QRect(0, 0, 200, 150)).size(), 4U) << "a form larger than the screen";
+}
 
 // Each form as made and created, before any data fills it.
 TEST_F(FormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart) {
