@@ -1,8 +1,9 @@
 #include "core/store/Scramble.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
-#include <vector>
+#include <type_traits>
 
 namespace qv {
 
@@ -21,23 +22,122 @@ inline void RotateWord(std::uint8_t* p, unsigned amount) {
     std::memcpy(p, &v, 4);
 }
 
-// The words of a group share one rotation, so a whole group turns in a few vector steps.
-using Group = std::uint32_t __attribute__((vector_size(4 * RecordScramble::kGroupWords)));
+// The words of a group share one rotation, so a group turns in a few vector steps: 16-byte
+// vectors everywhere, 32- or 64-byte ones where the processor has them (the kernel is chosen
+// once, at load time). Every width gives the same bytes.
+using Lanes4 = std::uint32_t __attribute__((vector_size(16)));
+using Lanes8 = std::uint32_t __attribute__((vector_size(32)));
+using Lanes16 = std::uint32_t __attribute__((vector_size(64)));
 
-inline void RotateGroup(std::uint8_t* p, unsigned amount) {
-    if constexpr (std::endian::native == std::endian::little) {
-        Group v;
-        std::memcpy(&v, p, sizeof v);
-        v = (v << amount) | (v >> (32 - amount));
-        std::memcpy(p, &v, sizeof v);
-    } else {
-        for (int i = 0; i < RecordScramble::kGroupWords; ++i) {
-            RotateWord(p + 4 * i, amount);
+// Turns the words of one vector at p left by `left` (32 - `left` right): one amount for every
+// lane, or an amount per lane.
+template <typename Vector, typename Amount>
+[[gnu::always_inline]] inline void TurnLanes(std::uint8_t* p, const Amount& left, const Amount& right) {
+    Vector v;
+    std::memcpy(&v, p, sizeof v);
+    v = (v << left) | (v >> right);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// `words` words of each of `count` records turn, the first at `first` in the record; word k by
+// amounts[k / kGroupWords % kCycle].
+using TurnRecordsKernel = void (*)(std::uint8_t* first, std::size_t recordLength, std::size_t count, int words,
+                                   const std::uint8_t* amounts);
+
+template <typename Vector>
+[[gnu::always_inline]] inline void TurnRecordsWith(std::uint8_t* first, std::size_t recordLength, std::size_t count,
+                                                   int words, const std::uint8_t* amounts) {
+    constexpr int lanes = sizeof(Vector) / 4;
+    constexpr int kCycle = RecordScramble::kCycle;
+    constexpr int kGroupWords = RecordScramble::kGroupWords;
+    // Each amount and its complement; for wide vectors put in every lane, so that a group's steps
+    // take them from memory as they are (16-byte vectors shift by one scalar amount).
+    using Amount = std::conditional_t<(lanes > 4), Vector, unsigned>;
+    Amount left[kCycle];
+    Amount right[kCycle];
+    for (int j = 0; j < kCycle; ++j) {
+        left[j] = Amount{} + amounts[j];
+        right[j] = Amount{} + (32u - amounts[j]);
+    }
+    const int groups = words / kGroupWords;
+    const int rest = words % kGroupWords;
+    const int lastCycle = groups % kCycle;
+    const unsigned last = amounts[lastCycle];
+    for (std::size_t r = 0; r < count; ++r) {
+        std::uint8_t* p = first + r * recordLength;
+        for (int g = 0; g < groups; g += kCycle) {
+            const int n = groups - g < kCycle ? groups - g : kCycle;
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < kGroupWords / lanes; ++i, p += sizeof(Vector)) {
+                    TurnLanes<Vector>(p, left[j], right[j]);
+                }
+            }
+        }
+        int leftover = rest;
+        for (; leftover >= lanes; leftover -= lanes, p += sizeof(Vector)) {
+            TurnLanes<Vector>(p, left[lastCycle], right[lastCycle]);
+        }
+        if constexpr (lanes > 8) {
+            if (leftover >= 8) {
+                TurnLanes<Lanes8>(p, Lanes8{} + last, Lanes8{} + (32u - last));
+                leftover -= 8;
+                p += 32;
+            }
+        }
+        if constexpr (lanes > 4) {
+            if (leftover >= 4) {
+                TurnLanes<Lanes4>(p, last, 32u - last);
+                leftover -= 4;
+                p += 16;
+            }
+        }
+        for (; leftover > 0; --leftover, p += 4) {
+            RotateWord(p, last);
         }
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QV_WIDER_VECTORS 1
+[[gnu::target("avx512f")]] void TurnRecords16(std::uint8_t* first, std::size_t recordLength, std::size_t count,
+                                              int words, const std::uint8_t* amounts) {
+    TurnRecordsWith<Lanes16>(first, recordLength, count, words, amounts);
+}
+
+[[gnu::target("avx2")]] void TurnRecords8(std::uint8_t* first, std::size_t recordLength, std::size_t count, int words,
+                                          const std::uint8_t* amounts) {
+    TurnRecordsWith<Lanes8>(first, recordLength, count, words, amounts);
+}
+#endif
+
+void TurnRecords4(std::uint8_t* first, std::size_t recordLength, std::size_t count, int words,
+                  const std::uint8_t* amounts) {
+    TurnRecordsWith<Lanes4>(first, recordLength, count, words, amounts);
+}
+
+// The widest kernel of at most `bytes` bytes a vector that the processor runs.
+TurnRecordsKernel KernelUpTo(int bytes) {
+#ifdef QV_WIDER_VECTORS
+    __builtin_cpu_init();
+    if (bytes >= 64 && __builtin_cpu_supports("avx512f")) {
+        return TurnRecords16;
+    }
+    if (bytes >= 32 && __builtin_cpu_supports("avx2")) {
+        return TurnRecords8;
+    }
+#endif
+    return TurnRecords4;
+}
+
+// The 16-byte form until this file's start-up has run, so a record turned before then is right too.
+std::atomic<TurnRecordsKernel> gTurnRecords{TurnRecords4};
+const bool gWidened = (gTurnRecords.store(KernelUpTo(64), std::memory_order_relaxed), true);
+
 }  // namespace
+
+void RecordScramble::LimitVectorBytes(int bytes) {
+    gTurnRecords.store(KernelUpTo(bytes), std::memory_order_relaxed);
+}
 
 RecordScramble::RecordScramble(std::int32_t key) {
     if (key == 0) {
@@ -96,21 +196,16 @@ void RecordScramble::RotateRecords(std::uint8_t* bytes, int recordLength, std::s
     if (!active_ || recordLength < start_ + 4) {
         return;
     }
-    // The amounts of one record laid out group by group, so the inner loop is a plain walk.
     const int words = (recordLength - start_) / 4;
-    const int groups = words / kGroupWords;
-    std::vector<std::uint8_t> perGroup(static_cast<std::size_t>(groups) + 1);
-    for (int g = 0; g <= groups; ++g) {
-        perGroup[g] = amounts[g % kCycle];
+    if constexpr (std::endian::native == std::endian::little) {
+        const TurnRecordsKernel turn = gTurnRecords.load(std::memory_order_relaxed);
+        turn(bytes + start_, static_cast<std::size_t>(recordLength), count, words, amounts.data());
+        return;
     }
-    const std::uint8_t* amount = perGroup.data();
     for (std::size_t r = 0; r < count; ++r) {
         std::uint8_t* word = bytes + r * static_cast<std::size_t>(recordLength) + start_;
-        for (int g = 0; g < groups; ++g) {
-            RotateGroup(word + 4 * kGroupWords * g, amount[g]);
-        }
-        for (int k = groups * kGroupWords; k < words; ++k) {
-            RotateWord(word + 4 * k, amount[groups]);
+        for (int k = 0; k < words; ++k) {
+            RotateWord(word + 4 * k, amounts[(k / kGroupWords) % kCycle]);
         }
     }
 }

@@ -33,6 +33,10 @@ public:
     void ScrambleRecords(std::uint8_t* bytes, int recordLength, std::size_t count) const;
     void UnscrambleRecords(std::uint8_t* bytes, int recordLength, std::size_t count) const;
 
+    // Whole records turn in the widest vectors the processor has, of 16, 32 or 64 bytes; every
+    // width gives the same bytes. Tests limit the width to hold each form to the same bytes.
+    static void LimitVectorBytes(int bytes);
+
     // Words turn in groups of kGroupWords by one amount; the amounts repeat every kCycle groups.
     static constexpr int kGroupWords = 16;
     static constexpr int kCycle = 63;

@@ -1,11 +1,15 @@
 // Streaming a 100 MB record file with ReadRecords, plain and keyed, against a raw read() loop
-// over the same bytes. Run by hand in a release build; compare the bytes_per_second figures:
-// plain should stay within 1.5x of raw, keyed within 3x.
+// over the same bytes in blocks of the same size. After the benchmarks, rounds of one pass of
+// each way in turn, each way keeping its best pass, give the ratios (the machine's load changes
+// from one benchmark to the next, and touches every way alike in turn). Goals: plain within
+// 1.5x of raw, keyed within 1.3x.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -50,41 +54,82 @@ void CountBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kRecords) * kLength);
 }
 
-void BM_RawRead(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+// One pass of each way; false when a read fell short.
+bool RawPass(std::vector<std::uint8_t>& buffer) {
     const auto host = qv::files::ToHostPath(std::string(kFolder) + std::string(kPlainName));
-    std::vector<char> buffer(static_cast<std::size_t>(kPerCall) * kLength);
-    for (auto _ : state) {
-        const int fd = ::open(host.path.c_str(), O_RDONLY);
-        ::lseek(fd, qv::kRecordHeaderSize, SEEK_SET);
-        std::int64_t total = 0;
-        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-            total += got;
-        }
-        ::close(fd);
-        benchmark::DoNotOptimize(total);
+    const int fd = ::open(host.path.c_str(), O_RDONLY);
+    ::lseek(fd, qv::kRecordHeaderSize, SEEK_SET);
+    std::int64_t total = 0;
+    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+        total += got;
     }
-    CountBytes(state);
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    return total == static_cast<std::int64_t>(kRecords) * kLength;
 }
 
-void StreamRecords(benchmark::State& state, std::string_view name) {
+bool StreamPass(std::string_view name, std::vector<std::uint8_t>& buffer) {
+    qv::r_open file(name, kFolder, qv::kAccessRead);
+    for (std::int32_t a = 1; a <= file.RecordCount();) {
+        const std::int32_t got = file.ReadRecords(a, buffer.data(), kPerCall);
+        if (got == 0) {
+            return false;
+        }
+        a += got;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    return file.RecordCount() == kRecords;
+}
+
+enum Way { kRaw, kPlain, kKeyed, kWays };
+
+bool Pass(Way way, std::vector<std::uint8_t>& buffer) {
+    switch (way) {
+    case kRaw: return RawPass(buffer);
+    case kPlain: return StreamPass(kPlainName, buffer);
+    case kKeyed: return StreamPass(kKeyedName, buffer);
+    case kWays: break;
+    }
+    return false;
+}
+
+void BM_Way(benchmark::State& state, Way way) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kPerCall) * kLength);
     for (auto _ : state) {
-        qv::r_open file(name, kFolder, qv::kAccessRead);
-        for (std::int32_t a = 1; a <= file.RecordCount();) {
-            const std::int32_t got = file.ReadRecords(a, buffer.data(), kPerCall);
-            if (got == 0) {
-                state.SkipWithError("short read");
-                return;
-            }
-            a += got;
+        if (!Pass(way, buffer)) {
+            state.SkipWithError("short read");
+            return;
         }
-        benchmark::DoNotOptimize(buffer.data());
     }
     CountBytes(state);
 }
 
-void BM_StreamPlain(benchmark::State& state) { StreamRecords(state, kPlainName); }
-void BM_StreamKeyed(benchmark::State& state) { StreamRecords(state, kKeyedName); }
+void BM_RawRead(benchmark::State& state) { BM_Way(state, kRaw); }
+void BM_StreamPlain(benchmark::State& state) { BM_Way(state, kPlain); }
+void BM_StreamKeyed(benchmark::State& state) { BM_Way(state, kKeyed); }
+
+// Rounds of one pass of every way in turn; each way's best pass in milliseconds.
+void InTurn(int rounds) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kPerCall) * kLength);
+    double best[kWays] = {};
+    for (int round = 0; round < rounds; ++round) {
+        for (int way = 0; way < kWays; ++way) {
+            const auto start = Clock::now();
+            if (!Pass(static_cast<Way>(way), buffer)) {
+                std::fprintf(stderr, "short read\n");
+                return;
+            }
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (round == 0 || ms < best[way]) best[way] = ms;
+        }
+    }
+    std::printf("\nbest of %d rounds in turn: raw read() %.2f ms, plain %.2f ms, keyed %.2f ms\n", rounds,
+                best[kRaw], best[kPlain], best[kKeyed]);
+    std::printf("  plain / raw %.2f (goal 1.5 or less), keyed / raw %.2f (goal 1.3 or less)\n",
+                best[kPlain] / best[kRaw], best[kKeyed] / best[kRaw]);
+}
 
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -109,6 +154,7 @@ int main(int argc, char** argv) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        InTurn(30);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         result = 1;

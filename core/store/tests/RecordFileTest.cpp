@@ -746,6 +746,73 @@ TEST(RecordScrambleTest, RecordsScrambleAsSingleRecordsAndKeysDiffer) {
     EXPECT_FALSE(RecordScramble(0).Active());
 }
 
+// The scramble word by word as the header states it: the fast forms are held to this.
+std::vector<std::uint8_t> ReferenceScramble(std::vector<std::uint8_t> bytes, std::int32_t key, int length, bool undo) {
+    if (key == 0) return bytes;
+    std::uint32_t value = key < 0 ? 0u - static_cast<std::uint32_t>(key) : static_cast<std::uint32_t>(key);
+    value %= 1000000000u;
+    int d[9];
+    for (int i = 8; i >= 0; --i, value /= 10) d[i] = static_cast<int>(value % 10);
+    int w = 0;
+    for (int i = 0; i < 9; ++i) w += d[i] * (i + 1);
+    for (std::size_t record = 0; record + static_cast<std::size_t>(length) <= bytes.size(); record += length) {
+        int k = 0;
+        for (int offset = w % 4; offset + 4 <= length; offset += 4, ++k) {
+            const int j = k / 16 % 63;
+            const int a = 1 + (7 * d[j % 9] + 3 * d[(j + 4) % 9] + w + 5 * j) % 31;
+            std::uint8_t* p = bytes.data() + record + offset;
+            const std::uint32_t word = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+            const std::uint32_t turned = undo ? (word >> a | word << (32 - a)) : (word << a | word >> (32 - a));
+            for (int b = 0; b < 4; ++b) p[b] = static_cast<std::uint8_t>(turned >> (8 * b));
+        }
+    }
+    return bytes;
+}
+
+TEST(RecordScrambleTest, RecordsAgreeWithTheWordByWordFormOverRandomKeysAndLengths) {
+    // Lengths around every vector width and past one cycle of amounts (63 groups of 16 words),
+    // each record starting at any byte of the buffer.
+    std::vector<int> lengths;
+    for (int n = 1; n <= 80; ++n) lengths.push_back(n);
+    for (int n : {127, 128, 129, 131, 255, 256, 257, 259, 400, 401, 402, 403, 1021, 1024, 1027, 4033, 4096, 4099, 4165})
+        lengths.push_back(n);
+    std::mt19937 random(20041117);
+    std::vector<std::int32_t> keys = {1, -5, 7, 123456784, 987654321, INT_MIN, INT_MAX, 999999999, 1000000000};
+    for (int i = 0; i < 24; ++i) keys.push_back(static_cast<std::int32_t>(random()));
+    struct Restore {
+        ~Restore() { RecordScramble::LimitVectorBytes(64); }
+    } restore;
+    for (const int vectorBytes : {64, 32, 16}) {
+        SCOPED_TRACE(::testing::Message() << "vectors of at most " << vectorBytes << " bytes");
+        RecordScramble::LimitVectorBytes(vectorBytes);
+        for (const std::int32_t key : keys) {
+            const RecordScramble scramble(key);
+            for (const int length : lengths) {
+                const int count = 1 + static_cast<int>(random() % 7);
+                const std::size_t shift = random() % 64;
+                std::vector<std::uint8_t> store(shift + static_cast<std::size_t>(length) * count + 64);
+                for (auto& b : store) b = static_cast<std::uint8_t>(random());
+                const std::vector<std::uint8_t> plain(store.begin() + shift, store.begin() + shift + length * count);
+                const std::vector<std::uint8_t> expected = ReferenceScramble(plain, key, length, false);
+                const std::vector<std::uint8_t> guard = store;
+                std::uint8_t* at = store.data() + shift;
+                scramble.ScrambleRecords(at, length, static_cast<std::size_t>(count));
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), at)) << "key " << key << " length " << length;
+                ASSERT_TRUE(std::equal(store.begin(), store.begin() + shift, guard.begin()) &&
+                            std::equal(store.begin() + shift + expected.size(), store.end(),
+                                       guard.begin() + shift + expected.size()))
+                    << "bytes beside the records are left alone";
+                ASSERT_EQ(ReferenceScramble(expected, key, length, true), plain);
+                scramble.UnscrambleRecords(at, length, static_cast<std::size_t>(count));
+                ASSERT_TRUE(std::equal(plain.begin(), plain.end(), at)) << "key " << key << " length " << length;
+                std::vector<std::uint8_t> single(plain.begin(), plain.begin() + length);
+                scramble.Scramble(single.data(), 1, length);
+                ASSERT_TRUE(std::equal(single.begin(), single.end(), expected.begin())) << key << " " << length;
+            }
+        }
+    }
+}
+
 // ---- Parts of records ----
 
 struct FileKind {
