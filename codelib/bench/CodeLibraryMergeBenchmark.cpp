@@ -1,6 +1,9 @@
 // Merging two code libraries of 50,000 units each (reading both into CODE\NEW, the case-blind
-// sort, numbering the duplicate groups), beside the sort alone on the same merged records in
-// the same run. Goal: the merge within twice the sort. Run by hand:  qv_code_merge_bench
+// sort, numbering the duplicate groups), beside the plain code for the same work (both libraries
+// read whole into one buffer of the merged records, a stable sort in memory by the main code
+// without regard to case, the duplicate groups numbered, the records written whole in that
+// order), and beside the record sort alone on the same merged records, in the same run. Goal:
+// the merge within twice the plain code. Run by hand:  qv_code_merge_bench
 // (the files live in a temporary machine root made for the run and removed after it).
 //
 // Libraries: Z1 main code (10), Z2 name (36), Z3 (6), Z4 (2): 58-byte records, 62 in NEW; codes
@@ -11,6 +14,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "codelib/CodeLibraryMerge.h"
+#include "codelib/bench/PlainCaseBlindSort.h"
 #include "codelib/tests/CodeLibraryBuilder.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
@@ -116,6 +121,50 @@ void BM_Merge(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * kUnits);
 }
 
+void BM_PlainCode(benchmark::State& state) {
+    Data();
+    const std::string folder = Context().CodeFolder;
+    for (auto _ : state) {
+        r_open model(kPristine, folder, kAccessRead);
+        const std::size_t length = model.RecordLength();  // a library's record and the group number
+        const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(2 * kUnits * length);
+        std::size_t count = 0;
+        for (const char* name : {"A.04C", "B.04C"}) {
+            r_open library(name, folder, kAccessRead);
+            const std::size_t in = library.RecordLength();
+            const auto n = static_cast<std::size_t>(library.RecordCount());
+            // Read whole into the back of the buffer, then spread to the merged length.
+            std::uint8_t* back = records.get() + (count + n) * length - n * in;
+            library.ReadRecords(1, back, static_cast<std::int32_t>(n));
+            for (std::size_t k = 0; k < n; ++k) {
+                std::memmove(records.get() + (count + k) * length, back + k * in, in);
+                std::memset(records.get() + (count + k) * length + in, 0, length - in);
+            }
+            count += n;
+        }
+        const std::vector<std::uint32_t> order = bench::CaseBlindOrder(records.get(), length, count, 10);
+        std::int32_t groups = 0;
+        for (std::size_t k = 0; k < count;) {
+            std::size_t end = k + 1;
+            const auto* code = reinterpret_cast<const char*>(records.get() + order[k] * length);
+            while (end < count &&
+                   ::strncasecmp(code, reinterpret_cast<const char*>(records.get() + order[end] * length), 10) == 0) {
+                ++end;
+            }
+            if (end - k > 1) {
+                ++groups;
+                for (std::size_t g = k; g < end; ++g) std::memcpy(records.get() + order[g] * length + length - 4, &groups, 4);
+            }
+            k = end;
+        }
+        if (groups != kUnits / 10 || !bench::WriteInOrder(model, "PLAIN", folder, records.get(), order)) {
+            state.SkipWithError("the plain merge gave other groups");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kUnits);
+}
+
+BENCHMARK(BM_PlainCode)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->Iterations(5);
 

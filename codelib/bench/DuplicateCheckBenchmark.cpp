@@ -1,6 +1,9 @@
 // The code editor's duplicate check (the case-blind sort of the work copy and the pass over it)
-// on a 100,000-unit code library, beside the sort alone on the same file, in one run. The check
-// should stay within 1.5 times the sort. Run by hand:  qv_duplicate_check_bench  (the files live
+// on a 100,000-unit code library, beside the plain code for the same work (the file read whole,
+// a stable sort of its records in memory by the main code without regard to case, the records
+// written whole in that order to a work file renamed over it, and a look at neighbours), and
+// beside the record sort alone on the same file, in one run. The check should stay within 1.5
+// times the plain code. Run by hand:  qv_duplicate_check_bench  (the files live
 // in a temporary folder made for the run and removed after it).
 //
 // Library: Z1 main code (10), Z2 name (36), Z3 (6), Z4 (2), Z5 (4): 63-byte records; main codes
@@ -20,6 +23,7 @@
 
 #include "codelib/CodeLibraryLayout.h"
 #include "codelib/DuplicateMainCodes.h"
+#include "codelib/bench/PlainCaseBlindSort.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/r_open.h"
@@ -115,6 +119,18 @@ void BM_CheckDuplicates(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kUnits);
 }
 
+void BM_PlainCode(benchmark::State& state) {
+    for (auto _ : state) {
+        FreshWorkCopy(state);
+        bool duplicates = true;
+        if (!bench::PlainCaseBlindSort(kWork, kFolder, 10, duplicates) || duplicates) {
+            state.SkipWithError("the plain check did not pass");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kUnits);
+}
+
+BENCHMARK(BM_PlainCode)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CheckDuplicates)->Unit(benchmark::kMillisecond)->Iterations(5);
 

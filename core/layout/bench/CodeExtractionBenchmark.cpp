@@ -1,7 +1,8 @@
 // Extracting the code library of a scrambled database of 100,000 enterprises (20 code fields,
-// 100 values), against reading every record of it through the record store, one record at a
-// time as the forms do and in blocks. Run by hand in a release build and compare the times:
-// the extraction should stay within twice the record-by-record read.
+// 100 values), against reading every record of it through the record store in blocks of 256
+// records (the plain code's read, and a lower bound of the extraction's work), and one record at
+// a time as the forms do. Run by hand in a release build and compare the times: the extraction
+// should stay within twice the block read.
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,10 @@
 // SortRecordFile on a million 100-byte records (random keys, many duplicate keys, already in
-// order, and a multiple key: text + 32-bit + double), beside the coreutils sort of the same
-// records as 100-byte text lines with the output synced, and of the keys alone, in one run.
+// order, and a multiple key: text + 32-bit + double), beside the plain code for the same work:
+// the file read whole with one ReadRecords, a stable sort of the record numbers by the key
+// compared in place, and unless the order is unchanged the records gathered into one buffer,
+// written whole to a work file with one WriteRecords, synced and renamed over the file. Also
+// beside the coreutils sort of the same records as 100-byte text lines with the output synced,
+// and of the keys alone. The goals are ratios to the plain code.
 // Run by hand:  qv_sort_bench  (the files live in a temporary folder made for the run and removed
 // after it).
 //
@@ -8,10 +12,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +30,8 @@
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/HostPath.h"
 
 namespace qv {
 namespace {
@@ -141,6 +151,57 @@ void BM_SortRecordFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The plain sort of the same file by the same keys (range(1): 1 for the multiple key).
+void BM_PlainSort(benchmark::State& state) {
+    const BenchMachine& machine = Machine();
+    const auto set = static_cast<Set>(state.range(0));
+    const bool multiple = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        r_open file(kDataName, kFolder, kAccessRead);
+        const auto count = static_cast<std::size_t>(file.RecordCount());
+        const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(count * kRecordLength);
+        if (file.ReadRecords(1, records.get(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
+            state.SkipWithError("read");
+            return;
+        }
+        const auto at = [&](std::uint32_t n) { return records.get() + static_cast<std::size_t>(n) * kRecordLength; };
+        const auto less = [&](std::uint32_t a, std::uint32_t b) {
+            const std::uint8_t* x = at(a);
+            const std::uint8_t* y = at(b);
+            const int text = std::memcmp(x, y, kKeyWidth);
+            if (text != 0 || !multiple) return text < 0;
+            if (le::GetInt32(x + 11) != le::GetInt32(y + 11)) return le::GetInt32(x + 11) < le::GetInt32(y + 11);
+            return le::GetDouble(x + 15) < le::GetDouble(y + 15);
+        };
+        std::vector<std::uint32_t> order(count);
+        std::iota(order.begin(), order.end(), 0U);
+        std::stable_sort(order.begin(), order.end(), less);
+        std::uint32_t n = 0;
+        if (std::all_of(order.begin(), order.end(), [&](std::uint32_t k) { return k == n++; })) {
+            continue;  // in order already: nothing to write
+        }
+        const auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(count * kRecordLength);
+        for (std::size_t k = 0; k < count; ++k) {
+            std::memcpy(sorted.get() + k * kRecordLength, at(order[k]), kRecordLength);
+        }
+        files::ReplaceFile replace(files::JoinWindowsPath(kFolder, kDataName));
+        {
+            r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
+            if (copy.WriteRecords(1, sorted.get(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count) ||
+                copy.Close() != 0) {
+                state.SkipWithError("write");
+                return;
+            }
+        }
+        file.Close();
+        if (!replace.Commit()) state.SkipWithError("replace");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 // The coreutils sort in byte order, with its default threads: range(0) 1 sorts the random set as
 // 100-byte lines and syncs the output, 0 sorts its keys alone.
 void BM_CoreutilsSort(benchmark::State& state) {
@@ -161,6 +222,14 @@ void BM_CoreutilsSort(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SortRecordFile)
+    ->ArgNames({"set", "multikey"})
+    ->Args({kRandom, 0})
+    ->Args({kDuplicates, 0})
+    ->Args({kSorted, 0})
+    ->Args({kDuplicates, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_PlainSort)
     ->ArgNames({"set", "multikey"})
     ->Args({kRandom, 0})
     ->Args({kDuplicates, 0})

@@ -1,15 +1,21 @@
-// The database text form against plain formatting and parsing: a database of 100,000 units (two
-// code fields, 60 value fields of scaled integers and doubles of 0 to 4 decimals, a name holding
-// a comma in every third unit) exported to text and the text imported again (it is in main-code
-// order, so the sort finds nothing to move); in the same run a loop that formats the same values
-// with std::to_chars and writes them whole, and one that reads the text whole and parses every
-// value with std::from_chars. Goal: each way within twice its plain loop.
+// The database text form against the plain code for the same work: a database of 100,000 units
+// (two code fields, 60 value fields of scaled integers and doubles of 0 to 4 decimals, a name
+// holding a comma in every third unit) exported to text and the text imported again (it is in
+// main-code order, so the sort finds nothing to move). Beside them, the loops a programmer would
+// write: the export reads the database in blocks of 1000 records, formats each field by its type
+// with std::to_chars (a scaled integer as its digits with the point put in, a double in fixed
+// notation) into one buffer and writes it whole; the import reads the text whole, parses each
+// value with std::from_chars, stores it in its field and writes the records in blocks to a new
+// database. Each loop's output is checked against the engine's (the same text, the same records).
+// Goal: each way within twice its plain loop.
 // Run by hand:  qv_database_text_bench
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +28,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
 #include "core/progress/Progress.h"
+#include "core/store/r_open.h"
 #include "tables/dbmanage/DatabaseText.h"
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/MachineRoot.h"
@@ -82,6 +89,14 @@ Bench& Data() {
 
 std::string TextPath() { return Context().TempFolder + "B.ASI"; }
 
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::string text(std::filesystem::file_size(path), '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    benchmark::DoNotOptimize(::read(fd, text.data(), text.size()));
+    ::close(fd);
+    return text;
+}
+
 void BM_Export(benchmark::State& state) {
     Bench& b = Data();
     NoProgress none;
@@ -93,34 +108,78 @@ void BM_Export(benchmark::State& state) {
     gTextBytes = static_cast<std::int64_t>(std::filesystem::file_size(b.machine.Host(TextPath())));
 }
 
+constexpr std::size_t kTextBlock = 1 << 20;
+
+// The plain export: block reads, one text buffer written whenever it holds a block.
+void PlainExport(const std::filesystem::path& path) {
+    r_open db("B.043", Context().DataFolder, kAccessRead);
+    const std::size_t length = db.RecordLength();
+    const std::vector<FieldDescriptor>& fields = Data().fields;
+    std::vector<std::uint8_t> block(length * 1000);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string out;
+    out.reserve(kTextBlock + 4096);
+    char digits[64];
+    for (std::int32_t first = 1; first <= db.RecordCount(); first += 1000) {
+        const std::int32_t got = db.ReadRecords(first, block.data(), 1000);
+        for (std::int32_t r = 0; r < got; ++r) {
+            const std::uint8_t* record = block.data() + length * static_cast<std::size_t>(r);
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                const FieldDescriptor& f = fields[k];
+                const char* at = reinterpret_cast<const char*>(record + f.First - 1);
+                if (k > 0) out += ',';
+                if (f.Type == kFieldText) {
+                    const std::string_view text(at, ::strnlen(at, f.Last - f.First + 1U));
+                    const bool quoted = text.find(',') != std::string_view::npos;
+                    if (quoted) out += '"';
+                    out += text;
+                    if (quoted) out += '"';
+                } else if (f.Type == kFieldScaled32) {
+                    std::int32_t stored;
+                    std::memcpy(&stored, at, 4);
+                    const std::int64_t wide = stored;
+                    if (wide < 0) out += '-';
+                    const auto n = static_cast<std::size_t>(
+                        std::to_chars(digits, digits + sizeof digits, wide < 0 ? -wide : wide).ptr - digits);
+                    const auto d = static_cast<std::size_t>(f.Decimals);
+                    if (d == 0) {
+                        out.append(digits, n);
+                    } else if (n <= d) {
+                        out += "0.";
+                        out.append(d - n, '0');
+                        out.append(digits, n);
+                    } else {
+                        out.append(digits, n - d);
+                        out += '.';
+                        out.append(digits + n - d, d);
+                    }
+                } else {
+                    double value;
+                    std::memcpy(&value, at, 8);
+                    out.append(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, f.Decimals).ptr);
+                }
+            }
+            out += "\r\n";
+            if (out.size() >= kTextBlock) {
+                benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
+                out.clear();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
+    ::close(fd);
+}
+
 void BM_FormatAlone(benchmark::State& state) {
     Bench& b = Data();
     const std::filesystem::path path = b.machine.Host(Context().TempFolder + "PLAIN.TXT");
     for (auto _ : state) {
         const auto start = Clock::now();
-        std::string out;
-        out.reserve(static_cast<std::size_t>(gTextBytes > 0 ? gTextBytes : 64 << 20));
-        char buffer[64];
-        for (int u = 0; u < kUnits; ++u) {
-            out += b.codes[static_cast<std::size_t>(u)];
-            out += ',';
-            const bool quoted = b.names[static_cast<std::size_t>(u)].find(',') != std::string::npos;
-            if (quoted) out += '"';
-            out += b.names[static_cast<std::size_t>(u)];
-            if (quoted) out += '"';
-            for (int k = 0; k < kValues; ++k) {
-                out += ',';
-                const auto r = std::to_chars(buffer, buffer + sizeof buffer,
-                                             b.values[static_cast<std::size_t>(u) * kValues + static_cast<std::size_t>(k)],
-                                             std::chars_format::fixed, k % 5);
-                out.append(buffer, r.ptr);
-            }
-            out += "\r\n";
-        }
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
-        ::close(fd);
+        PlainExport(path);
         Keep(gFormat, Seconds(Clock::now() - start));
+    }
+    if (gTextBytes > 0 && ReadWhole(path) != ReadWhole(b.machine.Host(TextPath()))) {
+        state.SkipWithError("the plain export wrote another text");
     }
 }
 
@@ -138,34 +197,80 @@ void BM_Import(benchmark::State& state) {
     if (test::ReadDatabase("C.043") != test::ReadDatabase("B.043")) state.SkipWithError("the import gave other records");
 }
 
+// The plain import: the text read in blocks (an unfinished line carried to the next), each
+// value parsed with from_chars into its field, the records written in blocks.
+void PlainImport(const std::filesystem::path& path) {
+    const std::vector<FieldDescriptor>& fields = Data().fields;
+    r_open model("B.043", Context().DataFolder, kAccessRead);
+    r_open out(model, "PLAIN.043", 0, Context().DataFolder);
+    const std::size_t length = out.RecordLength();
+    std::vector<std::uint8_t> block(length * 1000);
+    std::int32_t written = 0;
+    int held = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::vector<char> text(kTextBlock * 2);
+    std::size_t kept = 0;  // bytes of an unfinished line at the front
+    for (;;) {
+        const ssize_t got = ::read(fd, text.data() + kept, text.size() - kept);
+        if (got <= 0) break;
+        const char* p = text.data();
+        const char* end = p + kept + static_cast<std::size_t>(got);
+        for (;;) {
+            const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (lineEnd == nullptr) break;
+            std::uint8_t* record = block.data() + length * static_cast<std::size_t>(held);
+            std::memset(record, 0, length);
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                const FieldDescriptor& f = fields[k];
+                std::uint8_t* at = record + f.First - 1;
+                if (f.Type == kFieldText) {
+                    const char* stop;
+                    if (*p == '"') {
+                        ++p;
+                        stop = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(lineEnd - p)));
+                    } else {
+                        stop = std::find_if(p, lineEnd, [](char c) { return c == ',' || c == '\r'; });
+                    }
+                    std::memcpy(at, p, std::min<std::size_t>(static_cast<std::size_t>(stop - p), f.Last - f.First));
+                    p = stop + (*stop == '"');
+                } else {
+                    double value = 0;
+                    p = std::from_chars(p, lineEnd, value).ptr;
+                    if (f.Type == kFieldScaled32) {
+                        const auto stored = static_cast<std::int32_t>(std::llround(value * PowerOfTen(f.Decimals)));
+                        std::memcpy(at, &stored, 4);
+                    } else {
+                        std::memcpy(at, &value, 8);
+                    }
+                }
+                ++p;  // the comma, or the line's carriage return
+            }
+            p = lineEnd + 1;
+            if (++held == 1000) {
+                out.WriteRecords(written + 1, block.data(), held);
+                written += held;
+                held = 0;
+            }
+        }
+        kept = static_cast<std::size_t>(end - p);
+        std::memmove(text.data(), p, kept);
+    }
+    ::close(fd);
+    if (held > 0) out.WriteRecords(written + 1, block.data(), held);
+    out.Close();
+}
+
 void BM_ParseAlone(benchmark::State& state) {
     Bench& b = Data();
     const std::filesystem::path path = b.machine.Host(TextPath());
-    std::vector<double> parsed(b.values.size());
     for (auto _ : state) {
         const auto start = Clock::now();
-        std::string text(std::filesystem::file_size(path), '\0');
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        benchmark::DoNotOptimize(::read(fd, text.data(), text.size()));
-        ::close(fd);
-        std::size_t at = 0;
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p < end) {
-            // The code, the name (quoted when it holds a comma), then the values up to the line end.
-            p = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p))) + 1;
-            if (*p == '"') p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1))) + 1;
-            else p = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-            for (int k = 0; k < kValues; ++k) {
-                ++p;
-                p = std::from_chars(p, end, parsed[at++]).ptr;
-            }
-            p += 2;
-        }
-        benchmark::DoNotOptimize(parsed.data());
+        PlainImport(path);
         Keep(gParse, Seconds(Clock::now() - start));
     }
-    if (parsed != b.values) state.SkipWithError("the plain parse read other values");
+    if (test::ReadDatabase("PLAIN.043") != test::ReadDatabase("B.043")) {
+        state.SkipWithError("the plain import gave other records");
+    }
 }
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -184,9 +289,9 @@ int main(int argc, char** argv) {
     if (gExport > 0 && gFormat > 0 && gImport > 0 && gParse > 0) {
         std::printf("\nbest of 3 over %d units x %d values (text %lld bytes):\n", kUnits, kValues,
                     static_cast<long long>(gTextBytes));
-        std::printf("  export  %8.0f ms   to_chars and write   %8.0f ms   ratio %5.2f (goal: 2 or less)\n",
+        std::printf("  export  %8.0f ms   plain export loop  %8.0f ms   ratio %5.2f (goal: 2 or less)\n",
                     gExport * 1000, gFormat * 1000, gExport / gFormat);
-        std::printf("  import  %8.0f ms   read and from_chars  %8.0f ms   ratio %5.2f (goal: 2 or less)\n",
+        std::printf("  import  %8.0f ms   plain import loop  %8.0f ms   ratio %5.2f (goal: 2 or less)\n",
                     gImport * 1000, gParse * 1000, gImport / gParse);
     }
     return 0;

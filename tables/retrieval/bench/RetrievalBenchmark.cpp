@@ -1,8 +1,9 @@
 // A retrieval over 100,000 enterprises (about 1 KB records, keyed as in a task's DATA folder):
 // a condition that keeps about half of them and a numeric sort expression, driven through the
-// retrieval engine, beside a hand-written pass that reads the database with ReadRecords, tests
-// the same condition and key in plain C++, sorts (key, record) pairs in memory and writes the
-// kept records with WriteRecords. A run with a text key (the enterprise's name) is shown beside
+// retrieval engine, beside a hand-written pass that reads the database with ReadRecords in blocks
+// into one buffer sized for every record, keeps the records that meet the same condition in
+// place, sorts (key, place) pairs in memory and writes the kept records in key order with
+// WriteRecords in blocks. A run with a text key (the enterprise's name) is shown beside
 // them. The engine's selection, sort and copy phases are shown apart.
 // Run by hand:  qv_retrieval_bench  (the files live in a temporary machine root removed after
 // the run).
@@ -13,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,13 +132,25 @@ RetrievalSpec Spec(bool textKey) {
 
 RetrievalOutcome gEngine;
 RetrievalOutcome gText;
+// Each way's best pass in seconds: the engine with the numeric key, with the text key, by hand.
+double gBest[3] = {};
+std::int32_t gHandSelected = 0;
+
+using Clock = std::chrono::steady_clock;
+
+void Keep(int way, Clock::time_point start) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (gBest[way] == 0 || seconds < gBest[way]) gBest[way] = seconds;
+}
 
 void BM_Engine(benchmark::State& state) {
     Data();
     const bool textKey = state.range(0) != 0;
     for (auto _ : state) {
         NoProgress progress;
+        const auto start = Clock::now();
         RetrievalOutcome outcome = RunRetrieval(Spec(textKey), progress);
+        Keep(textKey ? 1 : 0, start);
         if (outcome.Status != RetrievalStatus::Done) {
             state.SkipWithError("the retrieval failed");
             return;
@@ -148,35 +163,49 @@ void BM_Engine(benchmark::State& state) {
 void BM_HandWritten(benchmark::State& state) {
     BenchData& data = Data();
     const std::vector<FieldDescriptor>& fields = data.fields;
+    // The condition's and the key's fields are doubles: read where they lie.
+    const std::size_t conditionAt = fields[kCodeFields].First - 1U;
+    const std::size_t keyAt = fields[kCodeFields + 1].First - 1U;
     for (auto _ : state) {
+        const auto start = Clock::now();
         r_open db(kSource, kFolder, kAccessRead);
         const std::size_t length = db.RecordLength();
-        std::vector<std::uint8_t> records(length * 1000);
-        std::vector<std::uint8_t> kept;
+        const auto count = static_cast<std::size_t>(db.RecordCount());
+        // Room for every record from the start: the kept records are never moved.
+        const auto kept = std::make_unique_for_overwrite<std::uint8_t[]>(length * count);
         std::vector<std::pair<double, std::int32_t>> keys;
+        keys.reserve(count);
+        std::size_t held = 0;
         for (int first = 1; first <= db.RecordCount(); first += 1000) {
-            const int got = db.ReadRecords(first, records.data(), 1000);
+            std::uint8_t* block = kept.get() + length * held;
+            const int got = db.ReadRecords(first, block, 1000);
             for (int k = 0; k < got; ++k) {
-                const std::span<const std::uint8_t> record(records.data() + length * k, length);
-                if (GetFieldValue(kCodeFields + 1, fields, record) > kThreshold) {
-                    keys.emplace_back(GetFieldValue(kCodeFields + 2, fields, record),
-                                      static_cast<std::int32_t>(keys.size()));
-                    kept.insert(kept.end(), record.begin(), record.end());
+                const std::uint8_t* record = block + length * k;
+                if (le::GetDouble(record + conditionAt) > kThreshold) {
+                    keys.emplace_back(le::GetDouble(record + keyAt), static_cast<std::int32_t>(held));
+                    if (record != kept.get() + length * held) {
+                        std::memmove(kept.get() + length * held, record, length);
+                    }
+                    ++held;
                 }
             }
         }
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        // Descending keys, equal keys in their order in the database.
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
         r_open out;
         out.CreateLike(db, "HAND", 0, kFolder);
         std::vector<std::uint8_t> ordered(length * 1000);
         for (std::size_t first = 0; first < keys.size(); first += 1000) {
             const std::size_t n = std::min<std::size_t>(1000, keys.size() - first);
             for (std::size_t k = 0; k < n; ++k) {
-                std::copy_n(kept.data() + length * keys[first + k].second, length, ordered.data() + length * k);
+                std::memcpy(ordered.data() + length * k, kept.get() + length * keys[first + k].second, length);
             }
             out.WriteRecords(static_cast<std::int32_t>(first + 1), ordered.data(), static_cast<std::int32_t>(n));
         }
         out.Close();
+        Keep(2, start);
+        gHandSelected = static_cast<std::int32_t>(keys.size());
         state.counters["selected"] = static_cast<double>(keys.size());
     }
 }
@@ -196,6 +225,12 @@ int main(int argc, char** argv) {
     for (const auto& [name, outcome] : {std::pair{"numeric key", gEngine}, std::pair{"text key", gText}}) {
         std::printf("engine, %s (last pass): selection %.3f s, sort %.3f s, copy %.3f s, %d selected\n", name,
                     outcome.SelectSeconds, outcome.SortSeconds, outcome.CopySeconds, outcome.Selected);
+    }
+    if (gBest[2] > 0) {
+        std::printf("best passes: engine %.0f ms (numeric key), %.0f ms (text key); by hand %.0f ms, %d selected\n",
+                    gBest[0] * 1000, gBest[1] * 1000, gBest[2] * 1000, gHandSelected);
+        std::printf("  ratios to the hand-written pass: %.2f and %.2f (goal: 3 or less)\n", gBest[0] / gBest[2],
+                    gBest[1] / gBest[2]);
     }
     return 0;
 }

@@ -1,13 +1,23 @@
-// The batch audit of a whole database against the formula evaluator alone: the database of
+// The batch audit of a whole database against the plain code for the same work: the database of
 // 100,000 enterprises of the audit benchmarks' data (testing/AuditBenchData.h) with its previous
 // period, its 60 formulas as the compiled rule file of one table (short messages, two-item values
-// lines on six rules), audited into SHERR.PRN; in the same run the evaluator benchmark's pass over
-// the same records. Also the list's forty rows filled at four places of that database and a code
-// found near its end, which must take the same time wherever they are.
+// lines on six rules), audited into SHERR.PRN; beside it a hand-written audit that reads the
+// database in blocks of 1000 records, checks the same 60 rules written out in C++ (the previous
+// period's record found by the evaluator's lookup), and for each unit with failures formats its
+// line, a line for each failed rule and the values lines into one buffer with std::to_chars,
+// written whole. Also the former baseline, the evaluator's decoded programs over the same records
+// (no report). Also the list's forty rows filled at four places of that database and a code found
+// near its end, which must take the same time wherever they are.
 // Run by hand:  qv_batch_audit_bench
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,10 +25,12 @@
 #include <benchmark/benchmark.h>
 
 #include "core/context/TaskContext.h"
+#include "core/evaluator/BdsQz.h"
 #include "core/formula/RuleFile.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "tables/unitdb/AuditReportFile.h"
@@ -38,8 +50,9 @@ void Keep(double& best, double seconds) {
     if (best == 0 || seconds < best) best = seconds;
 }
 
-double gAudit = 0, gFormulas = 0;
-std::int64_t gReportBytes = 0, gRuleLines = 0, gUnitLines = 0, gEvaluatorFailures = 0;
+double gAudit = 0, gFormulas = 0, gPlain = 0;
+std::int64_t gReportBytes = 0, gRuleLines = 0, gUnitLines = 0, gEvaluatorFailures = 0, gPlainRuleLines = 0,
+             gPlainBytes = 0;
 
 // The task's parameters for the bench database: two code fields of 8 and one table of 400 rows
 // of one value column; its audit rules are the data's formulas.
@@ -126,6 +139,111 @@ void BM_FormulasAlone(benchmark::State& state) {
     }
 }
 
+// The plain audit: block reads, the rules in C++, the report formatted into one buffer written
+// whole. Returns the failed rules.
+std::int64_t PlainAudit(BenchData& data) {
+    const Audit& audit = *data.audit;
+    const std::vector<FieldDescriptor>& fields = data.fields;
+    BdsQz bdsqz;
+    bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
+    r_open file(kCurrentName, kFolder, kAccessRead);
+    const std::size_t length = file.RecordLength();
+    std::vector<std::uint8_t> block(length * 1000);
+    std::string out;
+    out.reserve(64 << 20);
+    std::int64_t failures = 0;
+    char number[64];
+    const auto value = [&](const std::uint8_t* record, int n) {
+        const FieldDescriptor& field = fields[static_cast<std::size_t>(kCodeFields + n - 1)];
+        const std::uint8_t* p = record + field.First - 1;
+        return field.Type == kFieldScaled32 ? le::GetInt32(p) / 100.0 : le::GetDouble(p);
+    };
+    for (std::int32_t first = 1; first <= file.RecordCount(); first += 1000) {
+        const std::int32_t got = file.ReadRecords(first, block.data(), 1000);
+        for (std::int32_t r = 0; r < got; ++r) {
+            const std::uint8_t* record = block.data() + length * static_cast<std::size_t>(r);
+            bdsqz.FindEnterpriseRecord(std::span<const std::uint8_t>(record, length));
+            const std::uint8_t* previous = bdsqz.Found() ? bdsqz.PreviousRecord().data() : nullptr;
+            const auto v = [&](int n) { return value(record, n); };
+            bool unitShown = false;
+            for (int i = 0; i < kFormulas; ++i) {
+                const int k = i / 6;
+                bool holds = true;
+                switch (i % 6) {
+                case 0: {
+                    const Check& c = audit.sums[static_cast<std::size_t>(k)];
+                    holds = std::fabs(v(c.d) - (v(c.a) + v(c.b) + v(c.c))) < 0.005;
+                    break;
+                }
+                case 1: {
+                    const Check& c = audit.comparisons[static_cast<std::size_t>(k)];
+                    holds = v(c.a) >= v(c.b);
+                    break;
+                }
+                case 2: {
+                    const Check& c = audit.conditions[static_cast<std::size_t>(k)];
+                    holds = v(c.a) > 0 ? v(c.b) > 0 : std::fabs(v(c.b)) < 0.005;
+                    break;
+                }
+                case 3: {
+                    const Check& c = audit.differences[static_cast<std::size_t>(k)];
+                    holds = std::fabs(v(c.a) - v(c.b)) <= 50000;
+                    break;
+                }
+                case 4: {
+                    const Check& c = audit.previous[static_cast<std::size_t>(k)];
+                    holds = v(c.a) >= (previous != nullptr ? value(previous, c.a) : 0.0) * 0.5;
+                    break;
+                }
+                default: {
+                    const Check& c = audit.ratios[static_cast<std::size_t>(k)];
+                    const double divisor = v(c.b);
+                    holds = (std::fabs(divisor) < 0.00005 ? 0.0 : v(c.a) / divisor) < 2 && v(c.c) >= 0;
+                    break;
+                }
+                }
+                if (holds) continue;
+                ++failures;
+                if (!unitShown) {
+                    unitShown = true;
+                    const auto* code = reinterpret_cast<const char*>(record + fields[0].First - 1);
+                    const auto* name = reinterpret_cast<const char*>(record + fields[1].First - 1);
+                    out.append(code, ::strnlen(code, fields[0].Last - fields[0].First + 1U));
+                    out += ' ';
+                    out.append(name, ::strnlen(name, fields[1].Last - fields[1].First + 1U));
+                    out += "\r\n";
+                }
+                out += "    BENCH: R";
+                out += static_cast<char>('0' + (i + 1) / 10);
+                out += static_cast<char>('0' + (i + 1) % 10);
+                out += "\r\n";
+                if (i % 10 == 0) {
+                    out += "      A(1)=";
+                    out.append(number, std::to_chars(number, number + sizeof number, v(1), std::chars_format::fixed, 2).ptr);
+                    out += "  A(4)=";
+                    out.append(number, std::to_chars(number, number + sizeof number, v(4), std::chars_format::fixed, 2).ptr);
+                    out += "\r\n";
+                }
+            }
+        }
+    }
+    const std::filesystem::path path = files::ToHostPath(Context().TempFolder + "PLAIN.PRN").path;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
+    ::close(fd);
+    gPlainBytes = static_cast<std::int64_t>(out.size());
+    return failures;
+}
+
+void BM_PlainAudit(benchmark::State& state) {
+    BenchData& data = Prepared();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        gPlainRuleLines = PlainAudit(data);
+        Keep(gPlain, Seconds(Clock::now() - start));
+    }
+}
+
 void BM_ListPage(benchmark::State& state) {
     Prepared();
     r_open database(kCurrentName, kFolder, kAccessUpdate);
@@ -149,6 +267,7 @@ void BM_FindNearTheEnd(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BatchAudit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PlainAudit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_FormulasAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ListPage)->Arg(1)->Arg(30'000)->Arg(60'000)->Arg(99'961)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindNearTheEnd)->Unit(benchmark::kMicrosecond);
@@ -161,11 +280,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using namespace qv;
-    if (gAudit > 0 && gFormulas > 0) {
+    if (gAudit > 0 && gFormulas > 0 && gPlain > 0) {
         std::printf("\nbest pass over %d enterprises x %d formulas:\n", bench::kEnterprises, bench::kFormulas);
         std::printf("  batch audit into SHERR.PRN  %8.0f ms\n", gAudit * 1000);
-        std::printf("  evaluator alone             %8.0f ms\n", gFormulas * 1000);
-        std::printf("  ratio                       %8.2f   (goal: 2 or less)\n", gAudit / gFormulas);
+        std::printf("  plain audit and report      %8.0f ms   (%lld failed rules, report %lld bytes)\n", gPlain * 1000,
+                    static_cast<long long>(gPlainRuleLines), static_cast<long long>(gPlainBytes));
+        std::printf("  decoded programs alone      %8.0f ms\n", gFormulas * 1000);
+        std::printf("  ratio to the plain audit    %8.2f   (goal: 2 or less)\n", gAudit / gPlain);
+        std::printf("  ratio to decoded programs   %8.2f\n", gAudit / gFormulas);
         std::printf("  failing rules reported %lld (evaluator pass: %lld failed checks), units with failures %lld\n",
                     static_cast<long long>(gRuleLines), static_cast<long long>(gEvaluatorFailures),
                     static_cast<long long>(gUnitLines));

@@ -1,0 +1,79 @@
+#pragma once
+// The plain code a programmer would write for the code library benchmarks' baseline: records
+// sorted by their main code without regard to letter case (ASCII letters; a stable sort, so
+// units of equal codes keep their order), in memory, the file read and written whole.
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+#include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv::bench {
+
+// Records of `length` bytes, back to back, and the order that sorts them by their first
+// `codeBytes` bytes without regard to case.
+inline std::vector<std::uint32_t> CaseBlindOrder(const std::uint8_t* records, std::size_t length, std::size_t count,
+                                                 std::size_t codeBytes) {
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0U);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return ::strncasecmp(reinterpret_cast<const char*>(records + a * length),
+                             reinterpret_cast<const char*>(records + b * length), codeBytes) < 0;
+    });
+    return order;
+}
+
+// Writes `count` records of `file`'s layout from `records` in `order` to a work file beside
+// `name` in `folder`, synced and renamed over it.
+inline bool WriteInOrder(const r_open& file, std::string_view name, std::string_view folder,
+                         const std::uint8_t* records, const std::vector<std::uint32_t>& order) {
+    const std::size_t length = file.RecordLength();
+    const auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(order.size() * length);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        std::memcpy(sorted.get() + k * length, records + order[k] * length, length);
+    }
+    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    {
+        r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
+        const auto n = static_cast<std::int32_t>(order.size());
+        if (copy.WriteRecords(1, sorted.get(), n) != n || copy.Close() != 0) return false;
+    }
+    return replace.Commit();
+}
+
+// Sorts the record file `name` of `folder` by its first `codeBytes` bytes without regard to case
+// and tells in `duplicates` whether two units have the same code; false when a read or write
+// failed.
+inline bool PlainCaseBlindSort(std::string_view name, std::string_view folder, std::size_t codeBytes,
+                               bool& duplicates) {
+    std::unique_ptr<std::uint8_t[]> records;
+    std::vector<std::uint32_t> order;
+    {
+        r_open file(name, folder, kAccessRead);
+        const auto count = static_cast<std::size_t>(file.RecordCount());
+        const std::size_t length = file.RecordLength();
+        records = std::make_unique_for_overwrite<std::uint8_t[]>(count * length);
+        if (file.ReadRecords(1, records.get(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
+            return false;
+        }
+        order = CaseBlindOrder(records.get(), length, count, codeBytes);
+        duplicates = false;
+        for (std::size_t k = 1; k < count && !duplicates; ++k) {
+            duplicates = ::strncasecmp(reinterpret_cast<const char*>(records.get() + order[k - 1] * length),
+                                       reinterpret_cast<const char*>(records.get() + order[k] * length), codeBytes) == 0;
+        }
+        if (!WriteInOrder(file, name, folder, records.get(), order)) return false;
+    }
+    return true;
+}
+
+}  // namespace qv::bench
