@@ -6,10 +6,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -20,15 +20,30 @@
 namespace qv::bench {
 
 // Records of `length` bytes, back to back, and the order that sorts them by their first
-// `codeBytes` bytes without regard to case.
+// `codeBytes` (at most 16) bytes without regard to case: the codes in capitals with the record
+// numbers in a compact array, sorted.
 inline std::vector<std::uint32_t> CaseBlindOrder(const std::uint8_t* records, std::size_t length, std::size_t count,
                                                  std::size_t codeBytes) {
-    std::vector<std::uint32_t> order(count);
-    std::iota(order.begin(), order.end(), 0U);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return ::strncasecmp(reinterpret_cast<const char*>(records + a * length),
-                             reinterpret_cast<const char*>(records + b * length), codeBytes) < 0;
+    struct Item {
+        std::array<char, 16> code;
+        std::uint32_t index;
+    };
+    std::vector<Item> items(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        Item& item = items[k];
+        item.code.fill(0);
+        const std::uint8_t* code = records + k * length;
+        for (std::size_t i = 0; i < codeBytes && i < item.code.size(); ++i) {
+            item.code[i] = static_cast<char>(code[i] >= 'a' && code[i] <= 'z' ? code[i] - 'a' + 'A' : code[i]);
+        }
+        item.index = static_cast<std::uint32_t>(k);
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        const int code = std::memcmp(a.code.data(), b.code.data(), a.code.size());
+        return code != 0 ? code < 0 : a.index < b.index;
     });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = items[k].index;
     return order;
 }
 

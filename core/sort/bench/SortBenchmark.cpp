@@ -1,8 +1,8 @@
 // SortRecordFile on a million 100-byte records (random keys, many duplicate keys, already in
 // order, and a multiple key: text + 32-bit + double), beside the plain code for the same work:
-// the file read whole with one ReadRecords, a stable sort of the record numbers by the key
-// compared in place, and unless the order is unchanged the records gathered into one buffer,
-// written whole to a work file with one WriteRecords, synced and renamed over the file. Also
+// the file read whole with one ReadRecords, the keys and record numbers sorted in a compact
+// array, and unless the order is unchanged the records written in that order in blocks to a work
+// file, synced and renamed over the file. Also
 // beside the coreutils sort of the same records as 100-byte text lines with the output synced,
 // and of the keys alone. The goals are ratios to the plain code.
 // Run by hand:  qv_sort_bench  (the files live in a temporary folder made for the run and removed
@@ -13,13 +13,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,11 +151,20 @@ void BM_SortRecordFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-// The plain sort of the same file by the same keys (range(1): 1 for the multiple key).
+// The plain sort of the same file by the same keys (range(1): 1 for the multiple key): the file
+// read whole, the keys with their record numbers copied into a compact array and sorted (equal
+// keys in file order), and unless the order is unchanged the records written in that order in
+// blocks to a work file, synced and renamed over the file.
 void BM_PlainSort(benchmark::State& state) {
     const BenchMachine& machine = Machine();
     const auto set = static_cast<Set>(state.range(0));
     const bool multiple = state.range(1) != 0;
+    struct Item {
+        std::array<std::uint8_t, kKeyWidth> text;
+        std::int32_t number;
+        double value;
+        std::uint32_t index;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
@@ -167,31 +176,43 @@ void BM_PlainSort(benchmark::State& state) {
             state.SkipWithError("read");
             return;
         }
-        const auto at = [&](std::uint32_t n) { return records.get() + static_cast<std::size_t>(n) * kRecordLength; };
-        const auto less = [&](std::uint32_t a, std::uint32_t b) {
-            const std::uint8_t* x = at(a);
-            const std::uint8_t* y = at(b);
-            const int text = std::memcmp(x, y, kKeyWidth);
-            if (text != 0 || !multiple) return text < 0;
-            if (le::GetInt32(x + 11) != le::GetInt32(y + 11)) return le::GetInt32(x + 11) < le::GetInt32(y + 11);
-            return le::GetDouble(x + 15) < le::GetDouble(y + 15);
-        };
-        std::vector<std::uint32_t> order(count);
-        std::iota(order.begin(), order.end(), 0U);
-        std::stable_sort(order.begin(), order.end(), less);
-        std::uint32_t n = 0;
-        if (std::all_of(order.begin(), order.end(), [&](std::uint32_t k) { return k == n++; })) {
-            continue;  // in order already: nothing to write
-        }
-        const auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(count * kRecordLength);
+        std::vector<Item> items(count);
         for (std::size_t k = 0; k < count; ++k) {
-            std::memcpy(sorted.get() + k * kRecordLength, at(order[k]), kRecordLength);
+            const std::uint8_t* record = records.get() + k * kRecordLength;
+            Item& item = items[k];
+            std::memcpy(item.text.data(), record, kKeyWidth);
+            item.number = multiple ? le::GetInt32(record + 11) : 0;
+            item.value = multiple ? le::GetDouble(record + 15) : 0;
+            item.index = static_cast<std::uint32_t>(k);
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (const int text = std::memcmp(a.text.data(), b.text.data(), kKeyWidth); text != 0) return text < 0;
+            if (a.number != b.number) return a.number < b.number;
+            if (a.value != b.value) return a.value < b.value;
+            return a.index < b.index;
+        });
+        std::uint32_t n = 0;
+        if (std::all_of(items.begin(), items.end(), [&](const Item& item) { return item.index == n++; })) {
+            continue;  // in order already: nothing to write
         }
         files::ReplaceFile replace(files::JoinWindowsPath(kFolder, kDataName));
         {
             r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
-            if (copy.WriteRecords(1, sorted.get(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count) ||
-                copy.Close() != 0) {
+            std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kRecordLength);
+            for (std::size_t first = 0; first < count; first += kBlock) {
+                const std::size_t held = std::min<std::size_t>(kBlock, count - first);
+                for (std::size_t k = 0; k < held; ++k) {
+                    std::memcpy(block.data() + k * kRecordLength,
+                                records.get() + static_cast<std::size_t>(items[first + k].index) * kRecordLength,
+                                kRecordLength);
+                }
+                const auto n = static_cast<std::int32_t>(held);
+                if (copy.WriteRecords(static_cast<std::int32_t>(first + 1), block.data(), n) != n) {
+                    state.SkipWithError("write");
+                    return;
+                }
+            }
+            if (copy.Close() != 0) {
                 state.SkipWithError("write");
                 return;
             }

@@ -1,7 +1,7 @@
 // A retrieval over 100,000 enterprises (about 1 KB records, keyed as in a task's DATA folder):
 // a condition that keeps about half of them and a numeric sort expression, driven through the
 // retrieval engine, beside a hand-written pass that reads the database with ReadRecords in blocks
-// into one buffer sized for every record, keeps the records that meet the same condition in
+// of 256 records into one buffer sized for every record, keeps the records that meet the same condition in
 // place, sorts (key, place) pairs in memory and writes the kept records in key order with
 // WriteRecords in blocks. A run with a text key (the enterprise's name) is shown beside
 // them. The engine's selection, sort and copy phases are shown apart.
@@ -176,9 +176,9 @@ void BM_HandWritten(benchmark::State& state) {
         std::vector<std::pair<double, std::int32_t>> keys;
         keys.reserve(count);
         std::size_t held = 0;
-        for (int first = 1; first <= db.RecordCount(); first += 1000) {
+        for (int first = 1; first <= db.RecordCount(); first += 256) {
             std::uint8_t* block = kept.get() + length * held;
-            const int got = db.ReadRecords(first, block, 1000);
+            const int got = db.ReadRecords(first, block, 256);
             for (int k = 0; k < got; ++k) {
                 const std::uint8_t* record = block + length * k;
                 if (le::GetDouble(record + conditionAt) > kThreshold) {
