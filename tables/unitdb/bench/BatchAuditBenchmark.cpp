@@ -140,7 +140,7 @@ void BM_FormulasAlone(benchmark::State& state) {
 }
 
 // The plain audit: block reads, the rules in C++, the report formatted into one buffer written
-// whole. Returns the failed rules.
+// whenever it holds a megabyte. Returns the failed rules.
 std::int64_t PlainAudit(BenchData& data) {
     const Audit& audit = *data.audit;
     const std::vector<FieldDescriptor>& fields = data.fields;
@@ -149,9 +149,13 @@ std::int64_t PlainAudit(BenchData& data) {
     r_open file(kCurrentName, kFolder, kAccessRead);
     const std::size_t length = file.RecordLength();
     std::vector<std::uint8_t> block(length * 1000);
+    const std::filesystem::path path = files::ToHostPath(Context().TempFolder + "PLAIN.PRN").path;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    constexpr std::size_t kWriteBytes = 1 << 20;
     std::string out;
-    out.reserve(64 << 20);
+    out.reserve(kWriteBytes + 4096);
     std::int64_t failures = 0;
+    gPlainBytes = 0;
     char number[64];
     const auto value = [&](const std::uint8_t* record, int n) {
         const FieldDescriptor& field = fields[static_cast<std::size_t>(kCodeFields + n - 1)];
@@ -225,13 +229,16 @@ std::int64_t PlainAudit(BenchData& data) {
                     out += "\r\n";
                 }
             }
+            if (out.size() >= kWriteBytes) {
+                benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
+                gPlainBytes += static_cast<std::int64_t>(out.size());
+                out.clear();
+            }
         }
     }
-    const std::filesystem::path path = files::ToHostPath(Context().TempFolder + "PLAIN.PRN").path;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
+    gPlainBytes += static_cast<std::int64_t>(out.size());
     ::close(fd);
-    gPlainBytes = static_cast<std::int64_t>(out.size());
     return failures;
 }
 
