@@ -2,7 +2,7 @@
 // 100,000 enterprises of the audit benchmarks' data (testing/AuditBenchData.h) with its previous
 // period, its 60 formulas as the compiled rule file of one table (short messages, two-item values
 // lines on six rules), audited into SHERR.PRN; beside it a hand-written audit that reads the
-// database in blocks of 1000 records, checks the same 60 rules written out in C++ (the previous
+// database in blocks of 128 records, checks the same 60 rules written out in C++ (the previous
 // period's record found by the evaluator's lookup), and for each unit with failures formats its
 // line, a line for each failed rule and the values lines into one buffer with std::to_chars,
 // written whole. Also the former baseline, the evaluator's decoded programs over the same records
@@ -148,7 +148,8 @@ std::int64_t PlainAudit(BenchData& data) {
     bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
     r_open file(kCurrentName, kFolder, kAccessRead);
     const std::size_t length = file.RecordLength();
-    std::vector<std::uint8_t> block(length * 1000);
+    constexpr std::int32_t kBlock = 128;  // 256 KB: read while the block is in the cache
+    std::vector<std::uint8_t> block(length * kBlock);
     const std::filesystem::path path = files::ToHostPath(Context().TempFolder + "PLAIN.PRN").path;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     constexpr std::size_t kWriteBytes = 1 << 20;
@@ -162,8 +163,8 @@ std::int64_t PlainAudit(BenchData& data) {
         const std::uint8_t* p = record + field.First - 1;
         return field.Type == kFieldScaled32 ? le::GetInt32(p) / 100.0 : le::GetDouble(p);
     };
-    for (std::int32_t first = 1; first <= file.RecordCount(); first += 1000) {
-        const std::int32_t got = file.ReadRecords(first, block.data(), 1000);
+    for (std::int32_t first = 1; first <= file.RecordCount(); first += kBlock) {
+        const std::int32_t got = file.ReadRecords(first, block.data(), kBlock);
         for (std::int32_t r = 0; r < got; ++r) {
             const std::uint8_t* record = block.data() + length * static_cast<std::size_t>(r);
             bdsqz.FindEnterpriseRecord(std::span<const std::uint8_t>(record, length));
