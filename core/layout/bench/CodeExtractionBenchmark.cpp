@@ -1,11 +1,14 @@
 // Extracting the code library of a scrambled database of 100,000 enterprises (20 code fields,
-// 100 values), against reading every record of it through the record store in blocks of 256
-// records (the plain code's read, and a lower bound of the extraction's work), and one record at
-// a time as the forms do. Run by hand in a release build and compare the times: the extraction
-// should stay within twice the block read.
+// 100 values), against the plain code for the same work: the database read through the record
+// store in blocks of 256 records, each record's code fields (its first bytes) copied into a block
+// of the library, written in blocks to a work file that is synced and renamed into the code
+// folder. Also reading every record alone, in blocks and one record at a time as the forms do.
+// Run by hand in a release build and compare the times: the extraction should stay within twice
+// the plain code.
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,8 @@
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace {
 
@@ -84,6 +89,41 @@ void BM_ReadEveryRecordInBlocks(benchmark::State& state) {
     }
 }
 
+void BM_PlainExtraction(benchmark::State& state) {
+    for (auto _ : state) {
+        qv::r_open database(kName, qv::Context().DataFolder, qv::kAccessRead);
+        std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(database.FieldCount()));
+        database.ReadFields(fields.data());
+        fields.resize(kCodeFields);
+        const std::size_t length = fields.back().Last;
+        const std::size_t recordLength = database.RecordLength();
+        std::vector<std::uint8_t> in(recordLength * 256);
+        std::vector<std::uint8_t> out(length * 256);
+        qv::files::ReplaceFile replace(qv::files::JoinWindowsPath(qv::Context().CodeFolder, "PLAIN.04C"));
+        {
+            qv::r_open library(replace.WorkPath(), qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain,
+                               static_cast<int>(length), "");
+            library.WriteFields(kCodeFields, fields.data());
+            for (std::int32_t a = 1; a <= database.RecordCount(); a += 256) {
+                const std::int32_t got = database.ReadRecords(a, in.data(), 256);
+                for (std::int32_t r = 0; r < got; ++r) {
+                    std::memcpy(out.data() + length * static_cast<std::size_t>(r),
+                                in.data() + recordLength * static_cast<std::size_t>(r), length);
+                }
+                if (library.WriteRecords(a, out.data(), got) != got) {
+                    state.SkipWithError("write");
+                    return;
+                }
+            }
+            if (library.Close() != 0) {
+                state.SkipWithError("write");
+                return;
+            }
+        }
+        if (!replace.Commit()) state.SkipWithError("replace");
+    }
+}
+
 void BM_ExtractCodeLibrary(benchmark::State& state) {
     qv::NoProgress progress;
     for (auto _ : state) {
@@ -96,6 +136,7 @@ void BM_ExtractCodeLibrary(benchmark::State& state) {
 
 BENCHMARK(BM_ReadEveryRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadEveryRecordInBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainExtraction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExtractCodeLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,7 @@
 // SortRecordFile on a million 100-byte records (random keys, many duplicate keys, already in
 // order, and a multiple key: text + 32-bit + double), beside the plain code for the same work:
 // the file read whole with one ReadRecords, the keys and record numbers sorted in a compact
-// array, and unless the order is unchanged the records written in that order in blocks to a work
+// array (both in the huge-page memory the record sort uses), and unless the order is unchanged the records written in that order in blocks to a work
 // file, synced and renamed over the file. Also
 // beside the coreutils sort of the same records as 100-byte text lines with the output synced,
 // and of the keys alone. The goals are ratios to the plain code.
@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/sort/RecordSort.h"
+#include "core/sort/WorkArea.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
@@ -171,14 +171,15 @@ void BM_PlainSort(benchmark::State& state) {
         state.ResumeTiming();
         r_open file(kDataName, kFolder, kAccessRead);
         const auto count = static_cast<std::size_t>(file.RecordCount());
-        const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(count * kRecordLength);
-        if (file.ReadRecords(1, records.get(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
+        // Large arrays in the project's huge-page memory, as the record sort has them.
+        WorkArea<std::uint8_t> records(count * kRecordLength);
+        if (file.ReadRecords(1, records.data(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
             state.SkipWithError("read");
             return;
         }
-        std::vector<Item> items(count);
+        WorkArea<Item> items(count);
         for (std::size_t k = 0; k < count; ++k) {
-            const std::uint8_t* record = records.get() + k * kRecordLength;
+            const std::uint8_t* record = records.data() + k * kRecordLength;
             Item& item = items[k];
             std::memcpy(item.text.data(), record, kKeyWidth);
             item.number = multiple ? le::GetInt32(record + 11) : 0;
@@ -203,7 +204,7 @@ void BM_PlainSort(benchmark::State& state) {
                 const std::size_t held = std::min<std::size_t>(kBlock, count - first);
                 for (std::size_t k = 0; k < held; ++k) {
                     std::memcpy(block.data() + k * kRecordLength,
-                                records.get() + static_cast<std::size_t>(items[first + k].index) * kRecordLength,
+                                records.data() + static_cast<std::size_t>(items[first + k].index) * kRecordLength,
                                 kRecordLength);
                 }
                 const auto n = static_cast<std::int32_t>(held);

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
+#include "core/sort/WorkArea.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
@@ -171,20 +171,21 @@ void BM_HandWritten(benchmark::State& state) {
         r_open db(kSource, kFolder, kAccessRead);
         const std::size_t length = db.RecordLength();
         const auto count = static_cast<std::size_t>(db.RecordCount());
-        // Room for every record from the start: the kept records are never moved.
-        const auto kept = std::make_unique_for_overwrite<std::uint8_t[]>(length * count);
+        // Room for every record from the start (huge-page memory, as the record sort's): the
+        // kept records are never moved.
+        WorkArea<std::uint8_t> kept(length * count);
         std::vector<std::pair<double, std::int32_t>> keys;
         keys.reserve(count);
         std::size_t held = 0;
         for (int first = 1; first <= db.RecordCount(); first += 256) {
-            std::uint8_t* block = kept.get() + length * held;
+            std::uint8_t* block = kept.data() + length * held;
             const int got = db.ReadRecords(first, block, 256);
             for (int k = 0; k < got; ++k) {
                 const std::uint8_t* record = block + length * k;
                 if (le::GetDouble(record + conditionAt) > kThreshold) {
                     keys.emplace_back(le::GetDouble(record + keyAt), static_cast<std::int32_t>(held));
-                    if (record != kept.get() + length * held) {
-                        std::memmove(kept.get() + length * held, record, length);
+                    if (record != kept.data() + length * held) {
+                        std::memmove(kept.data() + length * held, record, length);
                     }
                     ++held;
                 }
@@ -199,7 +200,7 @@ void BM_HandWritten(benchmark::State& state) {
         for (std::size_t first = 0; first < keys.size(); first += 1000) {
             const std::size_t n = std::min<std::size_t>(1000, keys.size() - first);
             for (std::size_t k = 0; k < n; ++k) {
-                std::memcpy(ordered.data() + length * k, kept.get() + length * keys[first + k].second, length);
+                std::memcpy(ordered.data() + length * k, kept.data() + length * keys[first + k].second, length);
             }
             out.WriteRecords(static_cast<std::int32_t>(first + 1), ordered.data(), static_cast<std::int32_t>(n));
         }
