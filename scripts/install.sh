@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev
   fonts-wqy-microhei poppler-utils
+  qt6-translations-l10n
 )
 
 missing=()

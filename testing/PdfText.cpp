@@ -62,4 +62,11 @@ std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf) {
     return words;
 }
 
+double PdfWordTop(const std::vector<PdfWord>& words, const std::string& utf8) {
+    for (const PdfWord& word : words) {
+        if (word.text.find(utf8) != std::string::npos) return word.yMin;
+    }
+    return -1;
+}
+
 }  // namespace qv::test

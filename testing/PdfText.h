@@ -21,5 +21,7 @@ struct PdfWord {
     int page = 0;  // from 1
 };
 std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf);
+// The top of the first word holding `utf8`, in points; -1 when there is none.
+double PdfWordTop(const std::vector<PdfWord>& words, const std::string& utf8);
 
 }  // namespace qv::test

@@ -3,6 +3,7 @@
 #include <QtPrintSupport/QPrinter>
 
 #include "platform/print/PrintRun.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -129,12 +130,16 @@ void DrawPage(QPainter& painter, const QPicture& page, double scale) {
 }
 
 QPainter* PageCanvas::StartPrinting(QPainter& own) {
+    printerFailed_ = false;
     run_ = PrintRun::For(*printer_);
     if (run_ != nullptr) return run_->Join(ui::ToQString(title_));
+    if (!EnsurePrintTarget(*printer_)) return nullptr;
     // Copies are printed here, collated, so the printer must not repeat them.
     printer_->setCopyCount(1);
     printer_->setDocName(ui::ToQString(title_));
-    return own.begin(printer_) ? &own : nullptr;
+    if (own.begin(printer_)) return &own;
+    printerFailed_ = true;
+    return nullptr;
 }
 
 void PageCanvas::NextPrinterPage(int& started) {
@@ -151,7 +156,9 @@ bool PageCanvas::FinishPrinting(QPainter& own) {
         run_ = nullptr;
         return true;
     }
-    return own.end();
+    if (own.end()) return true;
+    printerFailed_ = true;
+    return false;
 }
 
 bool PageCanvas::Print() {

@@ -61,13 +61,18 @@ public:
     int Copies() const { return copies_; }
     void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
 
-    // Replays every recorded page, Copies() times, on the printer under the title. False when the
-    // printer cannot start (no printer, a PDF file that cannot be written).
+    // Replays every recorded page, Copies() times, on the printer under the title. A printer with
+    // nowhere to print is set up first (EnsurePrintTarget). False when nothing was printed: the
+    // printer cannot start (a PDF file that cannot be written) or no place to print was chosen.
     bool Print();
     // Prints what `render` draws, Copies() times, straight onto the printer: its pages are not
     // recorded (the canvas holds none afterwards), which spares recording and replaying a long
     // print. False as Print.
     bool PrintDirect(const std::function<void()>& render);
+    // Whether the last print found the printer unable to start, outside a print run (whose owner
+    // says it once for the whole run): the caller tells the person. A print left without a place
+    // to print chosen is no failure to tell.
+    bool PrinterFailed() const { return printerFailed_; }
 
     // Called after the pages changed (a document ended, the canvas was cleared).
     void SetOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
@@ -95,6 +100,7 @@ private:
     ui::TCanvas canvas_;
     std::string title_;
     int copies_ = 1;
+    bool printerFailed_ = false;
     std::function<void()> onChanged_;
 };
 

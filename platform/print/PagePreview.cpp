@@ -12,6 +12,7 @@ PagePreview::PagePreview(QWidget* parent, QPrinter* printer) : QAbstractScrollAr
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     canvas_.SetOnChanged([this] {
+        shown_ = QImage();
         Relayout();
         viewport()->update();
     });
@@ -19,6 +20,7 @@ PagePreview::PagePreview(QWidget* parent, QPrinter* printer) : QAbstractScrollAr
 
 void PagePreview::SetZoom(int percent) {
     zoom_ = std::clamp(percent, 10, 400);
+    shown_ = QImage();
     Relayout();
     viewport()->update();
 }
@@ -47,6 +49,7 @@ void PagePreview::ZoomIn() {
 
 void PagePreview::SetPageNumber(int n) {
     pageNumber_ = std::max(n, 1);
+    shown_ = QImage();
     viewport()->update();
 }
 
@@ -69,19 +72,38 @@ void PagePreview::resizeEvent(QResizeEvent* event) {
     Relayout();
 }
 
-void PagePreview::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
+QRect PagePreview::PageRect() const {
     const double scale = Scale();
     const int w = static_cast<int>(canvas_.PageWidth() * scale);
     const int h = static_cast<int>(canvas_.PageHeight() * scale);
     // A page narrower than the view stays centred; a wider one scrolls.
     const int x = w + 20 < viewport()->width() ? (viewport()->width() - w) / 2 : 10 - horizontalScrollBar()->value();
     const int y = 10 - verticalScrollBar()->value();
-    painter.fillRect(x, y, w, h, Qt::white);
-    painter.translate(x, y);
+    return {x, y, w, h};
+}
+
+const QImage& PagePreview::ShownPage() {
+    const double ratio = viewport()->devicePixelRatioF();
+    if (shown_.isNull() || shown_.devicePixelRatio() != ratio) shown_ = PageImage(canvas_, pageNumber_, Scale(), ratio);
+    return shown_;
+}
+
+void PagePreview::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.drawImage(PageRect().topLeft(), ShownPage());
+}
+
+QImage PageImage(const PageCanvas& canvas, int n, double scale, double devicePixelRatio) {
+    const int w = std::max(static_cast<int>(canvas.PageWidth() * scale), 1);
+    const int h = std::max(static_cast<int>(canvas.PageHeight() * scale), 1);
+    QImage image(static_cast<int>(w * devicePixelRatio), static_cast<int>(h * devicePixelRatio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    DrawPage(painter, canvas_.Page(pageNumber_), scale);
+    DrawPage(painter, canvas.Page(n), scale);
+    return image;
 }
 
 }  // namespace qv::print

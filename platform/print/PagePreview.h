@@ -1,7 +1,11 @@
 #pragma once
 // The preview of a page canvas: shows one recorded page at a zoom of 100, 75, 50 or 25 percent,
-// where 100 percent is the page's real size on the screen.
+// where 100 percent is the page's real size on the screen. The page is drawn into an image at the
+// zoom (PageImage) and the image is shown: a recorded page played straight onto the window lost
+// its large texts (the titles, recorded at the printer's resolution in fonts hundreds of pixels
+// high), while drawn into an image it keeps them, as printed.
 
+#include <QtGui/QImage>
 #include <QtWidgets/QAbstractScrollArea>
 
 #include "platform/print/PageCanvas.h"
@@ -25,6 +29,8 @@ public:
 
     // Page pixels per device pixel at the current zoom.
     double Scale() const;
+    // Where the page shown stands in the viewport.
+    QRect PageRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,10 +38,18 @@ protected:
 
 private:
     void Relayout();
+    // The page shown, drawn at the current zoom; drawn again after the pages, the page number or
+    // the zoom changed.
+    const QImage& ShownPage();
 
     PageCanvas canvas_;
+    QImage shown_;
     int zoom_ = 100;
     int pageNumber_ = 1;
 };
+
+// Page `n` of `canvas` drawn on white at `scale` (image pixels per page pixel) for a screen of
+// `devicePixelRatio`: what the preview shows of it.
+QImage PageImage(const PageCanvas& canvas, int n, double scale, double devicePixelRatio = 1.0);
 
 }  // namespace qv::print

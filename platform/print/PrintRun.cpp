@@ -2,6 +2,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 
 namespace qv::print {
@@ -41,6 +42,11 @@ QPainter* PrintRun::Join(const QString& docName) {
     if (failed_ || closed_) return nullptr;
     if (!started_) {
         started_ = true;
+        if (!EnsurePrintTarget(*printer_)) {
+            failed_ = true;
+            left_ = true;
+            return nullptr;
+        }
         // Copies are printed by the canvases, collated, so the printer must not repeat them.
         printer_->setCopyCount(1);
         printer_->setDocName(docName);

@@ -24,13 +24,17 @@ public:
     static PrintRun* For(const QPrinter& printer);
 
     // The painter on the printer for the next print's pages, the document begun under `docName`
-    // on first use; nullptr when the printer cannot start (then every later print fails too).
+    // on first use (a printer with nowhere to print is set up first, EnsurePrintTarget); nullptr
+    // when the printer cannot start or no place to print was chosen (then every later print of
+    // the run fails too).
     QPainter* Join(const QString& docName);
     // Starts the next page of the document (the first page is the one Join began on).
     void NextPage();
     int Pages() const { return pages_; }
     // False when the printer could not start or the document could not be finished.
     bool Succeeded() const { return !failed_; }
+    // Whether the run printed nothing because the person chose no place to print.
+    bool Left() const { return left_; }
     // Ends the document; later prints of the run fail. Succeeded() afterwards.
     bool Finish();
 
@@ -40,6 +44,7 @@ private:
     QPainter painter_;
     bool started_ = false;
     bool failed_ = false;
+    bool left_ = false;
     bool closed_ = false;
     int pages_ = 0;
 };

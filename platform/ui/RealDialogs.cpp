@@ -2,11 +2,12 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
-#include <QtPrintSupport/QPageSetupDialog>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QPushButton>
 
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -70,7 +71,14 @@ bool RealDialogs::RunPrintDialog(QPrinter& printer, PrintRange& range) {
 }
 
 bool RealDialogs::RunPrinterSetup(QPrinter& printer) {
-    QPageSetupDialog dialog(&printer);
+    // The printer is chosen here too: the printers Qt knows and a PDF file, with the paper,
+    // orientation and margins under the dialog's properties. Nothing prints from it.
+    QPrintDialog dialog(&printer);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setWindowTitle(ToQString(Gb("打印属性")));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(ToQString(Gb("确定")));
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/messagebox/ShownError.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/QtTranslation.h"
 
 namespace qv::ui {
 
@@ -23,6 +24,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     previousMessageHandler_ = SetMessageHandler([](const MessageSpec& message) { return Seam().RunMessage(message); });
     setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    InstallQtTranslation(*this);
     setFont(TFont().ToQFont());
 }
 

@@ -191,9 +191,8 @@ void TCSPreForm::ShowPageNumber() {
 
 void TCSPreForm::OKClick() {
     // A print that never started must not pass for a printed definition.
-    if (!Canvas().Print()) {
-        qv::ShowPrinterCannotStart();
-    }
+    Canvas().Print();
+    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
 }
 
 void TCSPreForm::ExitClick() { Close(); }

@@ -106,7 +106,9 @@ void TablePages::PreparePrintJob() {
     }
     g.widest = std::max(g.widest, width);
 
-    FitPageGeometry(Canvas(), options.bodyFont, {g.widest, options.leftBlankCharacters, options.topBlankRows}, g);
+    // A unit's box wider than the table must fit the paper as well.
+    const int fitWidth = hasUnit ? std::max(g.widest, UnitHeadingWidth(UnitHeadingItems(unitFields)) + 2) : g.widest;
+    FitPageGeometry(Canvas(), options.bodyFont, {fitWidth, options.leftBlankCharacters, options.topBlankRows}, g);
 }
 
 void TablePages::BeginDocument() {
@@ -230,7 +232,12 @@ int TablePages::DrawPage() {
     for (const HeaderTreeEntry& e : entries) {
         if (e.attrib != 'Z') w += e.width + 2;
     }
+    // A unit's box wider than the table stays centred over it; when that would put the box
+    // left of the paper's printable area, the page moves right as far as needed (for this page).
+    const int keptLeftEdge = g.leftEdge;
     if (hasUnit) {
+        const int boxLeft = ((w - 2 - UnitHeadingWidth(UnitHeadingItems(unitFields))) / 2) * g.charWidth + g.leftEdge;
+        if (boxLeft < 0) g.leftEdge -= boxLeft;
         DrawUnitTitleBlock(w);
     } else {
         DrawTitleBlock(w);
@@ -245,6 +252,7 @@ int TablePages::DrawPage() {
 
     canvas_ = real;
     if (valuesPresent || !rows.empty()) DrawPageBody();
+    g.leftEdge = keptLeftEdge;
     return 1;
 }
 

@@ -60,6 +60,14 @@ std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescripto
             Code("R$(Z1," + std::to_string(codes.empty() ? 4 : std::max(0, w - e)) + ")", 3, 36, w, 1)};
 }
 
+int UnitHeadingWidth(const std::vector<UnitHeadingItem>& items) {
+    int width = 0;
+    for (const UnitHeadingItem& item : items) {
+        if (item.row == 1) width += item.cellWidth + 2;
+    }
+    return width;
+}
+
 std::string UnitHeadingText(const UnitHeadingItem& item, std::span<const std::uint8_t> unitRecord,
                             std::span<const qv::FieldDescriptor> unitFields) {
     if (item.codeField == 0) return item.text;

@@ -22,6 +22,9 @@ struct UnitHeadingItem {
 // enumerable part; set B (4 items over 2 rows) otherwise. Reads the current task's DMJG.QVF.
 std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescriptor> unitFields);
 
+// The box's width in characters: its first row's cells with their separators.
+int UnitHeadingWidth(const std::vector<UnitHeadingItem>& items);
+
 // The text a code item shows for the unit's code record; labels give their own text.
 std::string UnitHeadingText(const UnitHeadingItem& item, std::span<const std::uint8_t> unitRecord,
                             std::span<const qv::FieldDescriptor> unitFields);

@@ -14,6 +14,7 @@
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/RowBlocks.h"
 #include "platform/clock/Clock.h"
@@ -511,12 +512,14 @@ void TPreForm::PrintPages(int first, int last) {
     Canvas().SetCopies(COPYS_UD->Position());
     Canvas().PrintDirect([&] { RenderPages(first, last); });
     Canvas().SetCopies(1);
+    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
 }
 
 void TPreForm::OneOKClick() {
     Canvas().SetCopies(COPYS_UD->Position());
     Canvas().Print();
     Canvas().SetCopies(1);
+    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
 }
 
 void TPreForm::PreSetupClick() {

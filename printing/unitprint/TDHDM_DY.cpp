@@ -12,6 +12,7 @@
 #include "controls/small/TElipsisEdit.h"
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
+#include "core/messages/CodedMessage.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PagePreview.h"
 #include "platform/text/Gb2312.h"
@@ -154,6 +155,7 @@ int TDHDM_DY::PrintUnitRecord(std::span<const std::uint8_t> record, int fieldCou
         Redraw();
         Canvas().Print();
         Canvas().SetCopies(1);
+        if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
     }
     return 1;
 }
@@ -185,6 +187,7 @@ void TDHDM_DY::OKClick() {
     RenderSheet();
     Canvas().Print();
     Canvas().SetCopies(1);
+    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
 }
 
 void TDHDM_DY::ExitClick() { Close(); }

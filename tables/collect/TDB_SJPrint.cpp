@@ -51,7 +51,7 @@ bool AskRunSettings(RunSettings& run, bool sheetsOnly) {
 
 // A run whose printer could not start printed nothing: said once, after the run.
 void ReportRun(std::optional<qv::print::PrintRun>& job) {
-    if (job && !job->Finish()) {
+    if (job && !job->Finish() && !job->Left()) {
         qv::ShowPrinterCannotStart();
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
+#include "testing/ScriptedDialogs.h"
 
 namespace qv::print {
 namespace {
@@ -95,6 +96,40 @@ TEST_F(PrintRunTest, APrinterThatCannotStartFailsEveryPrintOfTheRun) {
     EXPECT_FALSE(canvas.PrintDirect([&] { DrawPages(canvas, "B", 1); }));
     EXPECT_FALSE(run.Succeeded());
     EXPECT_FALSE(run.Finish());
+}
+
+// No printer and no file: the run asks once where to print (the printer set-up, through the
+// dialog seam) and every print of the run goes there; left without a choice, the run prints
+// nothing and counts as left, not as a printer that failed.
+TEST_F(PrintRunTest, ARunWithNowhereToPrintAsksOnceWhere) {
+    test::ScriptedDialogs dialogs;
+    printer.setOutputFileName(QString());
+    {
+        dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(pdf.string())); });
+        PrintRun run(&printer);
+        PageCanvas a(&printer);
+        PageCanvas b(&printer);
+        DrawPages(a, "A", 1);
+        DrawPages(b, "B", 1);
+        EXPECT_TRUE(a.Print());
+        EXPECT_TRUE(b.Print());
+        EXPECT_TRUE(run.Finish());
+        EXPECT_FALSE(run.Left());
+    }
+    EXPECT_EQ(PageLabels(), (std::vector<std::string>{"A-1", "B-1"}));
+    EXPECT_EQ(dialogs.Dialogs().size(), 1U) << "asked once for the run";
+
+    std::filesystem::remove(pdf);
+    printer.setOutputFileName(QString());
+    dialogs.AnswerPrinterSetup(false);
+    PrintRun run(&printer);
+    PageCanvas canvas(&printer);
+    DrawPages(canvas, "A", 1);
+    EXPECT_FALSE(canvas.Print());
+    EXPECT_FALSE(canvas.PrinterFailed()) << "the run's owner speaks for the run";
+    EXPECT_FALSE(run.Finish());
+    EXPECT_TRUE(run.Left());
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 TEST_F(PrintRunTest, AFinishedRunTakesNoMorePages) {

@@ -398,5 +398,51 @@ TEST_F(UnitHeadingTest, SetBShowsNameAndCodeWhenTheCodeIsNotEnumerable) {
     EXPECT_FALSE(canvas.Find(Gb("星光厂")).empty());
 }
 
+// A blank form of a narrow table (no unit): set A's box, 78 characters wide, is much wider than
+// the table. It stays centred over the table and inside the paper, and so does the table.
+TEST_F(UnitHeadingTest, ABoxWiderThanTheTableStaysOnThePaperCentredOverTheTable) {
+    struct Case {
+        const char* name;
+        int position;
+        int leftBlank;
+        int pageWidth;
+    };
+    const Case cases[] = {{"left, automatic margin", kTableLeft, 0, 4800},
+                          {"left, one blank character", kTableLeft, 1, 4800},
+                          {"centred", kTableCentred, 0, 4800},
+                          {"narrow paper", kTableLeft, 0, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.Clear();
+        canvas.width = c.pageWidth;
+        UseTable({ColumnItem("项目", 1, 'W', 8), ColumnItem("甲", 1, 'N', 8)}, {RowItem("一", "1")});
+        pages.hasUnit = true;
+        pages.unitRecord = {};
+        pages.unitFields = {};
+        pages.valuesPresent = false;
+        pages.options.tablePosition = c.position;
+        pages.options.leftBlankCharacters = c.leftBlank;
+        Render();
+        ASSERT_EQ(canvas.rectangles.size(), 1U);
+        const auto& box = canvas.rectangles[0];
+        EXPECT_GE(box.x1, 0) << "the box starts inside the printable area";
+        EXPECT_LE(box.x2, canvas.width) << "and ends inside it";
+        const int cw = pages.geometry.charWidth;
+        EXPECT_EQ(box.x2 - box.x1, 78 * cw);
+        // The table's frame under it: its outer vertical rules.
+        int tableLeft = canvas.width;
+        int tableRight = 0;
+        for (const auto& line : canvas.lines) {
+            if (!line.Vertical() || line.y1 < box.y2) continue;
+            tableLeft = std::min(tableLeft, line.x1);
+            tableRight = std::max(tableRight, line.x1);
+        }
+        ASSERT_LT(tableLeft, tableRight);
+        EXPECT_GE(tableLeft, box.x1);
+        EXPECT_LE(tableRight, box.x2);
+        EXPECT_LE(std::abs((box.x1 + box.x2) / 2 - (tableLeft + tableRight) / 2), 2 * cw) << "centred over the table";
+    }
+}
+
 }  // namespace
 }  // namespace orvenda

@@ -165,6 +165,36 @@ TEST_F(TPreFormTest, RangePrintingPrintsFromStartToEndAndNothingWhenReversed) {
     });
 }
 
+// Printing where there is nowhere to print: the printer set-up is asked first and its choice
+// prints; left without a choice nothing prints and nothing is said; a printer that cannot
+// start is said, for the range and for the current page alike.
+TEST_F(TPreFormTest, APrintWithoutAPrinterAsksWhereAndAPrinterThatCannotStartIsSaid) {
+    Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); }, [&](TPreForm& f) {
+        QPrinter& printer = qv::print::SharedPrinter();
+        printer.setOutputFileName(QString());
+        dialogs.AnswerPrinterSetup(false);
+        f.OKClick();
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        EXPECT_TRUE(dialogs.Messages().empty()) << "left: nothing to say";
+
+        dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(pdf.string())); });
+        f.OKClick();
+        EXPECT_NE(qv::test::PdfText(pdf).find("测试表"), std::string::npos);
+        std::filesystem::remove(pdf);
+        f.OneOKClick();
+        EXPECT_TRUE(std::filesystem::exists(pdf)) << "the printer chosen stays chosen";
+
+        printer.setOutputFileName(QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+        for (const char* button : {"OK", "OneOK"}) {
+            const std::size_t before = dialogs.Messages().size();
+            dialogs.Answer(qv::ui::mrOk);
+            qv::test::Click(f, button);
+            ASSERT_EQ(dialogs.Messages().size(), before + 1) << button;
+            EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+        }
+    });
+}
+
 TEST_F(TPreFormTest, ShiftsZoomAndEscapeInThePreview) {
     Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); },
             [&](TPreForm& f) {
