@@ -12,8 +12,8 @@
 #include "core/tasks/ScopedTaskFolders.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
-#include "tables/unitdb/DatabaseWriter.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/database/RecordStream.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include "codelib/CodeAuditFiles.h"
 #include "core/context/TaskContext.h"
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
 #include "core/layout/CodeLibrary.h"
@@ -11,9 +11,9 @@
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
-#include "tables/unitdb/AuditReportFile.h"
+#include "core/database/AuditReportFile.h"
 #include "tables/unitdb/BatchRuns.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/RecordStream.h"
 
 namespace qv {
 

@@ -18,9 +18,9 @@
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
-#include "tables/dbmanage/MainCodes.h"
-#include "tables/unitdb/DatabaseWriter.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/MainCodes.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/database/RecordStream.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "codelib/RecordFileIo.h"
+#include "core/layout/RecordFileIo.h"
 #include "core/context/TaskContext.h"
 #include "platform/text/Gb2312.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "codelib/CodeFileState.h"
+#include "core/layout/CodeFileState.h"
 #include "core/layout/CodeStructure.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tables/dbmanage/MainCodes.h"
+#include "core/database/MainCodes.h"
 
 namespace qv {
 

@@ -16,10 +16,10 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
-#include "tables/dbmanage/MainCodes.h"
+#include "core/database/MainCodes.h"
 #include "tables/dbmanage/MergeWork.h"
-#include "tables/unitdb/DatabaseWriter.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/database/RecordStream.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/layout/CodeStructure.h"
 
 namespace qv {

@@ -14,7 +14,7 @@
 #include "core/defpageui/EditorLines.h"
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/formula/RuleFile.h"
 #include "core/formula/cffx.h"
 #include "core/messages/CodedMessage.h"

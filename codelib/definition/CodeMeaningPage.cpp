@@ -8,7 +8,7 @@
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/defpageui/GridCells.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"

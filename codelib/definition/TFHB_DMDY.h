@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/defpages/PageEditState.h"
 #include "core/layout/CodeStructure.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
 #include "core/messages/CodedMessage.h"

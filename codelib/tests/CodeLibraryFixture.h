@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "codelib/CodeLibraryLayout.h"
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 

@@ -8,7 +8,7 @@
 #include "codelib/CodeAuditFiles.h"
 #include "codelib/CodeMeaningFile.h"
 #include "codelib/ContentReference.h"
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/store/RecordBytes.h"

@@ -19,7 +19,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
-#include "tables/unitdb/AuditReportFile.h"
+#include "core/database/AuditReportFile.h"
 
 namespace orvenda {
 

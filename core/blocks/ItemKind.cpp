@@ -1,6 +1,6 @@
 #include "core/blocks/ItemKind.h"
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/blocks/ItemRecords.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The records of definition items that the block files and the parameter source dialog carry
 // besides the header items (core/layout/HeaderItems.h), the code structure and meanings
-// (core/layout/CodeStructure.h) and the print formats (codelib/PrintLayoutItem.h).
+// (core/layout/CodeStructure.h) and the print formats (core/layout/PrintLayoutItem.h).
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/ItemKind.h"
 #include "core/blocks/ItemRecords.h"

@@ -5,7 +5,7 @@
 
 #include "core/blocks/BlockFile.h"
 #include "core/defpages/HeaderFiles.h"
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/defpages/PageCellText.h"
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/HeaderMarks.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/store/r_open.h"

@@ -6,7 +6,7 @@
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpages/PageCellText.h"
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/headerlayout/HeaderBreaks.h"
 #include "core/headerlayout/HeaderMarks.h"
 #include "core/headerlayout/HeaderTree.h"

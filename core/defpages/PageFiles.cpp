@@ -2,7 +2,7 @@
 
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/FileList.h"
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/TaskList.h"
 
 namespace qv {

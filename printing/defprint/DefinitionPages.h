@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/blocks/ItemRecords.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"

@@ -13,7 +13,7 @@
 #include "core/context/TaskContext.h"
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/HeaderPageCommands.h"
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 #include "core/defpageui/HeaderPageUi.h"
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/HeaderBreaks.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/store/RecordFileFormat.h"
 #include "platform/print/PrintCanvas.h"
 #include "printing/pagelayout/PageGeometry.h"

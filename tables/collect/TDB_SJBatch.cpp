@@ -20,7 +20,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
 #include "tables/collect/TDB_SJ.h"
-#include "tables/unitdb/AuditReportFile.h"
+#include "core/database/AuditReportFile.h"
 #include "tables/unitdb/BatchRuns.h"
 
 namespace orvenda {

@@ -6,7 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/TablePickList.h"

@@ -11,8 +11,8 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
-#include "tables/dbmanage/MainCodes.h"
-#include "tables/unitdb/DatabaseWriter.h"
+#include "core/database/MainCodes.h"
+#include "core/database/DatabaseWriter.h"
 
 namespace qv {
 

@@ -18,7 +18,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
-#include "tables/unitdb/DatabaseWriter.h"
+#include "core/database/DatabaseWriter.h"
 
 namespace qv {
 

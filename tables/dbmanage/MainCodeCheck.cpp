@@ -5,8 +5,8 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
-#include "tables/dbmanage/MainCodes.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/MainCodes.h"
+#include "core/database/RecordStream.h"
 
 namespace qv {
 

@@ -21,9 +21,9 @@
 #include "core/tasks/TaskPaths.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
-#include "tables/dbmanage/MainCodes.h"
-#include "tables/unitdb/DatabaseWriter.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/MainCodes.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/database/RecordStream.h"
 
 namespace qv {
 

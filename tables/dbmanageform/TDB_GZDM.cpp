@@ -22,7 +22,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "tables/dbmanage/MainCodeCheck.h"
-#include "tables/dbmanage/MainCodes.h"
+#include "core/database/MainCodes.h"
 
 namespace orvenda {
 

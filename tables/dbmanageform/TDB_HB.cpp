@@ -17,7 +17,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TColor.h"
-#include "tables/dbmanage/MainCodes.h"
+#include "core/database/MainCodes.h"
 
 namespace orvenda {
 

@@ -14,8 +14,8 @@
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
-#include "tables/unitdb/AuditReportFile.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/AuditReportFile.h"
+#include "core/database/RecordStream.h"
 #include "tables/unitdb/UnitLayoutCheck.h"
 
 namespace qv {

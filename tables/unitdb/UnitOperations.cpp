@@ -13,8 +13,8 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
-#include "tables/unitdb/DatabaseWriter.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/database/RecordStream.h"
 
 namespace qv {
 

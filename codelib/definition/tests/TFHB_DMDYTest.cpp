@@ -20,7 +20,7 @@
 #include "codelib/CodeAuditFiles.h"
 #include "codelib/CodeMeaningFile.h"
 #include "codelib/CodeStructureFile.h"
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "codelib/definition/CodeMeaningPage.h"
 #include "codelib/definition/TFHB_DMDY.h"
 #include "codelib/tests/CodeLibraryFixture.h"

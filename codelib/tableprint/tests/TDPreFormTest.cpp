@@ -11,7 +11,7 @@
 #include <QtPrintSupport/QPrinter>
 
 #include "codelib/CodeMeaningFile.h"
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
 #include "platform/print/PageCanvas.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/ItemKind.h"
 #include "core/blocks/ItemRecords.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codelib/CodeMeaningFile.h"
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/store/RecordFileFormat.h"

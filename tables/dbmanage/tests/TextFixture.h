@@ -14,7 +14,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
-#include "tables/unitdb/DatabaseWriter.h"
+#include "core/database/DatabaseWriter.h"
 #include "testing/MachineRoot.h"
 #include "testing/UnitTaskBuilder.h"
 

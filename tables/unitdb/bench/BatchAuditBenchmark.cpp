@@ -33,7 +33,7 @@
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
-#include "tables/unitdb/AuditReportFile.h"
+#include "core/database/AuditReportFile.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/UnitOperations.h"
 #include "testing/AuditBenchData.h"

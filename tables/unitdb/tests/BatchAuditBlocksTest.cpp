@@ -7,9 +7,9 @@
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
 #include "core/store/r_open.h"
-#include "tables/unitdb/AuditReportFile.h"
+#include "core/database/AuditReportFile.h"
 #include "tables/unitdb/BatchRuns.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/RecordStream.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
 
 namespace qv {

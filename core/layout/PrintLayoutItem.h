@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codelib/CodeFileState.h"
+#include "core/layout/CodeFileState.h"
 
 namespace qv {
 

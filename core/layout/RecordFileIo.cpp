@@ -1,4 +1,4 @@
-#include "codelib/RecordFileIo.h"
+#include "core/layout/RecordFileIo.h"
 
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"

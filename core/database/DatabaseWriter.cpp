@@ -1,4 +1,4 @@
-#include "tables/unitdb/DatabaseWriter.h"
+#include "core/database/DatabaseWriter.h"
 
 #include <algorithm>
 

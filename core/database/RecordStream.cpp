@@ -1,4 +1,4 @@
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/RecordStream.h"
 
 #include <algorithm>
 

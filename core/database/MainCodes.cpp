@@ -1,4 +1,4 @@
-#include "tables/dbmanage/MainCodes.h"
+#include "core/database/MainCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
-#include "tables/unitdb/RecordStream.h"
+#include "core/database/RecordStream.h"
 
 #include "platform/text/Gb2312.h"
 

@@ -1,4 +1,4 @@
-#include "core/defpages/PageMessages.h"
+#include "core/messages/PageMessages.h"
 
 #include <string>
 

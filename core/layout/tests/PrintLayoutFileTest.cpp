@@ -1,7 +1,7 @@
 // The print formats: the 57-byte item at its offsets, the two files' own letters and ranges, and
 // damaged or oversized files refused whole.
 
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/store/RecordBytes.h"
 

@@ -1,8 +1,8 @@
-#include "codelib/PrintLayoutItem.h"
+#include "core/layout/PrintLayoutItem.h"
 
 #include <cstring>
 
-#include "codelib/RecordFileIo.h"
+#include "core/layout/RecordFileIo.h"
 #include "core/context/TaskContext.h"
 #include "core/store/RecordBytes.h"
 

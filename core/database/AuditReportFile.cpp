@@ -1,4 +1,4 @@
-#include "tables/unitdb/AuditReportFile.h"
+#include "core/database/AuditReportFile.h"
 
 #include <cstdio>
 
