@@ -17,7 +17,6 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 #include "core/database/MainCodes.h"
-#include "tables/dbmanage/MergeWork.h"
 #include "core/database/DatabaseWriter.h"
 #include "core/database/RecordStream.h"
 

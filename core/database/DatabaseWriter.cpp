@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
+#include "core/messages/CodedMessage.h"
 #include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv {
 
@@ -61,6 +65,18 @@ bool DatabaseWriter::Finish() {
 bool DatabaseWriter::Commit() {
     if (!Finish()) return false;
     return replace_.Commit();
+}
+
+bool MayReplaceDatabase(const std::string& target) {
+    if (!FileExistsIn(target, Context().DataFolder)) return true;
+    {
+        r_open old(target, Context().DataFolder, kAccessRead);
+        if (old.IsOpen() && old.GetUserInt(kDatabaseProtectedUserInt) != 0) {
+            ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库已保护,不能覆盖").c_str(), target.c_str());
+            return false;
+        }
+    }
+    return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) == kAnswerYes;
 }
 
 }  // namespace qv

@@ -57,4 +57,8 @@ private:
     bool finished_ = false;
 };
 
+// Whether an existing database `target` of DATA may be replaced: true when there is none or the
+// person answers "(%s)数据库已存在,覆盖吗?" with Yes; a protected one is refused with a message.
+bool MayReplaceDatabase(const std::string& target);
+
 }  // namespace qv

@@ -194,18 +194,6 @@ struct Output {
 
 }  // namespace
 
-bool MayReplaceDatabase(const std::string& target) {
-    if (!FileExistsIn(target, Context().DataFolder)) return true;
-    {
-        r_open old(target, Context().DataFolder, kAccessRead);
-        if (old.IsOpen() && old.GetUserInt(kDatabaseProtectedUserInt) != 0) {
-            ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库已保护,不能覆盖").c_str(), target.c_str());
-            return false;
-        }
-    }
-    return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) == kAnswerYes;
-}
-
 int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken, int mode,
                      std::string_view typed, Progress& progress) {
     if (taken.empty()) {

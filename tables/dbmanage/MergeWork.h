@@ -65,10 +65,6 @@ std::vector<MergeRow> ReadMergeRows(r_open& file, const MergeWork& work, std::in
 // case (the first compared with the empty code), or nothing.
 bool FindTakenDuplicate(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken, std::string& code);
 
-// Whether an existing database `target` of DATA may be replaced: true when there is none or the
-// person answers "(%s)数据库已存在,覆盖吗?" with Yes; a protected one is refused with a message.
-bool MayReplaceDatabase(const std::string& target);
-
 // Writes the taken work records (record numbers in row order): mode kSaveChosen into
 // <typed>.<yy><p>, mode kSaveByDigits (typed = the digit count d) into one database per first d
 // characters of the main code (a shorter code names its output whole). Asks before replacing
