@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 
@@ -21,9 +20,7 @@ std::string Target() { return files::JoinWindowsPath(Context().InstallRoot, kInO
 
 std::optional<std::vector<std::string>> ReadInOutPaths() {
     std::vector<std::string> paths;
-    std::error_code error;
-    const files::HostPath host = files::ToHostPath(Target());
-    if (!std::filesystem::exists(host.path, error)) return paths;
+    if (!files::FileExists(Target()) && !files::FolderExists(Target())) return paths;
     r_open file(kInOutPathFile, Context().InstallRoot, kAccessRead);
     if (!file.IsOpen() || file.RecordLength() != kInOutPathLength) return std::nullopt;
     const int count = std::min<int>(file.RecordCount(), kMaxInOutPaths);
@@ -38,9 +35,7 @@ std::optional<std::vector<std::string>> ReadInOutPaths() {
 bool WriteInOutPaths(const std::vector<std::string>& paths) {
     const std::string target = Target();
     if (paths.empty()) {
-        std::error_code error;
-        std::filesystem::remove(files::ToHostPath(target).path, error);
-        return !error;
+        return files::RemoveFile(target);
     }
     if (paths.size() > static_cast<std::size_t>(kMaxInOutPaths)) return false;
     files::ReplaceFile replace(target);

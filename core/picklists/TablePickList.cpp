@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/TitleMacros.h"
@@ -12,6 +12,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
@@ -65,13 +66,13 @@ std::string UploadLine(r_fopen& file, std::size_t limit, bool& read) {
 }  // namespace
 
 int RecordsOnDisk(const r_open& directory) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(files::ToHostPath(directory.Path()).path, error);
+    const std::optional<files::FileInfo> info = files::GetFileInfo(directory.Path());
+    const std::int64_t size = info && !info->isDirectory ? static_cast<std::int64_t>(info->size) : 0;
     const std::int64_t length = directory.RecordLength();
     const std::int64_t offset = directory.Header().DataOffset;
-    if (error || length <= 0 || static_cast<std::int64_t>(size) <= offset) return 0;
+    if (length <= 0 || size <= offset) return 0;
     return static_cast<int>(std::clamp<std::int64_t>(directory.RecordCount(), 0,
-                                                     (static_cast<std::int64_t>(size) - offset) / length));
+                                                     (size - offset) / length));
 }
 
 std::string TableEntry(bool lettered, int table, const TableParamRecord& record, std::string_view yearText,

@@ -1,11 +1,11 @@
 #include "tables/dbmanage/DatabaseText.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/layout/FieldValue.h"
@@ -14,9 +14,11 @@
 #include "core/sort/RecordSort.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "core/database/DatabaseWriter.h"
 
@@ -200,7 +202,7 @@ class TextSink {
 public:
     explicit TextSink(const std::string& winPath) {
         const files::HostPath host = files::ToHostPath(winPath);
-        if (host) fd_ = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (host) fd_ = files::OpenShared(host.path, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
         ok_ = fd_ >= 0;
     }
     ~TextSink() { Close(); }
@@ -213,7 +215,7 @@ public:
         bytes.clear();
     }
     bool Close() {
-        if (fd_ >= 0 && ::close(fd_) != 0) ok_ = false;
+        if (fd_ >= 0 && files::CloseShared(fd_) != 0) ok_ = false;
         fd_ = -1;
         return ok_;
     }
@@ -228,14 +230,14 @@ class TextSource {
 public:
     explicit TextSource(const std::string& winPath) {
         const files::HostPath host = files::ToHostPath(winPath);
-        if (host) fd_ = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (host) fd_ = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyNone);
         if (fd_ >= 0) {
-            const off_t end = ::lseek(fd_, 0, SEEK_END);
-            size_ = end > 0 ? end : 0;
+            const std::optional<files::FileInfo> info = files::GetFileInfo(winPath);
+            size_ = info ? static_cast<off_t>(info->size) : 0;
         }
     }
     ~TextSource() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) files::CloseShared(fd_);
     }
     bool Open() const { return fd_ >= 0; }
     off_t Size() const { return size_; }
