@@ -78,23 +78,34 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qv_write_layer_graph)
 
 add_test(NAME qv_layers
   COMMAND ${CMAKE_COMMAND} -DMAP=${CMAKE_SOURCE_DIR}/cmake/layers.txt -DGRAPH=${QV_LAYER_DIR}/links.dot
-          -DTARGETS=${QV_LAYER_DIR}/targets.txt -P ${CMAKE_SOURCE_DIR}/cmake/LayerCheck.cmake)
+          -DTARGETS=${QV_LAYER_DIR}/targets.txt -DSOURCES=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/LayerCheck.cmake)
 
 # Small graphs with one fault each, which the check must name, and the same graph without it,
 # which it must pass.
 function(_qv_layer_fixture name graph targets)
+  cmake_parse_arguments(ARG "" "SOURCES;PASS;FAIL" "" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/cmake/tests/layers)
+  set(sources)
+  if(ARG_SOURCES)
+    set(sources -DSOURCES=${dir}/${ARG_SOURCES})
+  endif()
   add_test(NAME qv_layers_${name}
-    COMMAND ${CMAKE_COMMAND} -DMAP=${dir}/layers.txt -DGRAPH=${dir}/${graph} -DTARGETS=${dir}/${targets}
+    COMMAND ${CMAKE_COMMAND} -DMAP=${dir}/layers.txt -DGRAPH=${dir}/${graph} -DTARGETS=${dir}/${targets} ${sources}
             -P ${CMAKE_SOURCE_DIR}/cmake/LayerCheck.cmake)
-  if(ARGN)
-    set_tests_properties(qv_layers_${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARGN}")
+  if(ARG_PASS)
+    set_tests_properties(qv_layers_${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_PASS}")
+  endif()
+  if(ARG_FAIL)
+    set_tests_properties(qv_layers_${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${ARG_FAIL}")
   endif()
 endfunction()
 _qv_layer_fixture(passes_clean clean.dot targets.txt)
-_qv_layer_fixture(catches_upward upward.dot targets.txt "upward link: low_b \\(low\\) -> high_a \\(high\\)")
+_qv_layer_fixture(catches_upward upward.dot targets.txt PASS "upward link: low_b \\(low\\) -> high_a \\(high\\)")
 _qv_layer_fixture(catches_cycle cycle.dot targets.txt
-  "cycle: (low_a -> low_c -> low_b -> low_a|low_c -> low_b -> low_a -> low_c|low_b -> low_a -> low_c -> low_b)")
-_qv_layer_fixture(catches_unplaced clean.dot targets-unplaced.txt "no layer for folder elsewhere \\(target stray\\)")
+  PASS "cycle: (low_a -> low_c -> low_b -> low_a|low_c -> low_b -> low_a -> low_c|low_b -> low_a -> low_c -> low_b)")
+_qv_layer_fixture(catches_unplaced clean.dot targets-unplaced.txt PASS "no layer for folder elsewhere \\(target stray\\)")
 _qv_layer_fixture(catches_side side.dot targets.txt
-  "library linking the side layer: high_a \\(high\\) -> helper \\(aside\\)")
+  PASS "library linking the side layer: high_a \\(high\\) -> helper \\(aside\\)")
+# A header of a higher layer included from below is named; the interface the map places lower is not.
+_qv_layer_fixture(catches_include clean.dot targets.txt SOURCES src
+  PASS "upward include: lo/bad.h \\(low\\) -> hi/b.h \\(high\\)" FAIL "iface")

@@ -1,0 +1,3 @@
+#pragma once
+// Higher layer using the lower one.
+#include "lo/a.h"
