@@ -1,7 +1,8 @@
 # The layer check. When the top CMakeLists.txt has been read, the link graph of every target of
 # the sources is written in the build tree as CMake's --graphviz writes it (layers/links.dot:
-# one node per target, one edge per library named in its link libraries or link interface) with
-# the folder and kind of each target beside it (layers/targets.txt). The test qv_layers checks
+# one node per target, one edge per library named in its link libraries or link interface and
+# per target added by add_dependencies) with the folder and kind of each target beside it
+# (layers/targets.txt). The test qv_layers checks
 # that graph against cmake/layers.txt (cmake/LayerCheck.cmake); the same script takes a graph
 # that `cmake --graphviz` wrote. qv_layers_catches_* show that the check fails where it should.
 
@@ -17,10 +18,11 @@ function(_qv_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# The libraries a target names: $<LINK_ONLY:x> counts as x, other generator expressions are left out.
+# The libraries a target names, and the targets it depends on by add_dependencies (as --graphviz
+# shows them): $<LINK_ONLY:x> counts as x, other generator expressions are left out.
 function(_qv_linked_names target out)
   set(names)
-  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
     get_target_property(libs ${target} ${property})
     if(NOT libs)
       continue()
