@@ -1,5 +1,6 @@
 // The main of the form and control tests: the application object of the programs, and a dialog
-// seam with no scripts so that any dialog a test did not script fails it instead of waiting.
+// seam with no scripts so that any dialog a test did not script fails it instead of waiting; the
+// clock is fixed (TestClock.h).
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "platform/ui/TApplication.h"
 #include "testing/ScriptedDialogs.h"
+#include "testing/TestClock.h"
 
 namespace {
 
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qv::ui::TApplication app(argc, argv);
     qv::test::ScriptedDialogs unscripted;
+    qv::FixedClock clock(qv::test::kTestNow);
     return RUN_ALL_TESTS();
 }

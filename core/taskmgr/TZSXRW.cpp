@@ -1,7 +1,6 @@
 #include "core/taskmgr/TZSXRW.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -13,6 +12,7 @@
 #include "core/taskops/TaskMessages.h"
 #include "core/taskops/TaskOperations.h"
 #include "core/text/TextHelpers.h"
+#include "platform/clock/Clock.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -27,13 +27,6 @@ constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2050;
 constexpr char kKinds[] = {kPeriodAnnual, kPeriodQuarterly, kPeriodMonthly};
 constexpr const char* kKindTexts[] = {"N:年度任务", "J:季度任务", "Y:月份任务"};
-
-int ThisYear() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
 
 bool IsAsciiLetterOrDigit(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -59,7 +52,7 @@ void TZSXRW::FormShow() {
     added_ = false;
     FillDriveList(*Rwpf, 0, 0);
     Rwlb->setCurrentIndex(0);
-    Rwnd->setValue(std::clamp(ThisYear(), kFirstYear, kLastYear));
+    Rwnd->setValue(std::clamp(Now().year, kFirstYear, kLastYear));
     ML1->setChecked(true);
     Rwmc->setFocus();
 }

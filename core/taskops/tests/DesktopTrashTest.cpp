@@ -39,9 +39,8 @@ TEST_F(DesktopTrashTest, AFolderGoesToTheHomeTrashWithItsInfo) {
     // The original path, absolute, with the bytes outside the plain set percent-encoded.
     const std::string expectedPath = (original.parent_path().parent_path() / "%E5%88%86%E6%88%B7%E4%BB%BB%E5%8A%A1" /
                                       "ABC.QF3").string();
-    EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate="
-                                                  "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
-        << info;
+    EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=2004-03-07T09:05:00\n")))
+        << info << " (the test moment, testing/TestClock.h)";
     EXPECT_NE(info.find("Path=" + expectedPath + "\n"), std::string::npos) << info;
 }
 

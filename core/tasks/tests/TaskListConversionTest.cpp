@@ -224,6 +224,11 @@ TEST_F(TaskListConversionTest, WaitsForAnotherConverterAndThenLeavesItsWork) {
 
 TEST_F(TaskListConversionTest, ProgramsConvertingAtOnceConvertOnce) {
     MakeTaskFolder('D', "A1.QF3");
+    // Each waits for the others however slow the machine: giving up is another test's case.
+    SetConversionWait(std::chrono::seconds(600), {});
+    struct Reset {
+        ~Reset() { SetConversionWait({}, {}); }
+    } reset;
     for (int round = 0; round < 10; ++round) {
         std::filesystem::remove(machine.Drive('C') / "QV3" / "CONFIG.OLF");
         WriteOldList("CONFIG.QVF");

@@ -2,22 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/TestClock.h"
+
 namespace qv {
 namespace {
 
+TEST(ClockTest, EveryTestRunsAtTheTestMoment) {
+    EXPECT_EQ(Now(), test::kTestNow) << "the test main fixes the clock";
+}
+
 TEST(ClockTest, AFixedClockHoldsUntilItEndsAndNests) {
-    const DateTime real = Now();
-    EXPECT_GE(real.year, 2000);
     {
-        FixedClock outer({2004, 3, 7, 9, 5, 0});
-        EXPECT_EQ(Now(), (DateTime{2004, 3, 7, 9, 5, 0}));
+        FixedClock outer({2010, 11, 22, 23, 59, 58});
+        EXPECT_EQ(Now(), (DateTime{2010, 11, 22, 23, 59, 58}));
         {
             FixedClock inner({1999, 12, 31});
             EXPECT_EQ(Now().year, 1999);
         }
-        EXPECT_EQ(Now().year, 2004) << "the outer setting comes back";
+        EXPECT_EQ(Now().year, 2010) << "the outer setting comes back";
     }
-    EXPECT_GE(Now().year, real.year) << "the real clock once no test holds it";
+    EXPECT_EQ(Now(), test::kTestNow) << "and the test moment after it";
 }
 
 TEST(ClockTest, ShortDateHasNoLeadingZeros) {
