@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/sort/tests/SortFixture.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -143,8 +144,10 @@ protected:
 };
 
 TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
+    // Each trial writes and sorts files, so the sample fits the build (QV_DEEP_TESTS=1 runs all).
+    const int trials = test::SampleSize({.deep = 2000, .everyday = 600, .sanitized = 200});
     std::mt19937 random(20261213);
-    for (int trial = 0; trial < 2000; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
         const Trial t = Generate(random);
         SCOPED_TRACE(testing::Message() << "trial " << trial << " records " << t.records.size() << " budget "
                                         << t.budget << " keys " << t.keys.size() << " direction " << t.direction);
