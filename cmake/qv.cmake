@@ -33,3 +33,147 @@ function(qv_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# ---------------------------------------------------------------- build speed
+# Applied once every folder is added (qv_speed_up_build in the root CMakeLists), so no library's
+# own CMakeLists has to say anything. Both are off by default, so that a file missing an include
+# still fails in everyone's build; scripts/test.sh turns on what pays in CI.
+#
+# Precompiled headers: the standard, Qt and GoogleTest headers that most files include, compiled
+# once per kind of target and reused by all of that kind. Kinds differ in what they may include
+# (Qt, GoogleTest) and in the position-independence flag Qt imposes (-fPIC on libraries, -fPIE on
+# programs), which a reused header must share.
+#
+# Unity builds: each library and test program compiled in batches of QV_UNITY_BATCH files. Two
+# files of a batch share one translation unit, so names in their anonymous namespaces meet: a
+# clash shows as a "redefinition" error in a unity_*.cxx file naming both sources.
+option(QV_PCH "Precompile the common standard, Qt and GoogleTest headers" OFF)
+option(QV_UNITY "Compile libraries and test programs in batches of a few files" OFF)
+set(QV_UNITY_BATCH 6 CACHE STRING "Files per unity batch")
+if(QV_PCH)
+  # A header the compiler cannot use is said, not silently parsed again.
+  add_compile_options(-Winvalid-pch)
+  # ccache caches a file built with a precompiled header only with this sloppiness.
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endif()
+
+set(_qv_pch_std <string> <vector> <string_view> <algorithm> <cstdint> <filesystem> <array> <span>
+  <cstring> <optional> <functional> <memory> <random> <map>)
+set(_qv_pch_qt <QtWidgets/QWidget> <QtWidgets/QApplication> <QtWidgets/QPushButton>
+  <QtWidgets/QComboBox> <QtWidgets/QLabel> <QtWidgets/QLineEdit>)
+set(_qv_pch_test <gtest/gtest.h> <gmock/gmock.h>)
+
+# Every target of this project's folders, below `dir`.
+function(_qv_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _qv_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Whether `target` links Qt or GoogleTest, directly or through this project's libraries.
+function(_qv_links target qt_out test_out)
+  set(seen)
+  set(queue ${target})
+  set(qt OFF)
+  set(test OFF)
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(t MATCHES "^Qt6::")
+      set(qt ON)
+      continue()
+    endif()
+    if(t MATCHES "^GTest::")
+      set(test ON)
+      continue()
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    set(deps)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(ideps ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(d IN LISTS deps ideps)
+      if(d AND NOT d MATCHES "-NOTFOUND$" AND NOT d MATCHES "^\\$<")
+        list(APPEND queue ${d})
+      endif()
+    endforeach()
+  endwhile()
+  set(${qt_out} ${qt} PARENT_SCOPE)
+  set(${test_out} ${test} PARENT_SCOPE)
+endfunction()
+
+# The target whose precompiled headers the targets of one kind reuse: an empty library or
+# program with the kind's links, so its flags are theirs.
+function(_qv_pch_donor kind type qt test out)
+  set(name qv_pch_${kind})
+  if(NOT TARGET ${name})
+    set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+    if(type STREQUAL "EXECUTABLE")
+      file(WRITE ${source}.in "int main() { return 0; }\n")
+      configure_file(${source}.in ${source} COPYONLY)
+      add_executable(${name} EXCLUDE_FROM_ALL ${source})
+    else()
+      file(WRITE ${source}.in "// Carries the precompiled headers of its kind.\n")
+      configure_file(${source}.in ${source} COPYONLY)
+      add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
+    endif()
+    set(headers ${_qv_pch_std})
+    if(qt)
+      target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+      list(APPEND headers ${_qv_pch_qt})
+    endif()
+    if(test)
+      target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest)
+      list(APPEND headers ${_qv_pch_test})
+    endif()
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+function(qv_speed_up_build)
+  _qv_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR t MATCHES "^qv_pch_")
+      continue()
+    endif()
+    if(QV_UNITY)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+    endif()
+    if(QV_PCH)
+      _qv_links(${t} qt test)
+      if(type STREQUAL "EXECUTABLE")
+        set(kind program)
+      else()
+        set(kind library)
+      endif()
+      if(qt)
+        string(PREPEND kind qt_)
+      endif()
+      if(test)
+        string(APPEND kind _tests)
+      endif()
+      _qv_pch_donor(${kind} ${type} ${qt} ${test} donor)
+      target_precompile_headers(${t} REUSE_FROM ${donor})
+      # A donor must be built before the targets that reuse its headers.
+      add_dependencies(${t} ${donor})
+    endif()
+  endforeach()
+endfunction()

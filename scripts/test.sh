@@ -8,8 +8,13 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 "$top/scripts/install.sh"
 
-QV_BUILD_DIR="$top/build" "$top/scripts/build.sh"
-QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# No benchmark programs; debug information only as much as a backtrace or a sanitizer's report
+# needs (-g1: functions and line numbers); the sanitizer build optimised at -O1, which runs its
+# tests several times faster than unoptimised code and still reports every line.
+QV_BUILD_DIR="$top/build" "$top/scripts/build.sh" -DQV_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 
 status=0
 echo "== tests =="
