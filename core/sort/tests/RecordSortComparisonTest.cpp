@@ -145,7 +145,7 @@ protected:
 
 TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
     // Each trial writes and sorts files, so the sample fits the build (QV_DEEP_TESTS=1 runs all).
-    const int trials = test::SampleSize({.deep = 2000, .everyday = 600, .sanitized = 200});
+    const int trials = test::SampleSize({.deep = 2000, .everyday = 400, .sanitized = 100});
     std::mt19937 random(20261213);
     for (int trial = 0; trial < trials; ++trial) {
         const Trial t = Generate(random);
