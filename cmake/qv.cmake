@@ -36,8 +36,8 @@ endfunction()
 
 # ---------------------------------------------------------------- build speed
 # Applied once every folder is added (qv_speed_up_build in the root CMakeLists), so no library's
-# own CMakeLists has to say anything. Both are off by default, so that a file missing an include
-# still fails in everyone's build; scripts/test.sh turns on what pays in CI.
+# own CMakeLists has to say anything. Both are off, in CI too, until they pay (measured in
+# docs/architecture.md, section Tests); off, a file missing an include still fails.
 #
 # Precompiled headers: the standard, Qt and GoogleTest headers that most files include, compiled
 # once per kind of target and reused by all of that kind. Kinds differ in what they may include
