@@ -63,10 +63,18 @@ ScriptedDialogs::~ScriptedDialogs() {
     left(fontAnswers_.size(), "font dialog");
     left(printAnswers_.size(), "print dialog");
     left(printerSetupAnswers_.size(), "printer setup");
+    for (const auto& [name, script] : scripts_) {
+        if (!script.ran) scriptsNeverRun_.push_back(name);
+    }
+    for (const std::string& name : scriptsNeverRun_) {
+        ADD_FAILURE() << "form " << name << " was scripted but never shown modally";
+    }
 }
 
 void ScriptedDialogs::OnForm(const std::string& className, FormScript script) {
-    scripts_[className] = std::move(script);
+    Script& slot = scripts_[className];
+    if (slot.run && !slot.ran) scriptsNeverRun_.push_back(className);
+    slot = {std::move(script), false};
 }
 
 void ScriptedDialogs::Answer(int modalResult) { messageAnswers_.push_back({modalResult, 0, {}}); }
@@ -96,7 +104,8 @@ int ScriptedDialogs::RunForm(ui::TForm& form) {
         ADD_FAILURE() << "form " << name << " shown modally with no script for it";
         return ui::mrCancel;
     }
-    const FormScript script = it->second;
+    it->second.ran = true;
+    const FormScript script = it->second.run;
     // The check below belongs to this show only, not to a later one of the same form.
     auto showing = std::make_shared<bool>(true);
     const int result = ui::ExecForm(form, [&form, script, name, showing] {

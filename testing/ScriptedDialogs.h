@@ -2,7 +2,9 @@
 // The dialog seam as tests run it. A test registers a script per form class that drives the live
 // form (sets its controls, clicks its buttons) from inside the form's real modal loop; it queues
 // the answers of message boxes and common dialogs; and it reads back every message shown. A form
-// or box nobody scripted fails the test at once and gives mrCancel, so nothing hangs.
+// or box nobody scripted fails the test at once and gives mrCancel, so nothing hangs; a form
+// script that never ran or an answer never taken fails it when the ScriptedDialogs goes, so a
+// test cannot pass without the form it drives.
 //
 //   test::ScriptedDialogs dialogs;
 //   dialogs.OnForm("TPICK_RW", [](ui::TForm& f) { test::Click(f, "OK"); });
@@ -44,12 +46,14 @@ public:
     using FormScript = std::function<void(ui::TForm&)>;
 
     ScriptedDialogs();   // installs itself as the seam
-    ~ScriptedDialogs() override;  // puts the previous seam back; answers left unused fail the test
+    // Puts the previous seam back; form scripts that never ran and answers left unused fail the test.
+    ~ScriptedDialogs() override;
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
     // Every modal show of a form of this class (unqualified name, "TSTEP") runs `script` once the
     // form is up. The form must be closed when the script returns (and posted events are done).
+    // The script must run at least once before it is replaced or the ScriptedDialogs goes.
     void OnForm(const std::string& className, FormScript script);
     // Class names of the forms shown modally, in order.
     const std::vector<std::string>& Forms() const { return forms_; }
@@ -92,7 +96,12 @@ private:
     bool Take(std::deque<T>& queue, T& out, DialogKind kind, const std::string& title);
 
     ui::DialogSeam* previous_;
-    std::map<std::string, FormScript> scripts_;
+    struct Script {
+        FormScript run;
+        bool ran = false;
+    };
+    std::map<std::string, Script> scripts_;
+    std::vector<std::string> scriptsNeverRun_;  // replaced before they ran
     std::vector<std::string> forms_;
     std::deque<MessageAnswer> messageAnswers_;
     std::vector<ShownMessage> messages_;

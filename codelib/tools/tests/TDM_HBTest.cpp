@@ -163,7 +163,9 @@ TEST_F(TDM_HBTest, ALibraryOfAnotherRecordLengthIsRefusedByName) {
     qv::test::WriteCodeLibrary("A.04C", kWidths, {{"1"}});
     qv::test::WriteCodeLibrary("OLD.04C", {6, 20, 2}, {{"2"}});
     dialogs.Answer(qv::ui::mrOk);
-    EXPECT_FALSE(Run({"A.04C", "OLD.04C"}, [](TDM_HB&, qv::TMyStringGrid&) {}));
+    // The form is not shown: nothing is scripted for it, so showing it would fail.
+    qv::orvenda::Forms().MergeCodeLibraries({"A.04C", "OLD.04C"});
+    EXPECT_THAT(dialogs.Forms(), testing::IsEmpty());
     EXPECT_THAT(Said(), ElementsAre("(OLD.04C)代码库与(A.04C)记录长度不同,没有合并"));
     EXPECT_FALSE(WorkLibraryExists());
 }

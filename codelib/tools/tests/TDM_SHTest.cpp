@@ -2,6 +2,7 @@
 // list, 审核 with the report shown in the error list and deleted after, no library at all.
 
 #include <filesystem>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,7 +38,10 @@ std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
 
 class TDM_SHTest : public qv::test::MachineRootTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { WriteTask(); }
+
+    // The task, its code structure, meanings and compiled rules.
+    void WriteTask() {
         qv::test::MakeUnitTaskCurrent(3);
         qv::test::WriteCodeStructure({{"主代码", 6, 0}, {"名称", 20, 0}, {"行业", 2, 2}});
         ASSERT_EQ(qv::CodeMeaningFile::Write(3, {{"01", Gb("农业")}, {"02", Gb("工业")}}).Result,
@@ -102,30 +106,52 @@ TEST_F(TDM_SHTest, AuditShowsTheReportLinesAndDeletesTheReport) {
     qv::orvenda::Forms().AuditCodeLibrary = nullptr;
 }
 
-TEST_F(TDM_SHTest, NoLibraryAndNoStructure) {
+TEST_F(TDM_SHTest, NoLibraryIsSaidAndTheFormNotShown) {
     auto form = qv::ui::NewForm<TDM_SH>();
     dialogs.Answer(qv::ui::mrOk);
     form->Execute("A.04C");
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "没有代码库");
+    EXPECT_THAT(dialogs.Forms(), testing::IsEmpty());
+}
 
-    qv::test::WriteCodeLibrary("A.04C", {6, 20, 2}, {{"100001", "", "09"}});
-    machine.WriteFile(std::string(qv::test::kUnitTaskPara) + "DMJG.QVF", "");
-    bool errorList = false;
-    dialogs.OnForm("TErrOut", [&](TForm& f) {
-        errorList = true;
-        f.Close();
-    });
-    dialogs.OnForm("TDM_SH", [&](TForm& f) {
-        dialogs.Answer(qv::ui::mrOk);
-        Click(f, "OK");
-        f.Close();
-    });
-    qv::ui::NewForm<TDM_SH>()->Execute("A.04C");
-    ASSERT_EQ(dialogs.Messages().size(), 2u);
-    EXPECT_EQ(Utf8(dialogs.Messages()[1].Trimmed()), "没有代码库结构");
-    EXPECT_FALSE(errorList);
-    EXPECT_FALSE(ReportExists());
+// 审核 that cannot run says why and shows no error list (an unscripted TErrOut would fail the
+// test), and leaves no report: no code structure, or a compiled rule file cut inside a rule,
+// which run in part would pass units that its lost rules fail.
+TEST_F(TDM_SHTest, AuditThatCannotRunSaysWhyAndShowsNoErrorList) {
+    const std::string para(qv::test::kUnitTaskPara);
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no structure", [&] { machine.WriteFile(para + "DMJG.QVF", ""); }, "没有代码库结构"},
+        {"rules cut inside a rule",
+         [&] {
+             std::string rules = machine.ReadFile(para + "DMJGJG.RLT");
+             rules.resize(rules.rfind("\r\n", rules.size() - 3));  // the last rule loses a line
+             machine.WriteFile(para + "DMJGJG.RLT", rules);
+         },
+         "DMJGJG.RLT)文件的结构不对"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTask();
+        qv::test::WriteCodeLibrary("A.04C", {6, 20, 2}, {{"100001", "", "09"}});
+        c.damage();
+        qv::test::ScriptedDialogs scripted;
+        scripted.OnForm("TDM_SH", [&](TForm& f) {
+            scripted.Answer(qv::ui::mrOk);
+            Click(f, "OK");
+            f.Close();
+        });
+        qv::ui::NewForm<TDM_SH>()->Execute("A.04C");
+        ASSERT_EQ(scripted.Messages().size(), 1u);
+        EXPECT_THAT(Utf8(scripted.Messages()[0].Trimmed()), testing::HasSubstr(c.message));
+        EXPECT_THAT(scripted.Forms(), ElementsAre("TDM_SH"));
+        EXPECT_FALSE(ReportExists());
+    }
 }
 
 }  // namespace

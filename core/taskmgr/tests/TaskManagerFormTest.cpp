@@ -186,6 +186,9 @@ TEST_F(TaskManagerFormTest, LeavingTheModifyDialogChangesNothing) {
         test::SendKey(test::FindControl(form, "Rwmc"), Qt::Key_Escape);
     });
     RunManager([](TRWGL& form) {
+        // The task is in no set: listed under 所有任务, where 修改 opens the dialog.
+        ChooseEntry(form, 3);
+        ChooseRow(form, "XzRw", 3, "ABC");
         test::Click(form, "XG");
         test::Click(form, "Exit");
     });

@@ -174,6 +174,37 @@ TEST(TFormTest, UnscriptedFormFailsTheTestAtOnceWithCancel) {
     EXPECT_FALSE(form.isVisible());
 }
 
+// A script for a form that never opened is a test that cannot have seen its form: it fails, as an
+// answer left unused does, whether the script was still registered at the end or replaced unused.
+TEST(TFormTest, ScriptForAFormThatNeverOpenedFailsTheTest) {
+    const auto neverShown = test::CaptureFailures([] {
+        test::ScriptedDialogs dialogs;
+        dialogs.OnForm("TNameForm", [](TForm& f) { test::Click(f, "OK"); });
+    });
+    ASSERT_EQ(neverShown.size(), 1u);
+    EXPECT_THAT(neverShown[0], HasSubstr("TNameForm"));
+    EXPECT_THAT(neverShown[0], HasSubstr("never shown"));
+
+    const auto replacedUnused = test::CaptureFailures([] {
+        test::ScriptedDialogs dialogs;
+        dialogs.OnForm("TNameForm", [](TForm& f) { test::Click(f, "Cancel"); });
+        dialogs.OnForm("TNameForm", [](TForm& f) { test::Click(f, "OK"); });
+        TNameForm form;
+        EXPECT_EQ(form.ShowModal(), mrOk);
+    });
+    ASSERT_EQ(replacedUnused.size(), 1u);
+    EXPECT_THAT(replacedUnused[0], HasSubstr("TNameForm"));
+
+    const auto shownTwice = test::CaptureFailures([] {
+        test::ScriptedDialogs dialogs;
+        dialogs.OnForm("TNameForm", [](TForm& f) { test::Click(f, "OK"); });
+        TNameForm first, second;
+        first.ShowModal();
+        second.ShowModal();
+    });
+    EXPECT_THAT(shownTwice, ::testing::IsEmpty());
+}
+
 TEST(TFormTest, ScriptThatLeavesTheFormOpenFailsInsteadOfHanging) {
     test::ScriptedDialogs dialogs;
     dialogs.OnForm("TNameForm", [](TForm&) {});

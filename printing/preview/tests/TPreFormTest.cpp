@@ -102,20 +102,23 @@ TEST_F(TPreFormTest, DataFilesArePagedEvenlyAndRefusedBeyondTheLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.records);
         const std::string path = WriteDataFile(c.records);
+        const int pagesBefore = form->TotalPages();
         int pages = 0;
         int perPage = 0;
         int shown = 0;
-        const int result = Preview([&] { return form->PrintTableFromFile(record, columns, true, fields, path, "", {}); },
-                                   [&](TPreForm& f) {
-                                       ++shown;
-                                       pages = f.TotalPages();
-                                       perPage = f.RowsPerPage();
-                                   });
+        const auto entry = [&] { return form->PrintTableFromFile(record, columns, true, fields, path, "", {}); };
+        // A refused file shows no preview: nothing is scripted, so showing one would fail.
+        const int result = c.result == 0 ? entry() : Preview(entry, [&](TPreForm& f) {
+            ++shown;
+            pages = f.TotalPages();
+            perPage = f.RowsPerPage();
+        });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(shown, c.result);
         EXPECT_EQ(pages, c.pages);
         EXPECT_EQ(perPage, c.rowsPerPage);
-        EXPECT_EQ(form->TotalPages(), c.pages == 0 ? form->TotalPages() : c.pages) << "readable after the entry";
+        // Readable after the entry; a refused file leaves the count of the preview before it.
+        EXPECT_EQ(form->TotalPages(), c.result == 1 ? c.pages : pagesBefore);
     }
 }
 

@@ -175,9 +175,8 @@ TEST_F(TDB_GLTest, MergeGroupsADuplicateDropsItAndSavesEachUnitOnce) {
         Click(f, "sbtnNext");
         Click(f, "sbtnBefore");
         EXPECT_EQ(grid.Row(), 1);
-        // Saving both of the pair is refused.
+        // Saving both of the pair is refused before a name is asked for.
         Click(f, "AllChiose");
-        TypeName("x");
         dialogs.Answer(qv::ui::mrOk);
         Click(f, "Txjk");
         EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().DataFolder + "X.043")));

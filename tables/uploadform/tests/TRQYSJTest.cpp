@@ -44,8 +44,9 @@ protected:
     }
 
     // Runs the form: chooses source `source`, presses 确定, and takes the first upload listed.
-    int Read(int source, const std::function<void()>& afterOk = {}) {
-        dialogs.OnForm("TPICK_BB", [](qv::ui::TForm& picker) { qv::test::Click(picker, "OK"); });
+    // `picksTables`: the run gets as far as the table picker.
+    int Read(int source, const std::function<void()>& afterOk = {}, bool picksTables = true) {
+        if (picksTables) dialogs.OnForm("TPICK_BB", [](qv::ui::TForm& picker) { qv::test::Click(picker, "OK"); });
         dialogs.OnForm("TRQYSJ", [&](qv::ui::TForm& f) {
             qv::test::Find<qv::RadioGroup>(f, "From").SetItemIndex(source);
             qv::test::Click(f, "OK");
@@ -160,7 +161,7 @@ TEST_F(TRQYSJTest, AFloppyWithoutADiskAsksAgainUntilTheUserGivesUp) {
     WriteUpload("11010501");
     for (int answer : {qv::ui::mrYes, qv::ui::mrOk, qv::ui::mrYes, qv::ui::mrOk, qv::ui::mrNo}) messages.Answer(answer);
     int shownSources = 0;
-    EXPECT_EQ(Read(0, [&] { shownSources = qv::test::Find<qv::RadioGroup>(*form, "From").Count(); }), 0);
+    EXPECT_EQ(Read(0, [&] { shownSources = qv::test::Find<qv::RadioGroup>(*form, "From").Count(); }, false), 0);
     EXPECT_EQ(shownSources, 2) << " A:\\ and the in/out folder";
     EXPECT_EQ(Said(), (std::vector<std::string>{"请将企业上报数据盘插入驱动器", "软盘没有装好,请重新安装",
                                                 "请将企业上报数据盘插入驱动器", "软盘没有装好,请重新安装",
