@@ -9,7 +9,6 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/helpers/StopKey.h"
 #include "core/helpers/TypedFileName.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -63,11 +62,13 @@ std::string MainCodeAt(r_open& file, const CodeMerge& merge, std::int32_t n, std
     return std::string(MainCodeOf(merge, record));
 }
 
-// Sorts NEW by `key` with `file` closed around it (kept open again afterwards).
+// Sorts NEW by `key` with `file` closed around it (kept open again afterwards). No window shows
+// a stop button during these sorts.
 int SortClosed(r_open& file, std::string_view keyFile, const SortKey& key) {
     file.Close();
+    NoProgress noStop;
     const int sorted = SortRecordFile(kCodeMergeWorkFile, Folder(), keyFile, std::span<const SortKey>(&key, 1),
-                                      kSortAscending);
+                                      kSortAscending, noStop);
     if (file.Open(kCodeMergeWorkFile, Folder(), kAccessRead) <= 0) return kSortFailed;
     return sorted;
 }
@@ -157,9 +158,9 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
     int sorted = kSortDone;
     if (ok && !stopped && merge.Count > 1) {
         // The sort looks at the progress window's stop button between its steps.
-        const StopWindowScope stopSource(progress);
         const SortKey key = KeyOf(merge.Field(1));
-        sorted = SortRecordFile(kCodeMergeWorkFile, Folder(), "", std::span<const SortKey>(&key, 1), kSortAscending);
+        sorted = SortRecordFile(kCodeMergeWorkFile, Folder(), "", std::span<const SortKey>(&key, 1), kSortAscending,
+                                progress);
     }
     if (sorted == kSortStopped) stopped = true;
     if (sorted == kSortFailed) ok = false;
@@ -388,27 +389,35 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
             outputs.back().Writer->Put(record.first(merge.LibraryLength));
         }
     }
-    progress.End();
     layout.Close();
-    if (stopped) return 0;
-    if (!ok) {
-        SayWriteFailed(outputs.empty() ? std::string(kCodeMergeWorkFile) : outputs.back().Target);
+    if (stopped || !ok) {
+        progress.End();
+        if (!stopped) SayWriteFailed(outputs.empty() ? std::string(kCodeMergeWorkFile) : outputs.back().Target);
         return 0;
     }
+    // The window stays up through the sorts below: its stop button reaches them, and a stop
+    // there, as during the pass, leaves no output.
     for (Output& output : outputs) {
         DatabaseWriter& writer = *output.Writer;
         ok = writer.Finish();
         // Outputs cut from another order are stored in main-code order, as libraries are.
+        int sorted = kSortDone;
         if (ok && merge.SortColumn != 1 && writer.Written() > 1) {
             const SortKey key = KeyOf(merge.Field(1));
-            ok = SortRecordFile(writer.WorkName(), writer.WorkFolder(), "", std::span<const SortKey>(&key, 1),
-                                kSortAscending) == kSortDone;
+            sorted = SortRecordFile(writer.WorkName(), writer.WorkFolder(), "", std::span<const SortKey>(&key, 1),
+                                    kSortAscending, progress);
         }
-        if (!ok) {
+        if (sorted == kSortStopped) {
+            progress.End();
+            return 0;
+        }
+        if (!ok || sorted != kSortDone) {
+            progress.End();
             SayWriteFailed(output.Target);
             return 0;
         }
     }
+    progress.End();
     for (Output& output : outputs) {
         if (output.Writer->Written() == 0) continue;
         if (!output.Writer->Commit()) SayWriteFailed(output.Target);

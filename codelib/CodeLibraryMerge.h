@@ -57,7 +57,7 @@ enum class CodeMergeBuild { Built, Refused, Stopped, Failed };
 // Builds, sorts and groups CODE\NEW from the libraries `names` of the CODE folder, in the given
 // order. Refused after a message: a library that does not open, whose record length differs
 // from the first's (named), or whose fields are not a library's; Failed after a message when a
-// write failed; Stopped by the person (reading, or the sort through the stop key). Only Built
+// write failed; Stopped by the person (reading, or the sort through the progress). Only Built
 // leaves NEW.
 CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& progress, CodeMerge& merge);
 
@@ -69,8 +69,8 @@ std::int32_t GroupOf(const CodeMerge& merge, std::span<const std::uint8_t> recor
 std::string_view FieldTextOf(const CodeMerge& merge, std::span<const std::uint8_t> record, int k);
 
 // Sorts NEW (which `file` holds open and holds again after) by field `column`, ascending, its
-// text compared without regard to letter case. kSortDone, kSortFailed or kSortStopped as
-// SortRecordFile says; the sort column changes only when it sorted.
+// text compared without regard to letter case. kSortDone or kSortFailed (no window offers a
+// stop here); the sort column changes only when it sorted.
 int SortCodeMerge(r_open& file, CodeMerge& merge, int column);
 
 // The records first..last of the next run of units sharing a main code after the run that

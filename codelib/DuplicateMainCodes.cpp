@@ -27,26 +27,30 @@ DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view fol
         check.Outcome = DuplicateCheck::Failed;
         return check;
     }
-    if (sortFirst) {
-        const std::array<SortKey, 1> keys{
-            SortKey{1, static_cast<std::uint32_t>(mainWidth + 1), kFieldText, true}};
-        if (SortRecordFile(name, folder, "", keys, kSortAscending) != kSortDone) {
-            check.Outcome = DuplicateCheck::Failed;
-            return check;
-        }
-    }
     r_open file(name, folder, kAccessRead);
     if (!file.IsOpen() || file.IsFlagged() || file.RecordLength() < mainWidth + 1) {
         check.Outcome = DuplicateCheck::Failed;
         return check;
     }
     const std::int32_t count = file.RecordCount();
+    // The window is up during the sort too: its stop button reaches the sort.
+    progress.Start(gbProgressText, count, true);
+    if (sortFirst) {
+        file.Close();
+        const std::array<SortKey, 1> keys{
+            SortKey{1, static_cast<std::uint32_t>(mainWidth + 1), kFieldText, true}};
+        const int sorted = SortRecordFile(name, folder, "", keys, kSortAscending, progress);
+        if (sorted != kSortDone || file.Open(name, folder, kAccessRead) <= 0 || file.RecordCount() != count) {
+            progress.End();
+            check.Outcome = sorted == kSortStopped ? DuplicateCheck::Stopped : DuplicateCheck::Failed;
+            return check;
+        }
+    }
     const int length = file.RecordLength();
     const std::int32_t block = std::max(1, kBlockBytes / length);
     std::vector<std::uint8_t> records(static_cast<std::size_t>(block) * static_cast<std::size_t>(length));
     std::string previous;
     std::string code;
-    progress.Start(gbProgressText, count, true);
     for (std::int32_t first = 1; first <= count; first += block) {
         const std::int32_t wanted = std::min(block, count - first + 1);
         if (file.ReadRecords(first, records.data(), wanted) != wanted) {

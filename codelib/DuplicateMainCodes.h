@@ -17,15 +17,15 @@ class Progress;
 struct DuplicateCheck {
     enum Result { None, Duplicate, Stopped, Failed };
     Result Outcome = None;
-    std::int32_t Record = 0;  // the second of the two equal codes (Duplicate), the last looked at (Stopped)
+    std::int32_t Record = 0;  // the second of the two equal codes (Duplicate), the last looked at (Stopped; 0 in the sort)
     std::string Code;         // that record's main code (Duplicate)
 };
 
 // Checks the library `name` in `folder` (closed by the caller), whose main code is the text of
 // `mainWidth` bytes at the record's start. With `sortFirst` the file is sorted in place first
-// (replaced only when the sort wrote it whole). The progress steps once per record and may
-// stop the pass; the sort itself is not stopped by it. Failed: the file cannot be opened or
-// read, or the sort failed.
+// (replaced only when the sort wrote it whole). The progress starts before the sort, steps once
+// per record and may stop the sort (the file then unchanged) or the pass. Failed: the file
+// cannot be opened or read, or the sort failed.
 DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view folder, int mainWidth, bool sortFirst,
                                      Progress& progress, std::string_view gbProgressText);
 

@@ -12,7 +12,9 @@ void RecordingProgress::Start(std::string_view gbText, int total, bool canStop) 
 bool RecordingProgress::Step(int n) {
     steps += n;
     ++stepCalls;
-    if (!starts.empty() && starts.back().canStop && stopAfter_ >= 0 && steps >= stopAfter_) stopped = true;
+    const bool canStop = !starts.empty() && starts.back().canStop;
+    if (canStop && stopAfter_ >= 0 && steps >= stopAfter_) stopped = true;
+    if (canStop && stopAtCall_ >= 0 && stepCalls >= stopAtCall_) stopped = true;
     return !stopped;
 }
 

@@ -20,6 +20,9 @@ public:
     // Asks for a stop once `steps` steps have been counted since the last start (only when the
     // operation offered a stop, as with the real window).
     void StopAfter(int steps) { stopAfter_ = steps; }
+    // Asks for a stop at the `call`th Step call since the last start, counting looks for a stop
+    // (Step(0)) too: a press at a chosen poll, such as a sort's first look (same condition).
+    void StopAtCall(int call) { stopAtCall_ = call; }
 
     void Start(std::string_view gbText, int total, bool canStop) override;
     bool Step(int steps = 1) override;
@@ -33,6 +36,7 @@ public:
 
 private:
     int stopAfter_ = -1;
+    int stopAtCall_ = -1;
 };
 
 }  // namespace qv::test

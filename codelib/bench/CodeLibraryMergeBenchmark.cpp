@@ -100,11 +100,12 @@ void BM_SortAlone(benchmark::State& state) {
     Data();
     const std::array<SortKey, 1> keys{SortKey{1, 11, kFieldText, true}};
     const std::string folder = Context().CodeFolder;
+    NoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
         CopyFiles(kPristine, folder, kWork, folder);
         state.ResumeTiming();
-        if (SortRecordFile(kWork, folder, "", keys, kSortAscending) != kSortDone) state.SkipWithError("sort failed");
+        if (SortRecordFile(kWork, folder, "", keys, kSortAscending, none) != kSortDone) state.SkipWithError("sort failed");
     }
     state.SetItemsProcessed(state.iterations() * 2 * kUnits);
 }

@@ -102,9 +102,10 @@ void FreshWorkCopy(benchmark::State& state) {
 
 void BM_SortAlone(benchmark::State& state) {
     const std::array<SortKey, 1> keys{SortKey{1, 11, kFieldText, true}};
+    NoProgress none;
     for (auto _ : state) {
         FreshWorkCopy(state);
-        if (SortRecordFile(kWork, kFolder, "", keys, kSortAscending) != kSortDone) state.SkipWithError("sort failed");
+        if (SortRecordFile(kWork, kFolder, "", keys, kSortAscending, none) != kSortDone) state.SkipWithError("sort failed");
     }
     state.SetItemsProcessed(state.iterations() * kUnits);
 }

@@ -2,6 +2,8 @@
 // case-blind order, rows removed, copied to and pasted from DMBJ.@@@, and a library filled from
 // another task's library or database.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "codelib/CodeLibraryLayout.h"
@@ -85,6 +87,22 @@ TEST_F(CodeLibraryEditTest, DuplicateCheckPassesDistinctCodesAndCanBeStopped) {
     NoProgress quiet;
     EXPECT_EQ(FindDuplicateMainCode("NONE.$$$", Context().CodeFolder, 6, false, quiet, "").Outcome,
               DuplicateCheck::Failed);
+}
+
+// The window is up before the sort and a press at the sort's first look stops the sort itself:
+// the library stays in its order. (A stop seen only by the pass would leave it sorted.)
+TEST_F(CodeLibraryEditTest, DuplicateCheckCanBeStoppedInItsSort) {
+    std::vector<Row> rows = Numbered(30);
+    std::reverse(rows.begin(), rows.end());
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, rows);
+    test::RecordingProgress stopping;
+    stopping.StopAtCall(1);
+    const DuplicateCheck stopped = FindDuplicateMainCode("DAT.$$$", Context().CodeFolder, 6, true, stopping, "");
+    EXPECT_EQ(stopped.Outcome, DuplicateCheck::Stopped);
+    EXPECT_EQ(stopped.Record, 0);
+    EXPECT_EQ(stopping.steps, 0);
+    EXPECT_EQ(stopping.ends, 1);
+    EXPECT_EQ(ReadLibrary(Context().CodeFolder, "DAT.$$$"), rows);
 }
 
 TEST_F(CodeLibraryEditTest, RemovedRecordsCloseTheGap) {

@@ -263,6 +263,37 @@ TEST_F(CodeLibraryMergeTest, AStopWhileSavingKeepsNoOutputAndNoTarget) {
     EXPECT_THAT(CodeFolderFiles(), ElementsAre("41.04C", "A.04C", "NEW"));
 }
 
+// Saved from another sort column, an output is sorted by main code before it takes its name:
+// the window stays up and a press at any look of that sort keeps no output.
+TEST_F(CodeLibraryMergeTest, AStopInTheSortOfAnOutputKeepsNoOutput) {
+    Units units;
+    for (int i = 0; i < 50; ++i) units.push_back({std::to_string(410000 + i), std::to_string(99 - i)});
+    test::WriteCodeLibrary("A.04C", kWidths, units);
+    ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
+    ASSERT_EQ(SortCodeMerge(file, merge, 2), kSortDone);
+    const std::vector<std::uint8_t> marks = AllMarked();
+    // The pass steps once a record (the window starts again at the first marked one).
+    const int passCalls = merge.Count;
+    int calls = 0;
+    {
+        test::RecordingProgress counting;
+        ASSERT_EQ(SaveCodeMergeUnits(file, merge, kSaveMarkedUnits, "X", marks, counting), 1);
+        calls = counting.stepCalls;
+        EXPECT_EQ(counting.ends, 1);
+        EXPECT_EQ(Codes("X.04C").front(), "410000") << "stored in main-code order";
+        fs::remove(machine.Host(Context().CodeFolder + "X.04C"));
+    }
+    ASSERT_GT(calls, passCalls) << "the sort looks for a stop";
+    for (int stopAt = passCalls + 1; stopAt <= calls; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        progress = test::RecordingProgress();
+        progress.StopAtCall(stopAt);
+        EXPECT_EQ(SaveCodeMergeUnits(file, merge, kSaveMarkedUnits, "X", marks, progress), 0);
+        EXPECT_EQ(progress.ends, 1);
+        EXPECT_THAT(CodeFolderFiles(), ElementsAre("A.04C", "NEW"));
+    }
+}
+
 // Libraries from other tasks and packages: codes of any bytes, separators, drive letters, dots
 // and fields without a terminator. Whatever is merged and however it is saved, nothing is made
 // outside CODE, and what is made there is a library of a checked name.

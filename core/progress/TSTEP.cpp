@@ -173,7 +173,7 @@ void TSTEP::Start(std::string_view gbText, int total, bool canStop) { StartProgr
 
 bool TSTEP::Step(int steps) {
     if (steps == 0) {
-        PollStop(true);  // an explicit look for a stop (PollStopKey) always looks
+        PollStop(true);  // an explicit look for a stop (a sort between its steps) always looks
     } else if (steps == 1) {
         StepProgress();
     } else {

@@ -7,6 +7,7 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaMath.h"
 #include "core/layout/FieldValue.h"
+#include "core/progress/Progress.h"
 #include "core/rowcol/RowColCells.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
@@ -567,8 +568,10 @@ int THLYS::SortSelectedRows(r_open& file, const SortKey& key) {
         }
         copied = work.Close() == 0 && copied;
     }
+    NoProgress noStop;  // no window shows a stop button during this sort
     copied = copied && SortRecordFile(kRowSortWorkFile, temp, "", std::span(&key, 1),
-                                      mode_ == kRowColSortAscending ? kSortAscending : kSortDescending) == kSortDone;
+                                      mode_ == kRowColSortAscending ? kSortAscending : kSortDescending,
+                                      noStop) == kSortDone;
     // Every sorted record is read before the first one is written back.
     if (copied) {
         r_open work(kRowSortWorkFile, temp, kAccessRead);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/helpers/StopKey.h"
+#include "core/progress/Progress.h"
 #include "core/sort/WorkArea.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -32,12 +32,15 @@ constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 enum class Outcome { Done, Stopped, Failed };
 
-// Counts records and looks at the stop key every kSortRunLength of them.
+// Counts records and looks for a stop every kSortRunLength of them, or now.
 class StopPoll {
 public:
-    bool Stopped() { return ++seen_ % kSortRunLength == 0 && PollStopKey() != 0; }
+    explicit StopPoll(Progress& stop) : stop_(stop) {}
+    bool Stopped() { return ++seen_ % kSortRunLength == 0 && StoppedNow(); }
+    bool StoppedNow() { return !stop_.Step(0); }
 
 private:
+    Progress& stop_;
     std::int64_t seen_ = 0;
 };
 
@@ -438,8 +441,8 @@ private:
 
 class RecordSorter {
 public:
-    RecordSorter(std::string_view name, std::string_view folder, std::size_t budget)
-        : name_(name), folder_(folder), budget_(std::max<std::size_t>(budget, 1)), runSort_(order_) {}
+    RecordSorter(std::string_view name, std::string_view folder, std::size_t budget, Progress& stop)
+        : name_(name), folder_(folder), budget_(std::max<std::size_t>(budget, 1)), runSort_(order_), poll_(stop) {}
 
     // Removes the work files, whatever happened.
     ~RecordSorter() {
@@ -539,7 +542,7 @@ private:
             }
             first += n;
         }
-        if (PollStopKey() != 0) {
+        if (poll_.StoppedNow()) {
             return Outcome::Stopped;
         }
         if (bounds_.size() > 1) {
@@ -571,7 +574,7 @@ private:
                 return Outcome::Failed;
             }
         }
-        if (PollStopKey() != 0) {
+        if (poll_.StoppedNow()) {
             return Outcome::Stopped;
         }
         const std::size_t width = order_.WorkLength();
@@ -726,8 +729,8 @@ private:
 }  // namespace
 
 int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
-                   std::span<const SortKey> keys, int direction, std::size_t memoryBudget) {
-    RecordSorter sorter(name, folder, memoryBudget);
+                   std::span<const SortKey> keys, int direction, Progress& stop, std::size_t memoryBudget) {
+    RecordSorter sorter(name, folder, memoryBudget, stop);
     switch (sorter.Run(keyFileName, keys, direction)) {
     case Outcome::Done: return kSortDone;
     case Outcome::Stopped: return kSortStopped;

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class Progress;
+
 // One key of a sort: bytes First..Last of the record (from 1) holding a field of `Type` (the
 // record-file field types). Keys compare in list order; a later key decides only between records
 // whose earlier keys are equal. `IgnoreCase` compares a text key without regard to ASCII letter
@@ -44,12 +46,14 @@ inline constexpr std::string_view kSortMergeWorkFile = "MFIL.002";
 // Sorts the record file `name` in `folder` (closed by the caller) by `keys`, ascending or
 // descending; records with equal keys keep their order. With `keyFileName`, the file is left as
 // it is and the sorted key entries are stored under that name in the folder; otherwise the file
-// is replaced by a copy in key order, unless it was in order already. Polls the stop key
-// (PollStopKey) every kSortRunLength records and between the steps.
+// is replaced by a copy in key order, unless it was in order already. Looks for a stop at `stop`
+// (Step(0): no step counted) every kSortRunLength records and between the steps; a caller that
+// shows a stop button passes its progress window, so the button reaches the sort.
 // The file is replaced only when every read and write succeeded and the copy holds every record;
 // a stop (kSortStopped) or a failure (kSortFailed) leaves it untouched and no work files behind.
 // Flagged files (with a mark byte before each record) are not sorted (kSortFailed).
 int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
-                   std::span<const SortKey> keys, int direction, std::size_t memoryBudget = kSortMemoryBudget);
+                   std::span<const SortKey> keys, int direction, Progress& stop,
+                   std::size_t memoryBudget = kSortMemoryBudget);
 
 }  // namespace qv

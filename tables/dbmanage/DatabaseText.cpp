@@ -87,8 +87,10 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-TextLineError StoreNumber(std::string_view item, int k, std::span<const FieldDescriptor> fields,
-                          std::span<std::uint8_t> record) {
+}  // namespace
+
+TextLineError StoreNumberText(std::string_view item, int k, std::span<const FieldDescriptor> fields,
+                              std::span<std::uint8_t> record) {
     item = TrimBlanks(item);
     if (item.empty()) return TextLineError::None;
     if (item.front() == '+') item.remove_prefix(1);
@@ -99,6 +101,8 @@ TextLineError StoreNumber(std::string_view item, int k, std::span<const FieldDes
     if (SetFieldValue(k, value, fields, record) == 0) return TextLineError::ValueTooLarge;
     return TextLineError::None;
 }
+
+namespace {
 
 void StoreText(std::string_view item, const FieldDescriptor& field, std::span<std::uint8_t> record) {
     if (field.First < 1 || field.Last < field.First || field.Last > record.size()) return;
@@ -120,6 +124,20 @@ std::string ErrorText(TextLineError error, int item) {
 
 }  // namespace
 
+std::string NumberFieldText(const FieldDescriptor& field, std::span<const std::uint8_t> record) {
+    std::string out;
+    if (field.Type == kFieldScaled32) {
+        if (field.First >= 1 && field.First + 3U <= record.size()) {
+            AppendScaled(out, le::GetInt32(record.data() + field.First - 1), field.Decimals);
+        } else {
+            out.push_back('0');
+        }
+    } else {
+        AppendDouble(out, FieldValueAt(field, record), WrittenDecimals(field));
+    }
+    return out;
+}
+
 bool IsTextField(const FieldDescriptor& field) { return field.Type >= kFieldText && field.Type <= 3; }
 bool IsNumberField(const FieldDescriptor& field) { return field.Type == kFieldScaled32 || field.Type == kFieldDouble; }
 
@@ -132,14 +150,8 @@ void AppendTextLine(std::string& out, std::span<const FieldDescriptor> fields, s
         first = false;
         if (text) {
             AppendText(out, FieldTextAt(field, record));
-        } else if (field.Type == kFieldScaled32) {
-            if (field.First >= 1 && field.First + 3U <= record.size()) {
-                AppendScaled(out, le::GetInt32(record.data() + field.First - 1), field.Decimals);
-            } else {
-                out.push_back('0');
-            }
         } else {
-            AppendDouble(out, FieldValueAt(field, record), WrittenDecimals(field));
+            out += NumberFieldText(field, record);
         }
     }
     out.append("\r\n");
@@ -186,7 +198,7 @@ TextLineError ParseTextLine(std::string_view line, std::span<const FieldDescript
         ++pos;
         if (text) {
             StoreText(value, field, record);
-        } else if (const TextLineError error = StoreNumber(value, static_cast<int>(k) + 1, fields, record);
+        } else if (const TextLineError error = StoreNumberText(value, static_cast<int>(k) + 1, fields, record);
                    error != TextLineError::None) {
             return error;
         }
@@ -378,7 +390,10 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
         scanned -= start;
         start = 0;
     }
-    progress.End();
+    // The window stays up through the sort, whose stop button it keeps offering.
+    const bool sorting = result == TextRun::Done && error == TextLineError::None && writer.Written() > 1 &&
+                         !fields.empty();
+    if (!sorting) progress.End();
     if (result == TextRun::Stopped) return result;
     if (error != TextLineError::None) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)第%ld行有错: %s,没有转入").c_str(), name.c_str(), line,
@@ -390,13 +405,15 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
         return TextRun::Failed;
     }
     if (!writer.Finish()) {
+        if (sorting) progress.End();
         SayWriteFailed(target);
         return TextRun::Failed;
     }
-    if (writer.Written() > 1 && !fields.empty()) {
+    if (sorting) {
         const SortKey key{fields[0].First, fields[0].Last, kFieldText, true};
         const int sorted = SortRecordFile(writer.WorkName(), writer.WorkFolder(), "", std::span<const SortKey>(&key, 1),
-                                          kSortAscending);
+                                          kSortAscending, progress);
+        progress.End();
         if (sorted == kSortStopped) return TextRun::Stopped;
         if (sorted != kSortDone) {
             SayWriteFailed(target);

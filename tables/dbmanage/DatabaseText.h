@@ -34,6 +34,14 @@ void AppendTextLine(std::string& out, std::span<const FieldDescriptor> fields, s
 // Why a line was refused.
 enum class TextLineError { None, UnclosedQuote, NotANumber, ValueTooLarge };
 
+// A number field's value as a line holds it (exactly the field's decimals).
+std::string NumberFieldText(const FieldDescriptor& field, std::span<const std::uint8_t> record);
+// Stores the text of one item into number field k (from 1) of `fields` as a line's item is read:
+// blanks around it and a leading '+' ignored, empty is 0; anything else that is not wholly a
+// number, or that the field cannot hold, stores nothing.
+TextLineError StoreNumberText(std::string_view item, int k, std::span<const FieldDescriptor> fields,
+                              std::span<std::uint8_t> record);
+
 // Fills `record` (zeroed first) from one line without its line end. On an error, `item` is the
 // 1-based item at fault and the record is to be dropped.
 TextLineError ParseTextLine(std::string_view line, std::span<const FieldDescriptor> fields, std::span<std::uint8_t> record,

@@ -24,7 +24,8 @@ CodeCheck CheckMainCodes(std::string_view name, std::string_view folder, std::st
     if (count <= 0) return CodeCheck::Unique;
     progress.Start(FormatText(Gb("正在查重码: %s").c_str(), std::string(database).c_str()), count, true);
     const SortKey key{field.First, field.Last, kFieldText, true};
-    const int sorted = SortRecordFile(name, folder, "", std::span<const SortKey>(&key, 1), kSortAscending);
+    // The sort looks at the stop button of the window that says what is being checked.
+    const int sorted = SortRecordFile(name, folder, "", std::span<const SortKey>(&key, 1), kSortAscending, progress);
     if (sorted != kSortDone) {
         progress.End();
         return sorted == kSortStopped ? CodeCheck::Stopped : CodeCheck::Failed;

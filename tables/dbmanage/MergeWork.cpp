@@ -9,7 +9,6 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/helpers/StopKey.h"
 #include "core/helpers/TypedFileName.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
@@ -131,9 +130,9 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     int sorted = kSortDone;
     if (ok && !stopped && written > 1) {
         // The sort looks at the progress window's stop button between its steps.
-        const StopWindowScope stopSource(progress);
         const SortKey key{work.Code.First, work.Code.Last, kFieldText, true};
-        sorted = SortRecordFile(kMergeWorkFile, Context().DataFolder, "", std::span<const SortKey>(&key, 1), kSortAscending);
+        sorted = SortRecordFile(kMergeWorkFile, Context().DataFolder, "", std::span<const SortKey>(&key, 1), kSortAscending,
+                                progress);
     }
     if (sorted == kSortStopped) stopped = true;
     if (sorted == kSortFailed) ok = false;

@@ -11,7 +11,6 @@
 #include "core/evaluator/FormulaProgram.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
-#include "core/helpers/StopKey.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/RecordBytes.h"
@@ -342,9 +341,8 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     progress.Start(Label("正在排序..."), selected.Count, true);
     {
         const Clock::time_point start = Clock::now();
-        StopWindowScope stopSource(progress);
         const int sorted = SortRecordFile(kKeyWorkFile, data, "", std::span(&key, 1),
-                                          spec.Descending ? kSortDescending : kSortAscending);
+                                          spec.Descending ? kSortDescending : kSortAscending, progress);
         outcome.SortSeconds = SecondsSince(start);
         if (sorted == kSortStopped) {
             return Fail(outcome, RetrievalStatus::Stopped);

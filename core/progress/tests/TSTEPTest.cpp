@@ -133,6 +133,23 @@ TEST(TSTEPTest, EnterOrAClickOnTheStopButtonStopsTheLoop) {
     }
 }
 
+// A look for a stop without a step (Step(0), as a sort makes between its steps) sees Enter or a
+// click on the stop button at once, whatever the bar does.
+TEST(TSTEPTest, ALookWithoutAStepSeesTheStopButton) {
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey);
+        auto step = NewForm<TSTEP>();
+        step->StartProgress(Gb("正在读取数据库及排序"), 1000, true);
+        int looks = 0;
+        for (; looks < 1000; ++looks) {
+            if (!step->Step(0)) break;
+            if (looks == 10) byKey ? test::PostKey(Stop(*step), Qt::Key_Return) : test::PostClick(Stop(*step));
+        }
+        EXPECT_EQ(looks, 11);
+        EXPECT_EQ(step->StepCounter(), 0) << "looking counts no step";
+    }
+}
+
 TEST(TSTEPTest, OtherInputToTheStopButtonDoesNotStop) {
     auto step = NewForm<TSTEP>();
     step->StartProgress(Gb("正在读取"), 100, true);

@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/sort/WorkArea.h"
 #include "core/store/RecordBytes.h"
@@ -140,11 +141,12 @@ void BM_SortRecordFile(benchmark::State& state) {
     const SortKey multiple[] = {{1, kKeyWidth + 1, kFieldText}, {12, 15, kFieldScaled32}, {16, 23, kFieldDouble}};
     const auto set = static_cast<Set>(state.range(0));
     const std::span<const SortKey> keys = state.range(1) != 0 ? std::span<const SortKey>(multiple) : single;
+    NoProgress none;
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
         state.ResumeTiming();
-        if (SortRecordFile(kDataName, kFolder, "", keys, kSortAscending) != kSortDone) {
+        if (SortRecordFile(kDataName, kFolder, "", keys, kSortAscending, none) != kSortDone) {
             state.SkipWithError("the sort failed");
         }
     }

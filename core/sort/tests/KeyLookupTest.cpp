@@ -11,6 +11,7 @@ namespace qv {
 namespace {
 
 using test::kTempFolder;
+using test::NoStop;
 
 class KeyLookupTest : public test::SortFixture {
 protected:
@@ -78,7 +79,7 @@ TEST_F(KeyLookupTest, FindsWhatTheSortOrdered) {
         Write(kTempFolder, "KEYS.DAT", records);
         SortKey key = test::kTextKey;
         key.IgnoreCase = ignoreCase;
-        ASSERT_EQ(SortRecordFile("KEYS.DAT", kTempFolder, "", std::span(&key, 1), kSortAscending), kSortDone);
+        ASSERT_EQ(SortRecordFile("KEYS.DAT", kTempFolder, "", std::span(&key, 1), kSortAscending, NoStop()), kSortDone);
         const std::vector<test::SortRecord> sorted = Read(kTempFolder, "KEYS.DAT");
         r_open file("KEYS.DAT", kTempFolder, kAccessRead);
         for (int probe = 0; probe < 200; ++probe) {

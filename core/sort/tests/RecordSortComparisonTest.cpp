@@ -14,6 +14,7 @@ namespace qv {
 namespace {
 
 using test::kTempFolder;
+using test::NoStop;
 using Bytes = std::vector<std::uint8_t>;
 
 std::uint8_t Fold(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
@@ -168,7 +169,7 @@ TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
         WriteRaw("GEN.DAT", t);
         if (trial % 4 == 0) {
             // The sorted key file: the key bytes in key order, then the record's number.
-            ASSERT_EQ(SortRecordFile("GEN.DAT", kTempFolder, "GEN.KEY", t.keys, t.direction, t.budget), kSortDone);
+            ASSERT_EQ(SortRecordFile("GEN.DAT", kTempFolder, "GEN.KEY", t.keys, t.direction, NoStop(), t.budget), kSortDone);
             std::vector<Bytes> expected;
             for (std::int32_t n : numbers) {
                 Bytes entry;
@@ -184,7 +185,7 @@ TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
             ASSERT_EQ(ReadRaw("GEN.DAT"), t.records) << "the data file stays as it was";
             continue;
         }
-        ASSERT_EQ(SortRecordFile("GEN.DAT", kTempFolder, "", t.keys, t.direction, t.budget), kSortDone);
+        ASSERT_EQ(SortRecordFile("GEN.DAT", kTempFolder, "", t.keys, t.direction, NoStop(), t.budget), kSortDone);
         std::vector<Bytes> expected;
         for (std::int32_t n : numbers) {
             expected.push_back(t.records[n - 1]);
@@ -199,9 +200,9 @@ TEST_F(RecordSortComparisonTest, MainCodesCompareWithoutRegardToLetterCase) {
                              {{"b2", 1, 0}, {"A1", 2, 0}, {"B1", 3, 0}, {"a1", 4, 0}, {"\xB0\xA1", 5, 0}, {"B2", 6, 0}});
     const SortKey plain[] = {test::kTextKey};
     const SortKey noCase[] = {{1, 6, 1, true}};
-    ASSERT_EQ(SortRecordFile("UNITS.DAT", kTempFolder, "", noCase, kSortAscending), kSortDone);
+    ASSERT_EQ(SortRecordFile("UNITS.DAT", kTempFolder, "", noCase, kSortAscending, NoStop()), kSortDone);
     EXPECT_EQ(Numbers(Read(kTempFolder, "UNITS.DAT")), (std::vector<std::int16_t>{2, 4, 3, 1, 6, 5}));
-    ASSERT_EQ(SortRecordFile("UNITS.DAT", kTempFolder, "", plain, kSortAscending), kSortDone);
+    ASSERT_EQ(SortRecordFile("UNITS.DAT", kTempFolder, "", plain, kSortAscending, NoStop()), kSortDone);
     EXPECT_EQ(Numbers(Read(kTempFolder, "UNITS.DAT")), (std::vector<std::int16_t>{2, 3, 6, 4, 1, 5}));
 }
 

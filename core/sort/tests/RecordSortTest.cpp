@@ -14,6 +14,7 @@ namespace {
 using test::kDataFolder;
 using test::kNumberKey;
 using test::kTempFolder;
+using test::NoStop;
 using test::kTextKey;
 using test::kValueKey;
 using test::ScriptedStop;
@@ -35,7 +36,7 @@ TEST_F(RecordSortTest, AFileInKeyOrderIsLeftUntouched) {
     const std::string before = Raw(kTempFolder, "IN.DAT");
     const ino_t inode = Inode(kTempFolder, "IN.DAT");
     const SortKey keys[] = {kTextKey};
-    EXPECT_EQ(SortRecordFile("IN.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(SortRecordFile("IN.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortDone);
     EXPECT_EQ(Raw(kTempFolder, "IN.DAT"), before);
     EXPECT_EQ(Inode(kTempFolder, "IN.DAT"), inode) << "not rewritten";
     EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"IN.DAT"});
@@ -52,7 +53,7 @@ TEST_F(RecordSortTest, EqualKeysKeepTheirOrderBothWays) {
     for (int direction : {kSortAscending, kSortDescending}) {
         SCOPED_TRACE(direction);
         Write(kTempFolder, "EQ.DAT", records);
-        ASSERT_EQ(SortRecordFile("EQ.DAT", kTempFolder, "", keys, direction), kSortDone);
+        ASSERT_EQ(SortRecordFile("EQ.DAT", kTempFolder, "", keys, direction, NoStop()), kSortDone);
         std::vector<SortRecord> expected = records;
         std::stable_sort(expected.begin(), expected.end(), [&](const SortRecord& a, const SortRecord& b) {
             return direction == kSortAscending ? a.text < b.text : b.text < a.text;
@@ -73,7 +74,7 @@ TEST_F(RecordSortTest, ReversedRecordsAreSortedInOneRunOrSeveralMergedAtOnce) {
         SCOPED_TRACE(budget);
         Write(kTempFolder, "REV.DAT", Reversed(2500));
         files::FaultInjector::Clear();
-        ASSERT_EQ(SortRecordFile("REV.DAT", kTempFolder, "", keys, kSortAscending, budget), kSortDone);
+        ASSERT_EQ(SortRecordFile("REV.DAT", kTempFolder, "", keys, kSortAscending, NoStop(), budget), kSortDone);
         // No merge pass renames anything: only the sorted copy takes the file's place.
         EXPECT_EQ(files::FaultInjector::Count(files::FileOp::Rename), 1);
         EXPECT_EQ(Numbers(Read(kTempFolder, "REV.DAT")), expected);
@@ -101,7 +102,7 @@ TEST_F(RecordSortTest, KeyTypesCompareByTheirValues) {
         SCOPED_TRACE(c.order);
         Write(kTempFolder, "TYPES.DAT", records);
         const SortKey keys[] = {c.key};
-        ASSERT_EQ(SortRecordFile("TYPES.DAT", kTempFolder, "", keys, c.direction), kSortDone);
+        ASSERT_EQ(SortRecordFile("TYPES.DAT", kTempFolder, "", keys, c.direction, NoStop()), kSortDone);
         std::string order;
         for (const auto& r : Read(kTempFolder, "TYPES.DAT")) {
             order += r.text;
@@ -114,7 +115,7 @@ TEST_F(RecordSortTest, LaterKeysDecideOnlyBetweenEqualEarlierKeys) {
     Write(kTempFolder, "TWO.DAT", {{"B", 2, 0}, {"A", 9, 0}, {"B", 1, 0}, {"A", -3, 0}});
     // The list may end with an entry whose last byte is 0.
     const SortKey keys[] = {kTextKey, kNumberKey, {0, 0, 0}, kValueKey};
-    ASSERT_EQ(SortRecordFile("TWO.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
+    ASSERT_EQ(SortRecordFile("TWO.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortDone);
     EXPECT_EQ(Numbers(Read(kTempFolder, "TWO.DAT")), (std::vector<std::int16_t>{-3, 9, 1, 2}));
 }
 
@@ -123,7 +124,7 @@ TEST_F(RecordSortTest, TheSortedKeyFileListsTheRecordsInKeyOrder) {
     test::SortFixture::Write(kTempFolder, "SORTED.KEY", {{"OLD", 0, 0}});
     const std::string before = Raw(kTempFolder, "KEYS.DAT");
     const SortKey keys[] = {kTextKey, kNumberKey};
-    ASSERT_EQ(SortRecordFile("KEYS.DAT", kTempFolder, "SORTED.KEY", keys, kSortAscending), kSortDone);
+    ASSERT_EQ(SortRecordFile("KEYS.DAT", kTempFolder, "SORTED.KEY", keys, kSortAscending, NoStop()), kSortDone);
     EXPECT_EQ(Raw(kTempFolder, "KEYS.DAT"), before);
     r_open sorted("SORTED.KEY", kTempFolder, kAccessRead);
     ASSERT_EQ(sorted.RecordLength(), 6 + 2 + 4);
@@ -143,7 +144,7 @@ TEST_F(RecordSortTest, TheSortedKeyFileListsTheRecordsInKeyOrder) {
 TEST_F(RecordSortTest, AKeyedFileStaysKeyedAndKeepsItsProtection) {
     Write(kDataFolder, "DB.04A", Reversed(1500), 1);
     const SortKey keys[] = {kTextKey};
-    ASSERT_EQ(SortRecordFile("DB.04A", kDataFolder, "", keys, kSortAscending), kSortDone);
+    ASSERT_EQ(SortRecordFile("DB.04A", kDataFolder, "", keys, kSortAscending, NoStop()), kSortDone);
     r_open file("DB.04A", kDataFolder, kAccessRead);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_NE(file.Key(), 0);
@@ -169,7 +170,7 @@ TEST_F(RecordSortTest, BadKeyListsAndFlaggedFilesAreRefused) {
         {{9, 12, 6}},       // four bytes for a double
     };
     for (const auto& keys : lists) {
-        EXPECT_EQ(SortRecordFile("BAD.DAT", kTempFolder, "", keys, kSortAscending), kSortFailed);
+        EXPECT_EQ(SortRecordFile("BAD.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortFailed);
     }
     EXPECT_EQ(Raw(kTempFolder, "BAD.DAT"), before);
 
@@ -181,11 +182,11 @@ TEST_F(RecordSortTest, BadKeyListsAndFlaggedFilesAreRefused) {
         flagged.WriteRecord(2, bytes);
     }
     const SortKey keys[] = {kTextKey};
-    EXPECT_EQ(SortRecordFile("FLAG.DAT", kTempFolder, "", keys, kSortAscending), kSortFailed);
-    EXPECT_EQ(SortRecordFile("BAD.DAT", kTempFolder, "bad.dat", keys, kSortAscending), kSortFailed)
+    EXPECT_EQ(SortRecordFile("FLAG.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortFailed);
+    EXPECT_EQ(SortRecordFile("BAD.DAT", kTempFolder, "bad.dat", keys, kSortAscending, NoStop()), kSortFailed)
         << "the key file would take the file's place";
     EXPECT_EQ(Raw(kTempFolder, "BAD.DAT"), before);
-    EXPECT_EQ(SortRecordFile("NONE.DAT", kTempFolder, "", keys, kSortAscending), kSortFailed);
+    EXPECT_EQ(SortRecordFile("NONE.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortFailed);
     EXPECT_EQ(Names(kTempFolder), (std::vector<std::string>{"BAD.DAT", "FLAG.DAT"}));
 }
 
@@ -196,8 +197,7 @@ TEST_F(RecordSortTest, AStopAnywhereLeavesTheFileAndNoWorkFiles) {
     int polls = 0;
     {
         ScriptedStop never(0);
-        StopWindowScope scope(never);
-        ASSERT_EQ(SortRecordFile("STOP.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
+        ASSERT_EQ(SortRecordFile("STOP.DAT", kTempFolder, "", keys, kSortAscending, never), kSortDone);
         polls = never.polls;
     }
     EXPECT_GE(polls, 2 + 3 + 3) << "after each full run, each pair merged, each block rewritten";
@@ -205,8 +205,7 @@ TEST_F(RecordSortTest, AStopAnywhereLeavesTheFileAndNoWorkFiles) {
         SCOPED_TRACE(stopAt);
         Write(kTempFolder, "STOP.DAT", Reversed(2500));
         ScriptedStop stop(stopAt);
-        StopWindowScope scope(stop);
-        EXPECT_EQ(SortRecordFile("STOP.DAT", kTempFolder, "", keys, kSortAscending), kSortStopped);
+        EXPECT_EQ(SortRecordFile("STOP.DAT", kTempFolder, "", keys, kSortAscending, stop), kSortStopped);
         EXPECT_EQ(Raw(kTempFolder, "STOP.DAT"), before);
         EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"STOP.DAT"});
     }
@@ -224,7 +223,7 @@ TEST_F(RecordSortTest, AFailedReadOrWriteLeavesTheFileAndNoWorkFiles) {
             const std::string before = Raw(kTempFolder, "FAIL.DAT");
             files::FaultInjector::Clear();
             files::FaultInjector::FailNth(op, nth);
-            const int result = SortRecordFile("FAIL.DAT", kTempFolder, "", keys, kSortAscending);
+            const int result = SortRecordFile("FAIL.DAT", kTempFolder, "", keys, kSortAscending, NoStop());
             completed = files::FaultInjector::Count(op) < nth;
             files::FaultInjector::Clear();
             EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"FAIL.DAT"});
@@ -254,7 +253,7 @@ TEST_F(RecordSortTest, AFailureAmongRunsWindowsOrTheKeyFileLeavesTheFile) {
                 const std::string before = Raw(kTempFolder, "FAIL.DAT");
                 files::FaultInjector::Clear();
                 files::FaultInjector::FailNth(op, nth);
-                const int result = SortRecordFile("FAIL.DAT", kTempFolder, keyFile, keys, kSortAscending, 40000);
+                const int result = SortRecordFile("FAIL.DAT", kTempFolder, keyFile, keys, kSortAscending, NoStop(), 40000);
                 completed = files::FaultInjector::Count(op) < nth;
                 files::FaultInjector::Clear();
                 if (result == kSortDone) {
@@ -281,8 +280,8 @@ TEST_F(RecordSortTest, AFailureAmongRunsWindowsOrTheKeyFileLeavesTheFile) {
 TEST_F(RecordSortTest, AnEmptyFileSorts) {
     Write(kTempFolder, "EMPTY.DAT", {});
     const SortKey keys[] = {kTextKey};
-    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTempFolder, "", keys, kSortAscending), kSortDone);
-    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTempFolder, "E.KEY", keys, kSortAscending), kSortDone);
+    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortDone);
+    EXPECT_EQ(SortRecordFile("EMPTY.DAT", kTempFolder, "E.KEY", keys, kSortAscending, NoStop()), kSortDone);
     r_open key("E.KEY", kTempFolder, kAccessRead);
     EXPECT_TRUE(key.IsOpen());
     EXPECT_EQ(key.RecordCount(), 0);

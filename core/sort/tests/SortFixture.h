@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
-#include "core/helpers/StopKey.h"
+#include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -36,6 +36,12 @@ struct SortRecord {
 inline constexpr SortKey kTextKey{1, 6, 1};
 inline constexpr SortKey kNumberKey{7, 8, 4};
 inline constexpr SortKey kValueKey{9, 16, 6};
+
+// A stop source that never stops, for sorts that show no window.
+inline Progress& NoStop() {
+    static NoProgress none;
+    return none;
+}
 
 // A progress window whose stop button is pressed at its nth poll; counts the polls.
 class ScriptedStop : public Progress {

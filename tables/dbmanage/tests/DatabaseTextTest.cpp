@@ -1,7 +1,9 @@
 // The database text form: lines as a spreadsheet reads them, a round trip that gives back the
 // same record bytes, and imports that refuse what does not fit without touching the target.
 
+#include <filesystem>
 #include <random>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,6 +201,53 @@ TEST_F(DatabaseTextTest, AStopOrAFailedWriteLeavesTheOldFiles) {
     stop.StopAfter(0);
     EXPECT_EQ(ExportDatabaseText("Q.043", Context().DataFolder, Context().TempFolder + "Q.ASI", stop), TextRun::Stopped);
     EXPECT_EQ(machine.ReadFile(Context().TempFolder + "Q.ASI"), "old text");
+}
+
+// The stop button offered while the text is read stays up through the sort of the new
+// database, and a press at any of the sort's looks keeps the old database and leaves no work file.
+TEST_F(DatabaseTextTest, AStopDuringTheSortKeepsTheTarget) {
+    test::WriteDatabase("Q.043", fields, 2, {MakeRecord(fields, {"OLD", "old"}, {1, 2, 3})});
+    const Records before = test::ReadDatabase("Q.043");
+    std::string text;
+    for (int i = 3000; i > 0; --i) text += FormatText("U%05d,name,1,2,3\r\n", i);
+    machine.WriteFile(Context().TempFolder + "Q.ASI", text);
+    const auto import = [&](Progress& progress) {
+        return ImportDatabaseText("Q.ASI", Context().TempFolder, "Q.043", Context().DataFolder, fields, 2, progress);
+    };
+    // The pass over a text under a megabyte makes two calls: the read, and the look at its end.
+    constexpr int kPassCalls = 2;
+    int calls = 0;
+    {
+        test::RecordingProgress once;
+        once.StopAtCall(kPassCalls + 1);
+        ASSERT_EQ(import(once), TextRun::Stopped) << "the sort looks for a stop";
+        EXPECT_EQ(test::ReadDatabase("Q.043"), before);
+        test::RecordingProgress counting;
+        ASSERT_EQ(import(counting), TextRun::Done);
+        calls = counting.stepCalls;
+        EXPECT_EQ(counting.ends, 1);
+        const Records sorted = test::ReadDatabase("Q.043");
+        ASSERT_EQ(sorted.size(), 3000u);
+        EXPECT_EQ(Text(sorted, 0, 1), "U00001");
+    }
+    test::WriteDatabase("Q.043", fields, 2, {MakeRecord(fields, {"OLD", "old"}, {1, 2, 3})});
+    const auto dataFiles = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().DataFolder))) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    const std::set<std::string> files = dataFiles();
+    for (int stopAt = kPassCalls + 1; stopAt <= calls; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        test::RecordingProgress progress;
+        progress.StopAtCall(stopAt);
+        EXPECT_EQ(import(progress), TextRun::Stopped);
+        EXPECT_EQ(progress.ends, 1);
+        EXPECT_EQ(test::ReadDatabase("Q.043"), before);
+        EXPECT_EQ(dataFiles(), files) << "no work file is left";
+    }
 }
 
 }  // namespace
