@@ -46,18 +46,30 @@ std::int32_t UnmarkedFieldCount(std::span<const std::int32_t> map) {
     return most;
 }
 
-void CopyFieldValue(const FieldDescriptor& from, std::span<const std::uint8_t> source, int targetIndex,
+bool CopyFieldValue(const FieldDescriptor& from, std::span<const std::uint8_t> source, int targetIndex,
                     std::span<const FieldDescriptor> targetFields, std::span<std::uint8_t> target) {
-    if (targetIndex < 1 || static_cast<std::size_t>(targetIndex) > targetFields.size()) return;
+    if (targetIndex < 1 || static_cast<std::size_t>(targetIndex) > targetFields.size()) return false;
     const FieldDescriptor& to = targetFields[static_cast<std::size_t>(targetIndex) - 1];
-    if (IsNumberField(from) && IsNumberField(to)) {
-        SetFieldValue(targetIndex, FieldValueAt(from, source), targetFields, target);
-    } else if (IsTextField(from) && IsTextField(to) && to.First >= 1 && to.Last >= to.First && to.Last <= target.size()) {
-        const std::string_view text = FieldTextView(from, source);
-        const std::string cut = text::CutAt(text, to.Last - to.First);
-        std::memset(target.data() + to.First - 1, 0, to.Last - to.First + 1U);
-        std::memcpy(target.data() + to.First - 1, cut.data(), cut.size());
+    if (IsNumberField(to)) {
+        if (IsNumberField(from)) return SetFieldValue(targetIndex, FieldValueAt(from, source), targetFields, target) != 0;
+        return IsTextField(from) &&
+               StoreNumberText(FieldTextView(from, source), targetIndex, targetFields, target) == TextLineError::None;
     }
+    if (!IsTextField(to) || to.First < 1 || to.Last < to.First || to.Last > target.size()) return false;
+    const std::size_t room = to.Last - to.First;
+    std::string text;
+    if (IsTextField(from)) {
+        text = text::CutAt(FieldTextView(from, source), room);
+    } else if (IsNumberField(from)) {
+        // A number is never cut: one that does not fit is not carried.
+        text = NumberFieldText(from, source);
+        if (text.size() > room) return false;
+    } else {
+        return false;
+    }
+    std::memset(target.data() + to.First - 1, 0, room + 1U);
+    std::memcpy(target.data() + to.First - 1, text.data(), text.size());
+    return true;
 }
 
 RuleLoad LoadTaskComputeFormulas(RuleStore& store) {
@@ -151,6 +163,7 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     progress.Start(FormatText(copy.Caption.c_str(), target.c_str()), units, false);
     std::vector<std::uint8_t> out(writer->RecordLength());
     std::vector<std::uint8_t> work;
+    std::vector<bool> lost(copy.Target.size(), false);  // target fields some unit's value missed
     bool read = true;
     {
         // The source task's folders while its formulas run on its records.
@@ -171,11 +184,10 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
             for (std::size_t k = 0; k < copy.Map.size(); ++k) {
                 const std::int32_t other = copy.Map[k];
                 if (other <= 0) continue;
-                if (copy.MarkedIsSource) {
-                    CopyFieldValue(fields[k], work, other, copy.Target, out);
-                } else {
-                    CopyFieldValue(fields[static_cast<std::size_t>(other) - 1], work, static_cast<int>(k) + 1, copy.Target, out);
-                }
+                const auto [from, to] = copy.MarkedIsSource ? std::pair(k, static_cast<std::size_t>(other) - 1)
+                                                            : std::pair(static_cast<std::size_t>(other) - 1, k);
+                if (from >= fields.size() || to >= lost.size()) continue;
+                if (!CopyFieldValue(fields[from], work, static_cast<int>(to) + 1, copy.Target, out)) lost[to] = true;
             }
             writer->Put(out);
         }
@@ -185,6 +197,23 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     if (!read || !writer->Commit()) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), target.c_str());
         return IndicatorCopyResult::Failed;
+    }
+    // The first few items by name: enough to find them in the definition.
+    constexpr int kNamesShown = 10;
+    std::string names;
+    int named = 0;
+    for (std::size_t f = 0; f < lost.size(); ++f) {
+        if (!lost[f]) continue;
+        if (named++ == kNamesShown) {
+            names += Gb("等");
+            break;
+        }
+        if (!names.empty()) names += ',';
+        names += copy.Target[f].NameText();
+    }
+    if (!names.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageInformation, Gb("(%s)数据库的%s项数值与文字不能互换,没有转入").c_str(),
+                         target.c_str(), names.c_str());
     }
     return IndicatorCopyResult::Done;
 }

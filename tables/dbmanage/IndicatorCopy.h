@@ -39,8 +39,11 @@ std::vector<std::int32_t> BuildFieldMap(const IndicatorMarks& marks);
 std::int32_t UnmarkedFieldCount(std::span<const std::int32_t> map);
 
 // Copies one field's value: numbers between number fields (rounded to the target's decimals),
-// texts between text fields (cut to the target on a character boundary); other pairs nothing.
-void CopyFieldValue(const FieldDescriptor& from, std::span<const std::uint8_t> source, int targetIndex,
+// texts between text fields (cut to the target on a character boundary); a number into a text
+// field as the database text writes it, a text into a number field as the text import reads it.
+// False when the value was not carried (the target left empty): a text that is no number or
+// that the field cannot hold, a number wider than the text field, or fields of other types.
+bool CopyFieldValue(const FieldDescriptor& from, std::span<const std::uint8_t> source, int targetIndex,
                     std::span<const FieldDescriptor> targetFields, std::span<std::uint8_t> target);
 
 struct IndicatorCopy {
@@ -58,7 +61,8 @@ struct IndicatorCopy {
 enum class IndicatorCopyResult { Done, Skipped, Refused, Failed };
 
 // Copies database `name` of the source task's DATA into the target's DATA under the same stem
-// with the target year's digits and the current period's letter. Skipped: it does not open or
+// with the target year's digits and the current period's letter. Items whose value could not
+// be carried for some unit are named in a message after the copy. Skipped: it does not open or
 // has no fields, or the person did not want an existing target replaced. Refused after a
 // message: its field count is not what the marks assume, or the target is protected. The task
 // context is as it was when this returns.

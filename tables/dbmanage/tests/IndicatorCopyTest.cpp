@@ -125,6 +125,35 @@ TEST_F(IndicatorCopyTest, AddingLeavesTheMarkedRowEmpty) {
     EXPECT_THAT(Cells(current, out[0]), ElementsAre(101, 102, 0, 0, 103, 104));
 }
 
+// A number met by a text field, or a text by a number field, is converted as the database text
+// writes and reads it; what cannot be (a text that is no number, a number too wide for the
+// text) stays empty and its item is named afterwards, not dropped in silence.
+TEST_F(IndicatorCopyTest, NumbersAndTextsAreConvertedOrNamedWhenTheyCannotBe) {
+    using test::FieldSpec;
+    const auto source = test::MakeFields({{kFieldText, 10}, {kFieldText, 20}, {kFieldText, 8}, {kFieldDouble, 0, 2},
+                                          {kFieldDouble, 0, 2}, {kFieldDouble, 0, 2}, {kFieldDouble, 0, 2},
+                                          {kFieldDouble, 0, 2}});
+    const auto target = test::MakeFields(
+        {{kFieldText, 10}, {kFieldText, 20}, {kFieldDouble, 0, 2}, {kFieldText, 10}, {kFieldDouble, 0, 2}, {kFieldDouble, 0, 2}});
+    test::WriteDatabase("M.043", source, 2,
+                        {test::MakeRecord(source, {"U1", Gb("单位"), " +12.5 "}, {202.25, 5, 6, 7, 8}),
+                         test::MakeRecord(source, {"U2", Gb("单位"), "abc"}, {123456789.5, 5, 6, 7, 8})});
+    IndicatorCopy copy = Cut();
+    copy.Target = target;
+    test::MessageScript messages;
+    messages.Answer(ui::mrOk);
+    NoProgress none;
+    ASSERT_EQ(CopyDatabaseAcross(copy, "M.043", none), IndicatorCopyResult::Done);
+    EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(M.053)数据库的3,Z4项数值与文字不能互换,没有转入")));
+    const test::Records out = ReadOther("M.053");
+    ASSERT_EQ(out.size(), 2U);
+    EXPECT_EQ(GetFieldValue(3, target, out[0]), 12.5);
+    EXPECT_EQ(FieldTextAt(target[3], out[0]), "202.25");
+    EXPECT_EQ(GetFieldValue(5, target, out[0]), 7) << "the cells after them in their places";
+    EXPECT_EQ(GetFieldValue(3, target, out[1]), 0);
+    EXPECT_EQ(FieldTextAt(target[3], out[1]), "") << "a number is never cut";
+}
+
 TEST_F(IndicatorCopyTest, DatabasesThatDoNotFitTheMarksAndProtectedTargetsAreRefused) {
     // A database of the other layout offered for a cut of the current one.
     test::WriteDatabase("W.043", otherLayout, 2, Units(otherLayout, 1));
