@@ -771,10 +771,8 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
         if (database == nullptr) {
             continue;
         }
-        std::string_view code;
-        if (!fields.empty()) {
-            RecordText(record, block.CodeFirst, block.CodeLast, code);
-        }
+        // Looked up by the previous database's own code field, as FindEnterpriseRecord does.
+        const std::string_view code = database->MainCode(record);
         // The records found so far stay where they are while no block is read after the first.
         if (k > 0 && database->FindReadsBlock(code)) {
             return taken(k);

@@ -3,6 +3,7 @@
 // every unit's enterprise looked up in the previous period, every rule evaluated on the record.
 
 #include <algorithm>
+#include <functional>
 
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
@@ -98,30 +99,8 @@ protected:
         UnitDbTest::SetUp();
         // The previous period holds every unit but each seventh one, with other values.
         test::MakeUnitTaskCurrent(2);
-        const std::string previous = test::WriteUnitDatabase("QY", kUnits, [](int u, int f) { return Value(u, f, 1); });
-        {
-            std::vector<FieldDescriptor> fields;
-            std::vector<std::vector<std::uint8_t>> kept;
-            int codeFields = 0;
-            {
-                r_open database(previous, Context().DataFolder, kAccessRead);
-                fields.resize(static_cast<std::size_t>(database.FieldCount()));
-                ASSERT_GT(database.ReadFields(fields.data()), 0);
-                codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
-                std::vector<std::uint8_t> bytes(database.RecordLength());
-                for (int n = 1; n <= kUnits; ++n) {
-                    ASSERT_GT(database.ReadRecord(n, bytes.data()), 0);
-                    if (n % 7 != 0) kept.push_back(bytes);
-                }
-            }
-            r_open database(previous, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(kept[0].size()),
-                            Context().DataFolder);
-            ASSERT_GT(database.WriteFields(static_cast<int>(fields.size()), fields.data()), 0);
-            database.SetUserInt(kDatabaseCodeFieldsUserInt, codeFields);
-            for (std::size_t k = 0; k < kept.size(); ++k) {
-                ASSERT_GT(database.WriteRecord(static_cast<std::int32_t>(k + 1), kept[k].data()), 0);
-            }
-        }
+        previous_ = test::WriteUnitDatabase("QY", kUnits, [](int u, int f) { return Value(u, f, 1); });
+        RewritePrevious([](int n) { return n % 7 != 0; }, [](std::vector<FieldDescriptor>&, int&) {});
         test::MakeUnitTaskCurrent(3);
         db_ = test::WriteUnitDatabase("QY", kUnits, [](int u, int f) { return Value(u, f, 0); });
 
@@ -147,6 +126,37 @@ protected:
                                    {Compile("A-1(1,2)>=0", kConditionFormula), Gb("上期负数"), ""}}));
     }
 
+    // Writes the previous period's database again with the units that `keep` takes and its
+    // descriptors and code field count as `change` leaves them.
+    void RewritePrevious(const std::function<bool(int)>& keep,
+                         const std::function<void(std::vector<FieldDescriptor>&, int&)>& change) {
+        const int period = Context().CurrentPeriod;
+        Context().CurrentPeriod = 2;
+        std::vector<FieldDescriptor> fields;
+        std::vector<std::vector<std::uint8_t>> kept;
+        int codeFields = 0;
+        {
+            r_open database(previous_, Context().DataFolder, kAccessRead);
+            fields.resize(static_cast<std::size_t>(database.FieldCount()));
+            ASSERT_GT(database.ReadFields(fields.data()), 0);
+            codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
+            std::vector<std::uint8_t> bytes(database.RecordLength());
+            for (int n = 1; n <= database.RecordCount(); ++n) {
+                ASSERT_GT(database.ReadRecord(n, bytes.data()), 0);
+                if (keep(n)) kept.push_back(bytes);
+            }
+        }
+        change(fields, codeFields);
+        r_open database(previous_, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(kept[0].size()),
+                        Context().DataFolder);
+        ASSERT_GT(database.WriteFields(static_cast<int>(fields.size()), fields.data()), 0);
+        database.SetUserInt(kDatabaseCodeFieldsUserInt, codeFields);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            ASSERT_GT(database.WriteRecord(static_cast<std::int32_t>(k + 1), kept[k].data()), 0);
+        }
+        Context().CurrentPeriod = period;
+    }
+
     // The report of one way, as bytes.
     std::string Report(bool blocks, const std::vector<std::uint8_t>& marks = {}, int stopAfter = 0) {
         test::RecordingProgress progress;
@@ -163,6 +173,7 @@ protected:
     }
 
     static constexpr int kUnits = 3000;
+    std::string previous_;
     std::string db_;
 };
 
@@ -204,6 +215,23 @@ TEST_F(BatchAuditBlocksTest, TheReportIsTheOneUnitByUnitGivesByteForByte) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Report(true, c.marks, c.stopAfter), Report(false, c.marks, c.stopAfter));
     }
+}
+
+// The previous period's database of another layout: its main code is 4 bytes (the rest of the
+// old code a field of its own), so its units are "U000", "U001", ... The one-at-a-time run looks
+// each unit up by those bytes of its record (the previous database's own code field); the blocks
+// find the same units.
+TEST_F(BatchAuditBlocksTest, UnitsAreFoundByThePreviousDatabasesOwnCodeField) {
+    RewritePrevious([](int) { return true; }, [](std::vector<FieldDescriptor>& fields, int& codeFields) {
+        FieldDescriptor rest = fields[0];
+        rest.SetName("ZR");
+        rest.Width = static_cast<std::int16_t>(fields[0].Width - 4);
+        fields[0].Width = 3;
+        fields.insert(fields.begin() + 1, rest);
+        ++codeFields;
+    });
+    const std::string reference = Report(false);
+    EXPECT_EQ(Report(true), reference);
 }
 
 }  // namespace
