@@ -134,7 +134,8 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
         }
         const std::uint8_t type = row.Lev < 2 ? kFieldScaled32 : kFieldDouble;
         for (int c = 0; c < table.Columns; ++c) {
-            const auto places = static_cast<std::int16_t>(std::max<int>(row.Dec, (*decimals)[static_cast<std::size_t>(c)]));
+            const int asked = std::max<int>(row.Dec, (*decimals)[static_cast<std::size_t>(c)]);
+            const auto places = static_cast<std::int16_t>(std::clamp(asked, 0, kMaxValueDecimals));
             if (!layout.Add(FormatText("%03d", ++valueFields), type, kValueFieldWidth, places)) {
                 TableIncomplete(label, letter);
                 return false;

@@ -15,6 +15,9 @@ inline constexpr int kLayoutWhole = 0;
 inline constexpr int kLayoutCodeFieldsOnly = 1;
 
 inline constexpr int kValueFieldWidth = 12;
+// The most decimals a value field keeps (a double's significant digits); a header's row or
+// column asking for more, or for fewer than none, is held to 0..15.
+inline constexpr int kMaxValueDecimals = 15;
 
 // User integers of a database.
 inline constexpr int kDatabaseProtectedUserInt = 1;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
@@ -13,10 +14,22 @@ namespace qv {
 
 namespace {
 
-// True when the file holds at least `needed` items (a missing file holds none).
-bool Holds(const std::string& name, std::string_view folder, int needed) {
+// True when the file holds at least `needed` items of `itemLength` bytes as the layout reads
+// them: a missing file, one of other records, or one whose count claims items past its end
+// holds none (the count alone is not taken: the last needed item must read whole).
+bool Holds(const std::string& name, std::string_view folder, int needed, int itemLength) {
     r_open file(name, folder, kAccessRead);
-    return (file.IsOpen() ? file.RecordCount() : 0) >= needed;
+    if (!file.IsOpen() || file.RecordLength() != itemLength || file.RecordCount() < needed) return false;
+    std::vector<std::uint8_t> item(static_cast<std::size_t>(itemLength));
+    return needed <= 0 || file.ReadRecord(needed, item.data()) == itemLength;
+}
+
+bool HoldsColumns(const std::string& name, std::string_view folder, int needed) {
+    return Holds(name, folder, needed, kHeaderColumnItemLength);
+}
+
+bool HoldsRows(const std::string& name, std::string_view folder, int needed) {
+    return Holds(name, folder, needed, kHeaderRowItemLength);
 }
 
 bool EstimationComplete(int table, const TableParamRecord& record) {
@@ -27,11 +40,11 @@ bool EstimationComplete(int table, const TableParamRecord& record) {
     }
     switch (record.Type) {
     case 'C':
-        return Holds(named("CSBHBTC"), anal, 1) && Holds(named("CSBZBT"), anal, record.Rows);
+        return HoldsColumns(named("CSBHBTC"), anal, 1) && HoldsRows(named("CSBZBT"), anal, record.Rows);
     case 'F':
-        return Holds(named("CSBHBT"), anal, record.Columns) && Holds(named("CSBZBTF"), anal, 1);
+        return HoldsColumns(named("CSBHBT"), anal, record.Columns) && HoldsRows(named("CSBZBTF"), anal, 1);
     default:
-        return Holds(named("CSBHBT"), anal, record.Columns) && Holds(named("CSBZBT"), anal, record.Rows);
+        return HoldsColumns(named("CSBHBT"), anal, record.Columns) && HoldsRows(named("CSBZBT"), anal, record.Rows);
     }
 }
 
@@ -48,12 +61,12 @@ int TableHeadersComplete(int kind, int table, const TableParamRecord& record) {
         const std::string year = CurrentYearDigits();
         const char letter = BaseTableLetter(table);
         complete = record.Columns > 0 && record.Rows > 0 &&
-                   Holds(BaseColumnHeaderName(year, letter), Context().ParaFolder, record.Columns) &&
-                   Holds(BaseRowHeaderName(year, letter), Context().ParaFolder, record.Rows);
+                   HoldsColumns(BaseColumnHeaderName(year, letter), Context().ParaFolder, record.Columns) &&
+                   HoldsRows(BaseRowHeaderName(year, letter), Context().ParaFolder, record.Rows);
         break;
     }
     case kTableKindSimple:
-        complete = record.Columns > 0 && Holds(FormatText("JBBHBT.%03d", table), Context().JstjFolder, record.Columns);
+        complete = record.Columns > 0 && HoldsColumns(FormatText("JBBHBT.%03d", table), Context().JstjFolder, record.Columns);
         break;
     case kTableKindEstimation:
         complete = EstimationComplete(table, record);

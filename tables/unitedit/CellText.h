@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 
 namespace orvenda {
 
-inline constexpr int kMaxCellDecimals = 15;
+// A cell shows the decimals its field keeps, at most.
+inline constexpr int kMaxCellDecimals = qv::kMaxValueDecimals;
 
 inline std::string CellText(double value, int decimals) {
     char buffer[400];

@@ -150,6 +150,18 @@ TEST_F(DatabaseLayoutTest, NeverWritesPastTheCountedLayout) {
     }
 }
 
+// A damaged header's decimals (32767, or below none) are held to what a value field keeps, the
+// bound the editor's cells use too.
+TEST_F(DatabaseLayoutTest, DecimalsAreHeldToWhatAValueFieldKeeps) {
+    WriteTask();
+    WriteRows('A', {Row("1", 32767, 1), Row("0", 0, 0), Row("2", -7, 2)});
+    const auto fields = Build(kLayoutWhole, false);
+    ASSERT_EQ(fields.size(), 12U);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(fields[2 + c].Decimals, kMaxValueDecimals) << c;
+    const int columns[] = {2, 0, 1, 3};  // row 2 keeps its columns' decimals
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(fields[6 + c].Decimals, columns[c]) << c;
+}
+
 TEST_F(DatabaseLayoutTest, ARecordLongerThanTheFormatAllowsIsRefused) {
     WriteCodeStructure({2});
     WriteTables({Table(100, 100)});

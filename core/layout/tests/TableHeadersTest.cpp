@@ -1,6 +1,11 @@
 // Whether a table's header files hold enough items, per table kind.
 
 #include "core/layout/TableHeaders.h"
+
+#include <functional>
+#include <utility>
+
+#include "core/layout/DatabaseLayout.h"
 #include "core/layout/tests/LayoutFixture.h"
 
 namespace qv {
@@ -8,12 +13,17 @@ namespace {
 
 using test::kAnal;
 using test::kJstj;
+using test::kPara;
 
 class TableHeadersTest : public test::LayoutFixture {
 protected:
-    // A header file of `count` items (the item kind does not matter for the count).
+    // A header file of `count` items: row items for a vertical header (…ZBT…), else columns.
     static void Items(std::string_view folder, const std::string& name, int count) {
-        WriteItems(folder, name, kHeaderColumnItemLength, std::vector<HeaderColumnItem>(count, Column('F')));
+        if (name.find("ZBT") != std::string::npos) {
+            WriteItems(folder, name, kHeaderRowItemLength, std::vector<HeaderRowItem>(count, Row("1", 0, 1)));
+        } else {
+            WriteItems(folder, name, kHeaderColumnItemLength, std::vector<HeaderColumnItem>(count, Column('F')));
+        }
     }
 
     static TableParamRecord Typed(int rows, int columns, char type) {
@@ -66,6 +76,50 @@ TEST_F(TableHeadersTest, SimpleAndEstimationTablesByTheirFiles) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.table << " " << c.record.Type << " "
                                         << c.record.Rows << "x" << c.record.Columns);
         EXPECT_EQ(TableHeadersComplete(c.kind, c.table, c.record), c.expected);
+    }
+}
+
+// A header file the layout refuses is not complete either: one answer for the editor that asks
+// first and the layout that builds the database. Items of the other kind, or a count that runs
+// past the file's end, are refused by both.
+TEST_F(TableHeadersTest, AHeaderTheLayoutRefusesIsNotComplete) {
+    WriteCodeStructure({6});
+    WriteTables({Table(3, 4)});
+    const std::string columns = BaseColumnHeaderName("04", 'A');
+    const std::string rows = BaseRowHeaderName("04", 'A');
+    const auto answers = [&] {
+        std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(CountDatabaseFields(kLayoutWhole, "T"), 0)));
+        const int built = fields.empty() ? 0 : BuildDatabaseFields(kLayoutWhole, fields, false, "T");
+        return std::pair(TableHeadersComplete(kTableKindBase, 1, Table(3, 4)), built > 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"whole", [&] { Items(kPara, columns, 4); Items(kPara, rows, 3); }, true},
+        {"columns of row items",
+         [&] {
+             WriteItems(kPara, columns, kHeaderRowItemLength, std::vector<HeaderRowItem>(4, Row("1", 0, 1)));
+             Items(kPara, rows, 3);
+         },
+         false},
+        {"rows counted past the end",
+         [&] {
+             Items(kPara, columns, 4);
+             Items(kPara, rows, 2);
+             const std::string path = std::string(kPara) + rows;
+             std::string bytes = machine.ReadFile(path);
+             bytes[13] = 3;  // the header's record count
+             machine.WriteFile(path, bytes);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        EXPECT_EQ(answers(), std::pair(c.complete ? 1 : 0, c.complete));
     }
 }
 
