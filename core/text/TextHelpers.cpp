@@ -161,8 +161,9 @@ bool StripBangMarks(char typeLetter, std::string& text, bool horizontal) {
         text.erase(0, bangs);
         removed = true;
     }
+    // The page or block mark in front stays: only the '!'s after it go.
     if (text.size() >= 2 && (text[0] == '#' || text[0] == '@') && text[1] == '!') {
-        text.erase(0, std::min(text.find_first_not_of('!', 1), text.size()));
+        text.erase(1, std::min(text.find_first_not_of('!', 1), text.size()) - 1);
         removed = true;
     }
     return removed;

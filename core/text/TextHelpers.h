@@ -31,7 +31,8 @@ int InsertThousandsSeparators(std::string& text);
 
 // Removes the '!' marks of a header cell text where table type `typeLetter` does not use them
 // (type V keeps them in horizontal headers, type U in vertical ones): every leading '!', and a
-// leading '#' or '@' together with the '!'s right after it. True when something was removed.
+// '!'s right after a leading '#' or '@', which stays (the item still breaks the page or block).
+// True when something was removed.
 bool StripBangMarks(char typeLetter, std::string& text, bool horizontal);
 
 // Expands "{1,3~5}" to 1, 3, 4, 5 into `out`, stopping when `out` is full. "a~b" gives a..b

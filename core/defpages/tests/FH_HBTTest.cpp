@@ -189,11 +189,14 @@ TEST_F(FH_HBTTest, CriterionWidthOfTypeVGoesToTheDirectory) {
     EXPECT_EQ(ReadHeader(kAnal, "CSBHBT.002")[1].Caption, "!b");
 }
 
+// A criterion header copied into a type without criteria loses its '!'s but keeps its block
+// break: "#!b" still starts a parallel block.
 TEST_F(FH_HBTTest, BangMarksGoWhereTheTypeDoesNotUseThem) {
     Page(10, Defined('Y'), {{"!a", "1", "", "W", "10"}, {"#!b", "1", "", "F", "8"}});
     page->ReadGrid();
     EXPECT_EQ(text::ToUtf8(cells.Cell(1, 1)), "a");
-    EXPECT_EQ(page->Items()[1].Caption, "b");
+    EXPECT_EQ(text::ToUtf8(cells.Cell(1, 2)), "#b");
+    EXPECT_EQ(page->Items()[1].Caption, "#b");
 }
 
 TEST_F(FH_HBTTest, AnEmptySimpleHeaderDeletesTheFileAndWritesNoColumns) {

@@ -125,15 +125,16 @@ TEST(TextHelpersTest, StripBangMarks) {
     };
     const std::vector<Case> cases = {
         {'A', true, "!!ABC", "ABC", true},
-        {'A', false, "#!ABC", "ABC", true},
-        {'A', true, "@!!ABC", "ABC", true},
+        {'A', false, "#!ABC", "#ABC", true},  // the break mark stays
+        {'A', true, "@!!ABC", "@ABC", true},
         {'A', true, "#ABC", "#ABC", false},
         {'A', true, "ABC!", "ABC!", false},
-        {'A', true, "!#!ABC", "ABC", true},
+        {'A', true, "!#!ABC", "#ABC", true},
+        {'A', true, "#!", "#", true},
         {'V', true, "!!ABC", "!!ABC", false},
         {'V', false, "!!ABC", "ABC", true},
         {'U', false, "#!ABC", "#!ABC", false},
-        {'U', true, "#!ABC", "ABC", true},
+        {'U', true, "#!ABC", "#ABC", true},
         {'A', true, "!!!", "", true},
         {'A', true, "", "", false},
     };
