@@ -1,9 +1,11 @@
 #include "tables/codecheck/UnitCodeCheck.h"
 
 #include "codelib/CodeAuditFiles.h"
+#include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/text/FormatText.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -18,6 +20,11 @@ std::optional<std::string> CheckUnitCodes(const UnitCodeLayout& layout, std::spa
 
     // Read-only: the rules must hold on a task whose folder cannot be written as well.
     const RuleFileContent rules = CompiledCodeAuditFile::Read();
+    // Rules lost from a damaged file would let codes through that they refuse.
+    if (rules.State == RuleFileState::Incomplete) {
+        return FormatText(Gb("(%s)文件的结构不对").c_str(),
+                          files::JoinWindowsPath(Context().ParaFolder, kCompiledCodeAuditFileName).c_str());
+    }
     BdsQz evaluator;
     for (const FormulaParts& rule : rules.Rules) {
         FormulaResult result;

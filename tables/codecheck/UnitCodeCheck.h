@@ -13,7 +13,9 @@ namespace qv {
 
 // The message of the first check that fails on the code part of `record` (GB2312): the failing
 // rule's message, or "Z%d不符和枚举范围" for a field outside its enumeration; nullopt when every
-// check passes. A rule that cannot be evaluated is passed over; no rule file means no rules.
+// check passes. A rule that cannot be evaluated is passed over; no rule file means no rules; a
+// rule file cut inside a rule or unreadable to its end fails every unit with
+// "(<path>)文件的结构不对" rather than letting its lost rules pass.
 std::optional<std::string> CheckUnitCodes(const UnitCodeLayout& layout, std::span<const std::uint8_t> record);
 
 }  // namespace qv

@@ -92,10 +92,19 @@ TEST_F(UnitCodeCheckTest, CodesMatchTheirMeaningsWithoutRegardToCase) {
 TEST_F(UnitCodeCheckTest, NoRuleFileDamagedAndUnevaluableRules) {
     EXPECT_EQ(CheckUnitCodes(layout, Record("1", "01", "11")), std::nullopt) << "no rules";
 
-    // A compiled text that is not one, and a last rule without its lines: passed over.
-    machine.WriteFile(std::string(test::kUnitTaskPara) + "DMJGJG.RLT",
-                                            "[#99999999\r\nbad\r\n\r\n@@@\r\n" + Gb("坏") + "\r\n");
+    // A compiled text that is not one: passed over.
+    const std::string path = std::string(test::kUnitTaskPara) + "DMJGJG.RLT";
+    machine.WriteFile(path, "[#99999999\r\nbad\r\n\r\n@@@\r\n" + Gb("坏") + "\r\n\r\n");
     EXPECT_EQ(CheckUnitCodes(layout, Record("1", "01", "11")), std::nullopt);
+
+    // A last rule without its lines: every unit is refused, the file named.
+    WriteRules({{"Z1>=\"100000\"", Gb("主代码太小"), ""}, {"Z4<>\"99\"", "", ""}});
+    std::string cut = machine.ReadFile(path);
+    cut.resize(cut.rfind("\r\n", cut.size() - 3));
+    machine.WriteFile(path, cut);
+    const auto refused = CheckUnitCodes(layout, Record("123456", "01", "11"));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->find(Gb("DMJGJG.RLT)文件的结构不对")), std::string::npos) << text::ToUtf8(*refused);
 
     // A record too short for the code part is not looked at.
     std::vector<std::uint8_t> shortRecord(5, 0);
@@ -128,6 +137,8 @@ TEST_F(UnitCodeCheckTest, DamagedRuleAndMeaningFiles) {
         const auto good = CheckUnitCodes(layout, Record("123456", "01", "11"));
         if (r == rules) {
             EXPECT_EQ(low, Gb("主代码太小")) << "whole rules still hold, round " << round;
+        } else if (good && good->find(Gb("文件的结构不对")) != std::string::npos) {
+            EXPECT_EQ(low, good) << "a damaged rule file refuses every unit, round " << round;
         }
         if (r == rules && m == meanings) {
             EXPECT_EQ(good, std::nullopt) << round;
