@@ -76,6 +76,11 @@ void TKvlCustomGrid::SetDefaultDrawing(bool on) {
     Invalidate();
 }
 
+void TKvlCustomGrid::SetRowsPastEnd(bool on) {
+    rowsPastEnd_ = on;
+    Invalidate();
+}
+
 void TKvlCustomGrid::SetScrollBars(TScrollStyle style) {
     if (style == ScrollBars()) return;
     TCustomControl::SetScrollBars(style);
@@ -295,6 +300,11 @@ void TKvlCustomGrid::RowHeightsChanged() {
 
 void TKvlCustomGrid::Resize() { UpdateScrollRange(); }
 
+void TKvlCustomGrid::SelectionMoved(const TGridRect& oldSelection) {
+    typingHeld_ = false;
+    GridModel::SelectionMoved(oldSelection);
+}
+
 void TKvlCustomGrid::showEvent(QShowEvent* event) {
     TCustomControl::showEvent(event);
     Guarded([this] { UpdateScrollRange(); });
@@ -407,7 +417,7 @@ void TKvlCustomGrid::KeyDown(Word& key, TShiftState shift) {
         return;
     }
     if (key == VK_F2 && !shift.Contains(ssCtrl)) {
-        SetEditorMode(true);
+        if (!typingHeld_) SetEditorMode(true);
         return;
     }
     MoveByKey(key, shift);
@@ -452,6 +462,7 @@ bool TKvlCustomGrid::TakeTypedChars(const std::string& chars) {
     // A character typed on an editable grid opens the editor with it.
     const auto first = static_cast<unsigned char>(chars[0]);
     if (!Options().Contains(goEditing) || (first != 8 && first < 32)) return false;
+    if (typingHeld_) return true;
     ShowEditorChar(chars);
     return true;
 }
@@ -517,6 +528,17 @@ void TKvlCustomGrid::DblClick() {
 
 void TKvlCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     HideEdit();
+    if (button == mbLeft && Options().Contains(goEditing) && !Options().Contains(goAlwaysShowEditor)) {
+        const TGridCoord hit = MouseCoord(x, y);
+        const bool onCell = hit.X >= FixedCols() && hit.Y >= FixedRows();
+        if (onCell) {
+            typingHeld_ = false;
+        } else if (CalcSizingState(x, y).State == gsNormal) {
+            // Nothing was chosen: the editor stays closed, also when the focus comes back.
+            typingHeld_ = true;
+            HideEditor();
+        }
+    }
     SetFocus();
     if (!IsActiveControl()) return;
     if (button == mbLeft && shift.Contains(ssDouble)) {
@@ -999,7 +1021,7 @@ void TKvlCustomGrid::PaintHeader(const PaintRegion& region, const GridDrawInfo& 
 void TKvlCustomGrid::Paint() {
     TCanvas& canvas = Canvas();
     GridDrawInfo info = CalcDrawInfo();
-    const int bottom = ClientHeight();
+    const int bottom = rowsPastEnd_ ? ClientHeight() : std::min(ClientHeight(), info.Vert.GridBoundary);
     info.Vert.GridBoundary = bottom;
     const int hlw = info.Horz.EffectiveLineWidth;
     const int levels = DefaultRowHeight() > 0 ? GetRowHeights(0) / DefaultRowHeight() : 1;
@@ -1041,6 +1063,7 @@ void TKvlCustomGrid::Paint() {
     }
     canvas.Brush = {Color(), bsSolid};
     canvas.FillRect({hgb, 0, ClientWidth(), bottom});
+    if (bottom < ClientHeight()) canvas.FillRect({0, bottom, ClientWidth(), ClientHeight()});
     const TRect line = DragLineRect();
     if (!line.IsEmpty()) {
         const bool vertical = line.Width() < line.Height();

@@ -28,6 +28,13 @@ public:
 
     bool DefaultDrawing() const { return defaultDrawing_; }
     void SetDefaultDrawing(bool on);
+    // Whether the rows go on below the last one as empty rows (the default) or the grid ends
+    // with its last row and the space below is left blank.
+    bool RowsPastEnd() const { return rowsPastEnd_; }
+    void SetRowsPastEnd(bool on);
+    // After a click that selected no cell, typed characters are dropped until a cell is chosen
+    // again, so that they never land in a current cell the person did not aim at.
+    bool TypingHeld() const { return typingHeld_; }
     void SetScrollBars(ui::TScrollStyle style);
     void SetEditorMode(bool on);
     TGridState GridState() const { return gridState_; }
@@ -127,6 +134,7 @@ protected:
     void TopLeftChanged() override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
+    void SelectionMoved(const TGridRect& oldSelection) override;
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -166,6 +174,8 @@ private:
     bool focusInside_ = false;  // the grid or its editor has the window's focus
     bool focusFromEditor_ = false;
     bool inScrollRange_ = false;
+    bool rowsPastEnd_ = true;
+    bool typingHeld_ = false;
 };
 
 }  // namespace qv

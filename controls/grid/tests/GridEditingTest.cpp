@@ -197,5 +197,40 @@ TEST_F(GridEditingTest, APressOnTheEditorSoonAfterOneOnTheGridSelectsAWord) {
     EXPECT_FALSE(w.Editor()->hasSelectedText());
 }
 
+TEST_F(GridEditingTest, TypingAfterAClickThatChoseNoCellChangesNothingUntilACellIsChosen) {
+    grid.SetRowCount(3);
+    grid.SetCells(2, 2, "100");
+    grid.SetCells(3, 2, "7");
+    for (const bool editorOpen : {false, true}) {
+        SCOPED_TRACE(editorOpen ? "with the editor open" : "with the editor closed");
+        if (editorOpen) {
+            w.Click(2, 2);  // the current cell: its editor opens
+            ASSERT_TRUE(w.EditorShown());
+        } else {
+            grid.SetCol(2);
+            grid.SetRow(2);
+        }
+        // Below the last row.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 3 * 25 + 40));
+        EXPECT_TRUE(grid.TypingHeld());
+        w.Type("55");
+        w.Key(Qt::Key_F2);
+        w.Type("6");
+        EXPECT_FALSE(w.EditorShown());
+        EXPECT_EQ(grid.GetCells(2, 2), "100");
+    }
+    w.Key(Qt::Key_Right);
+    EXPECT_FALSE(grid.TypingHeld()) << "the keyboard chose a cell";
+    w.Type("8");
+    w.Key(Qt::Key_Up);
+    EXPECT_EQ(grid.GetCells(3, 2), "8");
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 3 * 25 + 40));
+    w.Click(2, 2);
+    w.Type("9");
+    w.Key(Qt::Key_Up);
+    EXPECT_EQ(grid.GetCells(2, 2), "9") << "a click on a cell aims the typing again";
+}
+
 }  // namespace
 }  // namespace qv

@@ -158,6 +158,22 @@ TEST(GridPaintTest, RowsContinueEmptyBelowTheLastOneAndOnlyRealRowsAreDrawn) {
     EXPECT_EQ(image.pixelColor(20, 8 * 25 + 10), Rgb(ui::clSilver)) << "the fixed column goes on too";
 }
 
+TEST(GridPaintTest, AGridThatEndsWithItsRowsLeavesTheSpaceBelowBlank) {
+    TKvlDrawGrid grid;
+    grid.SetRowsPastEnd(false);
+    int lastRowDrawn = -1;
+    grid.OnDrawCell = [&](int, int row, const ui::TRect&, TGridDrawState) { lastRowDrawn = std::max(lastRowDrawn, row); };
+    grid.resize(340, 20 * 25 + 4);
+    const QImage image = Render(grid);
+    EXPECT_EQ(lastRowDrawn, 4);
+    EXPECT_EQ(image.pixelColor(100, 4 * 25 + 24), Rgb(ui::clSilver)) << "the line under the last row";
+    for (const int y : {5 * 25 + 10, 8 * 25 + 24, 19 * 25}) {
+        EXPECT_EQ(image.pixelColor(100, y), Rgb(ui::clWhite)) << y;
+        EXPECT_EQ(image.pixelColor(20, y), Rgb(ui::clWhite)) << "no fixed column below the rows either, " << y;
+        EXPECT_EQ(image.pixelColor(64, y), Rgb(ui::clWhite)) << "nor column lines, " << y;
+    }
+}
+
 TEST(GridPaintTest, LockedColumnsArePaintedLikeData) {
     TKvlStringGrid grid;
     grid.SetColCount(8);

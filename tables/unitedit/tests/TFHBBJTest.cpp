@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -115,6 +118,65 @@ TEST_F(TFHBBJTest, TypingAtOnceFillsTheFirstValueAndTheEntryMovesDown) {
     });
     EXPECT_DOUBLE_EQ(Stored(1, 1), 55);
     EXPECT_DOUBLE_EQ(Stored(1, 4), 7);
+}
+
+// The columns of a cell's rectangle that hold dark ink (text), inside its borders.
+std::pair<int, int> InkColumns(const QImage& image, const qv::ui::TRect& cell) {
+    int first = -1;
+    int last = -1;
+    for (int x = cell.Left + 1; x < cell.Right - 1; ++x) {
+        for (int y = cell.Top + 1; y < cell.Bottom - 1; ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST_F(TFHBBJTest, NumbersStandRightAlignedAndTheGridEndsWithTheTablesRows) {
+    Edit(1, 2, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        EXPECT_EQ(grid.RowCount(), 1 + 5) << "the header row and the table's five rows";
+        const QImage image = grid.viewport()->grab().toImage();
+        for (const auto& [col, row] : {std::pair{3, 3}, std::pair{4, 5}}) {
+            SCOPED_TRACE(grid.GetCells(col, row));
+            const qv::ui::TRect cell = grid.CellRect(col, row);
+            const auto [first, last] = InkColumns(image, cell);
+            ASSERT_GE(first, 0) << "the value is drawn";
+            EXPECT_LE(cell.Right - 1 - last, 6) << "the digits end at the right edge";
+            EXPECT_GT(first - cell.Left, 3 * (cell.Right - 1 - last)) << "with the room on their left";
+        }
+        const qv::ui::TRect label = grid.CellRect(0, 1);
+        EXPECT_LE(InkColumns(image, label).first - label.Left, 6) << "row labels stay left-aligned";
+        const int below = grid.CellRect(2, 5).Bottom + 12;
+        ASSERT_LT(below, grid.viewport()->height());
+        EXPECT_EQ(image.pixelColor(grid.CellRect(2, 5).Left + 10, below), QColor(Qt::white)) << "no rows past the table";
+        f.Close();
+    });
+}
+
+TEST_F(TFHBBJTest, KeysAfterAClickBelowTheRowsChangeNoValue) {
+    Edit(1, 2, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        f.activateWindow();
+        grid.setFocus();
+        grid.FocusCell(2, 2, true);
+        ASSERT_EQ(grid.GetCells(2, 2), "201.00");
+        const qv::ui::TRect last = grid.CellRect(2, 5);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(last.Left + 10, last.Bottom + 30));
+        QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &grid;
+        QTest::keyClicks(keys, "77");
+        QTest::keyClick(keys, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.GetCells(2, 2), "201.00");
+        EXPECT_FALSE(grid.MyModify());
+        f.Close();
+    });
+    EXPECT_TRUE(dialogs.Messages().empty()) << "nothing to save";
+    EXPECT_DOUBLE_EQ(Stored(2, 1), 201);
 }
 
 TEST_F(TFHBBJTest, ATableWithoutTheRowNumberColumnHasOneFixedColumnAndMarksAreStripped) {
