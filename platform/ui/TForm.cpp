@@ -86,9 +86,13 @@ void TForm::SetBorderStyle(TFormBorderStyle style, bool borderIcons) {
 void TForm::SetFont(const TFont& font) {
     QDialog::setFont(font.ToQFont());
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, ToQColor(font.Color));
-    p.setColor(QPalette::ButtonText, ToQColor(font.Color));
-    p.setColor(QPalette::Text, ToQColor(font.Color));
+    // Only the enabled looks take the font's colour: a disabled control keeps its greyed text,
+    // or it would look as usable as the others.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, ToQColor(font.Color));
+        p.setColor(group, QPalette::ButtonText, ToQColor(font.Color));
+        p.setColor(group, QPalette::Text, ToQColor(font.Color));
+    }
     setPalette(p);
 }
 

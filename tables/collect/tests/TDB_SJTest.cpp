@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -524,6 +525,37 @@ TEST_F(TDB_SJTest, TheKeyTogglesProtectionAndTheFormFollowsTheFile) {
     });
     EXPECT_EQ(editorCaption, "分户报表查询 -- QY.043[已保护]");
     EXPECT_EQ(Flag(database), 0);
+}
+
+// The darkest grey in the middle of a button, where its caption is drawn (its frame left out).
+int DarkestCaptionInk(QWidget& button) {
+    const QImage image = button.grab().toImage();
+    int darkest = 255;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+        for (int x = image.width() / 6; x < image.width() * 5 / 6; ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
+
+TEST_F(TDB_SJTest, AProtectedDatabasesUnitButtonsAreDisabledAndLookIt) {
+    {
+        qv::r_open file(database, qv::Context().DataFolder, qv::kAccessUpdate);
+        file.SetUserInt(qv::kDatabaseProtectedUserInt, 1);
+    }
+    Run(database, [&](TDB_SJ& f) {
+        f.show();
+        auto& ok = Find<QPushButton>(f, "OK");
+        ASSERT_TRUE(ok.isEnabled());
+        const int enabledInk = DarkestCaptionInk(ok);
+        for (const char* name : {"ADD", "DBF", "XGDM", "DEL"}) {
+            auto& button = Find<QPushButton>(f, name);
+            EXPECT_FALSE(button.isEnabled()) << name;
+            EXPECT_NE(button.palette().color(QPalette::Disabled, QPalette::ButtonText),
+                      button.palette().color(QPalette::Active, QPalette::ButtonText))
+                << name << ": its text is greyed";
+            EXPECT_GT(DarkestCaptionInk(button), enabledInk + 40) << name << ": no text as dark as an enabled button's";
+        }
+    });
 }
 
 }  // namespace
