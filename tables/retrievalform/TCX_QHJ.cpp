@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "controls/small/GbEditRule.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/TSTEP.h"
 #include "core/prompt/LoadOrSaveConditionFile.h"
@@ -70,6 +71,8 @@ TCX_QHJ::TCX_QHJ(QWidget* parent) : TForm(parent) {
     JSTJ->setMaxLength(1000);
     PxBds = edit("排 序 表达式", "PxBds", 396);
     PxBds->setMaxLength(511);
+    // Formulas show in upper case as they are typed, as they are compiled.
+    for (QLineEdit* upper : {JSTJ, PxBds}) (new qv::GbEditRule(*upper))->SetUpperCase(true);
     PxDir = combo("排 序  方 向", "PxDir", {"S:升序", "J:降序"});
     BLHS = edit("结果保留户数", "BLHS", 120);
 

@@ -11,6 +11,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "controls/small/GbEditRule.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
@@ -71,6 +72,8 @@ TJSB_GL::TJSB_GL(QWidget* parent) : TForm(parent) {
     JSTJ->setMaxLength(1000);
     PxBds = row("排 序 表达式", "PxBds", 396);
     PxBds->setMaxLength(kSortExpressionLimit);
+    // Names and formulas show in upper case as they are typed, as they are stored.
+    for (QLineEdit* upper : {FileName, JSTJ, PxBds}) (new qv::GbEditRule(*upper))->SetUpperCase(true);
     auto* dirLabel = new QLabel(ToQString(Gb("排 序  方 向")), this);
     dirLabel->setGeometry(12, y + 3, 96, 18);
     PxDir = new QComboBox(this);

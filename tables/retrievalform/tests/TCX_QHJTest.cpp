@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
@@ -31,6 +35,21 @@ protected:
     qv::test::ScriptedDialogs dialogs;
     std::string source;
 };
+
+TEST_F(TCX_QHJTest, FormulasTypedInLowerCaseShowInUpperCase) {
+    dialogs.OnForm("TCX_QHJ", [&](qv::ui::TForm& f) {
+        for (const auto& [box, typed, shown] :
+             {std::tuple{"JSTJ", "a(1,1)>0", "A(1,1)>0"}, std::tuple{"PxBds", "a(1,1)", "A(1,1)"}}) {
+            auto& edit = qv::test::Find<QLineEdit>(f, box);
+            QTest::keyClicks(&edit, typed);
+            EXPECT_EQ(edit.text().toStdString(), shown) << box;
+        }
+        qv::test::Click(f, "Exit");
+    });
+    std::string name = source;
+    auto form = qv::ui::NewForm<TCX_QHJ>();
+    form->Execute(name);
+}
 
 TEST_F(TCX_QHJTest, TheLargestThreeFollowTheirTotals) {
     std::string shownSource;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
@@ -60,6 +64,24 @@ protected:
     std::string first;
     std::string second;
 };
+
+TEST_F(TJSB_GLTest, NamesAndFormulasTypedInLowerCaseShowInUpperCase) {
+    dialogs.OnForm("TJSB_GL", [&](qv::ui::TForm& f) {
+        for (const auto& [box, typed, shown] : {std::tuple{"FileName", "big1", "BIG1"},
+                                                 std::tuple{"JSTJ", "a(1,1)>0", "A(1,1)>0"},
+                                                 std::tuple{"PxBds", "a(1,2)", "A(1,2)"}}) {
+            auto& edit = qv::test::Find<QLineEdit>(f, box);
+            QTest::keyClicks(&edit, typed);
+            EXPECT_EQ(edit.text().toStdString(), shown) << box;
+        }
+        qv::test::SetText(f, "BLHS", "2");
+        qv::test::Click(f, "OK");
+    });
+    auto form = qv::ui::NewForm<TJSB_GL>();
+    EXPECT_GT(form->ProduceResult({first}, 1), 0);
+    const auto settings = qv::ReadResultSettings(qv::Context().DataFolder, "BIG1");
+    ASSERT_TRUE(settings.has_value()) << "the result took the name as shown";
+}
 
 TEST_F(TJSB_GLTest, TwoDatabasesGiveAResultAndItsSettingsAreOfferedAgain) {
     EXPECT_EQ(Run({first, second}, "top", "A(1,1)>30", "A(1,1)", 1, "3"), 5);
