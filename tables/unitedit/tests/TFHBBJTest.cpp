@@ -4,6 +4,8 @@
 
 #include "tables/unitedit/TFHBBJ.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -24,6 +26,7 @@
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/Unprivileged.h"
 
 namespace orvenda {
 namespace {
@@ -151,9 +154,12 @@ TEST_F(TFHBBJTest, NumbersStandRightAlignedAndTheGridEndsWithTheTablesRows) {
         }
         const qv::ui::TRect label = grid.CellRect(0, 1);
         EXPECT_LE(InkColumns(image, label).first - label.Left, 6) << "row labels stay left-aligned";
-        const int below = grid.CellRect(2, 5).Bottom + 12;
-        ASSERT_LT(below, grid.viewport()->height());
-        EXPECT_EQ(image.pixelColor(grid.CellRect(2, 5).Left + 10, below), QColor(Qt::white)) << "no rows past the table";
+        // Below the last row: blank, no lines of further empty rows.
+        const qv::ui::TRect last = grid.CellRect(2, 5);
+        ASSERT_LT(last.Bottom + 80, grid.viewport()->height());
+        for (int y = last.Bottom + 3; y < last.Bottom + 80; ++y) {
+            ASSERT_EQ(image.pixelColor(last.Left + 10, y), QColor(Qt::white)) << "no rows past the table, " << y;
+        }
         f.Close();
     });
 }
@@ -247,6 +253,25 @@ TEST_F(TFHBBJTest, ViewModeChangesTheScreenOnlyAndAsksNothing) {
     });
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_DOUBLE_EQ(Stored(1, 1), 101);
+}
+
+TEST_F(TFHBBJTest, AViewHoldsTheDatabaseReadOnly) {
+    const std::filesystem::path file = machine.Host(qv::Context().DataFolder + database);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    qv::test::RunUnprivileged(machine, [&] {
+        bool shown = false;
+        Edit(1, 2, false, [&](TFHBBJ& f) {
+            shown = true;
+            EXPECT_EQ(Grid(f).GetCells(2, 2), "201.00");
+            f.DNClick();
+            EXPECT_EQ(Grid(f).GetCells(2, 2), "301.00");
+            f.Close();
+        });
+        EXPECT_TRUE(shown) << "a file that may only be read is still shown";
+        EXPECT_TRUE(dialogs.Messages().empty());
+    });
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(TFHBBJTest, AFailedWriteIsReportedAndTheChangesStay) {
