@@ -423,7 +423,7 @@ void TFHBDY::ShowPageControls() {
             options >> qv::goEditing;
         }
         SzTable->SetOptions(options);
-        SzTable->SetXzMark(SzTable->Row(), true);
+        SzTable->SetXzMark(SzTable->Row() - SzTable->FixedRows(), true);
         ShowBlockStatus();
     } else {
         GsBoxPanel->show();

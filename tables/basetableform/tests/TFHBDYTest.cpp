@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtGui/QKeyEvent>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -376,6 +377,64 @@ TEST_F(TFHBDYTest, AHeaderModifiedAndLeftIsSavedOnClosingAsItWasTyped) {
     EXPECT_EQ(Utf8(qv::HeaderColumnItem::Decode(bytes.data()).Caption), "X") << "not the row shown in the grid at the end";
     EXPECT_EQ(Record(2).ValueA, 10);
     EXPECT_EQ(machine.ReadFile(Para("FHBCMPJG.04B")), "[#010]=[#011]\r\n");
+}
+
+TEST_F(TFHBDYTest, ColumnsAddedBelowTheLastRowByKeyboardAndByPasteAreSavedWithTheNewCount) {
+    WritePara("FHBRLT.04A", "A(1,1)>0\r\n");
+    WritePara("FHBRLTJG.04A", "[#001]>0\r\n\r\n\r\n");
+    Run(1, [&](TFHBDY& f) {
+        ChooseTab(f, TFHBDY::kColumnsPage);
+        auto& grid = Find<qv::ParaEditGrid>(f, "SzTable");
+        ASSERT_EQ(grid.RowCount(), 7) << "six items";
+        EXPECT_TRUE(grid.GetXzMark(grid.Row() - 1)) << "the current row is the marked one that a copy takes";
+        EXPECT_FALSE(grid.GetXzMark(grid.Row()));
+        f.activateWindow();
+        grid.setFocus();
+        auto keys = [&] { return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &grid; };
+        auto typeRow = [&](const std::vector<QString>& cells) {
+            for (const QString& text : cells) {
+                for (const QChar ch : text) {
+                    // Text as an input method hands it over: a key event that carries it.
+                    QKeyEvent press(QEvent::KeyPress, ch.unicode() < 128 ? ch.toUpper().unicode() : 0, Qt::NoModifier, QString(ch));
+                    QApplication::sendEvent(keys(), &press);
+                }
+                QTest::keyClick(keys(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+        };
+
+        // Down from the last row opens a row below it, and the keys fill it cell by cell.
+        grid.FocusCell(1, 6, true);
+        QTest::keyClick(keys(), Qt::Key_Down);
+        ASSERT_EQ(grid.RowCount(), 8);
+        ASSERT_EQ(grid.Row(), 7);
+        ASSERT_EQ(grid.Col(), 1);
+        typeRow({QString::fromUtf8("比重"), "1", "1", "f", "10"});
+        EXPECT_EQ(Utf8(grid.GetCells(1, 7)), "比重");
+        EXPECT_EQ(grid.GetCells(2, 7), "1");
+        EXPECT_EQ(grid.GetCells(3, 7), "1");
+        EXPECT_EQ(grid.GetCells(4, 7), "F");
+        EXPECT_EQ(grid.GetCells(5, 7), "10");
+        EXPECT_EQ(f.EditState().Modified(), TFHBDY::kColumnsPage);
+
+        // A row copied and pasted into a row opened the same way.
+        grid.FocusCell(1, 6, true);
+        QTest::keyClick(keys(), Qt::Key_C, Qt::ControlModifier);
+        grid.FocusCell(1, 7, true);
+        QTest::keyClick(keys(), Qt::Key_Down);
+        ASSERT_EQ(grid.RowCount(), 9);
+        QTest::keyClick(keys(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Utf8(grid.GetCells(1, 8)), "户数");
+        EXPECT_EQ(grid.GetCells(4, 8), "N");
+
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Save");
+        EXPECT_FALSE(f.EditState().AnyModified());
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "增减项目,请调整(A)表审核公式"));
+    EXPECT_EQ(Record(1).Columns, 5) << "three data columns and two added";
+    EXPECT_EQ(Record(2).ValueA, 16) << "B follows A's 3 x 5 cells";
 }
 
 TEST_F(TFHBDYTest, TheMainWindowsEntryOpensTheForm) {
