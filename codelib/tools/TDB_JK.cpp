@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "codelib/CodeLibraryAudit.h"
 #include "codelib/EmptyDatabases.h"
+#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
@@ -56,12 +56,8 @@ TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
     Edit->setObjectName("Edit");
     Edit->setReadOnly(true);
     Edit->setGeometry(4, 432, 80, 24);
-    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
-    CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(92, 432, 56, 24);
-    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
-    AllChiose = button("AllChiose", "全选", QRect(150, 430, 60, 28), &TDB_JK::AllChioseClick);
-    AllClear = button("AllClear", "全清", QRect(214, 430, 60, 28), &TDB_JK::AllClearClick);
+    Marks = qv::MakeMarkPanel(this, *SzTable, {QRect(92, 432, 56, 24), QRect(150, 430, 60, 28), QRect(214, 430, 60, 28)},
+                              [this](bool) { SzTable->setFocus(); });
     Ppjk = button("Ppjk", "匹配建库", QRect(4, 474, 100, 28), &TDB_JK::PpjkClick);
     Txjk = button("Txjk", "挑选建库", QRect(110, 474, 100, 28), &TDB_JK::TxjkClick);
     Awjk = button("Awjk", "按位建库", QRect(216, 474, 100, 28), &TDB_JK::AwjkClick);
@@ -152,18 +148,6 @@ void TDB_JK::SzTableTopLeftChanged() {
 void TDB_JK::SzTableChangeXzNum(int marked) {
     Edit->setText(ToQString(qv::FormatText(" %ld", static_cast<long>(marked))));
 }
-
-void TDB_JK::AllChioseClick() {
-    SzTable->SetMark();
-    SzTable->setFocus();
-}
-
-void TDB_JK::AllClearClick() {
-    SzTable->ClearMark();
-    SzTable->setFocus();
-}
-
-void TDB_JK::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
 
 int TDB_JK::BuildDatabases(int mode) {
     if (!library_.IsOpen()) return 0;

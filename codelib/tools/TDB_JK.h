@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/MarkPanel.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/ui/TForm.h"
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -45,9 +45,6 @@ public:
     void PpjkClick();
     void TxjkClick();
     void AwjkClick();
-    void AllChioseClick();
-    void AllClearClick();
-    void CtMarkClick();
     void SzTableChangeXzNum(int marked);
     void SzTableTopLeftChanged();
 
@@ -69,9 +66,7 @@ private:
 
     qv::TMyStringGrid* SzTable;
     QLineEdit* Edit;
-    QCheckBox* CtMark;
-    QPushButton* AllChiose;
-    QPushButton* AllClear;
+    qv::MarkPanel Marks;  // "Ctrl+", 全选, 全清
     QPushButton* Ppjk;
     QPushButton* Txjk;
     QPushButton* Awjk;

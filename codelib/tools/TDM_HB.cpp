@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "codelib/CodeLibraryLayout.h"
+#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
@@ -60,12 +60,8 @@ TDM_HB::TDM_HB(QWidget* parent) : TForm(parent) {
     Edit->setObjectName("Edit");
     Edit->setReadOnly(true);
     Edit->setGeometry(4, 4, 100, 24);
-    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), Panel);
-    CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(4, 32, 100, 24);
-    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
-    AllChiose = button("AllChiose", "全选", 60, &TDM_HB::AllChioseClick);
-    AllClear = button("AllClear", "全清", 92, &TDM_HB::AllClearClick);
+    MarkButtons = qv::MakeMarkPanel(Panel, *SzTable, {QRect(4, 32, 100, 24), QRect(4, 60, 100, 28), QRect(4, 92, 100, 28)},
+                                    [this](bool) { SzTable->setFocus(); });
     Px = button("Px", "排序", 136, &TDM_HB::PxClick);
     spdbtnup = button("spdbtnup", "上一重户", 168, &TDM_HB::spdbtnupClick);
     spdbtndown = button("spdbtndown", "下一重户", 200, &TDM_HB::spdbtndownClick);
@@ -178,18 +174,6 @@ void TDM_HB::SzTableChangeXzNum(int marked) {
 }
 
 void TDM_HB::ExitClick() { Close(); }
-
-void TDM_HB::AllChioseClick() {
-    SzTable->SetMark();
-    SzTable->setFocus();
-}
-
-void TDM_HB::AllClearClick() {
-    SzTable->ClearMark();
-    SzTable->setFocus();
-}
-
-void TDM_HB::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
 
 void TDM_HB::ColourSortColumn(bool on) {
     const int col = merge_.SortColumn;

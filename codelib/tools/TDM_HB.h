@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "codelib/CodeLibraryMerge.h"
+#include "controls/lists/MarkPanel.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/ui/TForm.h"
 
-class QCheckBox;
 class QFrame;
 class QLineEdit;
 class QPushButton;
@@ -51,9 +51,6 @@ public:
     void DelCHClick();
     void spdbtnupClick();
     void spdbtndownClick();
-    void AllChioseClick();
-    void AllClearClick();
-    void CtMarkClick();
     void SzTableChangeXzNum(int marked);
     void SzTableTopLeftChanged();
     void EditDblClick() {}
@@ -81,9 +78,7 @@ private:
     qv::TMyStringGrid* SzTable;
     QFrame* Panel;
     QLineEdit* Edit;
-    QCheckBox* CtMark;
-    QPushButton* AllChiose;
-    QPushButton* AllClear;
+    qv::MarkPanel MarkButtons;  // "Ctrl+", 全选, 全清
     QPushButton* DelCH;
     QPushButton* spdbtnup;
     QPushButton* spdbtndown;

@@ -12,6 +12,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -57,9 +58,9 @@ TPICK_NN::TPICK_NN(QWidget* parent) : TForm(parent) {
     XzRw->setObjectName("XzRw");
     XzRw->setGeometry(8, 38, 544, 240);
 
-    Marks = MakeMarkPanel(this, *XzRw, 8, 290);
-    OK = MakePushButton(this, "OK", "确定", QRect(380, 290, 80, 28), [this] { OKClick(); });
-    Exit = MakePushButton(this, "Exit", "退出", QRect(472, 290, 80, 28), [this] { ExitClick(); });
+    Marks = MakeMarkPanel(this, *XzRw, {QRect(8, 292, 64, 24), QRect(80, 290, 72, 28), QRect(160, 290, 72, 28)});
+    OK = ui::AddButton(this, "OK", Gb("确定"), QRect(380, 290, 80, 28), [this] { OKClick(); });
+    Exit = ui::AddButton(this, "Exit", Gb("退出"), QRect(472, 290, 80, 28), [this] { ExitClick(); });
 }
 
 void TPICK_NN::FormCreate() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
-#include "core/taskmgr/MarkPanel.h"
+#include "controls/lists/MarkPanel.h"
 #include "platform/ui/TForm.h"
 
 class QLabel;

@@ -9,6 +9,7 @@
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/taskops/TaskRediscovery.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -41,9 +42,9 @@ TXZRW::TXZRW(QWidget* parent) : TForm(parent) {
     Grid->setObjectName("Grid");
     Grid->setGeometry(8, 32, 524, 240);
 
-    Marks = MakeMarkPanel(this, *Grid, 8, 282);
-    OK = MakePushButton(this, "OK", "确定", QRect(360, 282, 80, 28), [this] { OKClick(); });
-    ToolbarButton971 = MakePushButton(this, "ToolbarButton971", "退出", QRect(452, 282, 80, 28), [this] { ExitClick(); });
+    Marks = MakeMarkPanel(this, *Grid, {QRect(8, 284, 64, 24), QRect(80, 282, 72, 28), QRect(160, 282, 72, 28)});
+    OK = AddButton(this, "OK", Gb("确定"), QRect(360, 282, 80, 28), [this] { OKClick(); });
+    ToolbarButton971 = AddButton(this, "ToolbarButton971", Gb("退出"), QRect(452, 282, 80, 28), [this] { ExitClick(); });
 }
 
 void TXZRW::FormCreate() { SetUpListGrid(*Grid, {kColumnWidths, kColumnTitles, {1, 2}, 1, true}); }

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include <QtCore/QSignalBlocker>
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
@@ -56,14 +56,9 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
     SetClientSize(640, 560);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto button = [](QWidget* parent, const char* name, const char* caption, const QRect& where,
-                     TDB_SJ* form, void (TDB_SJ::*handler)()) {
-        auto* b = new QPushButton(ToQString(Gb(caption)), parent);
-        b->setObjectName(name);
-        b->setGeometry(where);
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, form, [form, handler] { qv::ui::Guarded([form, handler] { (form->*handler)(); }); });
-        return b;
+    auto button = [this](QWidget* parent, const char* name, const char* caption, const QRect& where,
+                         void (TDB_SJ::*handler)()) {
+        return qv::ui::AddButton(parent, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
     };
 
     DbglTab = new qv::TCEOTabControl(this);
@@ -115,27 +110,23 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
     // One row under the list: 编辑, the unit buttons (or the audit or print buttons in their
     // place), the mark panel and 退出, side by side without overlapping.
     StPanel = Panel(this, "StPanel", QRect(4, bottom, 88, 40));
-    OK = button(StPanel, "OK", "编辑", QRect(4, 6, 80, 28), this, &TDB_SJ::OKClick);
+    OK = button(StPanel, "OK", "编辑", QRect(4, 6, 80, 28), &TDB_SJ::OKClick);
     ZhPanel = Panel(this, "ZhPanel", QRect(94, bottom, 322, 40));
-    ADD = button(ZhPanel, "ADD", "增加企业", QRect(2, 6, 78, 28), this, &TDB_SJ::ADDClick);
-    DBF = button(ZhPanel, "DBF", "读企业数据", QRect(82, 6, 78, 28), this, &TDB_SJ::DBFClick);
-    XGDM = button(ZhPanel, "XGDM", "改企业代码", QRect(162, 6, 78, 28), this, &TDB_SJ::XGDMClick);
-    DEL = button(ZhPanel, "DEL", "删除企业", QRect(242, 6, 78, 28), this, &TDB_SJ::DELClick);
+    ADD = button(ZhPanel, "ADD", "增加企业", QRect(2, 6, 78, 28), &TDB_SJ::ADDClick);
+    DBF = button(ZhPanel, "DBF", "读企业数据", QRect(82, 6, 78, 28), &TDB_SJ::DBFClick);
+    XGDM = button(ZhPanel, "XGDM", "改企业代码", QRect(162, 6, 78, 28), &TDB_SJ::XGDMClick);
+    DEL = button(ZhPanel, "DEL", "删除企业", QRect(242, 6, 78, 28), &TDB_SJ::DELClick);
     XzPanel = Panel(this, "XzPanel", QRect(4, bottom, 200, 40));
-    BK = button(XzPanel, "BK", "本库审核", QRect(4, 6, 90, 28), this, &TDB_SJ::BKClick);
-    DK = button(XzPanel, "DK", "多库审核", QRect(100, 6, 90, 28), this, &TDB_SJ::DKClick);
+    BK = button(XzPanel, "BK", "本库审核", QRect(4, 6, 90, 28), &TDB_SJ::BKClick);
+    DK = button(XzPanel, "DK", "多库审核", QRect(100, 6, 90, 28), &TDB_SJ::DKClick);
     XzPanel->hide();
     DhPanel = Panel(this, "DhPanel", QRect(94, bottom, 160, 40));
-    Dhdy = button(DhPanel, "Dhdy", "打单户企业代码", QRect(4, 6, 150, 28), this, &TDB_SJ::DhdyClick);
+    Dhdy = button(DhPanel, "Dhdy", "打单户企业代码", QRect(4, 6, 150, 28), &TDB_SJ::DhdyClick);
     DhPanel->hide();
     Xz_Panel = Panel(this, "Xz_Panel", QRect(418, bottom, 150, 40));
-    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), Xz_Panel);
-    CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(0, 8, 50, 24);
-    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
-    AllChiose = button(Xz_Panel, "AllChiose", "全选", QRect(50, 6, 48, 28), this, &TDB_SJ::AllChioseClick);
-    AllClear = button(Xz_Panel, "AllClear", "全清", QRect(100, 6, 48, 28), this, &TDB_SJ::AllClearClick);
-    Exit = button(this, "Exit", "退出", QRect(572, bottom + 6, 64, 28), this, &TDB_SJ::ExitClick);
+    MarkButtons = qv::MakeMarkPanel(Xz_Panel, *SzTable, {QRect(0, 8, 50, 24), QRect(50, 6, 48, 28), QRect(100, 6, 48, 28)},
+                                    [this](bool all) { AfterMarks(all); });
+    Exit = button(this, "Exit", "退出", QRect(572, bottom + 6, 64, 28), &TDB_SJ::ExitClick);
 }
 
 TDB_SJ::~TDB_SJ() { database_.Close(); }
@@ -164,9 +155,7 @@ void TDB_SJ::FormShow() {
     }
     DbList->setCurrentIndex(databaseIndex_);
     for (int tab = 0; tab < DbglTab->TabCount(); ++tab) DbglTab->SetImage(tab, tab == DbglTab->TabIndex() ? 1 : 0);
-    for (QWidget* control : {static_cast<QWidget*>(CtMark), static_cast<QWidget*>(AllChiose), static_cast<QWidget*>(AllClear)}) {
-        control->setEnabled(SzTable->MultiSelect);
-    }
+    MarkButtons.Enable(*SzTable);
     SzTable->setFocus();
 }
 
@@ -412,24 +401,18 @@ void TDB_SJ::DbglTabChange() {
     if (savedTop_ >= 1 && savedTop_ < SzTable->RowCount()) SzTable->SetTopRow(savedTop_);
     if (savedRow_ >= 1 && savedRow_ <= SzTable->AvRow()) SetCurrentUnit(savedRow_);
     ListUnits();
-    for (QWidget* control : {static_cast<QWidget*>(CtMark), static_cast<QWidget*>(AllChiose), static_cast<QWidget*>(AllClear)}) {
-        control->setEnabled(SzTable->MultiSelect);
-    }
+    MarkButtons.Enable(*SzTable);
     SzTable->setFocus();
     if (tab == kEntryTab && CurrentUnit() > 0) WriteSearchBox(SzTable->GetCells(1, SzTable->Row()));
 }
 
-void TDB_SJ::AllChioseClick() {
-    SzTable->SetMark();
-    MarkCount(SzTable->XzNum());
+void TDB_SJ::AfterMarks(bool all) {
+    if (all) {
+        MarkCount(SzTable->XzNum());
+    } else {
+        BK->setEnabled(false);
+    }
 }
-
-void TDB_SJ::AllClearClick() {
-    SzTable->ClearMark();
-    BK->setEnabled(false);
-}
-
-void TDB_SJ::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
 
 void TDB_SJ::ExitClick() { Close(); }
 

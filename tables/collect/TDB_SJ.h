@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/lists/MarkPanel.h"
 #include "core/progress/Progress.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
@@ -19,7 +20,6 @@
 #include "tables/unitdb/RuleStore.h"
 #include "tables/unitdb/UnitOperations.h"
 
-class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -97,9 +97,6 @@ public:
     void DELClick();
     void BKClick();
     void DKClick();
-    void AllChioseClick();
-    void AllClearClick();
-    void CtMarkClick();
     void DhdyClick();
 
 protected:
@@ -115,6 +112,8 @@ private:
     void ShowTabControls(int tab, bool show);
     void WriteSearchBox(const std::string& gbText);
     void MarkCount(int marked);
+    // After 全选 (all) or 全清.
+    void AfterMarks(bool all);
     bool MultipleMarks(int tab) const;
     // The tables for an audit or compute, from the table picker; empty when none was chosen.
     std::vector<qv::ChosenTable> PickTables(bool audit);
@@ -168,9 +167,7 @@ private:
     QFrame* DhPanel;
     QPushButton* Dhdy;
     QFrame* Xz_Panel;
-    QCheckBox* CtMark;
-    QPushButton* AllChiose;
-    QPushButton* AllClear;
+    qv::MarkPanel MarkButtons;  // "Ctrl+", 全选, 全清
     QPushButton* Exit;
 };
 

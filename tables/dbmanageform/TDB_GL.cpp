@@ -1,8 +1,8 @@
 #include "tables/dbmanageform/TDB_GL.h"
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
+#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
@@ -74,12 +74,8 @@ TDB_GL::TDB_GL(QWidget* parent) : TForm(parent) {
     XZDB->OnDblClick = [this] { qv::ui::Guarded([this] { OKClick(); }); };
 
     OK = button("OK", "确定", QRect(8, 396, 80, 28), &TDB_GL::OKClick);
-    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
-    CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(180, 398, 56, 24);
-    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
-    AllChiose = button("AllChiose", "全选", QRect(240, 396, 60, 28), &TDB_GL::AllChioseClick);
-    AllClear = button("AllClear", "全清", QRect(304, 396, 60, 28), &TDB_GL::AllClearClick);
+    Marks = qv::MakeMarkPanel(this, *XZDB, {QRect(180, 398, 56, 24), QRect(240, 396, 60, 28), QRect(304, 396, 60, 28)},
+                              [this](bool) { XZDB->setFocus(); });
     Exit = button("Exit", "退出", QRect(412, 396, 80, 28), &TDB_GL::ExitClick);
 }
 
@@ -97,19 +93,13 @@ void TDB_GL::FormShow() {
     savedTop_ = 1;
     for (int tab = 0; tab < DbglTab->TabCount(); ++tab) DbglTab->SetImage(tab, tab == DbglTab->TabIndex() ? 1 : 0);
     XZDB->setFocus();
-    EnableMarkButtons();
+    Marks.Enable(*XZDB);
 }
 
 void TDB_GL::FormKeyPress(char& key) {
     if (key == 27) {
         key = 0;
         ExitClick();
-    }
-}
-
-void TDB_GL::EnableMarkButtons() {
-    for (QWidget* control : {static_cast<QWidget*>(CtMark), static_cast<QWidget*>(AllChiose), static_cast<QWidget*>(AllClear)}) {
-        control->setEnabled(XZDB->MultiSelect);
     }
 }
 
@@ -188,7 +178,7 @@ void TDB_GL::DbglTabChange() {
         XZDB->SetTopRow(std::min(top, XZDB->RowCount() - 1));
         XZDB->SetRow(std::min(row, XZDB->RowCount() - 1));
     }
-    EnableMarkButtons();
+    Marks.Enable(*XZDB);
     XZDB->setFocus();
 }
 
@@ -248,18 +238,6 @@ void TDB_GL::ExportText(const std::string& name) {
 void TDB_GL::ImportText(const std::string& name) {
     qv::ImportTextToDatabase(name, RunProgress());
     ownProgress_.reset();
-}
-
-void TDB_GL::CtMarkClick() { XZDB->CtrlPress = CtMark->isChecked(); }
-
-void TDB_GL::AllChioseClick() {
-    XZDB->SetMark();
-    XZDB->setFocus();
-}
-
-void TDB_GL::AllClearClick() {
-    XZDB->ClearMark();
-    XZDB->setFocus();
 }
 
 QV_REGISTER_FORM(TDB_GL)

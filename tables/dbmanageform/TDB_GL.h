@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/MarkPanel.h"
 #include "core/progress/Progress.h"
 #include "platform/ui/TForm.h"
 
-class QCheckBox;
 class QPushButton;
 
 namespace qv {
@@ -51,9 +51,6 @@ public:
     void DbglTabChanging(bool& allowChange);
     void DbglTabChange();
     void OKClick();
-    void CtMarkClick();
-    void AllChioseClick();
-    void AllClearClick();
 
 protected:
     void FormCreate() override;
@@ -63,7 +60,6 @@ protected:
 private:
     qv::Progress& RunProgress();
     void ChangeMainCodes(const std::string& name);
-    void EnableMarkButtons();
 
     qv::Progress* progress_ = nullptr;
     std::unique_ptr<qv::Progress> ownProgress_;
@@ -77,9 +73,7 @@ private:
     qv::TMyStringGrid* XZDB;
     QPushButton* OK;
     QPushButton* Exit;
-    QCheckBox* CtMark;
-    QPushButton* AllChiose;
-    QPushButton* AllClear;
+    qv::MarkPanel Marks;  // "Ctrl+", 全选, 全清
 };
 
 // Fills the main window's entries 数据库管理 and 增减项目指标.

@@ -1,9 +1,9 @@
 #include "tables/dbmanageform/TDB_HB.h"
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
@@ -55,12 +55,8 @@ TDB_HB::TDB_HB(QWidget* parent) : TForm(parent) {
     Edit->setObjectName("Edit");
     Edit->setReadOnly(true);
     Edit->setGeometry(4, 432, 80, 24);
-    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
-    CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(92, 432, 56, 24);
-    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
-    AllChiose = button("AllChiose", "全选", QRect(150, 430, 60, 28), &TDB_HB::AllChioseClick);
-    AllClear = button("AllClear", "全清", QRect(214, 430, 60, 28), &TDB_HB::AllClearClick);
+    Marks = qv::MakeMarkPanel(this, *SzTable, {QRect(92, 432, 56, 24), QRect(150, 430, 60, 28), QRect(214, 430, 60, 28)},
+                              [this](bool) { SzTable->setFocus(); });
     DelCH = button("DelCH", "剔除重户", QRect(290, 430, 100, 28), &TDB_HB::DelCHClick);
     sbtnBefore = button("sbtnBefore", "上一重户企业", QRect(394, 430, 116, 28), &TDB_HB::sbtnBeforeClick);
     sbtnNext = button("sbtnNext", "下一重户企业", QRect(514, 430, 116, 28), &TDB_HB::sbtnNextClick);
@@ -145,18 +141,6 @@ void TDB_HB::SzTableTopLeftChanged() {
 void TDB_HB::SzTableChangeXzNum(int marked) { Edit->setText(ToQString(qv::FormatText(" %ld", static_cast<long>(marked)))); }
 
 void TDB_HB::ExitClick() { Close(); }
-
-void TDB_HB::AllChioseClick() {
-    SzTable->SetMark();
-    SzTable->setFocus();
-}
-
-void TDB_HB::AllClearClick() {
-    SzTable->ClearMark();
-    SzTable->setFocus();
-}
-
-void TDB_HB::CtMarkClick() { SzTable->CtrlPress = CtMark->isChecked(); }
 
 qv::MergeRow TDB_HB::RowRecord(int i) {
     std::vector<qv::MergeRow> rows = qv::ReadMergeRows(file_, work_, i + 1, 1);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/MarkPanel.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/ui/TForm.h"
 #include "tables/dbmanage/MergeWork.h"
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -42,9 +42,6 @@ public:
     const qv::MergeWork& Work() const { return work_; }
 
     void ExitClick();
-    void AllChioseClick();
-    void AllClearClick();
-    void CtMarkClick();
     void SzTableChangeXzNum(int marked);
     void SzTableTopLeftChanged();
     void TxjkClick();
@@ -72,9 +69,7 @@ private:
 
     qv::TMyStringGrid* SzTable;
     QLineEdit* Edit;
-    QCheckBox* CtMark;
-    QPushButton* AllChiose;
-    QPushButton* AllClear;
+    qv::MarkPanel Marks;  // "Ctrl+", 全选, 全清
     QPushButton* DelCH;
     QPushButton* sbtnBefore;
     QPushButton* sbtnNext;
