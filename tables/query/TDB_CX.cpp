@@ -17,6 +17,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
@@ -199,7 +200,7 @@ bool TDB_CX::Open(std::string_view name) {
         return false;
     }
     databaseName_ = std::string(name.substr(0, kMaxNameLength));
-    codeFields_ = std::clamp(database_.GetUserInt(2), 0, static_cast<int>(fields_.size()));
+    codeFields_ = std::clamp(database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt), 0, static_cast<int>(fields_.size()));
     protected_ = database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0;
     SzTable->SetAvRow(std::max(database_.RecordCount(), 0));
     Qydm->setMaxLength(std::max(1, listBytes_.codeLast - listBytes_.codeFirst));
@@ -273,9 +274,11 @@ void TDB_CX::ShowRows() {
         const bool filled = k < static_cast<int>(rows.size());
         SzTable->SetCells(1, row, filled ? rows[static_cast<std::size_t>(k)].Code : std::string());
         SzTable->SetCells(2, row, filled ? rows[static_cast<std::size_t>(k)].Name : std::string());
+        // The row's record is read once for all its columns.
+        const bool read = filled && !columns_.empty() && database_.ReadRecord(row, record_.data()) > 0;
         for (int j = 0; j < static_cast<int>(columns_.size()); ++j) {
             double value = 0;
-            SzTable->SetCells(kFixedColumns + j, row, filled ? EvaluateColumn(row, j, value) : std::string());
+            SzTable->SetCells(kFixedColumns + j, row, read ? EvaluateOnRecord(j, value) : std::string());
         }
     }
     listedTop_ = top;
@@ -287,6 +290,12 @@ std::string TDB_CX::EvaluateColumn(std::int32_t record, int column, double& valu
     value = 0;
     if (column < 0 || column >= static_cast<int>(programs_.size()) || evaluator_ == nullptr) return {};
     if (database_.ReadRecord(record, record_.data()) <= 0) return {};
+    return EvaluateOnRecord(column, value);
+}
+
+std::string TDB_CX::EvaluateOnRecord(int column, double& value) {
+    value = 0;
+    if (column < 0 || column >= static_cast<int>(programs_.size()) || evaluator_ == nullptr) return {};
     qv::FormulaResult result;
     const int kind = evaluator_->EvaluateFormula(programs_[static_cast<std::size_t>(column)], record_, result, 1,
                                                  codeFields_ + 1, static_cast<int>(fields_.size()), fields_);
@@ -295,8 +304,7 @@ std::string TDB_CX::EvaluateColumn(std::int32_t record, int column, double& valu
     const double number = kind == qv::kResultInteger ? result.Integer : result.Number;
     if (!std::isfinite(number)) return {};
     const int decimals = std::clamp(columns_[static_cast<std::size_t>(column)].Decimals, 0, 4);
-    const double scale = std::pow(10.0, decimals);
-    value = std::floor(number * scale + 0.5001) / scale;
+    value = qv::RoundToDecimals(number, decimals);
     char format[8];
     std::snprintf(format, sizeof format, "%c.%df", '%', decimals);
     char text[400];

@@ -84,6 +84,8 @@ private:
     // The grid's columns for the query columns, keeping the rows in view.
     void LayOutColumns();
     void DeleteTemporary();
+    // Column `column` on the record last read into the buffer, as EvaluateColumn gives it.
+    std::string EvaluateOnRecord(int column, double& value);
     // The database chosen in DbList (the source of a retrieval shown).
     std::string ChosenDatabase() const;
     // Builds DATA\NEW and previews it; false when the file could not be written.

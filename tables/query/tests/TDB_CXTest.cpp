@@ -20,6 +20,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/shell/FormEntries.h"
+#include "platform/files/FileIo.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/preview/TPreForm.h"
@@ -243,6 +244,31 @@ TEST_F(TDB_CXTest, ValuesAreRoundedToTheirDecimals) {
         EXPECT_EQ(f.EvaluateColumn(1, 1, value), "-2.5");
         EXPECT_EQ(f.EvaluateColumn(1, 7, value), "") << "no such column";
         EXPECT_EQ(value, 0);
+    });
+}
+
+TEST_F(TDB_CXTest, AListedUnitsRecordIsReadOnceForAllItsColumns) {
+    using qv::files::FaultInjector;
+    using qv::files::FileOp;
+    PickTwoIndicators();
+    Run(database, [&](TDB_CX& f) {
+        FaultInjector::Clear();
+        f.ShowRows();
+        const int listed = FaultInjector::Count(FileOp::Read);
+        Click(f, "XZcxzb");
+        ASSERT_EQ(f.Columns().size(), 2u);
+        double value = 0;
+        FaultInjector::Clear();
+        EXPECT_EQ(f.EvaluateColumn(4, 1, value), "2.0");
+        const int oneRecord = FaultInjector::Count(FileOp::Read);
+        ASSERT_GT(oneRecord, 0);
+
+        FaultInjector::Clear();
+        f.ShowRows();
+        EXPECT_EQ(FaultInjector::Count(FileOp::Read), listed + 6 * oneRecord) << "six units, two columns each";
+        EXPECT_EQ(Grid(f).GetCells(3, 6), "6000.00");
+        EXPECT_EQ(Grid(f).GetCells(4, 6), "3.0");
+        FaultInjector::Clear();
     });
 }
 
