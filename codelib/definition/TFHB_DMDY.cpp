@@ -24,7 +24,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TImageList.h"
 
 namespace orvenda {
 
@@ -95,10 +94,7 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     DmPage->setObjectName("DmPage");
     DmPage->setGeometry(4, 34, 622, 346);
     for (const PageInfo& page : kPages) DmPage->AddTab(Gb(page.caption));
-    TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(qv::ui::TabMarkImage(false));
-    TabImages->Add(qv::ui::TabMarkImage(true));
-    DmPage->SetImages(TabImages);
+    DmPage->UseTabMarks();
     DmPage->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { DmPageChanging(allow); }); };
     DmPage->OnChange = [this] { qv::ui::Guarded([this] { DmPageChange(); }); };
     const qv::ui::TRect area = DmPage->DisplayRect();

@@ -33,9 +33,6 @@ class GridCells;
 class KvlRichEdit;
 class TCEOTabControl;
 struct PageColumn;
-namespace ui {
-class TImageList;
-}
 }  // namespace qv
 
 namespace orvenda {
@@ -180,7 +177,6 @@ private:
     QToolButton* DKB;
     QToolButton* Exit;
     qv::TCEOTabControl* DmPage;
-    qv::ui::TImageList* TabImages;
     QLabel* Panel;
     QComboBox* Xzzd;
     QToolButton* Check;

@@ -22,7 +22,6 @@
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/TImageList.h"
 #include "platform/ui/TApplication.h"
 
 namespace orvenda {
@@ -52,10 +51,7 @@ TREAD_DMK::TREAD_DMK(QWidget* parent) : TForm(parent) {
     BlockRead->setGeometry(8, 40, 504, 310);
     BlockRead->AddTab(Gb("代码库"));
     BlockRead->AddTab(Gb("数据库"));
-    TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(qv::ui::TabMarkImage(false));
-    TabImages->Add(qv::ui::TabMarkImage(true));
-    BlockRead->SetImages(TabImages);
+    BlockRead->UseTabMarks();
     BlockRead->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { BlockReadChanging(allow); }); };
     BlockRead->OnChange = [this] { qv::ui::Guarded([this] { BlockReadChange(); }); };
 

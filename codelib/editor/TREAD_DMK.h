@@ -20,9 +20,6 @@ class QPushButton;
 namespace qv {
 class TCEOTabControl;
 class TMyStringGrid;
-namespace ui {
-class TImageList;
-}
 }  // namespace qv
 
 namespace orvenda {
@@ -76,7 +73,6 @@ private:
 
     QComboBox* LYRW;
     qv::TCEOTabControl* BlockRead;
-    qv::ui::TImageList* TabImages;
     qv::TMyStringGrid* XZDB;
     QPushButton* OK;
     QPushButton* Exit;

@@ -7,6 +7,7 @@
 #include <QtWidgets/QStylePainter>
 #include <QtWidgets/QTabBar>
 
+#include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -76,6 +77,17 @@ void TCEOTabControl::SetImage(int tab, int image) {
     bar_->setTabData(tab, image);
     ShowImages();
     update();
+}
+
+void TCEOTabControl::UseTabMarks() {
+    auto* marks = new ui::TImageList(16, 16, this);
+    marks->Add(ui::TabMarkImage(false));
+    marks->Add(ui::TabMarkImage(true));
+    SetImages(marks);
+}
+
+void TCEOTabControl::MarkCurrentTab() {
+    for (int tab = 0; tab < TabCount(); ++tab) SetImage(tab, tab == TabIndex() ? 1 : 0);
 }
 
 int TCEOTabControl::GetImage(int tab) const {

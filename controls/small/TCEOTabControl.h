@@ -34,6 +34,10 @@ public:
     // Follows `list` (not owned; nullptr for none) and shows its images on the tabs.
     void SetImages(ui::TImageList* list);
     void SetImage(int tab, int image);
+    // Images that mark the current tab, in a list of this control's own: 1 on the current tab,
+    // 0 on the others. MarkCurrentTab puts them on the tabs; a form's tab change moves them.
+    void UseTabMarks();
+    void MarkCurrentTab();
     // The image index of `tab`; -1 when no image list is set.
     int GetImage(int tab) const;
 

@@ -25,7 +25,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TImageList.h"
 #include "tables/basetables/BaseTableDirectory.h"
 
 namespace orvenda {
@@ -101,10 +100,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     FhdyTab->setObjectName("FhdyTab");
     FhdyTab->setGeometry(4, 34, 632, 462);
     for (const PageInfo& page : kPages) FhdyTab->AddTab(Gb(page.caption));
-    TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(qv::ui::TabMarkImage(false));
-    TabImages->Add(qv::ui::TabMarkImage(true));
-    FhdyTab->SetImages(TabImages);
+    FhdyTab->UseTabMarks();
     FhdyTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { FhdyTabChanging(allow); }); };
     FhdyTab->OnChange = [this] { qv::ui::Guarded([this] { FhdyTabChange(); }); };
     const qv::ui::TRect area = FhdyTab->DisplayRect();

@@ -37,9 +37,6 @@ class ParaEditGrid;
 class TCEOTabControl;
 class TMultiBaseEdit;
 class TUpDown;
-namespace ui {
-class TImageList;
-}
 }  // namespace qv
 
 namespace orvenda {
@@ -165,7 +162,6 @@ private:
     QToolButton* DKBB;
     QToolButton* Exit;
     qv::TCEOTabControl* FhdyTab;
-    qv::ui::TImageList* TabImages;
     QLabel* Panel;
     QToolButton* Check;
     QToolButton* Save;

@@ -23,8 +23,8 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TImageList.h"
 #include "tables/unitdb/UnitLayoutCheck.h"
+#include "tables/unitlist/UnitListGrid.h"
 
 namespace orvenda {
 
@@ -65,28 +65,12 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
     DbglTab->setObjectName("DbglTab");
     DbglTab->setGeometry(4, 4, 632, 500);
     for (const char* caption : {"录入", "审核", "运算", "保护", "打印"}) DbglTab->AddTab(Gb(caption));
-    TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(qv::ui::TabMarkImage(false));
-    TabImages->Add(qv::ui::TabMarkImage(true));
-    DbglTab->SetImages(TabImages);
+    DbglTab->UseTabMarks();
     DbglTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { DbglTabChanging(allow); }); };
     DbglTab->OnChange = [this] { qv::ui::Guarded([this] { DbglTabChange(); }); };
 
     const qv::ui::TRect page = DbglTab->DisplayRect();
-    SzTable = new qv::TMyStringGrid(DbglTab);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(page.Left + 2, page.Top + 40, 600, 400);
-    SzTable->SetFileGrid(true);
-    SzTable->SetColCount(3);
-    SzTable->SetFixedRows(1);
-    SzTable->SetFixedCols(1);
-    SzTable->SetColWidths(0, 50);
-    SzTable->SetColWidths(1, 133);
-    SzTable->SetColWidths(2, 399);
-    SzTable->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                         qv::goDrawFocusSelected});
-    SzTable->MultiSelect = false;
-    SzTable->SetAvRow(0);
+    SzTable = qv::MakeUnitListGrid(DbglTab, QRect(page.Left + 2, page.Top + 40, 600, 400), {50, 133, 399}, false);
     SzTable->OnClick = [this] { qv::ui::Guarded([this] { SzTableClick(); }); };
     SzTable->OnDblClick = [this] { qv::ui::Guarded([this] { SzTableDblClick(); }); };
     SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
@@ -131,13 +115,7 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
 
 TDB_SJ::~TDB_SJ() { database_.Close(); }
 
-void TDB_SJ::FormCreate() {
-    const int ppi = qv::ui::ScreenPixelsPerInch();
-    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
-    const char* titles[] = {"选择", "企业主代码", "企 业 名 称"};
-    for (int col = 0; col < 3; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));
-    SzTable->SetAlignCol(2, qv::myLeft);
-}
+void TDB_SJ::FormCreate() { qv::TitleUnitListGrid(*SzTable); }
 
 void TDB_SJ::FormShow() {
     const QSignalBlocker quiet(DbList);
@@ -154,7 +132,7 @@ void TDB_SJ::FormShow() {
         if (qv::text::UpperCase(databases_[i]) == qv::text::UpperCase(databaseName_)) databaseIndex_ = static_cast<int>(i);
     }
     DbList->setCurrentIndex(databaseIndex_);
-    for (int tab = 0; tab < DbglTab->TabCount(); ++tab) DbglTab->SetImage(tab, tab == DbglTab->TabIndex() ? 1 : 0);
+    DbglTab->MarkCurrentTab();
     MarkButtons.Enable(*SzTable);
     SzTable->setFocus();
 }
@@ -289,20 +267,7 @@ int TDB_SJ::ReopenDatabase(std::string_view database) {
     return 1;
 }
 
-void TDB_SJ::ListUnits() {
-    const int top = SzTable->TopRow();
-    const std::vector<qv::UnitRow> rows = qv::ReadUnitRows(database_, listBytes_, top, kListRows);
-    for (int k = 0; k < kListRows; ++k) {
-        const int row = top + k;
-        if (row >= SzTable->RowCount()) break;
-        const bool filled = k < static_cast<int>(rows.size());
-        SzTable->SetCells(1, row, filled ? rows[static_cast<std::size_t>(k)].Code : std::string());
-        SzTable->SetCells(2, row, filled ? rows[static_cast<std::size_t>(k)].Name : std::string());
-    }
-    listedTop_ = top;
-    SzTable->DisplayMark();
-    SzTable->update();
-}
+void TDB_SJ::ListUnits() { listedTop_ = qv::FillUnitListPage(*SzTable, database_, listBytes_); }
 
 std::int32_t TDB_SJ::FindUnit(std::string_view gbText) { return qv::FindUnit(database_, listBytes_, gbText); }
 

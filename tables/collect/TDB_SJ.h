@@ -19,6 +19,7 @@
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/RuleStore.h"
 #include "tables/unitdb/UnitOperations.h"
+#include "tables/unitlist/UnitListGrid.h"
 
 class QComboBox;
 class QFrame;
@@ -29,9 +30,6 @@ class QPushButton;
 namespace qv {
 class TCEOTabControl;
 class TMyStringGrid;
-namespace ui {
-class TImageList;
-}
 }  // namespace qv
 
 namespace orvenda {
@@ -44,7 +42,7 @@ public:
     static constexpr int kAllUnits = 1;
     static constexpr int kMarkedUnits = 2;
     // Rows the list fills at a time.
-    static constexpr int kListRows = 40;
+    static constexpr int kListRows = qv::kUnitListPageRows;
 
     explicit TDB_SJ(QWidget* parent = nullptr);
     ~TDB_SJ() override;
@@ -149,7 +147,6 @@ private:
     std::unique_ptr<qv::Progress> ownProgress_;
 
     qv::TCEOTabControl* DbglTab;
-    qv::ui::TImageList* TabImages;
     qv::TMyStringGrid* SzTable;
     QComboBox* DbList;
     QLineEdit* Qydm;

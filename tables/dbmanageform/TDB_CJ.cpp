@@ -29,7 +29,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TImageList.h"
 #include "tables/unitdb/RuleStore.h"
 
 namespace orvenda {
@@ -74,10 +73,7 @@ TDB_CJ::TDB_CJ(QWidget* parent) : TForm(parent) {
     CjTab->setObjectName("CjTab");
     CjTab->setGeometry(4, 4, 552, 420);
     for (const char* caption : {"代码标记", "裁行标记", "裁栏标记"}) CjTab->AddTab(Gb(caption));
-    TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(qv::ui::TabMarkImage(false));
-    TabImages->Add(qv::ui::TabMarkImage(true));
-    CjTab->SetImages(TabImages);
+    CjTab->UseTabMarks();
     CjTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { CjTabChanging(allow); }); };
     CjTab->OnChange = [this] { qv::ui::Guarded([this] { CjTabChange(); }); };
 

@@ -20,9 +20,6 @@ class QPushButton;
 namespace qv {
 class TCEOTabControl;
 class TKvlAutoStringGrid;
-namespace ui {
-class TImageList;
-}
 }  // namespace qv
 
 namespace orvenda {
@@ -78,7 +75,6 @@ private:
     std::unique_ptr<qv::Progress> ownProgress_;
 
     qv::TCEOTabControl* CjTab;
-    qv::ui::TImageList* TabImages;
     qv::TKvlAutoStringGrid* SzTable;
     QComboBox* BBList;
     QPushButton* CJ;

@@ -19,7 +19,6 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TImageList.h"
 #include "tables/dbmanage/CodeReplacement.h"
 #include "tables/dbmanage/TextExchange.h"
 #include "tables/dbmanageform/TDB_GZDM.h"
@@ -51,10 +50,7 @@ TDB_GL::TDB_GL(QWidget* parent) : TForm(parent) {
     DbglTab->setObjectName("DbglTab");
     DbglTab->setGeometry(4, 4, 492, 380);
     for (const char* caption : {"合并分离", "代码替换", "改主代码", "数据转出", "数据转入"}) DbglTab->AddTab(Gb(caption));
-    TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(qv::ui::TabMarkImage(false));
-    TabImages->Add(qv::ui::TabMarkImage(true));
-    DbglTab->SetImages(TabImages);
+    DbglTab->UseTabMarks();
     DbglTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { DbglTabChanging(allow); }); };
     DbglTab->OnChange = [this] { qv::ui::Guarded([this] { DbglTabChange(); }); };
 
@@ -91,7 +87,7 @@ void TDB_GL::FormCreate() {
 void TDB_GL::FormShow() {
     savedRow_ = 1;
     savedTop_ = 1;
-    for (int tab = 0; tab < DbglTab->TabCount(); ++tab) DbglTab->SetImage(tab, tab == DbglTab->TabIndex() ? 1 : 0);
+    DbglTab->MarkCurrentTab();
     XZDB->setFocus();
     Marks.Enable(*XZDB);
 }

@@ -17,9 +17,6 @@ class QPushButton;
 namespace qv {
 class TCEOTabControl;
 class TMyStringGrid;
-namespace ui {
-class TImageList;
-}
 }  // namespace qv
 
 namespace orvenda {
@@ -69,7 +66,6 @@ private:
     std::vector<std::string> names_;  // the listed files, by data row
 
     qv::TCEOTabControl* DbglTab;
-    qv::ui::TImageList* TabImages;
     qv::TMyStringGrid* XZDB;
     QPushButton* OK;
     QPushButton* Exit;

@@ -30,12 +30,12 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
-#include "platform/ui/TImageList.h"
 #include "tables/query/TPickZb.h"
 #include "tables/retrieval/ResultSettings.h"
 #include "tables/retrieval/RetrievalRun.h"
 #include "tables/retrievalform/TCX_QHJ.h"
 #include "tables/unitedit/TFHBBJ.h"
+#include "tables/unitlist/UnitListGrid.h"
 
 namespace orvenda {
 
@@ -72,27 +72,11 @@ TDB_CX::TDB_CX(QWidget* parent) : TForm(parent) {
     DbglTab->setObjectName("DbglTab");
     DbglTab->setGeometry(4, 4, 632, 500);
     for (const char* caption : {"查询", "修改"}) DbglTab->AddTab(Gb(caption));
-    TabImages = new qv::ui::TImageList(16, 16, this);
-    TabImages->Add(qv::ui::TabMarkImage(false));
-    TabImages->Add(qv::ui::TabMarkImage(true));
-    DbglTab->SetImages(TabImages);
+    DbglTab->UseTabMarks();
     DbglTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { DbglTabChanging(allow); }); };
 
     const qv::ui::TRect page = DbglTab->DisplayRect();
-    SzTable = new qv::TMyStringGrid(DbglTab);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(page.Left + 2, page.Top + 40, 600, 400);
-    SzTable->SetFileGrid(true);
-    SzTable->SetColCount(3);
-    SzTable->SetFixedRows(1);
-    SzTable->SetFixedCols(1);
-    SzTable->SetColWidths(0, 40);
-    SzTable->SetColWidths(1, 114);
-    SzTable->SetColWidths(2, 439);
-    SzTable->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                         qv::goDrawFocusSelected, qv::goColSizing});
-    SzTable->MultiSelect = false;
-    SzTable->SetAvRow(0);
+    SzTable = qv::MakeUnitListGrid(DbglTab, QRect(page.Left + 2, page.Top + 40, 600, 400), {40, 114, 439}, true);
     SzTable->OnClick = [this] { qv::ui::Guarded([this] { SzTableClick(); }); };
     SzTable->OnDblClick = [this] { qv::ui::Guarded([this] { OKClick(); }); };
     SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
@@ -122,15 +106,10 @@ TDB_CX::TDB_CX(QWidget* parent) : TForm(parent) {
 
 TDB_CX::~TDB_CX() { CloseDatabase(); }
 
-void TDB_CX::FormCreate() {
-    SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
-    const char* titles[] = {"选择", "企业主代码", "企 业 名 称"};
-    for (int col = 0; col < 3; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));
-    SzTable->SetAlignCol(2, qv::myLeft);
-}
+void TDB_CX::FormCreate() { qv::TitleUnitListGrid(*SzTable); }
 
 void TDB_CX::FormShow() {
-    for (int tab = 0; tab < DbglTab->TabCount(); ++tab) DbglTab->SetImage(tab, tab == DbglTab->TabIndex() ? 1 : 0);
+    DbglTab->MarkCurrentTab();
     SzTable->setFocus();
 }
 
@@ -264,26 +243,14 @@ void TDB_CX::SetCurrentRow(std::int32_t n) {
 }
 
 void TDB_CX::ShowRows() {
-    const int top = SzTable->TopRow();
-    const std::vector<qv::UnitRow> rows = database_.IsOpen()
-                                               ? qv::ReadUnitRows(database_, listBytes_, top, kListRows)
-                                               : std::vector<qv::UnitRow>{};
-    for (int k = 0; k < kListRows; ++k) {
-        const int row = top + k;
-        if (row >= SzTable->RowCount()) break;
-        const bool filled = k < static_cast<int>(rows.size());
-        SzTable->SetCells(1, row, filled ? rows[static_cast<std::size_t>(k)].Code : std::string());
-        SzTable->SetCells(2, row, filled ? rows[static_cast<std::size_t>(k)].Name : std::string());
+    listedTop_ = qv::FillUnitListPage(*SzTable, database_, listBytes_, [this](int row, bool filled) {
         // The row's record is read once for all its columns.
         const bool read = filled && !columns_.empty() && database_.ReadRecord(row, record_.data()) > 0;
         for (int j = 0; j < static_cast<int>(columns_.size()); ++j) {
             double value = 0;
             SzTable->SetCells(kFixedColumns + j, row, read ? EvaluateOnRecord(j, value) : std::string());
         }
-    }
-    listedTop_ = top;
-    SzTable->DisplayMark();
-    SzTable->update();
+    });
 }
 
 std::string TDB_CX::EvaluateColumn(std::int32_t record, int column, double& value) {

@@ -16,6 +16,7 @@
 #include "platform/ui/TForm.h"
 #include "tables/query/QueryColumn.h"
 #include "tables/unitdb/UnitOperations.h"
+#include "tables/unitlist/UnitListGrid.h"
 
 class QComboBox;
 class QLineEdit;
@@ -25,16 +26,13 @@ namespace qv {
 class BdsQz;
 class TCEOTabControl;
 class TMyStringGrid;
-namespace ui {
-class TImageList;
-}
 }  // namespace qv
 
 namespace orvenda {
 
 class TDB_CX : public qv::ui::TForm {
 public:
-    static constexpr int kListRows = 40;
+    static constexpr int kListRows = qv::kUnitListPageRows;
     static constexpr int kMaxColumns = 12;
 
     explicit TDB_CX(QWidget* parent = nullptr);
@@ -110,7 +108,6 @@ private:
     std::unique_ptr<qv::BdsQz> evaluator_;
 
     qv::TCEOTabControl* DbglTab;
-    qv::ui::TImageList* TabImages;
     qv::TMyStringGrid* SzTable;
     QComboBox* DbList;
     QLineEdit* Qydm;
