@@ -73,22 +73,12 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     SetPosition(qv::ui::poScreenCenter);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto tool = [this](QWidget* parent, const char* name, const char* caption, const QRect& where, void (TFHB_DMDY::*handler)()) {
-        auto* b = new QToolButton(parent);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        b->setText(ToQString(Gb(caption)));
-        b->setToolTip(ToQString(Gb(caption)));
-        b->setGeometry(where);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
-    };
-    Getfile = tool(this, "Getfile", "读文件", QRect(4, 4, 60, 26), &TFHB_DMDY::GetfileClick);
-    WriteFile = tool(this, "WriteFile", "写文件", QRect(66, 4, 60, 26), &TFHB_DMDY::WriteFileClick);
-    Printfile = tool(this, "Printfile", kPages[kStructurePage].print, QRect(128, 4, 80, 26), &TFHB_DMDY::PrintfileClick);
-    DKBB = tool(this, "DKBB", "打空白表", QRect(210, 4, 72, 26), &TFHB_DMDY::DKBBClick);
-    DKB = tool(this, "DKB", "打空单户企业表", QRect(284, 4, 108, 26), &TFHB_DMDY::DKBClick);
-    Exit = tool(this, "Exit", "退出", QRect(562, 4, 64, 26), &TFHB_DMDY::ExitClick);
+    Getfile = qv::ui::AddToolButton(this, "Getfile", Gb("读文件"), Gb("读文件"), QRect(4, 4, 60, 26), this, &TFHB_DMDY::GetfileClick);
+    WriteFile = qv::ui::AddToolButton(this, "WriteFile", Gb("写文件"), Gb("写文件"), QRect(66, 4, 60, 26), this, &TFHB_DMDY::WriteFileClick);
+    Printfile = qv::ui::AddToolButton(this, "Printfile", Gb(kPages[kStructurePage].print), Gb(kPages[kStructurePage].print), QRect(128, 4, 80, 26), this, &TFHB_DMDY::PrintfileClick);
+    DKBB = qv::ui::AddToolButton(this, "DKBB", Gb("打空白表"), Gb("打空白表"), QRect(210, 4, 72, 26), this, &TFHB_DMDY::DKBBClick);
+    DKB = qv::ui::AddToolButton(this, "DKB", Gb("打空单户企业表"), Gb("打空单户企业表"), QRect(284, 4, 108, 26), this, &TFHB_DMDY::DKBClick);
+    Exit = qv::ui::AddToolButton(this, "Exit", Gb("退出"), Gb("退出"), QRect(562, 4, 64, 26), this, &TFHB_DMDY::ExitClick);
 
     DmPage = new qv::TCEOTabControl(this);
     DmPage->setObjectName("DmPage");
@@ -112,12 +102,12 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     Xzzd->setGeometry(left + 234, top, 130, 24);
     connect(Xzzd, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { XzzdChange(); }); });
     WriteTxtPanel = MakePanel(DmPage, "WriteTxtPanel", QRect(left + 368, top, 86, 24));
-    WriteTxt = tool(WriteTxtPanel, "WriteTxt", "写TXT文件", QRect(0, 0, 84, 24), &TFHB_DMDY::WriteTxtClick);
-    Check = tool(DmPage, "Check", "检查", QRect(left + width - 150, top, 48, 24), &TFHB_DMDY::CheckClick);
-    Save = tool(DmPage, "Save", "存盘", QRect(left + width - 100, top, 48, 24), &TFHB_DMDY::SaveClick);
-    Cancle = tool(DmPage, "Cancle", "放弃", QRect(left + width - 50, top, 48, 24), &TFHB_DMDY::CancleClick);
+    WriteTxt = qv::ui::AddToolButton(WriteTxtPanel, "WriteTxt", Gb("写TXT文件"), Gb("写TXT文件"), QRect(0, 0, 84, 24), this, &TFHB_DMDY::WriteTxtClick);
+    Check = qv::ui::AddToolButton(DmPage, "Check", Gb("检查"), Gb("检查"), QRect(left + width - 150, top, 48, 24), this, &TFHB_DMDY::CheckClick);
+    Save = qv::ui::AddToolButton(DmPage, "Save", Gb("存盘"), Gb("存盘"), QRect(left + width - 100, top, 48, 24), this, &TFHB_DMDY::SaveClick);
+    Cancle = qv::ui::AddToolButton(DmPage, "Cancle", Gb("放弃"), Gb("放弃"), QRect(left + width - 50, top, 48, 24), this, &TFHB_DMDY::CancleClick);
     Cancle->setEnabled(false);
-    Arrow = tool(DmPage, "Arrow", "", QRect(left, top, 26, 24), &TFHB_DMDY::ArrowClick);
+    Arrow = qv::ui::AddToolButton(DmPage, "Arrow", Gb(""), Gb(""), QRect(left, top, 26, 24), this, &TFHB_DMDY::ArrowClick);
     Arrow->setText(QString());
     Arrow->setToolTip(ToQString(Gb("方向")));
     const int pageTop = top + 28;

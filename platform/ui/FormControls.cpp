@@ -4,6 +4,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -23,6 +24,18 @@ QPushButton* AddButton(QWidget* parent, const char* name, std::string_view gbCap
     button->setGeometry(where);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [handler = std::move(handler)] { Guarded(handler); });
+    return button;
+}
+
+QToolButton* AddToolButton(QWidget* parent, const char* name, std::string_view gbCaption, std::string_view gbHint,
+                           const QRect& where, std::function<void()> handler) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setText(ToQString(gbCaption));
+    if (!gbHint.empty()) button->setToolTip(ToQString(gbHint));
+    button->setGeometry(where);
+    QObject::connect(button, &QToolButton::clicked, button, [handler = std::move(handler)] { Guarded(handler); });
     return button;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces that many forms build the same way: the screen resolution the grids rescale by,
-// a push button wired to a guarded handler, and the image that marks the current tab.
+// push and flat tool-bar buttons wired to guarded handlers, and the image that marks the
+// current tab.
 
 #include <functional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <QtGui/QPixmap>
 
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace qv::ui {
@@ -20,6 +22,21 @@ int ScreenPixelsPerInch();
 // a click runs `handler` inside Guarded.
 QPushButton* AddButton(QWidget* parent, const char* name, std::string_view gbCaption, const QRect& where,
                        std::function<void()> handler);
+// A flat tool-bar button named `name` with the GB2312 caption and hint (empty: none), placed at
+// `where`; a click runs `handler` inside Guarded.
+QToolButton* AddToolButton(QWidget* parent, const char* name, std::string_view gbCaption, std::string_view gbHint,
+                           const QRect& where, std::function<void()> handler);
+// The same running a handler of `form`.
+template <class Form>
+QPushButton* AddButton(QWidget* parent, const char* name, std::string_view gbCaption, const QRect& where, Form* form,
+                       void (Form::*handler)()) {
+    return AddButton(parent, name, gbCaption, where, [form, handler] { (form->*handler)(); });
+}
+template <class Form>
+QToolButton* AddToolButton(QWidget* parent, const char* name, std::string_view gbCaption, std::string_view gbHint,
+                           const QRect& where, Form* form, void (Form::*handler)()) {
+    return AddToolButton(parent, name, gbCaption, gbHint, where, [form, handler] { (form->*handler)(); });
+}
 
 // Image 1 (current) and 0 (any other) of a tab control's image list.
 QPixmap TabMarkImage(bool current);

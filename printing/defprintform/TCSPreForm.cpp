@@ -36,17 +36,13 @@ TCSPreForm::~TCSPreForm() = default;
 qv::print::PageCanvas& TCSPreForm::Canvas() { return Pre->Canvas(); }
 
 void TCSPreForm::BuildControls() {
-    auto tool = [this](const char* name, const char* caption, const char* hint, int x, int w,
-                       void (TCSPreForm::*handler)()) {
-        return MakePreviewButton(this, name, caption, hint, QRect(x, 4, w, 24), [this, handler] { (this->*handler)(); });
-    };
-    ZoomUp = tool("ZoomUp", "缩小", "缩小", 4, 40, &TCSPreForm::ZoomUpClick);
-    ZoomDn = tool("ZoomDn", "放大", "放大", 46, 40, &TCSPreForm::ZoomDnClick);
-    PLeft = tool("PLeft", "←", "左移", 92, 28, &TCSPreForm::PLeftClick);
-    PRight = tool("PRight", "→", "右移", 122, 28, &TCSPreForm::PRightClick);
-    PUp = tool("PUp", "↑", "上移", 152, 28, &TCSPreForm::PUpClick);
-    PDn = tool("PDn", "↓", "下移", 182, 28, &TCSPreForm::PDnClick);
-    PreSetup = tool("PreSetup", "打印属性", nullptr, 216, 72, &TCSPreForm::PreSetupClick);
+    ZoomUp = MakePreviewButton(this, "ZoomUp", "缩小", "缩小", QRect(4, 4, 40, 24), &TCSPreForm::ZoomUpClick);
+    ZoomDn = MakePreviewButton(this, "ZoomDn", "放大", "放大", QRect(46, 4, 40, 24), &TCSPreForm::ZoomDnClick);
+    PLeft = MakePreviewButton(this, "PLeft", "←", "左移", QRect(92, 4, 28, 24), &TCSPreForm::PLeftClick);
+    PRight = MakePreviewButton(this, "PRight", "→", "右移", QRect(122, 4, 28, 24), &TCSPreForm::PRightClick);
+    PUp = MakePreviewButton(this, "PUp", "↑", "上移", QRect(152, 4, 28, 24), &TCSPreForm::PUpClick);
+    PDn = MakePreviewButton(this, "PDn", "↓", "下移", QRect(182, 4, 28, 24), &TCSPreForm::PDnClick);
+    PreSetup = MakePreviewButton(this, "PreSetup", "打印属性", nullptr, QRect(216, 4, 72, 24), &TCSPreForm::PreSetupClick);
 
     Dyfs = new QCheckBox(ToQString(Gb("双栏")), this);
     Dyfs->setObjectName("Dyfs");
@@ -54,8 +50,8 @@ void TCSPreForm::BuildControls() {
     Dyfs->setGeometry(296, 4, 60, 24);
     connect(Dyfs, &QCheckBox::toggled, this, [this] { qv::ui::Guarded([this] { DyfsClick(); }); });
 
-    OK = tool("OK", "打印", nullptr, 360, 48, &TCSPreForm::OKClick);
-    Exit = tool("Exit", "退出", nullptr, 410, 48, &TCSPreForm::ExitClick);
+    OK = MakePreviewButton(this, "OK", "打印", nullptr, QRect(360, 4, 48, 24), &TCSPreForm::OKClick);
+    Exit = MakePreviewButton(this, "Exit", "退出", nullptr, QRect(410, 4, 48, 24), &TCSPreForm::ExitClick);
 
     auto* label = new QLabel(ToQString(Gb("当前页")), this);
     label->setGeometry(470, 4, 48, 24);

@@ -8,6 +8,7 @@
 
 #include "controls/small/TElipsisEdit.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -22,14 +23,8 @@ qv::print::PrintFont ToPrintFont(const qv::ui::TFont& font) {
 
 QToolButton* MakePreviewButton(QWidget* parent, const char* name, const char* utf8Caption, const char* utf8Hint,
                                const QRect& where, std::function<void()> handler) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setText(ToQString(Gb(utf8Caption)));
-    if (utf8Hint != nullptr) b->setToolTip(ToQString(Gb(utf8Hint)));
-    b->setGeometry(where);
-    QObject::connect(b, &QToolButton::clicked, parent, [handler = std::move(handler)] { qv::ui::Guarded(handler); });
-    return b;
+    return qv::ui::AddToolButton(parent, name, Gb(utf8Caption), utf8Hint != nullptr ? Gb(utf8Hint) : std::string(),
+                                 where, std::move(handler));
 }
 
 qv::TElipsisEdit* MakeFontEdit(QWidget* parent, const char* name, const char* utf8Text, const char* utf8Hint,

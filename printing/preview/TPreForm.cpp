@@ -90,26 +90,13 @@ int TPreForm::RowsPerPage() const { return pages_->rowsPerPage; }
 TablePages& TPreForm::Pages() { return *pages_; }
 
 void TPreForm::BuildControls() {
-    auto tool = [this](const char* name, const char* caption, const char* hint, int x, int y, int w,
-                       void (TPreForm::*handler)()) {
-        return MakePreviewButton(this, name, caption, hint, QRect(x, y, w, 24), [this, handler] { (this->*handler)(); });
-    };
-    ZoomUp = tool("ZoomUp", "缩小", "缩小", 4, 4, 40, &TPreForm::ZoomUpClick);
-    ZoomDn = tool("ZoomDn", "放大", "放大", 46, 4, 40, &TPreForm::ZoomDnClick);
-    PLeft = tool("PLeft", "←", "左移", 92, 4, 28, &TPreForm::PLeftClick);
-    PRight = tool("PRight", "→", "右移", 122, 4, 28, &TPreForm::PRightClick);
-    PUp = tool("PUp", "↑", "上移", 152, 4, 28, &TPreForm::PUpClick);
-    PDn = tool("PDn", "↓", "下移", 182, 4, 28, &TPreForm::PDnClick);
-    PXmin = tool("PXmin", "横-", "横向缩小", 216, 4, 36, &TPreForm::PXminClick);
-    PXmax = tool("PXmax", "横+", "横向放大", 254, 4, 36, &TPreForm::PXmaxClick);
-    PYmin = tool("PYmin", "纵-", "纵向缩小", 292, 4, 36, &TPreForm::PYminClick);
-    PYmax = tool("PYmax", "纵+", "纵向放大", 330, 4, 36, &TPreForm::PYmaxClick);
-    OK = tool("OK", "打印", nullptr, 380, 4, 48, &TPreForm::OKClick);
-    OneOK = tool("OneOK", "打当前页", nullptr, 430, 4, 72, &TPreForm::OneOKClick);
-    PreSetup = tool("PreSetup", "打印属性", nullptr, 504, 4, 72, &TPreForm::PreSetupClick);
-    XG_bt = tool("XG_bt", "改标题", nullptr, 578, 4, 60, &TPreForm::XG_btClick);
-    XG_hbt = tool("XG_hbt", "改横表头", nullptr, 640, 4, 72, &TPreForm::XG_hbtClick);
-    Exit = tool("Exit", "退出", nullptr, 714, 4, 48, &TPreForm::ExitClick);
+    Shifts.Build(this);
+    OK = MakePreviewButton(this, "OK", "打印", nullptr, QRect(380, 4, 48, 24), &TPreForm::OKClick);
+    OneOK = MakePreviewButton(this, "OneOK", "打当前页", nullptr, QRect(430, 4, 72, 24), &TPreForm::OneOKClick);
+    PreSetup = MakePreviewButton(this, "PreSetup", "打印属性", nullptr, QRect(504, 4, 72, 24), &TPreForm::PreSetupClick);
+    XG_bt = MakePreviewButton(this, "XG_bt", "改标题", nullptr, QRect(578, 4, 60, 24), &TPreForm::XG_btClick);
+    XG_hbt = MakePreviewButton(this, "XG_hbt", "改横表头", nullptr, QRect(640, 4, 72, 24), &TPreForm::XG_hbtClick);
+    Exit = MakePreviewButton(this, "Exit", "退出", nullptr, QRect(714, 4, 48, 24), &TPreForm::ExitClick);
 
     auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TPreForm::*handler)()) {
         return MakeFontEdit(this, name, text, hint, QRect(4, y, 150, 24), [this, handler] { (this->*handler)(); });
@@ -198,6 +185,9 @@ void TPreForm::BuildControls() {
     Pre = new qv::print::PagePreview(this);
     Pre->setObjectName("Pre");
     Pre->setGeometry(160, 34, 836, 662);
+    Shifts.SetTarget({Pre, [this]() -> PageGeometry& { return pages_->geometry; },
+                      [this] { return pages_->geometry.charWidth; }, [this] { return pages_->geometry.rowGap; }, BBWZ,
+                      [this] { Redraw(); }});
 }
 
 void TPreForm::FormCreate() {
@@ -527,48 +517,6 @@ void TPreForm::PreSetupClick() {
     ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
     Relay();
 }
-
-void TPreForm::ZoomUpClick() { Pre->ZoomOut(); }
-
-void TPreForm::ZoomDnClick() { Pre->ZoomIn(); }
-
-void TPreForm::PLeftClick() {
-    pages_->geometry.ShiftLeft(pages_->geometry.charWidth);
-    SelectQuietly(BBWZ, kTableLeft);
-    Redraw();
-}
-
-void TPreForm::PRightClick() {
-    pages_->geometry.ShiftRight(pages_->geometry.charWidth);
-    SelectQuietly(BBWZ, kTableLeft);
-    Redraw();
-}
-
-void TPreForm::PUpClick() {
-    pages_->geometry.ShiftUp();
-    Redraw();
-}
-
-void TPreForm::PDnClick() {
-    pages_->geometry.ShiftDown();
-    Redraw();
-}
-
-void TPreForm::PXminClick() {
-    pages_->geometry.NarrowCharacters();
-    Redraw();
-}
-
-void TPreForm::PXmaxClick() {
-    pages_->geometry.WidenCharacters();
-    Redraw();
-}
-
-void TPreForm::PYminClick() {
-    if (pages_->geometry.NarrowGap(pages_->geometry.rowGap)) Redraw();
-}
-
-void TPreForm::PYmaxClick() { pages_->geometry.WidenGap([this] { Redraw(); }); }
 
 void TPreForm::C_PageClick() {
     currentPage_ = std::clamp(C_Page->Position(), 1, std::max(totalPages_, 1));

@@ -15,6 +15,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "platform/ui/TForm.h"
+#include "printing/preview/PageShiftButtons.h"
 #include "printing/pagelayout/PrintSettings.h"
 #include "printing/pagelayout/TablePages.h"
 
@@ -90,16 +91,6 @@ public:
     void OKClick();
     void OneOKClick();
     void PreSetupClick();
-    void ZoomUpClick();
-    void ZoomDnClick();
-    void PLeftClick();
-    void PRightClick();
-    void PUpClick();
-    void PDnClick();
-    void PXminClick();
-    void PXmaxClick();
-    void PYminClick();
-    void PYmaxClick();
     void C_PageClick();
     void En_PageClick();
     virtual void PLNum_UDClick();
@@ -169,16 +160,7 @@ protected:
     qv::ui::TFont fFont_;
     qv::ui::TFont bFont_;
 
-    QToolButton* ZoomUp;
-    QToolButton* ZoomDn;
-    QToolButton* PLeft;
-    QToolButton* PRight;
-    QToolButton* PUp;
-    QToolButton* PDn;
-    QToolButton* PXmin;
-    QToolButton* PXmax;
-    QToolButton* PYmin;
-    QToolButton* PYmax;
+    PageShiftButtons Shifts;  // zoom, shifts and stretches
     qv::TElipsisEdit* ZFontSet;
     qv::TElipsisEdit* FFontSet;
     qv::TElipsisEdit* BFontSet;

@@ -44,23 +44,10 @@ TDHDM_DY::~TDHDM_DY() = default;
 qv::print::PageCanvas& TDHDM_DY::Canvas() { return Pre->Canvas(); }
 
 void TDHDM_DY::BuildControls() {
-    auto tool = [this](const char* name, const char* caption, const char* hint, int x, int w,
-                       void (TDHDM_DY::*handler)()) {
-        return MakePreviewButton(this, name, caption, hint, QRect(x, 4, w, 24), [this, handler] { (this->*handler)(); });
-    };
-    ZoomUp = tool("ZoomUp", "缩小", "缩小", 4, 40, &TDHDM_DY::ZoomUpClick);
-    ZoomDn = tool("ZoomDn", "放大", "放大", 46, 40, &TDHDM_DY::ZoomDnClick);
-    PLeft = tool("PLeft", "←", "左移", 92, 28, &TDHDM_DY::PLeftClick);
-    PRight = tool("PRight", "→", "右移", 122, 28, &TDHDM_DY::PRightClick);
-    PUp = tool("PUp", "↑", "上移", 152, 28, &TDHDM_DY::PUpClick);
-    PDn = tool("PDn", "↓", "下移", 182, 28, &TDHDM_DY::PDnClick);
-    PXmin = tool("PXmin", "横-", "横向缩小", 216, 36, &TDHDM_DY::PXminClick);
-    PXmax = tool("PXmax", "横+", "横向放大", 254, 36, &TDHDM_DY::PXmaxClick);
-    PYmin = tool("PYmin", "纵-", "纵向缩小", 292, 36, &TDHDM_DY::PYminClick);
-    PYmax = tool("PYmax", "纵+", "纵向放大", 330, 36, &TDHDM_DY::PYmaxClick);
-    OK = tool("OK", "打印", nullptr, 380, 48, &TDHDM_DY::OKClick);
-    PreSetup = tool("PreSetup", "打印属性", nullptr, 430, 72, &TDHDM_DY::PreSetupClick);
-    Exit = tool("Exit", "退出", nullptr, 504, 48, &TDHDM_DY::ExitClick);
+    Shifts.Build(this);
+    OK = MakePreviewButton(this, "OK", "打印", nullptr, QRect(380, 4, 48, 24), &TDHDM_DY::OKClick);
+    PreSetup = MakePreviewButton(this, "PreSetup", "打印属性", nullptr, QRect(430, 4, 72, 24), &TDHDM_DY::PreSetupClick);
+    Exit = MakePreviewButton(this, "Exit", "退出", nullptr, QRect(504, 4, 48, 24), &TDHDM_DY::ExitClick);
 
     auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TDHDM_DY::*handler)()) {
         return MakeFontEdit(this, name, text, hint, QRect(4, y, 150, 24), [this, handler] { (this->*handler)(); });
@@ -109,6 +96,9 @@ void TDHDM_DY::BuildControls() {
     Pre = new qv::print::PagePreview(this);
     Pre->setObjectName("Pre");
     Pre->setGeometry(160, 34, 836, 662);
+    Shifts.SetTarget({Pre, [this]() -> PageGeometry& { return sheet_->geometry; },
+                      [this] { return sheet_->geometry.lineHeight; }, [this] { return sheet_->halfGap; }, BBWZ,
+                      [this] { Redraw(); }});
 }
 
 void TDHDM_DY::FormCreate() {
@@ -199,48 +189,6 @@ void TDHDM_DY::PreSetupClick() {
     PreparePrintJob(false);
     Redraw();
 }
-
-void TDHDM_DY::ZoomUpClick() { Pre->ZoomOut(); }
-
-void TDHDM_DY::ZoomDnClick() { Pre->ZoomIn(); }
-
-void TDHDM_DY::PLeftClick() {
-    sheet_->geometry.ShiftLeft(sheet_->geometry.lineHeight);
-    SelectQuietly(BBWZ, kTableLeft);
-    Redraw();
-}
-
-void TDHDM_DY::PRightClick() {
-    sheet_->geometry.ShiftRight(sheet_->geometry.lineHeight);
-    SelectQuietly(BBWZ, kTableLeft);
-    Redraw();
-}
-
-void TDHDM_DY::PUpClick() {
-    sheet_->geometry.ShiftUp();
-    Redraw();
-}
-
-void TDHDM_DY::PDnClick() {
-    sheet_->geometry.ShiftDown();
-    Redraw();
-}
-
-void TDHDM_DY::PXminClick() {
-    sheet_->geometry.NarrowCharacters();
-    Redraw();
-}
-
-void TDHDM_DY::PXmaxClick() {
-    sheet_->geometry.WidenCharacters();
-    Redraw();
-}
-
-void TDHDM_DY::PYminClick() {
-    if (sheet_->geometry.NarrowGap(sheet_->halfGap)) Redraw();
-}
-
-void TDHDM_DY::PYmaxClick() { sheet_->geometry.WidenGap([this] { Redraw(); }); }
 
 void TDHDM_DY::RQDYWZChange() { Redraw(); }
 

@@ -10,6 +10,7 @@
 
 #include "core/store/RecordFileFormat.h"
 #include "platform/ui/TForm.h"
+#include "printing/preview/PageShiftButtons.h"
 #include "printing/pagelayout/PrintSettings.h"
 #include "printing/unitsheet/UnitSheet.h"
 
@@ -59,16 +60,6 @@ public:
     void OKClick();
     void ExitClick();
     void PreSetupClick();
-    void ZoomUpClick();
-    void ZoomDnClick();
-    void PLeftClick();
-    void PRightClick();
-    void PUpClick();
-    void PDnClick();
-    void PXminClick();
-    void PXmaxClick();
-    void PYminClick();
-    void PYmaxClick();
     void RQDYWZChange();
     void BBWZChange();
     void HxdyClick();
@@ -93,16 +84,7 @@ private:
     QToolButton* OK;
     QToolButton* Exit;
     QToolButton* PreSetup;
-    QToolButton* ZoomUp;
-    QToolButton* ZoomDn;
-    QToolButton* PLeft;
-    QToolButton* PRight;
-    QToolButton* PUp;
-    QToolButton* PDn;
-    QToolButton* PXmin;
-    QToolButton* PXmax;
-    QToolButton* PYmin;
-    QToolButton* PYmax;
+    PageShiftButtons Shifts;  // zoom, shifts and stretches
     qv::TElipsisEdit* ZFontSet;
     qv::TElipsisEdit* FFontSet;
     qv::TElipsisEdit* BFontSet;

@@ -32,13 +32,10 @@ constexpr int kMostUnitsPerPage = 20;
 TGPreForm::TGPreForm(QWidget* parent) : TPreForm(parent) {
     SetCaption(Gb("工作表打印"));
     SetHelpContext(13200);
-    auto tool = [this](const char* name, const char* caption, const char* hint, int x, int w, void (TGPreForm::*handler)()) {
-        return MakePreviewButton(this, name, caption, hint, QRect(x, 4, w, 24), [this, handler] { (this->*handler)(); });
-    };
-    RCWidch = tool("RCWidch", "人工调整栏宽", nullptr, 766, 84, &TGPreForm::RCWidchClick);
-    ACWidth = tool("ACWidth", "自动调整栏宽", nullptr, 852, 84, &TGPreForm::ACWidthClick);
-    AddSpace = tool("AddSpace", "+", "增加栏宽", 938, 26, &TGPreForm::AddSpaceClick);
-    SunSpace = tool("SunSpace", "-", "减少栏宽", 966, 26, &TGPreForm::SunSpaceClick);
+    RCWidch = MakePreviewButton(this, "RCWidch", "人工调整栏宽", nullptr, QRect(766, 4, 84, 24), &TGPreForm::RCWidchClick);
+    ACWidth = MakePreviewButton(this, "ACWidth", "自动调整栏宽", nullptr, QRect(852, 4, 84, 24), &TGPreForm::ACWidthClick);
+    AddSpace = MakePreviewButton(this, "AddSpace", "+", "增加栏宽", QRect(938, 4, 26, 24), &TGPreForm::AddSpaceClick);
+    SunSpace = MakePreviewButton(this, "SunSpace", "-", "减少栏宽", QRect(966, 4, 26, 24), &TGPreForm::SunSpaceClick);
     AddSpace->setEnabled(false);
     SunSpace->setEnabled(false);
     JMWZ->hide();

@@ -80,21 +80,11 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     SetClientSize(640, 500);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto tool = [this](QWidget* parent, const char* name, const char* caption, const QRect& where, void (TFHBDY::*handler)()) {
-        auto* b = new QToolButton(parent);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        b->setText(ToQString(Gb(caption)));
-        b->setToolTip(ToQString(Gb(caption)));
-        b->setGeometry(where);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
-    };
-    Getfile = tool(this, "Getfile", "读文件", QRect(4, 4, 64, 26), &TFHBDY::GetfileClick);
-    WriteFile = tool(this, "WriteFile", "写文件", QRect(70, 4, 64, 26), &TFHBDY::WriteFileClick);
-    Printfile = tool(this, "Printfile", "打全部参数", QRect(136, 4, 84, 26), &TFHBDY::PrintfileClick);
-    DKBB = tool(this, "DKBB", "打空白表", QRect(222, 4, 72, 26), &TFHBDY::DKBBClick);
-    Exit = tool(this, "Exit", "退出", QRect(572, 4, 64, 26), &TFHBDY::ExitClick);
+    Getfile = qv::ui::AddToolButton(this, "Getfile", Gb("读文件"), Gb("读文件"), QRect(4, 4, 64, 26), this, &TFHBDY::GetfileClick);
+    WriteFile = qv::ui::AddToolButton(this, "WriteFile", Gb("写文件"), Gb("写文件"), QRect(70, 4, 64, 26), this, &TFHBDY::WriteFileClick);
+    Printfile = qv::ui::AddToolButton(this, "Printfile", Gb("打全部参数"), Gb("打全部参数"), QRect(136, 4, 84, 26), this, &TFHBDY::PrintfileClick);
+    DKBB = qv::ui::AddToolButton(this, "DKBB", Gb("打空白表"), Gb("打空白表"), QRect(222, 4, 72, 26), this, &TFHBDY::DKBBClick);
+    Exit = qv::ui::AddToolButton(this, "Exit", Gb("退出"), Gb("退出"), QRect(572, 4, 64, 26), this, &TFHBDY::ExitClick);
 
     FhdyTab = new qv::TCEOTabControl(this);
     FhdyTab->setObjectName("FhdyTab");
@@ -113,9 +103,9 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     Panel->setObjectName("Panel");
     Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel->setGeometry(left, top, width - 200, 24);
-    Check = tool(FhdyTab, "Check", "检查", QRect(left + width - 196, top, 64, 24), &TFHBDY::CheckClick);
-    Save = tool(FhdyTab, "Save", "存盘", QRect(left + width - 130, top, 64, 24), &TFHBDY::SaveClick);
-    Cancle = tool(FhdyTab, "Cancle", "放弃", QRect(left + width - 64, top, 64, 24), &TFHBDY::CancleClick);
+    Check = qv::ui::AddToolButton(FhdyTab, "Check", Gb("检查"), Gb("检查"), QRect(left + width - 196, top, 64, 24), this, &TFHBDY::CheckClick);
+    Save = qv::ui::AddToolButton(FhdyTab, "Save", Gb("存盘"), Gb("存盘"), QRect(left + width - 130, top, 64, 24), this, &TFHBDY::SaveClick);
+    Cancle = qv::ui::AddToolButton(FhdyTab, "Cancle", Gb("放弃"), Gb("放弃"), QRect(left + width - 64, top, 64, 24), this, &TFHBDY::CancleClick);
     Cancle->setEnabled(false);
     const int pageTop = top + 30;
 
@@ -161,13 +151,13 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
 
     // The header pages.
     const int statusTop = bottom - 22;
-    Arrow = tool(FhdyTab, "Arrow", "", QRect(left, pageTop, 26, 26), &TFHBDY::ArrowClick);
+    Arrow = qv::ui::AddToolButton(FhdyTab, "Arrow", Gb(""), Gb(""), QRect(left, pageTop, 26, 26), this, &TFHBDY::ArrowClick);
     Arrow->setText(QString());
     Arrow->setToolTip(ToQString(Gb("方向")));
     Ctrl_Panel = MakePanel(FhdyTab, "Ctrl_Panel", QRect(left + 30, pageTop, 330, 26));
     int x = 0;
     auto command = [&](const char* name, const char* hint, const char* glyph, void (TFHBDY::*handler)()) {
-        QToolButton* b = tool(Ctrl_Panel, name, glyph, QRect(x, 0, 52, 26), handler);
+        QToolButton* b = qv::ui::AddToolButton(Ctrl_Panel, name, Gb(glyph), Gb(glyph), QRect(x, 0, 52, 26), this, handler);
         b->setToolTip(ToQString(Gb(hint)));
         x += 54;
         return b;
@@ -179,7 +169,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     Page_Up = command("Page_Up", "到上一页", "上页", &TFHBDY::Page_UpClick);
     Page_Down = command("Page_Down", "到下一页", "下页", &TFHBDY::Page_DownClick);
     LK_Panel = MakePanel(FhdyTab, "LK_Panel", QRect(left + 364, pageTop, 140, 26));
-    LKSet = tool(LK_Panel, "LKSet", "设数据栏宽", QRect(0, 0, 84, 26), &TFHBDY::LKSetClick);
+    LKSet = qv::ui::AddToolButton(LK_Panel, "LKSet", Gb("设数据栏宽"), Gb("设数据栏宽"), QRect(0, 0, 84, 26), this, &TFHBDY::LKSetClick);
     LK_Edit = new qv::TMultiBaseEdit(LK_Panel);
     LK_Edit->setObjectName("LK_Edit");
     LK_Edit->setGeometry(88, 2, 32, 22);
@@ -190,7 +180,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     LK_UpDown->SetMin(0);
     LK_UpDown->SetPosition(10);
     PhPanel = MakePanel(FhdyTab, "PhPanel", QRect(left + 364, pageTop, 90, 26));
-    PHH = tool(PhPanel, "PHH", "排行号", QRect(0, 0, 84, 26), &TFHBDY::PHHClick);
+    PHH = qv::ui::AddToolButton(PhPanel, "PHH", Gb("排行号"), Gb("排行号"), QRect(0, 0, 84, 26), this, &TFHBDY::PHHClick);
     SzTable = new qv::ParaEditGrid(FhdyTab);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(left, pageTop + 30, width, statusTop - pageTop - 34);

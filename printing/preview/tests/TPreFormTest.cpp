@@ -205,17 +205,17 @@ TEST_F(TPreFormTest, ShiftsZoomAndEscapeInThePreview) {
                 qv::test::Choose(f, "BBWZ", Gb("居中"));
                 const int centred = f.Pages().geometry.leftEdge;
                 EXPECT_GT(centred, 0);
-                f.PRightClick();
+                qv::test::Click(f, "PRight");
                 EXPECT_EQ(position.currentIndex(), kTableLeft);
                 EXPECT_EQ(f.Pages().geometry.leftEdge, centred + f.Pages().geometry.charWidth);
 
                 auto& preview = qv::test::Find<qv::print::PagePreview>(f, "Pre");
                 const int zooms[] = {75, 50, 25, 25};
                 for (int zoom : zooms) {
-                    f.ZoomUpClick();
+                    qv::test::Click(f, "ZoomUp");
                     EXPECT_EQ(preview.Zoom(), zoom);
                 }
-                f.ZoomDnClick();
+                qv::test::Click(f, "ZoomDn");
                 EXPECT_EQ(preview.Zoom(), 50);
             });
     // Esc closes the preview.

@@ -137,29 +137,29 @@ TEST_F(TDHDM_DYTest, ShiftsSizesGapsAndPositionRedrawTheSheet) {
         qv::test::Choose(f, "BBWZ", Gb("居中"));
         const int centred = g.leftEdge;
         EXPECT_EQ(centred, std::max(0, (g.pageWidth - 40 * g.charWidth) / 2));
-        f.PRightClick();
+        qv::test::Click(f, "PRight");
         EXPECT_EQ(qv::test::Find<QComboBox>(f, "BBWZ").currentIndex(), kTableLeft);
         EXPECT_EQ(g.leftEdge, centred + h) << "one line height to the right, no longer centred";
-        f.PLeftClick();
-        f.PLeftClick();
+        qv::test::Click(f, "PLeft");
+        qv::test::Click(f, "PLeft");
         EXPECT_EQ(g.leftEdge, centred - h);
         qv::test::Choose(f, "BBWZ", Gb("居中"));
         qv::test::Choose(f, "BBWZ", Gb("居左"));
         EXPECT_EQ(g.leftEdge, 0);
-        f.PLeftClick();
+        qv::test::Click(f, "PLeft");
         EXPECT_EQ(g.leftEdge, 0);
 
         const int top = g.topEdge;
-        f.PDnClick();
+        qv::test::Click(f, "PDn");
         EXPECT_EQ(g.topEdge, top + h);
-        for (int i = 0; i < 5; ++i) f.PUpClick();
+        for (int i = 0; i < 5; ++i) qv::test::Click(f, "PUp");
         EXPECT_EQ(g.topEdge, h) << "never above one line";
 
         const int cw = g.charWidth;
-        f.PXmaxClick();
+        qv::test::Click(f, "PXmax");
         EXPECT_GT(g.charWidth, cw);
         EXPECT_EQ(g.lineHeight, 2 * g.charWidth);
-        f.PXminClick();
+        qv::test::Click(f, "PXmin");
         EXPECT_EQ(g.charWidth, cw);
 
         // The gap is computed from the top edge at every drawing: redraws keep it.
@@ -167,21 +167,21 @@ TEST_F(TDHDM_DYTest, ShiftsSizesGapsAndPositionRedrawTheSheet) {
         f.RQDYWZChange();
         f.RQDYWZChange();
         EXPECT_EQ(g.rowGap, gap);
-        f.PYminClick();
+        qv::test::Click(f, "PYmin");
         EXPECT_LT(g.gapAdjust, 0);
         EXPECT_LT(g.rowGap, gap);
-        f.PYmaxClick();
+        qv::test::Click(f, "PYmax");
         EXPECT_EQ(g.gapAdjust, 0);
         EXPECT_EQ(g.rowGap, gap);
         g.gapAdjust = 100000;  // far more than fits: the drawing drops it, the button keeps it
-        f.PYmaxClick();
+        qv::test::Click(f, "PYmax");
         EXPECT_EQ(g.gapAdjust, 100000);
 
         auto& preview = f.Preview();
-        f.ZoomUpClick();
+        qv::test::Click(f, "ZoomUp");
         EXPECT_EQ(preview.Zoom(), 75);
-        f.ZoomDnClick();
-        f.ZoomDnClick();
+        qv::test::Click(f, "ZoomDn");
+        qv::test::Click(f, "ZoomDn");
         EXPECT_EQ(preview.Zoom(), 100);
         EXPECT_EQ(f.Canvas().PageCount(), 1);
     });
