@@ -4,16 +4,13 @@
 
 #include <string>
 
-#include "core/conditions/ConditionRecord.h"
-#include "platform/ui/TForm.h"
+#include "tables/retrievalform/RetrievalSettingsForm.h"
 
 class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace orvenda {
 
-class TCX_QHJ : public qv::ui::TForm {
+class TCX_QHJ : public RetrievalSettingsForm {
 public:
     explicit TCX_QHJ(QWidget* parent = nullptr);
     ~TCX_QHJ() override;
@@ -24,34 +21,11 @@ public:
     // 1 when the condition and sort expression compile, else 0 after a message.
     int JscsCheck();
 
-    void OKClick();
-    void ExitClick();
-    void ReadfileClick();
-    void WriteFileClick();
-
 protected:
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
+    bool Accept() override { return JscsCheck() != 0; }
 
 private:
-    void TakeControls();
-    void ShowSettings();
-
-    qv::ConditionRecord settings_;
-    std::string compiledCondition_;
-    std::string compiledSort_;
-    bool confirmed_ = false;
-
-    QLineEdit* Edit;
     QComboBox* TJKJ;
-    QLineEdit* JSTJ;
-    QLineEdit* PxBds;
-    QComboBox* PxDir;
-    QLineEdit* BLHS;
-    QPushButton* OK;
-    QPushButton* Exit;
-    QPushButton* Readfile;
-    QPushButton* WriteFile;
 };
 
 }  // namespace orvenda

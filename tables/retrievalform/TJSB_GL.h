@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/conditions/ConditionRecord.h"
-#include "platform/ui/TForm.h"
+#include "tables/retrievalform/RetrievalSettingsForm.h"
 
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace orvenda {
 
-class TJSB_GL : public qv::ui::TForm {
+class TJSB_GL : public RetrievalSettingsForm {
 public:
     explicit TJSB_GL(QWidget* parent = nullptr);
     ~TJSB_GL() override;
@@ -34,35 +30,16 @@ public:
 
     const qv::ConditionRecord& Settings() const { return settings_; }
 
-    void OKClick();
-    void ExitClick();
-    void ReadfileClick();
-    void WriteFileClick();
-
 protected:
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
+    void TakeControls() override;
+    void ShowSettings() override;
+    // The checks, then a result of that name already there is refused when protected and
+    // otherwise replaced only when the person agrees.
+    bool Accept() override;
 
 private:
-    void TakeControls();
-    void ShowSettings();
-
-    qv::ConditionRecord settings_;
-    std::string compiledCondition_;
-    std::string compiledSort_;
-    bool confirmed_ = false;
-
-    QLineEdit* Edit;
     QLineEdit* FileName;
-    QLineEdit* JSTJ;
-    QLineEdit* PxBds;
-    QComboBox* PxDir;
-    QLineEdit* BLHS;
     QLineEdit* ZS;
-    QPushButton* OK;
-    QPushButton* Exit;
-    QPushButton* Readfile;
-    QPushButton* WriteFile;
 };
 
 }  // namespace orvenda
