@@ -7,6 +7,7 @@
 
 #include "codelib/CodeLibraryAudit.h"
 #include "codelib/EmptyDatabases.h"
+#include "controls/lists/FileListGrid.h"
 #include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
@@ -36,19 +37,7 @@ TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
         return qv::ui::AddButton(this, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
     };
 
-    SzTable = new qv::TMyStringGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(4, 4, 552, 420);
-    SzTable->SetFileGrid(true);
-    SzTable->SetColCount(3);
-    SzTable->SetFixedRows(1);
-    SzTable->SetFixedCols(1);
-    const int widths[] = {50, 120, 360};
-    for (int col = 0; col < 3; ++col) SzTable->SetColWidths(col, widths[col]);
-    SzTable->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                         qv::goDrawFocusSelected});
-    SzTable->MultiSelect = true;
-    SzTable->SetAvRow(0);
+    SzTable = qv::MakeFileListGrid(this, QRect(4, 4, 552, 420), {50, 120, 360}, true);
     SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
     SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
 
@@ -66,11 +55,7 @@ TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
 
 TDB_JK::~TDB_JK() = default;
 
-void TDB_JK::FormCreate() {
-    SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
-    const char* titles[] = {"标志", "企业主代码", "企  业  名  称"};
-    for (int col = 0; col < 3; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));
-}
+void TDB_JK::FormCreate() { qv::TitleFileListGrid(*SzTable, {"标志", "企业主代码", "企  业  名  称"}); }
 
 void TDB_JK::FormShow() {
     SzTable->SetAlignCol(2, qv::myLeft);

@@ -3,6 +3,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "controls/lists/FileListGrid.h"
 #include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
@@ -35,19 +36,7 @@ TDB_HB::TDB_HB(QWidget* parent) : TForm(parent) {
         return qv::ui::AddButton(this, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
     };
 
-    SzTable = new qv::TMyStringGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(4, 4, 632, 420);
-    SzTable->SetFileGrid(true);
-    SzTable->SetColCount(4);
-    SzTable->SetFixedRows(1);
-    SzTable->SetFixedCols(1);
-    const int widths[] = {50, 116, 328, 84};
-    for (int col = 0; col < 4; ++col) SzTable->SetColWidths(col, widths[col]);
-    SzTable->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                         qv::goDrawFocusSelected});
-    SzTable->MultiSelect = true;
-    SzTable->SetAvRow(0);
+    SzTable = qv::MakeFileListGrid(this, QRect(4, 4, 632, 420), {50, 116, 328, 84}, true);
     SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
     SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
 
@@ -73,12 +62,7 @@ TDB_HB::~TDB_HB() {
     }
 }
 
-void TDB_HB::FormCreate() {
-    const int ppi = qv::ui::ScreenPixelsPerInch();
-    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
-    const char* titles[] = {"标志", "企业主代码", "企  业  名  称", "来源数据库"};
-    for (int col = 0; col < 4; ++col) SzTable->SetCells(col, 0, Gb(titles[col]));
-}
+void TDB_HB::FormCreate() { qv::TitleFileListGrid(*SzTable, {"标志", "企业主代码", "企  业  名  称", "来源数据库"}); }
 
 void TDB_HB::FormShow() {
     SzTable->SetAlignCol(2, qv::myLeft);

@@ -2,35 +2,19 @@
 
 #include <vector>
 
+#include "controls/lists/FileListGrid.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/store/r_open.h"
-#include "platform/text/Gb2312.h"
-#include "platform/ui/FormControls.h"
 
 namespace qv {
 
 TMyStringGrid* MakeUnitListGrid(QWidget* parent, const QRect& where, const std::array<int, 3>& widths,
                                 bool columnSizing) {
-    auto* grid = new TMyStringGrid(parent);
-    grid->setObjectName("SzTable");
-    grid->setGeometry(where);
-    grid->SetFileGrid(true);
-    grid->SetColCount(3);
-    grid->SetFixedRows(1);
-    grid->SetFixedCols(1);
-    for (int col = 0; col < 3; ++col) grid->SetColWidths(col, widths[static_cast<std::size_t>(col)]);
-    TGridOptions options{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect, goDrawFocusSelected};
-    if (columnSizing) options << goColSizing;
-    grid->SetOptions(options);
-    grid->MultiSelect = false;
-    grid->SetAvRow(0);
-    return grid;
+    return MakeFileListGrid(parent, where, {widths[0], widths[1], widths[2]}, false, columnSizing);
 }
 
 void TitleUnitListGrid(TMyStringGrid& grid) {
-    grid.ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
-    const char* titles[] = {"选择", "企业主代码", "企 业 名 称"};
-    for (int col = 0; col < 3; ++col) grid.SetCells(col, 0, Gb(titles[col]));
+    TitleFileListGrid(grid, {"选择", "企业主代码", "企 业 名 称"});
     grid.SetAlignCol(2, myLeft);
 }
 

@@ -20,9 +20,8 @@ class r_open;
 // The rows filled at a time.
 inline constexpr int kUnitListPageRows = 40;
 
-// The grid named "SzTable" at `where`, in file mode, with the three columns of these widths, one
-// header row and the mark column fixed, one whole row chosen at a time and no units yet;
-// `columnSizing` lets the person drag column borders.
+// The file-mode list grid (controls/lists/FileListGrid.h) with the three columns of these widths,
+// one whole row chosen at a time; `columnSizing` lets the person drag column borders.
 TMyStringGrid* MakeUnitListGrid(QWidget* parent, const QRect& where, const std::array<int, 3>& widths,
                                 bool columnSizing);
 // The grid rescaled to the screen's resolution and its column titles written (a form's
