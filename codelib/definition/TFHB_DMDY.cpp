@@ -55,14 +55,6 @@ std::vector<qv::PageEditState::PageNames> PageNames() {
     return names;
 }
 
-QFrame* MakePanel(QWidget* parent, const char* name, const QRect& where) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setGeometry(where);
-    return panel;
-}
-
 }  // namespace
 
 TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
@@ -101,7 +93,7 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     Xzzd->setObjectName("Xzzd");
     Xzzd->setGeometry(left + 234, top, 130, 24);
     connect(Xzzd, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { XzzdChange(); }); });
-    WriteTxtPanel = MakePanel(DmPage, "WriteTxtPanel", QRect(left + 368, top, 86, 24));
+    WriteTxtPanel = qv::ui::AddPanel(DmPage, "WriteTxtPanel", QRect(left + 368, top, 86, 24));
     WriteTxt = qv::ui::AddToolButton(WriteTxtPanel, "WriteTxt", Gb("写TXT文件"), Gb("写TXT文件"), QRect(0, 0, 84, 24), this, &TFHB_DMDY::WriteTxtClick);
     Check = qv::ui::AddToolButton(DmPage, "Check", Gb("检查"), Gb("检查"), QRect(left + width - 150, top, 48, 24), this, &TFHB_DMDY::CheckClick);
     Save = qv::ui::AddToolButton(DmPage, "Save", Gb("存盘"), Gb("存盘"), QRect(left + width - 100, top, 48, 24), this, &TFHB_DMDY::SaveClick);
@@ -128,7 +120,7 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
     cells_ = std::make_unique<qv::GridCells>(*SzTable);
 
-    GsBoxPanel = MakePanel(DmPage, "GsBoxPanel", QRect(left, pageTop, width, statusTop - pageTop - 2));
+    GsBoxPanel = qv::ui::AddPanel(DmPage, "GsBoxPanel", QRect(left, pageTop, width, statusTop - pageTop - 2));
     GsBox = new qv::KvlRichEdit(GsBoxPanel);
     GsBox->setObjectName("GsBox");
     GsBox->setGeometry(0, 0, width, statusTop - pageTop - 2);
@@ -138,27 +130,12 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     GsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(GsBox, &QPlainTextEdit::textChanged, this, [this] { qv::ui::Guarded([this] { GsBoxChange(); }); });
     GsBox->OnLinePosChange = [this](qv::KvlRichEdit&, int line, int pos) { qv::ui::Guarded([&] { GsBoxLinePosChange(line, pos); }); };
-    auto action = [this](const char* name, const char* text, const QKeySequence& keys, void (TFHB_DMDY::*handler)()) {
-        auto* a = new QAction(ToQString(Gb(text)), GsBoxPanel);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        GsBoxPanel->addAction(a);
-        return a;
-    };
-    Find = action("Find", "查找", QKeySequence(Qt::CTRL | Qt::Key_F), &TFHB_DMDY::Find1Click);
-    Replace = action("Replace", "替换", QKeySequence(Qt::CTRL | Qt::Key_R), &TFHB_DMDY::Replace1Click);
-    FindAgain = action("FindAgain", "查找下一个", QKeySequence(Qt::CTRL | Qt::Key_L), &TFHB_DMDY::FindAgin1Click);
+    Find = qv::ui::AddShortcutAction(GsBoxPanel, "Find", Gb("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), this, &TFHB_DMDY::Find1Click);
+    Replace = qv::ui::AddShortcutAction(GsBoxPanel, "Replace", Gb("替换"), QKeySequence(Qt::CTRL | Qt::Key_R), this, &TFHB_DMDY::Replace1Click);
+    FindAgain = qv::ui::AddShortcutAction(GsBoxPanel, "FindAgain", Gb("查找下一个"), QKeySequence(Qt::CTRL | Qt::Key_L), this, &TFHB_DMDY::FindAgin1Click);
 
-    StatusBar = MakePanel(DmPage, "StatusBar", QRect(left, statusTop, width, 22));
-    for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(StatusBar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setGeometry(i * 82, 0, 80, 22);
-        StatusPanels[static_cast<std::size_t>(i)] = panel;
-    }
+    StatusBar = qv::ui::AddPanel(DmPage, "StatusBar", QRect(left, statusTop, width, 22));
+    StatusPanels = qv::ui::AddStatusPanels(StatusBar, {80, 80, 80}, 2);
 
     meanings_ = std::make_unique<qv::CodeMeaningPage>(*SzTable);
     meanings_->IsModified = [this] { return edit_.Modified() == kMeaningPage; };

@@ -3,6 +3,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QAction>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -37,6 +40,39 @@ QToolButton* AddToolButton(QWidget* parent, const char* name, std::string_view g
     button->setGeometry(where);
     QObject::connect(button, &QToolButton::clicked, button, [handler = std::move(handler)] { Guarded(handler); });
     return button;
+}
+
+QAction* AddShortcutAction(QWidget* owner, const char* name, std::string_view gbText, const QKeySequence& keys,
+                           std::function<void()> handler) {
+    auto* action = new QAction(ToQString(gbText), owner);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { Guarded(handler); });
+    owner->addAction(action);
+    return action;
+}
+
+QFrame* AddPanel(QWidget* parent, const char* name, const QRect& where) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setGeometry(where);
+    return panel;
+}
+
+std::array<QLabel*, 3> AddStatusPanels(QWidget* bar, const std::array<int, 3>& widths, int gap) {
+    std::array<QLabel*, 3> panels{};
+    int x = 0;
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setGeometry(x, 0, widths[i], bar->height());
+        panels[i] = panel;
+        x += widths[i] + gap;
+    }
+    return panels;
 }
 
 QPixmap TabMarkImage(bool current) {

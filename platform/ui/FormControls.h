@@ -1,14 +1,19 @@
 #pragma once
 // Small pieces that many forms build the same way: the screen resolution the grids rescale by,
-// push and flat tool-bar buttons wired to guarded handlers, and the image that marks the
-// current tab.
+// push and flat tool-bar buttons and shortcut actions wired to guarded handlers, plain panels
+// and the sunken panels of a status bar, and the image that marks the current tab.
 
+#include <array>
 #include <functional>
 #include <string_view>
 
 #include <QtCore/QRect>
+#include <QtGui/QKeySequence>
 #include <QtGui/QPixmap>
 
+class QAction;
+class QFrame;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -37,6 +42,22 @@ QToolButton* AddToolButton(QWidget* parent, const char* name, std::string_view g
                            const QRect& where, Form* form, void (Form::*handler)()) {
     return AddToolButton(parent, name, gbCaption, gbHint, where, [form, handler] { (form->*handler)(); });
 }
+
+// A shortcut named `name` with the GB2312 text, active while the focus is inside `owner`; it runs
+// `handler` inside Guarded.
+QAction* AddShortcutAction(QWidget* owner, const char* name, std::string_view gbText, const QKeySequence& keys,
+                           std::function<void()> handler);
+template <class Form>
+QAction* AddShortcutAction(QWidget* owner, const char* name, std::string_view gbText, const QKeySequence& keys,
+                           Form* form, void (Form::*handler)()) {
+    return AddShortcutAction(owner, name, gbText, keys, [form, handler] { (form->*handler)(); });
+}
+
+// A frameless panel named `name` that groups controls shown and hidden together.
+QFrame* AddPanel(QWidget* parent, const char* name, const QRect& where);
+// The three sunken panels of a status bar ("StatusPanel1" to 3), of these widths from the left
+// with `gap` pixels between them, as high as the bar.
+std::array<QLabel*, 3> AddStatusPanels(QWidget* bar, const std::array<int, 3>& widths, int gap);
 
 // Image 1 (current) and 0 (any other) of a tab control's image list.
 QPixmap TabMarkImage(bool current);

@@ -59,14 +59,6 @@ std::vector<qv::PageEditState::PageNames> PageNames() {
     return names;
 }
 
-QFrame* MakePanel(QWidget* parent, const char* name, const QRect& where) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setGeometry(where);
-    return panel;
-}
-
 const char* const kStructures[] = {"Y:非并列结构,打印数据栏号", "N:非并列结构,不打印数据栏号", "B:并列结构,本页数据项目连续",
                                    "K:并列结构,跨页数据项目连续"};
 constexpr char kStructureLetters[] = {'Y', 'N', 'B', 'K'};
@@ -110,7 +102,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     const int pageTop = top + 30;
 
     // The titles.
-    BtPanel = MakePanel(FhdyTab, "BtPanel", QRect(left, pageTop, width, bottom - pageTop));
+    BtPanel = qv::ui::AddPanel(FhdyTab, "BtPanel", QRect(left, pageTop, width, bottom - pageTop));
     auto label = [this](const char* text, int y) {
         auto* l = new QLabel(ToQString(Gb(text)), BtPanel);
         l->setGeometry(40, y, 72, 22);
@@ -154,7 +146,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     Arrow = qv::ui::AddToolButton(FhdyTab, "Arrow", Gb(""), Gb(""), QRect(left, pageTop, 26, 26), this, &TFHBDY::ArrowClick);
     Arrow->setText(QString());
     Arrow->setToolTip(ToQString(Gb("方向")));
-    Ctrl_Panel = MakePanel(FhdyTab, "Ctrl_Panel", QRect(left + 30, pageTop, 330, 26));
+    Ctrl_Panel = qv::ui::AddPanel(FhdyTab, "Ctrl_Panel", QRect(left + 30, pageTop, 330, 26));
     int x = 0;
     auto command = [&](const char* name, const char* hint, const char* glyph, void (TFHBDY::*handler)()) {
         QToolButton* b = qv::ui::AddToolButton(Ctrl_Panel, name, Gb(glyph), Gb(glyph), QRect(x, 0, 52, 26), this, handler);
@@ -168,7 +160,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     Page_Dec = command("Page_Dec", "减少一页", "减页", &TFHBDY::Page_DecClick);
     Page_Up = command("Page_Up", "到上一页", "上页", &TFHBDY::Page_UpClick);
     Page_Down = command("Page_Down", "到下一页", "下页", &TFHBDY::Page_DownClick);
-    LK_Panel = MakePanel(FhdyTab, "LK_Panel", QRect(left + 364, pageTop, 140, 26));
+    LK_Panel = qv::ui::AddPanel(FhdyTab, "LK_Panel", QRect(left + 364, pageTop, 140, 26));
     LKSet = qv::ui::AddToolButton(LK_Panel, "LKSet", Gb("设数据栏宽"), Gb("设数据栏宽"), QRect(0, 0, 84, 26), this, &TFHBDY::LKSetClick);
     LK_Edit = new qv::TMultiBaseEdit(LK_Panel);
     LK_Edit->setObjectName("LK_Edit");
@@ -179,7 +171,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     LK_UpDown->SetAssociate(LK_Edit);
     LK_UpDown->SetMin(0);
     LK_UpDown->SetPosition(10);
-    PhPanel = MakePanel(FhdyTab, "PhPanel", QRect(left + 364, pageTop, 90, 26));
+    PhPanel = qv::ui::AddPanel(FhdyTab, "PhPanel", QRect(left + 364, pageTop, 90, 26));
     PHH = qv::ui::AddToolButton(PhPanel, "PHH", Gb("排行号"), Gb("排行号"), QRect(0, 0, 84, 26), this, &TFHBDY::PHHClick);
     SzTable = new qv::ParaEditGrid(FhdyTab);
     SzTable->setObjectName("SzTable");
@@ -191,7 +183,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     SzTable->OnClick = [this] { qv::ui::Guarded([this] { SzTableClick(); }); };
 
     // The text pages.
-    GsBoxPanel = MakePanel(FhdyTab, "GsBoxPanel", QRect(left, pageTop, width, statusTop - pageTop - 4));
+    GsBoxPanel = qv::ui::AddPanel(FhdyTab, "GsBoxPanel", QRect(left, pageTop, width, statusTop - pageTop - 4));
     GsBox = new qv::KvlRichEdit(GsBoxPanel);
     GsBox->setObjectName("GsBox");
     GsBox->setGeometry(0, 0, width, statusTop - pageTop - 4);
@@ -199,32 +191,14 @@ TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     GsBox->setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(GsBox, &QPlainTextEdit::textChanged, this, [this] { qv::ui::Guarded([this] { GsBoxChange(); }); });
     GsBox->OnLinePosChange = [this](qv::KvlRichEdit&, int line, int pos) { qv::ui::Guarded([&] { GsBoxLinePosChange(line, pos); }); };
-    auto action = [this](const char* name, const char* text, const QKeySequence& keys, void (TFHBDY::*handler)()) {
-        auto* a = new QAction(ToQString(Gb(text)), GsBoxPanel);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        GsBoxPanel->addAction(a);
-        return a;
-    };
-    Find = action("Find", "查找", QKeySequence(Qt::CTRL | Qt::Key_F), &TFHBDY::Find1Click);
-    Replace = action("Replace", "替换", QKeySequence(Qt::CTRL | Qt::Key_R), &TFHBDY::Replace1Click);
-    FindAgain = action("FindAgain", "查找下一个", QKeySequence(Qt::CTRL | Qt::Key_L), &TFHBDY::FindAgin1Click);
+    Find = qv::ui::AddShortcutAction(GsBoxPanel, "Find", Gb("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), this, &TFHBDY::Find1Click);
+    Replace = qv::ui::AddShortcutAction(GsBoxPanel, "Replace", Gb("替换"), QKeySequence(Qt::CTRL | Qt::Key_R), this, &TFHBDY::Replace1Click);
+    FindAgain = qv::ui::AddShortcutAction(GsBoxPanel, "FindAgain", Gb("查找下一个"), QKeySequence(Qt::CTRL | Qt::Key_L), this, &TFHBDY::FindAgin1Click);
     editorLines_ = std::make_unique<qv::EditorLines>(*GsBox);
     search_ = std::make_unique<qv::FormulaSearch>(*GsBox);
 
-    StatusBar = MakePanel(FhdyTab, "StatusBar", QRect(left, statusTop, width, 22));
-    const int widths[3] = {100, 100, width - 204};
-    x = 0;
-    for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(StatusBar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setGeometry(x, 0, widths[i], 22);
-        StatusPanels[static_cast<std::size_t>(i)] = panel;
-        x += widths[i] + 2;
-    }
+    StatusBar = qv::ui::AddPanel(FhdyTab, "StatusBar", QRect(left, statusTop, width, 22));
+    StatusPanels = qv::ui::AddStatusPanels(StatusBar, {100, 100, width - 204}, 2);
     HidePageControls();
 }
 

@@ -37,14 +37,6 @@ constexpr int kMaxDatabases = 300;
 constexpr int kDropDownEntries = 15;
 constexpr int kMaxNameLength = 19;
 
-QFrame* Panel(QWidget* parent, const char* name, const QRect& where) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setGeometry(where);
-    return panel;
-}
-
 const int kHelpContexts[] = {11110, 11120, 11130, 11140, 11150};
 
 }  // namespace
@@ -93,21 +85,21 @@ TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
     const int bottom = 512;
     // One row under the list: 编辑, the unit buttons (or the audit or print buttons in their
     // place), the mark panel and 退出, side by side without overlapping.
-    StPanel = Panel(this, "StPanel", QRect(4, bottom, 88, 40));
+    StPanel = qv::ui::AddPanel(this, "StPanel", QRect(4, bottom, 88, 40));
     OK = button(StPanel, "OK", "编辑", QRect(4, 6, 80, 28), &TDB_SJ::OKClick);
-    ZhPanel = Panel(this, "ZhPanel", QRect(94, bottom, 322, 40));
+    ZhPanel = qv::ui::AddPanel(this, "ZhPanel", QRect(94, bottom, 322, 40));
     ADD = button(ZhPanel, "ADD", "增加企业", QRect(2, 6, 78, 28), &TDB_SJ::ADDClick);
     DBF = button(ZhPanel, "DBF", "读企业数据", QRect(82, 6, 78, 28), &TDB_SJ::DBFClick);
     XGDM = button(ZhPanel, "XGDM", "改企业代码", QRect(162, 6, 78, 28), &TDB_SJ::XGDMClick);
     DEL = button(ZhPanel, "DEL", "删除企业", QRect(242, 6, 78, 28), &TDB_SJ::DELClick);
-    XzPanel = Panel(this, "XzPanel", QRect(4, bottom, 200, 40));
+    XzPanel = qv::ui::AddPanel(this, "XzPanel", QRect(4, bottom, 200, 40));
     BK = button(XzPanel, "BK", "本库审核", QRect(4, 6, 90, 28), &TDB_SJ::BKClick);
     DK = button(XzPanel, "DK", "多库审核", QRect(100, 6, 90, 28), &TDB_SJ::DKClick);
     XzPanel->hide();
-    DhPanel = Panel(this, "DhPanel", QRect(94, bottom, 160, 40));
+    DhPanel = qv::ui::AddPanel(this, "DhPanel", QRect(94, bottom, 160, 40));
     Dhdy = button(DhPanel, "Dhdy", "打单户企业代码", QRect(4, 6, 150, 28), &TDB_SJ::DhdyClick);
     DhPanel->hide();
-    Xz_Panel = Panel(this, "Xz_Panel", QRect(418, bottom, 150, 40));
+    Xz_Panel = qv::ui::AddPanel(this, "Xz_Panel", QRect(418, bottom, 150, 40));
     MarkButtons = qv::MakeMarkPanel(Xz_Panel, *SzTable, {QRect(0, 8, 50, 24), QRect(50, 6, 48, 28), QRect(100, 6, 48, 28)},
                                     [this](bool all) { AfterMarks(all); });
     Exit = button(this, "Exit", "退出", QRect(572, bottom + 6, 64, 28), &TDB_SJ::ExitClick);
