@@ -17,7 +17,7 @@
 #include "printing/preview/TPreForm.h"
 #include "tables/basetableform/TFHBDY.h"
 #include "testing/MachineRoot.h"
-#include "testing/NewUserRoot.h"
+#include "testing/NewUserPrintTest.h"
 #include "testing/PageInk.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -29,18 +29,12 @@ using qv::test::Click;
 using qv::test::PdfWordTop;
 using qv::ui::TForm;
 
-class NewUserDefinitionPrintTest : public qv::test::MachineRootTest {
+class NewUserDefinitionPrintTest : public qv::test::NewUserPrintTest {
 protected:
     void SetUp() override {
-        qv::test::MachineRootTest::SetUp();
-        qv::test::UseNewUserRoot(machine);
-        QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString());
-        printer.setPageOrientation(QPageLayout::Portrait);
-        printer.setPageSize(QPageSize(QPageSize::A4));
+        qv::test::NewUserPrintTest::SetUp();
+        qv::print::SharedPrinter().setPageSize(QPageSize(QPageSize::A4));
     }
-    void TearDown() override { qv::print::SharedPrinter().setOutputFileName(QString()); }
 
     // The printer set-up asked by the next print chooses `pdf`.
     void ChoosePdf(const std::filesystem::path& pdf) {
@@ -65,7 +59,6 @@ protected:
         form->EditTable(1, record);
     }
 
-    qv::test::ScriptedDialogs dialogs;
 };
 
 TEST_F(NewUserDefinitionPrintTest, TheBlankTableShowsItsTitlesAndKeepsTheUnitBoxOnThePaper) {

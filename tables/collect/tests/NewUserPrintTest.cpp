@@ -18,7 +18,7 @@
 #include "printing/preview/TPreForm.h"
 #include "tables/collect/TDB_SJ.h"
 #include "testing/MachineRoot.h"
-#include "testing/NewUserRoot.h"
+#include "testing/NewUserPrintTest.h"
 #include "testing/PageInk.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -30,21 +30,7 @@ using qv::test::Click;
 using qv::test::Find;
 using qv::ui::TForm;
 
-class NewUserPrintTest : public qv::test::MachineRootTest {
-protected:
-    void SetUp() override {
-        qv::test::MachineRootTest::SetUp();
-        qv::test::UseNewUserRoot(machine);
-        // A desktop without a printer: Qt's printer writes a PDF, to no file yet.
-        QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString());
-        printer.setPageOrientation(QPageLayout::Portrait);
-    }
-    void TearDown() override { qv::print::SharedPrinter().setOutputFileName(QString()); }
-
-    qv::test::ScriptedDialogs dialogs;
-};
+using NewUserPrintTest = qv::test::NewUserPrintTest;
 
 TEST_F(NewUserPrintTest, TheUnitTablePreviewShowsItsTitlesAndPrintsThemToAPdfChosenInTheSetUp) {
     const std::filesystem::path pdf = machine.Root() / "unit.pdf";

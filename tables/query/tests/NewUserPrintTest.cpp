@@ -13,7 +13,7 @@
 #include "printing/preview/TPreForm.h"
 #include "tables/query/TDB_CX.h"
 #include "testing/MachineRoot.h"
-#include "testing/NewUserRoot.h"
+#include "testing/NewUserPrintTest.h"
 #include "testing/PageInk.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -25,20 +25,7 @@ using qv::test::Click;
 using qv::test::PdfWordTop;
 using qv::ui::TForm;
 
-class NewUserQueryPrintTest : public qv::test::MachineRootTest {
-protected:
-    void SetUp() override {
-        qv::test::MachineRootTest::SetUp();
-        qv::test::UseNewUserRoot(machine);
-        QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString());
-        printer.setPageOrientation(QPageLayout::Portrait);
-    }
-    void TearDown() override { qv::print::SharedPrinter().setOutputFileName(QString()); }
-
-    qv::test::ScriptedDialogs dialogs;
-};
+using NewUserQueryPrintTest = qv::test::NewUserPrintTest;
 
 TEST_F(NewUserQueryPrintTest, TheQueryTableShowsItsTitleAndPrintsItAboveTheTable) {
     const std::filesystem::path pdf = machine.Root() / "query.pdf";
