@@ -22,7 +22,7 @@ constexpr int kUserInts = 5;
 std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields) {
     r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
     if (!directory.IsOpen()) return std::nullopt;
-    if (directory.GetUserInt(2) == codeFields) return std::nullopt;
+    if (directory.GetUserInt(kComputedCodeFieldsUserInt) == codeFields) return std::nullopt;
     if (directory.IsFlagged() || directory.RecordLength() != kTableParamLength) return false;
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(directory.FieldCount(), 0)));
     if (!fields.empty() && directory.ReadFields(fields.data()) <= 0) return false;
@@ -33,7 +33,7 @@ std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields) 
     directory.GetTitle(title);
     copy.SetTitle(title);
     for (int i = 1; i <= kUserInts; ++i) copy.SetUserInt(i, directory.GetUserInt(i));
-    copy.SetUserInt(2, codeFields);
+    copy.SetUserInt(kComputedCodeFieldsUserInt, codeFields);
     std::array<std::uint8_t, kTableParamLength> bytes{};
     for (std::int32_t n = 1; n <= directory.RecordCount(); ++n) {
         if (directory.ReadRecord(n, bytes.data()) != kTableParamLength) return false;

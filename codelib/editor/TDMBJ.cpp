@@ -19,6 +19,7 @@
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/TSTEP.h"
@@ -214,7 +215,7 @@ void TDMBJ::OpenWorkCopy() {
         qv::r_open created(kWorkCopy, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, layout_.RecordLength, folder);
         std::vector<qv::FieldDescriptor> fields = layout_.Descriptors();
         ready = created.IsOpen() && created.WriteFields(static_cast<int>(fields.size()), fields.data()) > 0;
-        if (ready) created.SetUserInt(2, layout_.Count());
+        if (ready) created.SetUserInt(qv::kDatabaseCodeFieldsUserInt, layout_.Count());
         ready = created.Close() == 0 && ready && OpenWork();
     }
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(work_.FieldCount(), 0)));

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/blocks/BlockFile.h"
 #include "core/messages/PageMessages.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
@@ -23,7 +24,7 @@ bool WriteHeaderWork(const std::string& work, const HeaderFileContent& content) 
         std::vector<FieldDescriptor> fields = content.Fields;
         if (file.WriteFields(static_cast<int>(fields.size()), fields.data()) != 1) return false;
     }
-    if (content.BlockKind != 0 && (file.SetUserInt(1, content.BlockKind) != 1 || file.SetUserInt(2, content.TextPosition) != 1)) {
+    if (content.BlockKind != 0 && (file.SetUserInt(kBlockKindUserInt, content.BlockKind) != 1 || file.SetUserInt(kTextPositionUserInt, content.TextPosition) != 1)) {
         return false;
     }
     const auto count = static_cast<std::int32_t>(content.Records.size() / static_cast<std::size_t>(content.RecordLength));

@@ -142,7 +142,7 @@ CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fie
     if (failed) return CodePartCopy::Failed;
     if (stopped) return CodePartCopy::Stopped;
     if (userInt1 != 0) library.SetUserInt(1, userInt1);
-    library.SetUserInt(2, static_cast<std::int32_t>(descriptors.size()));
+    library.SetUserInt(kDatabaseCodeFieldsUserInt, static_cast<std::int32_t>(descriptors.size()));
     if (library.Close() != 0 || !replace.Commit()) return CodePartCopy::Failed;
     return CodePartCopy::Done;
 }

@@ -11,6 +11,7 @@
 #include "core/evaluator/FormulaProgram.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
+#include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/RecordBytes.h"
@@ -47,7 +48,7 @@ Layout LayoutOf(r_open& file) {
         file.ReadFields(layout.Fields.data());
     }
     layout.RecordLength = file.RecordLength();
-    layout.CodeFields = file.GetUserInt(2);
+    layout.CodeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
     return layout;
 }
 
@@ -449,7 +450,7 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
         if (!result.IsOpen() || result.WriteFields(static_cast<int>(fields.size()), fields.data()) == 0) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
-        result.SetUserInt(2, codeFields);
+        result.SetUserInt(kDatabaseCodeFieldsUserInt, codeFields);
         result.SetTitle(kQueryResultName);
         std::vector<std::uint8_t> totals(static_cast<std::size_t>(length), 0);
         std::vector<double> sums(fields.size(), 0.0);
