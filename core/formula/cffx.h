@@ -15,23 +15,15 @@
 
 #include "core/context/TaskRecord.h"
 #include "core/formula/FormulaLines.h"
+#include "core/formula/FormulaParser.h"
 
 namespace qv {
-
-// What a formula is for; decides where parsing starts and what the top level may be.
-enum FormulaKind : int {
-    kConditionFormula = 1,     // audit, code audit, retrieval and selection conditions
-    kComputeFormula = 2,       // per-unit compute: target = expression
-    kValueFormula = 3,         // sort keys, query columns, simple-table extraction
-    kAreaExtractFormula = 4,   // estimation extraction: AA(r,c) = expression
-    kAreaComputeFormula = 5,   // estimation compute: ST(r,c) = expression, ST(r,c) : ST(r,c)
-};
 
 // Formula use code for per-unit formulas (audit and compute of report tables); simple tables
 // use 20, estimation extraction 30, others 70. Only this value changes the compilation.
 inline constexpr int kPerUnitFormulaUse = 10;
 
-class cffx {
+class cffx : public FormulaParser {
 public:
     static constexpr int kTableCount = 25;           // table letters A to Y
     static constexpr int kCodeFieldCount = 50;       // code fields Z1 to Z50
@@ -104,7 +96,6 @@ public:
     char EstimationType = 0;       // 'X', 'H', 'F', 'L', 'C' (others are bounded like 'X')
     int CurrentParticipatingTask = 0;  // 1-based; 0 none
 
-    int ErrorState() const { return error_; }
     int ParticipatingTaskCount() const { return taskCount_; }
     const ParticipatingTask& Participating(int i) const { return tasks_.at(i); }  // 0-based
     int UsedTaskCount() const { return usedCount_; }
@@ -113,24 +104,14 @@ public:
     bool Mixed() const { return mixed_; }
 
 private:
-    // Preparation, ranges, tokens and the descent; each step stops at once when the error state
-    // is set.
-    bool Prepare(std::string& text);
-    bool ExpandRanges(std::string& text);
-    bool ExpandFirstRange(std::string& text, std::size_t ampersand);
-    void ReadToken();
-    bool TokenIs(char op) const;
-    bool TokenIsOneOf(std::string_view ops) const;
-    void Append(std::string_view item);
-    void ParseAssignment();
-    void ParseBinaryLevel(int level);
-    void ParsePowerAndUnary();
-    void ParsePowerOperand();
-    void ParsePrimary();
-    void ParseIfChain();
-    void ParseBranch();
+    // The dialect: names become elements or code operands, range ends are table or estimation
+    // elements, an extraction formula and each of its branches start at an estimation cell, and
+    // a formula names one year and one period unless its scope lets it name more.
+    bool CompileName(std::string& token) override;
+    bool CheckRangeEnd(const std::string& end) override;
+    bool CheckBranchStart(bool first) override;
+    bool CheckParsed() override;
     bool RequireAreaTarget();
-    bool CheckStackDepth() const;
 
     void NoteYear(int year);
     void NotePeriod(int period);
@@ -138,16 +119,6 @@ private:
     const std::array<TableSize, kTableCount>& SizesOf(int task) const;
     static bool IsMonthlyTask();
     static bool IsQuarterlyTask();
-
-    int error_ = 0;
-    int kind_ = 0;
-    int state_ = 0;
-    std::string text_;             // the prepared working text
-    std::size_t pos_ = 0;          // read position in text_
-    std::string out_;              // the compiled text being built
-    std::string token_;
-    int tokenKind_ = 0;            // 0 none, 1 operator, 2 name, 3 operand
-    bool ifRefused_ = false;       // inside a condition or a THEN branch
 
     std::array<ParticipatingTask, kMaxParticipatingTasks> tasks_{};
     int taskCount_ = 0;

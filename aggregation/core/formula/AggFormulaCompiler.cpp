@@ -1,0 +1,127 @@
+#include "aggregation/core/formula/AggFormulaCompiler.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/context/TaskContext.h"
+#include "core/formula/FormulaNumbers.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/r_open.h"
+
+namespace qv {
+
+using namespace formula;
+
+namespace {
+
+// The period mark after a table letter: digits, signs and points with a digit among them.
+bool IsNumberText(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), IsAsciiDigit) &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return IsAsciiDigit(c) || c == '+' || c == '-' || c == '.'; });
+}
+
+}  // namespace
+
+int AggFormulaCompiler::Compile(std::string& text, std::string& out, int kind) {
+    out.clear();
+    if (!Parse(text, kind, kValueFormula)) {
+        return 0;
+    }
+    out = out_;
+    return 1;
+}
+
+bool AggFormulaCompiler::CompileName(std::string& token) {
+    // name(row,column) or name(row), nothing after its ")".
+    const std::size_t open = token.find('(');
+    const std::size_t close = open == std::string::npos ? open : token.find(')', open);
+    if (close == std::string::npos || close + 1 != token.size() || open == 0) {
+        error_ = 10;
+        return false;
+    }
+    const std::string_view name = std::string_view(token).substr(0, open);
+    bool previous = false;
+    if (name.size() > 1) {
+        // Only the previous period, written as a number of value 0, and not in an annual task.
+        const std::string_view mark = name.substr(1);
+        if (Context().CurrentPeriod == 0 || !IsNumberText(mark)) {
+            error_ = 10;
+            return false;
+        }
+        if (std::strtod(std::string(mark).c_str(), nullptr) != 0.0) {
+            error_ = 9;
+            return false;
+        }
+        previous = true;
+    }
+    const char letter = name[0];
+    if (letter < 'A' || letter >= 'A' + kTableCount) {
+        error_ = 11;
+        return false;
+    }
+    const TableSize size = Tables[static_cast<std::size_t>(letter - 'A')];
+    if (size.Rows == 0 && size.Columns == 0) {
+        error_ = 11;
+        return false;
+    }
+    int row = 0;
+    int column = 0;
+    if (!ReadIndexPair(std::string_view(token).substr(open + 1, close - open - 1), row, column)) {
+        error_ = 10;
+        return false;
+    }
+    if (row < 1 || column < 1 || row > size.Rows || column > size.Columns) {
+        error_ = 5;
+        return false;
+    }
+    const int index = (row - 1) * size.Columns + column;
+    token = "[#" + std::string(1, letter) + std::to_string(index) + (previous ? ".00" : "") + "]";
+    return true;
+}
+
+bool AggFormulaCompiler::CheckRangeEnd(const std::string& end) {
+    std::string cell = end;
+    return CompileName(cell);
+}
+
+void ResetAggFormulaCompiler(AggFormulaCompiler& compiler) {
+    compiler.ClearError();
+}
+
+int LoadAggTableSizes(AggFormulaCompiler& compiler, int n, bool load) {
+    compiler.Tables = {};
+    if (!load) {
+        return 1;
+    }
+    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    if (!directory.IsOpen() || directory.RecordCount() < n) {
+        return 0;
+    }
+    const int first = n > 0 ? n : 1;
+    const int last = n > 0 ? n : std::min(directory.RecordCount(), AggFormulaCompiler::kTableCount);
+    if (first > AggFormulaCompiler::kTableCount) {
+        return 1;  // beyond Y: no formula can name it
+    }
+    for (int t = first; t <= last; ++t) {
+        TableParamRecord record;
+        if (!ReadTableParams(directory, t, record)) {
+            compiler.Tables = {};
+            return 0;
+        }
+        if (!record.IsDefined()) {
+            continue;
+        }
+        const std::int16_t rows = std::max<std::int16_t>(record.Rows, 0);
+        const std::int16_t columns = std::max<std::int16_t>(record.Columns, 0);
+        compiler.Tables[static_cast<std::size_t>(t - 1)] =
+            record.Type == 'F' ? AggFormulaCompiler::TableSize{columns, 1} : AggFormulaCompiler::TableSize{rows, columns};
+    }
+    return 1;
+}
+
+int CompileAggFormula(AggFormulaCompiler& compiler, std::string& text, std::string& out, int kind) {
+    return compiler.Compile(text, out, kind);
+}
+
+}  // namespace qv

@@ -1,0 +1,210 @@
+// The aggregation formula compiler: sources to compiled texts or error codes, for every error
+// it sets and the edge cases of its cells, ranges, IF chains and limits; the table sizes read
+// from BT.HZB.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/formula/tests/AggFormulaFixture.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/r_open.h"
+
+namespace qv {
+namespace {
+
+using test::AggFormulaFixture;
+using test::DirectoryEntry;
+
+struct Case {
+    const char* source;
+    int kind;
+    const char* expected;  // readable compiled text, or "error N"
+};
+
+class AggFormulaCompilerTest : public AggFormulaFixture {};
+
+TEST_F(AggFormulaCompilerTest, SourcesCompileToTheirTexts) {
+    // Monthly task, period 5; A 3 x 2, B 5 x 5, C floating (4, 1).
+    const Case cases[] = {
+        {"", 1, ""},
+        {"   ", 3, ""},
+        {"A(1,1)", 3, "[#A1]"},
+        {"a(3,2)", 3, "[#A6]"},
+        {"B(2,3)+b(5,5)", 3, "[#B8]|[#B25]|+"},
+        {"C(4)", 3, "[#C4]"},
+        {"A(2,1)=A(1,1)*2", 2, "[#A3]|[#A1]|[2]|{*}|:"},
+        {"A(1,1)>A0(1,1)", 1, "[#A1]|[#A1.00]|>"},
+        {"A00(1,2)", 3, "[#A2.00]"},
+        {"A(1,1)&A(1,2)", 3, "[#A1]|[#A2]|+"},
+        {"(A(1,1)&A(3,1))/2", 3, "[#A1]|[#A3]|+|[#A5]|+|[2]|{/}"},
+        {"A0(1,1)&A0(1,2)", 3, "[#A1.00]|[#A2.00]|+"},
+        {"-A(1,1)", 3, "[#A1]|{NEG}"},
+        {"A(1,1)-A(1,2)", 3, "[#A1]|[#A2]|-"},
+        {"A(1,1)^-2", 3, "[#A1]|[2]|{NEG}|^"},
+        {"A(1,1)<>A(1,2) AND NOT A(2,1)>=1 OR A(2,2)<=?", 1,
+         "[#A1]|[#A2]|{<>}|[#A3]|{NOT}|[1]|{>=}|{AND}|[#A4]|[?]|{<=}|{OR}"},
+        {"ABS(A(1,1))+INT(A(1,2))", 3, "[#A1]|{ABS}|[#A2]|{INT}|+"},
+        {"IF A(1,1)>0 THEN A(1,2)=1 ELSE A(1,2)=2", 2,
+         "[#A1]|[0]|>||{IF}|[#A2]|[1]|:|{THEN}|[#A2]|[2]|:|{ELSE}"},
+        {"IF A(1,1)>0 THEN A(1,2)=1", 2, "[#A1]|[0]|>||{IF}|[#A2]|[1]|:|{THEN}"},
+        {"IF A(1,1)>0 THEN A(1,2) ELSE IF A(2,1)>0 THEN 1 ELSE 2", 1,
+         "[#A1]|[0]|>||{IF}|[#A2]||{THEN}|[#A3]|[0]|>||{IF}|[1]||{THEN}|[2]||{ELSE}|{ELSE}"},
+        {"\"AB\"", 3, "[\"AB\"]"},
+        {"A(1,1)=[1.5]", 1, "[#A1]|[1.5]|="},
+        {"5", 2, "[5]"},  // a compute formula without a target is an expression
+        // A range whose left end lies beyond its right end leaves a lone ")".
+        {"A(1,2)&A(1,1)", 3, "error 2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Compile(c.source, c.kind), c.expected) << c.source;
+    }
+}
+
+TEST_F(AggFormulaCompilerTest, EveryErrorCode) {
+    const Case cases[] = {
+        {"(A(1,1)", 3, "error 1"},
+        {"A(1,1))", 3, "error 1"},
+        {"1&A(1,2)", 3, "error 1"},         // no "(" before the "&"
+        {"(1)&A(1,2)", 3, "error 1"},       // no letter before its "("
+        {"A(1,1)&A(1,2", 3, "error 1"},     // balance, then no ")" after the right end
+        {"A(1,1) A(1,2)", 3, "error 2"},    // two operands
+        {"A(1,1)+", 3, "error 2"},          // may not end here
+        {"IF A(1,1)>0 A(1,2)=1", 2, "error 2"},
+        {"IF A(1,1)>0 THEN A(1,2)=1 A(1,1)=2", 2, "error 2"},
+        {"A(1,1)=A(1,2)\xA3\xAB" "A(2,1)", 2, "error 2"},  // a full-width plus begins no token
+        {"A(1,1)#", 3, "error 2"},
+        {"A(1,1):A(1,2)", 3, "error 2"},    // a lone ":" has no place in an expression
+        {"A(1,1)&B(1,2)", 3, "error 3"},
+        {"A(1,1)&A(2,2)", 3, "error 4"},
+        {"A(0,1)", 3, "error 5"},
+        {"A(1,0)", 3, "error 5"},
+        {"A(4,1)", 3, "error 5"},
+        {"A(1,3)", 3, "error 5"},
+        {"C(1,2)", 3, "error 5"},           // a floating table has one column
+        {"A(1,1)&A(1,3)", 3, "error 5"},
+        {"\"AB", 3, "error 6"},
+        {"A(1,1)", 2, "error 7"},
+        {"A(1,1)+1", 2, "error 2"},          // only "=" may follow the target
+        {"A1(1,1)", 3, "error 9"},
+        {"A0.5(1,1)", 3, "error 9"},
+        {"A", 3, "error 10"},               // no "("
+        {"AB(1,1)", 3, "error 10"},
+        {"A(X,1)", 3, "error 10"},
+        {"A(1,Y)", 3, "error 10"},
+        {"A((1),2)", 3, "error 10"},
+        {"A(1,1)&A(1,900)", 3, "error 5"},
+        {"D(1,1)", 3, "error 11"},          // no such table
+        {"Z(1,1)", 3, "error 11"},          // past Y
+        {"$(1,1)", 3, "error 11"},
+        {"$", 3, "error 10"},
+        {"IF A(1,1)>0", 1, "error 12"},
+        {"IF IF 1 THEN 2 THEN 3", 1, "error 12"},                      // IF inside a condition
+        {"IF 1 THEN IF 2 THEN A(1,1)=1", 2, "error 12"},               // IF in a THEN branch
+        {"THEN 1", 3, "error 12"},
+        {"A(1,1)+1", 4, "error 2"},         // only kinds 1 to 3
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Compile(c.source, c.kind), c.expected) << c.source;
+    }
+}
+
+TEST_F(AggFormulaCompilerTest, PeriodsDecidePreviousCellsAndTheCurrentPeriod) {
+    SetPeriod(0);  // an annual task
+    EXPECT_EQ(Compile("?+1", 3), "error 28");
+    EXPECT_EQ(Compile("A0(1,1)", 3), "error 10");
+    EXPECT_EQ(Compile("A1(1,1)", 3), "error 10");
+    EXPECT_EQ(Compile("A(1,1)", 3), "[#A1]");
+    SetPeriod(1);
+    EXPECT_EQ(Compile("A0(1,1)+?", 3), "[#A1.00]|[?]|+");
+}
+
+TEST_F(AggFormulaCompilerTest, WhatOverflowsTheFixedSizesIsAnElementError) {
+    // A range expanding past the compiled text's room, a long name, a long bracketed text and a
+    // formula needing more than the evaluator's operands.
+    cx.Tables[1] = {1, 900};
+    EXPECT_EQ(Compile("B(1,1)&B(1,900)", 3), "error 10");
+    EXPECT_EQ(Compile("A" + std::string(60, '0') + "(1,1)", 3), "error 10");
+    EXPECT_EQ(Compile("[" + std::string(60, '1') + "]", 3), "error 10");
+    EXPECT_EQ(Compile(std::string(3000, ' ') + "A(1,1)", 3), "error 10");
+    std::string deep;
+    for (int i = 0; i < 25; ++i) {
+        deep += "A(1,1)+(";
+    }
+    deep += "1" + std::string(25, ')');
+    EXPECT_EQ(Compile(deep, 3), "error 10");
+    // Below the limits the same shapes compile.
+    EXPECT_NE(Compile("B(1,1)&B(1,100)", 3).substr(0, 5), "error");
+}
+
+TEST_F(AggFormulaCompilerTest, ResetClearsTheLastError) {
+    std::string text = "A(9,9)";
+    std::string out;
+    EXPECT_EQ(CompileAggFormula(cx, text, out, 3), 0);
+    EXPECT_EQ(cx.ErrorState(), 5);
+    ResetAggFormulaCompiler(cx);
+    EXPECT_EQ(cx.ErrorState(), 0);
+    text = "a(1,1)";
+    EXPECT_EQ(CompileAggFormula(cx, text, out, 3), 1);
+    EXPECT_EQ(text, "A(1,1)");  // upper-cased in place
+    EXPECT_EQ(out, "[#A1]");
+}
+
+TEST_F(AggFormulaCompilerTest, SharedSyntaxTableAndOperandEnd) {
+    EXPECT_EQ(FormulaParser::NextSyntaxState(0, 1), 1);
+    EXPECT_EQ(FormulaParser::NextSyntaxState(1, 0), -1);
+    EXPECT_EQ(FormulaParser::NextSyntaxState(3, 8), 9);
+    EXPECT_EQ(FormulaParser::NextSyntaxState(6, 8), 8);
+    EXPECT_EQ(FormulaParser::NextSyntaxState(7, 0), 0);
+    EXPECT_EQ(FormulaParser::NextSyntaxState(2, 9), 0);
+    EXPECT_TRUE(FormulaParser::IsOperandEnd(0, 3));
+    EXPECT_TRUE(FormulaParser::IsOperandEnd('+', 1));
+    EXPECT_TRUE(FormulaParser::IsOperandEnd(21, 1));
+    EXPECT_TRUE(FormulaParser::IsOperandEnd(')', 0));
+    EXPECT_FALSE(FormulaParser::IsOperandEnd(')', 1));
+    EXPECT_FALSE(FormulaParser::IsOperandEnd(':', 0));
+    EXPECT_FALSE(FormulaParser::IsOperandEnd(22, 0));
+    EXPECT_FALSE(FormulaParser::IsOperandEnd('*', 0));  // "*" is code 1 by then
+}
+
+TEST_F(AggFormulaCompilerTest, TableSizesComeFromTheDirectory) {
+    WriteDirectory({{'Y', 'X', 3, 2}, {'Y', 'F', 5, 4}, {0, 'X', 7, 7}, {'N', 'C', 6, 3}});
+    EXPECT_EQ(LoadAggTableSizes(cx, 0, true), 1);
+    EXPECT_EQ(cx.Tables[0].Rows, 3);
+    EXPECT_EQ(cx.Tables[0].Columns, 2);
+    EXPECT_EQ(cx.Tables[1].Rows, 4);  // floating: (columns, 1)
+    EXPECT_EQ(cx.Tables[1].Columns, 1);
+    EXPECT_EQ(cx.Tables[2].Rows, 0);  // not defined
+    EXPECT_EQ(cx.Tables[3].Columns, 3);
+    EXPECT_EQ(Compile("C(1,1)", 3), "error 11");
+    EXPECT_EQ(Compile("B(4)+D(6,3)", 3), "[#B4]|[#D18]|+");
+
+    EXPECT_EQ(LoadAggTableSizes(cx, 2, true), 1);  // table 2 alone
+    EXPECT_EQ(cx.Tables[0].Rows, 0);
+    EXPECT_EQ(cx.Tables[1].Rows, 4);
+    EXPECT_EQ(LoadAggTableSizes(cx, 5, true), 0);  // fewer than 5 tables
+    EXPECT_EQ(LoadAggTableSizes(cx, 0, false), 1);
+    EXPECT_EQ(cx.Tables[1].Rows, 0);
+}
+
+TEST_F(AggFormulaCompilerTest, DirectoryBeyondYIsNotRead) {
+    std::vector<DirectoryEntry> tables(30, DirectoryEntry{'Y', 'X', 2, 2});
+    WriteDirectory(tables);
+    EXPECT_EQ(LoadAggTableSizes(cx, 0, true), 1);
+    EXPECT_EQ(cx.Tables[24].Rows, 2);
+    EXPECT_EQ(LoadAggTableSizes(cx, 27, true), 1);
+    for (const auto& size : cx.Tables) {
+        EXPECT_EQ(size.Rows, 0);
+    }
+}
+
+TEST_F(AggFormulaCompilerTest, MissingDirectoryLoadsNothing) {
+    cx.Tables[0] = {3, 3};
+    EXPECT_EQ(LoadAggTableSizes(cx, 0, true), 0);
+    EXPECT_EQ(cx.Tables[0].Rows, 0);
+}
+
+}  // namespace
+}  // namespace qv
