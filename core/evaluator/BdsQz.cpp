@@ -23,7 +23,7 @@ constexpr int kSlotText = formula::kStackTextLimit;
 // The current type that an operand or operator hands to the next operator.
 enum class Type : std::uint8_t { Text = 1, Number = 2 };
 
-enum class Entry : std::uint8_t { Formula, Area, Table, Matrix, Rows };
+enum class Entry : std::uint8_t { Formula, Area, Table, Matrix, Rows, AggCells, AggTables };
 
 // A span copied by its two halves: one passed on the stack and read with a single 16-byte load
 // makes the load wait for the two 8-byte stores that wrote it, on every evaluation.
@@ -45,6 +45,11 @@ struct BdsQz::Operands {
     std::span<const double> Values;  // Table
     int Base = 0;
     std::span<const double> AreaCells;  // Area
+    // Aggregation entries: a unit's cells and its previous period's, or a record per table.
+    std::span<const double> Cells;
+    std::span<const double> PreviousCells;
+    std::span<const std::span<const double>> TableCells;
+    char TargetTable = 0;
     // Cell entries.
     std::span<double> Matrix;
     std::span<double* const> Rows;
@@ -56,6 +61,7 @@ struct BdsQz::Operands {
         TargetSet = false;
         Target = 0;
         TargetColumn = 0;
+        TargetTable = 0;
         LastCellSet = false;
     }
 
@@ -113,8 +119,32 @@ struct BdsQz::Operands {
         if (Kind == Entry::Table) {
             return Target >= 0 && static_cast<std::size_t>(Target) < Values.size();
         }
+        if (Kind == Entry::AggCells || Kind == Entry::AggTables) {
+            const std::span<const double> cells = Kind == Entry::AggCells ? Cells : TableOf(TargetTable);
+            return Target >= 0 && static_cast<std::size_t>(Target) < cells.size();
+        }
         const std::int64_t k = static_cast<std::int64_t>(First) + Target - 1;
         return Target >= 1 && k <= Last && k <= static_cast<std::int64_t>(Fields.size());
+    }
+
+    // The record of the table with that letter; empty when there is none.
+    std::span<const double> TableOf(char letter) const {
+        const int t = letter - 'A';
+        return t >= 0 && static_cast<std::size_t>(t) < TableCells.size() ? TableCells[static_cast<std::size_t>(t)]
+                                                                          : std::span<const double>();
+    }
+
+    // Cell `index` (from 1) of an aggregation entry: of the unit's cells, of the previous
+    // period's (`previous`), or of the table's record; 0 outside them.
+    double AggCell(char letter, std::int32_t index, bool previous) const {
+        std::span<const double> cells;
+        if (Kind == Entry::AggCells) {
+            cells = previous ? PreviousCells : Cells;
+        } else if (!previous) {
+            cells = TableOf(letter);
+        }
+        return index >= 1 && static_cast<std::size_t>(index) <= cells.size() ? cells[static_cast<std::size_t>(index - 1)]
+                                                                               : 0.0;
     }
 
 private:
@@ -249,10 +279,13 @@ template <int kEntry>
 int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult& result, int mode) {
     constexpr Entry kKind = static_cast<Entry>(kEntry);
     constexpr bool kCells = kKind == Entry::Matrix || kKind == Entry::Rows;
-    constexpr bool kValueTarget = kKind == Entry::Formula || kKind == Entry::Table;
+    constexpr bool kAggregation = kKind == Entry::AggCells || kKind == Entry::AggTables;
+    constexpr bool kValueTarget = kKind == Entry::Formula || kKind == Entry::Table || kAggregation;
+    constexpr FormulaDialect kDialect =
+        kCells ? FormulaDialect::Cells : kAggregation ? FormulaDialect::Aggregation : FormulaDialect::Record;
     result = FormulaResult{};
     // The stack was checked when the program was decoded, so the loop below checks nothing.
-    if (!program.Valid() || program.Dialect() != (kCells ? FormulaDialect::Cells : FormulaDialect::Record) ||
+    if (!program.Valid() || program.Dialect() != kDialect ||
         !program.StackFits(kKind == Entry::Area)) {
         return kResultNone;
     }
@@ -286,6 +319,17 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
         std::copy(prefix.begin(), prefix.end(), buffer);
         std::copy(text.begin(), text.end(), buffer + prefix.size());
         pushText(std::string_view(buffer, prefix.size() + text.size()));
+    };
+    // A cell of an aggregation record, of this or the previous period; the first one is the
+    // target.
+    const auto aggregationCell = [&](const FormulaInstruction& in) {
+        if (recordTarget && !operands.TargetSet) {
+            operands.TargetSet = true;
+            operands.Target = in.A - 1;
+            operands.TargetTable = in.Table;
+        }
+        pushNumber(operands.AggCell(in.Table, in.A, in.Op == FormulaOp::QualifiedValue));
+        type = Type::Number;
     };
     const auto textAt = [&](int slot) {
         return lengths[slot] == 0 ? std::string_view() : std::string_view(texts[slot], lengths[slot]);
@@ -330,6 +374,10 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
                 type = Type::Number;
                 break;
             case FormulaOp::Value:
+                if constexpr (kAggregation) {
+                    aggregationCell(in);
+                    break;
+                }
                 // [#n] of the current record; the first one is the target of a value formula.
                 if constexpr (kValueTarget) {
                     if (recordTarget && !operands.TargetSet) {
@@ -345,6 +393,10 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
                 type = Type::Number;
                 break;
             case FormulaOp::QualifiedValue:
+                if constexpr (kAggregation) {
+                    aggregationCell(in);
+                    break;
+                }
                 if (kKind == Entry::Formula && recordTarget && !operands.TargetSet) {
                     operands.TargetSet = true;
                     operands.Target = in.A;
@@ -526,6 +578,7 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
                 operands.TargetSet = false;
                 operands.Target = 0;
                 operands.TargetColumn = 0;
+                operands.TargetTable = 0;
                 type = Type::Number;
                 break;
             case FormulaOp::Exchange: {
@@ -552,6 +605,9 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
     const int top = size - 1;
     result.Target = operands.TargetSet ? operands.Target : 0;
     result.TargetColumn = operands.TargetSet ? operands.TargetColumn : 0;
+    if constexpr (kAggregation) {
+        result.Text[0] = operands.TargetSet ? operands.TargetTable : 0;
+    }
     if constexpr (kCells || kKind == Entry::Area) {
         // These results are stored into their target cell: it must be one.
         const bool inside = kCells ? operands.GridCell(operands.Target, operands.TargetColumn) != nullptr
@@ -666,6 +722,23 @@ int BdsQz::EvaluateFormulaForTable(std::string_view compiled, std::span<const do
                                    int fieldsBefore, std::span<const std::uint8_t> record) {
     return EvaluateFormulaForTable(Decoded(compiled, FormulaDialect::Record), values, result, mode, base, fields,
                                    fieldsBefore, record);
+}
+
+int BdsQz::EvaluateAggregationFormula(const FormulaProgram& program, std::span<const double> cells,
+                                      std::span<const double> previous, FormulaResult& result, int mode) {
+    Operands& operands = *operands_;
+    operands.Start(Entry::AggCells);
+    operands.Cells = Halves(cells);
+    operands.PreviousCells = Halves(previous);
+    return Run<static_cast<int>(Entry::AggCells)>(program, operands, result, mode);
+}
+
+int BdsQz::EvaluateAggregationTables(const FormulaProgram& program, std::span<const std::span<const double>> tables,
+                                     FormulaResult& result, int mode) {
+    Operands& operands = *operands_;
+    operands.Start(Entry::AggTables);
+    operands.TableCells = Halves(tables);
+    return Run<static_cast<int>(Entry::AggTables)>(program, operands, result, mode);
 }
 
 void BdsQz::Bind(BoundFormula& formula, const FormulaProgram& program, std::size_t recordLength,

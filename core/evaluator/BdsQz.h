@@ -114,6 +114,18 @@ public:
                                 int mode, int base, std::span<const FieldDescriptor> fields, int fieldsBefore,
                                 std::span<const std::uint8_t> record);
 
+    // An aggregation formula (FormulaDialect::Aggregation) over one unit's cells of a table, the
+    // same unit's cells of the previous period beside them (empty: none) for "[#Ti.<suffix>]";
+    // a cell outside either reads 0. The first cell, and again the first after each IF, is the
+    // target: its table letter in result.Text[0], its index - 1 in result.Target; an assignment
+    // to a target outside the cells fails. kResultInteger in kLogicalMode, else kResultNumber.
+    int EvaluateAggregationFormula(const FormulaProgram& program, std::span<const double> cells,
+                                   std::span<const double> previous, FormulaResult& result, int mode);
+    // The same over one record per table letter ('A' first; an empty span for a table without
+    // one); previous-period cells read 0.
+    int EvaluateAggregationTables(const FormulaProgram& program, std::span<const std::span<const double>> tables,
+                                  FormulaResult& result, int mode);
+
     // Writes the value number after every "[#" of the texts into `out` (empty texts skipped);
     // returns how many were written, at most out.size().
     static int CollectReferencedTables(std::span<const std::string_view> texts, std::span<int> out);

@@ -429,10 +429,13 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
     year_ = layout.Year;
     period_ = layout.Period;
     periodsNamed_ = layout.PeriodsNamed;
+    previousLength_ = layout.PreviousLength;
     steps_.clear();
     compact_ = false;
     readsPrevious_ = false;
-    if (!program_.Valid() || program_.Dialect() != FormulaDialect::Record || !program_.StackFits(false)) {
+    const bool aggregation = program_.Dialect() == FormulaDialect::Aggregation;
+    if (!program_.Valid() || (program_.Dialect() != FormulaDialect::Record && !aggregation) ||
+        !program_.StackFits(false)) {
         return;
     }
     const std::vector<FormulaInstruction>& code = program_.Instructions();
@@ -442,6 +445,7 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
     // ends it.
     bool targetSet = false;
     std::int32_t target = 0;
+    char targetTable = 0;
     bool textType = false;
     std::vector<std::uint8_t> slots;  // per slot: kRightText, with kRightDollar
     const auto reset = [&] {
@@ -454,7 +458,9 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
         BoundStep step;
         step.Op = BoundOp::End;
         step.Flag = slots.empty() ? kEndEmpty : static_cast<std::uint8_t>((textType ? kEndText : 0) | slots.back());
-        step.Offset = static_cast<std::uint32_t>(targetSet ? target : 0);
+        // An aggregation formula's target is its cell's index - 1, with the table's letter.
+        step.Offset = static_cast<std::uint32_t>(targetSet ? target - (aggregation ? 1 : 0) : 0);
+        step.A = targetSet ? targetTable : 0;
         steps_.push_back(step);
         reset();
     };
@@ -466,6 +472,7 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
             if (!targetSet) {
                 targetSet = true;
                 target = in.A;
+                targetTable = in.Table;
             }
         }
         if (in.Op <= FormulaOp::CodeMiddle) {
@@ -614,6 +621,7 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
                     return kResultInteger;
                 }
                 result.Target = static_cast<std::int32_t>(s.Offset);
+                result.Text[0] = static_cast<char>(s.A);
                 if ((s.Flag & kEndText) != 0) {
                     TextResult(s, texts[size - 1], lengths[size - 1], result);
                     return kResultText;
@@ -769,6 +777,7 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
                 continue;
             }
             results[k].Target = static_cast<std::int32_t>(s.Offset);
+            results[k].Text[0] = static_cast<char>(s.A);
             if ((s.Flag & kEndText) != 0) {
                 TextResult(s, lanes.Texts[at][k], lanes.Lengths[at][k], results[k]);
                 kinds[k] = kResultText;

@@ -42,7 +42,8 @@ enum class BoundOp : std::uint8_t {
     Fail,  // Flag kFailAlways: a bad code operand; otherwise an assignment to a target outside the
            // value fields, which fails unless the mode is logical
     If,    // Offset: where a false condition goes on; Flag: an ELSE follows (else nothing to store)
-    End,   // the walk ends: Offset the target (value mode); Flag: kEndEmpty, kEndText
+    End,   // the walk ends: Offset the target (value mode), A its table letter (aggregation);
+           // Flag: kEndEmpty, kEndText
 };
 
 // Flags of the steps. A code operand:
@@ -119,6 +120,7 @@ public:
     int Year() const { return year_; }
     int Period() const { return period_; }
     bool PeriodsNamed() const { return periodsNamed_; }
+    std::int64_t PreviousLength() const { return previousLength_; }
     // The steps read the previous period's record of the enterprise.
     bool ReadsPrevious() const { return readsPrevious_; }
 
@@ -155,6 +157,7 @@ private:
     int year_ = 0;
     int period_ = 0;
     bool periodsNamed_ = false;
+    std::int64_t previousLength_ = -1;
     bool compact_ = false;
     bool readsPrevious_ = false;
 };

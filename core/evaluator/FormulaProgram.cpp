@@ -178,6 +178,29 @@ bool FormulaProgram::DecodeOperand(std::string_view item, FormulaInstruction& in
         instruction.TextLength = static_cast<std::uint16_t>(text.size());
         texts_.append(text);
     };
+    if (dialect_ == FormulaDialect::Aggregation) {
+        if (item == "?") {
+            instruction.Op = FormulaOp::Period;
+        } else if (!item.empty() && item[0] == kValueMark) {
+            // "#", a letter, the cell's index, and an optional "." with a suffix.
+            std::size_t pos = 2;
+            if (item.size() < 3 || item[1] < 'A' || item[1] > 'Z' || !IsDigit(item[2]) ||
+                !ReadInteger(item, pos, instruction.A) || (pos < item.size() && item[pos] != kQualifierMark)) {
+                return false;
+            }
+            instruction.Table = item[1];
+            instruction.Op = FormulaOp::Value;
+            if (pos < item.size()) {
+                instruction.Op = FormulaOp::QualifiedValue;
+                instruction.Qualifier = PeriodQualifier::Relative;
+                instruction.B = -1;
+            }
+        } else {
+            instruction.Op = FormulaOp::Number;
+            instruction.Number = !item.empty() && item[0] == '"' ? 0.0 : LeadingNumber(item);
+        }
+        return true;
+    }
     if (dialect_ == FormulaDialect::Cells) {
         const std::size_t open = item.find('(');
         if (item == "?") {

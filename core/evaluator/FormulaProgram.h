@@ -13,8 +13,10 @@ namespace qv {
 
 // How operands are read. The record entries of the evaluator read value fields, code fields
 // and estimation cells; the cell entries (matrix and row arrays) read every operand with "(" as
-// a cell and any other as a number.
-enum class FormulaDialect : std::uint8_t { Record, Cells };
+// a cell and any other as a number; the aggregation entries read "[#Ti]" as cell i of table T
+// (Value) and "[#Ti.<suffix>]" as the same cell in the previous period (QualifiedValue, one
+// period back), "[?]" as the period and every other operand as a number (a quoted text 0).
+enum class FormulaDialect : std::uint8_t { Record, Cells, Aggregation };
 
 enum class FormulaOp : std::uint8_t {
     // Operands.
@@ -62,6 +64,7 @@ struct FormulaInstruction {
     FormulaOp Op = FormulaOp::Number;
     PeriodQualifier Qualifier = PeriodQualifier::None;
     bool ToNumber = false;            // inside VAL(...): the text is read as a number
+    char Table = 0;                   // the aggregation dialect: the cell's table letter
     std::uint16_t TextOffset = 0;     // the operand's own text (without brackets) in Texts()
     std::uint16_t TextLength = 0;
     std::int32_t A = 0;
