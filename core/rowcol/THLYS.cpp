@@ -22,6 +22,11 @@ constexpr char kSeparator = '|';
 constexpr char kNegate = 3;  // unary minus in the compiled command
 constexpr char kStore = ':';
 constexpr std::string_view kOperators = "()*+-/:=^!&";
+constexpr std::string_view kComparisons = "=<>\x04\x05\x06";  // the aggregation dialect adds them
+constexpr char kNotEqual = 4;
+constexpr char kGreaterEqual = 5;
+constexpr char kLessEqual = 6;
+constexpr int kStackSlots = 19;  // the aggregation dialect's evaluation stack
 constexpr int kListSpare = 10;  // list entries beyond the count of rows or columns it names
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -68,7 +73,7 @@ struct Operand {
 
 }  // namespace
 
-THLYS::THLYS() = default;
+THLYS::THLYS(RowColDialect dialect) : dialect_(dialect) {}
 THLYS::~THLYS() = default;
 
 bool THLYS::Fail(int error) {
@@ -101,6 +106,25 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
             text += c;
         }
     }
+    // The aggregation dialect's two-character comparisons become one code each; a malformed
+    // head or list sets no error code there.
+    const int malformed = Aggregation() ? 0 : kRowColBadToken;
+    if (Aggregation()) {
+        std::string coded;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char next = i + 1 < text.size() ? text[i + 1] : 0;
+            if (text[i] == '<' && (next == '=' || next == '>')) {
+                coded += next == '=' ? kLessEqual : kNotEqual;
+                ++i;
+            } else if (text[i] == '>' && next == '=') {
+                coded += kGreaterEqual;
+                ++i;
+            } else {
+                coded += text[i];
+            }
+        }
+        text = coded;
+    }
 
     std::size_t letters = 1;
     if (text.size() >= 2 && text[0] == 'M') {
@@ -110,15 +134,15 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
             case 'L': mode_ = kRowColRank; operation_ = kRowColColumn; break;
             case 'S': mode_ = kRowColSortAscending; operation_ = kRowColColumn; break;
             case 'J': mode_ = kRowColSortDescending; operation_ = kRowColColumn; break;
-            default: return Fail(kRowColBadToken);
+            default: return Fail(malformed);
         }
-        if ((mode_ == kRowColSortAscending || mode_ == kRowColSortDescending) && !sortAllowed_) {
-            return Fail(kRowColBadToken);
+        if ((mode_ == kRowColSortAscending || mode_ == kRowColSortDescending) && (!sortAllowed_ || Aggregation())) {
+            return Fail(malformed);
         }
     } else if (!text.empty() && (text[0] == 'H' || text[0] == 'L' || text[0] == 'D')) {
         operation_ = text[0] == 'H' ? kRowColRow : text[0] == 'L' ? kRowColColumn : kRowColCell;
     } else {
-        return Fail(kRowColBadToken);
+        return Fail(malformed);
     }
     text.erase(0, letters);
 
@@ -127,13 +151,13 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
         if (open != std::string::npos) {
             const std::size_t close = text.find('}', open);
             if (close == std::string::npos || close - open + 1 >= kRowColListLimit) {
-                return Fail(kRowColBadToken);
+                return Fail(malformed);
             }
             listText_ = text.substr(open, close - open + 1);
             text.erase(open, close - open + 1);
         }
         if (!BuildList()) {
-            return Fail(kRowColBadToken);
+            return Fail(malformed);
         }
         if (mode_ == kRowColAssign && text.find('=') == std::string::npos) {
             text += "=[0]";
@@ -162,18 +186,18 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
             return Fail(kRowColNoEqual);
         }
         Next();
-        Sum();
+        Condition();
         Emit(std::string(1, kStore));
     } else {
-        Sum();
+        Condition();
     }
     if (error_ == 0 && tokenKind_ != TokenKind::None) {
-        Fail(token_ == ")" ? kRowColBadToken : kRowColBracket);
+        Fail(token_ == ")" || Aggregation() ? kRowColBadToken : kRowColBracket);
     }
     if (!output_.empty()) {
         output_.pop_back();
     }
-    if (output_.size() >= kRowColOutputLimit) {
+    if (output_.size() >= kRowColOutputLimit || (Aggregation() && !StackFits())) {
         Fail(kRowColBadToken);
     }
     if (error_ != 0) {
@@ -254,7 +278,8 @@ void THLYS::Next() {
     }
     const char c = text_[position_];
     const bool afterOperand = previous_ == Previous::Operand;
-    if (kOperators.find(c) != std::string_view::npos) {
+    if (kOperators.find(c) != std::string_view::npos ||
+        (Aggregation() && kComparisons.find(c) != std::string_view::npos)) {
         ++position_;
         tokenKind_ = TokenKind::Operator;
         token_ = c;
@@ -277,6 +302,18 @@ void THLYS::Next() {
         token_ = text_.substr(start, position_ - start);
         tokenKind_ = TokenKind::Number;
         if (token_.size() >= kRowColTokenLimit || afterOperand || !CheckReference(token_)) {
+            Fail(kRowColBadToken);
+            return;
+        }
+    } else if (c == '?' && Aggregation()) {
+        ++position_;
+        token_ = "?";
+        tokenKind_ = TokenKind::Constant;
+        if (Context().CurrentPeriod == 0) {
+            Fail(kRowColNoPeriod);
+            return;
+        }
+        if (afterOperand) {
             Fail(kRowColBadToken);
             return;
         }
@@ -305,32 +342,29 @@ void THLYS::Emit(const std::string& item) {
     output_ += kSeparator;
 }
 
-void THLYS::Sum() {
-    Product();
-    while (error_ == 0 && (token_ == "+" || token_ == "-")) {
-        const std::string op = token_;
-        Next();
-        Product();
-        Emit(op);
-    }
+// The binary operators by level, loosest first; the aggregation dialect's expressions start at
+// the comparisons, the others at the sum.
+constexpr std::string_view kLevels[] = {"=\x04", "<>\x05\x06", "+-", "*/", "!^&"};
+constexpr std::size_t kSumLevel = 2;
+
+void THLYS::Condition() {
+    Level(Aggregation() ? 0 : kSumLevel);
 }
 
-void THLYS::Product() {
-    Power();
-    while (error_ == 0 && (token_ == "*" || token_ == "/")) {
+void THLYS::Level(std::size_t level) {
+    const auto operand = [&] {
+        if (level + 1 < std::size(kLevels)) {
+            Level(level + 1);
+        } else {
+            Signed();
+        }
+    };
+    operand();
+    while (error_ == 0 && tokenKind_ == TokenKind::Operator && token_.size() == 1 &&
+           kLevels[level].find(token_[0]) != std::string_view::npos) {
         const std::string op = token_;
         Next();
-        Power();
-        Emit(op);
-    }
-}
-
-void THLYS::Power() {
-    Signed();
-    while (error_ == 0 && (token_ == "!" || token_ == "^" || token_ == "&")) {
-        const std::string op = token_;
-        Next();
-        Signed();
+        operand();
         Emit(op);
     }
 }
@@ -351,7 +385,7 @@ void THLYS::Primary() {
     }
     if (token_ == "(") {
         Next();
-        Sum();
+        Condition();
         if (error_ == 0 && token_ != ")") {
             Fail(kRowColBracket);
         }
@@ -367,6 +401,31 @@ void THLYS::Primary() {
         return;
     }
     Next();
+}
+
+// The most operands an evaluation of the compiled command holds, after its target, within the
+// stack.
+bool THLYS::StackFits() const {
+    int depth = 0;
+    bool target = true;
+    for (std::size_t at = 0; at < output_.size();) {
+        std::size_t end = output_.find(kSeparator, at);
+        if (end == std::string::npos) {
+            end = output_.size();
+        }
+        const std::string_view item = std::string_view(output_).substr(at, end - at);
+        at = end + 1;
+        if (target) {
+            target = false;
+        } else if (!item.empty() && item[0] == '[') {
+            if (++depth > kStackSlots) {
+                return false;
+            }
+        } else if (item.size() == 1 && item[0] != kNegate && item[0] != kStore) {
+            --depth;
+        }
+    }
+    return true;
 }
 
 int THLYS::Decimals(int row, int column, std::span<const std::int8_t> rowDecimals,
@@ -417,10 +476,12 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
         std::any_of(rows.begin(), rows.begin() + std::max(rows_, 0), [](double* row) { return row == nullptr; }) ||
         (!rowDecimals.empty() && rowDecimals.size() < static_cast<std::size_t>(rows_)) ||
         (!columnDecimals.empty() && columnDecimals.size() < static_cast<std::size_t>(columns_))) {
-        return 0;
+        return Aggregation() ? -1 : 0;
     }
+    // What an assignment (and an empty command) gives; a rank gives 1 in both dialects.
+    const int done = Aggregation() ? 0 : 1;
     if (output_.empty()) {
-        return 1;
+        return done;
     }
     if (mode_ == kRowColRank) {
         Rank(rows);
@@ -435,7 +496,8 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
         Step step;
         if (item.size() > 2 && item[0] == '[' && item[1] == '#') {
             step.kind = Step::Constant;
-            step.value = std::strtod(std::string(item.substr(2, item.size() - 3)).c_str(), nullptr);
+            step.value = item == "[#?]" ? Context().CurrentPeriod
+                                        : std::strtod(std::string(item.substr(2, item.size() - 3)).c_str(), nullptr);
         } else if (item.size() > 2 && item[0] == '[') {
             step.kind = Step::Reference;
             const std::string_view reference = item.substr(1, item.size() - 2);
@@ -495,6 +557,12 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
                 case '/': value = DivideOrZero(left.value, right.value, kRowColSmallestDivisor); break;
                 case '^': value = RaiseToPower(left.value, right.value); break;
                 case '!': value = TakeRoot(left.value, right.value); break;
+                case '=': value = FormulaTruth(std::fabs(left.value - right.value) < kFormulaEqualWithin); break;
+                case kNotEqual: value = FormulaTruth(std::fabs(left.value - right.value) > kFormulaEqualWithin); break;
+                case '>': value = FormulaTruth(left.value > right.value); break;
+                case '<': value = FormulaTruth(left.value < right.value); break;
+                case kGreaterEqual: value = FormulaTruth(left.value >= right.value); break;
+                case kLessEqual: value = FormulaTruth(left.value <= right.value); break;
                 default:  // '&': the sum of the rows or columns from the left reference to the right one
                     value = left.value;
                     if (left.reference > 0 && right.reference > 0) {
@@ -508,14 +576,19 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
             stack.back() = {value, 0};
         }
     };
+    // An audit rule holds where its result, truncated, is not 0.
+    const auto holds = [&] { return mode_ != kRowColCheck || (!stack.empty() && TruncateToInteger(stack.back().value) != 0); };
     if (operation_ == kRowColCell) {
         evaluate(0);
-    } else {
-        for (int current : list_) {
-            evaluate(current);
+        return holds() ? done : 1;
+    }
+    for (int current : list_) {
+        evaluate(current);
+        if (!holds()) {
+            return current;
         }
     }
-    return 1;
+    return mode_ == kRowColCheck ? 0 : done;
 }
 
 int THLYS::ExecuteOnCells(RowColCells& cells) {

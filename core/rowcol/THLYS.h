@@ -14,6 +14,11 @@
 // column (H) or row (L) is meant. Expressions take numbers, constants [2.5], parentheses and
 // + - * / ^ (power) ! (root) & (range sum) and unary minus. Example: H5{1~3}=2+3 compiles to
 // [H5]|[2]|[3]|+|:
+//
+// The aggregation program's editors speak a dialect (RowColDialect::Aggregation): expressions may
+// compare (= <> > < >= <=, two levels looser than + and -), "?" is the current period, audit
+// rules (mode kRowColCheck) give the first listed column or row where the condition fails, the
+// sort commands are not known, and the stack of an evaluation is held to the formulas' stack.
 
 #include <cstdint>
 #include <span>
@@ -28,6 +33,7 @@ class RowColCells;
 class r_open;
 
 // Modes.
+inline constexpr int kRowColCheck = 1;  // audit rules of the aggregation dialect
 inline constexpr int kRowColAssign = 2;
 inline constexpr int kRowColRank = 3;
 inline constexpr int kRowColSortAscending = 4;
@@ -42,6 +48,9 @@ inline constexpr int kRowColCell = 6;    // D
 inline constexpr int kRowColBracket = 1;  // a ")" missing, or a token left over
 inline constexpr int kRowColNoEqual = 7;  // no "=" after the target
 inline constexpr int kRowColBadToken = 10;
+inline constexpr int kRowColNoPeriod = 28;  // "?" in an annual task (aggregation dialect)
+
+enum class RowColDialect : std::uint8_t { Unit, Aggregation };
 
 // Fixed sizes: the compiled command, the index-list text and a token hold fewer characters.
 inline constexpr std::size_t kRowColOutputLimit = 500;
@@ -53,7 +62,7 @@ inline constexpr std::string_view kRowSortWorkFile = "LSDAT.$$$";
 
 class THLYS {
 public:
-    THLYS();
+    explicit THLYS(RowColDialect dialect = RowColDialect::Unit);
     ~THLYS();
     THLYS(const THLYS&) = delete;
     THLYS& operator=(const THLYS&) = delete;
@@ -70,6 +79,10 @@ public:
     // storing each computed cell rounded to its decimals: the row's when only rows have them,
     // the column's when only columns have them, the larger when both do. 1; 0 for a
     // descending sort (computed elsewhere) and when the arrays do not match the prepared grid.
+    // The aggregation dialect: 0 after an assignment (and for an empty command), 1 after a rank;
+    // an audit rule gives 0 when it holds everywhere, else the first listed column (H) or row
+    // (L) where it does not, or 1 for a cell (D); -1, nothing changed, for arrays that do not
+    // match the prepared grid.
     int ExecuteOperation(std::span<double* const> rows, std::span<const std::int8_t> rowDecimals,
                          std::span<const std::int8_t> columnDecimals);
 
@@ -98,14 +111,15 @@ private:
     void Next();
     bool CheckReference(const std::string& number) const;
     void Emit(const std::string& item);
-    void Sum();
-    void Product();
-    void Power();
+    void Condition();
+    void Level(std::size_t level);
     void Signed();
     void Primary();
     int Decimals(int row, int column, std::span<const std::int8_t> rowDecimals,
                  std::span<const std::int8_t> columnDecimals) const;
     void Rank(std::span<double* const> rows) const;
+    bool Aggregation() const { return dialect_ == RowColDialect::Aggregation; }
+    bool StackFits() const;
 
     std::size_t position_ = 0;     // read position in text_
     std::string text_;             // the command after its letters, without blanks and list
@@ -121,6 +135,7 @@ private:
     int mode_ = 0;
     int error_ = 0;
     bool sortAllowed_ = false;
+    RowColDialect dialect_ = RowColDialect::Unit;
     int target_ = 0;        // row (H, MH), column (L, ML, MS, MJ) or cell row (D)
     int targetColumn_ = 0;  // cell column (D)
 };
