@@ -47,19 +47,22 @@ std::vector<FieldDescriptor> BlockFields() {
 
 bool IsValueAttrib(char attrib) { return attrib == 'F' || attrib == 'N'; }
 
+void SetColumnCount(TableParamRecord& record, const std::vector<HeaderColumnItem>& items, char typeLetter) {
+    record.Columns = static_cast<std::int16_t>(typeLetter == 'C' ? 1 : CountMaxGroupDataColumns(items));
+}
+
+const HeaderPage<HeaderColumnItem>::Storage& ColumnStorage() {
+    static const HeaderPage<HeaderColumnItem>::Storage storage{ColumnHeaderFileName, kHeaderColumnItemLength,
+                                                               BlockFields(), false, kBlockColumns, SetColumnCount};
+    return storage;
+}
+
 }  // namespace
 
-FH_HBT::FH_HBT(int kind) : kind_(kind) {}
+FH_HBT::FH_HBT(int kind) : HeaderPage(kind) {}
 
 int FH_HBT::Load(int table, const TableParamRecord& record) {
-    table_ = table;
-    record_ = record;
-    ResetPosition();
-    items_.clear();
-    if (record_.Structure == 0) return 0;
-    const auto kind = static_cast<DefinitionPageKind>(kind_);
-    items_ = ReadHeaderItems<HeaderColumnItem>(ColumnHeaderFileName(kind, table_, TypeLetter()), PageFolder(kind),
-                                               kHeaderColumnItemLength);
+    if (LoadItems(table, record, ColumnStorage()) == 0) return 0;
     for (HeaderColumnItem& item : items_) {
         item.Dec = static_cast<std::int16_t>(item.Decimals());
         item.Layer = static_cast<std::int16_t>(item.Layer & 0xFF);
@@ -116,11 +119,6 @@ void FH_HBT::ReadGrid() {
     items.resize(static_cast<std::size_t>(used));
     items_ = std::move(items);
     RememberPosition();
-}
-
-int FH_HBT::Check() {
-    ReadGrid();
-    return ValidateItems();
 }
 
 int FH_HBT::ValidateItems() {
@@ -234,26 +232,7 @@ int FH_HBT::CheckFloatingColumns() {
     return 0;
 }
 
-int FH_HBT::Save(bool toTempBlock) {
-    ReadGrid();
-    if (!toTempBlock) {
-        if (const int bad = Check()) return bad;
-    }
-    if (toTempBlock && items_.empty()) return 0;
-    HeaderSave save;
-    save.Kind = toTempBlock ? DefinitionPageKind::TempBlock : static_cast<DefinitionPageKind>(kind_);
-    save.Name = ColumnHeaderFileName(save.Kind, table_, TypeLetter());
-    save.Content = HeaderContent(items_, kHeaderColumnItemLength);
-    if (toTempBlock) {
-        save.Content.Fields = BlockFields();
-        save.Content.BlockKind = kBlockColumns;
-        save.Content.TextPosition = 1;
-    }
-    save.Table = table_;
-    save.Record = record_;
-    save.Record.Columns = static_cast<std::int16_t>(TypeLetter() == 'C' ? 1 : CountMaxGroupDataColumns(items_));
-    return SaveHeaderPage(save, record_);
-}
+int FH_HBT::Save(bool toTempBlock) { return SaveItems(toTempBlock, ColumnStorage()); }
 
 int FH_HBT::MeasureBlocks(char mark, std::array<int, 10>& out) const {
     out.fill(0);

@@ -8,27 +8,19 @@
 #include <array>
 #include <vector>
 
-#include "core/defpages/GridPage.h"
+#include "core/defpages/HeaderPage.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv {
 
-class FH_HBT : public GridPage {
+class FH_HBT : public HeaderPage<HeaderColumnItem> {
 public:
     // `kind`: a DefinitionPageKind (10, 20, 30) or a code of the print header editor, whose
     // header goes to no file of its own.
     explicit FH_HBT(int kind);
 
-    int Kind() const { return kind_; }
-    int Table() const { return table_; }
-    int Count() const { return static_cast<int>(items_.size()); }
-    // Decimals are kept as numbers (sub-columns of type-C tables up to 127).
-    const std::vector<HeaderColumnItem>& Items() const { return items_; }
-    std::vector<HeaderColumnItem>& Items() { return items_; }
-    // The record copy; after a save it holds the new column count (and criterion width).
-    const TableParamRecord& Record() const { return record_; }
-    TableParamRecord& Record() { return record_; }
+    // Items' decimals are kept as numbers (sub-columns of type-C tables up to 127).
 
     // Keeps the table number and the record; reads the header file unless the table has no
     // structure. Returns the count; 0 for a missing file, and after "(%s)文件的结构不对" for a
@@ -37,17 +29,12 @@ public:
     // Lays the cells out (widths for 96 pixels per inch scaled to `pixelsPerInch`) and fills
     // them; restores the remembered position.
     void ShowInGrid(int pixelsPerInch, PageCells& cells);
-    // The cells back into the items; the count is the last used row.
-    void ReadGrid();
-    // ReadGrid and ValidateItems: the first bad row after its message, or 0.
-    int Check();
-    int ValidateItems();
+    void ReadGrid() override;
+    int ValidateItems() override;
     int CheckItemFields();
     int CheckLevelOrder();
     int CheckFloatingColumns();
-    // Without the flag: checks, writes the header file and the directory record; 0, the bad
-    // row, or 1 after "硬盘错误/硬盘没有空间" (old files kept). With it: the work block LSWJ
-    // without checking; 1 when written, 0 when there is no item or the write failed.
+    // As HeaderPage::SaveItems.
     int Save(bool toTempBlock);
     // Blocks of the grid's rows for the editor's status line; the number of blocks.
     int MeasureBlocks(char mark, std::array<int, 10>& out) const;
@@ -55,13 +42,7 @@ public:
     bool FilterAttributeKey(char& key) const;
 
 private:
-    char TypeLetter() const { return record_.Type; }
     bool IsBaseOrEstimation() const { return kind_ == 10 || kind_ == 30; }
-
-    int kind_;
-    int table_ = 0;
-    TableParamRecord record_;
-    std::vector<HeaderColumnItem> items_;
 };
 
 }  // namespace qv

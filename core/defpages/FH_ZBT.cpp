@@ -45,21 +45,21 @@ std::vector<FieldDescriptor> Fields() {
 
 int RowLevel(const HeaderRowItem& item) { return formula::LeadingInt(item.Number); }
 
+void SetRowCount(TableParamRecord& record, const std::vector<HeaderRowItem>& items, char typeLetter) {
+    record.Rows = static_cast<std::int16_t>(typeLetter == 'F' ? 1 : CountDataRows(items));
+}
+
+const HeaderPage<HeaderRowItem>::Storage& RowStorage() {
+    static const HeaderPage<HeaderRowItem>::Storage storage{RowHeaderFileName, kHeaderRowItemLength, Fields(), true,
+                                                            kBlockRows, SetRowCount};
+    return storage;
+}
+
 }  // namespace
 
-FH_ZBT::FH_ZBT(int kind) : kind_(kind) {}
+FH_ZBT::FH_ZBT(int kind) : HeaderPage(kind) {}
 
-int FH_ZBT::Load(int table, const TableParamRecord& record) {
-    table_ = table;
-    record_ = record;
-    ResetPosition();
-    items_.clear();
-    if (record_.Structure == 0) return 0;
-    const auto kind = static_cast<DefinitionPageKind>(kind_);
-    items_ = ReadHeaderItems<HeaderRowItem>(RowHeaderFileName(kind, table_, TypeLetter()), PageFolder(kind),
-                                            kHeaderRowItemLength);
-    return Count();
-}
+int FH_ZBT::Load(int table, const TableParamRecord& record) { return LoadItems(table, record, RowStorage()); }
 
 void FH_ZBT::ShowInGrid(int pixelsPerInch, PageCells& cells) {
     Bind(cells);
@@ -101,11 +101,6 @@ void FH_ZBT::ReadGrid() {
     items.resize(static_cast<std::size_t>(used));
     items_ = std::move(items);
     RememberPosition();
-}
-
-int FH_ZBT::Check() {
-    ReadGrid();
-    return ValidateItems();
 }
 
 int FH_ZBT::ValidateItems() {
@@ -175,28 +170,7 @@ int FH_ZBT::CheckRowLevels() {
     return 0;
 }
 
-int FH_ZBT::Save(bool toTempBlock) {
-    // The check reads the grid and leaves the items tidied (precision, upper-case numbers).
-    if (!toTempBlock) {
-        if (const int bad = Check()) return bad;
-    } else {
-        ReadGrid();
-    }
-    if (toTempBlock && items_.empty()) return 0;
-    HeaderSave save;
-    save.Kind = toTempBlock ? DefinitionPageKind::TempBlock : static_cast<DefinitionPageKind>(kind_);
-    save.Name = RowHeaderFileName(save.Kind, table_, TypeLetter());
-    save.Content = HeaderContent(items_, kHeaderRowItemLength);
-    save.Content.Fields = Fields();
-    if (toTempBlock) {
-        save.Content.BlockKind = kBlockRows;
-        save.Content.TextPosition = 1;
-    }
-    save.Table = table_;
-    save.Record = record_;
-    save.Record.Rows = static_cast<std::int16_t>(Floating() ? 1 : CountDataRows(items_));
-    return SaveHeaderPage(save, record_);
-}
+int FH_ZBT::Save(bool toTempBlock) { return SaveItems(toTempBlock, RowStorage()); }
 
 bool FH_ZBT::RenumberRows() {
     PageCells* cells = Cells();

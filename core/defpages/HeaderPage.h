@@ -1,0 +1,106 @@
+#pragma once
+// What the two header pages (横表头 and 纵表头) share: the page kind, the table and its directory
+// record, the items typed in the grid, and loading and saving them as the header file of the
+// kind (or the work block LSWJ). A page says what differs: its item, file name, fields, block
+// kind and how the count it stores in the record is taken.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/defpages/GridPage.h"
+#include "core/defpages/HeaderFiles.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/layout/TableParamRecord.h"
+
+namespace qv {
+
+template <class Item>
+class HeaderPage : public GridPage {
+public:
+    using FileNameOf = std::string (*)(DefinitionPageKind, int, char);
+
+    // How a page's items are stored.
+    struct Storage {
+        FileNameOf fileName;
+        int itemLength;
+        std::vector<FieldDescriptor> fields;
+        bool fieldsInHeaderFile;  // false: the fields go to the work block only
+        int blockKind;
+        // Sets the count the directory record keeps for these items.
+        void (*setCount)(TableParamRecord&, const std::vector<Item>&, char typeLetter);
+    };
+
+    virtual ~HeaderPage() = default;
+
+    int Kind() const { return kind_; }
+    int Table() const { return table_; }
+    int Count() const { return static_cast<int>(items_.size()); }
+    const std::vector<Item>& Items() const { return items_; }
+    std::vector<Item>& Items() { return items_; }
+    // The record copy; after a save it holds the new item count (and criterion width).
+    const TableParamRecord& Record() const { return record_; }
+    TableParamRecord& Record() { return record_; }
+
+    // The cells back into the items; the count is the last used row.
+    virtual void ReadGrid() = 0;
+    // The first bad row after its message, or 0.
+    virtual int ValidateItems() = 0;
+    // ReadGrid and ValidateItems.
+    int Check() {
+        ReadGrid();
+        return ValidateItems();
+    }
+
+protected:
+    explicit HeaderPage(int kind) : kind_(kind) {}
+
+    char TypeLetter() const { return record_.Type; }
+
+    // Keeps the table number and the record; reads the header file unless the table has no
+    // structure. Returns the count.
+    int LoadItems(int table, const TableParamRecord& record, const Storage& storage) {
+        table_ = table;
+        record_ = record;
+        ResetPosition();
+        items_.clear();
+        if (record_.Structure == 0) return 0;
+        const auto kind = static_cast<DefinitionPageKind>(kind_);
+        items_ = ReadHeaderItems<Item>(storage.fileName(kind, table_, TypeLetter()), PageFolder(kind), storage.itemLength);
+        return Count();
+    }
+
+    // Without the flag: checks, writes the header file and the directory record; 0, the bad
+    // row, or 1 after "硬盘错误/硬盘没有空间" (old files kept). With it: the work block LSWJ
+    // without checking; 1 when written, 0 when there is no item or the write failed.
+    int SaveItems(bool toTempBlock, const Storage& storage) {
+        // The check reads the grid and leaves the items tidied.
+        if (!toTempBlock) {
+            if (const int bad = Check()) return bad;
+        } else {
+            ReadGrid();
+        }
+        if (toTempBlock && items_.empty()) return 0;
+        HeaderSave save;
+        save.Kind = toTempBlock ? DefinitionPageKind::TempBlock : static_cast<DefinitionPageKind>(kind_);
+        save.Name = storage.fileName(save.Kind, table_, TypeLetter());
+        save.Content = HeaderContent(items_, storage.itemLength);
+        if (toTempBlock || storage.fieldsInHeaderFile) save.Content.Fields = storage.fields;
+        if (toTempBlock) {
+            save.Content.BlockKind = storage.blockKind;
+            save.Content.TextPosition = 1;
+        }
+        save.Table = table_;
+        save.Record = record_;
+        storage.setCount(save.Record, items_, TypeLetter());
+        return SaveHeaderPage(save, record_);
+    }
+
+    int kind_;
+    int table_ = 0;
+    TableParamRecord record_;
+    std::vector<Item> items_;
+};
+
+}  // namespace qv
