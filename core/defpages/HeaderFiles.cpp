@@ -1,15 +1,13 @@
 #include "core/defpages/HeaderFiles.h"
 
-#include <memory>
-
 #include "core/blocks/BlockFile.h"
+#include "core/defpages/PageFiles.h"
 #include "core/messages/PageMessages.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
-#include "platform/files/ReplaceFile.h"
 
 namespace qv {
 
@@ -74,54 +72,18 @@ std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
                       const DirectoryUpdate& directory) {
     const std::string target = files::JoinWindowsPath(folder, name);
-    std::unique_ptr<files::ReplaceFile> header;
+    PageFiles written;
     if (!content.Records.empty()) {
-        header = std::make_unique<files::ReplaceFile>(target);
-        if (!WriteHeaderWork(header->WorkPath(), content)) {
-            ShowDiskFault();
-            return false;
-        }
+        written.Work(target, [&](const std::string& work) { return WriteHeaderWork(work, content); });
+    } else {
+        written.Remove(target);
     }
-    std::unique_ptr<files::ReplaceFile> table;
     if (!directory.Name.empty()) {
         const std::string directoryPath = files::JoinWindowsPath(directory.Folder, directory.Name);
-        table = std::make_unique<files::ReplaceFile>(directoryPath);
-        if (!WriteDirectoryWork(directoryPath, table->WorkPath(), directory)) {
-            ShowDiskFault();
-            return false;
-        }
+        written.Work(directoryPath,
+                     [&](const std::string& work) { return WriteDirectoryWork(directoryPath, work, directory); });
     }
-    // The old header is copied aside first, so that a directory that cannot be put in place
-    // takes the header back with it.
-    std::unique_ptr<files::ReplaceFile> oldHeader;
-    const bool hadHeader = Exists(target);
-    if (table && hadHeader) {
-        oldHeader = std::make_unique<files::ReplaceFile>(target);
-        if (CopyFileData(target, oldHeader->WorkPath(), false) != 1) {
-            ShowDiskFault();
-            return false;
-        }
-    }
-    bool headerInPlace = true;
-    if (header) {
-        headerInPlace = header->Commit();
-    } else {
-        DeleteFiles(name, folder);
-        headerInPlace = !Exists(target);
-    }
-    if (headerInPlace && table && !table->Commit()) {
-        if (oldHeader) {
-            oldHeader->Commit();
-        } else {
-            DeleteFiles(name, folder);
-        }
-        headerInPlace = false;
-    }
-    if (!headerInPlace) {
-        ShowDiskFault();
-        return false;
-    }
-    return true;
+    return written.Commit();
 }
 
 int SaveHeaderPage(const HeaderSave& save, TableParamRecord& record) {

@@ -1,9 +1,11 @@
 #include "core/defpages/PageFiles.h"
 
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/PageMessages.h"
 #include "core/tasks/TaskList.h"
+#include "platform/files/FileInfo.h"
 
 namespace qv {
 
@@ -21,29 +23,60 @@ std::string TextFileBytes(std::span<const std::string> lines) {
     return bytes;
 }
 
+files::ReplaceFile& PageFiles::Add(std::string winTarget) {
+    return *replaces_.emplace_back(std::make_unique<files::ReplaceFile>(std::move(winTarget)));
+}
+
+bool PageFiles::Work(std::string winTarget, const std::function<bool(const std::string& workPath)>& write) {
+    if (!write(Add(std::move(winTarget)).WorkPath())) failed_ = true;
+    return !failed_;
+}
+
 bool PageFiles::Text(std::string winTarget, std::span<const std::string> lines) {
-    auto& replace = replaces_.emplace_back(std::make_unique<files::ReplaceFile>(std::move(winTarget)));
-    if (!replace->WriteWork(TextFileBytes(lines))) {
-        failed_ = true;
-    }
+    if (!Add(std::move(winTarget)).WriteWork(TextFileBytes(lines))) failed_ = true;
     return !failed_;
 }
 
 bool PageFiles::TaskList(std::string winTarget, std::span<const TaskRecord> tasks,
                          std::span<const std::int32_t> userInts) {
-    auto& replace = replaces_.emplace_back(std::make_unique<files::ReplaceFile>(std::move(winTarget)));
-    if (!CreateTaskRecordFile(replace->WorkPath(), tasks, userInts)) {
-        failed_ = true;
-    }
-    return !failed_;
+    return Work(std::move(winTarget),
+                [&](const std::string& work) { return CreateTaskRecordFile(work, tasks, userInts); });
 }
 
 void PageFiles::Remove(std::string winTarget) { removes_.push_back(std::move(winTarget)); }
 
 bool PageFiles::Fail() {
     replaces_.clear();  // each removes its work file
+    olds_.clear();
     ShowDiskFault();
     return false;
+}
+
+bool PageFiles::CopyOldFilesAside() {
+    olds_.clear();
+    for (const auto& replace : replaces_) {
+        const std::string& target = replace->Target();
+        if (!files::GetFileInfo(target).has_value()) {
+            olds_.push_back(nullptr);
+            continue;
+        }
+        auto old = std::make_unique<files::ReplaceFile>(target);
+        if (CopyFileData(target, old->WorkPath(), false) != 1 || !old->Flush()) return false;
+        olds_.push_back(std::move(old));
+    }
+    return true;
+}
+
+void PageFiles::PutBack(std::size_t count) {
+    for (std::size_t i = 0; i < count && i < olds_.size(); ++i) {
+        if (olds_[i]) {
+            olds_[i]->Commit();
+        } else {
+            const std::string& target = replaces_[i]->Target();
+            const std::string folder = FolderPart(target);
+            DeleteFiles(std::string_view(target).substr(folder.size()), folder);
+        }
+    }
 }
 
 bool PageFiles::Commit() {
@@ -55,8 +88,13 @@ bool PageFiles::Commit() {
             return Fail();
         }
     }
-    for (auto& replace : replaces_) {
-        if (!replace->Commit()) {
+    // With several files, a replacement that fails after others were made puts those back.
+    if (replaces_.size() > 1 && !CopyOldFilesAside()) {
+        return Fail();
+    }
+    for (std::size_t i = 0; i < replaces_.size(); ++i) {
+        if (!replaces_[i]->Commit()) {
+            PutBack(i);
             return Fail();
         }
     }

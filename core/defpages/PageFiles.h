@@ -1,11 +1,14 @@
 #pragma once
 // The files one Save of a definition page writes, replaced together: every work file (source,
-// compiled, task list) is written first, and only when all of them were written does any of
-// them replace its file. A failed write shows "硬盘错误/硬盘没有空间" and leaves every old file as
-// it was. Files the page gives up (a task list no longer needed, an empty foot text) are
-// removed only after every replacement succeeded.
+// compiled, task list, header, directory) is written first, and only when all of them were
+// written does any of them replace its file. A failed write, or a replacement that fails after
+// others were made (the old files were copied aside first and go back), shows
+// "硬盘错误/硬盘没有空间" and leaves every old file as it was. Files the page gives up (a task
+// list no longer needed, an empty foot text or header) are removed only after every
+// replacement succeeded.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,17 +33,27 @@ public:
     // replaced by Commit) when the write failed.
     bool Text(std::string winTarget, std::span<const std::string> lines);
     bool TaskList(std::string winTarget, std::span<const TaskRecord> tasks, std::span<const std::int32_t> userInts);
+    // `write` writes the whole work file at the Windows path it is given; false when it failed.
+    bool Work(std::string winTarget, const std::function<bool(const std::string& workPath)>& write);
     // Removes `winTarget` after the replacements.
     void Remove(std::string winTarget);
 
     // Replaces the targets in the order they were given, then removes. False when any write
-    // failed: the old files stay, nothing is removed, and the disk error is shown.
+    // or replacement failed: the old files stay (or are put back), nothing is removed, and the
+    // disk error is shown.
     bool Commit();
 
 private:
+    files::ReplaceFile& Add(std::string winTarget);
     bool Fail();
+    // Copies of the targets that exist, each to put its old file back; false when one could
+    // not be made.
+    bool CopyOldFilesAside();
+    // Puts back the old files of the first `count` targets (removes those that were new).
+    void PutBack(std::size_t count);
 
     std::vector<std::unique_ptr<files::ReplaceFile>> replaces_;
+    std::vector<std::unique_ptr<files::ReplaceFile>> olds_;  // null where the target was new
     std::vector<std::string> removes_;
     bool failed_ = false;
 };

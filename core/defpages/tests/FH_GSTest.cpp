@@ -447,9 +447,8 @@ TEST_F(FH_GSTest, AFailedWriteKeepsEveryOldFile) {
                 const std::string now = Read(paths[k]);
                 if (now != before[k]) ++replaced;
             }
-            if (op != files::FileOp::Rename) {
-                EXPECT_EQ(replaced, 0) << "no file replaced before all were written";
-            }
+            // A rename that fails after others were made puts those back as well.
+            EXPECT_EQ(replaced, 0) << "no file replaced unless all were";
             ASSERT_LT(nth, 40);
         }
         // Back to the old files for the next kind of fault.
