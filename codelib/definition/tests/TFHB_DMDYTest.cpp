@@ -40,6 +40,7 @@
 #include "printing/defprintform/TCSPreForm.h"
 #include "core/sources/tests/SourceDialogScript.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/PdfText.h"
@@ -49,15 +50,9 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::ui::TForm;
-using testing::ElementsAre;
+using namespace qv::test::form_names;
 
-std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
-
-class TFHB_DMDYTest : public qv::test::MachineRootTest {
+class TFHB_DMDYTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -65,12 +60,7 @@ protected:
     }
 
     void Run(const std::function<void(TFHB_DMDY&)>& script) {
-        dialogs.OnForm("TFHB_DMDY", [&](TForm& f) {
-            QCoreApplication::processEvents();
-            script(dynamic_cast<TFHB_DMDY&>(f));
-            if (f.isVisible()) f.Close();
-            EXPECT_FALSE(f.isVisible()) << "the script left the form open";
-        });
+        Drive<TFHB_DMDY>("TFHB_DMDY", script);
         auto form = qv::ui::NewForm<TFHB_DMDY>();
         form->Execute();
     }
@@ -111,7 +101,6 @@ protected:
     }
     static std::vector<qv::CodeStructureRecord> SavedStructure() { return qv::ReadCodeStructure(qv::kAccessRead, 100); }
 
-    qv::test::ScriptedDialogs dialogs;
 };
 
 TEST_F(TFHB_DMDYTest, TheStructureShowsTheSavedFieldsAndOffersTheEnumerableOnes) {

@@ -19,6 +19,7 @@
 #include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
 #include "testing/Keyboard.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
@@ -32,7 +33,7 @@ using qv::test::CodeRow;
 
 constexpr const char* kLibrary = "LIB.04C";
 
-class TDMBJTest : public qv::test::MachineRootTest {
+class TDMBJTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -71,7 +72,6 @@ protected:
 
     qv::CodeLibraryLayout layout;
     qv::NoProgress quiet;
-    qv::test::ScriptedDialogs dialogs;
 };
 
 TEST_F(TDMBJTest, ThreeRowsPastedAtRecordFiveOfTenThenEveryRowDeletedAndTheLibraryGoneAtTheSave) {

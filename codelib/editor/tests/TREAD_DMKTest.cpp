@@ -17,6 +17,7 @@
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
@@ -27,7 +28,7 @@ namespace {
 
 using qv::Gb;
 
-class TREAD_DMKTest : public qv::test::MachineRootTest {
+class TREAD_DMKTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -45,7 +46,6 @@ protected:
 
     qv::CodeLibraryLayout layout;
     qv::TaskRecord other;
-    qv::test::ScriptedDialogs dialogs;
 };
 
 TEST_F(TREAD_DMKTest, TheCurrentTasksFilesAreListedByTabAndTheChosenLibraryCopied) {

@@ -17,6 +17,7 @@
 #include "platform/print/PageCanvas.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -28,7 +29,7 @@ namespace {
 using qv::Gb;
 
 
-class TDPreFormTest : public qv::test::MachineRootTest {
+class TDPreFormTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -76,7 +77,6 @@ protected:
 
     qv::CodeLibraryLayout layout;
     std::filesystem::path pdf;
-    qv::test::ScriptedDialogs dialogs;
 };
 
 TEST_F(TDPreFormTest, FortyOneUnitsPrintOnTwoPagesOfTwentyOneAndTwentyRows) {

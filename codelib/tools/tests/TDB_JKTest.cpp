@@ -19,6 +19,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
@@ -27,16 +28,10 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::ui::TForm;
-using testing::ElementsAre;
+using namespace qv::test::form_names;
 using testing::IsEmpty;
 
-std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
-
-class TDB_JKTest : public qv::test::MachineRootTest {
+class TDB_JKTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -98,7 +93,6 @@ protected:
         return texts;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::vector<std::string> prompts;
 };
 

@@ -23,6 +23,7 @@
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
@@ -32,15 +33,9 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::ui::TForm;
-using testing::ElementsAre;
+using namespace qv::test::form_names;
 
-std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
-
-class TDM_DYGXTest : public qv::test::MachineRootTest {
+class TDM_DYGXTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);  // 2004
@@ -74,7 +69,6 @@ protected:
 
     qv::TaskRecord other;
     std::string otherCode;
-    qv::test::ScriptedDialogs dialogs;
     qv::test::RecordingProgress progress;
 };
 

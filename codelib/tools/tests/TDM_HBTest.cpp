@@ -18,6 +18,7 @@
 #include "core/shell/FormEntries.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TColor.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -33,7 +34,7 @@ using testing::ElementsAre;
 
 const std::vector<int> kWidths = {6, 10, 2};
 
-class TDM_HBTest : public qv::test::MachineRootTest {
+class TDM_HBTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -74,7 +75,6 @@ protected:
         return std::filesystem::exists(machine.Host(qv::Context().CodeFolder + "NEW"));
     }
 
-    qv::test::ScriptedDialogs dialogs;
 };
 
 TEST_F(TDM_HBTest, TwoGroupsColouredVisitedAndSavedOnceEach) {

@@ -20,6 +20,7 @@
 #include "core/shell/FormEntries.h"
 #include "platform/clock/Clock.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
@@ -28,15 +29,9 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::ui::TForm;
-using testing::ElementsAre;
+using namespace qv::test::form_names;
 
-std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
-
-class TDM_SHTest : public qv::test::MachineRootTest {
+class TDM_SHTest : public qv::test::FormTest {
 protected:
     void SetUp() override { WriteTask(); }
 
@@ -53,7 +48,6 @@ protected:
         return std::filesystem::exists(machine.Host(qv::Context().TempFolder + "SHERR.PRN"));
     }
 
-    qv::test::ScriptedDialogs dialogs;
     qv::FixedClock clock{qv::DateTime{2004, 3, 7, 9, 5, 0}};
 };
 

@@ -13,6 +13,7 @@
 #include "platform/print/PageCanvas.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -27,7 +28,7 @@ using qv::test::RowItem;
 
 constexpr int kRows = 2;
 
-class TCPreFormTest : public qv::test::MachineRootTest {
+class TCPreFormTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         MachineRootTest::SetUp();
@@ -65,7 +66,6 @@ protected:
     std::filesystem::path pdf;
     qv::TableParamRecord record;
     std::unique_ptr<TCPreForm> form;
-    qv::test::ScriptedDialogs dialogs;
 };
 
 // The unit names on a page, as whole words.

@@ -15,6 +15,7 @@
 #include "platform/print/PagePreview.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -37,7 +38,7 @@ std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
-class TCSPreFormTest : public qv::test::MachineRootTest {
+class TCSPreFormTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -76,7 +77,6 @@ protected:
     QCheckBox& Dyfs() { return qv::test::Find<QCheckBox>(*form, "Dyfs"); }
     qv::TUpDown& Spin() { return qv::test::Find<qv::TUpDown>(*form, "C_Page"); }
 
-    qv::test::ScriptedDialogs dialogs;
     std::unique_ptr<TCSPreForm> form;
     std::filesystem::path pdf;
     qv::TableParamRecord record;

@@ -27,6 +27,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TFont.h"
 #include "printing/printedits/TXGHBT.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -39,7 +40,7 @@ using qv::Gb;
 using qv::test::ColumnItem;
 using qv::test::RowItem;
 
-class TPreFormTest : public qv::test::MachineRootTest {
+class TPreFormTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -85,7 +86,6 @@ protected:
         return qv::test::Find<W>(*form, name);
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::unique_ptr<TPreForm> form;
     qv::TableParamRecord record;
     std::vector<qv::FieldDescriptor> fields;

@@ -9,6 +9,7 @@
 
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using qv::Gb;
 
-class TXGBTTest : public qv::test::MachineRootTest {
+class TXGBTTest : public qv::test::FormTest {
 protected:
     TXGBTTest() {
         record.MainTitle = Gb("工业企业经营表");
@@ -39,7 +40,6 @@ protected:
         return form->Execute(record);
     }
 
-    qv::test::ScriptedDialogs dialogs;
     qv::TableParamRecord record;
 };
 

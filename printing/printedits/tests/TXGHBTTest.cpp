@@ -14,6 +14,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TForm.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -24,7 +25,7 @@ namespace {
 using qv::Gb;
 using qv::test::ColumnItem;
 
-class TXGHBTTest : public qv::test::MachineRootTest {
+class TXGHBTTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -62,7 +63,6 @@ protected:
         return texts;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     // Labels first: 项目 (W), 行次 (H), then five numeric columns.
     std::vector<qv::HeaderColumnItem> labelled = {
         ColumnItem("项目", 1, 'W', 12), ColumnItem("行次", 1, 'L', 4), ColumnItem("一", 1, 'N', 10),

@@ -16,6 +16,7 @@
 #include "printing/preview/TPreForm.h"
 #include "printing/unitsheet/BasicInfoFile.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/PdfText.h"
@@ -26,7 +27,7 @@ namespace {
 
 using qv::Gb;
 
-class PrintUnitBasicInfoTest : public qv::test::MachineRootTest {
+class PrintUnitBasicInfoTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -48,7 +49,6 @@ protected:
 
     bool WorkFileExists() const { return qv::files::FileExists(BasicInfoWorkPath()); }
 
-    qv::test::ScriptedDialogs dialogs;
     test::SampleUnit unit;
     std::filesystem::path pdf;
 };

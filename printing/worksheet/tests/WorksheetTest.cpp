@@ -24,6 +24,7 @@
 #include "platform/text/Gb2312.h"
 #include "printing/printedits/TXGHBT.h"
 #include "printing/worksheet/TGPreForm.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -34,7 +35,7 @@ namespace {
 
 using qv::Gb;
 
-class WorksheetTest : public qv::test::MachineRootTest {
+class WorksheetTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         MachineRootTest::SetUp();
@@ -79,7 +80,6 @@ protected:
 
     std::string database;
     std::filesystem::path pdf;
-    qv::test::ScriptedDialogs dialogs;
 };
 
 std::string WithoutBlanks(std::string text) {

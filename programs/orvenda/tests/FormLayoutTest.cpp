@@ -24,6 +24,7 @@
 #include "tables/collect/TDB_SJ.h"
 #include "tables/unitedit/TFHBBJ.h"
 #include "testing/FormGeometry.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -37,7 +38,7 @@ using qv::ui::TForm;
 
 constexpr const char* kLibrary = "QY.04C";
 
-class FormLayoutTest : public qv::test::MachineRootTest {
+class FormLayoutTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -63,7 +64,6 @@ protected:
         to.insert(to.end(), more.begin(), more.end());
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::string database;
 };
 

@@ -31,6 +31,7 @@
 #include "printing/defprintform/TCSPreForm.h"
 #include "tables/basetableform/TFHBDY.h"
 #include "tables/basetables/CellNumbering.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -38,15 +39,9 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::ui::TForm;
-using testing::ElementsAre;
+using namespace qv::test::form_names;
 
-std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
-
-class TFHBDYTest : public qv::test::MachineRootTest {
+class TFHBDYTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -59,11 +54,7 @@ protected:
     }
 
     void Run(int table, const std::function<void(TFHBDY&)>& script) {
-        dialogs.OnForm("TFHBDY", [&](TForm& f) {
-            script(dynamic_cast<TFHBDY&>(f));
-            if (f.isVisible()) f.Close();
-            EXPECT_FALSE(f.isVisible()) << "the script left the form open";
-        });
+        Drive<TFHBDY>("TFHBDY", script);
         record = Record(table);
         auto form = qv::ui::NewForm<TFHBDY>();
         form->EditTable(table, record);
@@ -97,7 +88,6 @@ protected:
         return texts;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     qv::TableParamRecord record;
 };
 

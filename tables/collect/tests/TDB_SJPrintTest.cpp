@@ -23,6 +23,7 @@
 #include "printing/preview/TPreForm.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
 #include "tables/collect/TDB_SJ.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -38,7 +39,7 @@ using qv::ui::TForm;
 
 constexpr int kLongTableRows = 60;
 
-class TDB_SJPrintTest : public qv::test::MachineRootTest {
+class TDB_SJPrintTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -119,7 +120,6 @@ protected:
         return numbers;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::string database;
     std::filesystem::path pdf;
 };

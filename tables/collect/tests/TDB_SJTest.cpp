@@ -31,6 +31,7 @@
 #include "tables/collect/TDB_SJ.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "testing/FormGeometry.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
@@ -40,15 +41,9 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::ui::TForm;
-using testing::ElementsAre;
+using namespace qv::test::form_names;
 
-std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
-
-class TDB_SJTest : public qv::test::MachineRootTest {
+class TDB_SJTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -62,10 +57,7 @@ protected:
 
     // Runs the form on `name`; `script` drives it while it is shown.
     void Run(const std::string& name, const std::function<void(TDB_SJ&)>& script) {
-        dialogs.OnForm("TDB_SJ", [&](TForm& f) {
-            script(dynamic_cast<TDB_SJ&>(f));
-            if (f.isVisible()) f.Close();
-        });
+        Drive<TDB_SJ>("TDB_SJ", script);
         auto form = qv::ui::NewForm<TDB_SJ>();
         form->OpenDatabase(name);
     }
@@ -120,7 +112,6 @@ protected:
         return texts;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     qv::FixedClock clock{{2004, 3, 7, 9, 5, 0}};
     std::string database;
     std::vector<std::string> report;

@@ -22,6 +22,7 @@
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "tables/dbmanageform/TDB_GL.h"
 #include "tables/dbmanageform/TDB_CJ.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
@@ -35,7 +36,7 @@ using qv::test::Find;
 using qv::ui::TForm;
 using testing::ElementsAre;
 
-class TDB_CJTest : public qv::test::MachineRootTest {
+class TDB_CJTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -62,7 +63,6 @@ protected:
         form.SzTableClick();
     }
 
-    qv::test::ScriptedDialogs dialogs;
     qv::TaskRecord other;
     std::vector<qv::FieldDescriptor> current;
     std::vector<qv::FieldDescriptor> otherLayout;

@@ -27,6 +27,7 @@
 #include "tables/dbmanageform/TDB_GL.h"
 #include "tables/dbmanageform/TDB_GZDM.h"
 #include "tables/dbmanageform/TDB_HB.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -34,15 +35,9 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::ui::TForm;
-using testing::ElementsAre;
+using namespace qv::test::form_names;
 
-std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
-
-class TDB_GLTest : public qv::test::MachineRootTest {
+class TDB_GLTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -73,10 +68,7 @@ protected:
 
     // Runs the manager; `script` drives it while it is shown.
     void Run(const std::function<void(TDB_GL&)>& script) {
-        dialogs.OnForm("TDB_GL", [&](TForm& f) {
-            script(dynamic_cast<TDB_GL&>(f));
-            if (f.isVisible()) f.Close();
-        });
+        Drive<TDB_GL>("TDB_GL", script);
         auto form = qv::ui::NewForm<TDB_GL>();
         form->ShowManager();
     }
@@ -105,7 +97,6 @@ protected:
         return texts;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::vector<qv::FieldDescriptor> fields;
     int codeFields = 0;
 };

@@ -24,6 +24,7 @@
 #include "tables/collect/TDB_SJ.h"
 #include "tables/query/TDB_CX.h"
 #include "tables/query/TPickZb.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -37,7 +38,7 @@ using qv::test::Click;
 using qv::test::Find;
 using qv::ui::TForm;
 
-class LookingWritesNothingTest : public qv::test::MachineRootTest {
+class LookingWritesNothingTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -85,7 +86,6 @@ protected:
         form.Close();
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::string database;
     std::filesystem::path file;
     std::string bytes;

@@ -25,6 +25,7 @@
 #include "platform/text/Gb2312.h"
 #include "printing/preview/TPreForm.h"
 #include "tables/query/TPickZb.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -40,7 +41,7 @@ using qv::ui::TForm;
 
 std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
 
-class TDB_CXTest : public qv::test::MachineRootTest {
+class TDB_CXTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -53,10 +54,7 @@ protected:
     }
 
     void Run(const std::string& name, const std::function<void(TDB_CX&)>& script) {
-        dialogs.OnForm("TDB_CX", [&](TForm& f) {
-            script(dynamic_cast<TDB_CX&>(f));
-            if (f.isVisible()) f.Close();
-        });
+        Drive<TDB_CX>("TDB_CX", script);
         auto form = qv::ui::NewForm<TDB_CX>();
         form->OpenDatabase(name);
     }
@@ -88,7 +86,6 @@ protected:
     static qv::TMyStringGrid& Grid(TDB_CX& f) { return Find<qv::TMyStringGrid>(f, "SzTable"); }
     static std::string Caption(TDB_CX& f) { return Utf8(f.Caption()); }
 
-    qv::test::ScriptedDialogs dialogs;
     std::string database;
     std::string other;
 };

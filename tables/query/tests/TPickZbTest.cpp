@@ -11,6 +11,7 @@
 #include "controls/grid/TKvlStringGrid.h"
 #include "controls/lists/TKvlAutoStringGrid.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -25,7 +26,7 @@ using qv::test::SetText;
 
 std::string Utf8(std::string_view gb) { return qv::text::ToUtf8(gb); }
 
-class TPickZbTest : public qv::test::MachineRootTest {
+class TPickZbTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -59,7 +60,6 @@ protected:
         return out;
     }
 
-    qv::test::ScriptedDialogs dialogs;
 };
 
 TEST_F(TPickZbTest, RowsOfATableAreTakenForTheChosenColumnOnce) {

@@ -15,6 +15,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -24,7 +25,7 @@ namespace {
 
 using qv::Gb;
 
-class TCX_QHJTest : public qv::test::MachineRootTest {
+class TCX_QHJTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -32,7 +33,6 @@ protected:
         source = qv::test::WriteUnitDatabase("QY", 6, [](int unit, int field) { return field == 1 ? 10.0 * unit : 1; });
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::string source;
 };
 

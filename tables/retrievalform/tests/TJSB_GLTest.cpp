@@ -17,6 +17,7 @@
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "tables/retrieval/ResultSettings.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -26,7 +27,7 @@ namespace {
 
 using qv::Gb;
 
-class TJSB_GLTest : public qv::test::MachineRootTest {
+class TJSB_GLTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MakeUnitTaskCurrent(3);
@@ -60,7 +61,6 @@ protected:
         return texts;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::string first;
     std::string second;
 };

@@ -27,6 +27,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -42,7 +43,7 @@ constexpr const char* kLibrary = "LIB.04C";
 // Z1 10, Z2 36, Z3 2 of 2 enumerable, Z4 6 of which 2 enumerable: 58 bytes.
 constexpr int kCodeBytes = 11 + 37 + 3 + 7;
 
-class TDHDMTest : public qv::test::MachineRootTest {
+class TDHDMTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::files::FaultInjector::Clear();
@@ -107,7 +108,6 @@ protected:
     static QComboBox& Ed(TDHDM& f, int k) { return Find<QComboBox>(f, "Ed" + std::to_string(k)); }
     static void Type(TDHDM& f, int k, const char* utf8) { qv::test::SetText(f, "Ed" + std::to_string(k), Gb(utf8)); }
 
-    qv::test::ScriptedDialogs dialogs;
     std::vector<qv::CodeStructureRecord> structure;
     qv::UnitCodeLayout layout{{}};
     qv::r_open library;

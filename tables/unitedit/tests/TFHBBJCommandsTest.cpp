@@ -28,6 +28,7 @@
 #include "printing/unitsheet/tests/SheetFixture.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -42,7 +43,7 @@ using qv::test::RowItem;
 // Value field k of unit u holds u * 100 + k.
 double Sample(int unit, int field) { return unit * 100 + field; }
 
-class TFHBBJCommandsTest : public qv::test::MachineRootTest {
+class TFHBBJCommandsTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -96,7 +97,6 @@ protected:
         return texts;
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::unique_ptr<TFHBBJ> form;
     std::string database;
 };

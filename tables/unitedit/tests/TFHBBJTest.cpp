@@ -23,6 +23,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/Keyboard.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -38,7 +39,7 @@ using qv::test::RowItem;
 // Value field k of unit u holds u * 100 + k.
 double Sample(int unit, int field) { return unit * 100 + field; }
 
-class TFHBBJTest : public qv::test::MachineRootTest {
+class TFHBBJTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -72,7 +73,6 @@ protected:
         return qv::GetFieldValue(2 + k, fields, record);
     }
 
-    qv::test::ScriptedDialogs dialogs;
     std::unique_ptr<TFHBBJ> form;
     std::string database;
 };
