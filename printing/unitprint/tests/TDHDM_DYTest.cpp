@@ -19,6 +19,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
+#include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -29,7 +30,7 @@ namespace {
 using qv::Gb;
 using test::Item;
 
-class TDHDM_DYTest : public qv::test::MachineRootTest {
+class TDHDM_DYTest : public qv::test::FormTest {
 protected:
     void SetUp() override {
         qv::test::MachineRootTest::SetUp();
@@ -65,7 +66,6 @@ protected:
 
     std::string PrintedText() { return qv::test::PdfText(pdf); }
 
-    qv::test::ScriptedDialogs dialogs;
     test::SampleUnit unit;
     std::filesystem::path pdf;
     std::unique_ptr<TDHDM_DY> form;
@@ -110,6 +110,23 @@ TEST_F(TDHDM_DYTest, ADirectPrintKeepsTheAppliedDateAndShowsNothing) {
     const PageGeometry& g = form->Sheet().geometry;
     EXPECT_EQ(g.topEdge, 5 * g.lineHeight);
     EXPECT_EQ(g.leftEdge, (g.pageWidth - 40 * g.charWidth) / 2) << "centred";
+}
+
+// A printer that cannot start is said, for the direct print and for the preview's 打印 alike;
+// the sheet is not reported as printed silently.
+TEST_F(TDHDM_DYTest, APrinterThatCannotStartIsSaidForTheDirectPrintAndThePreview) {
+    qv::print::SharedPrinter().setOutputFileName(
+        QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+    dialogs.Answer(qv::ui::mrOk);
+    EXPECT_EQ(Print(false), 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u) << "direct print";
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+
+    dialogs.Answer(qv::ui::mrOk);
+    Print(true, [&](TDHDM_DY& f) { qv::test::Click(f, "OK"); });
+    ASSERT_EQ(dialogs.Messages().size(), 2u) << "the preview's 打印";
+    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+    EXPECT_FALSE(std::filesystem::exists(machine.Root() / "no-such-folder"));
 }
 
 TEST_F(TDHDM_DYTest, WithoutAUnitTheLayoutShowsItsOwnTexts) {
