@@ -213,6 +213,47 @@ TEST_F(RecordFileDamageTest, CorpusOfDamagedHeaders) {
     }
 }
 
+// A file cut short behind a count of six (a copy interrupted, a floppy read short) keeps the
+// count its header gives, so the readers that take a file whole see that records are missing
+// and refuse it with their message; what the file does not hold is never read as a record: a
+// block read gives the whole records there are, a record past them fails and reads as zeros,
+// and a read-only open leaves the file as it was.
+TEST_F(RecordFileDamageTest, RecordsPastTheEndOfAFileCutShortAreNeverRead) {
+    const std::string valid = ValidFile(kTypePlain);
+    const std::size_t data = 96 + 96;
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::int32_t whole;
+    } cases[] = {
+        {"no records", data, 0},
+        {"three records", data + 3 * kLength, 3},
+        {"three and a half", data + 3 * kLength + kLength / 2, 3},
+        {"all six", valid.size(), kRecords},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = valid.substr(0, c.size);
+        PutRaw(kTempFolder, "CUT.DAT", cut);
+        {
+            r_open file("CUT.DAT", kTempFolder, kAccessRead);
+            ASSERT_TRUE(file.IsOpen());
+            EXPECT_EQ(file.RecordCount(), kRecords);
+            std::vector<std::uint8_t> many(static_cast<std::size_t>(kLength) * kRecords, 0xEE);
+            EXPECT_EQ(file.ReadRecords(1, many.data(), kRecords), c.whole);
+            for (std::int32_t n = 1; n <= kRecords; ++n) {
+                std::vector<std::uint8_t> record(kLength, 0xEE);
+                const bool there = n <= c.whole;
+                EXPECT_EQ(file.ReadRecord(n, record.data()), there ? kLength : 0) << n;
+                EXPECT_EQ(record, there ? Pattern(kLength, n) : std::vector<std::uint8_t>(kLength, 0)) << n;
+                const std::size_t at = static_cast<std::size_t>(n - 1) * kLength;
+                EXPECT_EQ(std::vector<std::uint8_t>(many.begin() + at, many.begin() + at + kLength), record) << n;
+            }
+        }
+        EXPECT_EQ(Raw(kTempFolder, "CUT.DAT"), cut) << "a read-only open writes nothing";
+    }
+}
+
 TEST_F(RecordFileDamageTest, DamagedFilesOnDisk) {
     for (const test::DamagedFile& file : test::DamagedFiles("record-file")) {
         SCOPED_TRACE(file.name);
