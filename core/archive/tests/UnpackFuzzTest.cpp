@@ -13,6 +13,7 @@
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -22,7 +23,6 @@ using test::kSource;
 using test::kTarget;
 
 constexpr int kMembers = 4;
-constexpr int kRounds = 1500;
 
 class UnpackFuzzTest : public test::ArchiveFixture {
 protected:
@@ -100,9 +100,11 @@ protected:
 
 TEST_F(UnpackFuzzTest, DamagedArchivesNeverWriteOutsideTheTarget) {
     std::mt19937 random(20040101);
+    // Each round pictures the whole machine root twice: the full count is a deep run's.
+    const int rounds = test::SampleSize({.deep = 1500, .everyday = 500, .sanitized = 200});
     const auto targetHost = Host(kTarget);
     int unpacked = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         std::filesystem::remove_all(targetHost);
         std::filesystem::create_directories(targetHost);
@@ -142,7 +144,7 @@ TEST_F(UnpackFuzzTest, DamagedArchivesNeverWriteOutsideTheTarget) {
         }
     }
     EXPECT_GT(unpacked, 0) << "some damage leaves an archive that still unpacks";
-    EXPECT_LT(unpacked, kRounds);
+    EXPECT_LT(unpacked, rounds);
 }
 
 // opens-: checked and unpacked; unpacks-not-loaded-: unpacked, but CheckPackage refuses its
