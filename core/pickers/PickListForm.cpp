@@ -4,6 +4,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "platform/text/Gb2312.h"
@@ -41,18 +42,17 @@ PickListForm::PickListForm(const char* gridName, std::span<const int> widths, st
     exit_ = MakeButton(this, "Exit", "退出 ", QRect(76, 6, 64, 26));
     connect(exit_, &QPushButton::clicked, this, [this] { ExitClick(); });
 
-    ctMark_ = new QCheckBox(QStringLiteral("Ctrl+"), this);
-    ctMark_->setObjectName("CtMark");
-    ctMark_->setGeometry(clientWidth - 200, 8, 60, 22);
-    connect(ctMark_, &QCheckBox::toggled, this, [this](bool on) { grid_->CtrlPress = on; });
-    allChoose_ = MakeButton(this, "AllChiose", "全选", QRect(clientWidth - 136, 6, 60, 26));
-    connect(allChoose_, &QPushButton::clicked, this, [this] { grid_->SetMark(); });
-    allClear_ = MakeButton(this, "AllClear", "全清", QRect(clientWidth - 72, 6, 60, 26));
-    connect(allClear_, &QPushButton::clicked, this, [this] { grid_->ClearMark(); });
-
     grid_ = new TMyStringGrid(this);
     grid_->setObjectName(gridName);
     grid_->setGeometry(8, 38, clientWidth - 16, kGridHeight);
+    marks_ = MakeMarkPanel(this, *grid_,
+                           {QRect(clientWidth - 200, 8, 60, 22), QRect(clientWidth - 136, 6, 60, 26),
+                            QRect(clientWidth - 72, 6, 60, 26)});
+    // Tab goes along the button row before the list, as the row reads.
+    setTabOrder(exit_, marks_.CtMark);
+    setTabOrder(marks_.CtMark, marks_.AllChiose);
+    setTabOrder(marks_.AllChiose, marks_.AllClear);
+    setTabOrder(marks_.AllClear, grid_);
 
     hint_ = new QLabel(this);
     hint_->setObjectName("HintPanel");
@@ -68,10 +68,7 @@ void PickListForm::FormCreate() {
 }
 
 void PickListForm::FormShow() {
-    const bool multi = grid_->MultiSelect;
-    ctMark_->setEnabled(multi);
-    allChoose_->setEnabled(multi);
-    allClear_->setEnabled(multi);
+    marks_.Enable(*grid_);
     grid_->setFocus();
 }
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "controls/lists/MarkPanel.h"
 #include "platform/ui/TForm.h"
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -51,9 +51,7 @@ private:
     QLabel* hint_;
     QPushButton* ok_;
     QPushButton* exit_;
-    QCheckBox* ctMark_;
-    QPushButton* allChoose_;
-    QPushButton* allClear_;
+    MarkPanel marks_;
 };
 
 }  // namespace qv::orvenda

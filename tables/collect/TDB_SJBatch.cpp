@@ -1,7 +1,6 @@
 // The 审核 and 运算 tabs of the data collection form: the marked units of the open database or
 // every unit of several databases, audited into the error list or computed.
 
-#include <filesystem>
 
 #include <QtWidgets/QPushButton>
 

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/context/TaskContext.h"
+#include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/WorkArea.h"
 #include "core/store/RecordBytes.h"
@@ -87,7 +88,7 @@ public:
         const std::size_t length = fields.back().Last;
         r_open db(kSource, kModeCreate, "V1.0", kTypePlain, static_cast<int>(length), kFolder);
         db.WriteFields(static_cast<int>(fields.size()), fields.data());
-        db.SetUserInt(2, kCodeFields);
+        db.SetUserInt(kDatabaseCodeFieldsUserInt, kCodeFields);
         std::vector<std::uint8_t> records(length * 1000);
         for (int first = 1; first <= kEnterprises; first += 1000) {
             std::fill(records.begin(), records.end(), 0);
