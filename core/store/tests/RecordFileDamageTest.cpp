@@ -9,6 +9,7 @@
 
 #include "core/store/tests/RecordFileFixture.h"
 #include "testing/DamagedFiles.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -271,7 +272,8 @@ TEST_F(RecordFileDamageTest, SeededMutationsNeverBreakTheReads) {
     const std::int64_t extremes[] = {0, 1, -1, 2, 16, 96, 192, 32767, -32768, 65535, INT_MAX, INT_MIN};
     std::mt19937 random(20240607);
     int opened = 0;
-    for (int round = 0; round < 3000; ++round) {
+    const int rounds = test::SampleSize({.deep = 3000, .everyday = 3000, .sanitized = 1000});
+    for (int round = 0; round < rounds; ++round) {
         std::string bytes = bases[round % 2];
         switch (random() % 4) {
         case 0: {  // flip bits in the header, descriptors and first records
@@ -304,8 +306,8 @@ TEST_F(RecordFileDamageTest, SeededMutationsNeverBreakTheReads) {
         opened += probe.IsOpen();
     }
     // The loop reaches both sides of the check.
-    EXPECT_GT(opened, 300);
-    EXPECT_LT(opened, 2900);
+    EXPECT_GT(opened, rounds / 10);
+    EXPECT_LT(opened, rounds - rounds / 30);
 }
 
 }  // namespace
