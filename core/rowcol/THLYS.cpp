@@ -57,20 +57,6 @@ bool ReadCell(std::string_view text, int& row, int& column) {
            ReadIndex(text.substr(point + 1), column);
 }
 
-// One item of the compiled command.
-struct Step {
-    enum Kind : std::uint8_t { Reference, Constant, Operator } kind = Operator;
-    char op = 0;
-    int a = 0;  // the reference (row, column, or the cell's row)
-    int b = 0;  // the cell's column
-    double value = 0.0;
-};
-
-struct Operand {
-    double value;
-    int reference;  // the row or column it names, 0 for a computed value
-};
-
 }  // namespace
 
 THLYS::THLYS(RowColDialect dialect) : dialect_(dialect) {}
@@ -92,6 +78,7 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
     tokenKind_ = TokenKind::None;
     previous_ = Previous::Start;
     output_.clear();
+    steps_.clear();
     output.clear();
     listText_.clear();
     list_.clear();
@@ -205,7 +192,47 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
         return false;
     }
     output = output_;
+    DecodeSteps();
     return true;
+}
+
+void THLYS::DecodeSteps() {
+    std::vector<int> sorted = list_;
+    std::sort(sorted.begin(), sorted.end());
+    listUnique_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    steps_.clear();
+    for (std::size_t at = output_.find(kSeparator); at != std::string::npos;) {
+        const std::size_t end = output_.find(kSeparator, at + 1);
+        const std::string_view item = std::string_view(output_).substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        Step step;
+        if (item == "[#?]") {
+            step.kind = Step::Period;
+        } else if (item.size() > 2 && item[0] == '[' && item[1] == '#') {
+            step.kind = Step::Constant;
+            step.value = std::strtod(std::string(item.substr(2, item.size() - 3)).c_str(), nullptr);
+        } else if (item.size() > 2 && item[0] == '[') {
+            step.kind = Step::Reference;
+            const std::string_view reference = item.substr(1, item.size() - 2);
+            if (operation_ == kRowColCell) {
+                ReadCell(reference, step.a, step.b);
+            } else {
+                ReadIndex(reference, step.a);
+            }
+        } else {
+            step.op = item[0];
+        }
+        steps_.push_back(step);
+        at = end;
+    }
+    int size = 0;
+    depth_ = 0;
+    for (const Step& step : steps_) {
+        if (step.kind != Step::Operator) {
+            depth_ = std::max(depth_, ++size);
+        } else if (step.op != kNegate && step.op != kStore) {
+            --size;
+        }
+    }
 }
 
 // "{" number ["~" number]... {"," ...} "}": columns for H, rows for L, each in 1..limit; after
@@ -488,107 +515,174 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
         return 1;
     }
 
-    // The compiled command, after its target.
-    std::vector<Step> steps;
-    for (std::size_t at = output_.find(kSeparator); at != std::string::npos;) {
-        const std::size_t end = output_.find(kSeparator, at + 1);
-        const std::string_view item = std::string_view(output_).substr(at + 1, end == std::string::npos ? end : end - at - 1);
-        Step step;
-        if (item.size() > 2 && item[0] == '[' && item[1] == '#') {
-            step.kind = Step::Constant;
-            step.value = item == "[#?]" ? Context().CurrentPeriod
-                                        : std::strtod(std::string(item.substr(2, item.size() - 3)).c_str(), nullptr);
-        } else if (item.size() > 2 && item[0] == '[') {
-            step.kind = Step::Reference;
-            const std::string_view reference = item.substr(1, item.size() - 2);
-            if (operation_ == kRowColCell) {
-                ReadCell(reference, step.a, step.b);
-            } else {
-                ReadIndex(reference, step.a);
-            }
-        } else {
-            step.op = item[0];
-        }
-        steps.push_back(step);
-        at = end;
-    }
-
-    std::vector<Operand> stack;
-    // One evaluation for column or row `current` (0 for D).
-    const auto evaluate = [&](int current) {
-        const auto cell = [&](int a, int b) -> double& {
-            switch (operation_) {
-                case kRowColRow: return rows[static_cast<std::size_t>(a - 1)][current - 1];
-                case kRowColColumn: return rows[static_cast<std::size_t>(current - 1)][a - 1];
-                default: return rows[static_cast<std::size_t>(a - 1)][b - 1];
-            }
-        };
-        stack.clear();
-        for (const Step& step : steps) {
-            if (step.kind == Step::Constant) {
-                stack.push_back({step.value, 0});
-                continue;
-            }
-            if (step.kind == Step::Reference) {
-                stack.push_back({cell(step.a, step.b), operation_ == kRowColCell ? 0 : step.a});
-                continue;
-            }
-            if (step.op == kNegate) {
-                stack.back() = {-stack.back().value, 0};
-                continue;
-            }
-            if (step.op == kStore) {
-                const int row = operation_ == kRowColColumn ? current : target_;
-                const int column = operation_ == kRowColRow ? current : operation_ == kRowColColumn ? target_ : targetColumn_;
-                // A value that is no number (an overflow, a power of a negative value) stores 0.
-                const double value =
-                    RoundToDecimals(stack.back().value, Decimals(row, column, rowDecimals, columnDecimals));
-                rows[static_cast<std::size_t>(row - 1)][column - 1] = std::isfinite(value) ? value : 0.0;
-                continue;
-            }
-            const Operand right = stack.back();
-            stack.pop_back();
-            const Operand left = stack.back();
-            double value = 0.0;
-            switch (step.op) {
-                case '+': value = left.value + right.value; break;
-                case '-': value = left.value - right.value; break;
-                case '*': value = left.value * right.value; break;
-                case '/': value = DivideOrZero(left.value, right.value, kRowColSmallestDivisor); break;
-                case '^': value = RaiseToPower(left.value, right.value); break;
-                case '!': value = TakeRoot(left.value, right.value); break;
-                case '=': value = FormulaTruth(std::fabs(left.value - right.value) < kFormulaEqualWithin); break;
-                case kNotEqual: value = FormulaTruth(std::fabs(left.value - right.value) > kFormulaEqualWithin); break;
-                case '>': value = FormulaTruth(left.value > right.value); break;
-                case '<': value = FormulaTruth(left.value < right.value); break;
-                case kGreaterEqual: value = FormulaTruth(left.value >= right.value); break;
-                case kLessEqual: value = FormulaTruth(left.value <= right.value); break;
-                default:  // '&': the sum of the rows or columns from the left reference to the right one
-                    value = left.value;
-                    if (left.reference > 0 && right.reference > 0) {
-                        value = 0.0;
-                        for (int i = left.reference; i <= right.reference; ++i) {
-                            value += cell(i, 0);
-                        }
-                    }
-                    break;
-            }
-            stack.back() = {value, 0};
-        }
-    };
-    // An audit rule holds where its result, truncated, is not 0.
-    const auto holds = [&] { return mode_ != kRowColCheck || (!stack.empty() && TruncateToInteger(stack.back().value) != 0); };
     if (operation_ == kRowColCell) {
-        evaluate(0);
-        return holds() ? done : 1;
+        const int none = 0;
+        return RunLanes(rows, &none, 1, rowDecimals, columnDecimals) < 0 ? done : 1;
     }
-    for (int current : list_) {
-        evaluate(current);
-        if (!holds()) {
-            return current;
+    // Every listed index at once, unless one repeats and the command stores: then each sees
+    // what the one before stored, index by index.
+    if (mode_ == kRowColCheck || listUnique_) {
+        const int failing =
+            RunLanes(rows, list_.data(), static_cast<int>(list_.size()), rowDecimals, columnDecimals);
+        return failing >= 0 ? list_[static_cast<std::size_t>(failing)] : (mode_ == kRowColCheck ? 0 : done);
+    }
+    for (const int current : list_) {
+        RunLanes(rows, &current, 1, rowDecimals, columnDecimals);
+    }
+    return done;
+}
+
+int THLYS::RunLanes(std::span<double* const> rows, const int* indices, int n,
+                    std::span<const std::int8_t> rowDecimals, std::span<const std::int8_t> columnDecimals) {
+    const std::size_t lanes = static_cast<std::size_t>(std::max(n, 0));
+    lanes_.resize(static_cast<std::size_t>(depth_ + 1) * lanes);
+    references_.resize(static_cast<std::size_t>(depth_ + 1));
+    values_.resize(static_cast<std::size_t>(depth_ + 1));
+    // Each slot's values: its own room in lanes_, or the row itself where the lanes are the
+    // consecutive columns of an H command.
+    const auto room = [&](int s) { return lanes_.data() + static_cast<std::size_t>(s) * lanes; };
+    bool consecutive = operation_ == kRowColRow;
+    for (std::size_t i = 1; consecutive && i < lanes; ++i) consecutive = indices[i] == indices[0] + static_cast<int>(i);
+    // The lanes of an L command are rows: each lane's row, looked up once.
+    if (operation_ == kRowColColumn) {
+        laneRows_.resize(lanes);
+        for (std::size_t i = 0; i < lanes; ++i) laneRows_[i] = rows[static_cast<std::size_t>(indices[i] - 1)];
+    }
+    // Row or column `a` of every lane (a cell: row a, column b), into slot s.
+    const auto reference = [&](int s, int a, int b) {
+        double* out = room(s);
+        if (operation_ == kRowColRow) {
+            const double* row = rows[static_cast<std::size_t>(a - 1)];
+            if (consecutive && lanes > 0) {
+                values_[static_cast<std::size_t>(s)] = row + (indices[0] - 1);
+                return;
+            }
+            for (std::size_t i = 0; i < lanes; ++i) out[i] = row[indices[i] - 1];
+        } else if (operation_ == kRowColColumn) {
+            for (std::size_t i = 0; i < lanes; ++i) out[i] = laneRows_[i][a - 1];
+        } else {
+            std::fill(out, out + lanes, rows[static_cast<std::size_t>(a - 1)][b - 1]);
+        }
+        values_[static_cast<std::size_t>(s)] = out;
+    };
+    int size = 0;
+    for (const Step& step : steps_) {
+        if (step.kind != Step::Operator) {
+            if (step.kind == Step::Reference) {
+                reference(size, step.a, step.b);
+            } else {
+                double* out = room(size);
+                std::fill(out, out + lanes, step.kind == Step::Period ? Context().CurrentPeriod : step.value);
+                values_[static_cast<std::size_t>(size)] = out;
+            }
+            references_[static_cast<std::size_t>(size)] =
+                step.kind == Step::Reference && operation_ != kRowColCell ? step.a : 0;
+            ++size;
+            continue;
+        }
+        if (size < 1) {
+            return -1;
+        }
+        const double* right = values_[static_cast<std::size_t>(size - 1)];
+        if (step.op == kNegate) {
+            double* out = room(size - 1);
+            for (std::size_t i = 0; i < lanes; ++i) out[i] = -right[i];
+            values_[static_cast<std::size_t>(size - 1)] = out;
+            references_[static_cast<std::size_t>(size - 1)] = 0;
+            continue;
+        }
+        if (step.op == kStore) {
+            for (std::size_t i = 0; i < lanes; ++i) {
+                const int current = indices[i];
+                const int row = operation_ == kRowColColumn ? current : target_;
+                const int column =
+                    operation_ == kRowColRow ? current : operation_ == kRowColColumn ? target_ : targetColumn_;
+                // A value that is no number (an overflow, a power of a negative value) stores 0.
+                const double value = RoundToDecimals(right[i], Decimals(row, column, rowDecimals, columnDecimals));
+                rows[static_cast<std::size_t>(row - 1)][column - 1] = std::isfinite(value) ? value : 0.0;
+            }
+            continue;
+        }
+        if (size < 2) {
+            return -1;
+        }
+        const double* left = values_[static_cast<std::size_t>(size - 2)];
+        double* out = room(size - 2);
+        const int from = references_[static_cast<std::size_t>(size - 2)];
+        const int to = references_[static_cast<std::size_t>(size - 1)];
+        const auto each = [&](auto op) {
+            for (std::size_t i = 0; i < lanes; ++i) out[i] = op(left[i], right[i]);
+        };
+        // An audit rule ending in a comparison: its first lane where the comparison is false.
+        if (mode_ == kRowColCheck && &step == &steps_.back()) {
+            const auto firstFalse = [&](auto holds) {
+                for (std::size_t i = 0; i < lanes; ++i) {
+                    if (!holds(left[i], right[i])) return static_cast<int>(i);
+                }
+                return -1;
+            };
+            switch (step.op) {
+                case '=': return firstFalse([](double l, double r) { return std::fabs(l - r) < kFormulaEqualWithin; });
+                case kNotEqual:
+                    return firstFalse([](double l, double r) { return std::fabs(l - r) > kFormulaEqualWithin; });
+                case '>': return firstFalse([](double l, double r) { return l > r; });
+                case '<': return firstFalse([](double l, double r) { return l < r; });
+                case kGreaterEqual: return firstFalse([](double l, double r) { return l >= r; });
+                case kLessEqual: return firstFalse([](double l, double r) { return l <= r; });
+                default: break;
+            }
+        }
+        switch (step.op) {
+            case '+': each([](double l, double r) { return l + r; }); break;
+            case '-': each([](double l, double r) { return l - r; }); break;
+            case '*': each([](double l, double r) { return l * r; }); break;
+            case '/': each([](double l, double r) { return DivideOrZero(l, r, kRowColSmallestDivisor); }); break;
+            case '^': each([](double l, double r) { return RaiseToPower(l, r); }); break;
+            case '!': each([](double l, double r) { return TakeRoot(l, r); }); break;
+            case '=': each([](double l, double r) { return FormulaTruth(std::fabs(l - r) < kFormulaEqualWithin); }); break;
+            case kNotEqual:
+                each([](double l, double r) { return FormulaTruth(std::fabs(l - r) > kFormulaEqualWithin); });
+                break;
+            case '>': each([](double l, double r) { return FormulaTruth(l > r); }); break;
+            case '<': each([](double l, double r) { return FormulaTruth(l < r); }); break;
+            case kGreaterEqual: each([](double l, double r) { return FormulaTruth(l >= r); }); break;
+            case kLessEqual: each([](double l, double r) { return FormulaTruth(l <= r); }); break;
+            default:  // '&': the sum of the rows or columns from the left reference to the right one
+                // Every lane adds its cells in order.
+                if (from <= 0 || to <= 0) {
+                    each([](double l, double) { return l; });
+                } else if (operation_ == kRowColRow) {
+                    std::fill(out, out + lanes, 0.0);
+                    for (int k = from; k <= to; ++k) {
+                        const double* row = rows[static_cast<std::size_t>(k - 1)];
+                        for (std::size_t i = 0; i < lanes; ++i) out[i] += row[indices[i] - 1];
+                    }
+                } else {
+                    for (std::size_t i = 0; i < lanes; ++i) {
+                        const double* row = laneRows_[i];
+                        double sum = 0.0;
+                        for (int k = from; k <= to; ++k) sum += row[k - 1];
+                        out[i] = sum;
+                    }
+                }
+                break;
+        }
+        values_[static_cast<std::size_t>(size - 2)] = out;
+        references_[static_cast<std::size_t>(size - 2)] = 0;
+        --size;
+    }
+    // An audit rule holds where its result, truncated toward zero, is not 0: at least 1 away
+    // from 0.
+    if (mode_ != kRowColCheck) {
+        return -1;
+    }
+    const double* result = size > 0 ? values_[static_cast<std::size_t>(size - 1)] : nullptr;
+    for (std::size_t i = 0; i < lanes; ++i) {
+        if (result == nullptr || !(std::fabs(result[i]) >= 1.0)) {
+            return static_cast<int>(i);
         }
     }
-    return mode_ == kRowColCheck ? 0 : done;
+    return -1;
 }
 
 int THLYS::ExecuteOnCells(RowColCells& cells) {

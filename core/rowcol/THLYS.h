@@ -119,6 +119,29 @@ private:
                  std::span<const std::int8_t> columnDecimals) const;
     void Rank(std::span<double* const> rows) const;
     bool Aggregation() const { return dialect_ == RowColDialect::Aggregation; }
+    // Decodes the compiled command after its target into steps_, once for every execution.
+    void DecodeSteps();
+    // Runs the steps for the listed `indices` at once (columns of H, rows of L; one lane of
+    // index 0 for D), each lane as the command for that index alone runs, storing at ":". An
+    // audit rule's first lane that fails, else -1.
+    int RunLanes(std::span<double* const> rows, const int* indices, int n, std::span<const std::int8_t> rowDecimals,
+                 std::span<const std::int8_t> columnDecimals);
+
+    // One item of the compiled command, and one value of an evaluation's stack.
+    struct Step {
+        enum Kind : std::uint8_t { Reference, Constant, Period, Operator } kind = Operator;
+        char op = 0;
+        int a = 0;  // the reference (row, column, or the cell's row)
+        int b = 0;  // the cell's column
+        double value = 0.0;
+    };
+    std::vector<Step> steps_;
+    int depth_ = 0;            // the most values the steps hold at once
+    bool listUnique_ = true;   // no listed index repeats: the lanes of a run touch distinct cells
+    std::vector<double> lanes_;    // the stack: one slot of a lane per listed index
+    std::vector<const double*> values_;  // per slot, where its values are (its room or a row)
+    std::vector<const double*> laneRows_;  // an L command's row of every lane
+    std::vector<int> references_;  // per slot, the row or column it names (0 for a computed value)
     bool StackFits() const;
 
     std::size_t position_ = 0;     // read position in text_

@@ -162,6 +162,13 @@ TEST_F(AggRowColTest, AssignmentsAndRanksLeaveTheirCells) {
         EXPECT_EQ(grid.values[0], (std::vector<double>{2, 1, 3, 0}));
     }
     {
+        // A listed column twice: the second run sees what the first stored.
+        Grid grid(3, 2);
+        EXPECT_EQ(Run("H3=3+1{1,1}", grid, 2), 0);
+        EXPECT_EQ(grid.At(3, 1), 31 + 11 + 11);
+        EXPECT_EQ(grid.At(3, 2), 32);
+    }
+    {
         Grid grid(2, 3);
         EXPECT_EQ(Run("D1.1=[2]>[1]", grid, 2), 0);
         EXPECT_EQ(grid.At(1, 1), -1);
