@@ -9,6 +9,7 @@
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/formula/tests/AggFormulaFixture.h"
 #include "core/context/TaskContext.h"
+#include "core/formula/cffx.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 
@@ -153,20 +154,20 @@ TEST_F(AggFormulaCompilerTest, ResetClearsTheLastError) {
 }
 
 TEST_F(AggFormulaCompilerTest, SharedSyntaxTableAndOperandEnd) {
-    EXPECT_EQ(FormulaParser::NextSyntaxState(0, 1), 1);
-    EXPECT_EQ(FormulaParser::NextSyntaxState(1, 0), -1);
-    EXPECT_EQ(FormulaParser::NextSyntaxState(3, 8), 9);
-    EXPECT_EQ(FormulaParser::NextSyntaxState(6, 8), 8);
-    EXPECT_EQ(FormulaParser::NextSyntaxState(7, 0), 0);
-    EXPECT_EQ(FormulaParser::NextSyntaxState(2, 9), 0);
-    EXPECT_TRUE(FormulaParser::IsOperandEnd(0, 3));
-    EXPECT_TRUE(FormulaParser::IsOperandEnd('+', 1));
-    EXPECT_TRUE(FormulaParser::IsOperandEnd(21, 1));
-    EXPECT_TRUE(FormulaParser::IsOperandEnd(')', 0));
-    EXPECT_FALSE(FormulaParser::IsOperandEnd(')', 1));
-    EXPECT_FALSE(FormulaParser::IsOperandEnd(':', 0));
-    EXPECT_FALSE(FormulaParser::IsOperandEnd(22, 0));
-    EXPECT_FALSE(FormulaParser::IsOperandEnd('*', 0));  // "*" is code 1 by then
+    EXPECT_EQ(cffx::NextSyntaxState(0, 1), 1);
+    EXPECT_EQ(cffx::NextSyntaxState(1, 0), -1);
+    EXPECT_EQ(cffx::NextSyntaxState(3, 8), 9);
+    EXPECT_EQ(cffx::NextSyntaxState(6, 8), 8);
+    EXPECT_EQ(cffx::NextSyntaxState(7, 0), 0);
+    EXPECT_EQ(cffx::NextSyntaxState(2, 9), 0);
+    EXPECT_TRUE(cffx::IsOperandEnd(0, 3));
+    EXPECT_TRUE(cffx::IsOperandEnd('+', 1));
+    EXPECT_TRUE(cffx::IsOperandEnd(21, 1));
+    EXPECT_TRUE(cffx::IsOperandEnd(')', 0));
+    EXPECT_FALSE(cffx::IsOperandEnd(')', 1));
+    EXPECT_FALSE(cffx::IsOperandEnd(':', 0));
+    EXPECT_FALSE(cffx::IsOperandEnd(22, 0));
+    EXPECT_FALSE(cffx::IsOperandEnd('*', 0));  // "*" is code 1 by then
 }
 
 TEST_F(AggFormulaCompilerTest, TableSizesComeFromTheDirectory) {
