@@ -94,6 +94,25 @@ void FillValues(std::span<std::uint8_t> record, const std::vector<FieldDescripto
     }
 }
 
+double Seconds(BenchClock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+double ClockPairSeconds() {
+    constexpr int kPairs = 1'000'000;
+    BenchClock::duration sum{};
+    const auto start = BenchClock::now();
+    for (int i = 0; i < kPairs; ++i) {
+        const auto begin = BenchClock::now();
+        sum += BenchClock::now() - begin;
+    }
+    // The sum is used, so the loop cannot be dropped.
+    if (sum.count() < 0) {
+        std::abort();
+    }
+    return Seconds(BenchClock::now() - start) / kPairs;
+}
+
 BenchRoot::BenchRoot(std::string_view prefix) {
     std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {

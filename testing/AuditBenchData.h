@@ -7,6 +7,7 @@
 // run and removed after it. The layout, the formulas, the root and the database writer also serve
 // the evaluator benchmark, which draws every enterprise's record apart.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,12 @@ struct Audit {
 
 // Random values into the value fields of `record` (a tenth of them 0).
 void FillValues(std::span<std::uint8_t> record, const std::vector<FieldDescriptor>& fields, std::mt19937& random);
+
+// The benchmarks' clock: seconds of a duration, and the seconds that reading the clock twice
+// takes (as a benchmark does around the work it clocks apart).
+using BenchClock = std::chrono::steady_clock;
+double Seconds(BenchClock::duration duration);
+double ClockPairSeconds();
 
 // A temporary machine root made for a run (current task year 2004, period 3, data and parameter
 // folders at kFolder), removed with it.

@@ -200,6 +200,10 @@ void THLYS::DecodeSteps() {
     std::vector<int> sorted = list_;
     std::sort(sorted.begin(), sorted.end());
     listUnique_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    listConsecutive_ = true;
+    for (std::size_t i = 1; i < list_.size(); ++i) {
+        listConsecutive_ = listConsecutive_ && list_[i] == list_[0] + static_cast<int>(i);
+    }
     steps_.clear();
     for (std::size_t at = output_.find(kSeparator); at != std::string::npos;) {
         const std::size_t end = output_.find(kSeparator, at + 1);
@@ -541,8 +545,7 @@ int THLYS::RunLanes(std::span<double* const> rows, const int* indices, int n,
     // Each slot's values: its own room in lanes_, or the row itself where the lanes are the
     // consecutive columns of an H command.
     const auto room = [&](int s) { return lanes_.data() + static_cast<std::size_t>(s) * lanes; };
-    bool consecutive = operation_ == kRowColRow;
-    for (std::size_t i = 1; consecutive && i < lanes; ++i) consecutive = indices[i] == indices[0] + static_cast<int>(i);
+    const bool consecutive = operation_ == kRowColRow && (lanes <= 1 || (indices == list_.data() && listConsecutive_));
     // The lanes of an L command are rows: each lane's row, looked up once.
     if (operation_ == kRowColColumn) {
         laneRows_.resize(lanes);

@@ -138,6 +138,7 @@ private:
     std::vector<Step> steps_;
     int depth_ = 0;            // the most values the steps hold at once
     bool listUnique_ = true;   // no listed index repeats: the lanes of a run touch distinct cells
+    bool listConsecutive_ = true;  // the list names consecutive indices
     std::vector<double> lanes_;    // the stack: one slot of a lane per listed index
     std::vector<const double*> values_;  // per slot, where its values are (its room or a row)
     std::vector<const double*> laneRows_;  // an L command's row of every lane

@@ -81,22 +81,7 @@ EvaluatorData& Bench() {
     return data;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-// Seconds that reading the clock twice takes, as the benchmarks do around the formulas.
-double ClockPairSeconds() {
-    constexpr int kPairs = 1'000'000;
-    Clock::duration sum{};
-    const auto start = Clock::now();
-    for (int i = 0; i < kPairs; ++i) {
-        const auto begin = Clock::now();
-        sum += Clock::now() - begin;
-    }
-    benchmark::DoNotOptimize(sum);
-    return Seconds(Clock::now() - start) / kPairs;
-}
+using Clock = BenchClock;
 
 // Best seconds of one pass over every enterprise: the whole pass, and the formulas alone (with
 // how many times the clock was read around them).

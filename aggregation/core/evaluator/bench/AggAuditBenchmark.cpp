@@ -142,21 +142,9 @@ AggBench& Bench() {
     return data;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-double ClockPairSeconds() {
-    constexpr int kPairs = 1'000'000;
-    Clock::duration sum{};
-    const auto start = Clock::now();
-    for (int i = 0; i < kPairs; ++i) {
-        const auto begin = Clock::now();
-        sum += Clock::now() - begin;
-    }
-    benchmark::DoNotOptimize(sum);
-    return Seconds(Clock::now() - start) / kPairs;
-}
+using Clock = bench::BenchClock;
+using bench::ClockPairSeconds;
+using bench::Seconds;
 
 struct Figures {
     double Whole = 0;

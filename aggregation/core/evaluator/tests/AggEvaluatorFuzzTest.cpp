@@ -17,6 +17,7 @@
 #include "core/context/TaskContext.h"
 #include "core/formula/CompiledFormat.h"
 #include "testing/DamagedFiles.h"
+#include "testing/SampleSize.h"
 #include "testing/MachineRoot.h"
 #include "testing/TaskListBuilder.h"
 
@@ -161,14 +162,16 @@ protected:
 };
 
 TEST_F(AggEvaluatorFuzzTest, MutatedCompiledTexts) {
-    for (int round = 0; round < 6000; ++round) {
+    const int rounds = test::SampleSize({.deep = 30000, .everyday = 6000, .sanitized = 2000});
+    for (int round = 0; round < rounds; ++round) {
         EvaluateEverywhere(Mutate(kSeeds[random() % std::size(kSeeds)]));
         if (HasFatalFailure()) return;
     }
 }
 
 TEST_F(AggEvaluatorFuzzTest, RandomCompiledTexts) {
-    for (int round = 0; round < 6000; ++round) {
+    const int rounds = test::SampleSize({.deep = 30000, .everyday = 6000, .sanitized = 2000});
+    for (int round = 0; round < rounds; ++round) {
         EvaluateEverywhere(RandomText());
         if (HasFatalFailure()) return;
     }

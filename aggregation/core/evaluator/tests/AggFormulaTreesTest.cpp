@@ -19,6 +19,7 @@
 #include "core/evaluator/BdsQz.h"
 #include "core/formula/cffx.h"
 #include "testing/MachineRoot.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -94,7 +95,8 @@ TEST_F(AggFormulaTreesTest, CompiledFormulasEvaluateAsTheirTrees) {
     TreeGenerator generator(20261214, kPeriod);
     sumbrant::BdsQz qz;
     int evaluated = 0;
-    for (int i = 0; i < 3000; ++i) {
+    const int rounds = test::SampleSize({.deep = 20000, .everyday = 3000, .sanitized = 1000});
+    for (int i = 0; i < rounds; ++i) {
         FillValues(generator.Random());
         const int kind = 1 + generator.Below(3);
         const int mode = kind == 1 ? kLogicalMode : 1;
@@ -130,7 +132,7 @@ TEST_F(AggFormulaTreesTest, CompiledFormulasEvaluateAsTheirTrees) {
                       TreeGenerator::CellIndex(branch.targetTable, branch.targetRow, branch.targetColumn) - 1);
         }
     }
-    EXPECT_GT(evaluated, 1000);
+    EXPECT_GT(evaluated, rounds / 3);
 }
 
 // A text broken the ways a typist breaks it: a character dropped, or one of ( ) + * / < > = &
@@ -163,7 +165,8 @@ TEST_F(AggFormulaTreesTest, BothLanguagesAgreeWhereTheyOverlap) {
     BdsQz orvenda;
     int accepted = 0;
     int refused = 0;
-    for (int i = 0; i < 3000; ++i) {
+    const int rounds = test::SampleSize({.deep = 20000, .everyday = 3000, .sanitized = 1000});
+    for (int i = 0; i < rounds; ++i) {
         FillValues(generator.Random());
         const int kind = 1 + generator.Below(3);
         const int mode = kind == 1 ? kLogicalMode : 1;
@@ -219,8 +222,8 @@ TEST_F(AggFormulaTreesTest, BothLanguagesAgreeWhereTheyOverlap) {
             EXPECT_EQ(aggResult.Target, n - kFirstValue[t]);
         }
     }
-    EXPECT_GT(accepted, 1000);
-    EXPECT_GT(refused, 300);
+    EXPECT_GT(accepted, rounds / 3);
+    EXPECT_GT(refused, rounds / 10);
 }
 
 }  // namespace

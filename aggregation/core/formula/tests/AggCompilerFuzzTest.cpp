@@ -13,6 +13,7 @@
 #include "core/evaluator/FormulaProgram.h"
 #include "core/formula/CompiledFormat.h"
 #include "testing/DamagedFiles.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -65,7 +66,8 @@ TEST_F(AggCompilerFuzzTest, RandomFragments) {
     std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(fragments)) - 1);
     std::uniform_int_distribution<int> length(1, 24);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (int round = 0; round < 8000; ++round) {
+    const int rounds = test::SampleSize({.deep = 40000, .everyday = 8000, .sanitized = 3000});
+    for (int round = 0; round < rounds; ++round) {
         std::string text;
         for (int n = length(random); n > 0; --n) {
             text += byte(random) < 16 ? std::string(1, static_cast<char>(byte(random))) : fragments[pick(random)];
@@ -92,7 +94,8 @@ TEST_F(AggCompilerFuzzTest, MutatedFormulas) {
     std::uniform_int_distribution<int> byte(0, 255);
     static const char interesting[] = "()&:\"[]|=+-*/<>ABCYZ$?,.0123456789 \x13\x14\x15\x16";
     std::uniform_int_distribution<int> pickInteresting(0, static_cast<int>(sizeof interesting) - 2);
-    for (int round = 0; round < 12000; ++round) {
+    const int rounds = test::SampleSize({.deep = 60000, .everyday = 12000, .sanitized = 4000});
+    for (int round = 0; round < rounds; ++round) {
         std::string text = seeds[pickSeed(random)];
         for (int n = edits(random); n > 0 && !text.empty(); --n) {
             const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random);

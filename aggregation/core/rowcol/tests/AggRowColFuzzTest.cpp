@@ -12,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -52,7 +53,8 @@ TEST_F(AggRowColFuzzTest, MutatedCommands) {
         "L1=(2-3)^[2]!-[3]<=4=5",
     };
     static const char interesting[] = "HLDM{}~,=<>+-*/^!&()[].?0123456789 \x04\x05\x06";
-    for (int round = 0; round < 10000; ++round) {
+    const int rounds = test::SampleSize({.deep = 50000, .everyday = 10000, .sanitized = 3000});
+    for (int round = 0; round < rounds; ++round) {
         std::string text = seeds[random() % std::size(seeds)];
         for (int n = 1 + static_cast<int>(random() % 4); n > 0 && !text.empty(); --n) {
             const std::size_t at = random() % text.size();

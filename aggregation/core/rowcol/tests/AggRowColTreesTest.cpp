@@ -15,6 +15,7 @@
 #include "core/evaluator/FormulaMath.h"
 #include "core/layout/FieldValue.h"
 #include "testing/MachineRoot.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -189,7 +190,8 @@ TEST_F(AggRowColTreesTest, CommandsLeaveTheCellsTheirTreesCompute) {
     CommandTrees trees(81050, true);
     std::mt19937 random(7);
     int run = 0;
-    for (int i = 0; i < 3000; ++i) {
+    const int rounds = test::SampleSize({.deep = 20000, .everyday = 3000, .sanitized = 1000});
+    for (int i = 0; i < rounds; ++i) {
         const char kind = "HLD"[trees.Below(3)];
         const auto expression = trees.Expression(kind, 3);
         const Command command = MakeCommand(trees, *expression, kind);
@@ -228,13 +230,14 @@ TEST_F(AggRowColTreesTest, CommandsLeaveTheCellsTheirTreesCompute) {
             }
         }
     }
-    EXPECT_GT(run, 2500);
+    EXPECT_GT(run, rounds * 5 / 6);
 }
 
 TEST_F(AggRowColTreesTest, BothDialectsLeaveTheSameCells) {
     CommandTrees trees(33, false);
     std::mt19937 random(11);
-    for (int i = 0; i < 3000; ++i) {
+    const int rounds = test::SampleSize({.deep = 20000, .everyday = 3000, .sanitized = 1000});
+    for (int i = 0; i < rounds; ++i) {
         const char kind = "HLD"[trees.Below(3)];
         const auto expression = trees.Expression(kind, 3);
         const Command command = MakeCommand(trees, *expression, kind);
