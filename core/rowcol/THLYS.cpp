@@ -338,7 +338,7 @@ void THLYS::Next() {
         }
     } else if (c == '?' && Aggregation()) {
         ++position_;
-        token_ = "?";
+        token_.assign(1, '?');
         tokenKind_ = TokenKind::Constant;
         if (Context().CurrentPeriod == 0) {
             Fail(kRowColNoPeriod);
