@@ -1,5 +1,6 @@
 #include "platform/files/FileInfo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,39 @@ bool MakeFolder(std::string_view winPath) {
     std::error_code ec;
     fs::create_directories(host.path, ec);
     return fs::is_directory(host.path, ec);
+}
+
+bool SetFileDosDateTime(std::string_view winPath, std::uint32_t dosDateTime) {
+    const std::uint32_t date = dosDateTime >> 16;
+    const std::uint32_t time = dosDateTime & 0xFFFF;
+    const int month = static_cast<int>((date >> 5) & 0x0F);
+    const int day = static_cast<int>(date & 0x1F);
+    const int hour = static_cast<int>(time >> 11);
+    const int minute = static_cast<int>((time >> 5) & 0x3F);
+    const int second = static_cast<int>(time & 0x1F) * 2;
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
+        return false;
+    }
+    std::tm tm {};
+    tm.tm_year = static_cast<int>(date >> 9) + kDosFirstYear - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    std::tm check = tm;
+    const std::time_t when = std::mktime(&check);
+    // 31 February and the like roll over into another day: no such date.
+    if (when == static_cast<std::time_t>(-1) || check.tm_mday != day || check.tm_mon != month - 1) {
+        return false;
+    }
+    const HostPath host = ToHostPath(winPath);
+    if (!host) {
+        return false;
+    }
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    return ::utimensat(AT_FDCWD, host.path.c_str(), times, 0) == 0;
 }
 
 bool RemoveFile(std::string_view winPath) {

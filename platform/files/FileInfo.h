@@ -25,6 +25,9 @@ bool FileExists(std::string_view winPath);     // a regular file
 bool FolderExists(std::string_view winPath);   // a directory
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool MakeFolder(std::string_view winPath);
+// Sets a file's last-write time to a DOS stamp; false when the stamp is no real date and time
+// (month 0 or 13, second 60, ...) or the file cannot be touched.
+bool SetFileDosDateTime(std::string_view winPath, std::uint32_t dosDateTime);
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(std::string_view winPath);
 // Renames a file or folder (through the fault seam); false when it did not happen.

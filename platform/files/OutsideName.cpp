@@ -9,7 +9,6 @@ namespace qv::files {
 
 namespace {
 
-constexpr std::size_t kMaxBase = 8;
 constexpr std::size_t kMaxExtension = 3;
 constexpr std::string_view kNamePunctuation = "$%'-_@~`!(){}^#&";
 
@@ -56,10 +55,10 @@ bool IsDeviceName(std::string_view base) {
 
 }  // namespace
 
-bool IsSafeOutsideName(std::string_view gbName) {
+bool IsSafeOutsideName(std::string_view gbName, std::size_t maxBase) {
     const std::size_t dot = gbName.find('.');
     const std::string_view base = gbName.substr(0, dot);
-    if (!IsNamePart(base, kMaxBase) || IsDeviceName(base)) {
+    if (!IsNamePart(base, maxBase) || IsDeviceName(base)) {
         return false;
     }
     if (dot != std::string_view::npos && !IsNamePart(gbName.substr(dot + 1), kMaxExtension)) {

@@ -2,6 +2,7 @@
 // The shared check for file names that come from outside the program (archive members, floppy
 // control files, modem file headers, task records read from disk, typed names that become files).
 
+#include <cstddef>
 #include <string_view>
 
 namespace qv::files {
@@ -10,6 +11,10 @@ namespace qv::files {
 // and an optional extension of 1 to 3 bytes after one dot; ASCII letters, digits,
 // $ % ' - _ @ ~ ` ! ( ) { } ^ # & and whole GB2312 double-byte characters. No drive, no
 // separator, no "." or "..", no DOS device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
-bool IsSafeOutsideName(std::string_view gbName);
+// `maxBase` widens the base for a name that carries a sender's mark in front of its 8.3 name (a
+// file received over the modem: the two-letter transfer mark, a base of up to 10 bytes).
+inline constexpr std::size_t kMaxNameBase = 8;
+inline constexpr std::size_t kMaxMarkedNameBase = 10;
+bool IsSafeOutsideName(std::string_view gbName, std::size_t maxBase = kMaxNameBase);
 
 }  // namespace qv::files

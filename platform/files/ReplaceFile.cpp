@@ -69,11 +69,11 @@ void FlushFolder(const fs::path& folder) {
 
 }  // namespace
 
-ReplaceFile::ReplaceFile(std::string winTarget) : target_(std::move(winTarget)) {
+ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : target_(std::move(winTarget)) {
     const std::string_view folder = FolderOf(target_);
     // A name already taken is drawn again; with 36^5 names a clash is rare.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        work_ = std::string(folder) + RandomName();
+        work_ = std::string(folder) + RandomName() + std::string(workSuffix);
         const HostPath host = ToHostPath(work_);
         if (!host || !PathExists(host.path)) break;
     }

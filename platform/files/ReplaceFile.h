@@ -9,8 +9,9 @@ namespace qv::files {
 
 class ReplaceFile {
 public:
-    // Chooses a fresh work file beside `winTarget` (same folder, name ending in ".$$$").
-    explicit ReplaceFile(std::string winTarget);
+    // Chooses a fresh work file beside `winTarget` (same folder, name ending in ".$$$", then
+    // `workSuffix`: a suffix such as ".PART" gives a name that no outside name can equal).
+    explicit ReplaceFile(std::string winTarget, std::string_view workSuffix = {});
     ~ReplaceFile();  // removes the work file unless committed
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;

@@ -204,5 +204,28 @@ TEST_F(FileInfoTest, RenameGoesThroughTheFaultSeam) {
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\B.TXT"), "a");
 }
 
+TEST_F(FileInfoTest, SetsADosStampAndRefusesImpossibleOnes) {
+    machine.WriteFile("C:\\QV3\\A.TXT", "a");
+    const std::uint32_t stamp = ((24u << 9 | 2u << 5 | 29u) << 16) | (13u << 11 | 45u << 5 | 7u);  // 2004-02-29 13:45:14
+    ASSERT_TRUE(SetFileDosDateTime("C:\\QV3\\A.TXT", stamp));
+    EXPECT_EQ(GetFileInfo("C:\\QV3\\A.TXT")->dosDateTime, stamp);
+
+    struct Case {
+        const char* what;
+        std::uint32_t stamp;
+    };
+    for (const Case& c : {Case{"month 0", (24u << 9 | 0u << 5 | 1u) << 16},
+                          Case{"month 13", (24u << 9 | 13u << 5 | 1u) << 16},
+                          Case{"day 0", (24u << 9 | 1u << 5 | 0u) << 16},
+                          Case{"30 February", ((24u << 9 | 2u << 5 | 30u) << 16)},
+                          Case{"hour 24", ((24u << 9 | 1u << 5 | 1u) << 16) | (24u << 11)},
+                          Case{"minute 60", ((24u << 9 | 1u << 5 | 1u) << 16) | (60u << 5)},
+                          Case{"second 60", ((24u << 9 | 1u << 5 | 1u) << 16) | 30u}}) {
+        EXPECT_FALSE(SetFileDosDateTime("C:\\QV3\\A.TXT", c.stamp)) << c.what;
+        EXPECT_EQ(GetFileInfo("C:\\QV3\\A.TXT")->dosDateTime, stamp) << c.what;
+    }
+    EXPECT_FALSE(SetFileDosDateTime("C:\\QV3\\NONE.TXT", stamp));
+}
+
 }  // namespace
 }  // namespace qv::files

@@ -82,5 +82,21 @@ TEST(OutsideName, AcceptsOnlyBare83NamesOfTheSystemsCharacters) {
     }
 }
 
+TEST(OutsideName, AMarkedNameMayHaveABaseOfTenBytesAndNothingElseChanges) {
+    for (const NameCase& c : std::vector<NameCase>{
+             {"BJ12345678.04D", true},
+             {"BJCODE.QVF", true},
+             {"BJ123456789.04D", false},
+             {"BJ1234567.1234", false},
+             {"BJ\\..\\X", false},
+             {"..", false},
+             {"C:BJ.TXT", false},
+             {"COM1.TXT", false},
+             {"", false}}) {
+        EXPECT_EQ(IsSafeOutsideName(c.name, kMaxMarkedNameBase), c.safe) << c.name;
+    }
+    EXPECT_FALSE(IsSafeOutsideName("BJ12345678.04D"));  // the plain check keeps its 8 bytes
+}
+
 }  // namespace
 }  // namespace qv::files

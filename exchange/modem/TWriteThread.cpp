@@ -1,0 +1,381 @@
+#include "exchange/modem/TWriteThread.h"
+
+#include <algorithm>
+
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
+
+namespace qv::modem {
+
+using comm::LineStatus;
+
+namespace {
+
+// A work name with two dots: no name that passes the outside-name check can equal it.
+constexpr std::string_view kReceiveWorkSuffix = ".PART";
+
+}  // namespace
+
+struct TWriteThread::Output {
+    FileHeader header;
+    std::unique_ptr<files::ReplaceFile> work;
+    int fd = -1;
+};
+
+TWriteThread::TWriteThread(comm::ByteLine& line, ModemTimings timings) : line_(line), timings_(timings) {}
+
+TWriteThread::~TWriteThread() {
+    Terminate();
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
+    }
+    CloseReceived();
+}
+
+void TWriteThread::Resume() {
+    running_ = true;
+    line_.Attach();
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void TWriteThread::Terminate() {
+    terminated_ = true;
+    line_.Cancel();
+}
+
+void TWriteThread::WaitFor() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TWriteThread::Execute() {
+    fatal_ = false;
+    if (!receiveMode) {
+        line_.Pause(timings_.senderStartPauseMs);
+        Notify(onStart);
+        result_ = false;
+        for (const std::string& name : fileList) {
+            currentName_ = name;
+            line_.PurgeOutput();
+            result_ = SendFile();
+            if (!result_) break;
+        }
+        Notify(onEnd);
+    } else {
+        while (!terminated_ && !fatal_) {
+            const std::int64_t since = line_.NowMs();
+            bool input = false;
+            while (!terminated_) {
+                const std::int64_t waited = line_.NowMs() - since;
+                if (waited >= timings_.receiverIdleMs) break;
+                const LineStatus status = line_.WaitInput(static_cast<int>(std::min<std::int64_t>(timings_.receiverSliceMs, timings_.receiverIdleMs - waited)));
+                if (status == LineStatus::Ok) {
+                    input = true;
+                    break;
+                }
+                if (status == LineStatus::Failed) {
+                    fatal_ = true;
+                    break;
+                }
+                if (status == LineStatus::Cancelled) break;
+            }
+            if (!input) break;
+            Notify(onStart);
+            result_ = ReceiveFile();
+            if (!result_) line_.PurgeInput();
+            Notify(onEnd);
+        }
+    }
+    line_.PurgeInput();
+    line_.PurgeOutput();
+    running_ = false;
+    line_.Detach();
+    Notify(onTerminate);
+}
+
+bool TWriteThread::CarrierLost(const FrameScanner& scanner) {
+    if (!scanner.CarrierLost()) return false;
+    fatal_ = true;
+    Notify(onCarrierLost);
+    return true;
+}
+
+// ---------------------------------------------------------------- sending
+
+bool TWriteThread::SendFile() {
+    // A name of the list is a plain name in the folder, never a pattern or a path.
+    if (currentName_.empty() || currentName_.find_first_of("*?\\/:") != std::string::npos) return false;
+    const std::vector<files::DirEntry> found = files::SearchDirectory(folder + currentName_);
+    if (found.empty() || found.front().isDirectory || found.front().size > 0xFFFFFFFFull) return false;
+    const files::DirEntry& entry = found.front();
+    const std::string sentName = prefix + entry.name;
+    if (prefix.size() > kMaxPrefix || sentName.size() > kMaxSentName) return false;
+    fileSize_ = static_cast<std::uint32_t>(entry.size);
+    dosTime_ = static_cast<std::uint16_t>(entry.dosDateTime & 0xFFFF);
+    dosDate_ = static_cast<std::uint16_t>(entry.dosDateTime >> 16);
+    DataFrame frame = BuildHeaderFrame(FileHeader{fileSize_, dosTime_, dosDate_, sentName});
+    Notify(onFile);
+
+    const files::HostPath host = files::ToHostPath(folder + entry.name);
+    const int fd = host ? files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyWrite) : -1;
+    if (fd < 0) {
+        line_.PurgeOutput();
+        return false;
+    }
+    std::uint32_t block = 0;
+    int writeTimeouts = 0;
+    std::int64_t progress = line_.NowMs();
+    std::size_t sent = 0;
+    bool ok = false;
+    for (;;) {
+        if (terminated_ || line_.NowMs() - progress > timings_.senderProgressMs) break;
+        if (line_.OutputWaiting() > timings_.outputQueueLimit) {
+            line_.PurgeOutput();
+            sent = 0;
+        }
+        std::size_t written = 0;
+        const LineStatus status = line_.Write(frame.data() + sent, kDataFrameSize - sent, timings_.senderWriteWaitMs, written);
+        sent += written;
+        if (status == LineStatus::TimedOut) {
+            if (++writeTimeouts > timings_.senderMaxWriteTimeouts) break;
+            line_.PurgeOutput();
+            sent = 0;
+            continue;
+        }
+        if (status == LineStatus::Failed) {
+            fatal_ = true;
+            break;
+        }
+        if (status == LineStatus::Cancelled) break;
+        if (sent < kDataFrameSize) continue;
+        sent = 0;
+        if (!WaitAck(block)) {
+            if (fatal_) break;
+            continue;  // the same frame again; the progress timer keeps running
+        }
+        if (FrameType(frame) == kLastFrame) {
+            ok = true;
+            break;
+        }
+        ++block;
+        ReadBlock(block, fd, frame);
+        progress = line_.NowMs();
+        writeTimeouts = 0;
+    }
+    files::CloseShared(fd);
+    if (!ok) line_.PurgeOutput();
+    return ok;
+}
+
+bool TWriteThread::ReadBlock(std::uint32_t block, int fd, DataFrame& frame) {
+    std::array<std::uint8_t, kFrameDataSize> data{};
+    const ssize_t got = files::ReadAt(fd, data.data(), data.size(), static_cast<off_t>(block - 1) * static_cast<off_t>(kFrameDataSize));
+    const std::size_t length = got > 0 ? static_cast<std::size_t>(got) : 0;
+    BuildDataFrame(frame, data.data(), length, block, length == kFrameDataSize ? kMoreFrame : kLastFrame);
+    Notify(onBlock);
+    return true;
+}
+
+bool TWriteThread::WaitAck(std::uint32_t block) {
+    FrameScanner scanner;
+    const std::int64_t start = line_.NowMs();
+    for (;;) {
+        if (terminated_) return false;
+        const std::int64_t waited = line_.NowMs() - start;
+        if (waited >= timings_.senderReplyMs) return false;
+        const LineStatus status = line_.WaitInput(static_cast<int>(timings_.senderReplyMs - waited));
+        if (status == LineStatus::TimedOut) continue;
+        if (status != LineStatus::Ok) {
+            fatal_ = fatal_ || status == LineStatus::Failed;
+            return false;
+        }
+        std::array<std::uint8_t, 1024> buffer;
+        const std::size_t want = std::clamp<std::size_t>(line_.InputWaiting(), 1, buffer.size());
+        std::size_t got = 0;
+        const LineStatus read = line_.Read(buffer.data(), want, timings_.senderReadWaitMs, timings_.readIntervalMs, got);
+        if (read == LineStatus::Failed) {
+            fatal_ = true;
+            return false;
+        }
+        if (read == LineStatus::Cancelled) return false;
+        scanner.Append(buffer.data(), got);
+        if (CarrierLost(scanner)) return false;
+        AckFrame reply;
+        while (scanner.TakeAckFrame(reply)) {
+            // A late acknowledgement of an earlier block (the frame was sent again meanwhile)
+            // is passed over, so one late reply does not make every later frame go twice.
+            bool stale = false;
+            for (std::uint32_t back = 1; back <= 2 && back <= block && !stale; ++back) {
+                stale = CheckAck(reply, block - back);
+            }
+            if (!stale) return CheckAck(reply, block);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- receiving
+
+bool TWriteThread::ReceiveFile() {
+    FrameScanner scanner;
+    expected_ = 0;
+    CloseReceived();
+    std::int64_t progress = line_.NowMs();
+    bool done = false;
+    for (;;) {
+        if (terminated_ || line_.NowMs() - progress > timings_.receiverProgressMs) break;
+        if (line_.InputWaiting() == 0 && !out_) break;  // the line went quiet before a header came
+        std::array<std::uint8_t, kDataFrameSize> buffer;
+        std::size_t got = 0;
+        const LineStatus status = line_.Read(buffer.data(), kDataFrameSize - scanner.Buffered(), timings_.receiverReadWaitMs, timings_.readIntervalMs, got);
+        if (status == LineStatus::Failed) {
+            fatal_ = true;
+            break;
+        }
+        if (status == LineStatus::Cancelled) break;
+        if (got == 0) continue;
+        scanner.Append(buffer.data(), got);
+        if (CarrierLost(scanner)) break;
+        DataFrame frame;
+        if (!scanner.TakeDataFrame(frame)) continue;
+
+        // The last block of the file just completed, again: its acknowledgement was lost.
+        if (!out_ && lastDoneBlock_ != 0 && CheckDataFrame(frame) && FrameType(frame) == kLastFrame &&
+            FrameBlock(frame) == lastDoneBlock_) {
+            if (!SendAck(kAck, lastDoneBlock_) && fatal_) break;
+            done = true;
+            break;
+        }
+        const int r = HandleDataFrame(frame);
+        const bool completed = completed_;
+        bool replied = false;
+        if (r < 0) {
+            replied = SendAck(kNak, expected_);
+        } else {
+            if (static_cast<std::uint32_t>(r) == expected_ + 1) ++expected_;
+            replied = SendAck(kAck, expected_ - 1);
+        }
+        if (!replied && fatal_) break;
+        if (completed) {
+            SetReceivedFileTime();
+            done = true;
+            break;
+        }
+        progress = line_.NowMs();
+    }
+    if (!done) {
+        CloseReceived();
+        line_.PurgeInput();
+    }
+    return done || !scanner.MarkerSeen();
+}
+
+int TWriteThread::HandleDataFrame(const DataFrame& frame) {
+    completed_ = false;
+    if (!CheckDataFrame(frame)) return -1;
+    const std::uint8_t type = FrameType(frame);
+    const std::int16_t length = FrameLength(frame);
+    const std::uint32_t block = FrameBlock(frame);
+    if (type == kHeaderFrame) {
+        FileHeader header;
+        if (length < static_cast<std::int16_t>(kHeaderNameOffset + 1) || !ReadFileHeader(frame, header)) return -1;
+        if (out_) {
+            const FileHeader& open = out_->header;
+            const bool same = header.name == open.name && header.size == open.size &&
+                              header.dosDate == open.dosDate && header.dosTime == open.dosTime;
+            if (same && expected_ <= 1) return 1;  // the header again: its acknowledgement was lost
+            // Another file, or this one from its start again: what came of the old one goes.
+            CloseReceived();
+            expected_ = 0;
+        }
+        if (!files::IsSafeOutsideName(header.name, files::kMaxMarkedNameBase) ||
+            folder.size() > kMaxFileName) {
+            return -1;
+        }
+        currentName_ = header.name;
+        fileSize_ = header.size;
+        dosTime_ = header.dosTime;
+        dosDate_ = header.dosDate;
+        Notify(onFile);
+        auto out = std::make_unique<Output>();
+        out->header = header;
+        out->work = std::make_unique<files::ReplaceFile>(folder + header.name, kReceiveWorkSuffix);
+        const files::HostPath host = files::ToHostPath(out->work->WorkPath());
+        out->fd = host ? files::OpenShared(host.path, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyWrite) : -1;
+        if (out->fd < 0) return -1;
+        out_ = std::move(out);
+        return 1;
+    }
+    if (type != kMoreFrame && type != kLastFrame) return -1;
+    if (!out_) return -1;
+    if (type == kMoreFrame ? length != static_cast<std::int16_t>(kFrameDataSize)
+                           : (length < 0 || length >= static_cast<std::int16_t>(kFrameDataSize))) {
+        return -1;
+    }
+    if (expected_ == 0) return -1;  // no header acknowledged yet
+    if (block != expected_) {
+        // A repeated block is not written again. Far numbers answer like it: the sender's next
+        // frame is refused anyway.
+        return static_cast<int>(std::min(block, expected_ - 1)) + 1;
+    }
+    const std::uint64_t offset = static_cast<std::uint64_t>(block - 1) * kFrameDataSize;
+    const std::uint64_t end = offset + static_cast<std::uint64_t>(length);
+    // The file may not run past the size its header gave, and its last block ends there.
+    if (end > out_->header.size || (type == kLastFrame && end != out_->header.size)) return -1;
+    if (length > 0 &&
+        files::WriteAt(out_->fd, &frame[kDataOffset], static_cast<std::size_t>(length), static_cast<off_t>(offset)) != length) {
+        return -1;
+    }
+    if (type == kLastFrame) {
+        const int fd = out_->fd;
+        out_->fd = -1;
+        if (files::CloseShared(fd) != 0 || !out_->work->Commit()) {
+            CloseReceived();
+            return -1;
+        }
+        out_.reset();
+        completed_ = true;
+        lastDoneBlock_ = block;
+    }
+    Notify(onBlock);
+    return static_cast<int>(block) + 1;
+}
+
+bool TWriteThread::SendAck(std::uint8_t code, std::uint32_t block) {
+    AckFrame reply;
+    BuildAckFrame(reply, code, block);
+    const std::int64_t start = line_.NowMs();
+    std::size_t sent = 0;
+    while (sent < kAckFrameSize) {
+        const std::int64_t left = timings_.receiverReplyWriteMs - (line_.NowMs() - start);
+        if (terminated_ || left <= 0) break;
+        std::size_t written = 0;
+        const LineStatus status = line_.Write(reply.data() + sent, kAckFrameSize - sent, static_cast<int>(left), written);
+        sent += written;
+        if (status == LineStatus::Failed) fatal_ = true;
+        if (status != LineStatus::Ok) break;
+    }
+    if (sent == kAckFrameSize) return true;
+    line_.PurgeOutput();
+    return false;
+}
+
+void TWriteThread::SetReceivedFileTime() {
+    // An impossible stamp leaves the time of arrival.
+    files::SetFileDosDateTime(folder + currentName_, (static_cast<std::uint32_t>(dosDate_) << 16) | dosTime_);
+}
+
+void TWriteThread::CloseReceived() {
+    if (!out_) return;
+    if (out_->fd >= 0) files::CloseShared(out_->fd);
+    out_.reset();  // the work file goes with it
+}
+
+}  // namespace qv::modem
