@@ -256,11 +256,13 @@ void ModemSimulator::Run() {
                             m.line.clear();
                             for (char& c : cmd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                             if (cmd.empty()) continue;
-                            if (cmd.rfind("AT", 0) != 0) {
+                            // A modem looks for "AT"; what comes before it (a stray escape) is passed over.
+                            const std::size_t at = cmd.find("AT");
+                            if (at == std::string::npos) {
                                 Say(m, "ERROR", now);
                                 continue;
                             }
-                            cmd = cmd.substr(2);
+                            cmd = cmd.substr(at + 2);
                             m.commands.push_back(cmd);
                             if (cmd.empty() || cmd == "Z" || cmd == "E0" || cmd == "V1" || cmd == "&F") {
                                 Say(m, "OK", now);

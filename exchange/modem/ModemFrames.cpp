@@ -8,7 +8,7 @@ namespace qv::modem {
 namespace {
 
 constexpr std::size_t kMarkerLength = 4;
-constexpr std::size_t kOutsideKept = 32;  // enough for a modem's notice between frames
+constexpr std::size_t kOutsideKept = 16;  // more than a modem's notice cut between reads
 
 void Put16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
@@ -150,6 +150,8 @@ bool FrameScanner::Synchronise() {
     const std::size_t dropped = before - buffer_.size();
     if (dropped > 0) {
         outside_.append(reinterpret_cast<const char*>(copy.data()), dropped);
+        carrierLost_ = carrierLost_ || outside_.find("NO CARRIER") != std::string::npos;
+        // The tail is kept: the notice may be cut between two reads.
         if (outside_.size() > kOutsideKept) outside_.erase(0, outside_.size() - kOutsideKept);
     }
     markerSeen_ = markerSeen_ || synced_;
@@ -182,10 +184,17 @@ bool FrameScanner::TakeAckFrame(AckFrame& reply) {
     return false;
 }
 
+bool FrameScanner::EndsWithCarrierNotice() const {
+    std::string_view tail(reinterpret_cast<const char*>(buffer_.data()), buffer_.size());
+    while (!tail.empty() && (tail.back() == '\r' || tail.back() == '\n')) tail.remove_suffix(1);
+    return tail.size() < buffer_.size() && tail.ends_with("\r\nNO CARRIER");
+}
+
 void FrameScanner::Clear() {
     buffer_.clear();
     synced_ = false;
     markerSeen_ = false;
+    carrierLost_ = false;
     outside_.clear();
 }
 

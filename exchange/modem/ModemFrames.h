@@ -98,7 +98,10 @@ public:
     // True once a start marker was found since the last Clear.
     bool MarkerSeen() const { return markerSeen_; }
     // True when "NO CARRIER" came among the bytes outside frames.
-    bool CarrierLost() const { return outside_.find("NO CARRIER") != std::string::npos; }
+    bool CarrierLost() const { return carrierLost_; }
+    // True when the bytes buffered end with the modem's hang-up notice: after a pause in the
+    // input, a frame cut short by the end of the call.
+    bool EndsWithCarrierNotice() const;
     void Clear();
 
 private:
@@ -107,7 +110,8 @@ private:
     std::vector<std::uint8_t> buffer_;
     bool synced_ = false;
     bool markerSeen_ = false;
-    std::string outside_;
+    bool carrierLost_ = false;
+    std::string outside_;  // the last bytes seen outside frames
 };
 
 }  // namespace qv::modem

@@ -101,8 +101,8 @@ void TWriteThread::Execute() {
     Notify(onTerminate);
 }
 
-bool TWriteThread::CarrierLost(const FrameScanner& scanner) {
-    if (!scanner.CarrierLost()) return false;
+bool TWriteThread::CarrierLost(const FrameScanner& scanner, bool quiet) {
+    if (!scanner.CarrierLost() && !(quiet && scanner.EndsWithCarrierNotice())) return false;
     fatal_ = true;
     Notify(onCarrierLost);
     return true;
@@ -207,7 +207,6 @@ bool TWriteThread::WaitAck(std::uint32_t block) {
         }
         if (read == LineStatus::Cancelled) return false;
         scanner.Append(buffer.data(), got);
-        if (CarrierLost(scanner)) return false;
         AckFrame reply;
         while (scanner.TakeAckFrame(reply)) {
             // A late acknowledgement of an earlier block (the frame was sent again meanwhile)
@@ -218,6 +217,7 @@ bool TWriteThread::WaitAck(std::uint32_t block) {
             }
             if (!stale) return CheckAck(reply, block);
         }
+        if (CarrierLost(scanner, got < want)) return false;
     }
 }
 
@@ -234,7 +234,8 @@ bool TWriteThread::ReceiveFile() {
         if (line_.InputWaiting() == 0 && !out_) break;  // the line went quiet before a header came
         std::array<std::uint8_t, kDataFrameSize> buffer;
         std::size_t got = 0;
-        const LineStatus status = line_.Read(buffer.data(), kDataFrameSize - scanner.Buffered(), timings_.receiverReadWaitMs, timings_.readIntervalMs, got);
+        const std::size_t want = kDataFrameSize - scanner.Buffered();
+        const LineStatus status = line_.Read(buffer.data(), want, timings_.receiverReadWaitMs, timings_.readIntervalMs, got);
         if (status == LineStatus::Failed) {
             fatal_ = true;
             break;
@@ -242,9 +243,11 @@ bool TWriteThread::ReceiveFile() {
         if (status == LineStatus::Cancelled) break;
         if (got == 0) continue;
         scanner.Append(buffer.data(), got);
-        if (CarrierLost(scanner)) break;
         DataFrame frame;
-        if (!scanner.TakeDataFrame(frame)) continue;
+        if (!scanner.TakeDataFrame(frame)) {
+            if (CarrierLost(scanner, got < want)) break;
+            continue;
+        }
 
         // The last block of the file just completed, again: its acknowledgement was lost.
         if (!out_ && lastDoneBlock_ != 0 && CheckDataFrame(frame) && FrameType(frame) == kLastFrame &&

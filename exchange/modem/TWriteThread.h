@@ -80,7 +80,9 @@ private:
         if (f) f();
     }
     void CloseReceived();  // an unfinished received file is removed
-    bool CarrierLost(const FrameScanner& scanner);
+    // The modem's hang-up notice came between frames, or ends a frame cut short (`quiet`: the
+    // read ended on a pause in the input).
+    bool CarrierLost(const FrameScanner& scanner, bool quiet);
 
     comm::ByteLine& line_;
     ModemTimings timings_;

@@ -86,9 +86,26 @@ bool HayesModem::Answer() { return Send("ATA\r"); }
 
 void HayesModem::HangUp(const HangUpTimes& times) {
     if (port_.PulseDtr(times.dtrDropMs)) return;
+    // The call may be over already: the modem said so among what is still unread.
+    reader_.Clear();
+    bool over = false;
+    std::array<std::uint8_t, 256> pending;
+    std::size_t got = 0;
+    while (port_.Read(pending.data(), pending.size(), 0, 0, got) == LineStatus::Ok && got > 0) {
+        for (ModemResult r : reader_.Feed(pending.data(), got)) over = over || r == ModemResult::NoCarrier;
+    }
     port_.Pause(times.guardMs);
-    Send("+++");
-    port_.Pause(times.guardMs);
+    if (!over && Send("+++")) {
+        // The modem says OK once the guard after the escape has passed.
+        const std::int64_t until = port_.NowMs() + times.guardMs + times.replyMs;
+        bool ok = false;
+        while (!ok && port_.NowMs() < until) {
+            std::array<std::uint8_t, 128> buffer;
+            std::size_t got = 0;
+            if (port_.Read(buffer.data(), buffer.size(), static_cast<int>(until - port_.NowMs()), 20, got) == LineStatus::Failed) return;
+            for (ModemResult r : reader_.Feed(buffer.data(), got)) ok = ok || r == ModemResult::Ok || r == ModemResult::NoCarrier;
+        }
+    }
     Command("ATH0", times.replyMs);
 }
 

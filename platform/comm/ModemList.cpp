@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> ListModems() {
     std::vector<std::string> modems;
-    std::ifstream ini(files::DriveTable::Instance().MachineRoot() / "modems.ini");
+    const fs::path listed = files::DriveTable::Instance().MachineRoot() / "modems.ini";
+    std::ifstream ini(listed);
     std::string line;
     while (std::getline(ini, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
@@ -20,9 +21,9 @@ std::vector<std::string> ListModems() {
         if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;
         modems.push_back(line.substr(start));
     }
-    if (!modems.empty()) return modems;
-    // Serial devices with hardware behind them.
     std::error_code ec;
+    if (fs::exists(listed, ec)) return modems;  // the list holds, also when it is empty
+    // Serial devices with hardware behind them.
     for (const auto& entry : fs::directory_iterator("/sys/class/tty", ec)) {
         const std::string name = entry.path().filename().string();
         if (!fs::exists(entry.path() / "device", ec)) continue;

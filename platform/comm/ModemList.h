@@ -1,7 +1,7 @@
 #pragma once
 // The modems of this machine, by device path: the lines of modems.ini in the machine root
-// (a path per line; empty lines and lines starting with '#' or ';' are passed over), else the
-// serial devices the system reports.
+// (a path per line; empty lines and lines starting with '#' or ';' are passed over) when that
+// file exists, else the serial devices the system reports.
 
 #include <string>
 #include <vector>

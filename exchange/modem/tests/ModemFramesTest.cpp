@@ -167,6 +167,26 @@ TEST(ModemFrames, ScannerTakesRepliesAndSeesTheModemsHangUpNotice) {
     scanner.Append(reinterpret_cast<const std::uint8_t*>(notice.data()), notice.size());
     EXPECT_FALSE(scanner.TakeAckFrame(out));
     EXPECT_TRUE(scanner.CarrierLost());
+    // Also when the modem's further text follows in the same read, or the notice is cut.
+    FrameScanner busy;
+    const std::string more = "\r\nNO CAR";
+    busy.Append(reinterpret_cast<const std::uint8_t*>(more.data()), more.size());
+    busy.TakeAckFrame(out);
+    EXPECT_FALSE(busy.CarrierLost());
+    const std::string rest = "RIER\r\n" + std::string(200, 'E') + "\r\nERROR\r\n";
+    busy.Append(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
+    busy.TakeAckFrame(out);
+    EXPECT_TRUE(busy.CarrierLost());
+
+    // A frame cut short by the notice: the notice ends what is buffered.
+    FrameScanner cut;
+    DataFrame partial;
+    BuildDataFrame(partial, nullptr, 0, 4, kLastFrame);
+    cut.Append(partial.data(), 100);
+    cut.Append(reinterpret_cast<const std::uint8_t*>(notice.data()), notice.size());
+    EXPECT_FALSE(cut.TakeDataFrame(partial));
+    EXPECT_FALSE(cut.CarrierLost());
+    EXPECT_TRUE(cut.EndsWithCarrierNotice());
 
     // The same text inside a frame's data is data.
     std::uint8_t data[240] = {};
