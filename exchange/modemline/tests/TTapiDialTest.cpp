@@ -225,9 +225,10 @@ TEST_F(TTapiDialTest, ThreeFilesInOneCallArriveWholeAndTheReceiverListensAgain) 
     EXPECT_TRUE(received.Has("start 开始接收数据 ..."));
     EXPECT_TRUE(received.Has("file BJSECOND.04D 480"));
 
-    // The sender hangs up: the receiver's line is open again for the next call.
+    // The sender hangs up (once its thread has ended, when it still runs): the receiver's line
+    // is open again for the next call.
     sender->Close();
-    EXPECT_FALSE(sender->LineOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->LineOpen(), kLong);
     QTRY_VERIFY_WITH_TIMEOUT(!receiver->Transferring() && !receiver->Connected() && receiver->LineOpen(), kLong);
     // Close is final: the line stays closed.
     receiver->Close();
