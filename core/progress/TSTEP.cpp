@@ -120,6 +120,13 @@ TSTEP::TSTEP(QWidget* parent) : TForm(parent), gate_(std::make_unique<InputGate>
 
 TSTEP::~TSTEP() = default;
 
+void TSTEP::SetProgressText(std::string_view gbText) {
+    Label1->setText(ToQString(gbText));
+    Label1->adjustSize();
+}
+
+std::string TSTEP::ProgressText() const { return FromQString(Label1->text()); }
+
 void TSTEP::StartProgress(std::string_view gbText, int total, bool showStop) {
     stopRequest_ = 0;
     PBar->SetNumDone(0);

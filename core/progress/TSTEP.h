@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/progress/Progress.h"
@@ -34,6 +35,9 @@ public:
     // Clears the stop request, shows `gbText` above an empty bar for `total` steps, shows or
     // hides the stop button, and shows the window (modeless) painted.
     void StartProgress(std::string_view gbText, int total, bool showStop);
+    // The line of text above the bar, changed while the bar goes on.
+    void SetProgressText(std::string_view gbText);
+    std::string ProgressText() const;
     // Counts one step (`n` steps) and looks for a stop request.
     void StepProgress();
     void AdvanceProgress(int n);

@@ -38,6 +38,11 @@ struct FormEntries {
     std::function<void(int mode)> MoveFiles;               // TSJKZX::SetModeAndShow: 0, 1, 60
     std::function<void(int mode)> MoveAnalysisTables;      // TCSBZX::SetModeAndShow: 30, 20
     std::function<void(int mode)> SendFiles;               // TSendData::SetModeAndShow: 0, 1
+    // The modem window kept for the whole run (TDialUpGet): made at start-up; the main window
+    // hangs its call up when it closes.
+    std::function<void()> CreateModemDialog;
+    std::function<bool()> ModemConnected;
+    std::function<bool(bool close)> ResetModemLine;
     // System settings.
     std::function<void(int table, TableParamRecord& record)> EditBaseTable;  // TFHBDY::EditTable
     std::function<void()> DefineCodes;                     // TFHB_DMDY::Execute

@@ -4,7 +4,7 @@
 #include "core/find/TKvlFind.h"
 #include "core/find/TKvlReplace.h"
 #include "core/prompt/TGET_FILE_NAME.h"
-#include "core/shell/TDialUpGet.h"
+#include "core/shell/FormEntries.h"
 #include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
@@ -26,7 +26,7 @@ void StartOrvenda() {
     ui::Application->CreateForm(GET_FILE_NAME);
     ui::Application->CreateForm(ErrOut);
     ui::Application->CreateForm(DialUpNet);
-    ui::Application->CreateForm(DialUpGet);
+    if (Forms().CreateModemDialog) Forms().CreateModemDialog();
 }
 
 }  // namespace qv::orvenda

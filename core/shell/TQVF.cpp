@@ -16,7 +16,7 @@
 #include "core/context/TaskContext.h"
 #include "core/shell/Pictures.h"
 #include "core/shell/TAboutBox.h"
-#include "core/shell/TDialUpGet.h"
+#include "core/shell/FormEntries.h"
 #include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/taskfill/TaskListFill.h"
@@ -233,7 +233,7 @@ void TQVF::FormShow() {
 
 void TQVF::FormCloseQuery(bool& canClose) {
     if (DialUpNet != nullptr && DialUpNet->Connected()) DialUpNet->HangUp();
-    if (DialUpGet != nullptr && DialUpGet->Connected()) DialUpGet->ResetLine(true);
+    if (Forms().ModemConnected && Forms().ModemConnected()) Forms().ResetModemLine(true);
     canClose = true;
 }
 

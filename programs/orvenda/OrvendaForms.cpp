@@ -6,6 +6,7 @@
 #include "codelib/tools/TDM_SH.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
+#include "exchange/modemform/TDialUpGet.h"
 #include "platform/ui/TForm.h"
 #include "printing/worksheet/TGZBGL.h"
 #include "tables/basetableform/TFHBDY.h"
@@ -29,6 +30,7 @@ void RegisterOrvendaForms() {
     RegisterCodeEditor();
     RegisterCodeTablePrint();
     RegisterCodeDefinition();
+    qv::exchange::RegisterModemDialog();
 }
 
 void StartOrvendaProgram() {

@@ -13,7 +13,7 @@
 
 #include "core/shell/MainCommands.h"
 #include "core/shell/OrvendaStartUp.h"
-#include "core/shell/TDialUpGet.h"
+#include "core/shell/FormEntries.h"
 #include "core/shell/TDialUpNet.h"
 #include "core/shell/TQVF.h"
 #include "core/shell/tests/ShellFixture.h"
@@ -34,7 +34,8 @@ protected:
     void TearDown() override {
         window.reset();
         DialUpNet = nullptr;
-        DialUpGet = nullptr;
+        Forms().ModemConnected = nullptr;
+        Forms().ResetModemLine = nullptr;
     }
 
     TQVF& MakeWindow() {
@@ -206,14 +207,18 @@ TEST_F(MainWindowTest, AboutBoxShowsAndCloses) {
 TEST_F(MainWindowTest, EscClosesTheWindowAfterEndingACallThatIsUp) {
     WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 3);
     auto net = NewForm<TDialUpNet>();
-    auto modem = NewForm<TDialUpGet>();
     DialUpNet = net.get();
-    DialUpGet = modem.get();
+    bool modemCall = true;
+    std::vector<bool> modemResets;
+    Forms().ModemConnected = [&] { return modemCall; };
+    Forms().ResetModemLine = [&](bool close) {
+        modemResets.push_back(close);
+        modemCall = false;
+        return true;
+    };
     TQVF& main = ShowWindow();
     net->ActiveConnection(Gb("QV网络数据传输"));
-    modem->TDialConnected(Gb("电话已接通"));
     ASSERT_TRUE(net->Connected());
-    ASSERT_TRUE(modem->Connected());
     bool finished = false;
     QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
 
@@ -222,8 +227,7 @@ TEST_F(MainWindowTest, EscClosesTheWindowAfterEndingACallThatIsUp) {
     EXPECT_TRUE(finished);
     EXPECT_FALSE(main.isVisible());
     EXPECT_FALSE(net->Connected());
-    EXPECT_FALSE(modem->Connected());
-    EXPECT_TRUE(modem->LineTmp->text().isEmpty());
+    EXPECT_EQ(modemResets, std::vector<bool>{true});  // the modem call hung up, its line closed
 }
 
 TEST_F(MainWindowTest, ClosingWithoutAnyConnectionJustCloses) {

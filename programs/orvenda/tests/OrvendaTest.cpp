@@ -17,7 +17,8 @@
 #include "core/find/TKvlReplace.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/shell/OrvendaStartUp.h"
-#include "core/shell/TDialUpGet.h"
+#include "exchange/modemform/TDialUpGet.h"
+#include "programs/orvenda/OrvendaForms.h"
 #include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
@@ -64,13 +65,14 @@ TEST_F(OrvendaTest, StartUpMakesTheFormsWithTheMainWindowFirst) {
     WriteOldTaskList();
     Context() = TaskContext{};
 
+    ::orvenda::RegisterOrvendaForms();
     StartOrvenda();
 
     EXPECT_EQ(ui::Application->HelpFile(), "C:\\SOUR\\qvhelp\\Duv.hlp");
     EXPECT_EQ(ui::Application->Title(), Gb("岚冈泰vizezu"));
     ASSERT_NE(QVF, nullptr);
     EXPECT_EQ(ui::Application->MainForm(), QVF);
-    for (const ui::TForm* form : std::initializer_list<const ui::TForm*>{KvlFind, KvlReplace, PICK_RW, GET_FILE_NAME, ErrOut, DialUpNet, DialUpGet}) {
+    for (const ui::TForm* form : std::initializer_list<const ui::TForm*>{KvlFind, KvlReplace, PICK_RW, GET_FILE_NAME, ErrOut, DialUpNet, exchange::DialUpGet}) {
         ASSERT_NE(form, nullptr);
         EXPECT_FALSE(form->isVisible()) << form->ClassName();
     }

@@ -1,0 +1,318 @@
+#include "exchange/modemform/TDialUpGet.h"
+
+#include <cstring>
+#include <vector>
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/TSTEP.h"
+#include "core/store/r_open.h"
+#include "exchange/modemline/TTapiDial.h"
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TFont.h"
+
+namespace qv::exchange {
+
+using namespace ui;
+
+TSTEP* TransferProgress = nullptr;
+
+DialUpGetProfile OrvendaDialUpProfile() {
+    DialUpGetProfile profile;
+    profile.showOutcome = [](const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageInformation, "%s", gbText.c_str()); };
+    return profile;
+}
+
+namespace {
+
+// Cut to at most `n` bytes without splitting a character.
+std::string CutTo(std::string_view gb, std::size_t n) {
+    std::size_t end = 0;
+    while (end < gb.size()) {
+        const std::size_t next = end + text::CharLength(gb, end);
+        if (next > n) break;
+        end = next;
+    }
+    return std::string(gb.substr(0, end));
+}
+
+std::string RecordText(const std::vector<char>& record) { return std::string(record.data(), strnlen(record.data(), record.size())); }
+
+}  // namespace
+
+TDialUpGet::TDialUpGet(QWidget* parent, DialUpGetProfile profile) : TForm(parent), profile_(std::move(profile)) {
+    SetCaption(Gb("连接到"));
+    SetBorderStyle(profile_.border);
+    SetPosition(poScreenCenter);
+    SetClientSize(330, 206);
+
+    Label1 = new QLabel(ToQString(Gb("拨号电话数据传输")), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(16, 10, 298, 24);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(MakeFont("宋体", -16, fsBold).ToQFont());
+    Label1->setStyleSheet("color: red");
+
+    auto caption = [this](const char* name, const char* text, int top) {
+        auto* label = new QLabel(ToQString(Gb(text)), this);
+        label->setObjectName(name);
+        label->setGeometry(16, top, 72, 22);
+    };
+    caption("Label2", "发送设备", 46);
+    caption("Label3", "电话号码", 78);
+    caption("Label4", "连接状态", 110);
+
+    Device = new QComboBox(this);
+    Device->setObjectName("Device");
+    Device->setGeometry(92, 44, 222, 24);
+    Device->setEditable(false);
+
+    PhoNumber = new QComboBox(this);
+    PhoNumber->setObjectName("PhoNumber");
+    PhoNumber->setGeometry(92, 76, 222, 24);
+    PhoNumber->setEditable(true);
+    PhoNumber->lineEdit()->setMaxLength(static_cast<int>(kMaxModemSetting));
+    if (profile_.systemFont) {
+        const QFont chinese = MakeFont("宋体", -12, 0).ToQFont();
+        Device->setFont(chinese);
+        PhoNumber->setFont(chinese);
+    }
+
+    LineTmp = new QLabel(this);
+    LineTmp->setObjectName("LineTmp");
+    LineTmp->setGeometry(92, 108, 222, 26);
+    LineTmp->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    LineTmp->setAlignment(Qt::AlignCenter);
+
+    OK = AddButton(this, "OK", Gb("开始"), QRect(72, 156, 80, 28), this, &TDialUpGet::OKClick);
+    OK->setDefault(true);
+    OK->setAutoDefault(true);
+    Exit = AddButton(this, "Exit", Gb("结束"), QRect(178, 156, 80, 28), this, &TDialUpGet::ExitClick);
+    if (profile_.buttonsFirst) {
+        setTabOrder(OK, Exit);
+        setTabOrder(Exit, Device);
+        setTabOrder(Device, PhoNumber);
+    } else {
+        setTabOrder(Device, PhoNumber);
+        setTabOrder(PhoNumber, OK);
+        setTabOrder(OK, Exit);
+    }
+
+    TDial = new TTapiDial(this);
+    TDial->OnCalling = [this](TTapiDial* s, const std::string& v) { TDialBusy(s, v); };
+    TDial->OnBusy = [this](TTapiDial* s, const std::string& v) { TDialBusy(s, v); };
+    TDial->OnConnected = [this](TTapiDial* s, const std::string& v) { TDialConnected(s, v); };
+    TDial->OnDisconnect = [this](TTapiDial* s, const std::string& v) { TDialDisconnect(s, v); };
+    TDial->OnUnexpectedClose = [this](TTapiDial* s, const std::string& v) { TDialDisconnect(s, v); };
+    TDial->OnSendByteNum = [this](TTapiDial* s, std::int32_t n) { TDialSendByteNum(s, n); };
+    TDial->OnTotalByteNum = [this](TTapiDial* s, const std::string& name, std::int32_t n) { TDialTotalByteNum(s, name, n); };
+    TDial->OnStopComm = [this](TTapiDial* s, bool ok) { TDialStopComm(s, ok); };
+}
+
+TDialUpGet::~TDialUpGet() {
+    // FormDestroy: the call ends with the dialog.
+    LineTmp->clear();
+    ResetLine(true);
+    if (TransferProgress != nullptr) {
+        delete TransferProgress;
+        TransferProgress = nullptr;
+    }
+}
+
+void TDialUpGet::FormCreate() {
+    connected_ = dialling_ = sending_ = started_ = false;
+    TransferProgress = nullptr;
+}
+
+void TDialUpGet::SetStatus(std::string_view gbText) { LineTmp->setText(ToQString(gbText)); }
+
+// ---------------------------------------------------------------- BHDEV.QV3
+
+void TDialUpGet::ReadSettings(std::string& modem, std::string& number) const {
+    modem.clear();
+    number.clear();
+    r_open file(kModemSettingsFile, Context().InstallRoot, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kModemSettingsLength) return;
+    std::vector<char> record(kModemSettingsLength, 0);
+    if (file.RecordCount() >= 1 && file.ReadRecord(1, record.data()) > 0) modem = CutTo(RecordText(record), kMaxModemSetting);
+    std::fill(record.begin(), record.end(), 0);
+    if (file.RecordCount() >= 2 && file.ReadRecord(2, record.data()) > 0) number = CutTo(RecordText(record), kMaxModemSetting);
+}
+
+void TDialUpGet::WriteSettings() const {
+    std::string modem = CutTo(FromQString(Device->currentText()), kMaxModemSetting);
+    const std::string number = CutTo(FromQString(PhoNumber->currentText()), kMaxModemSetting);
+    // With no modem listed the one in the file stays: the receiving program reads it too.
+    if (Device->count() == 0) {
+        std::string kept;
+        std::string unused;
+        ReadSettings(kept, unused);
+        modem = kept;
+    }
+    const std::string& root = Context().InstallRoot;
+    files::ReplaceFile replace(root + std::string(kModemSettingsFile));
+    const std::string workName = replace.WorkPath().substr(root.size());
+    {
+        r_open file(workName, kModeCreate, kRecordVersion, kTypePlain, kModemSettingsLength, root);
+        if (!file.IsOpen()) return;
+        std::vector<char> record(kModemSettingsLength, 0);
+        std::memcpy(record.data(), modem.data(), modem.size());
+        bool ok = file.WriteRecord(1, record.data()) > 0;
+        std::fill(record.begin(), record.end(), 0);
+        std::memcpy(record.data(), number.data(), number.size());
+        ok = file.WriteRecord(2, record.data()) > 0 && ok;
+        if (file.Close() != 0 || !ok) return;
+    }
+    replace.Commit();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TDialUpGet::FormShow() {
+    Device->clear();
+    std::vector<std::string> names;
+    if (TDial->GetModemName(names)) {
+        for (const std::string& name : names) Device->addItem(ToQString(name));
+        Device->setCurrentIndex(0);
+    }
+    std::string modem;
+    std::string number;
+    ReadSettings(modem, number);
+    const std::string wanted = text::UpperCase(modem);
+    for (int i = 0; i < Device->count(); ++i) {
+        if (text::UpperCase(FromQString(Device->itemText(i))) == wanted) {
+            Device->setCurrentIndex(i);
+            break;
+        }
+    }
+    PhoNumber->setEditText(ToQString(number));
+}
+
+void TDialUpGet::OKClick() {
+    if (connected_) return;
+    LineTmp->clear();
+    const std::string number = FromQString(PhoNumber->currentText());
+    if (number.empty()) return;
+    TDial->SetPhoneNumber(number);
+    TDial->SetModemName(FromQString(Device->currentText()));
+    dialling_ = true;
+    if (!TDial->Open() || TDial->Dial() == 0) {
+        // The component keeps why; the dialog shows it and stays open.
+        if (!TDial->LastError().empty()) SetStatus(TDial->LastError());
+    }
+}
+
+void TDialUpGet::ExitClick() {
+    if (connected_ || dialling_) ResetLine(true);
+    dialling_ = false;
+    connected_ = false;
+    Close();
+}
+
+void TDialUpGet::FormClose(TCloseAction&) { WriteSettings(); }
+
+void TDialUpGet::TDialBusy(TTapiDial*, const std::string& value) { SetStatus(value); }
+
+void TDialUpGet::TDialConnected(TTapiDial*, const std::string& value) {
+    SetStatus(value);
+    connected_ = true;
+    started_ = false;
+    Close();
+}
+
+void TDialUpGet::TDialDisconnect(TTapiDial*, const std::string& value) {
+    ResetLine(false);
+    started_ = false;
+    // After ResetLine, which clears the status: the user sees why the call ended.
+    SetStatus(value);
+}
+
+void TDialUpGet::TDialSendByteNum(TTapiDial*, std::int32_t byteNum) {
+    if (TransferProgress != nullptr) TransferProgress->AdvanceProgress(byteNum);
+}
+
+void TDialUpGet::TDialTotalByteNum(TTapiDial*, const std::string& fileName, std::int32_t) {
+    if (TransferProgress != nullptr) TransferProgress->SetProgressText(fileName);
+}
+
+void TDialUpGet::TDialStopComm(TTapiDial*, bool stopMark) {
+    sending_ = false;
+    started_ = false;
+    if (TransferProgress != nullptr) {
+        TSTEP* progress = TransferProgress;
+        TransferProgress = nullptr;
+        progress->Close();
+        progress->deleteLater();
+    }
+    if (profile_.showOutcome) profile_.showOutcome(Gb(stopMark ? "传输成功" : "传输失败"));
+}
+
+// ---------------------------------------------------------------- operations
+
+bool TDialUpGet::ShowDialog() {
+    if (connected_) return false;
+    LineTmp->clear();
+    ShowModal();
+    return true;
+}
+
+bool TDialUpGet::ResetLine(bool close) {
+    sending_ = false;
+    if (close && (connected_ || dialling_)) TDial->Close();
+    connected_ = false;
+    sending_ = false;
+    dialling_ = false;
+    LineTmp->clear();
+    return true;
+}
+
+bool TDialUpGet::SendFiles(int count, const char* names, std::string_view prefix, std::string_view folder) {
+    sending_ = true;
+    TDial->SetFileNamePrefix(std::string(prefix));
+    TDial->SetFilePath(std::string(folder));
+    std::vector<std::string> taken;
+    std::uint64_t total = 0;
+    std::string first;
+    for (int i = 0; i < count; ++i) {
+        const char* slot = names + static_cast<std::size_t>(i) * kNameSlot;
+        const std::string name(slot, strnlen(slot, kNameSlot));
+        if (i == 0) first = name;
+        if (name.empty() || name.find_first_of("*?\\/:") != std::string::npos) continue;
+        const std::vector<files::DirEntry> found = files::SearchDirectory(std::string(folder) + name);
+        if (found.empty() || found.front().isDirectory || found.front().size == 0) continue;
+        taken.push_back(name);
+        total += found.front().size;
+    }
+    if (taken.empty()) {
+        sending_ = false;
+        return false;
+    }
+    progressText_ = taken.size() == 1 ? first : first + " ...";
+    total_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0x7FFFFFFF));
+    sending_ = true;
+    started_ = TDial->SandFile(taken);
+    if (!started_) {
+        // Nothing went out: the caller may unlock its controls again.
+        sending_ = false;
+        return false;
+    }
+    if (TransferProgress == nullptr) TransferProgress = new TSTEP(nullptr);
+    TransferProgress->SetCaption(Gb("数据传输"));
+    TransferProgress->StartProgress(progressText_, static_cast<int>(total_), false);
+    TransferProgress->repaint();
+    return true;
+}
+
+QV_REGISTER_FORM(TDialUpGet)
+
+}  // namespace qv::exchange

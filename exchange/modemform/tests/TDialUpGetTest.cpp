@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+
+#include "core/context/TaskContext.h"
+#include "core/progress/TSTEP.h"
+#include "core/store/r_open.h"
+#include "exchange/modemform/TDialUpGet.h"
+#include "exchange/modemline/TTapiDial.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/MachineRoot.h"
+#include "testing/ModemSimulator.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace qv::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ModemSimulator;
+
+constexpr int kLong = 20000;  // waits that are not about giving up
+
+std::string Content(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+// Names in the 80-byte slots the transfer dialog passes.
+std::vector<char> Slots(const std::vector<std::string>& names) {
+    std::vector<char> bytes(names.size() * kNameSlot, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) std::copy(names[i].begin(), names[i].end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kNameSlot));
+    return bytes;
+}
+
+class TDialUpGetTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        sending = sim.AddModem("1001");
+        receiving = sim.AddModem("2002");
+        sim.Start();
+        Context().InstallRoot = "C:\\QV3\\";
+        files::MakeFolder("C:\\QV3\\");
+        files::MakeFolder("C:\\SEND\\");
+        files::MakeFolder("C:\\RECV\\");
+    }
+
+    void ListModems(const std::vector<std::string>& devices) {
+        std::ofstream ini(machine.Root() / "modems.ini");
+        for (const std::string& d : devices) ini << d << "\n";
+    }
+
+    static void WriteSettings(const std::string& modem, const std::string& number) {
+        r_open file(kModemSettingsFile, kModeCreate, kRecordVersion, kTypePlain, kModemSettingsLength, "C:\\QV3\\");
+        std::vector<char> record(kModemSettingsLength, 0);
+        std::copy(modem.begin(), modem.end(), record.begin());
+        file.WriteRecord(1, record.data());
+        std::fill(record.begin(), record.end(), 0);
+        std::copy(number.begin(), number.end(), record.begin());
+        file.WriteRecord(2, record.data());
+    }
+
+    static std::vector<std::string> ReadSettings() {
+        r_open file(kModemSettingsFile, "C:\\QV3\\", kAccessRead);
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.RecordLength(), kModemSettingsLength);
+        EXPECT_EQ(file.RecordCount(), 2);
+        std::vector<std::string> texts;
+        for (int n = 1; n <= 2; ++n) {
+            std::vector<char> record(kModemSettingsLength, 0);
+            file.ReadRecord(n, record.data());
+            texts.emplace_back(record.data());
+            EXPECT_TRUE(std::all_of(record.begin() + static_cast<std::ptrdiff_t>(texts.back().size()), record.end(), [](char c) { return c == 0; }));
+        }
+        return texts;
+    }
+
+    std::unique_ptr<TDialUpGet> Dialog() {
+        auto form = ui::NewForm<TDialUpGet>();
+        form->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+        form->TDial->Timings.transfer.senderStartPauseMs = 20;
+        return form;
+    }
+
+    // The receiving side, its line open, answering into C:\RECV\.
+    std::unique_ptr<TTapiDial> Receiver() {
+        auto d = std::make_unique<TTapiDial>();
+        d->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+        d->ReadMark = true;
+        d->SetFilePath("C:\\RECV\\");
+        d->SetModemName(sim.Device(receiving));
+        EXPECT_TRUE(d->Open()) << text::ToUtf8(d->LastError());
+        return d;
+    }
+
+    // Shows the dialog, dials `number` on it and waits for it to close itself.
+    void DialFrom(TDialUpGet& form, const std::string& number) {
+        dialogs.OnForm("TDialUpGet", [number](ui::TForm& f) {
+            test::SetText(f, "PhoNumber", number);
+            test::Click(f, "OK");
+            QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), kLong);
+        });
+        EXPECT_TRUE(form.ShowDialog());
+    }
+
+    std::vector<std::string> Received() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(machine.Drive('C') / "RECV")) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ModemSimulator sim;
+    int sending = 0;
+    int receiving = 0;
+    test::ScriptedDialogs dialogs;
+};
+
+TEST_F(TDialUpGetTest, ListsTheModemsAndTakesTheChoiceOfBhdev) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    WriteSettings(text::UpperCase(sim.Device(receiving)), "2002");
+    auto form = Dialog();
+    std::vector<std::string> items;
+    dialogs.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        auto& device = test::Find<QComboBox>(f, "Device");
+        for (int i = 0; i < device.count(); ++i) items.push_back(ui::FromQString(device.itemText(i)));
+        EXPECT_EQ(test::Text(f, "Device"), sim.Device(receiving));
+        EXPECT_EQ(test::Text(f, "PhoNumber"), "2002");
+        EXPECT_EQ(test::Text(f, "LineTmp"), "");
+        test::SetText(f, "PhoNumber", "0,86-2002");
+        test::Click(f, "Exit");
+    });
+    EXPECT_TRUE(form->ShowDialog());
+    EXPECT_EQ(items, (std::vector<std::string>{sim.Device(sending), sim.Device(receiving)}));
+    // Closing wrote the choice back, each text zero-filled to 200 bytes.
+    EXPECT_EQ(ReadSettings(), (std::vector<std::string>{sim.Device(receiving), "0,86-2002"}));
+
+    // A stored modem that is gone leaves the first one chosen.
+    WriteSettings("/dev/gone", "3003");
+    dialogs.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        EXPECT_EQ(test::Text(f, "Device"), sim.Device(sending));
+        EXPECT_EQ(test::Text(f, "PhoNumber"), "3003");
+        test::Click(f, "Exit");
+    });
+    form->ShowDialog();
+    EXPECT_EQ(ReadSettings(), (std::vector<std::string>{sim.Device(sending), "3003"}));
+}
+
+TEST_F(TDialUpGetTest, WithNoModemListedClosingKeepsTheStoredModem) {
+    ListModems({});
+    WriteSettings("/dev/ttyS1", "2002");
+    auto form = Dialog();
+    dialogs.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        EXPECT_EQ(test::Find<QComboBox>(f, "Device").count(), 0);
+        // "开始" opens no line: the failure is shown.
+        test::Click(f, "OK");
+        EXPECT_EQ(text::ToUtf8(test::Text(f, "LineTmp")), "端口被占用或没有调制解调");
+        test::SetText(f, "PhoNumber", "5551234");
+        test::Click(f, "Exit");
+    });
+    form->ShowDialog();
+    EXPECT_EQ(ReadSettings(), (std::vector<std::string>{"/dev/ttyS1", "5551234"}));
+}
+
+TEST_F(TDialUpGetTest, AnEmptyNumberDialsNothingAndAFailedOpenShowsWhy) {
+    ListModems({sim.Device(sending)});
+    auto form = Dialog();
+    comm::SerialPort other;  // another program holds the modem
+    ASSERT_EQ(other.Open(sim.Device(sending)), 0);
+    dialogs.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        test::SetText(f, "PhoNumber", "");
+        test::Click(f, "OK");
+        EXPECT_FALSE(form->Dialling());
+        EXPECT_FALSE(form->TDial->LineOpen());
+        test::SetText(f, "PhoNumber", "2002");
+        test::Click(f, "OK");
+        EXPECT_EQ(text::ToUtf8(test::Text(f, "LineTmp")), "端口被占用或调制解调未应答");
+        EXPECT_TRUE(f.isVisible());
+        test::Click(f, "Exit");
+    });
+    form->ShowDialog();
+    EXPECT_FALSE(form->Dialling());
+    EXPECT_TRUE(sim.Commands(sending).empty());
+}
+
+TEST_F(TDialUpGetTest, DiallingConnectsClosesTheDialogAndSendsWithProgress) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    machine.WriteFile("C:\\SEND\\FIRST.04D", Content(1000, 1));
+    machine.WriteFile("C:\\SEND\\EMPTY.04D", "");
+    machine.WriteFile("C:\\SEND\\THIRD.04D", Content(300, 3));
+    auto receiver = Receiver();
+    auto form = Dialog();
+    DialFrom(*form, "2002");
+    ASSERT_TRUE(form->Connected());
+    EXPECT_EQ(text::ToUtf8(ui::FromQString(form->LineTmp->text())), "电话已接通");
+    // Connected: the dialog is not shown again.
+    EXPECT_FALSE(form->ShowDialog());
+
+    const std::vector<char> names = Slots({"FIRST.04D", "EMPTY.04D", "THIRD.04D"});
+    ASSERT_TRUE(form->SendFiles(3, names.data(), "BJ", "C:\\SEND\\"));
+    EXPECT_TRUE(form->Sending());
+    EXPECT_TRUE(form->Started());
+    EXPECT_EQ(form->ProgressText(), "FIRST.04D ...");
+    EXPECT_EQ(form->Total(), 1300u);
+    ASSERT_NE(TransferProgress, nullptr);
+    EXPECT_EQ(TransferProgress->Caption(), Gb("数据传输"));
+    std::vector<std::string> texts;
+    QObject::connect(form->TDial, &QObject::destroyed, [] {});
+    dialogs.Answer(ui::mrOk);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.Messages().empty(), kLong);
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[0].text).substr(0, 12), "传输成功");
+    EXPECT_EQ(TransferProgress, nullptr);
+    EXPECT_FALSE(form->Sending());
+    EXPECT_TRUE(form->Connected());  // the call stays
+    EXPECT_EQ(Received(), (std::vector<std::string>{"BJFIRST.04D", "BJTHIRD.04D"}));
+    EXPECT_TRUE(machine.ReadFile("C:\\RECV\\BJTHIRD.04D") == Content(300, 3));
+
+    // Files all missing or empty: nothing is sent or shown.
+    const std::vector<char> none = Slots({"NONE.04D", "EMPTY.04D"});
+    EXPECT_FALSE(form->SendFiles(2, none.data(), "BJ", "C:\\SEND\\"));
+    EXPECT_FALSE(form->Sending());
+
+    // The dialog going (the program ending) closes the line: the receiver waits for the next call.
+    form.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver->Connected() && receiver->LineOpen() && !receiver->Transferring(), kLong);
+    EXPECT_FALSE(sim.InCall(sending));
+}
+
+TEST_F(TDialUpGetTest, ADisconnectReturnsTheDialogToIdle) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    auto receiver = Receiver();
+    auto form = Dialog();
+    DialFrom(*form, "2002");
+    ASSERT_TRUE(form->Connected());
+    receiver->Close();  // the far side hangs up
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Connected(), kLong);
+    EXPECT_EQ(text::ToUtf8(ui::FromQString(form->LineTmp->text())), "电话挂断");
+    EXPECT_FALSE(form->TDial->LineOpen());
+}
+
+}  // namespace
+}  // namespace qv::exchange
