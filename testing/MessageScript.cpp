@@ -34,7 +34,11 @@ MessageScript::~MessageScript() {
     if (!answers_.empty()) ADD_FAILURE() << answers_.size() << " message answer(s) queued but never used";
 }
 
-void MessageScript::Answer(int modalResult) { answers_.push_back(modalResult); }
+void MessageScript::Answer(int modalResult) { answers_.push_back({modalResult, {}}); }
+
+void MessageScript::AnswerAfter(std::function<void()> action, int modalResult) {
+    answers_.push_back({modalResult, std::move(action)});
+}
 
 std::vector<std::string> MessageScript::TextsUtf8() const {
     std::vector<std::string> texts;
@@ -56,8 +60,10 @@ int MessageScript::Run(const ui::MessageSpec& message) {
         ADD_FAILURE() << "message shown with no answer queued: [" << Utf8(message.title) << "] "
                       << Utf8(message.text);
     } else {
-        result = answers_.front();
+        const QueuedAnswer answer = answers_.front();
         answers_.pop_front();
+        if (answer.action) answer.action();
+        result = answer.result;
     }
     shown_.push_back({message.text, message.title, message.buttons, message.icon, result});
     return result;

@@ -9,6 +9,7 @@
 //   ... EXPECT_EQ(messages.Shown()[0].text, Gb("..."));
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
 
     // The next box is answered with this modal result.
     void Answer(int modalResult);
+    // The next box first runs `action` (as a person changes something before answering: swaps
+    // the disk in a drive) and is then answered with this modal result.
+    void AnswerAfter(std::function<void()> action, int modalResult);
     // Boxes with only an OK button (errors and notices) are answered OK and recorded without a
     // queued answer, for tests that look at what was said rather than at how it was answered.
     void AcceptNotices() { acceptNotices_ = true; }
@@ -54,7 +58,11 @@ private:
     int Run(const ui::MessageSpec& message);
 
     ui::MessageHandler previous_;
-    std::deque<int> answers_;
+    struct QueuedAnswer {
+        int result = ui::mrNone;
+        std::function<void()> action;
+    };
+    std::deque<QueuedAnswer> answers_;
     std::vector<ShownMessage> shown_;
     bool acceptNotices_ = false;
 };

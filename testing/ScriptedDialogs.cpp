@@ -77,10 +77,14 @@ void ScriptedDialogs::OnForm(const std::string& className, FormScript script) {
     slot = {std::move(script), false};
 }
 
-void ScriptedDialogs::Answer(int modalResult) { messageAnswers_.push_back({modalResult, 0, {}}); }
+void ScriptedDialogs::Answer(int modalResult) { messageAnswers_.push_back({modalResult, 0, {}, {}}); }
+
+void ScriptedDialogs::AnswerAfter(std::function<void()> action, int modalResult) {
+    messageAnswers_.push_back({modalResult, 0, {}, std::move(action)});
+}
 
 void ScriptedDialogs::AnswerKey(int qtKey, Qt::KeyboardModifiers modifiers) {
-    messageAnswers_.push_back({ui::mrNone, qtKey, modifiers});
+    messageAnswers_.push_back({ui::mrNone, qtKey, modifiers, {}});
 }
 
 void ScriptedDialogs::AnswerFile(std::optional<std::string> gbPath) { fileAnswers_.push_back(std::move(gbPath)); }
@@ -141,6 +145,7 @@ int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
     const MessageAnswer answer = messageAnswers_.front();
     messageAnswers_.pop_front();
     const int result = ui::ExecMessage(message, [answer](QMessageBox& box) {
+        if (answer.action) answer.action();
         if (answer.key != 0) {
             QWidget* target = box.focusWidget() != nullptr ? box.focusWidget() : &box;
             SendKey(*target, answer.key, answer.modifiers);

@@ -62,6 +62,9 @@ public:
     void Answer(int modalResult);
     // ... or by a key pressed on it (Qt::Key_Escape, Qt::Key_Return, Qt::Key_Y with Alt, ...).
     void AnswerKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // ... or first runs `action` (as a person changes something before answering: swaps the
+    // disk in a drive) and is then answered by the button that gives `modalResult`.
+    void AnswerAfter(std::function<void()> action, int modalResult);
     const std::vector<ShownMessage>& Messages() const { return messages_; }
 
     // The next open or save dialog chooses `gbPath` (nullopt: cancel).
@@ -91,6 +94,7 @@ private:
         int result = ui::mrNone;
         int key = 0;
         Qt::KeyboardModifiers modifiers;
+        std::function<void()> action;
     };
     template <class T>
     bool Take(std::deque<T>& queue, T& out, DialogKind kind, const std::string& title);

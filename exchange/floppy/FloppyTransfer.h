@@ -1,0 +1,28 @@
+#pragma once
+// The copy of one disk's files, in place of the shell's copy with its progress window: each
+// file through the checked copy (a target is whole or as it was), flushed, one progress step
+// a file; the progress window's stop ends the copy after the file in hand.
+
+#include <string>
+#include <vector>
+
+#include "exchange/floppy/FloppyVolumeSet.h"
+
+namespace qv {
+
+class Progress;
+
+struct TransferItem {
+    std::string Source;   // Windows path of the file
+    std::string Name;     // its name in the target folder
+    bool Append = false;  // added at the end of the target instead of replacing it
+};
+
+struct TransferResult {
+    FloppyOutcome Outcome = FloppyOutcome::Done;  // Done, CopyFailed or Stopped
+    std::string FailedName;                       // the item that failed
+};
+
+TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::string& targetFolder, Progress& progress);
+
+}  // namespace qv

@@ -1,0 +1,198 @@
+#include "exchange/floppy/LoadFromFloppies.h"
+
+#include <algorithm>
+
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "exchange/floppy/FloppyControlFile.h"
+#include "exchange/floppy/FloppyTransfer.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// Where the parts of a cut file are joined in the work folder.
+constexpr std::string_view kReassemblyName = "$$$";
+
+void RemoveFolder(const std::string& winFolder) {
+    if (const files::HostPath host = files::ToHostPath(winFolder)) files::RemoveTree(host.path);
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::string LoadWorkFolder(const std::string& targetFolder) {
+    std::string trimmed = targetFolder;
+    while (trimmed.ends_with('\\')) trimmed.pop_back();
+    return trimmed + ".$$$\\";
+}
+
+bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
+                      const std::string& targetFolder) {
+    const std::string aside = workFolder + "OLD.$$$\\";
+    if (!files::MakeFolder(aside)) return false;
+    std::vector<std::string> setAside;
+    std::vector<std::string> placed;
+    bool ok = true;
+    for (const std::string& name : names) {
+        if (!files::FileExists(JoinPath(name, targetFolder))) continue;
+        if (!files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, aside))) {
+            ok = false;
+            break;
+        }
+        setAside.push_back(name);
+    }
+    for (std::size_t i = 0; ok && i < names.size(); ++i) {
+        if (!files::RenamePath(JoinPath(names[i], workFolder), JoinPath(names[i], targetFolder))) {
+            ok = false;
+            break;
+        }
+        placed.push_back(names[i]);
+    }
+    if (!ok) {
+        for (const std::string& name : placed) files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));
+        for (const std::string& name : setAside) files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));
+    }
+    return ok;
+}
+
+LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
+    LoadResult result;
+    DiskPrompt prompt = request.Prompt;
+    prompt.Unload = false;
+    const FloppyVolumeSet& set = prompt.Set;
+    if (PromptDisk(prompt, 1) < 0) return result;
+    std::optional<FloppyControlFile> control = ReadControlFile(set.ControlFilePath(1), true);
+    if (!control) {
+        result.Outcome = FloppyOutcome::BadContent;
+        prompt.Say(kMessageError, Gb("软盘内容不对,不能装入"));
+        return result;
+    }
+    result.Header = *control->Header;
+    std::string target = request.TargetFolder;
+    if (request.AcceptHeader && !request.AcceptHeader(result.Header, target)) return result;
+
+    const std::string work = LoadWorkFolder(target);
+    RemoveFolder(work);
+    files::MakeFolder(work);
+    std::vector<std::string> placed;     // destinations whole in the work folder
+    std::vector<std::string> seen;       // every destination of the set so far
+    std::string cutSource;               // a cut file's name on the disks while its parts come
+    std::string cutDestination;
+    bool cutSkipped = false;
+    std::string failedName;
+    for (int disk = 1;; ++disk) {
+        if (disk > 1) {
+            if (PromptDisk(prompt, disk) < 0) {
+                result.Outcome = FloppyOutcome::GaveUp;
+                break;
+            }
+            control = ReadControlFile(set.ControlFilePath(disk), false);
+            if (!control || (!cutSource.empty() && (control->Files.empty() || control->Files[0] != cutSource))) {
+                result.Outcome = FloppyOutcome::BadContent;
+                break;
+            }
+        }
+        std::vector<TransferItem> items;
+        std::string joinedDestination;  // the cut file completed on this disk
+        bool bad = false;
+        for (std::size_t i = 0; i < control->Files.size() && !bad; ++i) {
+            const std::string& name = control->Files[i];
+            const std::string source = set.Root() + name;
+            const bool continuation = i == 0 && !cutSource.empty();
+            const bool cutHere = i + 1 == control->Files.size() && control->Status == kDiskCut;
+            if (continuation) {
+                if (!cutSkipped) items.push_back({source, std::string(kReassemblyName), true});
+                if (!cutHere) {
+                    if (!cutSkipped) joinedDestination = cutDestination;
+                    cutSource.clear();
+                }
+                continue;
+            }
+            const std::string destination = request.Destination ? request.Destination(name) : name;
+            if (!files::IsSafeOutsideName(destination) || Contains(seen, destination)) {
+                bad = true;
+                break;
+            }
+            seen.push_back(destination);
+            bool skip = false;
+            if (FileExistsIn(destination, target)) {
+                if (!request.Overwrite) {
+                    skip = true;
+                    result.Skipped.push_back(destination);
+                } else if (request.MayReplace && !request.MayReplace(destination)) {
+                    skip = true;
+                    result.Refused.push_back(destination);
+                }
+            }
+            if (cutHere) {
+                cutSource = name;
+                cutDestination = destination;
+                cutSkipped = skip;
+                if (!skip) items.push_back({source, std::string(kReassemblyName), false});
+            } else if (!skip) {
+                items.push_back({source, destination, false});
+                placed.push_back(destination);
+            }
+        }
+        if (bad) {
+            result.Outcome = FloppyOutcome::BadContent;
+            break;
+        }
+        const TransferResult copied = CopyToFolder(items, work, progress);
+        if (copied.Outcome != FloppyOutcome::Done) {
+            result.Outcome = copied.Outcome;
+            failedName = copied.FailedName;
+            break;
+        }
+        if (!joinedDestination.empty()) {
+            if (!files::RenamePath(JoinPath(kReassemblyName, work), JoinPath(joinedDestination, work))) {
+                result.Outcome = FloppyOutcome::CopyFailed;
+                failedName = joinedDestination;
+                break;
+            }
+            placed.push_back(joinedDestination);
+        }
+        if (control->Status == kDiskLast) {
+            result.Outcome = PlaceLoadedFiles(placed, work, target) ? FloppyOutcome::Done : FloppyOutcome::NotPlaced;
+            break;
+        }
+    }
+    RemoveFolder(work);
+
+    switch (result.Outcome) {
+        case FloppyOutcome::Done:
+            result.Loaded = placed;
+            if (!result.Refused.empty()) {
+                prompt.Say(kMessageError, "(" + Joined(result.Refused) + ")" + Gb("数据库已保护,没有装入"));
+            }
+            break;
+        case FloppyOutcome::BadContent:
+            prompt.Say(kMessageError, Gb("软盘内容不对,不能装入") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+            break;
+        case FloppyOutcome::CopyFailed:
+            prompt.Say(kMessageError, "(" + failedName + ")" + Gb("复制失败") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+            break;
+        default:
+            prompt.Say(kMessageError, Gb("装入没有完成,原有文件没有改变"));
+            break;
+    }
+    return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+// Reading a floppy set into a task folder. Nothing of the task changes until the whole set is
+// read: the files go into a work folder beside the target and replace the task's files only
+// when the last disk said "0" and every copy was whole. A give-up at a later disk, a failed
+// copy, a stop or a damaged control file removes the work folder and says so.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+#include "exchange/floppy/FloppyVolumeSet.h"
+#include "exchange/floppy/PromptDisk.h"
+
+namespace qv {
+
+class Progress;
+
+struct LoadRequest {
+    DiskPrompt Prompt;         // the set and the messages (Unload is cleared here)
+    std::string TargetFolder;  // the task folder, ending in '\'; AcceptHeader may change it
+    bool Overwrite = false;    // files already in the target are replaced; else skipped
+    // Looks at disk 1's header (period check, the form's confirmation; the install form makes
+    // the task's folders here and sets the target). False ends the load with nothing changed.
+    std::function<bool(const TaskRecord& header, std::string& targetFolder)> AcceptHeader;
+    // The name a file of the set takes in the target (default: its own).
+    std::function<std::string(const std::string& name)> Destination;
+    // False for a destination that must never be replaced (a protected database): the file and
+    // all its parts are skipped and named after the load.
+    std::function<bool(const std::string& destination)> MayReplace;
+};
+
+struct LoadResult {
+    FloppyOutcome Outcome = FloppyOutcome::NotStarted;
+    TaskRecord Header;                  // disk 1's header, once read
+    std::vector<std::string> Loaded;    // destination names now in the target
+    std::vector<std::string> Skipped;   // existing destinations left as they were
+    std::vector<std::string> Refused;   // destinations MayReplace refused
+};
+
+LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress);
+
+// The work folder of a load into `targetFolder`: "C:\T.QF3\PARA.$$$\" beside "C:\T.QF3\PARA\".
+std::string LoadWorkFolder(const std::string& targetFolder);
+
+// Moves the files `names` of `workFolder` over those of `targetFolder`: the old files are set
+// aside first and put back when any move fails. True when every file is in place.
+bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
+                      const std::string& targetFolder);
+
+}  // namespace qv

@@ -1,0 +1,154 @@
+#include "exchange/floppy/UnloadToFloppies.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "exchange/floppy/FloppyControlFile.h"
+#include "exchange/floppy/FloppyTransfer.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// The size of a file that opens for reading; nullopt when it does not.
+std::optional<std::int64_t> ReadableSize(const std::string& winPath) {
+    const files::HostPath host = files::ToHostPath(winPath);
+    if (!host) return std::nullopt;
+    const int fd = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting,
+                                     files::Share::DenyNone);
+    if (fd < 0) return std::nullopt;
+    files::CloseShared(fd);
+    const auto info = files::GetFileInfo(winPath);
+    if (!info || info->isDirectory) return std::nullopt;
+    return static_cast<std::int64_t>(info->size);
+}
+
+std::int64_t RoundedUp(std::int64_t bytes) { return (bytes + kFloppyUnit - 1) / kFloppyUnit * kFloppyUnit; }
+
+// "PARA\PARA\" for "C:\T.QF3\PARA\".
+std::string WorkFolderOf(const std::string& folder) {
+    std::string trimmed = folder;
+    while (trimmed.ends_with('\\')) trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of("\\:");
+    return trimmed + "\\" + trimmed.substr(slash == std::string::npos ? 0 : slash + 1) + "\\";
+}
+
+}  // namespace
+
+UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) {
+    UnloadResult result;
+    DiskPrompt prompt = request.Prompt;
+    prompt.Unload = true;
+    const std::string work = WorkFolderOf(request.SourceFolder);
+    files::MakeFolder(work);
+    DeleteFiles("*.*", work);
+
+    std::size_t next = 0;        // the next file of the list
+    std::int64_t sent = 0;       // bytes of it already on earlier disks
+    std::string failedName;
+    for (int disk = 1;; ++disk) {
+        const std::int64_t free = PromptDisk(prompt, disk);
+        if (free < 0) {
+            result.Outcome = disk == 1 ? FloppyOutcome::NotStarted : FloppyOutcome::GaveUp;
+            break;
+        }
+        FloppyControlFile control;
+        if (disk == 1) control.Header = request.Header;
+        std::vector<TransferItem> copies;  // the control file goes last, once every file is whole
+        std::int64_t used = kFloppyReserve;
+        bool cutFailed = false;
+        while (next < request.Files.size()) {
+            const std::string& name = request.Files[next];
+            const auto length = ReadableSize(JoinPath(name, request.SourceFolder));
+            if (!length) {
+                if (sent == 0) result.Unreadable.push_back(name);
+                else cutFailed = true, failedName = name;
+                if (cutFailed) break;
+                ++next;
+                continue;
+            }
+            const std::int64_t remaining = std::max<std::int64_t>(*length - sent, 0);
+            const std::int64_t size = RoundedUp(remaining);
+            const std::int64_t room = free - used;
+            if (used + size <= free || remaining <= room) {
+                if (sent > 0) {
+                    if (CopyFilePart(name, request.SourceFolder, name, work, sent, remaining) == 0) {
+                        cutFailed = true, failedName = name;
+                        break;
+                    }
+                    copies.push_back({JoinPath(name, work), name});
+                } else {
+                    copies.push_back({JoinPath(name, request.SourceFolder), name});
+                }
+                control.Files.push_back(name);
+                used += size;
+                ++next;
+                sent = 0;
+                continue;
+            }
+            if (room >= kFloppyMinimumCut) {
+                if (CopyFilePart(name, request.SourceFolder, name, work, sent, room) == 0) {
+                    cutFailed = true, failedName = name;
+                    break;
+                }
+                copies.push_back({JoinPath(name, work), name});
+                control.Files.push_back(name);
+                control.Status = kDiskCut;
+                sent += room;
+            } else {
+                control.Status = kDiskContinues;
+            }
+            break;
+        }
+        if (cutFailed) {
+            result.Outcome = FloppyOutcome::CopyFailed;
+            break;
+        }
+        if (next == request.Files.size()) control.Status = kDiskLast;
+        const std::string controlName = request.Prompt.Set.ControlFileName(disk);
+        if (!files::WriteFileReplacing(JoinPath(controlName, work), control.Text(request.Prompt.Set.HeaderHasMark()))) {
+            result.Outcome = FloppyOutcome::CopyFailed;
+            failedName = controlName;
+            break;
+        }
+        copies.push_back({JoinPath(controlName, work), controlName});
+        const TransferResult copied = CopyToFolder(copies, request.Prompt.Set.Root(), progress);
+        DeleteFiles("*.*", work);
+        if (copied.Outcome != FloppyOutcome::Done) {
+            result.Outcome = copied.Outcome;
+            failedName = copied.FailedName;
+            break;
+        }
+        ++result.Disks;
+        if (control.Status == kDiskLast) {
+            result.Outcome = FloppyOutcome::Done;
+            break;
+        }
+    }
+    if (const files::HostPath host = files::ToHostPath(work)) files::RemoveTree(host.path);
+
+    if (result.Outcome == FloppyOutcome::CopyFailed) {
+        prompt.Say(kMessageError, "(" + failedName + ")" + Gb("复制失败,卸出没有完成"));
+    } else if (result.Outcome == FloppyOutcome::Stopped) {
+        prompt.Say(kMessageInformation, Gb("卸出已停止,软盘上的文件不全"));
+    }
+    if (!result.Unreadable.empty()) {
+        std::string names;
+        for (const std::string& name : result.Unreadable) names += (names.empty() ? "" : ",") + name;
+        prompt.Say(kMessageError, "(" + names + ")" + Gb("不能读,没有卸出"));
+    }
+    return result;
+}
+
+}  // namespace qv

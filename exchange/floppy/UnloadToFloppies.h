@@ -1,0 +1,38 @@
+#pragma once
+// Writing a floppy set: the files of one task folder placed disk by disk, a file too large for
+// the room left cut into parts on consecutive disks, each disk's control file written last.
+
+#include <string>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+#include "exchange/floppy/FloppyVolumeSet.h"
+#include "exchange/floppy/PromptDisk.h"
+
+namespace qv {
+
+class Progress;
+
+struct UnloadRequest {
+    DiskPrompt Prompt;                // the set, the wipe box, the messages (Unload is set here)
+    std::string SourceFolder;         // the task folder, ending in '\'
+    std::vector<std::string> Files;   // names in that folder, in the order they go
+    TaskRecord Header;                // the task named on disk 1
+};
+
+struct UnloadResult {
+    FloppyOutcome Outcome = FloppyOutcome::NotStarted;
+    int Disks = 0;                         // disks written whole
+    std::vector<std::string> Unreadable;   // files left out because they could not be read
+};
+
+// Writes the set. Each disk: the prompt (its free bytes), 2048 bytes kept, every file counted
+// in whole 512-byte units; a file that does not fit is cut when at least 100 bytes of room are
+// left, else it starts the next disk. Parts are cut into a work folder inside the source folder
+// (PARA\PARA), removed at the end. The disk's files are copied one by one through `progress`
+// (its stop ends the unload) and flushed before the next prompt. Files that cannot be read are
+// left out and named in one message after the set; a failed copy is said. The source folder's
+// files are only read.
+UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress);
+
+}  // namespace qv

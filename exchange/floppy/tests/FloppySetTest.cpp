@@ -1,0 +1,407 @@
+// Floppy sets written and read back: where files are cut, what each disk's control file says,
+// a set of three disks rejoined byte for byte, and the disk prompt's answers to a drive without
+// a disk, a protected disk, a full one and the wrong disk. A load changes nothing of the task
+// unless the whole set came in.
+
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "exchange/floppy/FloppyControlFile.h"
+#include "exchange/floppy/LoadFromFloppies.h"
+#include "exchange/floppy/PromptDisk.h"
+#include "exchange/floppy/UnloadToFloppies.h"
+#include "exchange/floppy/tests/FloppyFixture.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
+#include "testing/RecordingProgress.h"
+#include "testing/Unprivileged.h"
+
+namespace qv {
+namespace {
+
+using test::Folder;
+using test::kTaskData;
+using test::Pattern;
+
+TaskRecord Task() {
+    TaskRecord task;
+    task.Name = Gb("月报");
+    task.FolderId = "T";
+    task.PeriodKind = kPeriodMonthly;
+    task.Year = "2004";
+    task.TransferMark = "XY";
+    return task;
+}
+
+// The header as a set without the transfer mark carries it.
+TaskRecord HeaderWithoutMark() {
+    TaskRecord task = Task();
+    task.TransferMark.clear();
+    return task;
+}
+
+// The control file of disk n of the kept disks, as its lines.
+std::string ControlText(const Folder& disk, int n, std::string_view prefix = "QF3DATA") {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s.%03d", std::string(prefix).c_str(), n);
+    const auto it = disk.find(name);
+    return it == disk.end() ? std::string("<none>") : it->second;
+}
+
+class FloppySetTest : public test::FloppyFixture {
+protected:
+    UnloadRequest Unload(std::vector<std::string> names, bool wipe = true) const {
+        UnloadRequest request;
+        request.Prompt.Set = {1, std::string(kDataSetPrefix)};
+        request.Prompt.Wipe = wipe;
+        request.SourceFolder = std::string(kTaskData);
+        request.Files = std::move(names);
+        request.Header = Task();
+        return request;
+    }
+    LoadRequest Load(std::string target, bool overwrite = true) const {
+        LoadRequest request;
+        request.Prompt.Set = {1, std::string(kDataSetPrefix)};
+        request.TargetFolder = std::move(target);
+        request.Overwrite = overwrite;
+        return request;
+    }
+    // Unloads `names` onto disks of `capacity` bytes, expecting `count` disks.
+    UnloadResult RunUnload(std::vector<std::string> names, std::int64_t capacity, int count) {
+        ScriptUnload(count, capacity);
+        test::RecordingProgress progress;
+        const UnloadResult result = UnloadToFloppies(Unload(std::move(names)), progress);
+        TakeOut(count);
+        return result;
+    }
+    test::RecordingProgress progress;
+};
+
+constexpr std::int64_t kNineThousandRounded = 9216;  // 9000 bytes in 512-byte units
+constexpr std::int64_t kExactFill = kFloppyReserve + kNineThousandRounded;
+
+TEST_F(FloppySetTest, RoomDecidesWholeFileCutOrNextDisk) {
+    struct Case {
+        const char* what;
+        std::int64_t capacity;
+        int disks;
+        std::string disk1;  // the control file after the header
+        std::string disk2;
+        std::size_t partOnDisk1;  // bytes of B.04D on disk 1
+    };
+    const Case cases[] = {
+        {"exactly full: A whole, B starts disk 2", kExactFill, 2, "A.04D\r\n1\r\n", "B.04D\r\n0\r\n", 0},
+        {"99 bytes left: B moves whole", kExactFill + 99, 2, "A.04D\r\n1\r\n", "B.04D\r\n0\r\n", 0},
+        {"100 bytes left: a 100-byte part", kExactFill + 100, 2, "A.04D\r\nB.04D\r\n2\r\n", "B.04D\r\n0\r\n", 100},
+        {"room for both", kExactFill + 1024, 1, "A.04D\r\nB.04D\r\n0\r\n", "<none>", 1000},
+    };
+    Put("A.04D", Pattern(9000, 1));
+    Put("B.04D", Pattern(1000, 2));
+    const std::string header = Gb("月报") + "\r\nT\r\nY\r\n2004\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        disks.clear();
+        ClearDrive();
+        const UnloadResult result = RunUnload({"A.04D", "B.04D"}, c.capacity, c.disks);
+        EXPECT_EQ(result.Outcome, FloppyOutcome::Done);
+        EXPECT_EQ(result.Disks, c.disks);
+        EXPECT_EQ(ControlText(disks[1], 1), header + c.disk1);
+        EXPECT_EQ(ControlText(disks[2], 2), c.disk2);
+        EXPECT_EQ(disks[1]["A.04D"], Pattern(9000, 1));
+        if (c.partOnDisk1 > 0) {
+            EXPECT_EQ(disks[1]["B.04D"], Pattern(1000, 2).substr(0, c.partOnDisk1));
+        }
+        EXPECT_FALSE(std::filesystem::exists(Data() / "DATA")) << "the work folder is removed";
+
+        // Back into an empty folder, byte for byte.
+        std::filesystem::remove_all(machine.Drive('C') / "NEW");
+        std::filesystem::create_directories(machine.Drive('C') / "NEW");
+        ScriptLoad(c.disks);
+        const LoadResult loaded = LoadFromFloppies(Load("C:\\NEW\\"), progress);
+        EXPECT_EQ(loaded.Outcome, FloppyOutcome::Done);
+        EXPECT_EQ(loaded.Header, HeaderWithoutMark());
+        EXPECT_EQ(test::ReadFolder(machine.Drive('C') / "NEW"),
+                  (Folder{{"A.04D", Pattern(9000, 1)}, {"B.04D", Pattern(1000, 2)}}));
+    }
+}
+
+TEST_F(FloppySetTest, FileCutTwiceComesBackWhole) {
+    Put("BIG.04D", Pattern(25000, 3));
+    Put("Z.JTJ", Pattern(10, 4));
+    const UnloadResult result = RunUnload({"BIG.04D", "Z.JTJ"}, kExactFill, 3);
+    ASSERT_EQ(result.Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(ControlText(disks[2], 2), "BIG.04D\r\n2\r\n") << "disk 2 holds only the middle part";
+    EXPECT_EQ(disks[2]["BIG.04D"].size(), static_cast<std::size_t>(kNineThousandRounded));
+    EXPECT_EQ(ControlText(disks[3], 3), "BIG.04D\r\nZ.JTJ\r\n0\r\n");
+
+    ScriptLoad(3);
+    const LoadResult loaded = LoadFromFloppies(Load(std::string(kTaskData)), progress);
+    EXPECT_EQ(loaded.Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(test::ReadFolder(Data()), (Folder{{"BIG.04D", Pattern(25000, 3)}, {"Z.JTJ", Pattern(10, 4)}}));
+}
+
+TEST_F(FloppySetTest, SmallDiskWithoutWipeTakesOnlyItsControlFile) {
+    Put("A.04D", Pattern(3000, 5));
+    files::SetDriveCapacityForTests('A', 1500);
+    messages.Answer(ui::mrYes);
+    messages.AnswerAfter([this] {
+        TakeOut(1);
+        files::SetDriveCapacityForTests('A', 20000);
+    }, ui::mrYes);
+    const UnloadResult result = UnloadToFloppies(Unload({"A.04D"}, false), progress);
+    TakeOut(2);
+    EXPECT_EQ(result.Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(disks[1].size(), 1u);
+    EXPECT_EQ(ControlText(disks[1], 1), Gb("月报") + "\r\nT\r\nY\r\n2004\r\n1\r\n");
+    EXPECT_EQ(ControlText(disks[2], 2), "A.04D\r\n0\r\n");
+}
+
+TEST_F(FloppySetTest, ParameterSetsCarryTheTransferMark) {
+    Put("BT.FHB", Pattern(100, 6));
+    UnloadRequest request = Unload({"BT.FHB"});
+    request.Prompt.Set.Prefix = std::string(kParaSetPrefix);
+    ScriptUnload(1, 20000);
+    ASSERT_EQ(UnloadToFloppies(request, progress).Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(test::ReadFolder(DriveA())["QF3PARA.001"], Gb("月报") + "\r\nT\r\nY/XY\r\n2004\r\nBT.FHB\r\n0\r\n");
+}
+
+TEST_F(FloppySetTest, UnreadableFileIsNamedAfterTheSet) {
+    Put("A.04D", Pattern(10, 7));
+    messages.AcceptNotices();
+    ScriptUnload(1, 20000);
+    const UnloadResult result = UnloadToFloppies(Unload({"GONE.04D", "A.04D"}), progress);
+    EXPECT_EQ(result.Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(result.Unreadable, std::vector<std::string>{"GONE.04D"});
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "(GONE.04D)不能读,没有卸出");
+}
+
+TEST_F(FloppySetTest, PromptSaysWhatIsWrongAndAsksAgain) {
+    DiskPrompt load;
+    load.Set = {1, std::string(kDataSetPrefix)};
+    DiskPrompt unload = load;
+    unload.Unload = true;
+    unload.Wipe = true;
+    struct Case {
+        const char* what;
+        DiskPrompt prompt;
+        int disk;
+        std::function<void()> arrange;
+        const char* said;
+    };
+    const auto noDisk = [this] { std::filesystem::remove_all(DriveA()); };
+    const Case cases[] = {
+        {"no disk, load", load, 1, noDisk, "软盘没有装好,请重新安装"},
+        {"no disk, unload", unload, 1, noDisk, "软盘没有装好,请重新安装"},
+        {"full after the wipe", unload, 1, [] { files::SetDriveCapacityForTests('A', 10239); }, "软盘满,请换软盘"},
+        {"not formatted", unload, 1, [this] { std::filesystem::create_directories(DriveA() / "$$$.$$$"); },
+         "软盘没有格式化,请格式化软盘"},
+        {"disk 1 without its control file", load, 1, [] {}, "软盘内容不对,不能装入"},
+        {"a later disk without its control file", load, 2,
+         [this] { std::ofstream(DriveA() / "QF3DATA.001") << "X\r\n"; }, "盘号错,请换软盘"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        machine.Drive('A');
+        ClearDrive();
+        files::SetDriveCapacityForTests('A', 50000);
+        messages.AnswerAfter(c.arrange, ui::mrYes);
+        messages.Answer(ui::mrOk);
+        messages.Answer(ui::mrNo);
+        EXPECT_EQ(PromptDisk(c.prompt, c.disk), -1);
+        const auto texts = messages.TrimmedTextsUtf8();
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0], "请将(" + std::to_string(c.disk) + ")号盘插入驱动器");
+        EXPECT_EQ(texts[1], c.said);
+    }
+    // A wipe takes the root's files, never a folder.
+    machine.Drive('A');
+    ClearDrive();
+    std::ofstream(DriveA() / "OLD.TXT") << "x";
+    std::filesystem::create_directories(DriveA() / "KEEP");
+    std::ofstream(DriveA() / "KEEP" / "IN.TXT") << "x";
+    files::SetDriveCapacityForTests('A', 50000);
+    messages.Clear();
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(PromptDisk(unload, 1), 50000 - 512);
+    EXPECT_EQ(test::ReadFolder(DriveA()), (Folder{{"KEEP/IN.TXT", "x"}}));
+}
+
+TEST_F(FloppySetTest, WriteProtectedDiskIsSaidSo) {
+    std::filesystem::permissions(DriveA(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+    test::RunUnprivileged(machine, [] {
+        test::MessageScript script;
+        script.Answer(ui::mrYes);
+        script.Answer(ui::mrOk);
+        script.Answer(ui::mrNo);
+        DiskPrompt unload;
+        unload.Set = {1, std::string(kDataSetPrefix)};
+        unload.Unload = true;
+        EXPECT_EQ(PromptDisk(unload, 1), -1);
+        ASSERT_EQ(script.Shown().size(), 3u);
+        EXPECT_EQ(script.TrimmedTextsUtf8()[1], "软盘写保护,请换软盘");
+    });
+    std::filesystem::permissions(DriveA(), std::filesystem::perms::owner_all);
+}
+
+class FloppyLoadTest : public FloppySetTest {
+protected:
+    // A set of three disks: BIG.04D cut over all of them, then Z.JTJ.
+    void SetUp() override {
+        Put("BIG.04D", Pattern(25000, 3));
+        Put("Z.JTJ", Pattern(10, 4));
+        ASSERT_EQ(RunUnload({"BIG.04D", "Z.JTJ"}, kExactFill, 3).Outcome, FloppyOutcome::Done);
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        Put("BIG.04D", "old big");
+        Put("KEEP.04D", "kept");
+        before_ = test::ReadFolder(Data());
+        messages.Clear();
+    }
+    void ExpectTaskUnchanged() {
+        EXPECT_EQ(test::ReadFolder(Data()), before_);
+        EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "T.QF3" / "DATA.$$$")) << "the work folder is removed";
+    }
+    Folder before_;
+};
+
+TEST_F(FloppyLoadTest, GivingUpAtDiskTwoLeavesTheTaskAsItWas) {
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrNo);
+    messages.AcceptNotices();
+    EXPECT_EQ(LoadFromFloppies(Load(std::string(kTaskData)), progress).Outcome, FloppyOutcome::GaveUp);
+    ExpectTaskUnchanged();
+    EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "装入没有完成,原有文件没有改变");
+}
+
+TEST_F(FloppyLoadTest, WrongLaterDiskIsAskedForAgain) {
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.AnswerAfter([this] { Insert(3); }, ui::mrYes);  // disk 3 where disk 2 belongs
+    messages.Answer(ui::mrOk);
+    messages.AnswerAfter([this] { Insert(2); }, ui::mrYes);
+    messages.AnswerAfter([this] { Insert(3); }, ui::mrYes);
+    EXPECT_EQ(LoadFromFloppies(Load(std::string(kTaskData)), progress).Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[2], "盘号错,请换软盘");
+    EXPECT_EQ(test::ReadFolder(Data())["BIG.04D"], Pattern(25000, 3));
+}
+
+TEST_F(FloppyLoadTest, ExistingCutFileIsSkippedWithAllItsParts) {
+    ScriptLoad(3);
+    const LoadResult result = LoadFromFloppies(Load(std::string(kTaskData), false), progress);
+    EXPECT_EQ(result.Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(result.Skipped, std::vector<std::string>{"BIG.04D"});
+    Folder expected = before_;
+    expected["Z.JTJ"] = Pattern(10, 4);
+    EXPECT_EQ(test::ReadFolder(Data()), expected);
+}
+
+TEST_F(FloppyLoadTest, RefusedDestinationIsNamedAndKept) {
+    ScriptLoad(3);
+    messages.AcceptNotices();
+    LoadRequest request = Load(std::string(kTaskData));
+    request.MayReplace = [](const std::string& name) { return name != "BIG.04D"; };
+    const LoadResult result = LoadFromFloppies(request, progress);
+    EXPECT_EQ(result.Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(test::ReadFolder(Data())["BIG.04D"], "old big");
+    EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(BIG.04D)数据库已保护,没有装入");
+}
+
+TEST_F(FloppyLoadTest, RefusedHeaderChangesNothing) {
+    ScriptLoad(1);
+    LoadRequest request = Load(std::string(kTaskData));
+    TaskRecord seen;
+    request.AcceptHeader = [&](const TaskRecord& header, std::string&) {
+        seen = header;
+        return false;
+    };
+    EXPECT_EQ(LoadFromFloppies(request, progress).Outcome, FloppyOutcome::NotStarted);
+    EXPECT_EQ(seen, HeaderWithoutMark());
+    ExpectTaskUnchanged();
+}
+
+TEST_F(FloppyLoadTest, StopLeavesTheTaskAsItWas) {
+    ScriptLoad(3);
+    messages.AcceptNotices();
+    test::RecordingProgress stopping;
+    stopping.StopAfter(1);  // disk 3 holds two files: the stop comes between them
+    EXPECT_EQ(LoadFromFloppies(Load(std::string(kTaskData)), stopping).Outcome, FloppyOutcome::Stopped);
+    ExpectTaskUnchanged();
+}
+
+// The file fault seam over a whole load: whatever operation fails, the task's files are either
+// as they were or the whole set, never a mixture.
+TEST_F(FloppyLoadTest, FaultAnywhereLeavesTheTaskWholeOrLoaded) {
+    Folder loaded = before_;
+    loaded["BIG.04D"] = Pattern(25000, 3);
+    loaded["Z.JTJ"] = Pattern(10, 4);
+    for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename,
+                                   files::FileOp::Sync, files::FileOp::Remove}) {
+        for (int nth = 1; nth < 60; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            std::filesystem::remove_all(Data());
+            std::filesystem::create_directories(Data());
+            for (const auto& [name, bytes] : before_) Put(name, bytes);
+            messages.Clear();
+            messages.AcceptNotices();
+            // The prompts: disk n on each question; a failure ends the load early and leaves
+            // answers unused, so they are given by a message function of our own.
+            LoadRequest request = Load(std::string(kTaskData));
+            int asked = 0;
+            request.Prompt.Say = [&](int kind, const std::string&) {
+                if (kind != kMessageYesNo) return 1;
+                ++asked;
+                if (asked > 3) return static_cast<int>('N');
+                Insert(asked);
+                return static_cast<int>('Y');
+            };
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const LoadResult result = LoadFromFloppies(request, progress);
+            const int seen = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            const Folder now = test::ReadFolder(Data());
+            if (result.Outcome == FloppyOutcome::Done) {
+                EXPECT_EQ(now, loaded);
+            } else {
+                EXPECT_EQ(now, before_);
+            }
+            if (seen < nth) break;  // the fault never came: every later nth is the same
+        }
+    }
+}
+
+TEST_F(FloppySetTest, FaultDuringUnloadNeverTouchesTheTask) {
+    Put("BIG.04D", Pattern(25000, 3));
+    Put("Z.JTJ", Pattern(10, 4));
+    // The task's own files; a work folder a failed removal left inside is not one of them.
+    const Folder before = test::ReadFolder(Data(), false);
+    for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename, files::FileOp::Remove}) {
+        for (int nth = 1; nth < 60; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            ClearDrive();
+            files::SetDriveCapacityForTests('A', kExactFill);
+            UnloadRequest request = Unload({"BIG.04D", "Z.JTJ"});
+            int asked = 0;
+            request.Prompt.Say = [&](int kind, const std::string&) {
+                if (kind != kMessageYesNo) return 1;
+                if (++asked > 1) ClearDrive();
+                return static_cast<int>(asked > 3 ? 'N' : 'Y');
+            };
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            UnloadToFloppies(request, progress);
+            const int seen = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            EXPECT_EQ(test::ReadFolder(Data(), false), before);
+            if (seen < nth) break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv
