@@ -14,10 +14,10 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
+#include "core/picklists/FilePickList.h"
 #include "core/progress/TSTEP.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
-#include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -154,15 +154,8 @@ void TREAD_DMK::ListSourceFiles() {
     for (int i = 0; i < n; ++i) {
         const qv::FileFindRecord& file = files[static_cast<std::size_t>(i)];
         names_.push_back(file.name);
-        const std::size_t dot = file.name.find('.');
-        const std::string stem = file.name.substr(0, dot);
-        const std::string extension = dot == std::string::npos ? std::string() : file.name.substr(dot + 1);
-        const int row = i + 1;
-        XZDB->SetCells(1, row, qv::FormatText("%-8s %-3s", stem.c_str(), extension.c_str()));
-        XZDB->SetCells(2, row, qv::FormatText("%9ld", static_cast<long>(file.size)));
-        XZDB->SetCells(3, row, qv::FormatText("%02d-%02d-%02d", (file.dosDate >> 5) & 15, file.dosDate & 31,
-                                              ((file.dosDate >> 9) + 80) % 100));
-        XZDB->SetCells(4, row, qv::FormatText("%2d:%02d", file.dosTime >> 11, (file.dosTime >> 5) & 63));
+        const auto texts = qv::FileRowTexts(file);
+        for (int c = 0; c < 4; ++c) XZDB->SetCells(c + 1, i + 1, texts[static_cast<std::size_t>(c)]);
     }
     XZDB->SetAvRow(n);
     XZDB->GridINI(1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "exchange/floppy/FloppyVolumeSet.h"
 
 namespace qv {
 

@@ -13,7 +13,10 @@ TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::s
     progress.Start(Gb("正在复制文件"), static_cast<int>(items.size()), true);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TransferItem& item = items[i];
-        if (CopyFileData(item.Source, JoinPath(item.Name, targetFolder), item.Append) == 0) {
+        const int copied = item.Offset >= 0
+                               ? CopyFilePart(item.Source, "", item.Name, targetFolder, item.Offset, item.Length)
+                               : CopyFileData(item.Source, JoinPath(item.Name, targetFolder), item.Append);
+        if (copied == 0) {
             result.Outcome = FloppyOutcome::CopyFailed;
             result.FailedName = item.Name;
             break;

@@ -3,6 +3,7 @@
 // file through the checked copy (a target is whole or as it was), flushed, one progress step
 // a file; the progress window's stop ends the copy after the file in hand.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct TransferItem {
     std::string Source;   // Windows path of the file
     std::string Name;     // its name in the target folder
     bool Append = false;  // added at the end of the target instead of replacing it
+    // A part of the source only: `Length` bytes from `Offset` (clipped at its end); -1 the whole.
+    std::int64_t Offset = -1;
+    std::int64_t Length = 0;
 };
 
 struct TransferResult {

@@ -20,10 +20,6 @@ namespace {
 // Where the parts of a cut file are joined in the work folder.
 constexpr std::string_view kReassemblyName = "$$$";
 
-void RemoveFolder(const std::string& winFolder) {
-    if (const files::HostPath host = files::ToHostPath(winFolder)) files::RemoveTree(host.path);
-}
-
 std::string Joined(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
@@ -35,6 +31,10 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 }  // namespace
+
+void RemoveWorkFolder(const std::string& winFolder) {
+    if (const files::HostPath host = files::ToHostPath(winFolder)) files::RemoveTree(host.path);
+}
 
 std::string LoadWorkFolder(const std::string& targetFolder) {
     std::string trimmed = targetFolder;
@@ -88,7 +88,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     if (request.AcceptHeader && !request.AcceptHeader(result.Header, target)) return result;
 
     const std::string work = LoadWorkFolder(target);
-    RemoveFolder(work);
+    RemoveWorkFolder(work);
     files::MakeFolder(work);
     std::vector<std::string> placed;     // destinations whole in the work folder
     std::vector<std::string> seen;       // every destination of the set so far
@@ -173,7 +173,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             break;
         }
     }
-    RemoveFolder(work);
+    RemoveWorkFolder(work);
 
     switch (result.Outcome) {
         case FloppyOutcome::Done:

@@ -43,6 +43,9 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress);
 // The work folder of a load into `targetFolder`: "C:\T.QF3\PARA.$$$\" beside "C:\T.QF3\PARA\".
 std::string LoadWorkFolder(const std::string& targetFolder);
 
+// Removes a work folder with everything in it (silently; what cannot go stays).
+void RemoveWorkFolder(const std::string& winFolder);
+
 // Moves the files `names` of `workFolder` over those of `targetFolder`: the old files are set
 // aside first and put back when any move fails. True when every file is in place.
 bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,

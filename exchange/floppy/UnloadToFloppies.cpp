@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/floppy/FloppyTransfer.h"
+#include "exchange/floppy/LoadFromFloppies.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -72,9 +72,12 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             const std::string& name = request.Files[next];
             const auto length = ReadableSize(JoinPath(name, request.SourceFolder));
             if (!length) {
-                if (sent == 0) result.Unreadable.push_back(name);
-                else cutFailed = true, failedName = name;
-                if (cutFailed) break;
+                if (sent > 0) {  // the rest of a file already cut
+                    cutFailed = true;
+                    failedName = name;
+                    break;
+                }
+                result.Unreadable.push_back(name);
                 ++next;
                 continue;
             }
@@ -83,11 +86,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             const std::int64_t room = free - used;
             if (used + size <= free || remaining <= room) {
                 if (sent > 0) {
-                    if (CopyFilePart(name, request.SourceFolder, name, work, sent, remaining) == 0) {
-                        cutFailed = true, failedName = name;
-                        break;
-                    }
-                    copies.push_back({JoinPath(name, work), name});
+                    copies.push_back({JoinPath(name, request.SourceFolder), name, false, sent, remaining});
                 } else {
                     copies.push_back({JoinPath(name, request.SourceFolder), name});
                 }
@@ -98,11 +97,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
                 continue;
             }
             if (room >= kFloppyMinimumCut) {
-                if (CopyFilePart(name, request.SourceFolder, name, work, sent, room) == 0) {
-                    cutFailed = true, failedName = name;
-                    break;
-                }
-                copies.push_back({JoinPath(name, work), name});
+                copies.push_back({JoinPath(name, request.SourceFolder), name, false, sent, room});
                 control.Files.push_back(name);
                 control.Status = kDiskCut;
                 sent += room;
@@ -136,7 +131,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             break;
         }
     }
-    if (const files::HostPath host = files::ToHostPath(work)) files::RemoveTree(host.path);
+    RemoveWorkFolder(work);
 
     if (result.Outcome == FloppyOutcome::CopyFailed) {
         prompt.Say(kMessageError, "(" + failedName + ")" + Gb("复制失败,卸出没有完成"));

@@ -28,8 +28,9 @@ struct UnloadResult {
 
 // Writes the set. Each disk: the prompt (its free bytes), 2048 bytes kept, every file counted
 // in whole 512-byte units; a file that does not fit is cut when at least 100 bytes of room are
-// left, else it starts the next disk. Parts are cut into a work folder inside the source folder
-// (PARA\PARA), removed at the end. The disk's files are copied one by one through `progress`
+// left, else it starts the next disk. A part is copied straight from its place in the source;
+// the control file is written in a work folder inside the source folder (PARA\PARA), removed at
+// the end. The disk's files are copied one by one through `progress`
 // (its stop ends the unload) and flushed before the next prompt. Files that cannot be read are
 // left out and named in one message after the set; a failed copy is said. The source folder's
 // files are only read.

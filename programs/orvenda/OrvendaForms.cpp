@@ -7,6 +7,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "exchange/modemform/TDialUpGet.h"
+#include "exchange/transferform/TransferEntries.h"
 #include "platform/ui/TForm.h"
 #include "printing/worksheet/TGZBGL.h"
 #include "tables/basetableform/TFHBDY.h"
@@ -31,6 +32,7 @@ void RegisterOrvendaForms() {
     RegisterCodeTablePrint();
     RegisterCodeDefinition();
     qv::exchange::RegisterModemDialog();
+    RegisterTransferForms();
 }
 
 void StartOrvendaProgram() {

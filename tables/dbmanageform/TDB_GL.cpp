@@ -10,10 +10,10 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/picklists/FilePickList.h"
 #include "core/progress/TSTEP.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
-#include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -122,15 +122,9 @@ int TDB_GL::FillFileList(int kind) {
     XZDB->SetAvRow(static_cast<int>(files.size()));
     int row = 1;
     for (const qv::FileFindRecord& file : files) {
-        const std::size_t dot = file.name.find('.');
-        const std::string stem = file.name.substr(0, dot);
-        const std::string extension = dot == std::string::npos ? std::string() : file.name.substr(dot + 1);
         names_.push_back(file.name);
-        XZDB->SetCells(1, row, qv::FormatText("%-8s %-3s", stem.c_str(), extension.c_str()));
-        XZDB->SetCells(2, row, qv::FormatText("%9ld", static_cast<long>(file.size)));
-        const int year = (1980 + (file.dosDate >> 9)) % 100;
-        XZDB->SetCells(3, row, qv::FormatText("%02d-%02d-%02d", (file.dosDate >> 5) & 15, file.dosDate & 31, year));
-        XZDB->SetCells(4, row, qv::FormatText("%2d:%02d", file.dosTime >> 11, (file.dosTime >> 5) & 63));
+        const auto texts = qv::FileRowTexts(file);
+        for (int c = 0; c < 4; ++c) XZDB->SetCells(c + 1, row, texts[static_cast<std::size_t>(c)]);
         ++row;
     }
     XZDB->GridINI(0);

@@ -10,7 +10,7 @@
 
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/floppy/LoadFromFloppies.h"
-#include "exchange/floppy/tests/FloppyFixture.h"
+#include "testing/FloppyDisks.h"
 #include "platform/files/OutsideName.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SampleSize.h"

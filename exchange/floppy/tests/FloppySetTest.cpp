@@ -12,7 +12,7 @@
 #include "exchange/floppy/LoadFromFloppies.h"
 #include "exchange/floppy/PromptDisk.h"
 #include "exchange/floppy/UnloadToFloppies.h"
-#include "exchange/floppy/tests/FloppyFixture.h"
+#include "testing/FloppyDisks.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/RecordingProgress.h"

@@ -1,6 +1,6 @@
 #pragma once
-// A machine with a floppy drive A: whose disks the test swaps as a person does while the
-// prompt waits: each disk taken out is kept by its number, and any kept disk can go back in.
+// A floppy drive A: whose disks a test swaps as a person does while the prompt waits: each
+// disk taken out is kept by its number, and any kept disk can go back in.
 
 #include <filesystem>
 #include <fstream>
@@ -42,22 +42,15 @@ inline std::string Pattern(std::size_t size, int seed) {
     return bytes;
 }
 
-class FloppyFixture : public MachineRootTest {
-protected:
-    FloppyFixture() {
-        machine.Drive('A');
-        machine.Drive('C');
-        std::filesystem::create_directories(machine.Drive('C') / "T.QF3" / "DATA");
-    }
-    ~FloppyFixture() override { files::SetDriveCapacityForTests('A', std::nullopt); }
+// The disks of drive A: of a machine root.
+class FloppyDisks {
+public:
+    explicit FloppyDisks(const MachineRoot& machine) : machine_(machine) { machine_.Drive('A'); }
+    ~FloppyDisks() { files::SetDriveCapacityForTests('A', std::nullopt); }
+    FloppyDisks(const FloppyDisks&) = delete;
+    FloppyDisks& operator=(const FloppyDisks&) = delete;
 
-    std::filesystem::path DriveA() const { return machine.Drive('A'); }
-    std::filesystem::path Data() const { return machine.Host(kTaskData); }
-
-    void Put(std::string_view name, const std::string& bytes) const {
-        machine.WriteFile(std::string(kTaskData) + std::string(name), bytes);
-    }
-
+    std::filesystem::path DriveA() const { return machine_.Drive('A'); }
     void ClearDrive() const {
         for (const auto& entry : std::filesystem::directory_iterator(DriveA())) std::filesystem::remove_all(entry.path());
     }
@@ -69,10 +62,29 @@ protected:
     // Disk n goes into A:.
     void Insert(int n) {
         ClearDrive();
-        for (const auto& [name, bytes] : disks[n]) {
-            std::ofstream(DriveA() / name, std::ios::binary) << bytes;
-        }
+        for (const auto& [name, bytes] : disks[n]) std::ofstream(DriveA() / name, std::ios::binary) << bytes;
     }
+
+    std::map<int, Folder> disks;
+
+private:
+    const MachineRoot& machine_;
+};
+
+// A machine with a floppy drive and the task folder C:\T.QF3\DATA\, for tests of code
+// without windows: the disk prompts are answered by a message script.
+class FloppyFixture : public MachineRootTest {
+protected:
+    FloppyFixture() { std::filesystem::create_directories(machine.Drive('C') / "T.QF3" / "DATA"); }
+
+    std::filesystem::path DriveA() const { return floppy.DriveA(); }
+    std::filesystem::path Data() const { return machine.Host(kTaskData); }
+    void Put(std::string_view name, const std::string& bytes) const {
+        machine.WriteFile(std::string(kTaskData) + std::string(name), bytes);
+    }
+    void ClearDrive() const { floppy.ClearDrive(); }
+    void TakeOut(int n) { floppy.TakeOut(n); }
+    void Insert(int n) { floppy.Insert(n); }
     // Answers every disk prompt of an unload of `count` disks: disk 1 is the blank in the
     // drive, each later prompt takes the full disk out first. The last disk stays in.
     void ScriptUnload(int count, std::int64_t capacity) {
@@ -85,8 +97,9 @@ protected:
         for (int n = 1; n <= count; ++n) messages.AnswerAfter([this, n] { Insert(n); }, ui::mrYes);
     }
 
+    FloppyDisks floppy{machine};
+    std::map<int, Folder>& disks = floppy.disks;
     MessageScript messages;
-    std::map<int, Folder> disks;
 };
 
 }  // namespace qv::test

@@ -1,0 +1,199 @@
+#include "exchange/transfer/FileTransfer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskPaths.h"
+#include "exchange/floppy/FloppyTransfer.h"
+#include "exchange/floppy/LoadFromFloppies.h"
+#include "exchange/floppy/UnloadToFloppies.h"
+#include "exchange/transfer/AskAndDelete.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
+
+std::string CompanionOf(const std::string& name) { return name.substr(0, name.find('.')) + ".JTJ"; }
+
+bool HasBaseTables() {
+    if (FileExistsIn(kBaseTableDirectory, Context().ParaFolder)) return true;
+    Say(Gb("没有基层报表参数"));
+    return false;
+}
+
+
+// A database that is protected is never replaced by a load.
+bool MayReplace(const TransferMode& mode, const std::string& destination) {
+    return mode.Mode != kTransferDatabases || !IsProtectedDatabase(destination);
+}
+
+}  // namespace
+
+TransferMode TransferModeOf(int mode) {
+    const TaskContext& context = Context();
+    const std::string year = context.CurrentTask.YearSuffix();
+    TransferMode m;
+    m.Mode = mode;
+    switch (mode) {
+        case kTransferCodeLibraries:
+            m.TaskFolder = context.CodeFolder;
+            m.Pattern = "*." + year + "C";
+            m.Prefix = kCodeSetPrefix;
+            m.InOutPaths = true;
+            break;
+        case kTransferStatistics:
+            m.TaskFolder = context.JstjFolder;
+            m.Pattern = "*.TJB";
+            m.Prefix = kJstjSetPrefix;
+            break;
+        default:
+            m.Mode = kTransferDatabases;
+            m.TaskFolder = context.DataFolder;
+            m.Pattern = "*." + year + PeriodLetter();
+            m.Prefix = kDataSetPrefix;
+            m.Companions = true;
+            m.InOutPaths = true;
+            break;
+    }
+    return m;
+}
+
+std::vector<FileFindRecord> ListTransferFiles(const TransferMode& mode, const std::string& folder) {
+    return ListFiles(JoinPath(mode.Pattern, folder.empty() ? mode.TaskFolder : folder), kNoLimit);
+}
+
+std::vector<std::string> WithCompanions(const TransferMode& mode, const std::vector<std::string>& names,
+                                        const std::string& folder) {
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        out.push_back(name);
+        if (mode.Companions && FileExistsIn(CompanionOf(name), folder)) out.push_back(CompanionOf(name));
+    }
+    return out;
+}
+
+bool IsProtectedDatabase(const std::string& name) {
+    if (!FileExistsIn(name, Context().DataFolder)) return false;
+    r_open database(name, Context().DataFolder, kAccessRead);
+    return database.IsOpen() && database.GetUserInt(kDatabaseProtectedUserInt) != 0;
+}
+
+std::string WithoutTransferMark(const std::string& name) {
+    const std::string& mark = Context().CurrentTask.TransferMark;
+    if (mark.size() == 2 && name.size() > 2 && text::UpperCase(name.substr(0, 2)) == text::UpperCase(mark)) {
+        return name.substr(2);
+    }
+    return name;
+}
+
+int UnloadFilesToFloppies(const TransferMode& mode, int drive, bool wipe, const std::vector<std::string>& marked,
+                          Progress& progress) {
+    if (marked.empty()) return 0;
+    UnloadRequest request;
+    request.Prompt.Set = {drive, std::string(mode.Prefix)};
+    request.Prompt.Wipe = wipe;
+    request.SourceFolder = mode.TaskFolder;
+    request.Files = WithCompanions(mode, marked, mode.TaskFolder);
+    request.Header = Context().CurrentTask;
+    return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
+}
+
+int LoadFilesFromFloppies(const TransferMode& mode, int drive, bool overwrite, Progress& progress) {
+    if (!HasBaseTables()) return 0;
+    LoadRequest request;
+    request.Prompt.Set = {drive, std::string(mode.Prefix)};
+    request.TargetFolder = mode.TaskFolder;
+    request.Overwrite = overwrite;
+    request.AcceptHeader = [](const TaskRecord& header, std::string&) {
+        if (header.PeriodKind != Context().CurrentTask.PeriodKind) {
+            Say(Gb("任务类别不对,不能装入"));
+            return false;
+        }
+        return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("软盘上任务名为: %-34s\n装入到当前任务对吗?").c_str(),
+                                header.Name.c_str()) == kAnswerYes;
+    };
+    request.MayReplace = [&mode](const std::string& destination) { return MayReplace(mode, destination); };
+    return LoadFromFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
+}
+
+int CopyFilesToFolder(const TransferMode& mode, const std::vector<std::string>& marked, const std::string& folder) {
+    if (marked.empty()) return 0;
+    const std::string& mark = Context().CurrentTask.TransferMark;
+    for (const std::string& name : WithCompanions(mode, marked, mode.TaskFolder)) {
+        if (CopyFileData(JoinPath(name, mode.TaskFolder), JoinPath(mark + name, folder), false) == 0) {
+            Say("(" + name + ")" + Gb("复制失败"));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>& marked, const std::string& folder,
+                        bool overwrite) {
+    if (marked.empty() || !HasBaseTables()) return 0;
+    std::vector<TransferItem> items;
+    std::vector<std::string> placed;
+    std::vector<std::string> refused;
+    for (const std::string& name : marked) {
+        const std::string destination = WithoutTransferMark(name);
+        if (!files::IsSafeOutsideName(destination)) continue;
+        if (FileExistsIn(destination, mode.TaskFolder)) {
+            if (!overwrite) continue;  // skipped with its companion
+            if (!MayReplace(mode, destination)) {
+                refused.push_back(destination);
+                continue;
+            }
+        }
+        items.push_back({JoinPath(name, folder), destination, false});
+        placed.push_back(destination);
+        if (mode.Companions && FileExistsIn(CompanionOf(name), folder)) {
+            items.push_back({JoinPath(CompanionOf(name), folder), CompanionOf(destination), false});
+            placed.push_back(CompanionOf(destination));
+        }
+    }
+    const std::string work = LoadWorkFolder(mode.TaskFolder);
+    RemoveWorkFolder(work);
+    files::MakeFolder(work);
+    NoProgress quiet;
+    const TransferResult copied = CopyToFolder(items, work, quiet);
+    int result = 0;
+    if (copied.Outcome != FloppyOutcome::Done) {
+        Say("(" + copied.FailedName + ")" + Gb("复制失败") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+    } else if (!PlaceLoadedFiles(placed, work, mode.TaskFolder)) {
+        Say(Gb("装入没有完成,原有文件没有改变"));
+    } else {
+        result = 1;
+    }
+    RemoveWorkFolder(work);
+    if (result == 1 && !refused.empty()) {
+        std::string text;
+        for (const std::string& name : refused) text += (text.empty() ? "" : ",") + name;
+        Say("(" + text + ")" + Gb("数据库已保护,没有装入"));
+    }
+    return result;
+}
+
+int DeleteTransferFiles(const TransferMode& mode, const std::vector<std::string>& marked, bool toTrash) {
+    if (marked.empty()) return 0;
+    const std::vector<std::string> names = WithCompanions(mode, marked, mode.TaskFolder);
+    return AskAndDelete(names, mode.TaskFolder, toTrash) == DeleteOutcome::Deleted ? 1 : 0;
+}
+
+}  // namespace qv

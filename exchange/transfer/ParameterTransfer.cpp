@@ -1,0 +1,158 @@
+#include "exchange/transfer/ParameterTransfer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/archive/PackedFileArchive.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "exchange/floppy/LoadFromFloppies.h"
+#include "exchange/floppy/UnloadToFloppies.h"
+#include "exchange/transfer/AskAndDelete.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
+
+
+std::string PackageName() { return Context().CurrentTask.FolderId + ".FPR"; }
+
+}  // namespace
+
+std::vector<std::string> ParameterFiles() {
+    std::vector<std::string> names;
+    for (const FileFindRecord& file : ListFiles(Context().ParaFolder + "*.*", kNoLimit)) names.push_back(file.name);
+    return names;
+}
+
+std::string RenamedForYear(const std::string& name, const std::string& fromYear, const std::string& toYear) {
+    if (fromYear.size() != 4 || toYear.size() != 4 || fromYear == toYear) return name;
+    const std::string upper = text::UpperCase(name);
+    const std::size_t dot = upper.find('.');
+    if (!upper.starts_with("FHB") || dot == std::string::npos || upper.compare(dot + 1, 2, fromYear, 2, 2) != 0) {
+        return name;
+    }
+    std::string renamed = name;
+    renamed.replace(dot + 1, 2, toYear.substr(2, 2));
+    return renamed;
+}
+
+int UnloadParameters(int drive, bool wipe, Progress& progress) {
+    UnloadRequest request;
+    request.Prompt.Set = {drive, std::string(kParaSetPrefix)};
+    request.Prompt.Wipe = wipe;
+    request.SourceFolder = Context().ParaFolder;
+    request.Files = ParameterFiles();
+    request.Header = Context().CurrentTask;
+    return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
+}
+
+int LoadParameters(int drive, bool overwrite, Progress& progress) {
+    const TaskRecord& task = Context().CurrentTask;
+    std::string setYear;
+    LoadRequest request;
+    request.Prompt.Set = {drive, std::string(kParaSetPrefix)};
+    request.TargetFolder = Context().ParaFolder;
+    request.Overwrite = overwrite;
+    request.AcceptHeader = [&](const TaskRecord& header, std::string&) {
+        if (header.PeriodKind != task.PeriodKind) {
+            Say(Gb("任务类别不对,不能装入"));
+            return false;
+        }
+        if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("软盘上参数的任务名为: %-28s\n装入到当前任务对吗?").c_str(),
+                             header.Name.c_str()) != kAnswerYes) {
+            return false;
+        }
+        setYear = header.Year;
+        return true;
+    };
+    request.Destination = [&](const std::string& name) { return RenamedForYear(name, setYear, task.Year); };
+    return LoadFromFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
+}
+
+int PackParameters(const std::string& folder) {
+    const std::string para = Context().ParaFolder;
+    const std::string package = PackageName();
+    DeleteFiles(package, para);
+    const std::vector<std::string> names = ParameterFiles();
+    if (names.empty()) return 0;
+    const std::string temp = Context().TempFolder;
+    files::MakeFolder(temp);
+    if (PackFiles(names, para, package, temp) == 0) return 0;
+    const int copied = CopyFileData(JoinPath(package, temp), JoinPath(package, folder), false);
+    DeleteFiles(package, temp);
+    if (copied == 0) {
+        Say("(" + JoinPath(package, folder) + ")" + Gb("复制失败"));
+        return 0;
+    }
+    return 1;
+}
+
+std::vector<ParameterPackage> ListParameterPackages(const std::string& folder) {
+    std::vector<ParameterPackage> packages;
+    for (const FileFindRecord& file : ListFiles(JoinPath("*.FPR", folder), kNoLimit)) {
+        ParameterPackage package{file.name, {}};
+        if (CheckPackage(file.name, folder, package.Task) != 0) packages.push_back(std::move(package));
+    }
+    return packages;
+}
+
+int LoadParameterPackage(const std::string& folder, const std::string& name, const std::string& rowText) {
+    if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("把任务(参数): %-28s\n装入到当前任务对吗?").c_str(),
+                         rowText.c_str()) != kAnswerYes) {
+        return 0;
+    }
+    TaskRecord packed;
+    if (CheckPackage(name, folder, packed) == 0) {
+        Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
+        return 0;
+    }
+    const std::string para = Context().ParaFolder;
+    const std::string work = LoadWorkFolder(para);
+    RemoveWorkFolder(work);
+    files::MakeFolder(work);
+    std::vector<std::string> names;
+    int loaded = 0;
+    if (UnpackFiles(name, folder, names, work) == 0) {
+        Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
+    } else {
+        std::vector<std::string> placed;
+        for (const std::string& member : names) {
+            const std::string renamed = RenamedForYear(member, packed.Year, Context().CurrentTask.Year);
+            if (renamed != member) {
+                DeleteFiles(renamed, work);
+                files::RenamePath(JoinPath(member, work), JoinPath(renamed, work));
+            }
+            std::erase(placed, renamed);
+            placed.push_back(renamed);
+        }
+        std::erase_if(placed, [&](const std::string& n) { return !files::FileExists(JoinPath(n, work)); });
+        if (PlaceLoadedFiles(placed, work, para)) {
+            loaded = 1;
+        } else {
+            Say(Gb("装入没有完成,原有文件没有改变"));
+        }
+    }
+    RemoveWorkFolder(work);
+    return loaded;
+}
+
+int DeleteParameters(bool toTrash) {
+    std::vector<std::string> names = ParameterFiles();
+    std::erase_if(names, [](const std::string& n) { return n == "BRBULJ.QVF"; });
+    return AskAndDelete(names, Context().ParaFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
+}
+
+}  // namespace qv

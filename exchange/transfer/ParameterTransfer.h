@@ -1,0 +1,54 @@
+#pragma once
+// The current task's parameters (every file of its PARA folder) moved out and back, without
+// windows: a floppy set "QF3PARA" on drive A:, or a package "<folder id>.FPR" in any other
+// folder; and deleted. Each function shows its own messages. Nothing loaded by halves replaces
+// a parameter file: a load goes through a work folder and lands whole or not at all.
+
+#include <string>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+
+namespace qv {
+
+class Progress;
+
+// The parameter files of the current task, sorted by name.
+std::vector<std::string> ParameterFiles();
+
+// A base table's file of another year under the receiving task's year: a name beginning with
+// "FHB" (any case) whose extension begins with the last two digits of `fromYear` gets those of
+// `toYear` there (FHBHBT.03A -> FHBHBT.04A); every other name stays.
+std::string RenamedForYear(const std::string& name, const std::string& fromYear, const std::string& toYear);
+
+// Writes the floppy set on `drive` (1 A:), header line 3 with the transfer mark. 1 when the
+// whole set was written.
+int UnloadParameters(int drive, bool wipe, Progress& progress);
+
+// Loads a floppy set into PARA: the set's period kind must be the task's ("任务类别不对,不能装
+// 入"), the person confirms the set's task, base-table files of another year are renamed, and
+// without `overwrite` existing files stay. 1 when the whole set came in.
+int LoadParameters(int drive, bool overwrite, Progress& progress);
+
+// Packs PARA into "<folder id>.FPR" in `folder` (replacing a package of that name). 1 when
+// written; 0 when PARA has nothing to pack or the copy failed (said).
+int PackParameters(const std::string& folder);
+
+// The packages of a folder that pass the package check, with the task each carries.
+struct ParameterPackage {
+    std::string Name;  // "T.FPR"
+    TaskRecord Task;   // record 1
+};
+std::vector<ParameterPackage> ListParameterPackages(const std::string& folder);
+
+// Loads the package `name` of `folder` into PARA after the person confirmed `rowText` (" " and
+// the task name): checked whole before anything is touched, every member written (overwriting),
+// base-table files renamed to the task's year. No period check on this route. 1 when loaded.
+int LoadParameterPackage(const std::string& folder, const std::string& name, const std::string& rowText);
+
+// Deletes every file of PARA but BRBULJ.QVF, after the question, into the desktop's trash when
+// `toTrash`. 0 when deleted (as the shell's delete reports success), 1 when the person said No
+// or a file could not be removed (said).
+int DeleteParameters(bool toTrash);
+
+}  // namespace qv

@@ -1,0 +1,145 @@
+#include "exchange/transfer/TaskInstall.h"
+
+#include <vector>
+
+#include "core/archive/PackedFileArchive.h"
+#include "core/context/TaskContext.h"
+#include "core/context/TaskRecord.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/progress/Progress.h"
+#include "exchange/floppy/FloppyTransfer.h"
+#include "core/messages/CodedMessage.h"
+#include "core/taskops/TaskOperations.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "exchange/floppy/LoadFromFloppies.h"
+#include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
+
+
+// Refused with the message when the list cannot be read or already has the folder id.
+bool IdIsFree(const std::string& folderId) {
+    const std::optional<TaskList> list = ReadTaskListForUpdate();
+    if (!list) return false;
+    if (TaskIdInUse(*list, folderId)) {
+        Say(Gb("任务已存在,不能按新任务装入"));
+        return false;
+    }
+    return true;
+}
+
+// The task's folders, made now; remembers whether they were there before, so that a failed
+// install removes only what it made.
+class NewTaskFolder {
+public:
+    explicit NewTaskFolder(const TaskRecord& task) {
+        UnitTaskPaths(task, folder_, kTaskFolderPath);
+        UnitTaskPaths(task, para_, kParaPath);
+        existed_ = files::FolderExists(folder_);
+        CreateTaskFolders(task);
+    }
+    const std::string& Para() const { return para_; }
+    bool Made() const { return !folder_.empty() && files::FolderExists(para_); }
+    void RemoveIfNew() const {
+        if (existed_ || folder_.empty()) return;
+        RemoveWorkFolder(folder_);
+    }
+
+private:
+    std::string folder_;
+    std::string para_;
+    bool existed_ = false;
+};
+
+}  // namespace
+
+std::string InstallDrives() {
+    std::string drives;
+    for (char letter = 'C'; letter <= 'F'; ++letter) {
+        if (files::DriveTable::Instance().Kind(letter) == files::DriveKind::Fixed) drives.push_back(letter);
+    }
+    return drives;
+}
+
+int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Progress& progress) {
+    TaskRecord task;
+    std::optional<NewTaskFolder> folder;
+    LoadRequest request;
+    request.Prompt.Set = {drive, std::string(kParaSetPrefix)};
+    request.Prompt.Install = true;
+    request.Overwrite = true;
+    request.AcceptHeader = [&](const TaskRecord& header, std::string& target) {
+        task = TaskRecord{};
+        task.Name = header.Name;
+        task.FolderId = header.FolderId;
+        task.PeriodKind = header.PeriodKind;
+        task.Year = header.Year;
+        task.TransferMark = header.TransferMark;
+        task.Drive = targetDrive;
+        task.Location = location;
+        if (!IdIsFree(task.FolderId)) return false;
+        folder.emplace(task);
+        if (!folder->Made()) {
+            Say(Gb("任务目录不能建立,任务没有装入"));
+            folder->RemoveIfNew();
+            return false;
+        }
+        target = folder->Para();
+        return true;
+    };
+    const LoadResult loaded = LoadFromFloppies(request, progress);
+    if (!folder) return 0;
+    if (loaded.Outcome != FloppyOutcome::Done || !AddTask(task)) {
+        folder->RemoveIfNew();
+        return 0;
+    }
+    return 1;
+}
+
+int InstallFromPackage(const std::string& folder, const std::string& name, char targetDrive, std::int16_t location) {
+    TaskRecord task;
+    if (CheckPackage(name, folder, task) == 0) {
+        Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
+        return 0;
+    }
+    task.Drive = targetDrive;
+    task.Location = location;
+    task.SetId.clear();  // a set of another computer means nothing here
+    if (!IdIsFree(task.FolderId)) return 0;
+    // Unpacked into TEMP first: a package without members, or one that cannot be written
+    // whole, is refused before any folder of the task is made.
+    const std::string work = Context().TempFolder + task.FolderId + ".$$$\\";
+    RemoveWorkFolder(work);
+    files::MakeFolder(work);
+    std::vector<std::string> names;
+    int installed = 0;
+    if (UnpackFiles(name, folder, names, work) == 0) {
+        Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
+    } else {
+        const NewTaskFolder made(task);
+        std::vector<TransferItem> items;
+        for (const std::string& member : names) items.push_back({JoinPath(member, work), member, false});
+        NoProgress quiet;
+        if (!made.Made()) {
+            Say(Gb("任务目录不能建立,任务没有装入"));
+        } else if (CopyToFolder(items, made.Para(), quiet).Outcome != FloppyOutcome::Done) {
+            Say(Gb("参数没有装全,任务没有装入"));
+        } else if (AddTask(task)) {
+            installed = 1;
+        }
+        if (installed == 0) made.RemoveIfNew();
+    }
+    RemoveWorkFolder(work);
+    return installed;
+}
+
+}  // namespace qv

@@ -1,0 +1,140 @@
+// Databases, code libraries and statistics results moved out and back: the files each mode
+// offers, a shared folder where every file carries its unit's transfer mark, a floppy set given
+// up half way, and the protection that no load overrides.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "exchange/transfer/FileTransfer.h"
+#include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+using test::Folder;
+using test::kOut;
+
+class FileTransferTest : public test::TransferFixture {
+protected:
+    std::filesystem::path DataHost() const { return Host(Context().DataFolder); }
+    std::vector<std::string> Names(const TransferMode& mode, const std::string& folder = {}) const {
+        std::vector<std::string> names;
+        for (const FileFindRecord& file : ListTransferFiles(mode, folder)) names.push_back(file.name);
+        return names;
+    }
+};
+
+TEST_F(FileTransferTest, EachModeOffersItsOwnFiles) {
+    PutIn(Context().DataFolder, "A.043", "a");
+    PutIn(Context().DataFolder, "A.JTJ", "settings");
+    PutIn(Context().DataFolder, "B.042", "other period");
+    PutIn(Context().CodeFolder, "K.04C", "k");
+    PutIn(Context().CodeFolder, "K.03C", "last year");
+    PutIn(Context().JstjFolder, "S.TJB", "s");
+    EXPECT_EQ(Names(TransferModeOf(kTransferDatabases)), std::vector<std::string>{"A.043"});
+    EXPECT_EQ(Names(TransferModeOf(kTransferCodeLibraries)), std::vector<std::string>{"K.04C"});
+    EXPECT_EQ(Names(TransferModeOf(kTransferStatistics)), std::vector<std::string>{"S.TJB"});
+    EXPECT_FALSE(TransferModeOf(kTransferStatistics).InOutPaths);
+    EXPECT_EQ(WithCompanions(TransferModeOf(kTransferDatabases), {"A.043"}, Context().DataFolder),
+              (std::vector<std::string>{"A.043", "A.JTJ"}));
+}
+
+TEST_F(FileTransferTest, SharedFolderNamesCarryTheTransferMark) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    PutIn(Context().DataFolder, "ABC.043", "abc");
+    PutIn(Context().DataFolder, "ABC.JTJ", "abc settings");
+    ASSERT_EQ(CopyFilesToFolder(mode, {"ABC.043"}, std::string(kOut)), 1);
+    EXPECT_EQ(test::ReadFolder(Host(kOut)), (Folder{{"XYABC.043", "abc"}, {"XYABC.JTJ", "abc settings"}}));
+    EXPECT_EQ(Names(mode, std::string(kOut)), std::vector<std::string>{"XYABC.043"});
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+
+    // Back by the same unit: its own name.
+    std::filesystem::remove_all(DataHost());
+    std::filesystem::create_directories(DataHost());
+    ASSERT_EQ(CopyFilesFromFolder(mode, {"XYABC.043"}, std::string(kOut), true), 1);
+    EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"ABC.043", "abc"}, {"ABC.JTJ", "abc settings"}}));
+
+    // By a unit with another mark: the name as it lies in the folder.
+    std::filesystem::remove_all(DataHost());
+    std::filesystem::create_directories(DataHost());
+    Context().CurrentTask.TransferMark = "ZZ";
+    ASSERT_EQ(CopyFilesFromFolder(mode, {"XYABC.043"}, std::string(kOut), true), 1);
+    EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"XYABC.043", "abc"}, {"XYABC.JTJ", "abc settings"}}));
+}
+
+TEST_F(FileTransferTest, FolderLoadSkipsOrRefusesWhatMustStay) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    PutIn(kOut, "XYA.043", "new a");
+    PutIn(kOut, "XYA.JTJ", "new a settings");
+    PutIn(kOut, "XYP.043", "new p");
+    PutIn(Context().DataFolder, "A.043", "old a");
+    PutDatabase("P.043", true);
+    const Folder before = test::ReadFolder(DataHost());
+
+    // Without overwriting, A stays with its settings (none of the folder's are taken).
+    EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043"}, std::string(kOut), false), 1);
+    EXPECT_EQ(test::ReadFolder(DataHost()), before);
+
+    // With it, the protected database is named and kept.
+    messages.AcceptNotices();
+    EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043", "XYP.043"}, std::string(kOut), true), 1);
+    Folder expected = before;
+    expected["A.043"] = "new a";
+    expected["A.JTJ"] = "new a settings";
+    EXPECT_EQ(test::ReadFolder(DataHost()), expected);
+    EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(P.043)数据库已保护,没有装入");
+}
+
+TEST_F(FileTransferTest, LoadNeedsBaseTables) {
+    messages.AcceptNotices();
+    EXPECT_EQ(CopyFilesFromFolder(TransferModeOf(kTransferDatabases), {"XYA.043"}, std::string(kOut), true), 0);
+    EXPECT_EQ(LoadFilesFromFloppies(TransferModeOf(kTransferDatabases), 1, true, progress), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{"没有基层报表参数", "没有基层报表参数"}));
+}
+
+TEST_F(FileTransferTest, SetGivenUpAtDiskTwoLeavesDataAndParaAsTheyWere) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    PutIn(Context().DataFolder, "BIG.043", test::Pattern(15000, 1));
+    PutIn(Context().DataFolder, "BIG.JTJ", "settings");
+    ScriptUnload(2, 11264);
+    ASSERT_EQ(UnloadFilesToFloppies(mode, 1, true, {"BIG.043"}, progress), 1);
+    TakeOut(2);
+    EXPECT_EQ(disks[2].at("QF3DATA.002"), "BIG.043\r\nBIG.JTJ\r\n0\r\n");
+
+    PutIn(Context().DataFolder, "BIG.043", "old");
+    const Folder data = test::ReadFolder(DataHost());
+    const Folder para = test::ReadFolder(Host(Context().ParaFolder));
+    messages.AcceptNotices();
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);  // the set's task is right
+    messages.Answer(ui::mrNo);   // no disk 2
+    EXPECT_EQ(LoadFilesFromFloppies(mode, 1, true, progress), 0);
+    EXPECT_EQ(test::ReadFolder(DataHost()), data);
+    EXPECT_EQ(test::ReadFolder(Host(Context().ParaFolder)), para);
+
+    // The whole set, with a protected database in the way of nothing.
+    messages.Clear();
+    ScriptLoad(1);
+    messages.Answer(ui::mrYes);
+    messages.AnswerAfter([this] { Insert(2); }, ui::mrYes);
+    EXPECT_EQ(LoadFilesFromFloppies(mode, 1, true, progress), 1);
+    EXPECT_EQ(test::ReadFolder(DataHost()).at("BIG.043"), test::Pattern(15000, 1));
+}
+
+TEST_F(FileTransferTest, DeleteTakesTheSettingsWithTheDatabase) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    PutIn(Context().DataFolder, "A.043", "a");
+    PutIn(Context().DataFolder, "A.JTJ", "s");
+    PutIn(Context().DataFolder, "B.043", "b");
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteTransferFiles(mode, {"A.043"}, false), 1);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "确实要将文件删除吗?");
+    EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"B.043", "b"}}));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,161 @@
+// Parameters moved out and back: a floppy set whose base-table files take the receiving task's
+// year, a package written to a folder and loaded into a task of another year, damaged packages
+// that change nothing, and the delete that keeps the in/out list.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/archive/PackedFileArchive.h"
+#include "exchange/floppy/FloppyControlFile.h"
+#include "exchange/transfer/ParameterTransfer.h"
+#include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/text/Gb2312.h"
+#include "testing/DamagedFiles.h"
+
+namespace qv {
+namespace {
+
+using test::Folder;
+using test::kOut;
+
+class ParameterTransferTest : public test::TransferFixture {
+protected:
+    std::filesystem::path Para() const { return Host(Context().ParaFolder); }
+    void PutPara(std::string_view name, const std::string& bytes) const { PutIn(Context().ParaFolder, name, bytes); }
+    // A one-disk parameter set of another task on the disk kept as disk 1.
+    void MakeSet(char kind, std::string_view year, const Folder& files) {
+        FloppyControlFile control;
+        TaskRecord header;
+        header.Name = Gb("外来任务");
+        header.FolderId = "OTHER";
+        header.PeriodKind = kind;
+        header.Year = std::string(year);
+        header.TransferMark = "ZZ";
+        control.Header = header;
+        for (const auto& [name, bytes] : files) control.Files.push_back(name);
+        control.Status = kDiskLast;
+        disks[1] = files;
+        disks[1]["QF3PARA.001"] = control.Text(true);
+    }
+};
+
+TEST(RenamedForYear, OnlyBaseTableFilesOfTheOldYear) {
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"FHBHBT.03A", "FHBHBT.04A"}, {"fhbzbt.03b", "fhbzbt.04b"}, {"FHBBDS.02A", "FHBBDS.02A"},
+        {"BT.FHB", "BT.FHB"},         {"XFHB.03A", "XFHB.03A"},     {"FHB", "FHB"},
+        {"FHBGS.0", "FHBGS.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RenamedForYear(c.name, "2003", "2004"), c.expected) << c.name;
+    EXPECT_EQ(RenamedForYear("FHBHBT.04A", "2004", "2004"), "FHBHBT.04A");
+}
+
+TEST_F(ParameterTransferTest, SetOfAnotherYearTakesTheTasksYear) {
+    MakeSet(kPeriodMonthly, "2003",
+            {{"BT.FHB", "dir"}, {"FHBHBT.03A", "header 03"}, {"FHBBDS.02A", "formulas 02"}});
+    PutPara("FHBHBT.04A", "old header");
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(LoadParameters(1, true, progress), 1);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "软盘上参数的任务名为: 外来任务" + std::string(20, ' ') + "\n装入到当前任务对吗?");
+    EXPECT_EQ(test::ReadFolder(Para()),
+              (Folder{{"BT.FHB", "dir"}, {"FHBHBT.04A", "header 03"}, {"FHBBDS.02A", "formulas 02"}}));
+}
+
+TEST_F(ParameterTransferTest, WithoutOverwriteExistingFilesStay) {
+    MakeSet(kPeriodMonthly, "2004", {{"BT.FHB", "new dir"}, {"FHBHBT.04A", "new header"}});
+    PutPara("BT.FHB", "old dir");
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(LoadParameters(1, false, progress), 1);
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.FHB", "old dir"}, {"FHBHBT.04A", "new header"}}));
+}
+
+TEST_F(ParameterTransferTest, OtherPeriodKindOrNoChangesNothing) {
+    PutPara("BT.FHB", "old dir");
+    for (const bool otherKind : {true, false}) {
+        SCOPED_TRACE(otherKind);
+        MakeSet(otherKind ? kPeriodQuarterly : kPeriodMonthly, "2004", {{"BT.FHB", "new dir"}});
+        messages.Clear();
+        messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+        messages.Answer(otherKind ? ui::mrOk : ui::mrNo);
+        EXPECT_EQ(LoadParameters(1, true, progress), 0);
+        if (otherKind) {
+            EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "任务类别不对,不能装入");
+        }
+        EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.FHB", "old dir"}}));
+    }
+}
+
+TEST_F(ParameterTransferTest, UnloadWritesTheMarkAndEveryFile) {
+    PutPara("BT.FHB", "dir");
+    PutPara("BRBULJ.QVF", "paths");
+    ScriptUnload(1, 50000);
+    EXPECT_EQ(UnloadParameters(1, true, progress), 1);
+    const Folder disk = test::ReadFolder(DriveA());
+    EXPECT_EQ(disk.at("QF3PARA.001"), Gb("测试任务") + "\r\nT\r\nY/XY\r\n2004\r\nBRBULJ.QVF\r\nBT.FHB\r\n0\r\n");
+    EXPECT_EQ(disk.at("BT.FHB"), "dir");
+}
+
+TEST_F(ParameterTransferTest, PackageGoesToTheFolderAndComesBackInAnotherYear) {
+    PutPara("BT.FHB", "dir");
+    PutPara("FHBHBT.04A", "header");
+    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
+    EXPECT_TRUE(std::filesystem::exists(Host(kOut) / "T.FPR"));
+    EXPECT_FALSE(std::filesystem::exists(Para() / "T.FPR"));
+    const auto packages = ListParameterPackages(std::string(kOut));
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0].Task.Name, Gb("测试任务"));
+
+    // Into the same task of 2005: the table files follow the year; the old files are replaced.
+    Context().CurrentTask.Year = "2005";
+    PutPara("FHBHBT.05A", "older");
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(LoadParameterPackage(std::string(kOut), "T.FPR", " " + packages[0].Task.Name), 1);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "把任务(参数):  测试任务" + std::string(19, ' ') + "\n装入到当前任务对吗?");
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.FHB", "dir"}, {"FHBHBT.04A", "header"}, {"FHBHBT.05A", "header"}}));
+}
+
+TEST_F(ParameterTransferTest, DamagedPackagesChangeNothing) {
+    PutPara("BT.FHB", "dir");
+    const Folder before = test::ReadFolder(Para());
+    const std::filesystem::path corpus = QV_PACKAGE_CORPUS;
+    messages.AcceptNotices();
+    int replayed = 0;
+    for (const test::DamagedFile& file : test::ReadDamagedFiles(corpus)) {
+        SCOPED_TRACE(file.name);
+        PutIn(kOut, "D.FPR", file.bytes);
+        TaskRecord task;
+        const bool whole = CheckPackage("D.FPR", kOut, task) != 0 && file.name.starts_with("opens-");
+        messages.Answer(ui::mrYes);
+        const int loaded = LoadParameterPackage(std::string(kOut), "D.FPR", " X");
+        if (!whole) {
+            EXPECT_EQ(loaded, 0);
+            EXPECT_EQ(test::ReadFolder(Para()), before);
+        }
+        std::filesystem::remove_all(Para());
+        std::filesystem::create_directories(Para());
+        PutPara("BT.FHB", "dir");
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 5);
+}
+
+TEST_F(ParameterTransferTest, DeleteKeepsTheInOutList) {
+    PutPara("BT.FHB", "dir");
+    PutPara("BRBULJ.QVF", "paths");
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(DeleteParameters(false), 1);
+    EXPECT_EQ(test::ReadFolder(Para()).size(), 2u);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteParameters(false), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{"确实要将文件删除吗?", "确实要将文件删除吗?"}));
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BRBULJ.QVF", "paths"}}));
+}
+
+}  // namespace
+}  // namespace qv

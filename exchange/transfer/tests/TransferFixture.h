@@ -1,0 +1,41 @@
+#pragma once
+// The per-unit task C:\T.QF3\ of 2004 (monthly, period 3, transfer mark XY) current, a floppy
+// drive A: and a shared folder C:\OUT\.
+
+#include <filesystem>
+#include <string>
+
+#include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
+#include "testing/FloppyDisks.h"
+#include "testing/RecordingProgress.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv::test {
+
+inline constexpr std::string_view kOut = "C:\\OUT\\";
+
+class TransferFixture : public FloppyFixture {
+protected:
+    TransferFixture() {
+        MakeUnitTaskCurrent(3);
+        Context().CurrentTask.TransferMark = "XY";
+        std::filesystem::create_directories(machine.Drive('C') / "OUT");
+    }
+    std::filesystem::path Host(std::string_view folder) const { return machine.Host(folder); }
+    void PutIn(std::string_view folder, std::string_view name, const std::string& bytes) const {
+        machine.WriteFile(std::string(folder) + std::string(name), bytes);
+    }
+    // A database of one 16-byte record in DATA, protected or not.
+    void PutDatabase(std::string_view name, bool isProtected) const {
+        WriteRecordBytes(Context().DataFolder, name, 16, {std::vector<std::uint8_t>(16, 'x')});
+        if (isProtected) {
+            r_open file(name, Context().DataFolder, kAccessUpdate);
+            file.SetUserInt(1, 1);
+            file.Close();
+        }
+    }
+    RecordingProgress progress;
+};
+
+}  // namespace qv::test

@@ -1,0 +1,194 @@
+#include "exchange/transferform/TXRWZR.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/TSTEP.h"
+#include "core/sources/RadioGroup.h"
+#include "core/text/FormatText.h"
+#include "exchange/transfer/TaskInstall.h"
+#include "exchange/transferform/TransferTargets.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+TXRWZR::TXRWZR(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("装入新任务"));
+    SetPosition(qv::ui::poScreenCenter);
+    SetKeyPreview(true);
+    SetClientSize(440, 420);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+    SetHelpContext(14100);
+
+    auto* heading = new QLabel(ToQString(Gb("装入新任务")), this);
+    heading->setObjectName("Heading");
+    heading->setGeometry(12, 8, 200, 22);
+    auto* subheading = new QLabel(ToQString(Gb("--从软盘装入")), this);
+    subheading->setObjectName("SubHeading");
+    subheading->setGeometry(212, 8, 200, 22);
+    Label1 = new QLabel(ToQString(Gb("来源于")), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(12, 40, 60, 20);
+    From = new QComboBox(this);
+    From->setObjectName("From");
+    From->setGeometry(76, 38, 220, 24);
+    connect(From, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { FromChange(); }); });
+    Label2 = new QLabel(ToQString(Gb("装入到：")), this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(12, 72, 80, 20);
+    TO = new qv::RadioGroup(this, "TO", "");
+    TO->setGeometry(12, 92, 200, 110);
+    ML = new qv::RadioGroup(this, "ML", "");
+    ML->setGeometry(224, 92, 200, 110);
+    ML->SetItems({Gb("装入到根目录"), Gb("装入到子目录")});
+
+    XZBB = new qv::TMyStringGrid(this);
+    XZBB->setObjectName("XZBB");
+    XZBB->setGeometry(12, 210, 416, 160);
+    XZBB->SetColCount(2);
+    XZBB->SetFixedRows(1);
+    XZBB->SetFixedCols(1);
+    XZBB->SetRowCount(2);
+    XZBB->SetColWidths(0, 40);
+    XZBB->SetColWidths(1, 360);
+    XZBB->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
+                      qv::goDrawFocusSelected});
+    XZBB->setVisible(false);
+
+    auto button = [this](const char* name, const char* caption, int x, void (TXRWZR::*handler)()) {
+        auto* b = new QPushButton(ToQString(Gb(caption)), this);
+        b->setObjectName(name);
+        b->setGeometry(x, 380, 90, 30);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
+        return b;
+    };
+    OK = button("OK", "确定", 230, &TXRWZR::OKClick);
+    Exit = button("Exit", "退出", 330, &TXRWZR::ExitClick);
+}
+
+TXRWZR::~TXRWZR() = default;
+
+void TXRWZR::FormCreate() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
+    XZBB->ModifyScaled(ppi, qv::ui::ssBoth);
+    XZBB->SetCells(0, 0, Gb("选择"));
+    XZBB->SetCells(1, 0, Gb("任务名称--报入报出路径"));
+}
+
+void TXRWZR::FormShow() {
+    result_ = 0;
+    {
+        const QSignalBlocker quiet(From);
+        From->clear();
+        for (const std::string& source : TransferTargets(true)) From->addItem(ToQString(source));
+        From->setCurrentIndex(From->count() > 0 ? 0 : -1);
+    }
+    drives_ = qv::InstallDrives();
+    std::vector<std::string> entries;
+    for (const char drive : drives_) entries.push_back(qv::FormatText(Gb("装入到硬盘(%c)").c_str(), drive));
+    TO->SetItems(entries);
+    TO->SetItemIndex(entries.empty() ? -1 : 0);
+    ML->SetItemIndex(1);
+    FromChange();
+}
+
+void TXRWZR::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+void TXRWZR::ExitClick() { Close(); }
+
+char TXRWZR::TargetDrive() const {
+    const int index = TO->ItemIndex();
+    return index >= 0 && static_cast<std::size_t>(index) < drives_.size() ? drives_[static_cast<std::size_t>(index)] : 0;
+}
+
+int TXRWZR::CheckSource(int mode) {
+    return CheckTransferTarget(qv::ui::FromQString(From->currentText()), mode, checked_);
+}
+
+int TXRWZR::ListPackages() {
+    packages_ = qv::ListParameterPackages(checked_);
+    XZBB->SetAvRow(static_cast<int>(std::min<std::size_t>(packages_.size(), 300)));
+    if (packages_.empty()) XZBB->SetRowCount(2);
+    for (int c = 0; c < XZBB->ColCount(); ++c) XZBB->SetCells(c, 1, "");
+    for (std::size_t i = 0; i < packages_.size() && i < 300; ++i) {
+        XZBB->SetCells(1, static_cast<int>(i) + 1, " " + packages_[i].Task.Name);
+    }
+    XZBB->GridINI(1);
+    return static_cast<int>(packages_.size());
+}
+
+void TXRWZR::FromChange() {
+    if (!From->currentText().isEmpty() && CheckSource(0) == kTargetFolder) {
+        XZBB->setVisible(true);
+        XZBB->setEnabled(true);
+        XZBB->MultiSelect = false;
+        ListPackages();
+        XZBB->setFocus();
+    } else {
+        XZBB->MultiSelect = true;
+        packages_.clear();
+        XZBB->SetAvRow(0);
+        XZBB->setVisible(false);
+        XZBB->setEnabled(false);
+        OK->setFocus();
+    }
+}
+
+qv::Progress& TXRWZR::RunProgress() {
+    if (progress_ != nullptr) return *progress_;
+    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
+    return *ownProgress_;
+}
+
+int TXRWZR::InstallFromFloppies() {
+    return qv::InstallFromFloppies(1, TargetDrive(), static_cast<std::int16_t>(ML->ItemIndex()), RunProgress());
+}
+
+int TXRWZR::InstallFromPackage() {
+    const int i = XZBB->Row() - XZBB->FixedRows();
+    if (i < 0 || static_cast<std::size_t>(i) >= packages_.size()) return 0;
+    return qv::InstallFromPackage(checked_, packages_[static_cast<std::size_t>(i)].Name, TargetDrive(),
+                                  static_cast<std::int16_t>(ML->ItemIndex()));
+}
+
+void TXRWZR::OKClick() {
+    // Without a fixed disk from C: to F: there is nowhere to install.
+    if (TargetDrive() == 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘不存在").c_str());
+        return;
+    }
+    const int kind = CheckSource(1);
+    int installed = 0;
+    if (kind == kTargetFloppySet) {
+        installed = InstallFromFloppies();
+    } else if (kind == kTargetFolder) {
+        installed = InstallFromPackage();
+    }
+    if (installed == 1) {
+        result_ = 1;
+        SetModalResult(qv::ui::mrOk);
+    }
+}
+
+QV_REGISTER_FORM(TXRWZR)
+
+}  // namespace orvenda

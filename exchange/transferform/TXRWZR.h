@@ -1,0 +1,71 @@
+#pragma once
+// The form "装入新任务": a per-unit task installed from a parameter set on A: or a parameter
+// package in a folder, onto a fixed disk from C: to F:, in the drive's root or under the
+// install root. The work is done by exchange/transfer.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/progress/Progress.h"
+#include "exchange/transfer/ParameterTransfer.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace qv {
+class RadioGroup;
+class TMyStringGrid;
+}  // namespace qv
+
+namespace orvenda {
+
+class TXRWZR : public qv::ui::TForm {
+public:
+    explicit TXRWZR(QWidget* parent = nullptr);
+    ~TXRWZR() override;
+
+    // The source checked in `mode` (0 a change, 1 on OK): 0 refused, 1 drive A:, 2 a folder.
+    int CheckSource(int mode);
+    int ListPackages();
+    int InstallFromFloppies();
+    int InstallFromPackage();
+
+    void FromChange();
+    void OKClick();
+    void ExitClick();
+
+    // 1 after a task was installed.
+    int Result() const { return result_; }
+    void SetProgress(qv::Progress* progress) { progress_ = progress; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    qv::Progress& RunProgress();
+    // The drive of the chosen TO entry; 0 when none can be chosen.
+    char TargetDrive() const;
+
+    std::string checked_;
+    std::string drives_;
+    std::vector<qv::ParameterPackage> packages_;
+    int result_ = 0;
+    qv::Progress* progress_ = nullptr;
+    std::unique_ptr<qv::Progress> ownProgress_;
+
+    QLabel* Label1;
+    QComboBox* From;
+    QLabel* Label2;
+    qv::RadioGroup* TO;
+    qv::RadioGroup* ML;
+    qv::TMyStringGrid* XZBB;
+    QPushButton* OK;
+    QPushButton* Exit;
+};
+
+}  // namespace orvenda

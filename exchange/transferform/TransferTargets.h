@@ -1,0 +1,24 @@
+#pragma once
+// What the unload/load forms and the install form offer as targets and sources, and how a
+// chosen one is taken: "A:\" and "B:\" when those drives are present, then the in/out folders;
+// only drive A: carries a floppy set, everything else a package or a folder.
+
+#include <string>
+#include <vector>
+
+namespace orvenda {
+
+// Kinds of CheckTransferTarget.
+inline constexpr int kTargetRefused = 0;
+inline constexpr int kTargetFloppySet = 1;
+inline constexpr int kTargetFolder = 2;
+
+// "A:\", "B:\" (when present) and, with `inOutPaths`, every path of BRBULJ.QV3.
+std::vector<std::string> TransferTargets(bool inOutPaths);
+
+// `text` checked by CheckTargetPath in `mode` (0 a change of choice, 1 before a load, 2 before
+// an unload), into `checked`: kTargetRefused after its message, kTargetFloppySet for drive A:,
+// else kTargetFolder.
+int CheckTransferTarget(const std::string& text, int mode, std::string& checked);
+
+}  // namespace orvenda
