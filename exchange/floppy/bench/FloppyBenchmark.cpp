@@ -31,11 +31,9 @@ namespace qv {
 namespace {
 
 using namespace bench;
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr std::int64_t kVolume = 1'457'664;
-
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 std::filesystem::path Host(std::string_view winPath) { return files::ToHostPath(winPath).path; }
 
