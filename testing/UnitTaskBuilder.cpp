@@ -1,4 +1,5 @@
 #include "testing/UnitTaskBuilder.h"
+#include "testing/UnitDatabaseWithCodes.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +97,13 @@ void WriteRowHeader(char letter, const std::vector<HeaderRowItem>& items) {
 
 std::string WriteUnitDatabase(std::string_view name, int units,
                               const std::function<double(int unit, int valueField)>& value) {
+    return WriteUnitDatabaseWithCodes(name, units, value, {});
+}
+
+std::string WriteUnitDatabaseWithCodes(std::string_view name, int units,
+                                       const std::function<double(int unit, int valueField)>& value,
+                                       const std::vector<std::string>& codes) {
+    if (!codes.empty()) units = static_cast<int>(codes.size());
     const int count = CountDatabaseFields(kLayoutWhole, "T");
     EXPECT_GT(count, 0) << "the task's parameters lay out no database";
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(count, 1)));
@@ -115,7 +123,8 @@ std::string WriteUnitDatabase(std::string_view name, int units,
         std::fill(record.begin(), record.end(), 0);
         char code[16];
         std::snprintf(code, sizeof code, "U%04d", unit);
-        const std::string texts[2] = {code, Gb("单位") + std::to_string(unit)};
+        const std::string texts[2] = {codes.empty() ? std::string(code) : codes[static_cast<std::size_t>(unit) - 1],
+                                      Gb("单位") + std::to_string(unit)};
         for (int f = 0; f < codeFields && f < 2; ++f) {
             const std::string text = texts[f].substr(0, static_cast<std::size_t>(fields[f].Width));
             std::copy(text.begin(), text.end(), record.begin() + (fields[f].First - 1));

@@ -31,6 +31,18 @@ DatabaseWriter::DatabaseWriter(std::string_view folder, std::string_view name, s
     if (ok_) ok_ = work_.SetUserInt(kDatabaseCodeFieldsUserInt, codeFields) >= 0;
 }
 
+DatabaseWriter::DatabaseWriter(std::string_view folder, std::string_view name, std::size_t recordLength,
+                               std::span<const std::int32_t> userInts)
+    : replace_(files::JoinWindowsPath(folder, name)) {
+    NameWork();
+    if (recordLength < 1 || recordLength > 0xFFFF || userInts.size() > 5) return;
+    length_ = recordLength;
+    ok_ = work_.Create(workName_, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length_), workFolder_) > 0;
+    for (std::size_t i = 0; ok_ && i < userInts.size(); ++i) {
+        ok_ = work_.SetUserInt(static_cast<int>(i) + 1, userInts[i]) != 0;
+    }
+}
+
 void DatabaseWriter::NameWork() {
     const std::string& path = replace_.WorkPath();
     const std::size_t slash = path.find_last_of('\\');

@@ -24,6 +24,10 @@ public:
     // integer 2.
     DatabaseWriter(std::string_view folder, std::string_view name, std::span<const FieldDescriptor> fields,
                    int codeFields);
+    // A plain record file of `recordLength`-byte records without field descriptors (results),
+    // its user integers 1, 2, ... set from `userInts`.
+    DatabaseWriter(std::string_view folder, std::string_view name, std::size_t recordLength,
+                   std::span<const std::int32_t> userInts);
     DatabaseWriter(const DatabaseWriter&) = delete;
     DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 

@@ -5,7 +5,9 @@
 
 namespace qv {
 
-ScopedTaskFolders::ScopedTaskFolders() {
+ScopedTaskFolders::ScopedTaskFolders() { Remember(); }
+
+void ScopedTaskFolders::Remember() {
     const TaskContext& context = Context();
     para_ = context.ParaFolder;
     data_ = context.DataFolder;
@@ -15,7 +17,9 @@ ScopedTaskFolders::ScopedTaskFolders() {
     year_ = context.CurrentYearText;
 }
 
-ScopedTaskFolders::~ScopedTaskFolders() {
+ScopedTaskFolders::~ScopedTaskFolders() { Restore(); }
+
+void ScopedTaskFolders::Restore() const {
     TaskContext& context = Context();
     context.ParaFolder = para_;
     context.DataFolder = data_;
@@ -39,6 +43,21 @@ bool ScopedTaskFolders::PointAt(const TaskRecord& task) {
     context.CodeFolder = paths[kCodePath];
     context.JstjFolder = paths[kJstjPath];
     context.AnalFolder = paths[kAnalPath];
+    context.CurrentYearText = task.Year;
+    return true;
+}
+
+bool ScopedTaskFolders::PointDataAt(const TaskRecord& task) {
+    std::string para;
+    std::string data;
+    UnitTaskPaths(task, para, kParaPath);
+    UnitTaskPaths(task, data, kDataPath);
+    if (para.empty() || data.empty()) {
+        return false;
+    }
+    TaskContext& context = Context();
+    context.ParaFolder = para;
+    context.DataFolder = data;
     context.CurrentYearText = task.Year;
     return true;
 }

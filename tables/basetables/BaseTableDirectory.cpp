@@ -7,6 +7,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -46,42 +47,6 @@ TitleSaveResult CreateDirectory(int n, const TableParamRecord& record) {
         return TitleSaveResult::Failed;
     }
     return TitleSaveResult::Written;
-}
-
-// Removes table n's record: the last one goes with the undefined slots before it, one in the
-// middle stays as an undefined slot so that the later tables keep their letters. The directory
-// goes when no record is left.
-bool RemoveRecord(int n) {
-    const std::string& para = Context().ParaFolder;
-    r_open directory(kBaseTableDirectory, para, kAccessUpdate);
-    if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) {
-        FileError(JoinPath(kBaseTableDirectory, para), "写文件错!");
-        return false;
-    }
-    bool done = true;
-    if (n >= directory.RecordCount()) {
-        done = directory.Truncate(n - 1) != 0;
-        for (int last = directory.RecordCount(); done && last >= 1; --last) {
-            TableParamRecord slot;
-            if (ReadTableParams(directory, last, slot) == 0 || slot.IsDefined()) {
-                break;
-            }
-            done = directory.Truncate(last - 1) != 0;
-        }
-    } else {
-        done = WriteTableParams(directory, n, TableParamRecord{}) != 0;
-    }
-    const int left = directory.RecordCount();
-    const std::string path = directory.Path();
-    done = directory.Close() == 0 && done;
-    if (!done) {
-        FileError(path, "写文件错!");
-        return false;
-    }
-    if (left <= 0) {
-        DeleteFiles(kBaseTableDirectory, para);
-    }
-    return true;
 }
 
 }  // namespace
@@ -134,7 +99,7 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
     if (!year.empty()) {
         DeleteFiles("*." + year + BaseTableLetter(n), para);
     }
-    if (!RemoveRecord(n)) {
+    if (!RemoveTableFromDirectory(kBaseTableDirectory, para, n)) {
         return TitleSaveResult::Failed;
     }
     // The later tables' cells move down by the deleted table's cells, as after a resize to none;

@@ -41,12 +41,14 @@ RetrievalSettingsForm::RetrievalSettingsForm(QWidget* parent, int clientHeight) 
     SetFont(qv::ui::MakeFont("宋体", -12));
 }
 
-QLineEdit* RetrievalSettingsForm::AddEditRow(const char* caption, const char* name, int width) {
+QLineEdit* RetrievalSettingsForm::AddEditRow(const char* caption, const char* name, int width, int labelWidth,
+                                             const char* labelName) {
     auto* label = new QLabel(ToQString(Gb(caption)), this);
-    label->setGeometry(12, rowTop_ + 3, 96, 18);
+    if (labelName != nullptr) label->setObjectName(labelName);
+    label->setGeometry(12, rowTop_ + 3, labelWidth, 18);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    edit->setGeometry(112, rowTop_, width, 22);
+    edit->setGeometry(16 + labelWidth, rowTop_, width, 22);
     rowTop_ += kRowHeight;
     return edit;
 }

@@ -32,8 +32,10 @@ protected:
     // The caption, help and font of both; `clientHeight` leaves room for the form's rows.
     RetrievalSettingsForm(QWidget* parent, int clientHeight);
 
-    // The rows, from the top: a labelled edit of `width` or a combo box with `items`.
-    QLineEdit* AddEditRow(const char* caption, const char* name, int width);
+    // The rows, from the top: a labelled edit of `width` or a combo box with `items`. A form
+    // with longer captions gives their width; a label that the form styles gets its name.
+    QLineEdit* AddEditRow(const char* caption, const char* name, int width, int labelWidth = 96,
+                          const char* labelName = nullptr);
     QComboBox* AddComboRow(const char* caption, const char* name, std::initializer_list<const char*> items);
     // The direction row (S:升序, J:降序) and the buttons under the last row.
     void AddDirectionRow();

@@ -1,0 +1,386 @@
+// Enterprise matching: for tables that need one enterprise's values from several periods or
+// years at once, every chosen database gets a merged database "stem.###" in DATA holding, per
+// enterprise found in every participating source, the values the formulas read; the formulas,
+// criteria and condition are rewritten to read those merged fields.
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/estimation/EstimationRun.h"
+#include "analysis/estimation/EstimationTables.h"
+#include "core/context/TaskContext.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/database/MainCodes.h"
+#include "core/formula/RuleFile.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kHeaderMark = "//";
+
+// The lines as a text file (CR LF ends), written through a work file.
+bool WriteLines(std::string_view name, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return files::WriteFileReplacing(files::JoinWindowsPath(qv::Context().AnalFolder, name), bytes);
+}
+
+int CurrentYear() { return qv::Context().CurrentTask.YearNumber(); }
+
+// One source record's code fields copied one by one into a merged record laid out by `to`: each
+// text taken by the source's own layout and cut on a character boundary to the merged width.
+void CopyCodes(std::span<const FieldDescriptor> from, std::span<const std::uint8_t> source,
+               std::span<const FieldDescriptor> to, std::span<std::uint8_t> merged) {
+    const std::size_t count = std::min(from.size(), to.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const FieldDescriptor& field = to[i];
+        if (field.First < 1 || field.Last > merged.size() || field.Last < field.First) continue;
+        std::uint8_t* out = merged.data() + field.First - 1;
+        const std::size_t room = field.Last - field.First + 1U;
+        std::memset(out, 0, room);
+        const std::string text = text::CutAt(FieldTextView(from[i], source), room - 1);
+        std::memcpy(out, text.data(), text.size());
+    }
+}
+
+// A chosen database's merged records in memory while its sources are read.
+struct MergedDatabase {
+    std::vector<std::vector<std::uint8_t>> Records;
+    int Expected = 0;
+};
+
+}  // namespace
+
+std::string EstimationRun::RewriteReferences(std::string_view line, int defaultPeriod, int defaultYear) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t ref = line.find("[#"); ref != std::string_view::npos; ref = line.find("[#", at)) {
+        const std::size_t close = line.find(']', ref);
+        if (close == std::string_view::npos) break;  // an unclosed reference stays as it is
+        out.append(line.substr(at, ref - at));
+        at = close + 1;
+        int year = 0;
+        int period = 0;
+        const int field = ParseTableRef(line.substr(ref, close + 1 - ref), year, period);
+        if (field <= 0) {
+            out.append(line.substr(ref, close + 1 - ref));
+            continue;
+        }
+        year = year == 0 ? defaultYear : year;
+        period = period == 0 ? defaultPeriod : period;
+        auto found = std::find_if(Merged.begin(), Merged.end(), [&](const MergedField& m) {
+            return m.Year == year && m.Period == period && m.SourceField == field;
+        });
+        if (found == Merged.end()) {
+            if (Merged.size() >= static_cast<std::size_t>(kMaxMergedFields)) {
+                Error = kMergedFieldsOverflow;
+                out.append(line.substr(ref, close + 1 - ref));
+                continue;
+            }
+            Merged.push_back({year, period, static_cast<int>(Merged.size()) + 1, field});
+            found = Merged.end() - 1;
+        }
+        if (!SameEnterprise) {
+            out += FormatText("[#%03d]", found->Number);
+        } else if (qv::Context().CurrentPeriod == 0) {
+            out += FormatText("[#%03d.%04d]", found->Number, year);
+        } else {
+            out += FormatText("[#%03d.%04d.%02d]", found->Number, year, period);
+        }
+    }
+    out.append(line.substr(std::min(at, line.size())));
+    return out;
+}
+
+int EstimationRun::RewriteFormulasForMerge(std::string& condition, const TableParamRecord& record) {
+    const std::string& anal = qv::Context().AnalFolder;
+    const int currentPeriod = qv::Context().CurrentPeriod;
+    const std::string& currentSet = qv::Context().CurrentTask.SetId;
+    int year = CurrentYear();
+    int period = currentPeriod;
+    std::vector<int> list{currentPeriod};
+    Merged.clear();
+
+    const FormulaLineContent extraction = ReadFormulaLineFile(EstimationFileName("CSBGETJG", Table), anal);
+    if (extraction.State != RuleFileState::Read) {
+        Error = kMsgNoExtractionFormula;
+        return 0;
+    }
+    std::vector<std::string> out;
+    for (const std::string& line : extraction.Lines) {
+        if (line.empty()) continue;
+        if (line.starts_with(kHeaderMark)) {
+            if (SameEnterprise) out.push_back(line);
+            std::string text = line;
+            ParticipatingTask task;
+            PeriodList periods{};
+            const int count = ResolveTaskHeader(text, task, periods);
+            if (count > 0) {
+                year = task.Task.YearNumber();
+                list.assign(periods.begin(), periods.begin() + count);
+            } else {
+                list = {currentPeriod};
+            }
+            continue;
+        }
+        if (line.find("[#") == std::string::npos) {
+            out.push_back(line);
+            continue;
+        }
+        for (int p : list) {
+            period = p;
+            out.push_back(RewriteReferences(line, period, year));
+        }
+    }
+    const std::string extractionName = EstimationFileName("CSBGET##", Table);
+    if (Error == kMergedFieldsOverflow) return 0;
+    if (!WriteLines(extractionName, out)) {
+        Error = kMsgNoExtractionFormula;
+        return 0;
+    }
+
+    if (record.Type != 'X') {
+        const FormulaLineContent criteria = ReadFormulaLineFile(EstimationFileName("CSBSTTJG", Table), anal);
+        if (criteria.State != RuleFileState::Read) {
+            DeleteFiles(extractionName, anal);
+            Error = kMsgNoScope;
+            return 0;
+        }
+        out.clear();
+        for (const std::string& line : criteria.Lines) {
+            if (line.empty() || !line.starts_with(kHeaderMark)) {
+                out.push_back(line.empty() ? line : RewriteReferences(line, period, year));
+                continue;
+            }
+            year = CurrentYear();
+            period = currentPeriod;
+            if (Simultaneous || Scope < kScopePeriods) {
+                out.emplace_back(kNeverTrueCriterion);
+                continue;
+            }
+            std::string joined;
+            std::vector<int> pieceList{currentPeriod};
+            std::size_t start = 0;
+            while (start <= line.size()) {
+                const std::size_t end = std::min(line.find(';', start), line.size());
+                std::string piece = line.substr(start, end - start);
+                start = end + 1;
+                if (piece.empty()) continue;
+                year = CurrentYear();
+                period = currentPeriod;
+                if (piece.starts_with(kHeaderMark)) {
+                    ParticipatingTask task;
+                    PeriodList periods{};
+                    const int count = ResolveTaskHeader(piece, task, periods);
+                    if (count == 0) continue;  // a piece naming no participating task serves no pass
+                    year = task.Task.YearNumber();
+                    pieceList.assign(periods.begin(), periods.begin() + count);
+                }
+                for (int p : pieceList) {
+                    period = p;
+                    const std::string text = RewriteReferences(piece, period, year);
+                    joined += currentPeriod == 0
+                                  ? FormatText("//%s.%04d.:%s;", currentSet.c_str(), year, text.c_str())
+                                  : FormatText("//%s.%04d.%02d:%s;", currentSet.c_str(), year, period, text.c_str());
+                }
+            }
+            out.push_back(joined);
+        }
+        if (Error == kMergedFieldsOverflow || !WriteLines(EstimationFileName("CSBSTT##", Table), out)) {
+            DeleteFiles(extractionName, anal);
+            if (Error == 0) Error = kMsgNoScope;
+            return 0;
+        }
+    }
+    condition = RewriteReferences(condition, period, year);
+    if (Error == kMergedFieldsOverflow) return 0;
+    return static_cast<int>(Merged.size());
+}
+
+bool EstimationRun::BuildMergedDatabases(const std::vector<std::string>& databases, Progress& progress) {
+    const int currentYear = CurrentYear();
+    const int currentPeriod = qv::Context().CurrentPeriod;
+
+    // The sources of every task and period, counted under each task's own year text.
+    struct Source {
+        std::size_t Task = 0;
+        int Period = 0;
+    };
+    std::vector<Source> sources;
+    std::int64_t total = 0;
+    for (std::size_t t = 0; t < Tasks.size(); ++t) {
+        for (int p : CollectTaskPeriods(Tasks[t])) {
+            sources.push_back({t, p});
+            SwitchTaskContext(Tasks[t]);
+            for (const std::string& database : databases) {
+                r_open file(TaskDatabaseName(database, Tasks[t].Task, p), qv::Context().DataFolder, kAccessRead);
+                if (file.IsOpen()) total += std::max<std::int32_t>(file.RecordCount(), 0);
+            }
+            RestoreTaskContext();
+        }
+    }
+
+    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessRead, kMaxCodeFields);
+    if (codes.empty()) {
+        Error = kMsgNoCodeStructure;
+        return false;
+    }
+    std::vector<FieldDescriptor> fields;
+    std::uint32_t next = 1;
+    auto add = [&](const std::string& name, std::uint8_t type, int width, int bytes) {
+        FieldDescriptor field;
+        field.SetName(name);
+        field.Type = type;
+        field.Width = static_cast<std::int16_t>(width);
+        field.First = static_cast<std::uint16_t>(next);
+        field.Last = static_cast<std::uint16_t>(next + bytes - 1);
+        next += static_cast<std::uint32_t>(bytes);
+        fields.push_back(field);
+    };
+    const int k = static_cast<int>(codes.size());
+    const std::size_t codeBytes = [&] {
+        std::size_t sum = 0;
+        for (const CodeStructureRecord& code : codes) sum += (code.Width & 0xFF) + 1U;
+        return sum;
+    }();
+    if (codeBytes + 8 * Merged.size() + 4 > 0xFFFF) {
+        Error = kMsgNoMemory;
+        return false;
+    }
+    for (int i = 0; i < k; ++i) add(FormatText("Z%d", i + 1), kFieldText, codes[i].Width & 0xFF, (codes[i].Width & 0xFF) + 1);
+    for (std::size_t i = 0; i < Merged.size(); ++i) add(FormatText("%03d", static_cast<int>(i) + 1), kFieldDouble, 8, 8);
+    add("000", kFieldScaled32, 4, 4);
+    const std::size_t length = next - 1;
+    const std::span<const FieldDescriptor> codeFields(fields.data(), static_cast<std::size_t>(k));
+    const FieldDescriptor& counterField = fields.back();
+
+    progress.Start(Gb("产生测算结果--正在进行企业对照"), static_cast<int>(std::min<std::int64_t>(total, INT32_MAX)), false);
+    std::vector<MergedDatabase> merged(databases.size());
+    for (const Source& s : sources) {
+        const ParticipatingTask& task = Tasks[s.Task];
+        const int year = task.Task.YearNumber();
+        const bool current = year == currentYear && s.Period == currentPeriod;
+        for (std::size_t d = 0; d < databases.size(); ++d) {
+            MergedDatabase& target = merged[d];
+            target.Expected += 1;
+            const std::string name = TaskDatabaseName(databases[d], task.Task, s.Period);
+            Label(Gb("数据库：") + name);
+            SwitchTaskContext(task);
+            r_open file(name, qv::Context().DataFolder, kAccessRead);
+            RestoreTaskContext();
+            const int fieldCount = file.FieldCount();
+            const int c = file.IsOpen() ? file.GetUserInt(kDatabaseCodeFieldsUserInt) : 0;
+            // A source that does not open, or whose code fields are not among its fields, is
+            // passed over: it is not expected to supply anyone.
+            if (!file.IsOpen() || fieldCount < 1 || c < 1 || c > fieldCount) {
+                target.Expected -= 1;
+                continue;
+            }
+            std::vector<FieldDescriptor> sourceFields(static_cast<std::size_t>(fieldCount));
+            const std::size_t sourceLength = file.RecordLength();
+            // A damaged header may claim more records than the file holds: take what is there.
+            const auto info = files::GetFileInfo(file.Path());
+            const std::uint64_t room = info ? info->size / sourceLength : 0;
+            const std::int32_t count =
+                static_cast<std::int32_t>(std::min<std::uint64_t>(std::max(file.RecordCount(), 0), room));
+            std::vector<std::uint8_t> records(static_cast<std::size_t>(std::max(count, 0)) * sourceLength);
+            if (file.ReadFields(sourceFields.data()) != fieldCount ||
+                (count > 0 && file.ReadRecords(1, records.data(), count) != count)) {
+                target.Expected -= 1;
+                continue;
+            }
+            auto record = [&](std::int32_t i) {
+                return std::span<const std::uint8_t>(records.data() + static_cast<std::size_t>(i) * sourceLength,
+                                                     sourceLength);
+            };
+            const std::span<const FieldDescriptor> sourceCodes(sourceFields.data(), static_cast<std::size_t>(c));
+            auto mainCode = [&](std::int32_t i) { return FieldTextView(sourceFields[0], record(i)); };
+            auto putValues = [&](std::span<const std::uint8_t> from, std::vector<std::uint8_t>& to) {
+                for (const MergedField& m : Merged) {
+                    if (m.Year != year || m.Period != s.Period || m.SourceField > fieldCount - c) continue;
+                    // Stored as the source gives it: a merged field has no decimals of its own.
+                    const double value = GetFieldValue(c + m.SourceField, sourceFields, from);
+                    le::PutDouble(to.data() + fields[static_cast<std::size_t>(k + m.Number - 1)].First - 1, value);
+                }
+            };
+            if (target.Records.empty()) {
+                bool disorder = false;
+                for (std::int32_t i = 0; i < count; ++i) {
+                    progress.Step();
+                    std::vector<std::uint8_t> out(length, 0);
+                    CopyCodes(sourceCodes, record(i), codeFields, out);
+                    putValues(record(i), out);
+                    le::PutInt32(out.data() + counterField.First - 1, 1);
+                    target.Records.push_back(std::move(out));
+                    if (i + 1 < count && CompareMainCodes(mainCode(i), mainCode(i + 1)) > 0) disorder = true;
+                }
+                if (disorder) {
+                    std::stable_sort(target.Records.begin(), target.Records.end(),
+                                     [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+                                         return CompareMainCodes(FieldTextView(fields[0], a),
+                                                                 FieldTextView(fields[0], b)) < 0;
+                                     });
+                }
+                continue;
+            }
+            std::int32_t at = 0;
+            bool warned = false;
+            for (std::vector<std::uint8_t>& out : target.Records) {
+                progress.Step();
+                const std::string_view code = FieldTextView(fields[0], out);
+                while (at < count) {
+                    if (!warned && at > 0 && CompareMainCodes(mainCode(at), mainCode(at - 1)) < 0) {
+                        warned = true;
+                        ShowCodedMessage(kMsgNone, kMessageError, "%s", (name + Gb(" 主代码无序,结果可能不对.\r\n请用“数据库整理”对其整理,")).c_str());
+                    }
+                    const int order = CompareMainCodes(mainCode(at), code);
+                    if (order < 0) {
+                        ++at;
+                        continue;
+                    }
+                    if (order == 0) {
+                        if (current) CopyCodes(sourceCodes, record(at), codeFields, out);
+                        putValues(record(at), out);
+                        le::PutInt32(out.data() + counterField.First - 1,
+                                     le::GetInt32(out.data() + counterField.First - 1) + 1);
+                        ++at;
+                    }
+                    break;
+                }
+                if (at >= count) break;
+            }
+        }
+    }
+
+    // Only the enterprises every expected source supplied stay.
+    bool written = true;
+    for (std::size_t d = 0; d < databases.size() && written; ++d) {
+        const std::string_view stem = std::string_view(databases[d]).substr(0, databases[d].find('.'));
+        DatabaseWriter writer(qv::Context().DataFolder, std::string(stem) + ".###", fields, k);
+        for (const std::vector<std::uint8_t>& out : merged[d].Records) {
+            if (le::GetInt32(out.data() + counterField.First - 1) == merged[d].Expected) writer.Put(out);
+        }
+        written = writer.Commit();
+    }
+    progress.End();
+    if (!written) Error = kMsgNoMemory;
+    return written;
+}
+
+}  // namespace qv

@@ -1,0 +1,147 @@
+#include "analysis/estimation/EstimationResults.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "analysis/estimation/EstimationTables.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kRowsUserInt = 2;
+constexpr int kColumnsUserInt = 3;
+constexpr int kFloatingUserInt = 4;
+constexpr std::size_t kMaxStem = 8;
+
+// Every record of an open file, one after another; nothing when a read falls short.
+std::optional<std::vector<std::uint8_t>> ReadAllRecords(r_open& file) {
+    const std::int32_t count = file.RecordCount();
+    const std::size_t length = file.RecordLength();
+    if (count < 0 || length == 0) return std::nullopt;
+    // A header claiming more records than the file holds is refused before anything is allocated.
+    const auto info = files::GetFileInfo(file.Path());
+    if (!info || static_cast<std::uint64_t>(count) > info->size / length) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * length);
+    if (count > 0 && file.ReadRecords(1, bytes.data(), count) != count) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::string DefaultResultStem(std::string_view typed, int period) {
+    std::string name(typed);
+    NormaliseBlanks(name, kBlanksRemoveAll);
+    if (name.empty() || text::UpperCase(name) == "CSJG") {
+        return period == 0 ? std::string("CSJG") : FormatText("CSJG%02d", period);
+    }
+    return name;
+}
+
+std::string ResultFileName(std::string_view stem, int table) { return EstimationFileName(stem, table); }
+
+std::string DatabaseResultName(std::string_view database, int table) {
+    return EstimationFileName(database.substr(0, database.find('.')), table);
+}
+
+bool IsValidResultStem(std::string_view stem) {
+    if (stem.empty() || stem.size() > kMaxStem) return false;
+    std::string checked(stem);
+    if (CheckNameCharacters(checked) != static_cast<int>(stem.size())) return false;
+    return files::IsSafeOutsideName(checked + ".001") && !IsEstimationDefinitionName(checked);
+}
+
+std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder) {
+    r_open file(name, folder, kAccessRead);
+    if (!file.IsOpen() || file.GetUserInt(kFloatingUserInt) == 1) return std::nullopt;
+    const int length = file.RecordLength();
+    if (length < 8 || length % 8 != 0) return std::nullopt;
+    auto bytes = ReadAllRecords(file);
+    if (!bytes) return std::nullopt;
+    FixedResult result;
+    result.Columns = length / 8;
+    result.Rows = file.RecordCount();
+    result.Values.resize(bytes->size() / 8);
+    for (std::size_t i = 0; i < result.Values.size(); ++i) result.Values[i] = le::GetDouble(bytes->data() + 8 * i);
+    return result;
+}
+
+bool WriteFixedResult(std::string_view name, std::string_view folder, const FixedResult& result) {
+    if (result.Columns < 1 || result.Columns > kMaxResultValues || result.Rows < 0 ||
+        result.Values.size() != static_cast<std::size_t>(result.Rows) * result.Columns) {
+        return false;
+    }
+    const std::array<std::int32_t, 4> userInts{0, result.Rows, result.Columns, 0};
+    DatabaseWriter writer(folder, name, static_cast<std::size_t>(result.Columns) * 8, userInts);
+    std::vector<std::uint8_t> record(writer.RecordLength());
+    for (int row = 0; row < result.Rows; ++row) {
+        for (int column = 0; column < result.Columns; ++column) {
+            le::PutDouble(record.data() + 8 * column, result.At(row, column));
+        }
+        writer.Put(record);
+    }
+    return writer.Commit();
+}
+
+void FloatingResultRecord::Encode(std::uint8_t* bytes, int n) const {
+    std::memset(bytes, 0, static_cast<std::size_t>(Length(n)));
+    const std::string cut = text::CutAt(Text, kTextWidth - 1);
+    std::memcpy(bytes, cut.data(), cut.size());
+    le::PutInt32(bytes + kGroupOffset, Group);
+    for (int k = 0; k < n; ++k) {
+        const double value = static_cast<std::size_t>(k) < Values.size() ? Values[k] : 0.0;
+        le::PutDouble(bytes + kValuesOffset + 8 * k, value);
+    }
+}
+
+FloatingResultRecord FloatingResultRecord::Decode(const std::uint8_t* bytes, int n) {
+    FloatingResultRecord record;
+    record.Text = le::GetText(bytes, kTextWidth);
+    record.Group = le::GetInt32(bytes + kGroupOffset);
+    record.Values.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) record.Values[k] = le::GetDouble(bytes + kValuesOffset + 8 * k);
+    return record;
+}
+
+std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder) {
+    r_open file(name, folder, kAccessRead);
+    if (!file.IsOpen() || file.GetUserInt(kFloatingUserInt) != 1) return std::nullopt;
+    FloatingResult result;
+    const std::int32_t columns = file.GetUserInt(kColumnsUserInt);
+    result.Type = columns > 0 ? 'F' : 'C';
+    const std::int32_t n = columns > 0 ? columns : file.GetUserInt(kRowsUserInt);
+    if (n < 1 || n > kMaxResultValues) return std::nullopt;
+    const int length = file.RecordLength();
+    if (length != FloatingResultRecord::Length(n) && length != FloatingResultRecord::Length(n) - 4) return std::nullopt;
+    auto bytes = ReadAllRecords(file);
+    if (!bytes) return std::nullopt;
+    result.ValueCount = n;
+    for (std::size_t at = 0; at < bytes->size(); at += static_cast<std::size_t>(length)) {
+        result.Records.push_back(FloatingResultRecord::Decode(bytes->data() + at, n));
+    }
+    return result;
+}
+
+bool WriteFloatingResult(std::string_view name, std::string_view folder, const FloatingResult& result) {
+    const int n = result.ValueCount;
+    if (n < 1 || n > kMaxResultValues || (result.Type != 'F' && result.Type != 'C')) return false;
+    const std::array<std::int32_t, 4> userInts{0, result.Type == 'C' ? n : 0, result.Type == 'F' ? n : 0, 1};
+    DatabaseWriter writer(folder, name, static_cast<std::size_t>(FloatingResultRecord::Length(n)), userInts);
+    std::vector<std::uint8_t> record(writer.RecordLength());
+    for (const FloatingResultRecord& r : result.Records) {
+        r.Encode(record.data(), n);
+        writer.Put(record);
+    }
+    return writer.Commit();
+}
+
+}  // namespace qv

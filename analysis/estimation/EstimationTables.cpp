@@ -1,0 +1,136 @@
+#include "analysis/estimation/EstimationTables.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/context/TaskContext.h"
+#include "core/defpages/HeaderFiles.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableDirectory.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kDefinitionPrefixes = {"CSBHBT", "CSBZBT", "CSBGET", "CSBSTT",
+                                                                 "CSBBDS", "CSBCMP", "CSBRWB"};
+
+// Counts per '!' group and keeps the largest count.
+class GroupCounter {
+public:
+    void Open() {
+        widest_ = std::max(widest_, count_);
+        count_ = 0;
+    }
+    void Count() { ++count_; }
+    int Widest() {
+        Open();
+        return std::max(widest_, 1);
+    }
+
+private:
+    int count_ = 0;
+    int widest_ = 0;
+};
+
+}  // namespace
+
+std::string EstimationFileName(std::string_view stem, int table) {
+    return FormatText("%.*s.%03d", static_cast<int>(stem.size()), stem.data(), table);
+}
+
+bool IsEstimationDefinitionName(std::string_view name) {
+    if (name.size() < 6) return false;
+    const std::string head = text::UpperCase(name.substr(0, 6));
+    return std::find(kDefinitionPrefixes.begin(), kDefinitionPrefixes.end(), head) != kDefinitionPrefixes.end();
+}
+
+int KnownScopeCode(int stored) {
+    switch (stored) {
+        case kScopePeriods:
+        case kScopePeriodsMatched:
+        case kScopeSameYear:
+        case kScopeSameYearPeriodic:
+        case kScopeYears:
+        case kScopeYearsMatched:
+        case kScopeYearsPeriodic:
+        case kScopeYearsMatchedPeriodic:
+            return stored;
+        default:
+            return kScopeSingleTask;
+    }
+}
+
+int ComputeCriteriaSpan(char typeLetter, int table) {
+    const std::string& anal = Context().AnalFolder;
+    GroupCounter groups;
+    if (typeLetter == 'U') {
+        const auto rows = ReadHeaderItems<HeaderRowItem>(RowHeaderFileName(DefinitionPageKind::EstimationTable, table, 'U'),
+                                                         anal, kHeaderRowItemLength);
+        bool first = true;
+        for (const HeaderRowItem& row : rows) {
+            std::string_view caption = row.Caption;
+            if (!caption.empty() && (caption[0] == '@' || caption[0] == '#')) caption.remove_prefix(1);
+            if (!first && !caption.empty() && caption[0] == '!') groups.Open();
+            first = false;
+            if (!row.IsCaptionRow()) groups.Count();
+        }
+        return groups.Widest();
+    }
+    if (typeLetter == 'V') {
+        const auto columns = ReadHeaderItems<HeaderColumnItem>(
+            ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, 'V'), anal, kHeaderColumnItemLength);
+        bool first = true;
+        for (const HeaderColumnItem& column : columns) {
+            if (!column.Caption.empty() && column.Caption[0] == '#') break;
+            if (!first && !column.Caption.empty() && column.Caption[0] == '!') groups.Open();
+            first = false;
+            if (column.IsValueColumn()) groups.Count();
+        }
+        return groups.Widest();
+    }
+    return 1;
+}
+
+bool WriteEstimationTable(int table, const TableParamRecord& record) {
+    const std::string& anal = Context().AnalFolder;
+    if (table < 1 || anal.empty()) return false;
+    r_open directory;
+    if (FileExistsIn(kEstimationTableDirectory, anal)) {
+        directory.Open(kEstimationTableDirectory, anal, kAccessUpdate);
+    } else {
+        directory.Create(kEstimationTableDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, anal);
+    }
+    bool written = directory.IsOpen() && directory.RecordLength() == kTableParamLength;
+    // Slots between the old end and table n stay undefined (all zero).
+    for (int slot = directory.RecordCount() + 1; written && slot < table; ++slot) {
+        written = WriteTableParams(directory, slot, TableParamRecord{}) != 0;
+    }
+    written = written && WriteTableParams(directory, table, record) != 0;
+    written = directory.Close() == 0 && written;
+    if (!written) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                         (JoinPath(kEstimationTableDirectory, anal) + Gb("写文件错!")).c_str());
+    }
+    return written;
+}
+
+bool DeleteEstimationTable(int table) {
+    const std::string& anal = Context().AnalFolder;
+    if (table < 1 || anal.empty()) return false;
+    DeleteFiles(FormatText("*.%03d", table), anal);
+    {
+        r_open directory(kEstimationTableDirectory, anal, kAccessRead);
+        if (!directory.IsOpen() || table > directory.RecordCount()) return true;
+    }
+    return RemoveTableFromDirectory(kEstimationTableDirectory, anal, table);
+}
+
+}  // namespace qv

@@ -1,0 +1,192 @@
+// The tasks of a run and the databases of each pass: the participating tasks from the scope
+// code and CSBRWB, the task context pointed at a task while its databases are read, and each
+// pass's lines and database prepared.
+
+#include <algorithm>
+#include <array>
+
+#include "analysis/estimation/EstimationRun.h"
+#include "analysis/estimation/EstimationTables.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/tasks/ScopedTaskFolders.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kTaskCountUserInt = 1;
+constexpr int kScopeUserInt = 2;
+constexpr int kSimultaneousUserInt = 3;
+constexpr std::string_view kMergedExtension = ".###";
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) { return text::UpperCase(a) == text::UpperCase(b); }
+
+}  // namespace
+
+std::string TaskDatabaseName(std::string_view database, const TaskRecord& task, int period) {
+    return std::string(database.substr(0, database.find('.'))) + "." + task.YearSuffix() + PeriodLetter(period);
+}
+
+EstimationRun::EstimationRun() : folders_(std::make_unique<ScopedTaskFolders>()) {}
+
+EstimationRun::~EstimationRun() = default;
+
+void EstimationRun::Begin() {
+    folders_->Remember();
+    const TaskContext& context = qv::Context();
+    Current = {context.CurrentTask, context.CurrentPeriod};
+    Table = 0;
+    Simultaneous = false;
+    SameEnterprise = false;
+    Scope = 0;
+    Tasks.clear();
+    Merged.clear();
+    Settings = ResultSettingsRecord{};
+    Condition.clear();
+    FreeWorkBuffers();
+    Error = 0;
+}
+
+bool EstimationRun::LoadTaskList(const TableParamRecord& record) {
+    Simultaneous = false;
+    SameEnterprise = false;
+    Scope = ScopeCode(record);
+    Tasks = {Current};
+    Tasks.front().Period = qv::Context().CurrentPeriod;
+    if (Scope < kScopePeriods) return true;
+
+    std::vector<TaskRecord> listed;
+    {
+        r_open list(EstimationFileName("CSBRWB", Table), qv::Context().AnalFolder, kAccessRead);
+        if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength) {
+            Error = kMsgNoCrossTaskNote;
+            return false;
+        }
+        if (list.GetUserInt(kScopeUserInt) != Scope) {
+            Error = kMsgFormulaTitleMismatch;
+            return false;
+        }
+        Simultaneous = list.GetUserInt(kSimultaneousUserInt) > 0;
+        SameEnterprise = ScopeMatchesEnterprises(Scope) && !Simultaneous;
+        const std::int32_t count = list.RecordCount();
+        // A list of more tasks than a run holds is no list this program wrote.
+        if (count <= 0 || count > kMaxParticipatingTasks) {
+            Error = kMsgNoCrossTaskNote;
+            return false;
+        }
+        std::array<std::uint8_t, kTaskRecordLength> bytes{};
+        for (std::int32_t n = 1; n <= count; ++n) {
+            if (list.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
+                Error = kMsgNoCrossTaskNote;
+                return false;
+            }
+            listed.push_back(TaskRecord::Decode(bytes.data()));
+        }
+    }
+    if (!ScopeAcrossTasks(Scope)) return true;
+
+    // The listed tasks are only names: each is replaced whole by the task of CONFIG.QVF with
+    // that set and year, so only the program's own checked records point at folders.
+    const std::optional<TaskList> config = ReadTaskList(kUnitTaskList);
+    const std::string& currentSet = Current.Task.SetId;
+    Tasks.clear();
+    for (const TaskRecord& slot : listed) {
+        const TaskRecord* found = nullptr;
+        if (config) {
+            for (const TaskRecord& task : config->Tasks) {
+                if (task.SetId.empty() || task.Year != slot.Year) continue;
+                const std::string& set = Scope >= kScopeYears ? currentSet : slot.SetId;
+                if (SameTextIgnoringCase(task.SetId, set)) {
+                    found = &task;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            Error = kMsgNotedSetOrYearMissing;
+            Tasks = {Current};
+            return false;
+        }
+        Tasks.push_back({*found, qv::Context().CurrentPeriod});
+    }
+    return true;
+}
+
+int EstimationRun::SwitchTaskContext(const ParticipatingTask& task) {
+    folders_->PointDataAt(task.Task);
+    return task.Period;
+}
+
+void EstimationRun::RestoreTaskContext() { folders_->Restore(); }
+
+std::string EstimationRun::SourceDatabaseName(std::string_view database, const ParticipatingTask& task,
+                                              int period) const {
+    if (Simultaneous || SameEnterprise) {
+        return std::string(database.substr(0, database.find('.'))) + std::string(kMergedExtension);
+    }
+    return TaskDatabaseName(database, task.Task, period);
+}
+
+int EstimationRun::FindFirstDatabase(const std::vector<std::string>& databases, const ParticipatingTask& task) {
+    const int period = SameEnterprise ? task.Period : SwitchTaskContext(task);
+    int found = 0;
+    for (std::size_t i = 0; i < databases.size() && found == 0; ++i) {
+        if (!files::IsSafeOutsideName(databases[i])) continue;
+        if (FileExistsIn(SourceDatabaseName(databases[i], task, period), qv::Context().DataFolder)) {
+            found = static_cast<int>(i) + 1;
+        }
+    }
+    RestoreTaskContext();
+    return found;
+}
+
+bool EstimationRun::PrepareTaskPeriod(std::string_view database, const ParticipatingTask& task,
+                                      const TableParamRecord& record) {
+    FreeWorkBuffers();
+    RestoreTaskContext();  // the lines are read against the current task
+    if (LoadFormulaLines(kExtractionLines, task) == 0) return false;
+    if (record.Type != 'X' && LoadFormulaLines(kCriteriaLines, task) == 0) return false;
+    const int period = SameEnterprise ? task.Period : SwitchTaskContext(task);
+    r_open source(SourceDatabaseName(database, task, period), qv::Context().DataFolder, kAccessRead);
+    const int count = source.FieldCount();
+    if (!source.IsOpen() || count <= 0) {
+        Error = kMsgDatabaseEmpty;
+        return false;
+    }
+    Fields.resize(static_cast<std::size_t>(count));
+    if (source.ReadFields(Fields.data()) != count) {
+        Fields.clear();
+        Error = kMsgDatabaseEmpty;
+        return false;
+    }
+    CodeFields = source.GetUserInt(kDatabaseCodeFieldsUserInt);
+    return true;
+}
+
+void EstimationRun::FreeWorkBuffers() {
+    Formulas.clear();
+    Criteria.clear();
+    Fields.clear();
+    CodeFields = 0;
+}
+
+void EstimationRun::DeleteWorkFiles() {
+    RestoreTaskContext();
+    const TaskContext& context = qv::Context();
+    if (!context.DataFolder.empty()) DeleteFiles("*.###", context.DataFolder);
+    if (!context.AnalFolder.empty()) {
+        DeleteFiles("CSBGET##.*", context.AnalFolder);
+        DeleteFiles("CSBSTT##.*", context.AnalFolder);
+    }
+}
+
+}  // namespace qv

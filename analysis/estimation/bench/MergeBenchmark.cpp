@@ -1,0 +1,220 @@
+// Enterprise matching over three period databases of 100,000 enterprises (a tenth of them
+// missing in the second period), 20 merged fields, through the run's BuildMergedDatabases,
+// beside a hand-written merge-join of the same files in the same run: each source read whole
+// with ReadRecords, joined by main code against the first, and the kept records written with
+// WriteRecords. The goal: the run within twice the hand-written join.
+// Run by hand:  qv_estimation_merge_bench  (the files live in a temporary machine root removed
+// after the run).
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "analysis/estimation/EstimationRun.h"
+#include "core/context/TaskContext.h"
+#include "core/database/MainCodes.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/FieldValue.h"
+#include "core/progress/Progress.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/DriveTable.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEnterprises = 100'000;
+constexpr int kValueFields = 60;
+constexpr int kCodeFields = 2;
+constexpr int kMergedFields = 20;
+
+std::vector<FieldDescriptor> Layout() {
+    std::vector<FieldDescriptor> fields;
+    std::uint16_t next = 1;
+    auto add = [&](const std::string& name, std::uint8_t type, int width) {
+        FieldDescriptor field;
+        field.SetName(name);
+        field.Type = type;
+        field.Width = static_cast<std::int16_t>(width);
+        field.Decimals = type == kFieldText ? 0 : 2;
+        field.First = next;
+        next = static_cast<std::uint16_t>(next + FieldByteCount(type, width));
+        field.Last = static_cast<std::uint16_t>(next - 1);
+        fields.push_back(field);
+    };
+    add("Z1", kFieldText, 10);
+    add("Z2", kFieldText, 36);
+    for (int i = 1; i <= kValueFields; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%03d", i);
+        add(name, kFieldDouble, 12);
+    }
+    return fields;
+}
+
+class BenchData {
+public:
+    BenchData() : fields(Layout()) {
+        std::string pattern = (fs::temp_directory_path() / "qv-merge-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        root_ = pattern;
+        ::setenv("QV_MACHINE", root_.c_str(), 1);
+        files::DriveTable::Instance().Reload();
+        TaskContext& context = Context();
+        context.CurrentTaskNumber = 1;
+        context.CurrentPeriod = 3;
+        context.CurrentTask.Name = "bench";
+        context.CurrentTask.Drive = 'C';
+        context.CurrentTask.FolderId = "B";
+        context.CurrentTask.PeriodKind = kPeriodMonthly;
+        context.CurrentTask.Year = "2004";
+        context.CurrentTask.SetId = "S1";
+        context.CurrentYearText = "2004";
+        UnitTaskPaths(context.CurrentTask, context.ParaFolder, kParaPath);
+        UnitTaskPaths(context.CurrentTask, context.DataFolder, kDataPath);
+        UnitTaskPaths(context.CurrentTask, context.AnalFolder, kAnalPath);
+        CreateTaskFolders(context.CurrentTask);
+
+        std::vector<CodeStructureRecord> codes(2);
+        codes[0].Width = 10;
+        codes[1].Width = 36;
+        {
+            r_open structure(kCodeStructureFile, kModeCreate, "V1.0", kTypePlain, kCodeStructureLength,
+                             context.ParaFolder);
+            std::vector<std::uint8_t> bytes(kCodeStructureLength);
+            for (int i = 0; i < 2; ++i) {
+                codes[static_cast<std::size_t>(i)].Encode(bytes.data());
+                structure.WriteRecord(i + 1, bytes.data());
+            }
+        }
+        // Each period's extraction line names the values the merged fields read.
+        std::string line = "[AA(1,1)]";
+        for (int m = 0; m < kMergedFields; ++m) {
+            char ref[24];
+            std::snprintf(ref, sizeof ref, "|[#%03d.%02d]", m + 1, m % 3 + 1);
+            line += ref;
+        }
+        files::WriteFileReplacing(files::JoinWindowsPath(context.AnalFolder, "CSBGETJG.001"), line + "|:\r\n");
+
+        std::mt19937 random(20040301);
+        std::uniform_real_distribution<double> money(0, 10'000'000);
+        const std::size_t length = fields.back().Last;
+        for (int period = 1; period <= 3; ++period) {
+            char name[16];
+            std::snprintf(name, sizeof name, "QY.04%d", period);
+            r_open db(name, kModeCreate, "V1.0", kTypePlain, static_cast<int>(length), context.DataFolder);
+            db.WriteFields(static_cast<int>(fields.size()), fields.data());
+            db.SetUserInt(2, kCodeFields);
+            std::vector<std::uint8_t> records;
+            int written = 0;
+            for (int e = 1; e <= kEnterprises; ++e) {
+                if (period == 2 && e % 10 == 0) continue;
+                records.resize(records.size() + length, 0);
+                std::uint8_t* record = records.data() + records.size() - length;
+                std::snprintf(reinterpret_cast<char*>(record), 11, "E%07d", e);
+                std::snprintf(reinterpret_cast<char*>(record + fields[1].First - 1), 37, "N%08d", e);
+                const std::span<std::uint8_t> span(record, length);
+                for (int f = 1; f <= kValueFields; ++f) SetFieldValue(kCodeFields + f, money(random), fields, span);
+                ++written;
+            }
+            db.WriteRecords(1, records.data(), written);
+        }
+    }
+    ~BenchData() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::vector<FieldDescriptor> fields;
+
+private:
+    fs::path root_;
+};
+
+BenchData& Data() {
+    static BenchData data;
+    return data;
+}
+
+void BM_BuildMergedDatabases(benchmark::State& state) {
+    Data();
+    for (auto _ : state) {
+        EstimationRun run;
+        run.Begin();
+        run.Table = 1;
+        run.Scope = 1100;
+        run.SameEnterprise = true;
+        run.Tasks = {{Context().CurrentTask, 3}};
+        for (int m = 0; m < kMergedFields; ++m) run.Merged.push_back({2004, m % 3 + 1, m + 1, m + 1});
+        NoProgress progress;
+        if (!run.BuildMergedDatabases({"QY.043"}, progress)) state.SkipWithError("merge failed");
+    }
+}
+BENCHMARK(BM_BuildMergedDatabases)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same join by hand: the first period's records seed, the others are joined by main code.
+void BM_HandWrittenMergeJoin(benchmark::State& state) {
+    const BenchData& data = Data();
+    const std::size_t length = data.fields.back().Last;
+    const std::size_t codeBytes = data.fields[kCodeFields].First - 1U;
+    const std::size_t outLength = codeBytes + 8 * kMergedFields + 4;
+    for (auto _ : state) {
+        std::vector<std::vector<std::uint8_t>> sources(3);
+        std::vector<std::int32_t> counts(3);
+        for (int p = 0; p < 3; ++p) {
+            char name[16];
+            std::snprintf(name, sizeof name, "QY.04%d", p + 1);
+            r_open db(name, Context().DataFolder, kAccessRead);
+            counts[static_cast<std::size_t>(p)] = db.RecordCount();
+            sources[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(db.RecordCount()) * length);
+            db.ReadRecords(1, sources[static_cast<std::size_t>(p)].data(), db.RecordCount());
+        }
+        auto code = [&](int p, std::int32_t i) {
+            return FieldTextView(data.fields[0], std::span<const std::uint8_t>(
+                                                     sources[static_cast<std::size_t>(p)].data() + i * length, length));
+        };
+        std::vector<std::uint8_t> out;
+        out.reserve(static_cast<std::size_t>(counts[0]) * outLength);
+        std::vector<std::int32_t> at(3, 0);
+        for (std::int32_t i = 0; i < counts[0]; ++i) {
+            std::vector<const std::uint8_t*> found{sources[0].data() + i * length};
+            for (int p = 1; p < 3; ++p) {
+                auto& s = at[static_cast<std::size_t>(p)];
+                while (s < counts[static_cast<std::size_t>(p)] && CompareMainCodes(code(p, s), code(0, i)) < 0) ++s;
+                if (s < counts[static_cast<std::size_t>(p)] && CompareMainCodes(code(p, s), code(0, i)) == 0) {
+                    found.push_back(sources[static_cast<std::size_t>(p)].data() + s * length);
+                }
+            }
+            if (found.size() < 3) continue;
+            const std::size_t start = out.size();
+            out.resize(start + outLength, 0);
+            std::memcpy(out.data() + start, found[0], codeBytes);
+            for (int m = 0; m < kMergedFields; ++m) {
+                const std::span<const std::uint8_t> from(found[static_cast<std::size_t>(m % 3)], length);
+                le::PutDouble(out.data() + start + codeBytes + 8 * m, GetFieldValue(kCodeFields + m + 1, data.fields, from));
+            }
+            le::PutInt32(out.data() + start + outLength - 4, 3);
+        }
+        r_open target("HAND.###", kModeCreate, "V1.0", kTypePlain, static_cast<int>(outLength), Context().DataFolder);
+        target.WriteRecords(1, out.data(), static_cast<std::int32_t>(out.size() / outLength));
+    }
+}
+BENCHMARK(BM_HandWrittenMergeJoin)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+#include "core/layout/TableDirectory.h"
+
+#include <string>
+
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+int RemoveTableParams(r_open& directory, int n) {
+    bool done = true;
+    if (n >= directory.RecordCount()) {
+        done = directory.Truncate(n - 1) != 0;
+        for (int last = directory.RecordCount(); done && last >= 1; --last) {
+            TableParamRecord slot;
+            if (ReadTableParams(directory, last, slot) == 0 || slot.IsDefined()) break;
+            done = directory.Truncate(last - 1) != 0;
+        }
+    } else {
+        done = WriteTableParams(directory, n, TableParamRecord{}) != 0;
+    }
+    return done ? directory.RecordCount() : -1;
+}
+
+bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n) {
+    const std::string path = files::JoinWindowsPath(folder, name);
+    int left = -1;
+    {
+        r_open directory(name, folder, kAccessUpdate);
+        if (directory.IsOpen() && directory.RecordLength() == kTableParamLength) {
+            left = RemoveTableParams(directory, n);
+            if (directory.Close() != 0) left = -1;
+        }
+    }
+    if (left < 0) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str());
+        return false;
+    }
+    if (left == 0) files::RemoveFile(path);
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,127 @@
+#include "testing/EstimationTaskBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/estimation/EstimationTables.h"
+#include "core/context/TaskContext.h"
+#include "core/defpages/FH_GS.h"
+#include "core/defpages/FH_KJ.h"
+#include "core/defpages/MemoryCells.h"
+#include "core/defpages/MemoryLines.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/HeaderItems.h"
+#include "core/tasks/CurrentTask.h"
+#include "core/tasks/ScopedTaskFolders.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+#include "testing/TaskListBuilder.h"
+#include "testing/UnitDatabaseWithCodes.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv::test {
+
+EstimationTasks MakeEstimationTasks(int period, char periodKind) {
+    MakeUnitTaskCurrent(period);
+    EstimationTasks tasks{MakeTask("测试任务", 'C', "T", periodKind, "2004", "S1"),
+                          MakeTask("上年任务", 'C', "P", periodKind, "2003", "S1"),
+                          MakeTask("他集任务", 'C', "Q", periodKind, "2004", "S2")};
+    for (const TaskRecord& task : {tasks.Current, tasks.LastYear, tasks.OtherSet}) {
+        CreateTaskFolders(task);
+        InTask(task, period, [] {
+            WriteSampleUnitTask();
+            // The tables' first field numbers go into BT.FHB, as the first database's layout puts them.
+            std::vector<FieldDescriptor> fields(static_cast<std::size_t>(CountDatabaseFields(kLayoutWhole, "T")));
+            BuildDatabaseFields(kLayoutWhole, fields, true, "T");
+        });
+    }
+    EXPECT_TRUE(WriteTaskList(kUnitTaskList, TaskList{{tasks.Current, tasks.LastYear, tasks.OtherSet}, 1, period}));
+    WriteTaskSets(Context().InstallRoot, {MakeSet("一集", "S1", periodKind), MakeSet("二集", "S2", periodKind)});
+    EXPECT_EQ(LoadCurrentTask(), 1);
+    Context().CurrentPeriod = period;
+    EXPECT_EQ(Context().CurrentTask.SetId, "S1");
+    return tasks;
+}
+
+void InTask(const TaskRecord& task, int period, const std::function<void()>& body) {
+    ScopedTaskFolders folders;
+    ASSERT_TRUE(folders.PointAt(task));
+    const std::int32_t oldPeriod = Context().CurrentPeriod;
+    const char oldKind = Context().CurrentTask.PeriodKind;
+    Context().CurrentPeriod = period;
+    Context().CurrentTask.PeriodKind = task.PeriodKind;
+    body();
+    Context().CurrentPeriod = oldPeriod;
+    Context().CurrentTask.PeriodKind = oldKind;
+}
+
+std::string WritePeriodDatabase(const TaskRecord& task, int period, std::string_view stem,
+                                const std::vector<std::string>& codes,
+                                const std::function<double(int unit, int field)>& value) {
+    std::string name;
+    InTask(task, period, [&] { name = WriteUnitDatabaseWithCodes(stem, static_cast<int>(codes.size()), value, codes); });
+    return name;
+}
+
+TableParamRecord EstimationTable(char type, int rows, int columns, int scope) {
+    TableParamRecord record = BaseTable("测算&1年", rows, columns, 'Y');
+    record.Type = type;
+    record.ValueA = static_cast<std::int16_t>(scope);
+    record.ValueB = 1;
+    return record;
+}
+
+void WriteEstimationTable(int table, const TableParamRecord& record) {
+    ASSERT_TRUE(qv::WriteEstimationTable(table, record));
+    const std::string& anal = Context().AnalFolder;
+    std::vector<HeaderColumnItem> columns{ColumnItem("项目", 1, 'W', 20)};
+    const int columnCount = record.Type == 'C' ? std::max<int>(record.Columns, 3) : record.Columns;
+    for (int c = 1; c <= columnCount; ++c) columns.push_back(ColumnItem("栏" + std::to_string(c), 1, 'F', 12, 2));
+    std::vector<HeaderRowItem> rows;
+    const int rowCount = record.Type == 'F' ? 3 : record.Rows;
+    for (int r = 1; r <= rowCount; ++r) rows.push_back(RowItem("行" + std::to_string(r), std::to_string(r), 0, 2));
+    WriteItemFile(anal, ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, record.Type),
+                  kHeaderColumnItemLength, columns);
+    WriteItemFile(anal, RowHeaderFileName(DefinitionPageKind::EstimationTable, table, record.Type),
+                  kHeaderRowItemLength, rows);
+}
+
+int SaveExtractionFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines) {
+    FH_GS page(FormulaBlockKind::EstimationExtraction);
+    MemoryLines editor;
+    page.Load(table, record);
+    page.Attach(editor);
+    std::vector<std::string> lines;
+    for (const std::string& line : utf8Lines) lines.push_back(Gb(line));
+    editor.SetLines(lines);
+    return page.Save(false);
+}
+
+int SaveCriteria(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Criteria) {
+    FH_KJ page(FormulaBlockKind::EstimationCriteria);
+    MemoryCells cells;
+    page.Load(table, record);
+    page.ShowInGrid(96, cells);
+    if (cells.RowCount() <= static_cast<int>(utf8Criteria.size())) {
+        cells.SetRowCount(static_cast<int>(utf8Criteria.size()) + 1);
+    }
+    for (std::size_t i = 0; i < utf8Criteria.size(); ++i) cells.SetCell(2, static_cast<int>(i) + 1, Gb(utf8Criteria[i]));
+    return page.Save(false);
+}
+
+void WriteAnalLines(std::string_view name, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    ASSERT_TRUE(files::WriteFileReplacing(files::JoinWindowsPath(Context().AnalFolder, name), bytes));
+}
+
+void WriteTaskListOfTable(int table, const std::vector<TaskRecord>& tasks, int scope, int simultaneous) {
+    const std::vector<std::int32_t> userInts{static_cast<std::int32_t>(tasks.size()), scope, simultaneous};
+    ASSERT_TRUE(CreateTaskRecordFile(files::JoinWindowsPath(Context().AnalFolder, EstimationFileName("CSBRWB", table)),
+                                     tasks, userInts));
+}
+
+}  // namespace qv::test

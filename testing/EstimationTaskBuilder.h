@@ -1,0 +1,57 @@
+#pragma once
+// What the estimation tests put on disk: tasks of one set in two years and one of another set,
+// each with the sample unit task's parameters and its own period databases, made known in
+// CONFIG.QVF with the first current; estimation tables in the current task's BT.CSB; their
+// formula and criteria pages saved as the definition form saves them; compiled files and task
+// lists written as they stand, for the readers' own cases.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+#include "core/layout/TableParamRecord.h"
+
+namespace qv::test {
+
+struct EstimationTasks {
+    TaskRecord Current;   // "T", set S1, 2004, current
+    TaskRecord LastYear;  // "P", set S1, 2003
+    TaskRecord OtherSet;  // "Q", set S2, 2004
+};
+
+// Makes the three tasks (monthly, or annual with kPeriodAnnual), writes CONFIG.QVF and SET.QVF
+// and makes T current in `period` (0 for an annual task).
+EstimationTasks MakeEstimationTasks(int period, char periodKind = 'Y');
+
+// Runs `body` with PARA, DATA and the year text pointed at `task` and the context's period set
+// to `period`; everything comes back afterwards.
+void InTask(const TaskRecord& task, int period, const std::function<void()>& body);
+
+// The database "<stem>.<yy><period letter>" of `task`: one unit per code (names 单位1, ...),
+// value field k of unit i (both from 1) holding value(i, k). Returns its name.
+std::string WritePeriodDatabase(const TaskRecord& task, int period, std::string_view stem,
+                                const std::vector<std::string>& codes,
+                                const std::function<double(int unit, int field)>& value = {});
+
+// An estimation table's record: structure 'Y', the type, its size and scope code.
+TableParamRecord EstimationTable(char type, int rows, int columns, int scope);
+// Writes record n of BT.CSB and simple headers for it: `columns` value columns of 2 decimals
+// after a label column, and `rows` numbered rows (type F: CSBZBTF, type C: CSBHBTC).
+void WriteEstimationTable(int table, const TableParamRecord& record);
+
+// Saves the extraction formulas (UTF-8, one a line as typed) of table n through the formula
+// page, and the criteria (one per item of the criteria header) through the criteria page, as
+// the definition form does: source, compiled file and task list. 0 when saved, else the
+// failing line.
+int SaveExtractionFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines);
+int SaveCriteria(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Criteria);
+
+// Writes the text file `name` of ANAL holding `lines` (GB2312) ended by CR LF.
+void WriteAnalLines(std::string_view name, const std::vector<std::string>& lines);
+// Writes CSBRWB.nnn: the tasks, user integers 1 = their count, 2 = `scope`, 3 = `simultaneous`.
+void WriteTaskListOfTable(int table, const std::vector<TaskRecord>& tasks, int scope, int simultaneous = 0);
+
+}  // namespace qv::test
