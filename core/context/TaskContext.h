@@ -14,7 +14,7 @@ namespace qv {
 struct TaskContext {
     std::string InstallRoot = "C:\\QV3\\";       // drive letter replaced at start
     std::string TempFolder = "C:\\QV3\\TEMP\\";
-    std::int32_t CurrentTaskNumber = 0;          // record number in CONFIG.QVF; 0: none current
+    std::int32_t CurrentTaskNumber = 0;          // record number in the program's list; 0: none current
     std::int32_t CurrentPeriod = 0;              // month 1-12, quarter 1-4, 0 for annual tasks
     TaskRecord CurrentTask;                      // cleared while no task is current
     TaskSetRecord CurrentTaskSet;                // cleared when the task is in no set
@@ -24,6 +24,7 @@ struct TaskContext {
     std::string CodeFolder = "C:\\QV3\\CODE\\";
     std::string JstjFolder = "C:\\QV3\\JSTJ\\";
     std::string AnalFolder = "C:\\QV3\\ANAL\\";
+    std::string SingFolder = "C:\\QV3\\SING\\";  // an aggregation task's single tables
 
     // The main window's caption (GB2312) as last set by LoadCurrentTask. The main window shows
     // it: it reads MainCaption once it exists and sets CaptionChanged to hear of every change.

@@ -1,7 +1,11 @@
 #include "core/layout/HeaderItems.h"
 
+#include <array>
+#include <cstdint>
+
 #include "core/context/TaskContext.h"
 #include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
 
 namespace qv {
 
@@ -17,6 +21,19 @@ constexpr int kRowCaption = 0;
 constexpr int kRowNumber = 61;
 constexpr int kRowDec = 68;
 constexpr int kRowLev = 70;
+
+template <typename Item, int Length>
+std::vector<Item> ReadItems(std::string_view name, std::string_view folder) {
+    std::vector<Item> items;
+    r_open file(name, folder, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != Length) return items;
+    std::array<std::uint8_t, Length> bytes;
+    for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
+        if (file.ReadRecord(n, bytes.data()) != Length) break;
+        items.push_back(Item::Decode(bytes.data()));
+    }
+    return items;
+}
 
 std::string HeaderName(std::string_view prefix, std::string_view yearDigits, char letter) {
     std::string name(prefix);
@@ -77,6 +94,14 @@ std::string BaseRowHeaderName(std::string_view yearDigits, char letter) {
 std::string CurrentYearDigits() {
     const std::string& year = Context().CurrentYearText;
     return year.size() < 4 ? std::string() : year.substr(2, 2);
+}
+
+std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder) {
+    return ReadItems<HeaderColumnItem, kHeaderColumnItemLength>(name, folder);
+}
+
+std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder) {
+    return ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder);
 }
 
 }  // namespace qv

@@ -98,9 +98,13 @@ int ShowCodedMessage(int code, int kind) { return Show(kind, Compose(code, {}));
 int ShowCodedMessage(int code, int kind, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::string callerText = FormatTextV(format, args);
+    const int answer = ShowCodedMessageV(code, kind, format, args);
     va_end(args);
-    return Show(kind, Compose(code, std::move(callerText)));
+    return answer;
+}
+
+int ShowCodedMessageV(int code, int kind, const char* format, std::va_list args) {
+    return Show(kind, Compose(code, FormatTextV(format, args)));
 }
 
 void ShowPrinterCannotStart() {

@@ -3,6 +3,8 @@
 // printf format with its arguments, shown in a modal box titled "提示信息". Blocks until the
 // user answers; window thread only.
 
+#include <cstdarg>
+
 namespace qv {
 
 // The box a message is shown in; any other value gives a plain box with an OK button.
@@ -58,6 +60,9 @@ int ShowCodedMessage(int code, int kind);
 // file-supplied text is always an argument, never the format. The text is padded with blanks
 // to at least 50 bytes so that short messages do not make a narrow box.
 int ShowCodedMessage(int code, int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// The same with the arguments in a list, for functions that pass on their own arguments.
+int ShowCodedMessageV(int code, int kind, const char* format, std::va_list args);
 
 // What every print command says when its printer cannot start (an error box).
 void ShowPrinterCannotStart();

@@ -594,7 +594,17 @@ std::int32_t r_open::ReadRecords(std::int32_t a, void* buffer, std::int32_t k) {
     if (!IsOpen() || IsFlagged() || a < 1 || a > header_.RecordCount || k < 1) {
         return 0;
     }
-    const std::int32_t wanted = std::min(k, header_.RecordCount - a + 1);
+    return ReadPlainRecords(a, buffer, std::min(k, header_.RecordCount - a + 1));
+}
+
+std::int32_t r_open::ReadRecordBlock(std::int32_t a, void* buffer, std::int32_t k) {
+    if (!IsOpen() || IsFlagged() || a < 1 || k < 1) {
+        return 0;
+    }
+    return ReadPlainRecords(a, buffer, k);
+}
+
+std::int32_t r_open::ReadPlainRecords(std::int32_t a, void* buffer, std::int32_t wanted) {
     const std::size_t length = header_.RecordLength;
     const std::size_t size = static_cast<std::size_t>(wanted) * length;
     auto* bytes = static_cast<std::uint8_t*>(buffer);

@@ -85,7 +85,13 @@ public:
     int WriteRecord(std::int32_t n, const void* buffer);
     int ReadPart(std::uint16_t from, std::uint16_t to, void* buffer, std::int32_t n);
     int WritePart(std::uint16_t from, std::uint16_t to, const void* buffer, std::int32_t n);
+    // k records from a of a plain file in one read, at most up to the header's count; returns
+    // the whole records read (the rest of the buffer zeroed).
     std::int32_t ReadRecords(std::int32_t a, void* buffer, std::int32_t k);
+    // The same without looking at the header's count: a file longer than its count gives what
+    // lies there, one ending early gives the whole records it has. The aggregation program reads
+    // its value files this way.
+    std::int32_t ReadRecordBlock(std::int32_t a, void* buffer, std::int32_t k);
     std::int32_t WriteRecords(std::int32_t a, const void* buffer, std::int32_t k);
     int Truncate(std::int32_t n);
     int DeleteRecord(std::int32_t n);
@@ -104,6 +110,8 @@ private:
     // Bytes per record on disk (a mark byte more in flagged files) and where record n starts.
     std::int64_t SlotSize() const;
     std::int64_t SlotOffset(std::int32_t n) const;
+    // Reads k plain records from a (a >= 1, k >= 1): the whole ones read, unscrambled.
+    std::int32_t ReadPlainRecords(std::int32_t a, void* buffer, std::int32_t k);
     // Zero records first..last (absent in flagged files).
     bool WriteZeroSlots(std::int64_t first, std::int64_t last);
     // Moves records a..count up by k and writes k zero records at a.

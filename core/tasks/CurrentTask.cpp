@@ -15,22 +15,23 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kProgramTitle = "zozurazo";
+// The caption's program title of each list's program, UTF-8.
+std::string_view ProgramTitle(int which) { return which == kAggTaskList ? "汇总报表管理系统" : "zozurazo"; }
 
 // Reads task `number` of the open list into `task` when it is a usable current task: inside
 // the list, passing the record check, and its folder there.
-bool ReadCurrentTask(r_open& list, std::int32_t number, TaskRecord& task) {
+bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& task) {
     std::array<std::uint8_t, kTaskRecordLength> bytes;
     if (number < 1 || number > list.RecordCount() || list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
         return false;
     }
     task = TaskRecord::Decode(bytes.data());
     if (!IsValidTaskRecord(task)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(TaskListName(kUnitTaskList), 1).c_str());
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(TaskListName(which), 1).c_str());
         return false;
     }
     std::string folder;
-    UnitTaskPaths(task, folder, kTaskFolderPath);
+    TaskFolderPaths(which, task, folder, kTaskFolderPath);
     if (!folder.empty()) {
         folder.pop_back();
     }
@@ -38,8 +39,8 @@ bool ReadCurrentTask(r_open& list, std::int32_t number, TaskRecord& task) {
 }
 
 // The set whose identifier equals `setId` exactly, or the cleared set.
-TaskSetRecord FindTaskSet(const std::string& setId) {
-    r_open sets(kTaskSetListName, Context().InstallRoot, kAccessRead);
+TaskSetRecord FindTaskSet(int which, const std::string& setId) {
+    r_open sets(TaskSetListName(which), Context().InstallRoot, kAccessRead);
     if (!sets.IsOpen() || sets.RecordLength() != kTaskSetRecordLength) {
         return {};
     }
@@ -77,7 +78,7 @@ std::string TaskText(const TaskContext& context) {
 
 }  // namespace
 
-int LoadCurrentTask() {
+int LoadCurrentTask(int which) {
     ConvertTaskList(kUnitTaskList);
     ConvertTaskList(kAggTaskList);
 
@@ -85,43 +86,54 @@ int LoadCurrentTask() {
     context.CurrentTaskNumber = 0;
     context.CurrentPeriod = 0;
     {
-        r_open list(TaskListName(kUnitTaskList), context.InstallRoot, kAccessRead);
+        const std::string_view name = TaskListName(which);
+        r_open list;
+        if (!name.empty()) list.Open(name, context.InstallRoot, kAccessRead);
         if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
-            SetMainCaption(std::string(kProgramTitle) + Gb("[没有任务,请设置]"));
+            SetMainCaption(Gb(ProgramTitle(which)) + Gb("[没有任务,请设置]"));
             return 0;
         }
         context.CurrentTaskNumber = list.GetUserInt(kCurrentTaskUserInt);
         context.CurrentPeriod = list.GetUserInt(kCurrentPeriodUserInt);
         if (context.CurrentTaskNumber == 0) {
             context.CurrentTask = TaskRecord{};
-        } else if (!ReadCurrentTask(list, context.CurrentTaskNumber, context.CurrentTask)) {
+        } else if (!ReadCurrentTask(which, list, context.CurrentTaskNumber, context.CurrentTask)) {
             context.CurrentTask = TaskRecord{};
             context.CurrentTaskNumber = 0;
             context.CurrentPeriod = 0;
         }
     }
 
-    const std::pair<std::string*, int> folders[] = {
-        {&context.ParaFolder, kParaPath}, {&context.DataFolder, kDataPath}, {&context.CodeFolder, kCodePath},
-        {&context.JstjFolder, kJstjPath}, {&context.AnalFolder, kAnalPath},
+    // Each folder with its path kind in the per-unit and in the aggregation list; -1: the
+    // list's tasks have no such folder.
+    constexpr int kNone = -1;
+    const struct {
+        std::string* folder;
+        int unitKind;
+        int aggKind;
+    } folders[] = {
+        {&context.ParaFolder, kParaPath, kParaPath}, {&context.DataFolder, kDataPath, kDataPath},
+        {&context.CodeFolder, kCodePath, kNone},     {&context.JstjFolder, kJstjPath, kNone},
+        {&context.AnalFolder, kAnalPath, kNone},     {&context.SingFolder, kNone, kSingPath},
     };
-    for (const auto& [folder, kind] : folders) {
-        folder->clear();
-        UnitTaskPaths(context.CurrentTask, *folder, kind);
+    for (const auto& f : folders) {
+        f.folder->clear();
+        const int kind = which == kAggTaskList ? f.aggKind : f.unitKind;
+        if (kind != kNone) TaskFolderPaths(which, context.CurrentTask, *f.folder, kind);
     }
     context.CurrentYearText = context.CurrentTask.Year;
 
     const std::string& setId = context.CurrentTask.SetId;
-    context.CurrentTaskSet = setId.empty() ? TaskSetRecord{} : FindTaskSet(setId);
+    context.CurrentTaskSet = setId.empty() ? TaskSetRecord{} : FindTaskSet(which, setId);
 
-    SetMainCaption(BuildMainTitle());
+    SetMainCaption(BuildMainTitle(which));
     return 1;
 }
 
-std::string BuildMainTitle() {
+std::string BuildMainTitle(int which) {
     const TaskContext& context = Context();
     const std::string task = TaskText(context);
-    std::string caption = std::string(kProgramTitle) + " [";
+    std::string caption = Gb(ProgramTitle(which)) + " [";
     if (!context.CurrentTaskSet.SetId.empty()) {
         caption += context.CurrentTaskSet.Name + "::";
     } else if (context.CurrentTaskNumber != 0) {

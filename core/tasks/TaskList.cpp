@@ -43,6 +43,17 @@ std::string_view TaskListName(int which) {
     }
 }
 
+std::string_view TaskSetListName(int which) {
+    switch (which) {
+        case kUnitTaskList:
+            return kTaskSetListName;
+        case kAggTaskList:
+            return "SET.QVH";
+        default:
+            return {};
+    }
+}
+
 bool IsValidTaskRecord(const TaskRecord& task) {
     return IsValidTaskFolder(task) && task.Year.size() == kYearDigits &&
            std::all_of(task.Year.begin(), task.Year.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -15,9 +15,11 @@
 
 namespace qv {
 
-// Which list (the argument of ConvertTaskList, ReadTaskList and WriteTaskList).
-inline constexpr int kUnitTaskList = 1;  // CONFIG.QVF
-inline constexpr int kAggTaskList = 2;   // CONFIG.QVH
+// Which list (the argument of ConvertTaskList, ReadTaskList and WriteTaskList). Each program
+// keeps its own list with its own set list and task folders; the task code takes the list as an
+// argument and finds there everything that differs.
+inline constexpr int kUnitTaskList = 1;  // CONFIG.QVF, SET.QVF, .QF3 folders
+inline constexpr int kAggTaskList = 2;   // CONFIG.QVH, SET.QVH, .QH3 folders
 
 inline constexpr std::string_view kTaskSetListName = "SET.QVF";
 inline constexpr std::string_view kTaskCopyName = "CONFIG.OLD";
@@ -26,6 +28,8 @@ inline constexpr int kCurrentPeriodUserInt = 2;
 
 // "CONFIG.QVF" or "CONFIG.QVH"; empty for another number.
 std::string_view TaskListName(int which);
+// The list's task sets: "SET.QVF" or "SET.QVH"; empty for another number.
+std::string_view TaskSetListName(int which);
 
 // The check a record read from any file passes before it is used: IsValidTaskFolder and a
 // year of four digits (its last two name the task's files).

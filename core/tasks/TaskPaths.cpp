@@ -6,6 +6,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/tasks/TaskList.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
@@ -75,11 +76,24 @@ void AggTaskPaths(const TaskRecord& task, std::string& path, int kind) {
     TaskPaths(kAggLayout, task, path, kind);
 }
 
-void CreateTaskFolders(const TaskRecord& task) {
+void TaskFolderPaths(int which, const TaskRecord& task, std::string& path, int kind) {
+    if (which == kAggTaskList) {
+        AggTaskPaths(task, path, kind);
+    } else if (which == kUnitTaskList) {
+        UnitTaskPaths(task, path, kind);
+    }
+}
+
+void CreateTaskFolders(const TaskRecord& task) { CreateTaskFolders(kUnitTaskList, task); }
+
+void CreateTaskFolders(int which, const TaskRecord& task) {
+    static constexpr int kUnitOrder[] = {kTaskFolderPath, kJstjPath, kCodePath, kDataPath, kAnalPath, kParaPath};
+    static constexpr int kAggOrder[] = {kTaskFolderPath, kParaPath, kDataPath, kSingPath};
+    const std::span<const int> order = which == kAggTaskList ? std::span<const int>(kAggOrder) : kUnitOrder;
     // The task folder first, then its sub-folders; the folders above it come with it.
-    for (int kind : {kTaskFolderPath, kJstjPath, kCodePath, kDataPath, kAnalPath, kParaPath}) {
+    for (int kind : order) {
         std::string folder;
-        UnitTaskPaths(task, folder, kind);
+        TaskFolderPaths(which, task, folder, kind);
         if (folder.empty()) {
             return;
         }

@@ -34,9 +34,16 @@ void UnitTaskPaths(const TaskRecord& task, std::string& path, int kind);
 // The same for an aggregation task of the second program's list (kinds 0 to 3).
 void AggTaskPaths(const TaskRecord& task, std::string& path, int kind);
 
+// The paths of a task of list `which` (kUnitTaskList, kAggTaskList): UnitTaskPaths or
+// AggTaskPaths.
+void TaskFolderPaths(int which, const TaskRecord& task, std::string& path, int kind);
+
 // Creates every missing folder of a per-unit task's tree; failures are not reported (the task
 // context finds the folder missing later).
 void CreateTaskFolders(const TaskRecord& task);
+// The same for a task of list `which`: the task folder and its sub-folders (per-unit PARA, DATA,
+// CODE, JSTJ, ANAL; aggregation PARA, DATA, SING), with the folders above them.
+void CreateTaskFolders(int which, const TaskRecord& task);
 
 // The letter after the year's two digits in a database's name, for the context's current
 // period: 0 'D', 1-9 '1'-'9', 10 '0', 11 'A', 12 'B'. A period outside 0 to 12 (only a damaged

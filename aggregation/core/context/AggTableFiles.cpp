@@ -1,0 +1,136 @@
+#include "aggregation/core/context/AggTableFiles.h"
+
+#include <algorithm>
+
+#include "core/context/TaskContext.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/text/FormatText.h"
+
+namespace qv {
+namespace {
+
+constexpr int kMaxAggTables = 26;
+constexpr int kMaxSingleTables = 999;
+constexpr char kTypeC = 'C';
+constexpr char kTypeF = 'F';
+constexpr char kLabelColumn = 'W';
+
+bool InRange(int kind, int n) {
+    return n >= 1 && n <= (kind == kAggTableKind ? kMaxAggTables : kMaxSingleTables);
+}
+
+std::string AggHeaderName(const char* prefix, int n) {
+    return std::string(prefix) + "." + CurrentYearDigits() + AggTableLetter(n);
+}
+
+const std::string& HeaderFolder(int kind) {
+    return kind == kAggTableKind ? Context().ParaFolder : Context().SingFolder;
+}
+
+std::vector<HeaderColumnItem> ColumnItems(int kind, int n, char type) {
+    const std::string name = AggColumnHeaderName(kind, n, type);
+    return name.empty() ? std::vector<HeaderColumnItem>{} : ReadHeaderColumnItems(name, HeaderFolder(kind));
+}
+
+std::vector<HeaderRowItem> RowItems(int kind, int n, char type) {
+    const std::string name = AggRowHeaderName(kind, n, type);
+    return name.empty() ? std::vector<HeaderRowItem>{} : ReadHeaderRowItems(name, HeaderFolder(kind));
+}
+
+std::int8_t LowByte(std::int16_t dec) { return static_cast<std::int8_t>(dec & 0xFF); }
+
+}  // namespace
+
+char AggTableLetter(int n) { return n >= 1 && n <= kMaxAggTables ? static_cast<char>('A' + n - 1) : 0; }
+
+std::string AggColumnHeaderName(int kind, int n, char type) {
+    if (!InRange(kind, n)) return {};
+    if (kind == kAggTableKind) return AggHeaderName(type == kTypeC ? "HZBHBTC" : "HZBHBT", n);
+    if (kind == kSingleTableKind) return FormatText("DBBHBT.%03d", n);
+    return {};
+}
+
+std::string AggRowHeaderName(int kind, int n, char type) {
+    if (!InRange(kind, n)) return {};
+    if (kind == kAggTableKind) return AggHeaderName(type == kTypeF ? "HZBZBTF" : "HZBZBT", n);
+    if (kind == kSingleTableKind) return FormatText("DBBZBT.%03d", n);
+    return {};
+}
+
+int CheckAggTableParameters(int kind, int n, const TableParamRecord& record) {
+    if (!record.IsDefined()) return 0;
+    const int rows = record.Rows;
+    const int columns = record.Columns;
+    const auto columnItems = [&] { return static_cast<int>(ColumnItems(kind, n, record.Type).size()); };
+    const auto rowItems = [&] { return static_cast<int>(RowItems(kind, n, record.Type).size()); };
+    switch (kind) {
+        case kAggTableKind: {
+            if (rows <= 0 || columns <= 0) return 0;
+            switch (record.Type) {
+                case kTypeC: return columnItems() >= 1 && rowItems() >= rows ? 1 : 0;
+                case kTypeF: return columnItems() >= columns && rowItems() >= 1 ? 1 : 0;
+                default: return columnItems() >= columns && rowItems() >= rows ? 1 : 0;
+            }
+        }
+        case kSingleTableKind: {
+            if (columns <= 0) return 0;
+            const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type);
+            if (static_cast<int>(items.size()) < columns) return 0;
+            if (items.front().Attrib != kLabelColumn) return 1;
+            return rows > 0 && rowItems() >= rows ? 1 : 0;
+        }
+        default:
+            return 1;
+    }
+}
+
+int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::vector<std::int8_t>& out) {
+    out.clear();
+    const std::size_t rows = record.Rows > 0 ? static_cast<std::size_t>(record.Rows) : 1;
+    const std::size_t columns = record.Columns > 0 ? static_cast<std::size_t>(record.Columns) : 0;
+    std::vector<std::int8_t> columnDecimals;
+    std::vector<std::int8_t> rowDecimals;
+    bool labelFirst = false;
+    if (record.Type != kTypeC) {
+        const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type);
+        if (items.empty()) return 0;
+        labelFirst = items.front().Attrib == kLabelColumn;
+        for (const HeaderColumnItem& item : items) {
+            if (columnDecimals.size() >= columns) break;
+            if (item.IsValueColumn()) columnDecimals.push_back(LowByte(item.Dec));
+        }
+    }
+    if (record.Type != kTypeF && labelFirst) {
+        const std::vector<HeaderRowItem> items = RowItems(kind, n, record.Type);
+        if (items.empty()) return 0;
+        for (const HeaderRowItem& item : items) {
+            if (rowDecimals.size() >= rows) break;
+            if (!item.IsCaptionRow()) rowDecimals.push_back(LowByte(item.Dec));
+        }
+    }
+    columnDecimals.resize(columns, 0);
+    rowDecimals.resize(rows, 0);
+    out.resize(rows * columns);
+    for (std::size_t j = 0; j < rows; ++j) {
+        for (std::size_t i = 0; i < columns; ++i) out[j * columns + i] = std::max(columnDecimals[i], rowDecimals[j]);
+    }
+    return 1;
+}
+
+int AggDataFileName(int n, std::string_view resultName, std::string& out) {
+    out.clear();
+    const char letter = AggTableLetter(n);
+    if (letter == 0) return 0;
+    const int period = Context().CurrentPeriod;
+    if (period == 0) {
+        out = FormatText("HZBDATA.%c", letter);
+    } else if (!resultName.empty()) {
+        out = std::string(resultName) + ".HZ" + letter;
+    } else {
+        out = FormatText("HZBDATA.%02d%c", period, letter);
+    }
+    return static_cast<int>(out.size());
+}
+
+}  // namespace qv
