@@ -27,12 +27,6 @@ const std::array<Glyph, 17> kGlyphs = {{
     {"任", kSettings}, {"表", kSettings}, {"企", kSettings},
 }};
 
-QFont PictureFont(int pixels, bool bold) {
-    QFont font = ui::MakeFont("宋体", -pixels, bold ? ui::TFontStyles{ui::fsBold} : ui::TFontStyles{0}).ToQFont();
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
-
 void PaintBackground(QPainter& p, const QRect& r, QColor top, QColor bottom) {
     QLinearGradient gradient(r.topLeft(), r.bottomRight());
     gradient.setColorAt(0, top);
@@ -47,6 +41,12 @@ void PaintBackground(QPainter& p, const QRect& r, QColor top, QColor bottom) {
 }
 
 }  // namespace
+
+QFont PictureFont(int pixels, bool bold) {
+    QFont font = ui::MakeFont("宋体", -pixels, bold ? ui::TFontStyles{ui::fsBold} : ui::TFontStyles{0}).ToQFont();
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
 
 QPixmap MainPicture() {
     QPixmap picture(1024, 640);
@@ -79,6 +79,10 @@ QPixmap AboutPicture() {
 QIcon SpeedButtonGlyph(int n) {
     if (n < 1 || n > static_cast<int>(kGlyphs.size())) return {};
     const Glyph& glyph = kGlyphs[static_cast<std::size_t>(n - 1)];
+    return CharacterTile(glyph.character, glyph.tile);
+}
+
+QIcon CharacterTile(const char* character, const QColor& colour) {
     QPixmap tile(16, 16);
     tile.fill(Qt::transparent);
     QPainter p(&tile);
@@ -86,10 +90,10 @@ QIcon SpeedButtonGlyph(int n) {
     p.setRenderHint(QPainter::TextAntialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    p.fillPath(path, glyph.tile);
+    p.fillPath(path, colour);
     p.setPen(Qt::white);
     p.setFont(PictureFont(12, true));
-    p.drawText(tile.rect(), Qt::AlignCenter, QString::fromUtf8(glyph.character));
+    p.drawText(tile.rect(), Qt::AlignCenter, QString::fromUtf8(character));
     return QIcon(tile);
 }
 

@@ -2,6 +2,8 @@
 // The pictures of the main window and the about box and the glyphs of the tool buttons,
 // painted here rather than shipped as image files.
 
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 
@@ -14,5 +16,10 @@ QPixmap AboutPicture();
 // The glyph of tool button SpeedButton`n` (1 to 17): a tile in its menu's colour with one
 // character naming the command.
 QIcon SpeedButtonGlyph(int n);
+// A 16 x 16 rounded tile of `colour` with one white character (UTF-8), as the tool buttons of
+// both programs show.
+QIcon CharacterTile(const char* character, const QColor& colour);
+// The font of the pictures' texts, `pixels` high.
+QFont PictureFont(int pixels, bool bold);
 
 }  // namespace qv::orvenda

@@ -28,7 +28,9 @@ constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在
 
 }  // namespace
 
-TPICK_RW::TPICK_RW(QWidget* parent) : TForm(parent) {
+TPICK_RW::TPICK_RW(QWidget* parent) : TPICK_RW(parent, kUnitTaskList) {}
+
+TPICK_RW::TPICK_RW(QWidget* parent, int which) : TForm(parent), taskList_(which) {
     SetCaption(Gb("选择任务:"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -68,13 +70,13 @@ void TPICK_RW::FormCreate() {
 }
 
 void TPICK_RW::FormShow() {
-    entries_ = FillSetList(*JList);
+    entries_ = FillSetList(*JList, taskList_);
     FillTaskGrid(0, true);
     XzRw->setFocus();
 }
 
 int TPICK_RW::FillTaskGrid(int skip, bool selectCurrent) {
-    const TaskListFill fill = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent);
+    const TaskListFill fill = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent, taskList_);
     records_.clear();
     for (int position : fill.Rows) records_.push_back(position + 1);
     return static_cast<int>(fill.Tasks.size());
@@ -88,13 +90,15 @@ void TPICK_RW::JListChange() {
 void TPICK_RW::OKClick() {
     const int row = CurrentDataRow(*XzRw);
     if (row < 0 || row >= static_cast<int>(records_.size())) return;
-    if (!ChooseTask(records_[static_cast<std::size_t>(row)])) return;
-    if (QVF != nullptr) QVF->AfterTaskChosen(Context().CurrentTask.PeriodKind);
-    LoadCurrentTask();
+    if (!ChooseTask(records_[static_cast<std::size_t>(row)], taskList_)) return;
+    if (MainWindow* owner = Owner()) owner->AfterTaskChosen(Context().CurrentTask.PeriodKind);
+    LoadCurrentTask(taskList_);
     Close();
 }
 
 void TPICK_RW::ExitClick() { Close(); }
+
+MainWindow* TPICK_RW::Owner() const { return QVF; }
 
 void TPICK_RW::FormKeyPress(char& key) {
     if (key == 27) {

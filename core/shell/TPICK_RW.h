@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 
 namespace qv {
+class MainWindow;
 class TMyStringGrid;
 }
 
@@ -39,11 +40,17 @@ public:
     void ExitClick();
 
 protected:
+    // The picker of list `which` (kUnitTaskList, kAggTaskList).
+    TPICK_RW(QWidget* parent, int which);
+    // The main window whose period button follows the chosen task (Orvenda's QVF).
+    virtual MainWindow* Owner() const;
+
     void FormCreate() override;
     void FormShow() override;
     void FormKeyPress(char& key) override;
 
 private:
+    int taskList_;
     std::vector<TaskSetRecord> entries_;
     std::vector<int> records_;  // record number in CONFIG.QVF of each shown row
 };

@@ -1,33 +1,12 @@
 #include "core/shell/TQVF.h"
 
-#include <algorithm>
-
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QMenuBar>
-#include <QtWidgets/QProxyStyle>
-#include <QtWidgets/QToolButton>
-#include <QtWidgets/QVBoxLayout>
-
 #include "core/context/TaskContext.h"
 #include "core/shell/Pictures.h"
-#include "core/shell/TAboutBox.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
-#include "core/taskfill/TaskListFill.h"
-#include "core/taskmgr/TJGL.h"
-#include "core/taskmgr/TRWGL.h"
-#include "core/tasks/CurrentTask.h"
-#include "platform/files/DriveTable.h"
-#include "platform/text/Gb2312.h"
+#include "core/tasks/TaskList.h"
 #include "platform/ui/FormRegistry.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/TApplication.h"
 
 namespace qv::orvenda {
 
@@ -37,198 +16,32 @@ TQVF* QVF = nullptr;
 
 namespace {
 
-constexpr const char* kHelpContextProperty = "HelpContext";
-constexpr int kHintPauseMs = 50;
-constexpr QPoint kMonthMenuAt{580, 65};
-constexpr QPoint kQuarterMenuAt{600, 65};
-
-constexpr const char* kMonths[] = {" 一 月份", " 二 月份", " 三 月份", " 四 月份", " 五 月份", " 六 月份",
-                                   " 七 月份", " 八 月份 ", " 九 月份", " 十 月份", "十一月份", "十二月份"};
-constexpr const char* kQuarters[] = {"第一季度", "第二季度", "第三季度", "第四季度"};
-
-// The application's style with the hint pause of the program.
-class HintPauseStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ToolTip_WakeUpDelay) return kHintPauseMs;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
+// The tool buttons left to right, all of one width.
+constexpr ToolButtonPlace kToolButtons[] = {
+    {1, 24}, {2, 24}, {3, 24}, {4, 24}, {5, 24}, {6, 24}, {7, 24}, {8, 24}, {9, 24},
+    {10, 24}, {11, 24}, {12, 24}, {13, 24}, {14, 24}, {15, 24}, {16, 24}, {17, 24},
 };
 
-// F1 on an open menu asks for the help of the highlighted entry, else of the menu, else of the
-// window.
-class MenuHelp : public QObject {
-public:
-    explicit MenuHelp(TQVF* window) : QObject(window), window_(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
-        const auto* menu = qobject_cast<QMenu*>(watched);
-        int context = 0;
-        if (menu != nullptr && menu->activeAction() != nullptr) {
-            context = menu->activeAction()->property(kHelpContextProperty).toInt();
-        }
-        if (context == 0 && menu != nullptr) context = menu->property(kHelpContextProperty).toInt();
-        if (context == 0) context = TQVF::kHelpContents;
-        Guarded([this, context] { window_->ShowHelp(context); });
-        return true;
-    }
-
-private:
-    TQVF* window_;
-};
-
-QToolButton* MakeButton(QWidget* parent, const QString& name, const QRect& where) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(where);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
+MainWindowDesign Design() {
+    MainWindowDesign design;
+    design.captionUtf8 = "岫枢分户管理系统";
+    design.helpContents = TQVF::kHelpContents;
+    design.taskList = kUnitTaskList;
+    design.menus = MainMenus();
+    design.toolButtons = kToolButtons;
+    design.glyph = &SpeedButtonGlyph;
+    design.picture = MainPicture();
+    design.exitMenu = 5;
+    design.exitEntry = 7;
+    return design;
 }
 
 }  // namespace
 
-TQVF::TQVF(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("岫枢分户管理系统"));
-    SetKeyPreview(true);
-    SetHelpContext(kHelpContents);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
-    resize(800, 560);
-    setWindowState(Qt::WindowMaximized);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName("MainMenu1");
-    layout->setMenuBar(MainMenu1);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFixedHeight(26);
-    layout->addWidget(Panel1);
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setScaledContents(true);
-    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    Image1->setPixmap(MainPicture());
-    layout->addWidget(Image1, 1);
-
-    BuildMenus();
-    BuildToolBar();
-    YF = BuildPeriodMenu("YF", 12);
-    JD = BuildPeriodMenu("JD", 4);
-}
+TQVF::TQVF(QWidget* parent) : MainWindow(parent, Design()) { BuildCommands(BindCommands(*this, MainCommands())); }
 
 TQVF::~TQVF() {
     if (QVF == this) QVF = nullptr;
-}
-
-void TQVF::BuildMenus() {
-    auto* help = new MenuHelp(this);
-    for (const MainMenu& menu : MainMenus()) {
-        QMenu* popup = MainMenu1->addMenu(ToQString(Gb(menu.caption)));
-        popup->setObjectName(QStringLiteral("Menu%1").arg(menu.number));
-        popup->setProperty(kHelpContextProperty, menu.helpContext);
-        popup->installEventFilter(help);
-        for (const MainCommand& command : MainCommands()) {
-            if (command.menu != menu.number) continue;
-            QAction* action = popup->addAction(ToQString(Gb(command.caption)));
-            action->setObjectName(QStringLiteral("N%1%2").arg(command.menu).arg(command.entry));
-            if (!command.shortcut.empty()) {
-                action->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut.data(),
-                                                                     static_cast<qsizetype>(command.shortcut.size()))));
-            }
-            action->setProperty(kHelpContextProperty, command.helpContext);
-            action->setEnabled(command.available == nullptr || command.available());
-            connect(action, &QAction::triggered, this, [this, &command] { Guarded([&] { RunCommand(command); }); });
-            if (command.separatorAfter) popup->addSeparator();
-        }
-    }
-}
-
-void TQVF::BuildToolBar() {
-    int x = 4;
-    int lastMenu = 0;
-    for (int n = 1; n <= kSpeedButtonCount; ++n) {
-        const auto found = std::find_if(MainCommands().begin(), MainCommands().end(),
-                                        [n](const MainCommand& c) { return c.button == n; });
-        if (found == MainCommands().end()) continue;
-        const MainCommand& command = *found;
-        if (lastMenu != 0 && command.menu != lastMenu) x += 8;
-        lastMenu = command.menu;
-        QToolButton* button = MakeButton(Panel1, QStringLiteral("SpeedButton%1").arg(n), QRect(x, 2, 24, 22));
-        button->setIcon(SpeedButtonGlyph(n));
-        button->setToolTip(ToQString(Gb(command.hint)));
-        button->setEnabled(command.available == nullptr || command.available());
-        connect(button, &QToolButton::clicked, this, [this, &command] { Guarded([&] { RunCommand(command); }); });
-        SpeedButtons[static_cast<std::size_t>(n - 1)] = button;
-        x += 24;
-    }
-    const QFont captionFont = MakeFont("宋体", -14).ToQFont();
-    auto captioned = [&](const char* name, const char* caption, int width) {
-        x += 8;
-        QToolButton* button = MakeButton(Panel1, name, QRect(x, 2, width, 22));
-        button->setText(ToQString(Gb(caption)));
-        button->setFont(captionFont);
-        x += width;
-        return button;
-    };
-    Gbrw = captioned("Gbrw", "改变任务", 84);
-    connect(Gbrw, &QToolButton::clicked, this, [this] { Guarded([this] { GbrwClick(); }); });
-    Gbyf = captioned("Gbyf", "月份", 36);
-    Gbyf->setEnabled(false);
-    connect(Gbyf, &QToolButton::clicked, this, [this] { Guarded([this] { GbyfClick(); }); });
-    Exit = captioned("Exit", "退出", 56);
-    Exit->setToolTip(ToQString(Gb(FindMainCommand(5, 7)->hint)));
-    connect(Exit, &QToolButton::clicked, this, [this] { Guarded([this] { N57Click(); }); });
-}
-
-QMenu* TQVF::BuildPeriodMenu(const char* name, int items) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(name);
-    for (int n = 1; n <= items; ++n) {
-        QAction* action = menu->addAction(ToQString(Gb(items == 12 ? kMonths[n - 1] : kQuarters[n - 1])));
-        action->setObjectName(QStringLiteral("%1%2").arg(name).arg(n));
-        connect(action, &QAction::triggered, this, [this, n] { Guarded([this, n] { YFClick(n); }); });
-    }
-    // A menu left without a choice still leaves a period to work in. A chosen item's handler
-    // runs after this.
-    connect(menu, &QMenu::aboutToHide, this, [] {
-        if (Context().CurrentPeriod < 1) Context().CurrentPeriod = 1;
-    });
-    return menu;
-}
-
-void TQVF::RunCommand(const MainCommand& command) {
-    if (command.handler == nullptr || (command.available != nullptr && !command.available())) return;
-    if (command.needsTask && Context().CurrentTaskNumber == 0) return;
-    (this->*command.handler)();
-}
-
-QAction* TQVF::CommandAction(int menu, int entry) const {
-    return MainMenu1->findChild<QAction*>(QStringLiteral("N%1%2").arg(menu).arg(entry));
-}
-
-void TQVF::FormCreate() {
-    TaskContext& context = Context();
-    const char drive = files::DriveTable::Instance().ProgramDrive();
-    context.InstallRoot[0] = drive;
-    context.TempFolder[0] = drive;
-    if (dynamic_cast<HintPauseStyle*>(QApplication::style()) == nullptr) QApplication::setStyle(new HintPauseStyle);
-    context.CaptionChanged = [window = QPointer<TQVF>(this)](const std::string& caption) {
-        if (window) window->SetCaption(caption);
-    };
-    LoadCurrentTask();
-}
-
-void TQVF::FormShow() {
-    if (Context().CurrentTaskNumber != 0) ShowPeriodKind(Context().CurrentTask.PeriodKind);
 }
 
 void TQVF::FormCloseQuery(bool& canClose) {
@@ -239,50 +52,11 @@ void TQVF::FormCloseQuery(bool& canClose) {
 
 void TQVF::FormKeyPress(char& key) {
     if (key != 27) return;
-    if (const MainCommand* settings = FindMainCommand(5, 6)) RunCommand(*settings);  // 网络传输设置
+    if (const MainCommandItem* settings = FindCommand(5, 6)) RunCommand(*settings);  // 网络传输设置
 }
 
 void TQVF::GbrwClick() {
     if (PICK_RW != nullptr) PICK_RW->ShowModal();
-}
-
-void TQVF::GbyfClick() {
-    const char kind = Context().CurrentTask.PeriodKind;
-    PopupPeriodMenu(kind, kind == kPeriodMonthly ? kMonthMenuAt : kQuarterMenuAt);
-}
-
-void TQVF::YFClick(int period) {
-    Context().CurrentPeriod = period;
-    StoreCurrentPeriod(period);
-    LoadCurrentTask();
-}
-
-void TQVF::ShowHelp(int context) {
-    if (Application != nullptr) Application->HelpContext(context);
-}
-
-void TQVF::ShowPeriodKind(char kind) {
-    switch (kind) {
-        case kPeriodQuarterly:
-            Gbyf->setEnabled(true);
-            Gbyf->setText(ToQString(Gb("季度")));
-            break;
-        case kPeriodMonthly:
-            Gbyf->setEnabled(true);
-            Gbyf->setText(ToQString(Gb("月份")));
-            break;
-        case kPeriodAnnual: Gbyf->setEnabled(false); break;
-        default: break;
-    }
-}
-
-void TQVF::PopupPeriodMenu(char kind, QPoint at) { (kind == kPeriodMonthly ? YF : JD)->popup(at); }
-
-void TQVF::AfterTaskChosen(char kind) {
-    ShowPeriodKind(kind);
-    if (kind == kPeriodMonthly || kind == kPeriodQuarterly) {
-        QTimer::singleShot(0, this, [this, kind] { PopupPeriodMenu(kind, kPeriodMenuAfterChoice); });
-    }
 }
 
 QV_REGISTER_FORM(TQVF)

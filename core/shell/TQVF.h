@@ -1,49 +1,28 @@
 #pragma once
 // Orvenda's main window: the menu bar and tool bar of the command table (MainCommands), a
-// picture under them, the task and period buttons, and the month and quarter pop-up menus. It
-// fixes the install root's drive when it is made, shows the current task in its caption, and
-// when it closes ends a dial-up connection and a modem call that are still up.
+// picture under them, the task and period buttons, and the month and quarter pop-up menus
+// (core/shell/MainWindow, which both programs' windows share). It fixes the install root's drive
+// when it is made, shows the current task in its caption, and when it closes ends a dial-up
+// connection and a modem call that are still up.
 //
 // The commands run the handlers of the command table. A command that needs a current task does
 // nothing without one; one whose form is not there yet (FormEntries) stays disabled, in the
 // menus and on the tool bar. Controls are found by their objectName ("Gbyf", "YF", "N25").
 
-#include <array>
-
-#include <QtCore/QPoint>
-
 #include "core/shell/MainCommands.h"
-#include "platform/ui/TForm.h"
-
-class QAction;
-class QLabel;
-class QMenu;
-class QMenuBar;
-class QToolButton;
-class QWidget;
+#include "core/shell/MainWindow.h"
 
 namespace qv::orvenda {
 
-class TQVF : public ui::TForm {
+class TQVF : public MainWindow {
 public:
     // The help context of the window and of the help file's contents.
     static constexpr int kHelpContents = 10010;
-    // Where the task picker and the task manager pop up the period menu.
-    static constexpr QPoint kPeriodMenuAfterChoice{460, 160};
 
     explicit TQVF(QWidget* parent = nullptr);
     ~TQVF() override;
 
-    // The menu entry of a command (menu number and entry, as in the handler names).
-    QAction* CommandAction(int menu, int entry) const;
-
-    // Opens the help at a topic (a menu entry's under F1, the contents under 系统目录索引).
-    void ShowHelp(int context);
-
-    void GbrwClick();
-    void GbyfClick();
-    // YF1Click .. YF12Click (and JD1 .. JD4): makes `period` current and stores it.
-    void YFClick(int period);
+    void GbrwClick() override;
 
     // The commands, named by menu and entry.
     void N11Click();  // 数据收集
@@ -81,37 +60,9 @@ public:
     void N71Click();  // 数据库传输
     void N72Click();  // 代码库传输
 
-    // The period button for a task of period kind `kind`: "季度" or "月份" and enabled for
-    // quarterly and monthly tasks, disabled for annual ones; unchanged for anything else.
-    void ShowPeriodKind(char kind);
-    // Pops up the quarter menu, or for a monthly task the month menu, at a screen position.
-    void PopupPeriodMenu(char kind, QPoint at);
-    // After the task picker or the task manager made a task of this kind current: sets the
-    // period button, and for a monthly or quarterly task pops the period menu up at
-    // kPeriodMenuAfterChoice once the form that chose it has closed.
-    void AfterTaskChosen(char kind);
-
 protected:
-    void FormCreate() override;
-    void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
     void FormKeyPress(char& key) override;
-
-private:
-    void RunCommand(const MainCommand& command);
-    void BuildMenus();
-    void BuildToolBar();
-    QMenu* BuildPeriodMenu(const char* name, int items);
-
-    QWidget* Panel1;
-    std::array<QToolButton*, kSpeedButtonCount> SpeedButtons;  // SpeedButton1 .. SpeedButton17
-    QToolButton* Gbrw;
-    QToolButton* Gbyf;
-    QToolButton* Exit;
-    QLabel* Image1;
-    QMenuBar* MainMenu1;
-    QMenu* YF;  // months: YF1 .. YF12
-    QMenu* JD;  // quarters: JD1 .. JD4
 };
 
 // The main window start-up creates.

@@ -17,28 +17,28 @@
 namespace qv {
 namespace {
 
-void ReportListNotWritten() {
+void ReportListNotWritten(int which) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s",
-                     (Gb("任务表") + std::string(TaskListName(kUnitTaskList)) + Gb("不能写入")).c_str());
+                     (Gb("任务表") + std::string(TaskListName(which)) + Gb("不能写入")).c_str());
 }
 
 // The task folder path without its trailing backslash; empty for a record that gives none.
-std::string TaskFolder(const TaskRecord& task) {
+std::string TaskFolder(int which, const TaskRecord& task) {
     std::string folder;
-    UnitTaskPaths(task, folder, kTaskFolderPath);
+    TaskFolderPaths(which, task, folder, kTaskFolderPath);
     if (!folder.empty()) folder.pop_back();
     return folder;
 }
 
-bool TaskFolderThere(const TaskRecord& task) {
-    std::string folder = TaskFolder(task);
+bool TaskFolderThere(int which, const TaskRecord& task) {
+    std::string folder = TaskFolder(which, task);
     return !folder.empty() && GetPathKind(folder, true) == kPathFolder;
 }
 
 // A task whose folder is not there is dropped only from a fixed disk that is present: on any
 // other drive the medium may just not be in.
-bool TaskVanished(const TaskRecord& task) {
-    return !TaskFolderThere(task) && files::DriveTable::Instance().Kind(task.Drive) == files::DriveKind::Fixed;
+bool TaskVanished(int which, const TaskRecord& task) {
+    return !TaskFolderThere(which, task) && files::DriveTable::Instance().Kind(task.Drive) == files::DriveKind::Fixed;
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) { return text::UpperCase(a) == text::UpperCase(b); }
@@ -54,11 +54,13 @@ int CurrentTaskEntry(const std::vector<TaskSetRecord>& entries) {
     return found == entries.end() ? 0 : static_cast<int>(found - entries.begin());
 }
 
-// Writes the user integers (and with a task number an empty title) into CONFIG.QVF.
-bool StoreChoice(std::optional<std::int32_t> number, std::int32_t period) {
-    r_open list(TaskListName(kUnitTaskList), Context().InstallRoot, kAccessUpdate);
+// Writes the user integers (and with a task number an empty title) into the task list.
+bool StoreChoice(std::optional<std::int32_t> number, std::int32_t period, int which) {
+    const std::string_view name = TaskListName(which);
+    r_open list;
+    if (!name.empty()) list.Open(name, Context().InstallRoot, kAccessUpdate);
     if (!list.IsOpen()) {
-        ReportListNotWritten();
+        ReportListNotWritten(which);
         return false;
     }
     if (number) {
@@ -67,7 +69,7 @@ bool StoreChoice(std::optional<std::int32_t> number, std::int32_t period) {
     }
     list.SetUserInt(kCurrentPeriodUserInt, period);
     if (list.Close() != 0) {
-        ReportListNotWritten();
+        ReportListNotWritten(which);
         return false;
     }
     return true;
@@ -84,10 +86,10 @@ std::int32_t FitPeriod(char kind, std::int32_t period) {
 
 }  // namespace
 
-std::vector<TaskSetRecord> ReadTaskSetEntries() {
+std::vector<TaskSetRecord> ReadTaskSetEntries(int which) {
     std::vector<TaskSetRecord> entries;
-    {
-        r_open sets(kTaskSetListName, Context().InstallRoot, kAccessRead);
+    if (const std::string_view name = TaskSetListName(which); !name.empty()) {
+        r_open sets(name, Context().InstallRoot, kAccessRead);
         if (sets.IsOpen() && sets.RecordLength() == kTaskSetRecordLength) {
             std::array<std::uint8_t, kTaskSetRecordLength> bytes;
             for (std::int32_t n = 1; n <= sets.RecordCount(); ++n) {
@@ -116,10 +118,10 @@ std::vector<std::string> TaskRowTexts(const TaskRecord& task) {
 }
 
 TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,
-                          bool selectCurrent) {
+                          bool selectCurrent, int which) {
     TaskListFill fill;
     fill.SetEntry = entry;
-    std::optional<TaskList> read = ReadTaskList(kUnitTaskList);
+    std::optional<TaskList> read = ReadTaskList(which);
     if (!read || read->Tasks.empty()) return fill;
 
     TaskContext& context = Context();
@@ -128,13 +130,13 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     tidy.CurrentPeriod = read->CurrentPeriod;
     for (std::size_t p = 0; p < read->Tasks.size(); ++p) {
         const TaskRecord& task = read->Tasks[p];
-        if (static_cast<int>(p + 1) != skip && !TaskVanished(task)) tidy.Tasks.push_back(task);
+        if (static_cast<int>(p + 1) != skip && !TaskVanished(which, task)) tidy.Tasks.push_back(task);
     }
     tidy.CurrentTaskNumber = SortTasksByYear(tidy.Tasks);
-    if (WriteTaskList(kUnitTaskList, tidy)) {
+    if (WriteTaskList(which, tidy)) {
         fill.Tasks = std::move(tidy.Tasks);
     } else {
-        ReportListNotWritten();
+        ReportListNotWritten(which);
         context.CurrentTaskNumber = currentBefore;
         fill.Tasks = std::move(read->Tasks);
     }
@@ -155,29 +157,29 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     return fill;
 }
 
-bool ChooseTask(std::int32_t number) {
+bool ChooseTask(std::int32_t number, int which) {
     TaskContext& context = Context();
     std::optional<TaskRecord> task;
-    {
-        r_open list(TaskListName(kUnitTaskList), context.InstallRoot, kAccessRead);
+    if (const std::string_view name = TaskListName(which); !name.empty()) {
+        r_open list(name, context.InstallRoot, kAccessRead);
         std::array<std::uint8_t, kTaskRecordLength> bytes;
         if (list.IsOpen() && list.RecordLength() == kTaskRecordLength && number >= 1 &&
             number <= list.RecordCount() && list.ReadRecord(number, bytes.data()) == kTaskRecordLength) {
             task = TaskRecord::Decode(bytes.data());
         }
     }
-    if (!task || !IsValidTaskRecord(*task) || !TaskFolderThere(*task)) {
+    if (!task || !IsValidTaskRecord(*task) || !TaskFolderThere(which, *task)) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("该任务不存在").c_str());
         return false;
     }
     const std::int32_t period = FitPeriod(task->PeriodKind, context.CurrentPeriod);
-    if (!StoreChoice(number, period)) return false;
+    if (!StoreChoice(number, period, which)) return false;
     context.CurrentTaskNumber = number;
     context.CurrentTask = *task;
     context.CurrentPeriod = period;
     return true;
 }
 
-bool StoreCurrentPeriod(std::int32_t period) { return StoreChoice(std::nullopt, period); }
+bool StoreCurrentPeriod(std::int32_t period, int which) { return StoreChoice(std::nullopt, period, which); }
 
 }  // namespace qv

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/TaskList.h"
 
 namespace qv {
 
 // The entries of the set list: the sets of SET.QVF in file order, then "没有入集的其他任务"
 // (the tasks in no set) and "所有任务" (every task), both with an empty identifier and no period
-// kind. A missing or unreadable SET.QVF gives the two entries alone.
-std::vector<TaskSetRecord> ReadTaskSetEntries();
+// kind. A missing or unreadable SET.QVF gives the two entries alone. `which` is the program's
+// list (kUnitTaskList: CONFIG.QVF and SET.QVF; kAggTaskList: CONFIG.QVH and SET.QVH), here and
+// below.
+std::vector<TaskSetRecord> ReadTaskSetEntries(int which = kUnitTaskList);
 // An entry as the drop-down list shows it: "%-20s %-4s" (name, identifier).
 std::string SetEntryText(const TaskSetRecord& entry);
 
@@ -42,7 +45,7 @@ struct TaskListFill {
 // the list cannot be written back a message says so and the list is shown as the file holds it.
 // The list holds any number of tasks.
 TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,
-                          bool selectCurrent);
+                          bool selectCurrent, int which = kUnitTaskList);
 
 // Makes record `number` of CONFIG.QVF the current task. A task whose folder is not there gets
 // "该任务不存在" and false, and nothing changes. Otherwise the period is fitted to the task's
@@ -50,10 +53,10 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
 // task), CONFIG.QVF takes the task number and the period (and an empty title), and only then
 // does the context take them with the record. False, with a message, when the list could not
 // be written. The caller reloads the context (LoadCurrentTask).
-bool ChooseTask(std::int32_t number);
+bool ChooseTask(std::int32_t number, int which = kUnitTaskList);
 
 // Stores the period as CONFIG.QVF's current period (the month or quarter menu). False, with a
 // message, when the list could not be written.
-bool StoreCurrentPeriod(std::int32_t period);
+bool StoreCurrentPeriod(std::int32_t period, int which = kUnitTaskList);
 
 }  // namespace qv

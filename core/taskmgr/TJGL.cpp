@@ -46,9 +46,11 @@ std::vector<std::string> RowTexts(const TaskRecord& task) {
 
 }  // namespace
 
-TJGL::TJGL(QWidget* parent) : TForm(parent) {
+TJGL::TJGL(QWidget* parent) : TJGL(parent, kUnitTaskList, kHelpContext) {}
+
+TJGL::TJGL(QWidget* parent, int which, int helpContext) : TForm(parent), book_(which) {
     SetCaption(Gb("任务集管理"));
-    SetHelpContext(kHelpContext);
+    SetHelpContext(helpContext);
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);

@@ -42,10 +42,16 @@ public:
     void ExitClick();
 
 protected:
+    // The manager of list `which` (kUnitTaskList, kAggTaskList) with its help topic.
+    TJGL(QWidget* parent, int which, int helpContext);
+
+    // Closing after changes: Yes saves them, No drops them, Cancel stays.
+    void FormCloseQuery(bool& canClose) override;
     void FormCreate() override;
     void FormShow() override;
     void FormKeyPress(char& key) override;
-    void FormCloseQuery(bool& canClose) override;
+
+    TaskSetBook book_;
 
 private:
     QLabel* Label1;
@@ -62,7 +68,6 @@ private:
 
     int SelectedSet() const;  // -1 when there is none
 
-    TaskSetBook book_;
     std::vector<int> outside_;  // positions of the tasks of XzRw's rows
     std::vector<int> members_;  // positions of the tasks of DqRw's rows
 };

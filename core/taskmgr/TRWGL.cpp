@@ -37,9 +37,11 @@ constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在
 
 }  // namespace
 
-TRWGL::TRWGL(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("分户任务管理"));
-    SetHelpContext(kHelpContext);
+TRWGL::TRWGL(QWidget* parent) : TRWGL(parent, kUnitTaskList, "分户任务管理", kHelpContext) {}
+
+TRWGL::TRWGL(QWidget* parent, int which, const char* utf8Caption, int helpContext) : TForm(parent), taskList_(which) {
+    SetCaption(Gb(utf8Caption));
+    SetHelpContext(helpContext);
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
@@ -76,12 +78,12 @@ void TRWGL::FormCreate() {
 }
 
 void TRWGL::FormShow() {
-    entries_ = FillSetList(*JList);
+    entries_ = FillSetList(*JList, taskList_);
     FillTaskGrid(0, true);
 }
 
 int TRWGL::FillTaskGrid(int skip, bool selectCurrent) {
-    fill_ = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent);
+    fill_ = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent, taskList_);
     return static_cast<int>(fill_.Tasks.size());
 }
 
@@ -112,9 +114,9 @@ void TRWGL::JListChange() {
 void TRWGL::OKClick() {
     const int row = CurrentDataRow(*XzRw);
     if (row < 0 || row >= static_cast<int>(fill_.Rows.size())) return;
-    if (!ChooseTask(fill_.Rows[static_cast<std::size_t>(row)] + 1)) return;
+    if (!ChooseTask(fill_.Rows[static_cast<std::size_t>(row)] + 1, taskList_)) return;
     if (OnTaskChosen) OnTaskChosen(Context().CurrentTask.PeriodKind);
-    LoadCurrentTask();
+    LoadCurrentTask(taskList_);
     Close();
 }
 
@@ -124,10 +126,11 @@ void TRWGL::ADDClick() {
     const bool rowsShown = !fill_.Rows.empty();
     const TaskSetRecord entry = entries_.at(static_cast<std::size_t>(JList->currentIndex()));
     auto dialog = NewForm<TZSXRW>();
+    dialog->SetTaskList(taskList_);
     dialog->ShowModal();
     if (!dialog->Added()) return;
     const std::string folderId = dialog->AddedTask().FolderId;
-    JoinSetAfterAdd(entry, rowsShown, folderId);
+    JoinSetAfterAdd(entry, rowsShown, folderId, taskList_);
     FillTaskGrid(0, false);
     SelectTask(folderId);
 }
@@ -137,9 +140,11 @@ void TRWGL::XGClick() {
     if (shown == nullptr) return;
     TaskRecord task = *shown;
     const bool current = Context().CurrentTaskNumber != 0 && SameIdentifier(Context().CurrentTask.FolderId, task.FolderId);
-    if (NewForm<TXGRW>()->EditTask(task) == 0) return;
+    auto dialog = NewForm<TXGRW>();
+    dialog->SetTaskList(taskList_);
+    if (dialog->EditTask(task) == 0) return;
     // The context learns the current task's new identifier before the fill renumbers by it.
-    if (current) LoadCurrentTask();
+    if (current) LoadCurrentTask(taskList_);
     FillTaskGrid(0, false);
     SelectTask(task.FolderId);
 }
@@ -154,19 +159,20 @@ void TRWGL::DelClick() {
         kAnswerYes) {
         return;
     }
-    if (!TrashTaskFolder(task)) return;
+    if (!TrashTaskFolder(task, taskList_)) return;
     TaskContext& context = Context();
     if (context.CurrentTaskNumber != 0 && SameIdentifier(context.CurrentTask.FolderId, task.FolderId)) {
         context.CurrentTaskNumber = 0;
         context.CurrentPeriod = 0;
-        StoreCurrentPeriod(0);
+        StoreCurrentPeriod(0, taskList_);
     }
     FillTaskGrid(number, false);
     SelectRow(std::min(row + 1, XzRw->AvRow()));
-    LoadCurrentTask();
+    LoadCurrentTask(taskList_);
 }
 
 void TRWGL::XZClick() {
+    if (taskList_ != kUnitTaskList) return;
     if (ShowTaskMessage(kMessageYesNo, "确实要寻找已存在的任务吗?") != kAnswerYes) return;
     std::vector<TaskRecord> kept;
     {

@@ -45,16 +45,22 @@ public:
     void XZClick();
 
 protected:
+    // The manager of list `which` (kUnitTaskList, kAggTaskList) with its caption and help topic.
+    TRWGL(QWidget* parent, int which, const char* utf8Caption, int helpContext);
+
     void FormCreate() override;
     void FormShow() override;
     void FormKeyPress(char& key) override;
 
+    // 寻找 finds lost per-unit tasks again; the aggregation list's manager has no such button.
+    QToolButton* XZ;
+
 private:
+    int taskList_;
     QComboBox* JList;
     QToolButton* ADD;
     QToolButton* Del;
     QToolButton* XG;
-    QToolButton* XZ;
     QToolButton* OK;
     QToolButton* Exit;
     TMyStringGrid* XzRw;

@@ -40,7 +40,7 @@ int TXGRW::EditTask(TaskRecord& task) {
     after.TransferMark = MarkText();
     after.Drive = ChosenDrive(*Rwpf);
     after.Location = Location();
-    if (after == task || !ModifyTask(task, after)) return 0;
+    if (after == task || !ModifyTask(task, after, taskList_)) return 0;
     task = after;
     return 1;
 }
@@ -70,7 +70,7 @@ void TXGRW::OKClick() {
         return;
     }
     if (!SameIdentifier(id, before_.FolderId)) {
-        const std::optional<TaskList> list = ReadTaskList(kUnitTaskList);
+        const std::optional<TaskList> list = ReadTaskList(taskList_);
         if (list && TaskIdInUse(*list, id)) {
             ShowTaskMessage(kMessageError, "存在相同标识符,不能修改");
             Rwid->setFocus();

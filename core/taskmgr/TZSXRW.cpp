@@ -89,7 +89,7 @@ void TZSXRW::OKClick() {
     task.PeriodKind = kKinds[std::clamp(Rwlb->currentIndex(), 0, 2)];
     task.Year = std::to_string(Rwnd->value());
     task.Location = Location();
-    if (!AddTask(task)) return;
+    if (!AddTask(task, taskList_)) return;
     task_ = task;
     added_ = true;
     Close();

@@ -5,6 +5,7 @@
 
 #include "core/context/TaskRecord.h"
 #include "core/taskmgr/TaskFieldsForm.h"
+#include "core/tasks/TaskList.h"
 
 class QComboBox;
 class QSpinBox;
@@ -14,6 +15,9 @@ namespace qv::orvenda {
 class TZSXRW : public TaskFieldsForm {
 public:
     explicit TZSXRW(QWidget* parent = nullptr);
+
+    // The list the task is added to (kUnitTaskList unless set).
+    void SetTaskList(int which) { taskList_ = which; }
 
     bool Added() const { return added_; }
     // The task added (valid when Added()).
@@ -32,6 +36,7 @@ private:
     QComboBox* Rwlb;  // 任务类别
     QSpinBox* Rwnd;   // 任务年度
 
+    int taskList_ = kUnitTaskList;
     bool added_ = false;
     TaskRecord task_;
 };

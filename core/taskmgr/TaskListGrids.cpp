@@ -56,8 +56,8 @@ int CurrentDataRow(const TMyStringGrid& grid) {
     return row >= 0 && row < grid.AvRow() ? row : -1;
 }
 
-std::vector<TaskSetRecord> FillSetList(QComboBox& list) {
-    std::vector<TaskSetRecord> entries = ReadTaskSetEntries();
+std::vector<TaskSetRecord> FillSetList(QComboBox& list, int which) {
+    std::vector<TaskSetRecord> entries = ReadTaskSetEntries(which);
     const QSignalBlocker quiet(&list);
     list.clear();
     for (const TaskSetRecord& entry : entries) list.addItem(ToQString(SetEntryText(entry)));
@@ -66,9 +66,9 @@ std::vector<TaskSetRecord> FillSetList(QComboBox& list) {
 }
 
 TaskListFill FillTaskListGrid(TMyStringGrid& grid, QComboBox& setList, const std::vector<TaskSetRecord>& entries,
-                              int skip, bool selectCurrent) {
+                              int skip, bool selectCurrent, int which) {
     const int remembered = grid.Row() - grid.FixedRows() + 1;
-    TaskListFill fill = FillTaskList(entries, setList.currentIndex(), remembered, skip, selectCurrent);
+    TaskListFill fill = FillTaskList(entries, setList.currentIndex(), remembered, skip, selectCurrent, which);
     if (selectCurrent) {
         const QSignalBlocker quiet(&setList);
         setList.setCurrentIndex(fill.SetEntry);

@@ -36,11 +36,11 @@ int CurrentDataRow(const TMyStringGrid& grid);
 
 // Reads the entries of the set list and lists them in `list`, the first selected, without
 // announcing the change. Returns the entries.
-std::vector<TaskSetRecord> FillSetList(QComboBox& list);
+std::vector<TaskSetRecord> FillSetList(QComboBox& list, int which = kUnitTaskList);
 // The task grid fill of the picker and the task manager: FillTaskList for the entry selected in
 // `setList` (with the grid's selected row remembered); with selectCurrent the entry shown is
 // selected in `setList` without announcing it. The grid gets the rows from column 1 and the focus.
 TaskListFill FillTaskListGrid(TMyStringGrid& grid, QComboBox& setList, const std::vector<TaskSetRecord>& entries,
-                              int skip, bool selectCurrent);
+                              int skip, bool selectCurrent, int which = kUnitTaskList);
 
 }  // namespace qv::orvenda

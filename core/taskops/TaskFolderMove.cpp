@@ -86,9 +86,9 @@ std::optional<fs::path> HostOf(const std::string& winPath) {
 
 }  // namespace
 
-std::string TaskFolderOf(const TaskRecord& task) {
+std::string TaskFolderOf(const TaskRecord& task, int which) {
     std::string folder;
-    UnitTaskPaths(task, folder, kTaskFolderPath);
+    TaskFolderPaths(which, task, folder, kTaskFolderPath);
     if (!folder.empty()) folder.pop_back();
     return folder;
 }
@@ -104,9 +104,9 @@ TaskFolderMove::~TaskFolderMove() {
     if (pending_) Undo();
 }
 
-bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after) {
-    fromText_ = TaskFolderOf(before);
-    toText_ = TaskFolderOf(after);
+bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, int which) {
+    fromText_ = TaskFolderOf(before, which);
+    toText_ = TaskFolderOf(after, which);
     if (fromText_ == toText_) return true;
     const auto from = HostOf(fromText_);
     const auto to = HostOf(toText_);

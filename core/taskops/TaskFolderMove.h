@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/TaskList.h"
 
 namespace qv {
 
-// The task's folder without its trailing backslash ("D:\ABC.QF3"); empty for a record that
-// gives no path.
-std::string TaskFolderOf(const TaskRecord& task);
+// The folder of a task of list `which` without its trailing backslash ("D:\ABC.QF3",
+// "D:\ABC.QH3"); empty for a record that gives no path.
+std::string TaskFolderOf(const TaskRecord& task, int which = kUnitTaskList);
 
 // Copies the folder `from` with everything in it to `to`, which must not exist yet. On failure
 // nothing of `to` is left. Files keep their modification times. Only files and folders are
@@ -33,7 +34,7 @@ public:
     // same). For the install root's task folder the install root and its "分户任务" are made on
     // the new drive when missing. False, with a message and nothing changed, when the old folder
     // is missing, the new one exists already, or the rename or copy failed.
-    bool Start(const TaskRecord& before, const TaskRecord& after);
+    bool Start(const TaskRecord& before, const TaskRecord& after, int which = kUnitTaskList);
     // Puts everything back as it was before Start.
     void Undo();
     // Ends the move: across drives the old folder is removed now (a failure is reported; the

@@ -12,12 +12,12 @@ int ShowTaskMessage(int kind, const char* utf8Text) { return ShowCodedMessage(kM
 
 bool SameIdentifier(const std::string& a, const std::string& b) { return text::UpperCase(a) == text::UpperCase(b); }
 
-void ReportTaskListNotRead() {
-    ReportTaskError(Gb("任务表") + std::string(TaskListName(kUnitTaskList)) + Gb("不能读出,任务没有改动"));
+void ReportTaskListNotRead(int which) {
+    ReportTaskError(Gb("任务表") + std::string(TaskListName(which)) + Gb("不能读出,任务没有改动"));
 }
 
-void ReportTaskListNotWritten() {
-    ReportTaskError(Gb("任务表") + std::string(TaskListName(kUnitTaskList)) + Gb("不能写入,任务没有改动"));
+void ReportTaskListNotWritten(int which) {
+    ReportTaskError(Gb("任务表") + std::string(TaskListName(which)) + Gb("不能写入,任务没有改动"));
 }
 
 }  // namespace qv

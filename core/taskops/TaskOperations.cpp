@@ -27,8 +27,8 @@ int PositionOf(const TaskList& list, const std::string& folderId) {
 }
 
 // CONFIG.OLD mirrors the task's record so that the task can be found again; a failure is said.
-void WriteTaskCopyReported(const TaskRecord& task) {
-    const std::string folder = TaskFolderOf(task);
+void WriteTaskCopyReported(const TaskRecord& task, int which) {
+    const std::string folder = TaskFolderOf(task, which);
     if (!WriteTaskCopy(task, folder)) {
         ReportTaskError(Gb("任务目录") + folder + Gb("中的") + std::string(kTaskCopyName) + Gb("不能写入"));
     }
@@ -71,40 +71,42 @@ bool TaskIdInUse(const TaskList& list, const std::string& id, int except) {
     return false;
 }
 
-std::optional<TaskList> ReadTaskListForUpdate() {
-    const std::string_view name = TaskListName(kUnitTaskList);
-    if (auto list = ReadTaskList(kUnitTaskList)) return list;
+std::optional<TaskList> ReadTaskListForUpdate(int which) {
+    const std::string_view name = TaskListName(which);
+    if (name.empty()) return std::nullopt;
+    if (auto list = ReadTaskList(which)) return list;
     if (!FileExistsIn(name, Context().InstallRoot)) return TaskList{};
-    ReportTaskListNotRead();
+    ReportTaskListNotRead(which);
     return std::nullopt;
 }
 
-bool AddTask(const TaskRecord& task) {
-    std::optional<TaskList> list = ReadTaskListForUpdate();
+bool AddTask(const TaskRecord& task, int which) {
+    std::optional<TaskList> list = ReadTaskListForUpdate(which);
     if (!list) return false;
     if (TaskIdInUse(*list, task.FolderId)) {
         ShowTaskMessage(kMessageError, "任务已存在,不能增加");
         return false;
     }
-    const std::string folder = TaskFolderOf(task);
+    const std::string folder = TaskFolderOf(task, which);
     const bool existed = files::FolderExists(folder);
-    CreateTaskFolders(task);
+    CreateTaskFolders(which, task);
     if (folder.empty() || !files::FolderExists(folder)) {
         ReportTaskError(Gb("任务目录") + folder + Gb("不能建立,任务没有增加"));
         return false;
     }
     list->Tasks.push_back(task);
-    if (!WriteTaskList(kUnitTaskList, *list)) {
-        ReportTaskListNotWritten();
+    if (!WriteTaskList(which, *list)) {
+        ReportTaskListNotWritten(which);
         if (!existed) files::RemoveTree(files::ToHostPath(folder).path);
         return false;
     }
-    WriteTaskCopyReported(task);
+    WriteTaskCopyReported(task, which);
     return true;
 }
 
-std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId) {
-    std::optional<TaskList> list = ReadTaskListForUpdate();
+std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId,
+                                          int which) {
+    std::optional<TaskList> list = ReadTaskListForUpdate(which);
     if (!list) return std::nullopt;
     const int position = PositionOf(*list, folderId);
     if (position < 0) return std::nullopt;
@@ -130,16 +132,16 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
 
     const TaskRecord before = task;
     task.SetId = entry.SetId;
-    if (!WriteTaskList(kUnitTaskList, *list)) {
-        ReportTaskListNotWritten();
+    if (!WriteTaskList(which, *list)) {
+        ReportTaskListNotWritten(which);
         return before;
     }
-    WriteTaskCopyReported(task);
+    WriteTaskCopyReported(task, which);
     return task;
 }
 
-bool ModifyTask(const TaskRecord& before, const TaskRecord& after) {
-    std::optional<TaskList> list = ReadTaskListForUpdate();
+bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which) {
+    std::optional<TaskList> list = ReadTaskListForUpdate(which);
     if (!list) return false;
     const int position = PositionOf(*list, before.FolderId);
     if (position < 0) {
@@ -153,20 +155,20 @@ bool ModifyTask(const TaskRecord& before, const TaskRecord& after) {
     }
     TaskRecord& stored = list->Tasks[static_cast<std::size_t>(position)];
     TaskFolderMove move;
-    if (!move.Start(stored, after)) return false;
+    if (!move.Start(stored, after, which)) return false;
     stored = after;
-    if (!WriteTaskList(kUnitTaskList, *list)) {
-        ReportTaskListNotWritten();
+    if (!WriteTaskList(which, *list)) {
+        ReportTaskListNotWritten(which);
         move.Undo();
         return false;
     }
     move.Finish();
-    WriteTaskCopyReported(after);
+    WriteTaskCopyReported(after, which);
     return true;
 }
 
-bool TrashTaskFolder(const TaskRecord& task) {
-    const std::string folder = TaskFolderOf(task);
+bool TrashTaskFolder(const TaskRecord& task, int which) {
+    const std::string folder = TaskFolderOf(task, which);
     if (folder.empty() || !files::FolderExists(folder)) return true;
     if (files::MoveToTrash(folder)) return true;
     ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));

@@ -26,29 +26,32 @@ bool CheckTypedTaskId(const std::string& id);
 // folder identifier, compared without regard to case.
 bool TaskIdInUse(const TaskList& list, const std::string& id, int except = -1);
 
-// CONFIG.QVF for a change: an empty list when there is none yet; nullopt, with a message, when
-// it exists but cannot be read (so that it is never overwritten by a list that lost its tasks).
-std::optional<TaskList> ReadTaskListForUpdate();
+// The program's task list for a change (`which`: kUnitTaskList CONFIG.QVF with .QF3 folders,
+// kAggTaskList CONFIG.QVH with .QH3 folders, here and below): an empty list when there is none
+// yet; nullopt, with a message, when it exists but cannot be read (so that it is never
+// overwritten by a list that lost its tasks).
+std::optional<TaskList> ReadTaskListForUpdate(int which = kUnitTaskList);
 
 // Adds `task` at the end of CONFIG.QVF with its folder tree and its CONFIG.OLD. Refused with a
 // message when its identifier is taken ("任务已存在,不能增加"), its folder cannot be made, or
 // the list cannot be written (a folder made for it is removed again).
-bool AddTask(const TaskRecord& task);
+bool AddTask(const TaskRecord& task, int which = kUnitTaskList);
 
 // After a task was added while set entry `entry` was selected (`rowsShown`: the entry listed at
 // least one task): the task with identifier `folderId` joins the set, or stays outside every
 // set, with "该任务增加到其他任务集" where the set cannot take it. Returns the task's record
 // as it stands (nullopt when it is not in the list).
-std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId);
+std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId,
+                                          int which = kUnitTaskList);
 
 // Replaces the task `before` by `after`: its folder is renamed or copied to where `after` has it,
 // the list is rewritten, CONFIG.OLD is written in the (new) folder, and after a copy to another
 // drive the old folder is removed. False, with a message, when anything of that failed; the
 // disks and the list are then as they were.
-bool ModifyTask(const TaskRecord& before, const TaskRecord& after);
+bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which = kUnitTaskList);
 
 // Moves the task's folder, when it exists, into the desktop's trash. False, with a message, when
 // it exists and could not be moved.
-bool TrashTaskFolder(const TaskRecord& task);
+bool TrashTaskFolder(const TaskRecord& task, int which = kUnitTaskList);
 
 }  // namespace qv

@@ -19,25 +19,27 @@ namespace {
 
 constexpr std::size_t kMaxSetIdLetters = 4;
 
-std::string SetListNotText(const char* utf8What) {
-    return Gb("任务集文件") + std::string(kTaskSetListName) + Gb(utf8What);
+std::string SetListNotText(int which, const char* utf8What) {
+    return Gb("任务集文件") + std::string(TaskSetListName(which)) + Gb(utf8What);
 }
 
 }  // namespace
 
-std::optional<std::vector<TaskSetRecord>> ReadTaskSets() {
+std::optional<std::vector<TaskSetRecord>> ReadTaskSets(int which) {
     const std::string& root = Context().InstallRoot;
-    if (!FileExistsIn(kTaskSetListName, root)) return std::vector<TaskSetRecord>{};
-    r_open file(kTaskSetListName, root, kAccessRead);
+    const std::string_view name = TaskSetListName(which);
+    if (name.empty()) return std::nullopt;
+    if (!FileExistsIn(name, root)) return std::vector<TaskSetRecord>{};
+    r_open file(name, root, kAccessRead);
     if (!file.IsOpen() || file.RecordLength() != kTaskSetRecordLength) {
-        ReportTaskError(SetListNotText("不能读出"));
+        ReportTaskError(SetListNotText(which, "不能读出"));
         return std::nullopt;
     }
     std::vector<TaskSetRecord> sets;
     std::array<std::uint8_t, kTaskSetRecordLength> bytes;
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
         if (file.ReadRecord(n, bytes.data()) != kTaskSetRecordLength) {
-            ReportTaskError(SetListNotText("不能读出"));
+            ReportTaskError(SetListNotText(which, "不能读出"));
             return std::nullopt;
         }
         sets.push_back(TaskSetRecord::Decode(bytes.data()));
@@ -63,9 +65,9 @@ bool CheckSetId(const std::string& id, const std::string& idBefore, const std::v
 }
 
 bool TaskSetBook::Load() {
-    std::optional<std::vector<TaskSetRecord>> sets = ReadTaskSets();
+    std::optional<std::vector<TaskSetRecord>> sets = ReadTaskSets(which_);
     if (!sets) return false;
-    std::optional<TaskList> list = ReadTaskListForUpdate();
+    std::optional<TaskList> list = ReadTaskListForUpdate(which_);
     if (!list) return false;
     sets_ = std::move(*sets);
     list_ = std::move(*list);
@@ -154,9 +156,9 @@ void TaskSetBook::SetMembersTo(const std::string& setId, const std::string& newI
 }
 
 bool TaskSetBook::Save() {
-    // SET.QVF is written to its work file first and put in place only after CONFIG.QVF was
-    // replaced, so a failure of either write leaves both files as they were.
-    files::ReplaceFile sets(files::JoinWindowsPath(Context().InstallRoot, kTaskSetListName));
+    // The set list is written to its work file first and put in place only after the task list
+    // was replaced, so a failure of either write leaves both files as they were.
+    files::ReplaceFile sets(files::JoinWindowsPath(Context().InstallRoot, TaskSetListName(which_)));
     bool written = false;
     {
         r_open file(sets.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kTaskSetRecordLength, "");
@@ -169,21 +171,21 @@ bool TaskSetBook::Save() {
         if (file.Close() != 0) written = false;
     }
     if (!written) {
-        ReportTaskError(SetListNotText("不能写入,任务集没有存盘"));
+        ReportTaskError(SetListNotText(which_, "不能写入,任务集没有存盘"));
         return false;
     }
-    if (!WriteTaskList(kUnitTaskList, list_)) {
-        ReportTaskListNotWritten();
+    if (!WriteTaskList(which_, list_)) {
+        ReportTaskListNotWritten(which_);
         return false;
     }
     if (!sets.Commit()) {
-        WriteTaskList(kUnitTaskList, loaded_);
-        ReportTaskError(SetListNotText("不能写入,任务集没有存盘"));
+        WriteTaskList(which_, loaded_);
+        ReportTaskError(SetListNotText(which_, "不能写入,任务集没有存盘"));
         return false;
     }
     loaded_ = list_;
     changed_ = false;
-    LoadCurrentTask();
+    LoadCurrentTask(which_);
     return true;
 }
 

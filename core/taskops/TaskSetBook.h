@@ -1,7 +1,8 @@
 #pragma once
-// The task-set manager's working copy of SET.QVF and CONFIG.QVF: the sets, the tasks in list
-// order, and the rules by which a task joins or leaves a set. Nothing reaches the disk before
-// Save, which rewrites both files whole and reloads the current task.
+// The task-set manager's working copy of the program's set list and task list (SET.QVF and
+// CONFIG.QVF, or SET.QVH and CONFIG.QVH): the sets, the tasks in list order, and the rules by
+// which a task joins or leaves a set. Nothing reaches the disk before Save, which rewrites both
+// files whole and reloads the current task.
 //
 // Set kinds, by a set's final byte: 'K' holds at most one task of each year; any other letter
 // holds tasks of one and the same year. Only tasks of the set's period kind join it.
@@ -17,7 +18,7 @@ namespace qv {
 
 // The sets of SET.QVF in file order: empty when there is none; nullopt, with a message, when it
 // exists but cannot be read, so that saving never replaces sets it could not see.
-std::optional<std::vector<TaskSetRecord>> ReadTaskSets();
+std::optional<std::vector<TaskSetRecord>> ReadTaskSets(int which = kUnitTaskList);
 
 // The check of a set as the set dialog made it (identifier already upper-cased, blanks
 // removed): not empty and letters A to Z only, at most 4 ("集标识符错"), and not the identifier
@@ -27,6 +28,9 @@ bool CheckSetId(const std::string& id, const std::string& idBefore, const std::v
 
 class TaskSetBook {
 public:
+    // The book of list `which` (kUnitTaskList, kAggTaskList).
+    explicit TaskSetBook(int which = kUnitTaskList) : which_(which) {}
+
     // Reads both files; false (with a message) when either exists and cannot be read.
     bool Load();
 
@@ -60,6 +64,7 @@ public:
 private:
     void SetMembersTo(const std::string& setId, const std::string& newId);
 
+    int which_;
     std::vector<TaskSetRecord> sets_;
     TaskList list_;
     TaskList loaded_;  // CONFIG.QVF as it was read or last saved

@@ -1,5 +1,6 @@
 # Installs the build into PREFIX (emptied first) and checks what a desktop needs from it: each
-# desktop entry names a program that was installed and runs, and an icon that was installed.
+# desktop entry names a program that was installed and runs (it starts, shows its own main window
+# and ends), and an icon that was installed.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -41,7 +42,13 @@ foreach(entry IN LISTS entries)
   if(PERSON_PLUGINS)
     set(machine "${PREFIX}-machine")
     file(REMOVE_RECURSE "${machine}")
-    file(WRITE "${PREFIX}-person.txt" "window zozurazo\nclick Exit\n")
+    # Each program's own main window, by the caption it shows on an empty machine.
+    set(caption_orvenda "zozurazo")
+    set(caption_sumbrant "汇总报表管理系统")
+    if(NOT DEFINED caption_${exec})
+      message(FATAL_ERROR "${entry}: no main window caption known for ${exec}")
+    endif()
+    file(WRITE "${PREFIX}-person.txt" "window ${caption_${exec}}\nclick Exit\n")
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "QV_MACHINE=${machine}"
               "QT_PLUGIN_PATH=${PERSON_PLUGINS}" "QT_QPA_GENERIC_PLUGINS=qvperson:${PREFIX}-person.txt"

@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
 namespace qv::test {
@@ -83,8 +84,14 @@ bool ScriptedPerson::TryStep(const QStringList& step) {
     if (verb == QLatin1String("trigger")) {
         auto* action = window_->findChild<QAction*>(name);
         if (action == nullptr || !action->isEnabled()) return false;
+        // Choosing an item of an open pop-up menu closes the menu first.
+        if (auto* menu = qobject_cast<QMenu*>(action->parent()); menu != nullptr && menu->isVisible()) menu->hide();
         QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
         return true;
+    }
+    if (verb == QLatin1String("popup")) {
+        auto* menu = window_->findChild<QMenu*>(name);
+        return menu != nullptr && menu->isVisible();
     }
     if (verb == QLatin1String("click")) {
         auto* button = Control<QAbstractButton>(name);
@@ -103,7 +110,11 @@ bool ScriptedPerson::TryStep(const QStringList& step) {
     if (verb == QLatin1String("choose")) {
         auto* combo = Control<QComboBox>(name);
         if (!Usable(combo)) return false;
-        const int index = combo->findText(text);
+        int index = combo->findText(text);
+        // Items may begin with blanks, which a step cannot hold.
+        for (int i = 0; index < 0 && i < combo->count(); ++i) {
+            if (combo->itemText(i).trimmed() == text) index = i;
+        }
         if (index < 0) return false;
         combo->setCurrentIndex(index);
         return true;

@@ -9,10 +9,13 @@
 //
 //   window <text>          wait for the window whose title holds <text> (the top modal one when
 //                          a modal window is up); later steps act on it
-//   trigger <name>         choose the menu entry (QAction) of that objectName
+//   trigger <name>         choose the menu entry (QAction) of that objectName; an open pop-up
+//                          menu that holds it closes first, as it does for a person
+//   popup <name>           wait for the pop-up menu (QMenu) of that objectName to be open
 //   click <name>           click the button of that objectName
 //   text <name> <text>     type <text> in place of the line edit's text
-//   choose <name> <text>   choose the item of a combo box
+//   choose <name> <text>   choose the item of a combo box (its text, or its text without the
+//                          blanks around it)
 //   box <caption>          wait for a message box and press its button with that caption
 //   grab <file>            save a picture of the window (PNG)
 //

@@ -1,0 +1,7 @@
+#include "aggregation/shell/TDialUpGet.h"
+
+namespace qv::sumbrant {
+
+TDialUpGet* DialUpGet = nullptr;
+
+}  // namespace qv::sumbrant
