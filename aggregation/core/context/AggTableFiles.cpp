@@ -15,6 +15,9 @@ constexpr int kMaxSingleTables = 999;
 constexpr char kTypeC = 'C';
 constexpr char kTypeF = 'F';
 constexpr char kLabelColumn = 'W';
+// More cells than any table can show: a directory record claiming more is damaged, and its
+// decimals are not made (32767 x 32767 would ask for a gigabyte).
+constexpr std::size_t kMaxCells = std::size_t{1} << 22;
 
 bool InRange(int kind, int n) {
     return n >= 1 && n <= (kind == kAggTableKind ? kMaxAggTables : kMaxSingleTables);
@@ -89,6 +92,7 @@ int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::v
     out.clear();
     const std::size_t rows = record.Rows > 0 ? static_cast<std::size_t>(record.Rows) : 1;
     const std::size_t columns = record.Columns > 0 ? static_cast<std::size_t>(record.Columns) : 0;
+    if (rows * columns > kMaxCells) return 0;
     std::vector<std::int8_t> columnDecimals;
     std::vector<std::int8_t> rowDecimals;
     bool labelFirst = false;

@@ -39,7 +39,8 @@ int CheckAggTableParameters(int kind, int n, const TableParamRecord& record);
 // record has none): each the larger of its column's decimals (the F and N columns of the
 // horizontal header, not for a C table) and its row's (the value rows of the vertical header,
 // only when the first column item is a label column W and the table is not F); 0 where a header
-// gives none. 0, `out` empty, when a header that is read is missing or empty.
+// gives none. 0, `out` empty, when a header that is read is missing or empty, or when the record
+// claims more than 4,194,304 cells (a damaged directory).
 int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::vector<std::int8_t>& out);
 
 // The value file of fixed table n for the current period: "HZBDATA.T" in an annual task

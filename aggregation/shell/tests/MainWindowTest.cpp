@@ -139,6 +139,7 @@ TEST_F(MainWindowTest, APeriodThatCannotBeStoredLeavesTheListWhole) {
 // The task library's damaged task lists as CONFIG.QVH at start-up: the window comes up with a
 // caption, a current task only when it is a sound one, and the list is left as it was.
 TEST_F(MainWindowTest, DamagedTaskListsAtStartUp) {
+    machine.Drive('D');
     CreateAggTaskFolders(MakeTask("A", 'D', "A1", 'Y', "2003"));
     CreateAggTaskFolders(MakeTask("B", 'D', "B2", 'J', "2004"));
     test::MessageScript messages;
@@ -206,19 +207,27 @@ TEST_F(MainWindowTest, HelpAsksForTheTopicOfTheWindowMenuOrEntry) {
         QTest::keyClick(&menu, Qt::Key_F1);
         menu.hide();
     };
-    f1("Menu6", main.CommandAction(6, 3));
+    f1("Menu6", main.CommandAction(6, 2));
     f1("Menu2", nullptr);
-    f1("Menu5", main.CommandAction(5, 5));
+    f1("Menu6", main.CommandAction(6, 5));
     f1("Menu7", main.CommandAction(7, 2));
+    main.CommandAction(7, 1)->trigger();
     std::vector<int> asked;
     for (const HelpRequest& request : dialogs.HelpRequests()) asked.push_back(request.context);
-    EXPECT_EQ(asked, (std::vector<int>{20010, 26300, 22000, 70000, 20010}));
+    EXPECT_EQ(asked, (std::vector<int>{20010, 26200, 22000, 26500, 20010, 20010}));
     EXPECT_EQ(dialogs.HelpRequests().back().helpFile, kHelpFile);
 }
 
 TEST_F(MainWindowTest, EscClosesWithoutAQuestionAndTheAboutBoxNamesTheProgram) {
     Application->SetTitle(Gb("岚冈泰汇总报表系统"));
     TQVH& main = ShowWindow();
+    bool finished = false;
+    QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
+    QTest::keyClick(&main, Qt::Key_Escape);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(dialogs.Messages().empty());
+
     std::string title;
     dialogs.OnForm("TAboutBox", [&](TForm& box) {
         title = Utf8(test::Text(box, "Title"));
@@ -226,13 +235,6 @@ TEST_F(MainWindowTest, EscClosesWithoutAQuestionAndTheAboutBoxNamesTheProgram) {
     });
     main.CommandAction(7, 2)->trigger();
     EXPECT_EQ(title, "岚冈泰汇总报表系统");
-
-    bool finished = false;
-    QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
-    QTest::keyClick(&main, Qt::Key_Escape);
-    EXPECT_TRUE(finished);
-    EXPECT_FALSE(main.isVisible());
-    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 }  // namespace

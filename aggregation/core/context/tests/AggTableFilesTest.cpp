@@ -178,6 +178,9 @@ TEST_F(AggTableFilesTest, CellDecimalsAreTheLargerOfRowAndColumn) {
     EXPECT_EQ(BuildAggCellDecimals(kAggTableKind, 1, Table('X', 2, 1), out), 0);
     EXPECT_EQ(BuildAggCellDecimals(kAggTableKind, 1, Table('C', 1, 1), out), 1);
     EXPECT_EQ(out, (std::vector<std::int8_t>{0}));
+    // A damaged directory record asks for no gigabyte.
+    EXPECT_EQ(BuildAggCellDecimals(kAggTableKind, 1, Table('C', 32767, 32767), out), 0);
+    EXPECT_TRUE(out.empty());
 
     // Single tables read SING's headers.
     Columns(kSing, "DBBHBT.007", {Column('W'), Column('F', 1)});
