@@ -1,5 +1,6 @@
 #include "aggregation/shell/SumbrantStartUp.h"
 
+#include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/shell/TDialUpGet.h"
 #include "aggregation/shell/TPICK_RW.h"
 #include "aggregation/shell/TQVH.h"
@@ -14,6 +15,8 @@
 
 namespace qv::sumbrant {
 
+TDialUpGet* DialUpGet = nullptr;
+
 void StartSumbrant() {
     ui::Application->SetHelpFile(kHelpFile);
     ui::Application->SetTitle(Gb("岚冈泰汇总报表系统"));
@@ -26,6 +29,7 @@ void StartSumbrant() {
     ui::Application->CreateForm(KvlReplace);
     ui::Application->CreateForm(ErrOut);
     ui::Application->CreateForm(DialUpNet);
+    DialUpPrompt() = [](const std::string& gbText) { ShowPrompt(kPromptPlain, 2, "%s", gbText.c_str()); };
     ui::Application->CreateForm(DialUpGet);
 }
 

@@ -1,16 +1,10 @@
 #pragma once
-// Sumbrant's modem window, created at start-up and kept for the run. Until the aggregation
-// program's modem sending dialog comes it is the per-unit program's stand-in: the connected and
-// in-use marks, the status text and ResetLine, with no line ever opened.
+// Sumbrant's modem window, created at start-up and kept for the run: the aggregation program's
+// modem sending dialog.
 
-#include "core/shell/TDialUpGet.h"
+#include "aggregation/core/dialup/SumbrantDialUpGet.h"
 
 namespace qv::sumbrant {
-
-class TDialUpGet : public orvenda::TDialUpGet {
-public:
-    using orvenda::TDialUpGet::TDialUpGet;
-};
 
 // The window start-up creates.
 extern TDialUpGet* DialUpGet;
