@@ -72,6 +72,7 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         root_ = pattern;
         ::setenv("QV_MACHINE", root_.c_str(), 1);
+        fs::create_directories(root_ / "C");
         files::DriveTable::Instance().Reload();
         TaskContext& context = Context();
         context.CurrentTaskNumber = 1;
