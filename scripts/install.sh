@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev
+  ppp python3-aiosmtpd
   fonts-wqy-microhei poppler-utils
   qt6-translations-l10n
 )

@@ -8,8 +8,8 @@
 #include "core/find/TKvlFind.h"
 #include "core/find/TKvlReplace.h"
 #include "core/prompt/TGET_FILE_NAME.h"
-#include "core/shell/TDialUpNet.h"
 #include "core/tasks/FirstStart.h"
+#include "exchange/netform/TDialUpNet.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
 
@@ -28,7 +28,7 @@ void StartSumbrant() {
     ui::Application->CreateForm(KvlFind);
     ui::Application->CreateForm(KvlReplace);
     ui::Application->CreateForm(ErrOut);
-    ui::Application->CreateForm(DialUpNet);
+    ui::Application->CreateForm(exchange::DialUpNet);
     DialUpPrompt() = [](const std::string& gbText) { ShowPrompt(kPromptPlain, 2, "%s", gbText.c_str()); };
     ui::Application->CreateForm(DialUpGet);
 }

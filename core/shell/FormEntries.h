@@ -43,6 +43,11 @@ struct FormEntries {
     std::function<void()> CreateModemDialog;
     std::function<bool()> ModemConnected;
     std::function<bool(bool close)> ResetModemLine;
+    // The dial-up networking logon kept for the whole run (TDialUpNet): made at start-up; the
+    // main window hangs its connection up when it closes.
+    std::function<void()> CreateDialUpNet;
+    std::function<bool()> DialUpConnected;
+    std::function<void()> HangUpDialUp;
     // System settings.
     std::function<void(int table, TableParamRecord& record)> EditBaseTable;  // TFHBDY::EditTable
     std::function<void()> DefineCodes;                     // TFHB_DMDY::Execute

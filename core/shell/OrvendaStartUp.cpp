@@ -5,7 +5,6 @@
 #include "core/find/TKvlReplace.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/shell/FormEntries.h"
-#include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
 #include "core/tasks/FirstStart.h"
@@ -25,7 +24,7 @@ void StartOrvenda() {
     ui::Application->CreateForm(PICK_RW);
     ui::Application->CreateForm(GET_FILE_NAME);
     ui::Application->CreateForm(ErrOut);
-    ui::Application->CreateForm(DialUpNet);
+    if (Forms().CreateDialUpNet) Forms().CreateDialUpNet();
     if (Forms().CreateModemDialog) Forms().CreateModemDialog();
 }
 

@@ -3,7 +3,6 @@
 #include "core/context/TaskContext.h"
 #include "core/shell/Pictures.h"
 #include "core/shell/FormEntries.h"
-#include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/tasks/TaskList.h"
 #include "platform/ui/FormRegistry.h"
@@ -45,7 +44,7 @@ TQVF::~TQVF() {
 }
 
 void TQVF::FormCloseQuery(bool& canClose) {
-    if (DialUpNet != nullptr && DialUpNet->Connected()) DialUpNet->HangUp();
+    if (Forms().DialUpConnected && Forms().DialUpConnected()) Forms().HangUpDialUp();
     if (Forms().ModemConnected && Forms().ModemConnected()) Forms().ResetModemLine(true);
     canClose = true;
 }

@@ -7,6 +7,8 @@
 #include "core/shell/FormEntries.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "exchange/modemform/TDialUpGet.h"
+#include "exchange/netform/NetworkEntries.h"
+#include "exchange/sendform/TSendData.h"
 #include "exchange/transferform/TransferEntries.h"
 #include "platform/ui/TForm.h"
 #include "printing/worksheet/TGZBGL.h"
@@ -32,6 +34,8 @@ void RegisterOrvendaForms() {
     RegisterCodeTablePrint();
     RegisterCodeDefinition();
     qv::exchange::RegisterModemDialog();
+    qv::exchange::RegisterNetworkForms();
+    RegisterSendData();
     RegisterTransferForms();
 }
 

@@ -1,12 +1,16 @@
 #include "programs/sumbrant/SumbrantForms.h"
 
+#include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
+#include "exchange/netform/TQVNetWork.h"
+#include "platform/ui/TForm.h"
 
 namespace sumbrant {
 
 void RegisterSumbrantForms() {
     // The aggregation tables, single tables, exchange and running-unit forms fill their entries
     // here as they come.
+    qv::sumbrant::Forms().NetworkSettings = [] { qv::ui::NewForm<qv::exchange::TQVNetWork>()->Execute(); };
 }
 
 void StartSumbrantProgram() {

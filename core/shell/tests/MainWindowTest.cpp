@@ -14,7 +14,6 @@
 #include "core/shell/MainCommands.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "core/shell/FormEntries.h"
-#include "core/shell/TDialUpNet.h"
 #include "core/shell/TQVF.h"
 #include "core/shell/tests/ShellFixture.h"
 #include "platform/ui/QtText.h"
@@ -33,7 +32,8 @@ class MainWindowTest : public test::ShellTest {
 protected:
     void TearDown() override {
         window.reset();
-        DialUpNet = nullptr;
+        Forms().DialUpConnected = nullptr;
+        Forms().HangUpDialUp = nullptr;
         Forms().ModemConnected = nullptr;
         Forms().ResetModemLine = nullptr;
     }
@@ -206,8 +206,13 @@ TEST_F(MainWindowTest, AboutBoxShowsAndCloses) {
 
 TEST_F(MainWindowTest, EscClosesTheWindowAfterEndingACallThatIsUp) {
     WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 3);
-    auto net = NewForm<TDialUpNet>();
-    DialUpNet = net.get();
+    bool netConnection = true;
+    int netHangUps = 0;
+    Forms().DialUpConnected = [&] { return netConnection; };
+    Forms().HangUpDialUp = [&] {
+        ++netHangUps;
+        netConnection = false;
+    };
     bool modemCall = true;
     std::vector<bool> modemResets;
     Forms().ModemConnected = [&] { return modemCall; };
@@ -217,8 +222,6 @@ TEST_F(MainWindowTest, EscClosesTheWindowAfterEndingACallThatIsUp) {
         return true;
     };
     TQVF& main = ShowWindow();
-    net->ActiveConnection(Gb("QV网络数据传输"));
-    ASSERT_TRUE(net->Connected());
     bool finished = false;
     QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
 
@@ -226,7 +229,7 @@ TEST_F(MainWindowTest, EscClosesTheWindowAfterEndingACallThatIsUp) {
 
     EXPECT_TRUE(finished);
     EXPECT_FALSE(main.isVisible());
-    EXPECT_FALSE(net->Connected());
+    EXPECT_EQ(netHangUps, 1);
     EXPECT_EQ(modemResets, std::vector<bool>{true});  // the modem call hung up, its line closed
 }
 
@@ -235,23 +238,6 @@ TEST_F(MainWindowTest, ClosingWithoutAnyConnectionJustCloses) {
     test::Click(main, "Exit");
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(dialogs.Messages().empty());
-}
-
-TEST_F(MainWindowTest, DialUpWindowReadsTheNetworkSettingsOnce) {
-    auto without = NewForm<TDialUpNet>();
-    EXPECT_FALSE(without->SettingsLoaded());
-    std::array<std::uint8_t, TDialUpNet::kSettingsLength> record{};
-    record[80] = 'U';
-    {
-        r_open file("NETLOG.QV3", kModeCreate, kRecordVersion, kTypePlain, TDialUpNet::kSettingsLength, "C:\\QV3\\");
-        ASSERT_EQ(file.WriteRecord(1, record.data()), TDialUpNet::kSettingsLength);
-    }
-    auto with = NewForm<TDialUpNet>();
-    EXPECT_TRUE(with->SettingsLoaded());
-    EXPECT_EQ(with->Settings(), record);
-    EXPECT_FALSE(with->Connected());
-    with->ActiveConnection("OTHER");
-    EXPECT_FALSE(with->Connected());
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/shell/OrvendaStartUp.h"
 #include "exchange/modemform/TDialUpGet.h"
+#include "exchange/netform/TDialUpNet.h"
 #include "programs/orvenda/OrvendaForms.h"
-#include "core/shell/TDialUpNet.h"
 #include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
 #include "core/store/r_open.h"
@@ -58,9 +58,9 @@ protected:
 TEST_F(OrvendaTest, StartUpMakesTheFormsWithTheMainWindowFirst) {
     {
         Context().InstallRoot = "E:\\QV3\\";
-        r_open settings("NETLOG.QV3", kModeCreate, kRecordVersion, kTypePlain, TDialUpNet::kSettingsLength, "E:\\QV3\\");
-        std::array<std::uint8_t, TDialUpNet::kSettingsLength> record{};
-        ASSERT_EQ(settings.WriteRecord(1, record.data()), TDialUpNet::kSettingsLength);
+        r_open settings("NETLOG.QV3", kModeCreate, kRecordVersion, kTypePlain, exchange::kNetworkSettingsLength, "E:\\QV3\\");
+        std::array<std::uint8_t, exchange::kNetworkSettingsLength> record{};
+        ASSERT_EQ(settings.WriteRecord(1, record.data()), exchange::kNetworkSettingsLength);
     }
     WriteOldTaskList();
     Context() = TaskContext{};
@@ -72,14 +72,14 @@ TEST_F(OrvendaTest, StartUpMakesTheFormsWithTheMainWindowFirst) {
     EXPECT_EQ(ui::Application->Title(), Gb("岚冈泰vizezu"));
     ASSERT_NE(QVF, nullptr);
     EXPECT_EQ(ui::Application->MainForm(), QVF);
-    for (const ui::TForm* form : std::initializer_list<const ui::TForm*>{KvlFind, KvlReplace, PICK_RW, GET_FILE_NAME, ErrOut, DialUpNet, exchange::DialUpGet}) {
+    for (const ui::TForm* form : std::initializer_list<const ui::TForm*>{KvlFind, KvlReplace, PICK_RW, GET_FILE_NAME, ErrOut, exchange::DialUpNet, exchange::DialUpGet}) {
         ASSERT_NE(form, nullptr);
         EXPECT_FALSE(form->isVisible()) << form->ClassName();
     }
     EXPECT_EQ(Context().InstallRoot, "E:\\QV3\\");
     EXPECT_EQ(Context().TempFolder, "E:\\QV3\\TEMP\\");
     // The dial-up window read its settings from the install root the main window had fixed.
-    EXPECT_TRUE(DialUpNet->SettingsLoaded());
+    EXPECT_TRUE(exchange::DialUpNet->SettingsLoaded());
     EXPECT_EQ(ui::ToQString(QVF->Caption()).toStdString(), "zozurazo [没有入集的其他任务::旧任务(2003年4月)]");
 }
 

@@ -16,10 +16,10 @@
 #include "core/find/TKvlFind.h"
 #include "core/find/TKvlReplace.h"
 #include "core/prompt/TGET_FILE_NAME.h"
-#include "core/shell/TDialUpNet.h"
 #include "core/store/r_open.h"
 #include "core/taskops/TaskSetBook.h"
 #include "core/tasks/TaskList.h"
+#include "exchange/netform/TDialUpNet.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -43,7 +43,7 @@ TEST_F(SumbrantTest, StartUpMakesTheFormsWithTheMainWindowFirst) {
     ASSERT_NE(QVH, nullptr);
     EXPECT_EQ(ui::Application->MainForm(), QVH);
     for (const ui::TForm* form :
-         std::initializer_list<const ui::TForm*>{PICK_RW, GET_FILE_NAME, KvlFind, KvlReplace, ErrOut, DialUpNet, DialUpGet}) {
+         std::initializer_list<const ui::TForm*>{PICK_RW, GET_FILE_NAME, KvlFind, KvlReplace, ErrOut, exchange::DialUpNet, DialUpGet}) {
         ASSERT_NE(form, nullptr);
         EXPECT_FALSE(form->isVisible()) << form->ClassName();
     }

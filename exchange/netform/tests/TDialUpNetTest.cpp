@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include "core/context/TaskContext.h"
+#include "exchange/netform/TDialUpNet.h"
+#include "exchange/netsettings/NetworkSettingsRecord.h"
+#include "platform/comm/PppPeer.h"
+#include "platform/comm/TDialUp.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/FormTest.h"
+#include "testing/PppdStandIn.h"
+
+namespace qv::exchange {
+namespace {
+
+using ui::NewForm;
+
+constexpr std::string_view kRoot = "C:\\QV3\\";
+constexpr int kLong = 20000;
+
+class TDialUpNetTest : public test::FormTest {
+protected:
+    void SetUp() override {
+        Context().InstallRoot = std::string(kRoot);
+        files::MakeFolder(std::string(kRoot));
+        NetworkSettingsRecord r = NetworkSettingsRecord::Defaults();
+        r.SetText(net::kUserId, "bjtj");
+        r.SetText(net::kPhoneNumber, "2633");
+        ASSERT_TRUE(WriteNetworkSettings(kRoot, r));
+        comm::PppPeer peer;
+        peer.device = "/dev/ttyS0";
+        peer.number = "2633";
+        peer.user = "bjtj";
+        ASSERT_TRUE(comm::WritePppPeer(peer));
+    }
+
+    static NetworkSettingsRecord Stored() {
+        NetworkSettingsRecord r;
+        EXPECT_EQ(ReadNetworkSettings(kRoot, r), SettingsRead::Read);
+        return r;
+    }
+
+    // Shows the logon form, types the password, ticks "保存密码" or not and presses "连接";
+    // `then` runs on the open form after that.
+    void Logon(TDialUpNet& form, const std::string& password, bool save, std::function<void(TDialUpNet&)> then) {
+        Drive<TDialUpNet>("TDialUpNet", [=](TDialUpNet& f) {
+            EXPECT_EQ(test::Text(f, "UserId"), "bjtj");
+            EXPECT_EQ(test::Text(f, "PhoNumber"), "2633");
+            test::SetText(f, "PassWord", password);
+            test::Check(f, "MMCheck", save);
+            test::Click(f, "OK");
+            then(f);
+        });
+        form.ShowModal();
+    }
+
+    test::PppdStandIn pppd{machine};
+};
+
+TEST_F(TDialUpNetTest, TheSettingsAreReadOnceWhenTheFormIsMade) {
+    auto with = NewForm<TDialUpNet>();
+    EXPECT_TRUE(with->SettingsLoaded());
+    EXPECT_EQ(with->Settings().Text(net::kUserId), "bjtj");
+    EXPECT_FALSE(with->Connected());
+    machine.WriteFile("C:\\QV3\\NETLOG.QV3", "not a record file");
+    auto damaged = NewForm<TDialUpNet>();
+    EXPECT_FALSE(damaged->SettingsLoaded());
+    EXPECT_EQ(damaged->Settings(), NetworkSettingsRecord());
+    ::unlink(machine.Host("C:\\QV3\\NETLOG.QV3").c_str());
+    auto without = NewForm<TDialUpNet>();
+    EXPECT_FALSE(without->SettingsLoaded());
+    EXPECT_EQ(without->Settings(), NetworkSettingsRecord());
+    // Settings read with the form stay: the file going later changes nothing.
+    EXPECT_TRUE(with->SettingsLoaded());
+}
+
+TEST_F(TDialUpNetTest, TheConnectionComingUpClosesTheFormWithoutHangingUp) {
+    pppd.Script({"say Serial connection established.", "say local  IP address 10.0.0.5", "wait"});
+    auto form = NewForm<TDialUpNet>();
+    Logon(*form, "pw", false, [](TDialUpNet& f) {
+        EXPECT_EQ(test::Text(f, "Status"), Gb("正在连接 ..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), kLong);
+    });
+    EXPECT_TRUE(form->Connected());
+    EXPECT_TRUE(form->DialUp->Active());
+    EXPECT_EQ(test::Text(*form, "Status"), "local  IP address 10.0.0.5");
+    const std::vector<std::string> args = pppd.Arguments();
+    EXPECT_NE(std::find(args.begin(), args.end(), "bjtj"), args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), comm::ChatCommand("2633")), args.end());
+
+    form->HangUp();
+    EXPECT_FALSE(form->Connected());
+    EXPECT_FALSE(form->DialUp->Active());
+}
+
+TEST_F(TDialUpNetTest, CancelAfterDiallingHangsUp) {
+    pppd.Script({"say Serial connection established.", "wait"});
+    auto form = NewForm<TDialUpNet>();
+    pid_t pid = 0;
+    Logon(*form, "pw", false, [&](TDialUpNet& f) {
+        QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == std::string("Serial connection established."), kLong);
+        pid = f.DialUp->Pid();
+        test::Click(f, "Exit");
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_FALSE(form->Connected());
+    EXPECT_FALSE(form->DialUp->Active());
+    EXPECT_EQ(::kill(pid, 0), -1);  // ended and reaped
+}
+
+TEST_F(TDialUpNetTest, AFailedCallSaysSoAndTheFormStays) {
+    pppd.Script({"say Connect script failed", "exit 8"});
+    auto form = NewForm<TDialUpNet>();
+    Logon(*form, "pw", false, [](TDialUpNet& f) {
+        QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错"), kLong);
+        EXPECT_TRUE(f.isVisible());
+        test::Click(f, "Exit");
+    });
+    EXPECT_FALSE(form->Connected());
+}
+
+TEST_F(TDialUpNetTest, AComponentErrorIsTheStatus) {
+    auto form = NewForm<TDialUpNet>();
+    Drive<TDialUpNet>("TDialUpNet", [](TDialUpNet& f) {
+        test::SetText(f, "PhoNumber", "26'33");
+        test::Click(f, "OK");
+        EXPECT_EQ(test::Text(f, "Status"), "The telephone number is not valid");
+        EXPECT_FALSE(f.DialUp->Active());
+        test::Click(f, "Exit");
+    });
+    form->ShowModal();
+}
+
+TEST_F(TDialUpNetTest, ThePasswordIsSavedForItsOwnerOnlyClearedAndNeverInArgumentsOrEntry) {
+    const std::string secret = "Pw-7788";
+    pppd.Script({"say local  IP address 10.0.0.5", "wait"});
+    auto form = NewForm<TDialUpNet>();
+    Logon(*form, secret, true, [](TDialUpNet& f) { QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), kLong); });
+    EXPECT_EQ(Stored().Text(net::kPassword), secret);
+    struct stat st {};
+    ASSERT_EQ(::stat(machine.Host("C:\\QV3\\NETLOG.QV3").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    EXPECT_EQ(pppd.Password(), secret);  // through the password pipe
+    for (const std::string& a : pppd.Arguments()) EXPECT_EQ(a.find(secret), std::string::npos) << a;
+    EXPECT_EQ(pppd.PeerFile().find(secret), std::string::npos);
+    EXPECT_EQ(test::Text(*form, "Status").find(secret), std::string::npos);
+    form->HangUp();
+
+    // Shown again: the saved password and the box ticked. Unticked, the password goes.
+    pppd.Script({"exit 8"});
+    Drive<TDialUpNet>("TDialUpNet", [&](TDialUpNet& f) {
+        EXPECT_EQ(ui::FromQString(f.PassWord->text()), secret);
+        EXPECT_EQ(f.PassWord->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(f.MMCheck->isChecked());
+        test::Check(f, "MMCheck", false);
+        test::Click(f, "OK");
+        QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错"), kLong);
+        test::Click(f, "Exit");
+    });
+    form->ShowModal();
+    EXPECT_EQ(Stored().Text(net::kPassword), "");
+    EXPECT_EQ(Stored().Text(net::kUserId), "bjtj");
+
+    // With no password saved and the box unticked the file is not touched.
+    const std::string before = machine.ReadFile("C:\\QV3\\NETLOG.QV3");
+    ASSERT_EQ(::chmod(machine.Host("C:\\QV3\\NETLOG.QV3").c_str(), 0400), 0);
+    pppd.Script({"exit 8"});
+    Logon(*form, "other", false, [](TDialUpNet& f) {
+        QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错"), kLong);
+        test::Click(f, "Exit");
+    });
+    struct stat after {};
+    ASSERT_EQ(::stat(machine.Host("C:\\QV3\\NETLOG.QV3").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0400);
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\NETLOG.QV3"), before);
+}
+
+}  // namespace
+}  // namespace qv::exchange

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include "core/context/TaskContext.h"
+#include "exchange/netform/SettingsEdits.h"
+#include "exchange/netform/TDialUpNet.h"
+#include "exchange/netform/TQVNetWork.h"
+#include "exchange/netform/TQVTcpIp.h"
+#include "exchange/netsettings/NetworkSettingsRecord.h"
+#include "platform/comm/PppPeer.h"
+#include "platform/comm/TDialUp.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/FormTest.h"
+#include "testing/PppdStandIn.h"
+
+namespace qv::exchange {
+namespace {
+
+using ui::NewForm;
+
+constexpr std::string_view kRoot = "C:\\QV3\\";
+constexpr int kLong = 20000;
+
+// A message box's text begins with the form's message (boxes pad their texts).
+bool StartsWith(const std::string& gbText, const char* utf8) { return gbText.rfind(Gb(utf8), 0) == 0; }
+
+class TQVNetWorkTest : public test::FormTest {
+protected:
+    void SetUp() override {
+        Context().InstallRoot = std::string(kRoot);
+        files::MakeFolder(std::string(kRoot));
+        ListModems({"/dev/ttyS0", "/dev/ttyUSB0"});
+    }
+    void TearDown() override { DialUpNet = nullptr; }
+
+    void ListModems(const std::vector<std::string>& devices) {
+        std::ofstream ini(machine.Root() / "modems.ini");
+        for (const std::string& d : devices) ini << d << "\n";
+    }
+
+    static std::optional<NetworkSettingsRecord> Stored() {
+        NetworkSettingsRecord r;
+        if (ReadNetworkSettings(kRoot, r) != SettingsRead::Read) return std::nullopt;
+        return r;
+    }
+    static void Store(const NetworkSettingsRecord& r) { ASSERT_TRUE(WriteNetworkSettings(kRoot, r)); }
+
+    std::string PeerFile() const {
+        std::ifstream in(pppd.PeersFolder() / "qvnet");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    static QLineEdit& Edit(QWidget& f, const char* name) { return test::Find<QLineEdit>(f, name); }
+
+    test::PppdStandIn pppd{machine};
+};
+
+TEST_F(TQVNetWorkTest, DefaultsShownThenStoredFieldByFieldWithTheEntry) {
+    Drive<TQVNetWork>("TQVNetWork", [](TQVNetWork& f) {
+        EXPECT_EQ(test::Text(f, "UserId"), "");
+        EXPECT_EQ(AddressText(*f.SmtpHost), "0.0.0.0");
+        EXPECT_EQ(AddressText(*f.Pop3Host), "0.0.0.0");
+        EXPECT_FALSE(f.MailCheck->isChecked());
+        EXPECT_FALSE(f.FromE_Mail->isEnabled());
+        EXPECT_FALSE(f.ToE_Mail->isEnabled());
+        ASSERT_EQ(f.Driver->count(), 2);
+        EXPECT_EQ(test::Text(f, "Driver"), "/dev/ttyS0");
+
+        test::SetText(f, "UserId", "bjtj");
+        test::SetText(f, "PhoNumber", " 26 33");
+        test::Click(f, "MailCheck");
+        EXPECT_TRUE(f.FromE_Mail->isEnabled());
+        EXPECT_TRUE(f.ToE_Mail->isEnabled());
+        test::SetText(f, "UserName", Gb(" 北京 统计局"));
+        SetAddressText(*f.SmtpHost, "10.0.0.25");
+        test::SetText(f, "FromE_Mail", "unit@bj.cn");
+        test::SetText(f, "ToE_Mail", " a@tj.cn \n\n   \nb@tj.cn\n");
+        test::Choose(f, "Driver", "/dev/ttyUSB0");
+        test::Click(f, "OK");
+    });
+    NewForm<TQVNetWork>()->Execute();
+
+    const auto r = Stored();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text(net::kUnitName), Gb("北京统计局"));
+    EXPECT_EQ(r->Text(net::kUserId), "bjtj");
+    EXPECT_EQ(r->Text(net::kPhoneNumber), "2633");
+    EXPECT_TRUE(r->Flag(net::kUseMail));
+    EXPECT_EQ(r->Text(net::kSmtpHost), "10.0.0.25");
+    EXPECT_EQ(r->Text(net::kPop3Host), "0.0.0.0");
+    EXPECT_EQ(r->Text(net::kSender), "unit@bj.cn");
+    EXPECT_EQ(r->Recipients(), (std::vector<std::string>{"a@tj.cn", "b@tj.cn"}));
+    EXPECT_EQ(r->Text(net::kDeviceName), "/dev/ttyUSB0");
+    EXPECT_EQ(r->Text(net::kDeviceType), "modem");
+    // The TCP/IP part as the defaults have it.
+    EXPECT_EQ(r->Text(net::kIpAddress), "0.0.0.0");
+    EXPECT_TRUE(r->Flag(net::kIpHeaderCompression));
+    EXPECT_TRUE(r->Flag(net::kRemoteDefaultGateway));
+
+    comm::PppPeer peer;
+    peer.device = "/dev/ttyUSB0";
+    peer.number = "2633";
+    peer.user = "bjtj";
+    peer.defaultRoute = true;
+    EXPECT_EQ(PeerFile(), comm::PppPeerText(peer));
+}
+
+TEST_F(TQVNetWorkTest, TheModemIsFoundAgainAndTheSavedPasswordKept) {
+    NetworkSettingsRecord saved = NetworkSettingsRecord::Defaults();
+    saved.SetText(net::kPhoneNumber, "2633");
+    saved.SetText(net::kPassword, "pw");
+    saved.SetText(net::kDeviceName, "/DEV/TTYUSB0");
+    saved.SetText(net::kDeviceType, "MODEM");
+    Store(saved);
+    Drive<TQVNetWork>("TQVNetWork", [](TQVNetWork& f) {
+        EXPECT_EQ(test::Text(f, "Driver"), "/dev/ttyUSB0");
+        test::Click(f, "OK");
+    });
+    NewForm<TQVNetWork>()->Execute();
+    const auto r = Stored();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text(net::kPassword), "pw");
+    EXPECT_EQ(r->Text(net::kDeviceName), "/dev/ttyUSB0");
+    // Another machine's modem is not there: the first one is taken.
+    NetworkSettingsRecord other = *r;
+    other.SetText(net::kDeviceName, "/dev/ttyACM9");
+    Store(other);
+    Drive<TQVNetWork>("TQVNetWork", [](TQVNetWork& f) { EXPECT_EQ(test::Text(f, "Driver"), "/dev/ttyS0"); });
+    NewForm<TQVNetWork>()->Execute();
+}
+
+TEST_F(TQVNetWorkTest, WithoutAModemTheFormDoesNotOpen) {
+    std::vector<std::string> eleven;
+    for (int i = 0; i < 11; ++i) eleven.push_back("/dev/ttyS" + std::to_string(i));
+    for (const auto& modems : {std::vector<std::string>{}, eleven}) {
+        ListModems(modems);
+        dialogs.Answer(ui::mrOk);
+        NewForm<TQVNetWork>()->Execute();
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, "没有安装调制解调器,请先安装"));
+    }
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_FALSE(Stored());
+}
+
+TEST_F(TQVNetWorkTest, ConfirmingRefusesAFieldItCannotKeepAndStoresNothing) {
+    const struct {
+        const char* name;
+        std::function<void(TQVNetWork&)> change;
+        const char* message;
+    } cases[] = {
+        {"recipient list of two", [](TQVNetWork& f) { test::SetText(f, "ToE_Mail", "a@tj.cn,b@tj.cn"); }, "(收信人)地址错"},
+        {"recipient in brackets", [](TQVNetWork& f) { test::SetText(f, "ToE_Mail", "ok@tj.cn\n<a@tj.cn>"); }, "(收信人)地址错"},
+        {"eleven recipients",
+         [](TQVNetWork& f) {
+             std::string lines;
+             for (int i = 0; i < 11; ++i) lines += "u" + std::to_string(i) + "@tj.cn\n";
+             test::SetText(f, "ToE_Mail", lines);
+         },
+         "(收信人)最多10个"},
+        {"recipient of 80 bytes", [](TQVNetWork& f) { test::SetText(f, "ToE_Mail", std::string(74, 'a') + "@tj.cn"); }, "(收信人)地址错"},
+        {"sender without @", [](TQVNetWork& f) { test::SetText(f, "FromE_Mail", "unit.bj.cn"); }, "(发信人)地址错"},
+        {"unit name too long", [](TQVNetWork& f) { f.UserName->setText(QString(80, 'n')); }, "(本单位名称)太长"},
+        {"number with a command", [](TQVNetWork& f) { test::SetText(f, "PhoNumber", "26;ATH"); }, "(电话号码)错"},
+        {"user with a quote", [](TQVNetWork& f) { test::SetText(f, "UserId", "a\"b"); }, "(用户名)错"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
+            test::Click(f, "MailCheck");
+            c.change(f);
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "OK");
+            EXPECT_TRUE(f.isVisible());  // the form stays for the field to be mended
+            test::Click(f, "Exit");
+        });
+        NewForm<TQVNetWork>()->Execute();
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, c.message)) << ui::ToQString(dialogs.Messages().back().text).toStdString();
+        EXPECT_FALSE(Stored());
+    }
+}
+
+TEST_F(TQVNetWorkTest, TheTcpIpFormEditsTheCopyWhichOnlyConfirmingStores) {
+    Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
+        test::SetText(f, "PhoNumber", "2633");
+        int shown = 0;
+        dialogs.OnForm("TQVTcpIp", [&](ui::TForm& tf) {
+            auto& t = dynamic_cast<TQVTcpIp&>(tf);
+            if (++shown == 1) {
+                EXPECT_TRUE(t.ServerIp->isChecked());
+                EXPECT_FALSE(t.TcpIp->isEnabled());
+                EXPECT_FALSE(t.DnsIp1->isEnabled());
+                test::Click(t, "SpecificIp");
+                EXPECT_TRUE(t.TcpIp->isEnabled());
+                SetAddressText(*t.TcpIp, "300.1.1.1");
+                dialogs.Answer(ui::mrOk);
+                test::Click(t, "OK");
+                EXPECT_TRUE(t.isVisible());
+                EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, "(IP地址)地址错"));
+                SetAddressText(*t.TcpIp, "10.1.2.3");
+                test::Click(t, "SpecificDns");
+                SetAddressText(*t.DnsIp1, "202.96.0.133");
+                test::Check(t, "IpHeader", false);
+                test::Check(t, "OnRemote", false);
+                test::Click(t, "OK");
+            } else {
+                // The copy holds the first showing's choices; these are cancelled.
+                EXPECT_TRUE(t.SpecificIp->isChecked());
+                EXPECT_EQ(AddressText(*t.TcpIp), "10.1.2.3");
+                EXPECT_EQ(AddressText(*t.DnsIp1), "202.96.0.133");
+                EXPECT_FALSE(t.IpHeader->isChecked());
+                test::Click(t, "ServerIp");
+                test::Check(t, "IpHeader", true);
+                test::Click(t, "Cancel");
+            }
+        });
+        test::Click(f, "TcpIp");
+        EXPECT_FALSE(Stored());  // not before "确定" of the settings form
+        test::Click(f, "TcpIp");
+        EXPECT_EQ(shown, 2);
+        test::Click(f, "OK");
+    });
+    NewForm<TQVNetWork>()->Execute();
+    const auto r = Stored();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->Flag(net::kSpecificIp));
+    EXPECT_TRUE(r->Flag(net::kSpecificNameServers));
+    EXPECT_EQ(r->Text(net::kIpAddress), "10.1.2.3");
+    EXPECT_EQ(r->Text(net::kDns1), "202.96.0.133");
+    EXPECT_FALSE(r->Flag(net::kIpHeaderCompression));
+    EXPECT_FALSE(r->Flag(net::kRemoteDefaultGateway));
+    comm::PppPeer peer;
+    peer.device = "/dev/ttyS0";
+    peer.number = "2633";
+    peer.ipAddress = "10.1.2.3";
+    peer.peerDns = false;
+    peer.vjCompression = false;
+    EXPECT_EQ(PeerFile(), comm::PppPeerText(peer));
+    EXPECT_NE(PeerFile().find("10.1.2.3:\n"), std::string::npos);
+    EXPECT_NE(PeerFile().find("novj\n"), std::string::npos);
+    EXPECT_EQ(PeerFile().find("usepeerdns"), std::string::npos);
+}
+
+TEST_F(TQVNetWorkTest, ConfirmingHangsUpARunningConnectionBeforeTheEntryIsRewritten) {
+    NetworkSettingsRecord saved = NetworkSettingsRecord::Defaults();
+    saved.SetText(net::kPhoneNumber, "1111");
+    Store(saved);
+    comm::PppPeer old;
+    old.device = "/dev/ttyS0";
+    old.number = "1111";
+    ASSERT_TRUE(comm::WritePppPeer(old));
+
+    auto logon = NewForm<TDialUpNet>();
+    DialUpNet = logon.get();
+    pppd.Script({"say local  IP address 10.0.0.5", "wait"});
+    logon->OKClick();  // the number of the entry; the form watches the call on the window thread
+    QTRY_VERIFY_WITH_TIMEOUT(logon->Connected(), kLong);
+
+    Drive<TQVNetWork>("TQVNetWork", [](TQVNetWork& f) {
+        test::SetText(f, "PhoNumber", "2222");
+        test::Click(f, "OK");
+    });
+    NewForm<TQVNetWork>()->Execute();
+    EXPECT_FALSE(logon->Connected());
+    EXPECT_FALSE(logon->DialUp->Active());
+    EXPECT_EQ(pppd.PeerFileAtHangUp(), comm::PppPeerText(old));
+    EXPECT_NE(PeerFile().find("ATDT2222"), std::string::npos);
+    // The logon form dials with the new settings from now on.
+    EXPECT_TRUE(logon->SettingsLoaded());
+    EXPECT_EQ(logon->Settings().Text(net::kPhoneNumber), "2222");
+}
+
+TEST_F(TQVNetWorkTest, APeersFolderThatCannotBeWrittenIsAnEntryNotMade) {
+    ::setenv("QV_PPP_PEERS", (machine.Root() / "no-peers").c_str(), 1);
+    Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
+        test::SetText(f, "PhoNumber", "2633");
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "OK");
+    });
+    NewForm<TQVNetWork>()->Execute();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "连接没有建成"));
+    const auto r = Stored();  // the settings were stored all the same
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text(net::kPhoneNumber), "2633");
+}
+
+}  // namespace
+}  // namespace qv::exchange

@@ -1,0 +1,78 @@
+#include "exchange/sendform/TSMTPPOP.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/TSTEP.h"
+#include "exchange/netform/TDialUpNet.h"
+#include "exchange/netsettings/AddressTexts.h"
+#include "platform/comm/IpAddress.h"
+#include "exchange/netsettings/TransferMail.h"
+#include "platform/comm/SmtpSender.h"
+#include "platform/files/DirectorySearch.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/TForm.h"
+
+namespace orvenda {
+
+using qv::Gb;
+namespace net = qv::exchange::net;
+
+namespace {
+
+bool Failed(const std::string& gbReason) {
+    qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s: %s", Gb("传输失败").c_str(), gbReason.c_str());
+    return false;
+}
+
+}  // namespace
+
+TSMTPPOP::TSMTPPOP() = default;
+
+TSMTPPOP::~TSMTPPOP() { delete progress_; }
+
+void TSMTPPOP::SMTPTrace(const std::string& s, std::size_t size, int) {
+    trace_.push_back(s);
+    if (s.size() < 4 || qv::text::UpperCase(s.substr(0, 4)) != "SENT" || progress_ == nullptr) return;
+    progress_->AdvanceProgress(static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
+}
+
+bool TSMTPPOP::SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names) {
+    trace_.clear();
+    const qv::TaskContext& context = qv::Context();
+    const std::string folder = mode == qv::exchange::kMailCodeLibraries ? context.CodeFolder : context.DataFolder;
+    const qv::exchange::NetworkSettingsRecord settings =
+        qv::exchange::DialUpNet != nullptr ? qv::exchange::DialUpNet->Settings() : qv::exchange::NetworkSettingsRecord();
+    const std::string host = settings.Text(net::kSmtpHost);
+    if (!qv::comm::ParseIpAddress(host)) return Failed("(" + Gb("SMTP服务器") + ")" + Gb("地址错"));
+    if (!qv::exchange::IsMailAddress(settings.Text(net::kSender))) return Failed("(" + Gb("发信人") + ")" + Gb("地址错"));
+    if (!qv::exchange::IsMailAddress(recipient)) return Failed("(" + Gb("收信人") + ")" + Gb("地址错"));
+    for (const std::string& name : names) {
+        const std::vector<qv::files::DirEntry> found = qv::files::SearchDirectory(folder + name);
+        if (name.empty() || name.find_first_of("*?\\/:") != std::string::npos || found.empty() || found.front().isDirectory)
+            return Failed(name + Gb("不能读"));
+    }
+
+    const qv::comm::MailContent mail =
+        qv::exchange::TransferMail(mode, context.CurrentTask, context.CurrentPeriod, settings, recipient, names, folder);
+    qv::comm::MailStream stream(mail);
+    if (!stream.OpenError().empty()) return Failed(stream.OpenError() + Gb("不能读"));
+
+    progress_ = qv::ui::NewForm<qv::TSTEP>().release();
+    progress_->SetCaption(Gb("信箱管理"));
+    progress_->StartProgress(mail.gbSubject, static_cast<int>(std::min<std::uint64_t>(stream.TotalSize(), INT_MAX)), false);
+    progress_->repaint();
+    const qv::comm::SmtpResult result =
+        qv::comm::SendSmtpMail(host, qv::comm::SmtpPort(), mail.from, mail.to, stream,
+                               [this](const std::string& text, std::size_t size) { SMTPTrace(text, size, 0); });
+    progress_->Close();
+    delete progress_;
+    progress_ = nullptr;
+    if (!result.ok) return Failed(result.error);
+    return true;
+}
+
+}  // namespace orvenda

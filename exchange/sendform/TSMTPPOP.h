@@ -1,0 +1,36 @@
+#pragma once
+// The report mail sent from the transfer dialog: one mail with the named files of the task's
+// DATA (mode 0) or CODE (mode 1) folder as attachments, to one recipient, through the SMTP
+// server of the network settings, with its progress in a progress window "信箱管理". Never shown.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qv {
+class TSTEP;
+}
+
+namespace orvenda {
+
+class TSMTPPOP {
+public:
+    TSMTPPOP();
+    ~TSMTPPOP();
+
+    // Checks the named files first (one that cannot be read stops the mail, named), sends the mail
+    // and closes the progress window on every path. False after "传输失败" with the reason.
+    bool SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names);
+    // The mail library's trace: a line beginning "Sent" (any case) moves the progress on by Size.
+    void SMTPTrace(const std::string& s, std::size_t size, int level);
+
+    // The trace lines of the last mail (tests read them; the password is never among them, as
+    // the mail route takes none).
+    const std::vector<std::string>& Trace() const { return trace_; }
+
+private:
+    qv::TSTEP* progress_ = nullptr;
+    std::vector<std::string> trace_;
+};
+
+}  // namespace orvenda

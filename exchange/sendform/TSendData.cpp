@@ -1,0 +1,273 @@
+#include "exchange/sendform/TSendData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/FilePickList.h"
+#include "core/shell/FormEntries.h"
+#include "exchange/modemform/TDialUpGet.h"
+#include "exchange/netform/TDialUpNet.h"
+#include "exchange/netsettings/NetworkSettingsRecord.h"
+#include "exchange/sendform/TSMTPPOP.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/DialogSeam.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::FromQString;
+using qv::ui::ToQString;
+using qv::exchange::DialUpGet;
+using qv::exchange::DialUpNet;
+
+namespace {
+
+bool NetConnected() { return DialUpNet != nullptr && DialUpNet->Connected(); }
+bool ModemConnected() { return DialUpGet != nullptr && DialUpGet->Connected(); }
+
+// Names in slots of `width` bytes, as the modem dialog takes them.
+std::vector<char> Slots(const std::vector<std::string>& names, std::size_t width) {
+    std::vector<char> bytes(std::max<std::size_t>(names.size(), 1) * width, 0);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::memcpy(bytes.data() + i * width, names[i].data(), std::min(names[i].size(), width - 1));
+    return bytes;
+}
+
+}  // namespace
+
+TSendData::TSendData(QWidget* parent) : TForm(parent) {
+    SetBorderStyle(qv::ui::bsSizeToolWin);
+    SetPosition(qv::ui::poScreenCenter);
+    SetHelpContext(70100);
+    SetClientSize(520, 440);
+
+    Bhwl = qv::ui::AddToolButton(this, "Bhwl", Gb("电话拨号"), Gb("电话拨号传输数据"), QRect(8, 4, 96, 32), this, &TSendData::BhwlClick);
+    FFile = qv::ui::AddToolButton(this, "FFile", Gb("浏览文件"), Gb("传输其他文件"), QRect(108, 4, 96, 32), this, &TSendData::FFileClick);
+    OK = qv::ui::AddToolButton(this, "OK", Gb("开始传输"), "", QRect(208, 4, 96, 32), this, &TSendData::OKClick);
+    Exit = qv::ui::AddToolButton(this, "Exit", Gb("退出 "), "", QRect(308, 4, 96, 32), this, &TSendData::ExitClick);
+
+    TabCtrl = new qv::TCEOTabControl(this);
+    TabCtrl->setObjectName("TabCtrl");
+    TabCtrl->setGeometry(8, 42, 504, 348);
+    TabCtrl->AddTab(Gb("点对点传输"));
+    TabCtrl->AddTab(Gb("电子信箱"));
+    TabCtrl->UseTabMarks();
+    TabCtrl->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { TabCtrlChanging(allow); }); };
+    TabCtrl->OnChange = [this] { qv::ui::Guarded([this] { TabCtrlChange(); }); };
+
+    const qv::ui::TRect page = TabCtrl->DisplayRect();
+    Label1 = new QLabel(ToQString(Gb("传输到")), TabCtrl);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(page.Left + 8, page.Top + 10, 56, 20);
+    TOS = new QComboBox(TabCtrl);
+    TOS->setObjectName("TOS");
+    TOS->setEditable(false);
+    TOS->setGeometry(page.Left + 68, page.Top + 8, 280, 24);
+
+    XZDB = new qv::TMyStringGrid(TabCtrl);
+    XZDB->setObjectName("XZDB");
+    XZDB->setGeometry(page.Left + 4, page.Top + 40, page.Right - page.Left - 8, page.Bottom - page.Top - 44);
+    XZDB->SetColCount(5);
+    XZDB->SetFixedRows(1);
+    XZDB->SetFixedCols(1);
+    XZDB->SetRowCount(2);
+    const int widths[] = {40, 132, 83, 81, 69};
+    for (int c = 0; c < 5; ++c) XZDB->SetColWidths(c, widths[c]);
+    XZDB->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
+                      qv::goDrawFocusSelected});
+
+    Marks = qv::MakeMarkPanel(this, *XZDB, {QRect(8, 402, 60, 24), QRect(74, 400, 60, 28), QRect(140, 400, 60, 28)},
+                              [this](bool) { XZDB->setFocus(); });
+}
+
+TSendData::~TSendData() = default;
+
+void TSendData::FormCreate() {
+    const char* titles[] = {"选择", "数据库名", "文件大小", "日期", "时间"};
+    for (int col = 0; col < 5; ++col) XZDB->SetCells(col, 0, Gb(titles[col]));
+    TabCtrl->SetTabIndex(kPointToPointTab);
+}
+
+void TSendData::SetModeAndShow(int mode) {
+    EnsureCreated();
+    mode_ = mode == qv::kPickCodeLibraries ? qv::kPickCodeLibraries : qv::kPickDatabases;
+    SetCaption(Gb(mode_ == qv::kPickDatabases ? "数据库传输" : "代码库传输"));
+    SetHelpContext(mode_ == qv::kPickDatabases ? 70100 : 70200);
+    Bhwl->setText(ToQString(Gb("电话拨号")));
+    FillDestinations();
+    if (ListFiles() == 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s",
+                             Gb(mode_ == qv::kPickDatabases ? "没有数据库,不能传输" : "没有代码库,不能传输").c_str());
+        return;
+    }
+    ShowModal();
+}
+
+void TSendData::FormShow() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
+    XZDB->ModifyScaled(ppi, qv::ui::ssBoth);
+    TabCtrl->SetImage(kPointToPointTab, TabCtrl->TabIndex() == kPointToPointTab ? 1 : 0);
+    TabCtrl->SetImage(kMailTab, TabCtrl->TabIndex() == kMailTab ? 1 : 0);
+    XZDB->ClearMark();
+    XZDB->setFocus();
+    UpdateDialCaption();
+}
+
+int TSendData::ListFiles() {
+    XZDB->SetCells(1, 0, Gb(mode_ == qv::kPickDatabases ? "数据库名" : "代码库名"));
+    const std::vector<qv::FileFindRecord> files = qv::ListPickFiles(mode_, 0);
+    const std::size_t shown = std::min(files.size(), kMaxFiles);
+    names_.clear();
+    XZDB->SetAvRow(static_cast<int>(shown));
+    if (shown == 0) XZDB->SetRowCount(2);
+    for (int c = 0; c < XZDB->ColCount(); ++c) XZDB->SetCells(c, 1, "");
+    for (std::size_t i = 0; i < shown; ++i) {
+        names_.push_back(files[i].name);
+        const auto texts = qv::FileRowTexts(files[i]);
+        for (int c = 0; c < 4; ++c) XZDB->SetCells(c + 1, static_cast<int>(i) + 1, texts[static_cast<std::size_t>(c)]);
+    }
+    XZDB->GridINI(0);
+    return static_cast<int>(shown);
+}
+
+void TSendData::FillDestinations() {
+    TOS->clear();
+    TOS->setEnabled(false);
+    if (TabCtrl->TabIndex() == kPointToPointTab) {
+        TOS->addItem(ToQString(Gb("拨通电话的计算机")));
+        TOS->setEnabled(true);
+    } else if (DialUpNet != nullptr && DialUpNet->Settings().Flag(qv::exchange::net::kUseMail)) {
+        for (const std::string& to : DialUpNet->Settings().Recipients()) TOS->addItem(ToQString(to));
+        TOS->setEnabled(TOS->count() > 0);
+    }
+    TOS->setCurrentIndex(TOS->count() > 0 ? 0 : -1);
+}
+
+bool TSendData::TabConnected() const { return TabCtrl->TabIndex() == kMailTab ? NetConnected() : ModemConnected(); }
+
+void TSendData::UpdateDialCaption() { Bhwl->setText(ToQString(Gb(TabConnected() ? "挂断电话" : "电话拨号"))); }
+
+void TSendData::TabCtrlChanging(bool& allowChange) {
+    const int old = TabCtrl->TabIndex();
+    if (old == kMailTab && NetConnected()) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("不能改变传输方式").c_str());
+        allowChange = false;
+        return;
+    }
+    if (old == kPointToPointTab) {
+        if (DialUpGet != nullptr && DialUpGet->Sending()) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("不能改变传输方式").c_str());
+            allowChange = false;
+            return;
+        }
+        if (DialUpNet == nullptr || !DialUpNet->SettingsLoaded()) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("没有进行网络设置,不能使用电子信箱").c_str());
+            allowChange = false;
+            return;
+        }
+    }
+    TabCtrl->SetImage(old, 0);
+}
+
+void TSendData::TabCtrlChange() {
+    TabCtrl->SetImage(TabCtrl->TabIndex(), 1);
+    FillDestinations();
+    UpdateDialCaption();
+}
+
+void TSendData::BhwlClick() {
+    if (TabCtrl->TabIndex() == kMailTab) {
+        if (NetConnected()) {
+            DialUpNet->HangUp();
+        } else if (DialUpNet != nullptr) {
+            DialUpNet->ShowModal();
+        }
+    } else if (DialUpGet != nullptr) {
+        if (ModemConnected()) {
+            DialUpGet->ResetLine(true);
+        } else {
+            DialUpGet->ShowDialog();
+        }
+    }
+    UpdateDialCaption();
+}
+
+std::vector<std::string> TSendData::TickedNames() const {
+    std::vector<std::string> ticked;
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (XZDB->GetXzMark(static_cast<int>(i)) != 0) ticked.push_back(names_[i]);
+    return ticked;
+}
+
+void TSendData::OKClick() {
+    if (!TabConnected()) BhwlClick();
+    if (!TabConnected()) return;
+    const std::vector<std::string> ticked = TickedNames();
+    if (ticked.empty()) return;
+    const qv::TaskContext& context = qv::Context();
+    const std::string& folder = mode_ == qv::kPickCodeLibraries ? context.CodeFolder : context.DataFolder;
+    if (TabCtrl->TabIndex() == kPointToPointTab) {
+        const std::vector<char> nameSlots = Slots(ticked, qv::exchange::kNameSlot);
+        DialUpGet->SendFiles(static_cast<int>(ticked.size()), nameSlots.data(), context.CurrentTask.TransferMark, folder);
+    } else {
+        TSMTPPOP mail;
+        mail.SendMail(mode_, FromQString(TOS->currentText()), ticked);
+    }
+}
+
+void TSendData::FFileClick() {
+    // The e-mail route sends the task's listed files only.
+    if (TabCtrl->TabIndex() != kPointToPointTab) return;
+    qv::ui::FileDialogSpec spec;
+    spec.title = Gb("选择要传输的文件");
+    spec.folder = browseFolder_;
+    spec.defaultExt = "*.*";
+    const std::optional<std::string> chosen = qv::ui::Seam().RunFileDialog(qv::ui::FileDialogKind::Open, spec);
+    if (!chosen) return;
+    const std::string path = qv::text::UpperCase(*chosen);
+    const std::size_t cut = path.find_last_of('\\');
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    browseFolder_ = folder;
+    if (!ModemConnected()) BhwlClick();
+    if (!ModemConnected()) return;
+    const std::vector<char> nameSlots = Slots({name}, qv::exchange::kNameSlot);
+    DialUpGet->SendFiles(1, nameSlots.data(), "", folder);
+}
+
+void TSendData::ExitClick() { Close(); }
+
+void TSendData::FormCloseQuery(bool& canClose) {
+    canClose = true;
+    if (!NetConnected() && !ModemConnected()) return;
+    if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("挂断电话吗?").c_str()) != qv::kAnswerYes) {
+        canClose = false;
+        return;
+    }
+    if (DialUpNet != nullptr) DialUpNet->HangUp();
+    if (DialUpGet != nullptr) DialUpGet->ResetLine(true);
+}
+
+void RegisterSendData() {
+    qv::orvenda::Forms().SendFiles = [](int mode) { qv::ui::NewForm<TSendData>()->SetModeAndShow(mode); };
+}
+
+QV_REGISTER_FORM(TSendData)
+
+}  // namespace orvenda

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/context/TaskContext.h"
+#include "core/picklists/FilePickList.h"
+#include "core/shell/FormEntries.h"
+#include "exchange/modemform/TDialUpGet.h"
+#include "exchange/modemline/TTapiDial.h"
+#include "exchange/netform/TDialUpNet.h"
+#include "exchange/netsettings/NetworkSettingsRecord.h"
+#include "exchange/sendform/TSendData.h"
+#include "platform/clock/Clock.h"
+#include "platform/comm/PppPeer.h"
+#include "platform/comm/TDialUp.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/FormTest.h"
+#include "testing/ModemSimulator.h"
+#include "testing/PppdStandIn.h"
+#include "testing/SmtpSink.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace orvenda {
+namespace {
+
+using namespace qv;
+namespace net = qv::exchange::net;
+constexpr int kLong = 20000;
+
+bool StartsWith(const std::string& gbText, const char* utf8) { return gbText.rfind(Gb(utf8), 0) == 0; }
+
+std::string Random(std::size_t size, std::uint32_t seed) {
+    std::mt19937 r(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(r());
+    return bytes;
+}
+
+void ChooseTab(ui::TForm& f, int tab) { test::Find<TCEOTabControl>(f, "TabCtrl").TabBar()->setCurrentIndex(tab); }
+int TabOf(ui::TForm& f) { return test::Find<TCEOTabControl>(f, "TabCtrl").TabIndex(); }
+
+class TSendDataTest : public test::FormTest {
+protected:
+    void SetUp() override {
+        test::MakeUnitTaskCurrent(3);
+        Context().InstallRoot = "C:\\QV3\\";
+        files::MakeFolder("C:\\QV3\\");
+        RegisterSendData();
+    }
+    void TearDown() override {
+        logon.reset();
+        exchange::DialUpNet = nullptr;
+        qv::orvenda::Forms().SendFiles = nullptr;
+    }
+
+    // The name of a database (mode 0) or code library (mode 1) of the task's current period.
+    static std::string FileName(int mode, const std::string& stem) {
+        const std::string pattern = FilePickPattern(mode, 0);
+        const std::string name = pattern.substr(pattern.find_last_of('\\') + 1);
+        return stem + name.substr(1);  // "*.04C" -> stem + ".04C"
+    }
+    std::string WriteFile(int mode, const std::string& stem, const std::string& bytes) {
+        const std::string name = FileName(mode, stem);
+        const std::string folder = mode == 0 ? Context().DataFolder : Context().CodeFolder;
+        machine.WriteFile(folder + name, bytes);
+        return name;
+    }
+
+    // The logon form the program keeps, with NETLOG.QV3 as `settings` (none: no file).
+    void MakeLogon(const std::optional<exchange::NetworkSettingsRecord>& settings) {
+        if (settings) ASSERT_TRUE(exchange::WriteNetworkSettings("C:\\QV3\\", *settings));
+        logon = ui::NewForm<exchange::TDialUpNet>();
+        exchange::DialUpNet = logon.get();
+    }
+    static exchange::NetworkSettingsRecord MailSettings(int port) {
+        (void)port;
+        exchange::NetworkSettingsRecord r = exchange::NetworkSettingsRecord::Defaults();
+        r.SetText(net::kUnitName, Gb("北京市统计局"));
+        r.SetText(net::kPhoneNumber, "2633");
+        r.SetFlag(net::kUseMail, true);
+        r.SetText(net::kSmtpHost, "127.0.0.1");
+        r.SetText(net::kSender, "unit@bj.cn");
+        r.SetRecipients({"office@tj.cn", "nobody@tj.cn"});
+        return r;
+    }
+    // Brings the dial-up connection up through the pppd stand-in.
+    void Connect() {
+        comm::PppPeer peer;
+        peer.device = "/dev/ttyS0";
+        peer.number = "2633";
+        ASSERT_TRUE(comm::WritePppPeer(peer));
+        pppd.Script({"say local  IP address 10.0.0.5", "wait"});
+        logon->OKClick();
+        QTRY_VERIFY_WITH_TIMEOUT(logon->Connected(), kLong);
+    }
+
+    test::PppdStandIn pppd{machine};
+    std::unique_ptr<exchange::TDialUpNet> logon;
+};
+
+TEST_F(TSendDataTest, WithoutFilesTheDialogDoesNotOpen) {
+    for (int mode : {0, 1}) {
+        dialogs.Answer(ui::mrOk);
+        qv::orvenda::Forms().SendFiles(mode);
+        ASSERT_EQ(dialogs.Messages().size(), static_cast<std::size_t>(mode + 1));
+        EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, mode == 0 ? "没有数据库,不能传输" : "没有代码库,不能传输"));
+    }
+    EXPECT_TRUE(dialogs.Forms().empty());
+}
+
+TEST_F(TSendDataTest, BothModesListTheFirst300FilesByName) {
+    MakeLogon(std::nullopt);
+    for (int i = 304; i >= 0; --i) {
+        char stem[8];
+        std::snprintf(stem, sizeof stem, "U%03d", i);
+        WriteFile(0, stem, std::string(static_cast<std::size_t>(i + 1), 'x'));
+    }
+    WriteFile(1, "QY", "code");
+    Drive<TSendData>("TSendData", [](TSendData& f) {
+        EXPECT_EQ(f.Caption(), Gb("数据库传输"));
+        ASSERT_EQ(f.ListedNames().size(), 300u);
+        EXPECT_EQ(f.ListedNames().front(), FileName(0, "U000"));
+        EXPECT_EQ(f.ListedNames().back(), FileName(0, "U299"));
+        EXPECT_EQ(f.XZDB->GetCells(1, 0), Gb("数据库名"));
+        EXPECT_EQ(f.XZDB->GetCells(2, 3), "        3");
+        EXPECT_EQ(test::Text(f, "TOS"), Gb("拨通电话的计算机"));
+        EXPECT_EQ(test::Text(f, "Bhwl"), Gb("电话拨号"));
+        test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().SendFiles(0);
+    Drive<TSendData>("TSendData", [](TSendData& f) {
+        EXPECT_EQ(f.Caption(), Gb("代码库传输"));
+        EXPECT_EQ(f.ListedNames(), std::vector<std::string>{FileName(1, "QY")});
+        EXPECT_EQ(f.XZDB->GetCells(1, 0), Gb("代码库名"));
+        test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().SendFiles(1);
+}
+
+TEST_F(TSendDataTest, TheMailTabNeedsSettingsAndListsTheRecipientsOfAMailThatIsUsed) {
+    WriteFile(0, "QY", "data");
+    MakeLogon(std::nullopt);
+    Drive<TSendData>("TSendData", [&](TSendData& f) {
+        dialogs.Answer(ui::mrOk);
+        ChooseTab(f, TSendData::kMailTab);
+        EXPECT_EQ(TabOf(f), TSendData::kPointToPointTab);
+        EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, "没有进行网络设置,不能使用电子信箱"));
+        test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().SendFiles(0);
+
+    exchange::NetworkSettingsRecord unused = MailSettings(0);
+    unused.SetFlag(net::kUseMail, false);
+    MakeLogon(unused);
+    Drive<TSendData>("TSendData", [&](TSendData& f) {
+        ChooseTab(f, TSendData::kMailTab);
+        EXPECT_EQ(TabOf(f), TSendData::kMailTab);
+        EXPECT_EQ(f.TOS->count(), 0);
+        EXPECT_FALSE(f.TOS->isEnabled());
+        test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().SendFiles(0);
+
+    MakeLogon(MailSettings(0));
+    Connect();
+    Drive<TSendData>("TSendData", [&](TSendData& f) {
+        ChooseTab(f, TSendData::kMailTab);
+        ASSERT_EQ(f.TOS->count(), 2);
+        EXPECT_EQ(test::Text(f, "TOS"), "office@tj.cn");
+        EXPECT_EQ(test::Text(f, "Bhwl"), Gb("挂断电话"));
+        // Browsing sends over a modem call only: here it asks for nothing and sends nothing.
+        test::Click(f, "FFile");
+        EXPECT_TRUE(dialogs.Dialogs().empty());
+        // Not away from the e-mail tab while its connection is up.
+        dialogs.Answer(ui::mrOk);
+        ChooseTab(f, TSendData::kPointToPointTab);
+        EXPECT_EQ(TabOf(f), TSendData::kMailTab);
+        EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, "不能改变传输方式"));
+        // Leaving the dialog with a connection up asks; No keeps it open, Yes hangs up.
+        dialogs.Answer(ui::mrNo);
+        test::Click(f, "Exit");
+        EXPECT_TRUE(f.isVisible());
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "Exit");
+        EXPECT_FALSE(f.isVisible());
+    });
+    qv::orvenda::Forms().SendFiles(0);
+    EXPECT_FALSE(logon->Connected());
+    EXPECT_FALSE(logon->DialUp->Active());
+}
+
+TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
+    test::ModemSimulator sim;
+    const int sending = sim.AddModem("1001");
+    const int receiving = sim.AddModem("2002");
+    sim.Start();
+    {
+        std::ofstream ini(machine.Root() / "modems.ini");
+        ini << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
+    }
+    files::MakeFolder("C:\\RECV\\");
+    Context().CurrentTask.TransferMark = "BJ";
+    const std::string data = Random(5000, 9);
+    const std::string name = WriteFile(0, "QY", data);
+    MakeLogon(std::nullopt);
+    exchange::TTapiDial receiver;
+    receiver.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+    receiver.ReadMark = true;
+    receiver.SetFilePath("C:\\RECV\\");
+    receiver.SetModemName(sim.Device(receiving));
+    ASSERT_TRUE(receiver.Open());
+    auto modem = ui::NewForm<exchange::TDialUpGet>();
+    modem->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+    modem->TDial->Timings.transfer.senderStartPauseMs = 20;
+    exchange::DialUpGet = modem.get();
+
+    Drive<TSendData>("TSendData", [&](TSendData& f) {
+        f.XZDB->SetXzMark(0, 1);
+        // No call yet: "开始传输" dials first.
+        dialogs.OnForm("TDialUpGet", [](ui::TForm& d) {
+            test::SetText(d, "PhoNumber", "2002");
+            test::Click(d, "OK");
+            QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), kLong);
+        });
+        dialogs.Answer(ui::mrOk);  // 传输成功
+        test::Click(f, "OK");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogs.Messages().empty(), kLong);
+        EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "传输成功"));
+        EXPECT_EQ(test::Text(f, "Bhwl"), Gb("挂断电话"));
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().SendFiles(0);
+    EXPECT_FALSE(modem->Connected());
+    EXPECT_TRUE(machine.ReadFile("C:\\RECV\\BJ" + name) == data);
+    modem.reset();
+    exchange::DialUpGet = nullptr;
+}
+
+class TSendDataMailTest : public TSendDataTest {
+protected:
+    void SetUp() override {
+        TSendDataTest::SetUp();
+        if (!sink.Available()) GTEST_SKIP() << "no aiosmtpd here (scripts/install.sh installs python3-aiosmtpd)";
+        ::setenv("QV_SMTP_PORT", std::to_string(sink.Port()).c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("QV_SMTP_PORT");
+        TSendDataTest::TearDown();
+    }
+    test::SmtpSink sink{machine.Root() / "mail", {"nobody@tj.cn"}};
+};
+
+TEST_F(TSendDataMailTest, TheTickedDatabasesArriveAsOneMail) {
+    const std::string a = Random(300000, 1);
+    const std::string b = Random(77, 2);
+    const std::string nameA = WriteFile(0, "QY", a);
+    WriteFile(0, "QZ", "not ticked");
+    const std::string nameB = WriteFile(0, "ZZ", b);
+    MakeLogon(MailSettings(0));
+    Connect();
+    const FixedClock clock(DateTime{2004, 4, 2, 8, 30, 0});
+    Drive<TSendData>("TSendData", [&](TSendData& f) {
+        ChooseTab(f, TSendData::kMailTab);
+        f.XZDB->SetXzMark(0, 1);
+        f.XZDB->SetXzMark(2, 1);
+        test::Click(f, "OK");
+        EXPECT_TRUE(dialogs.Messages().empty());
+        dialogs.Answer(ui::mrYes);  // hang up on the way out
+        test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().SendFiles(0);
+    const auto mails = sink.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].from, "unit@bj.cn");
+    EXPECT_EQ(mails[0].to, std::vector<std::string>{"office@tj.cn"});
+    EXPECT_EQ(mails[0].headers.at("Subject"), "测试任务2004年03月份数据库(北京市统计局)");
+    EXPECT_EQ(mails[0].body, "FHBDATA\r\n" + Gb("测试任务") + "\r\nY\r\n2004\r\n");
+    ASSERT_EQ(mails[0].attachments.size(), 2u);
+    EXPECT_EQ(mails[0].attachments[0].first, nameA);
+    EXPECT_TRUE(mails[0].attachments[0].second == a);
+    EXPECT_EQ(mails[0].attachments[1].first, nameB);
+    EXPECT_EQ(mails[0].attachments[1].second, b);
+}
+
+TEST_F(TSendDataMailTest, ARefusedRecipientIsATransferFailure) {
+    WriteFile(0, "QY", "data");
+    MakeLogon(MailSettings(0));
+    Connect();
+    Drive<TSendData>("TSendData", [&](TSendData& f) {
+        ChooseTab(f, TSendData::kMailTab);
+        test::Choose(f, "TOS", "nobody@tj.cn");
+        f.XZDB->SetXzMark(0, 1);
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "OK");
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "传输失败"));
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "Exit");
+    });
+    qv::orvenda::Forms().SendFiles(0);
+    EXPECT_TRUE(sink.Messages().empty());
+}
+
+}  // namespace
+}  // namespace orvenda
