@@ -174,7 +174,7 @@ const FormulaProgram& BdsQz::Decoded(std::string_view compiled, FormulaDialect d
 }
 
 PeriodDatabase* BdsQz::PeriodSource(int period) {
-    if (period < 1 || period > kMaxPeriod || baseName_.empty()) {
+    if (contextMatch_ || period < 1 || period > kMaxPeriod || baseName_.empty()) {
         return nullptr;
     }
     PeriodSlot& slot = periods_[static_cast<std::size_t>(period)];
@@ -238,6 +238,26 @@ template <Entry kKind>
 }  // namespace
 
 double BdsQz::ReadQualifiedValue(const Operands& operands, const FormulaInstruction& instruction) {
+    if (contextMatch_) {
+        // The pass of another task or period reads its own database: here a reference either
+        // names this pass or reads nothing.
+        const int year = instruction.C != 0 ? instruction.C : year_;
+        int period = period_;
+        switch (instruction.Qualifier) {
+            case PeriodQualifier::None: break;
+            case PeriodQualifier::Absolute: period = instruction.B; break;
+            case PeriodQualifier::Relative:
+                period = Context().CurrentPeriod + instruction.B;
+                period = period <= 0 ? 1 : period;
+                break;
+            case PeriodQualifier::Unreadable: return 0.0;
+        }
+        if (year != year_ || period != period_) {
+            return 0.0;
+        }
+        return operands.Kind == Entry::Table ? CurrentValue<Entry::Table>(operands, instruction.A)
+                                             : CurrentValue<Entry::Formula>(operands, instruction.A);
+    }
     if (instruction.C != 0 && instruction.C != year_) {
         return 0.0;  // another year's data is not in this task
     }
@@ -758,7 +778,8 @@ void BdsQz::Bind(BoundFormula& formula, const FormulaProgram& program, std::size
 }
 
 bool BdsQz::Matches(const BoundFormula& formula) const {
-    return formula.Compact() && formula.Year() == year_ && formula.Period() == period_ &&
+    // Bound steps read qualified references by the other periods' databases.
+    return !contextMatch_ && formula.Compact() && formula.Year() == year_ && formula.Period() == period_ &&
            formula.PeriodsNamed() == !baseName_.empty();
 }
 

@@ -148,6 +148,14 @@ public:
     int Period() const { return period_; }
     void SetPeriod(int period) { period_ = period; }
     const std::string& TaskId() const { return taskId_; }
+    void SetTaskId(std::string_view id) { taskId_ = id; }
+    // Context-match mode, for runs that go over several tasks and periods one pass at a time (the
+    // estimation tables): a reference with a year or period part reads the current record when
+    // both are this evaluator's year and period, else 0. "MM", "00" and negative periods count
+    // from the current task's current period, as formula selection reads them, not from the
+    // pass's; a period of 0 or below so counted is period 1. No other period's database is opened.
+    void SetContextMatch(bool on) { contextMatch_ = on; }
+    bool ContextMatch() const { return contextMatch_; }
     // The enterprise of the last FindEnterpriseRecord is in the previous period's database, whose
     // record PreviousRecord() then holds.
     bool Found() const { return found_; }
@@ -178,6 +186,7 @@ private:
     int year_ = 0;
     int period_ = 0;
     std::string taskId_;
+    bool contextMatch_ = false;
     bool found_ = false;
     std::string baseName_;
     std::array<PeriodSlot, kMaxPeriod + 1> periods_;

@@ -184,3 +184,47 @@ TEST_F(PeriodDatabaseTest, TableFormulasReadThePreviousRecordByFieldNumber) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Context-match mode: a pass over one task's period reads only what names that pass, counted
+// from the current task's period (3 here), and opens no other period's database.
+TEST_F(PeriodDatabaseTest, ContextMatchReadsOnlyThePassesOwnYearAndPeriod) {
+    WriteDatabase('1', {{"E2", 12}});
+    WriteDatabase('2', {{"E2", 22}});
+    BdsQz bdsqz;
+    bdsqz.SetContextMatch(true);
+    EXPECT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 0) << "no other period is opened";
+    const struct {
+        int year;
+        int period;
+        const char* compiled;
+        double value;
+    } cases[] = {
+        {2004, 2, "[#001]", 99},          {2004, 2, "[#001.02]", 99},      {2004, 2, "[#001.-1]", 99},
+        {2004, 2, "[#001.00]", 99},       {2004, 2, "[#001.2004]", 99},    {2004, 2, "[#001.2004.02]", 99},
+        {2004, 2, "[#001.MM]", 0},        {2004, 2, "[#001.03]", 0},       {2004, 2, "[#001.2003.02]", 0},
+        {2004, 3, "[#001.MM]", 99},       {2004, 3, "[#001.-1]", 0},       {2004, 1, "[#001.-2]", 99},
+        {2004, 1, "[#001.-5]", 99},  // before the year's first period counts as period 1
+        {2003, 2, "[#001.2003.02]", 99}, {2003, 2, "[#001.2004.02]", 0},  {2003, 2, "[#001.02]", 99},
+        {2004, 2, "[#001.2004.-1]", 99},
+    };
+    for (const auto& c : cases) {
+        bdsqz.SetYear(c.year);
+        bdsqz.SetPeriod(c.period);
+        EXPECT_DOUBLE_EQ(Read(bdsqz, "E2", c.compiled), c.value) << c.compiled << " in " << c.year << "." << c.period;
+    }
+    EXPECT_EQ(Find(bdsqz, "E2"), 0) << "the previous period's database stays closed";
+
+    bdsqz.SetTaskId("S9");
+    test::EnterpriseRecord unit(fields);
+    FormulaResult result;
+    ASSERT_EQ(bdsqz.EvaluateFormula("[$J]", unit.Bytes(), result, 0, kFirstValue, static_cast<int>(fields.size()),
+                                    fields),
+              kResultText);
+    EXPECT_EQ(result.TextView(), "S9");
+}
+
+}  // namespace
+}  // namespace qv
