@@ -27,6 +27,7 @@ namespace qv {
 
 class Progress;
 class ScopedTaskFolders;
+class TableWork;
 
 // A task taking part in a run, with its period slot: the period of the pass in hand.
 struct ParticipatingTask {
@@ -163,7 +164,10 @@ public:
     // database found, the pass prepared, each database's file named in the progress label,
     // the context back after each period. Writes no result yet. False after a message, or
     // when stopped.
-    bool GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress, bool floating);
+    // Each record of a pass goes to `work` (none: the records are only read), which writes each
+    // group's result: one per chosen database when the result name begins with '*', else one.
+    bool GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress, bool floating,
+                       TableWork* work = nullptr);
     // The periods in which a task is processed in this table's run.
     std::vector<int> PassPeriods(const ParticipatingTask& task);
     // The file a pass reads for a chosen database (folder and name), or nothing when the pass
@@ -172,6 +176,11 @@ public:
                                                                 int period);
     // The records of a pass's file, opened under the year text it needs.
     std::int32_t PassRecords(const ParticipatingTask& task, const std::pair<std::string, std::string>& file);
+    // Reads every record of a pass's file into `work`, one progress step each: a stop asked for
+    // ends a fixed table's file at once and a floating table's after it (`stopped` set). The
+    // records read.
+    std::int32_t ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
+                              Progress& progress, bool floating, TableWork* work, bool& stopped);
 
 private:
     struct LineContext;

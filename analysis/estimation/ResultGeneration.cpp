@@ -2,11 +2,15 @@
 // record: tasks, matching, counting, the progress window, and the walk over the passes.
 
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
+#include "analysis/estimation/TableWork.h"
 #include "core/context/TaskContext.h"
+#include "core/database/RecordStream.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/DatabaseLayout.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
@@ -101,8 +105,46 @@ std::int32_t EstimationRun::PassRecords(const ParticipatingTask& task, const std
     return count;
 }
 
+std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
+                                        Progress& progress, bool floating, TableWork* work, bool& stopped) {
+    // A task's own database opens only under its own year text; the merged ones are the
+    // current task's.
+    const bool own = file.first != qv::Context().DataFolder || !(Simultaneous || SameEnterprise);
+    if (own) SwitchTaskContext(task);
+    std::int32_t read = 0;
+    bool stopAsked = false;
+    {
+        r_open source;
+        if (FileExistsIn(file.second, file.first)) source.Open(file.second, file.first, kAccessRead);
+        const int fieldCount = source.IsOpen() ? source.FieldCount() : 0;
+        std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(fieldCount, 0)));
+        if (fieldCount > 0 && source.ReadFields(fields.data()) == fieldCount) {
+            // Each database is read by its own layout, whatever the pass's first one holds.
+            const int first = std::max<std::int32_t>(source.GetUserInt(kDatabaseCodeFieldsUserInt), 0) + 1;
+            if (work != nullptr) work->BeginDatabase(fields, first);
+            RecordStream stream(source);
+            const std::int32_t count = std::max<std::int32_t>(source.RecordCount(), 0);
+            for (std::int32_t n = 1; n <= count; ++n) {
+                if (!progress.Step(1)) {
+                    stopAsked = true;
+                    // A fixed table stops at once; a floating one after the database in hand.
+                    if (!floating) break;
+                }
+                const std::span<const std::uint8_t> record = stream.Record(n);
+                if (record.empty()) continue;
+                ++read;
+                if (work != nullptr) work->Record(record);
+            }
+        }
+    }
+    if (own) RestoreTaskContext();
+    if (floating && !stopAsked && !progress.Step(0)) stopAsked = true;
+    stopped = stopped || stopAsked;
+    return read;
+}
+
 bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress,
-                                  bool floating) {
+                                  bool floating, TableWork* work) {
     Table = table;
     Error = 0;
     TableParamRecord record;
@@ -127,6 +169,7 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
         }
         if (Simultaneous) Tasks = {Current};
     }
+    if (work != nullptr && !work->Prepare(record, condition)) return false;
 
     // Every record a pass would read, for the progress window.
     std::vector<std::vector<int>> periods;
@@ -151,13 +194,24 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
     ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, caption, Current.Task.Year,
                       Current.Period);
     progress.Start(Gb("产生测算结果--") + caption, static_cast<int>(std::min<std::int64_t>(total, INT32_MAX)), !floating);
+    struct EndProgress {
+        Progress& progress;
+        bool ended = false;
+        void End() {
+            if (!ended) progress.End();
+            ended = true;
+        }
+        ~EndProgress() { End(); }
+    } endProgress{progress};
 
     const bool byDatabase = Settings.ResultName[0] == '*';
+    const std::string stem(Settings.ResultName.data(), ::strnlen(Settings.ResultName.data(), Settings.ResultName.size()));
     const std::size_t groups = byDatabase ? databases.size() : 1;
     bool stopped = false;
     for (std::size_t group = 0; group < groups && !stopped; ++group) {
         const std::vector<std::string> inGroup =
             byDatabase ? std::vector<std::string>{databases[group]} : databases;
+        if (work != nullptr && !work->BeginGroup()) return false;
         for (std::size_t t = 0; t < Tasks.size() && !stopped; ++t) {
             for (int period : periods[t]) {
                 Tasks[t].Period = period;
@@ -165,27 +219,38 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
                 if (first == 0) continue;
                 if (!PrepareTaskPeriod(databases[static_cast<std::size_t>(first) - 1], Tasks[t], record)) {
                     RestoreTaskContext();
-                    progress.End();
+                    if (work != nullptr) work->Drop();
+                    endProgress.End();
                     ShowError();
                     return false;
                 }
+                if (work != nullptr) work->BeginPass(*this, Tasks[t], period);
                 for (const std::string& database : inGroup) {
                     const auto file = PassFile(database, Tasks[t], period);
                     if (!file) continue;
                     Label(DatabaseLabel(Simultaneous || SameEnterprise
                                                      ? std::string(database.substr(0, database.find('.')))
                                                      : file->second));
-                    const std::int32_t records = PassRecords(Tasks[t], *file);
-                    if (records > 0 && !progress.Step(records)) stopped = true;
+                    ReadPassFile(Tasks[t], *file, progress, floating, work, stopped);
                     if (stopped) break;
                 }
                 RestoreTaskContext();
                 if (stopped) break;
             }
         }
+        if (work == nullptr) continue;
+        if (stopped) {
+            work->Drop();
+            break;
+        }
+        const std::string name = byDatabase ? DatabaseResultName(databases[group], table) : ResultFileName(stem, table);
+        if (!work->EndGroup(name)) {
+            FreeWorkBuffers();
+            return false;
+        }
     }
     FreeWorkBuffers();
-    progress.End();
+    endProgress.End();
     return !stopped;
 }
 

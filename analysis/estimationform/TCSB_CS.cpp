@@ -6,6 +6,8 @@
 #include <QtWidgets/QLineEdit>
 
 #include "analysis/estimation/EstimationTables.h"
+#include "analysis/estimation/FixedTableGeneration.h"
+#include "analysis/estimation/FloatingTableGeneration.h"
 #include "controls/small/GbEditRule.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
@@ -179,16 +181,19 @@ bool TCSB_CS::WithProgress(const std::function<bool(qv::Progress&)>& work) {
     return done;
 }
 
-bool TCSB_CS::Generate(int table, const std::vector<std::string>& databases, bool floating) {
-    return WithProgress([&](qv::Progress& progress) { return run_.GenerateTable(table, databases, progress, floating); });
+bool TCSB_CS::Generate(int table, const std::vector<std::string>& databases, bool floating, qv::TableWork& work) {
+    return WithProgress(
+        [&](qv::Progress& progress) { return run_.GenerateTable(table, databases, progress, floating, &work); });
 }
 
 bool TCSB_CS::GenerateFixedTable(int table, const std::vector<std::string>& databases) {
-    return Generate(table, databases, false);
+    qv::FixedTableGeneration work(table);
+    return Generate(table, databases, false, work);
 }
 
 bool TCSB_CS::GenerateFloatingTable(int table, const std::vector<std::string>& databases) {
-    return Generate(table, databases, true);
+    qv::FloatingTableGeneration work(table, run_.Settings.UnitsKept);
+    return Generate(table, databases, true, work);
 }
 
 bool TCSB_CS::BuildMergedDatabases(const std::vector<std::string>& databases) {

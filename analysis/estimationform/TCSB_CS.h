@@ -14,6 +14,7 @@
 
 namespace qv {
 class Progress;
+class TableWork;
 }
 
 namespace orvenda {
@@ -71,7 +72,8 @@ public:
     }
     bool BuildMergedDatabases(const std::vector<std::string>& databases);
 
-    // One table's result: everything before its first record and the walk over its passes.
+    // One table's result, written into ANAL: true when written (by database: every one), false
+    // after a message or a stop, which leaves the old result.
     bool GenerateFixedTable(int table, const std::vector<std::string>& databases);
     bool GenerateFloatingTable(int table, const std::vector<std::string>& databases);
 
@@ -86,7 +88,7 @@ protected:
 private:
     // Asks before a result is replaced or results are made per database; false to make none.
     bool MayProduce(const std::vector<int>& tables);
-    bool Generate(int table, const std::vector<std::string>& databases, bool floating);
+    bool Generate(int table, const std::vector<std::string>& databases, bool floating, qv::TableWork& work);
 
     qv::EstimationRun run_;
     std::vector<std::string> databases_;

@@ -9,6 +9,7 @@
 #include "core/blocks/ItemRecords.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
@@ -21,7 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kRunningUnitFile = "YXDW.QVH";
 
 std::string Numbered(const char* stem, int n) { return FormatText("%s.%03d", stem, n); }
 

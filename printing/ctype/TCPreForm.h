@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "core/layout/TableParamRecord.h"
-#include "core/store/r_open.h"
+#include "printing/ctype/CTypePreview.h"
 #include "printing/preview/TPreForm.h"
 #include "printing/unitcolumns/CTypeLayout.h"
 
 namespace orvenda {
 
-class TCPreForm : public TPreForm {
+class TCPreForm : public qv::CTypePreview<TPreForm> {
 public:
     explicit TCPreForm(QWidget* parent = nullptr);
-    ~TCPreForm() override;
 
     // Estimation table `table` laid out from its headers in ANAL with the units of the result
     // file `resultName` (in ANAL), shown (`preview`) or printed. 1 when shown or printed; 0
@@ -27,28 +26,13 @@ public:
     int PrintCTypeTable(int table, const qv::TableParamRecord& record, bool preview, const std::string& resultName,
                         std::string_view footPath);
 
-    void RenderPages(int first, int last) override;
-    void PLNum_UDClick() override;
-
     // The layout of table `table` for `units` units; false after a message.
     bool BuildCTypeLayout(int table, int units);
-    // The headings and values of unit group `group` (from 0), read from the result file.
-    void LoadUnitGroup(int group);
     // The spin's units per page taken and the pages laid out again.
     void ApplyUnitsPerPage();
 
-    const CTypeLayout& Layout() const { return layout_; }
-
 private:
-    // The layout's columns, pages and value rows handed to the page layout.
-    void Attach();
-    int LabelDataColumns() const;
-
-    CTypeLayout layout_;
-    qv::r_open results_;
-    std::vector<std::vector<double>> values_;
     std::string footPath_;
-    int rows_ = 0;
 };
 
 }  // namespace orvenda

@@ -6,20 +6,34 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 
-namespace orvenda {
+namespace qv {
 
-using qv::Gb;
 
 namespace {
 
-constexpr std::string_view kJobTitle = "分户系统参数打印模块";
 constexpr int kMarginCharacters = 5;
 constexpr int kMarginLines = 4;
 constexpr int kFrameReserveLines = 6;
 
 }  // namespace
 
+DefinitionSources TableDefinitionSources(std::span<const qv::HeaderColumnItem> columns,
+                                         std::span<const qv::HeaderRowItem> rows, const FormulaLines* audit,
+                                         const FormulaLines* compute, const FormulaLines* interAudit,
+                                         const FormulaLines* interCompute, const FormulaLines* extraction) {
+    DefinitionSources sources;
+    sources.columns = columns;
+    sources.rows = rows;
+    sources.audit = audit;
+    sources.compute = compute;
+    sources.interAudit = interAudit;
+    sources.interCompute = interCompute;
+    sources.extraction = extraction;
+    return sources;
+}
+
 DefinitionPages::DefinitionPages(qv::print::PrintCanvas& canvas) : canvas_(&canvas) {
+    jobTitle = Gb("分户系统参数打印模块");
     font.name = Gb("宋体");
     font.height = -12;
 }
@@ -28,7 +42,7 @@ bool DefinitionPages::PreparePrintJob() {
     canvas_->BeginDoc();
     pageHeight = canvas_->PageHeight();
     pageWidth = canvas_->PageWidth();
-    canvas_->SetTitle(Gb(kJobTitle));
+    canvas_->SetTitle(jobTitle);
 
     canvas_->SetFont(font);
     lineHeight = canvas_->FontHeight();
@@ -91,11 +105,12 @@ bool DefinitionPages::RenderDefinition() {
         table(sources.codeFormat.size(), &DefinitionPages::PrintCodeFormat),
         table(sources.unitFormat.size(), &DefinitionPages::PrintUnitFormat),
         table(sources.rows.size(), &DefinitionPages::PrintRowItems),
+        table(sources.runningUnits.size(), &DefinitionPages::PrintRunningUnits),
         Section{static_cast<int>(sources.totals.size()), true,
                 [this](int first) { return PrintTotalRows(first); }},
         formulas(sources.audit, "审核公式"),
-        formulas(sources.extraction, "提取公式"),
-        formulas(sources.compute, "运算公式"),
+        extractionFirst ? formulas(sources.extraction, "提取公式") : formulas(sources.compute, "运算公式"),
+        extractionFirst ? formulas(sources.compute, "运算公式") : formulas(sources.extraction, "提取公式"),
         formulas(sources.interAudit, "表间审核公式"),
         formulas(sources.interCompute, "表间运算公式"),
         formulas(sources.scope, "统计口径"),
@@ -201,4 +216,4 @@ void DefinitionPages::ChangePage() {
     DrawPageFrame();
 }
 
-}  // namespace orvenda
+}  // namespace qv

@@ -1,7 +1,7 @@
 #pragma once
 // A definition printed as ruled text tables ("参数打印"): the title block on every page, the
-// sections in their fixed order (headers, code structure, meanings, print formats, total rows,
-// formula lists), each continued into the next column or page with its caption and heads, in
+// sections in their fixed order (headers, code structure, meanings, print formats, running
+// units, total rows, formula lists), each continued into the next column or page with its caption and heads, in
 // one column or two per page. Plain C++: it draws on a PrintCanvas, which the definition print
 // form gives over its page canvas.
 
@@ -17,7 +17,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "platform/print/PrintCanvas.h"
 
-namespace orvenda {
+namespace qv {
 
 // One formula per string, GB2312.
 using FormulaLines = std::vector<std::string>;
@@ -31,6 +31,7 @@ struct DefinitionSources {
     std::span<const qv::PrintLayoutItem> codeFormat;    // 代码打印格式
     std::span<const qv::PrintLayoutItem> unitFormat;    // 单户代码打印格式
     std::span<const qv::HeaderRowItem> rows;            // 纵表头
+    std::span<const qv::RunningUnitRecord> runningUnits; // 运行单位
     std::span<const qv::TotalRowItem> totals;           // 合计行
     const FormulaLines* audit = nullptr;                // 审核公式
     const FormulaLines* extraction = nullptr;           // 提取公式
@@ -39,6 +40,13 @@ struct DefinitionSources {
     const FormulaLines* interCompute = nullptr;         // 表间运算公式
     const FormulaLines* scope = nullptr;                // 统计口径
 };
+
+// A table's definition: its headers and the formula lists given (null: left out).
+DefinitionSources TableDefinitionSources(std::span<const qv::HeaderColumnItem> columns,
+                                         std::span<const qv::HeaderRowItem> rows, const FormulaLines* audit,
+                                         const FormulaLines* compute, const FormulaLines* interAudit = nullptr,
+                                         const FormulaLines* interCompute = nullptr,
+                                         const FormulaLines* extraction = nullptr);
 
 class DefinitionPages {
 public:
@@ -70,6 +78,7 @@ public:
     int PrintCodeFormat(int first);
     int PrintUnitFormat(int first);
     int PrintRowItems(int first);
+    int PrintRunningUnits(int first);
     int PrintTotalRows(int first);
     int PrintFormulaSection(std::string_view gbCaption, const FormulaLines& formulas, int first);
 
@@ -79,6 +88,8 @@ public:
     static std::vector<std::string> SplitText(std::string_view gbText, int bytes);
 
     // Set by the form.
+    std::string jobTitle;       // the print job's name, GB2312 ("分户系统参数打印模块")
+    bool extractionFirst = true;  // 提取公式 before 运算公式, else after it
     qv::print::PrintFont font;  // the body font, remembered at creation
     bool twoColumns = true;     // 双栏
     qv::TableParamRecord record;
@@ -135,4 +146,12 @@ private:
     qv::print::PrintCanvas* canvas_;
 };
 
+}  // namespace qv
+
+// Orvenda's forms name the shared layout as their own.
+namespace orvenda {
+using qv::FormulaLines;
+using qv::DefinitionSources;
+using qv::DefinitionPages;
+using qv::TableDefinitionSources;
 }  // namespace orvenda

@@ -1,4 +1,4 @@
-// The section painters of a definition print: six table sections of one line per item, the
+// The section painters of a definition print: the table sections of one line per item, the
 // total rows and the formula lists, whose texts wrap over several lines.
 
 #include <algorithm>
@@ -7,10 +7,8 @@
 #include "platform/text/Gb2312.h"
 #include "printing/defprint/DefinitionPages.h"
 
-namespace orvenda {
+namespace qv {
 
-using qv::FormatText;
-using qv::Gb;
 
 namespace {
 
@@ -177,6 +175,16 @@ int DefinitionPages::PrintRowItems(int first) {
                       });
 }
 
+int DefinitionPages::PrintRunningUnits(int first) {
+    static constexpr Head kHeads[] = {{"名    称", 25}, {"编    码", 59}};
+    static constexpr int kSeparators[] = {58, 68};
+    return PrintTable(Gb("运行单位"), sources.runningUnits, first, std::span(kHeads), std::span(kSeparators),
+                      [](const qv::RunningUnitRecord& unit, int) {
+                          const std::string code = FormatText("%2s", unit.Code.c_str());
+                          return std::vector<Row>{{unit.Name, 1}, {code, Centred(59, 8, code)}};
+                      });
+}
+
 bool DefinitionPages::PrintPieces(const std::vector<std::string>& pieces, int cell) {
     std::size_t piece = static_cast<std::size_t>(continuation);
     while (piece < pieces.size() && linesUsed < linesPerColumn) {
@@ -236,4 +244,4 @@ int DefinitionPages::PrintFormulaSection(std::string_view gbCaption, const Formu
     return index;
 }
 
-}  // namespace orvenda
+}  // namespace qv

@@ -1,105 +1,16 @@
 #include "printing/defprintform/TCSPreForm.h"
 
-#include <algorithm>
-
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QToolButton>
-
-#include "controls/small/TMultiBaseEdit.h"
-#include "controls/small/TUpDown.h"
-#include "core/messages/CodedMessage.h"
-#include "platform/print/PagePreview.h"
-#include "platform/text/Gb2312.h"
-#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/TApplication.h"
-#include "printing/preview/PreviewControls.h"
 
 namespace orvenda {
 
-using qv::Gb;
-using qv::ui::ToQString;
-
-TCSPreForm::TCSPreForm(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("参数打印"));
-    SetKeyPreview(true);
-    SetClientSize(1000, 700);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-    BuildControls();
-    pages_ = std::make_unique<DefinitionPages>(Pre->Canvas());
-}
-
-TCSPreForm::~TCSPreForm() = default;
-
-qv::print::PageCanvas& TCSPreForm::Canvas() { return Pre->Canvas(); }
-
-void TCSPreForm::BuildControls() {
-    ZoomUp = MakePreviewButton(this, "ZoomUp", "缩小", "缩小", QRect(4, 4, 40, 24), &TCSPreForm::ZoomUpClick);
-    ZoomDn = MakePreviewButton(this, "ZoomDn", "放大", "放大", QRect(46, 4, 40, 24), &TCSPreForm::ZoomDnClick);
-    PLeft = MakePreviewButton(this, "PLeft", "←", "左移", QRect(92, 4, 28, 24), &TCSPreForm::PLeftClick);
-    PRight = MakePreviewButton(this, "PRight", "→", "右移", QRect(122, 4, 28, 24), &TCSPreForm::PRightClick);
-    PUp = MakePreviewButton(this, "PUp", "↑", "上移", QRect(152, 4, 28, 24), &TCSPreForm::PUpClick);
-    PDn = MakePreviewButton(this, "PDn", "↓", "下移", QRect(182, 4, 28, 24), &TCSPreForm::PDnClick);
-    PreSetup = MakePreviewButton(this, "PreSetup", "打印属性", nullptr, QRect(216, 4, 72, 24), &TCSPreForm::PreSetupClick);
-
-    Dyfs = new QCheckBox(ToQString(Gb("双栏")), this);
-    Dyfs->setObjectName("Dyfs");
-    Dyfs->setChecked(true);
-    Dyfs->setGeometry(296, 4, 60, 24);
-    connect(Dyfs, &QCheckBox::toggled, this, [this] { qv::ui::Guarded([this] { DyfsClick(); }); });
-
-    OK = MakePreviewButton(this, "OK", "打印", nullptr, QRect(360, 4, 48, 24), &TCSPreForm::OKClick);
-    Exit = MakePreviewButton(this, "Exit", "退出", nullptr, QRect(410, 4, 48, 24), &TCSPreForm::ExitClick);
-
-    auto* label = new QLabel(ToQString(Gb("当前页")), this);
-    label->setGeometry(470, 4, 48, 24);
-    CPage = new qv::TMultiBaseEdit(this);
-    CPage->setObjectName("CPage");
-    CPage->setReadOnly(true);
-    CPage->setGeometry(520, 4, 50, 24);
-    C_Page = new qv::TUpDown(this);
-    C_Page->setObjectName("C_Page");
-    C_Page->setGeometry(570, 4, 18, 24);
-    C_Page->SetAssociate(CPage);
-    C_Page->SetMin(1);
-    C_Page->SetMax(1);
-    C_Page->SetPosition(1);
-    C_Page->setEnabled(false);
-    C_Page->OnClick = [this](qv::TUDBtnType) { C_PageClick(); };
-
-    Pre = new qv::print::PagePreview(this);
-    Pre->setObjectName("Pre");
-    Pre->setGeometry(4, 34, 992, 662);
-}
-
-void TCSPreForm::FormCreate() {
-    // The page canvas's own default font; the set-up fits the margins and lines to it.
-    pages_->font = qv::print::PrintFont{Gb("宋体"), -12};
-    pages_->sources = DefinitionSources{};
-    clearingColumns_ = false;
-}
-
-void TCSPreForm::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+TCSPreForm::TCSPreForm(QWidget* parent) : DefinitionPreviewForm(parent, qv::DefinitionPrintProfile{}) {}
 
 int TCSPreForm::PrintTableDefinition(std::span<const qv::HeaderColumnItem> columns, const qv::TableParamRecord& record,
                                      std::span<const qv::HeaderRowItem> rows, const FormulaLines* audit,
                                      const FormulaLines* compute, const FormulaLines* interAudit,
                                      const FormulaLines* interCompute) {
-    DefinitionSources sources;
-    sources.columns = columns;
-    sources.rows = rows;
-    sources.audit = audit;
-    sources.compute = compute;
-    sources.interAudit = interAudit;
-    sources.interCompute = interCompute;
-    return Entry(record, sources);
+    return Entry(record, TableDefinitionSources(columns, rows, audit, compute, interAudit, interCompute));
 }
 
 int TCSPreForm::PrintSimpleTableDefinition(std::span<const qv::HeaderColumnItem> columns,
@@ -116,11 +27,7 @@ int TCSPreForm::PrintEstimationTableDefinition(std::span<const qv::HeaderColumnI
                                                const qv::TableParamRecord& record,
                                                std::span<const qv::HeaderRowItem> rows, const FormulaLines* extraction,
                                                const FormulaLines* compute, const FormulaLines* scope) {
-    DefinitionSources sources;
-    sources.columns = columns;
-    sources.rows = rows;
-    sources.extraction = extraction;
-    sources.compute = compute;
+    DefinitionSources sources = TableDefinitionSources(columns, rows, nullptr, compute, nullptr, nullptr, extraction);
     sources.scope = scope;
     return Entry(record, sources);
 }
@@ -137,105 +44,6 @@ int TCSPreForm::PrintCodeDefinition(std::span<const qv::CodeStructureRecord> str
     sources.audit = audit;
     sources.meanings = meanings;
     return Entry(record, sources);
-}
-
-int TCSPreForm::Entry(const qv::TableParamRecord& record, const DefinitionSources& sources) {
-    EnsureCreated();
-    pages_->record = record;
-    pages_->sources = sources;
-    PreparePrintJob();
-    const bool laidOut = RenderDefinition();
-    if (laidOut) ShowModal();
-    // The caller's items are not kept beyond the call.
-    pages_->sources = DefinitionSources{};
-    return laidOut ? 1 : 0;
-}
-
-void TCSPreForm::PreparePrintJob() {
-    pages_->twoColumns = Dyfs->isChecked();
-    if (pages_->PreparePrintJob()) return;
-    clearingColumns_ = true;
-    Dyfs->setChecked(false);
-    clearingColumns_ = false;
-}
-
-bool TCSPreForm::RenderDefinition() {
-    const bool laidOut = pages_->RenderDefinition();
-    ShowPageNumber();
-    if (!laidOut) {
-        // Every section needs a caption, its heads and one item in a column; a smaller page
-        // would never finish.
-        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("纸张太小,每栏不足三行,不能打印参数").c_str());
-    }
-    return laidOut;
-}
-
-bool TCSPreForm::Rerender() {
-    Canvas().Clear();
-    return RenderDefinition();
-}
-
-void TCSPreForm::ShowPageNumber() {
-    const int count = Canvas().PageCount();
-    int position = C_Page->Position();
-    if (position > count) position = 1;
-    C_Page->SetMax(std::max(count, 1));
-    C_Page->SetPosition(position);
-    C_Page->setEnabled(count > 1);
-    Pre->SetPageNumber(position);
-}
-
-void TCSPreForm::OKClick() {
-    // A print that never started must not pass for a printed definition.
-    Canvas().Print();
-    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
-}
-
-void TCSPreForm::ExitClick() { Close(); }
-
-void TCSPreForm::C_PageClick() { Pre->SetPageNumber(C_Page->Position()); }
-
-void TCSPreForm::ZoomUpClick() { Pre->ZoomOut(); }
-
-void TCSPreForm::ZoomDnClick() { Pre->ZoomIn(); }
-
-void TCSPreForm::PLeftClick() {
-    pages_->leftEdge = std::max(pages_->leftEdge - pages_->lineHeight, 0);
-    Rerender();
-}
-
-void TCSPreForm::PRightClick() {
-    pages_->leftEdge += pages_->lineHeight;
-    Rerender();
-}
-
-void TCSPreForm::PUpClick() {
-    pages_->topEdge = std::max(pages_->topEdge - pages_->lineHeight, pages_->lineHeight);
-    Rerender();
-}
-
-void TCSPreForm::PDnClick() {
-    pages_->topEdge += pages_->lineHeight;
-    if (Rerender()) return;
-    // The step that left too few lines is taken back.
-    pages_->topEdge -= pages_->lineHeight;
-    Canvas().Clear();
-    pages_->RenderDefinition();
-    ShowPageNumber();
-}
-
-void TCSPreForm::PreSetupClick() {
-    if (!qv::ui::PrinterSetupDialog(Canvas().Printer())) return;
-    Canvas().Clear();
-    PreparePrintJob();
-    RenderDefinition();
-}
-
-void TCSPreForm::DyfsClick() {
-    if (clearingColumns_) return;
-    PreparePrintJob();
-    Canvas().Clear();
-    RenderDefinition();
 }
 
 QV_REGISTER_FORM(TCSPreForm)

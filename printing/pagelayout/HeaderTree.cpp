@@ -6,7 +6,7 @@
 #include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"
 
-namespace orvenda {
+namespace qv {
 namespace {
 
 int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 1; }
@@ -271,4 +271,4 @@ int DrawHeaderTree(qv::print::PrintCanvas& canvas, const HeaderMetrics& metrics,
     return y0 + (most + 1) * unit;
 }
 
-}  // namespace orvenda
+}  // namespace qv

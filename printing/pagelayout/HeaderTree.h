@@ -7,7 +7,7 @@
 
 #include "platform/print/PrintCanvas.h"
 
-namespace orvenda {
+namespace qv {
 
 struct HeaderTreeEntry {
     std::string text;  // GB2312, without its leading marks
@@ -39,4 +39,12 @@ int DrawHeaderTree(qv::print::PrintCanvas& canvas, const HeaderMetrics& metrics,
 // fit is cut at a character boundary. Empty for a width below 2.
 std::vector<std::string> WrapHeaderCellText(const std::string& text, int width, int lineCount);
 
+}  // namespace qv
+
+// Orvenda's forms name the shared layout as their own.
+namespace orvenda {
+using qv::HeaderTreeEntry;
+using qv::HeaderMetrics;
+using qv::DrawHeaderTree;
+using qv::WrapHeaderCellText;
 }  // namespace orvenda

@@ -4,7 +4,7 @@
 
 #include "platform/text/Gb2312.h"
 
-namespace orvenda {
+namespace qv {
 
 int PageGeometry::Scale(int n) const {
     const int scaled = n * lineHeight / 24;
@@ -80,4 +80,4 @@ void FitPageGeometry(qv::print::PrintCanvas& canvas, const qv::print::PrintFont&
     canvas.Clear();
 }
 
-}  // namespace orvenda
+}  // namespace qv

@@ -8,7 +8,7 @@
 
 #include "platform/print/PrintCanvas.h"
 
-namespace orvenda {
+namespace qv {
 
 // Lengths in the canvas's device pixels.
 struct PageGeometry {
@@ -58,4 +58,11 @@ struct PageFit {
 void FitPageGeometry(qv::print::PrintCanvas& canvas, const qv::print::PrintFont& bodyFont, const PageFit& fit,
                      PageGeometry& g);
 
+}  // namespace qv
+
+// Orvenda's forms name the shared layout as their own.
+namespace orvenda {
+using qv::PageGeometry;
+using qv::PageFit;
+using qv::FitPageGeometry;
 }  // namespace orvenda

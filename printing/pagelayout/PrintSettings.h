@@ -10,7 +10,7 @@ namespace qv {
 struct PrintSettings {
     static constexpr int kDateWidth = 24;  // 23 characters and the terminating zero
 
-    // The indexes of the dialog's lists (orvenda's TablePosition, RulingStyle, ... below).
+    // The indexes of the dialog's lists (TablePosition, RulingStyle, ... below).
     int tablePosition = 0;
     int copies = 1;
     int rulingStyle = 0;
@@ -22,13 +22,6 @@ struct PrintSettings {
     int datePosition = 0;
     std::string date;  // GB2312, at most 23 characters
 };
-
-}  // namespace qv
-
-namespace orvenda {
-
-// Shared with the aggregation program, which fills it with the same dialog.
-using qv::PrintSettings;
 
 // Indexes of the preview form's lists, as the settings record stores them.
 enum TablePosition : int { kTableLeft = 0, kTableCentred = 1 };
@@ -58,4 +51,21 @@ enum class PrintColumnKind : char {
 // C, F, N and V columns take the data fields in order.
 inline bool TakesDataField(char attrib) { return attrib == 'C' || attrib == 'F' || attrib == 'N' || attrib == 'V'; }
 
+}  // namespace qv
+
+// Orvenda's forms name the shared print settings as their own.
+namespace orvenda {
+using qv::PrintSettings;
+using qv::TablePosition;
+using qv::RulingStyle;
+using qv::PageNumberPosition;
+using qv::DatePosition;
+using qv::SecrecyPosition;
+using enum qv::TablePosition;
+using enum qv::RulingStyle;
+using enum qv::PageNumberPosition;
+using enum qv::DatePosition;
+using enum qv::SecrecyPosition;
+using qv::PrintColumnKind;
+using qv::TakesDataField;
 }  // namespace orvenda

@@ -14,7 +14,7 @@
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/UnitHeading.h"
 
-namespace orvenda {
+namespace qv {
 namespace {
 
 using qv::Gb;
@@ -262,7 +262,8 @@ std::string TablePages::MainTitleText() const {
     const std::size_t mark = title.find("[]");
     if (mark != std::string::npos) {
         title.resize(mark);
-        if (ColumnPageCount() > 1) title += "(" + ChinesePageNumber(currentColumnPage + 1) + ")";
+        const bool numbered = ColumnPageCount() > 1 || (unitPagesInTitle && unitPages > 1);
+        if (numbered) title += "(" + ChinesePageNumber(currentColumnPage + 1) + ")";
     }
     return title;
 }
@@ -666,4 +667,4 @@ int TablePages::DrawPageBody() {
     return 1;
 }
 
-}  // namespace orvenda
+}  // namespace qv

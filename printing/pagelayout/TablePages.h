@@ -21,16 +21,8 @@
 #include "printing/pagelayout/PrintSettings.h"
 
 namespace qv {
+
 class r_open;
-}
-
-namespace orvenda {
-
-// How the table's items fall on pages: per column page its groups, per row block its sub-blocks.
-using qv::ColumnGroup;
-using qv::ColumnPageLayout;
-using qv::RowBlockLayout;
-using qv::RowSubBlock;
 
 // What the preview form's controls say about the look of the pages.
 struct PageOptions {
@@ -85,6 +77,8 @@ public:
     // Tables whose units stand side by side as columns (worksheets, C-type tables): the pages
     // of units, counted in place of the column pages; 0 for every other table.
     int unitPages = 0;
+    // The pages of units number the main title's "[]" as the column pages do (all "(一)").
+    bool unitPagesInTitle = false;
     int recordCount = 0;         // the data file's record count (15 for a blank form)
     int firstDataColumnOffset = 0;
     std::string yearText;        // for the title macros
@@ -162,4 +156,19 @@ std::string CentredText(const std::string& text, int width);
 // The item text without up to two leading marks '@', '#' or '!'.
 std::string WithoutMarks(const std::string& text);
 
+}  // namespace qv
+
+// Orvenda's forms name the shared layout as their own.
+namespace orvenda {
+using qv::PageOptions;
+using qv::kBlankFormRows;
+using qv::BodyValue;
+using qv::TablePages;
+using qv::ChinesePageNumber;
+using qv::CentredText;
+using qv::WithoutMarks;
+using qv::ColumnGroup;
+using qv::ColumnPageLayout;
+using qv::RowBlockLayout;
+using qv::RowSubBlock;
 }  // namespace orvenda

@@ -9,7 +9,7 @@
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 
-namespace orvenda {
+namespace qv {
 namespace {
 
 UnitHeadingItem Label(std::string_view utf8, int row, int cellWidth) {
@@ -91,4 +91,4 @@ std::string UnitHeadingText(const UnitHeadingItem& item, std::span<const std::ui
     }
 }
 
-}  // namespace orvenda
+}  // namespace qv

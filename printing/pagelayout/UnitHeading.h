@@ -8,7 +8,7 @@
 
 #include "core/store/RecordFileFormat.h"
 
-namespace orvenda {
+namespace qv {
 
 struct UnitHeadingItem {
     std::string text;      // a label, or a code expression: "$Z1", "Z2", "L$(Z1,6)", "R$(Z1,4)"
@@ -29,4 +29,12 @@ int UnitHeadingWidth(const std::vector<UnitHeadingItem>& items);
 std::string UnitHeadingText(const UnitHeadingItem& item, std::span<const std::uint8_t> unitRecord,
                             std::span<const qv::FieldDescriptor> unitFields);
 
+}  // namespace qv
+
+// Orvenda's forms name the shared layout as their own.
+namespace orvenda {
+using qv::UnitHeadingItem;
+using qv::UnitHeadingItems;
+using qv::UnitHeadingWidth;
+using qv::UnitHeadingText;
 }  // namespace orvenda

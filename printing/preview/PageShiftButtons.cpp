@@ -8,7 +8,7 @@
 #include "printing/pagelayout/PrintSettings.h"
 #include "printing/preview/PreviewControls.h"
 
-namespace orvenda {
+namespace qv {
 
 void PageShiftButtons::Build(QWidget* form) {
     auto tool = [this, form](const char* name, const char* caption, const char* hint, int x, int w,
@@ -69,4 +69,4 @@ void PageShiftButtons::NarrowGap() {
 
 void PageShiftButtons::WidenGap() { target_.Geometry().WidenGap(target_.Redraw); }
 
-}  // namespace orvenda
+}  // namespace qv

@@ -15,7 +15,7 @@ namespace qv::print {
 class PagePreview;
 }
 
-namespace orvenda {
+namespace qv {
 
 struct PageGeometry;
 
@@ -61,4 +61,10 @@ private:
     PageShiftTarget target_;
 };
 
+}  // namespace qv
+
+// Orvenda's forms name the shared layout as their own.
+namespace orvenda {
+using qv::PageShiftTarget;
+using qv::PageShiftButtons;
 }  // namespace orvenda

@@ -12,10 +12,9 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
-namespace orvenda {
+namespace qv {
 
-using qv::Gb;
-using qv::ui::ToQString;
+using ui::ToQString;
 
 qv::print::PrintFont ToPrintFont(const qv::ui::TFont& font) {
     return {font.Name, font.Height, (font.Style & qv::ui::fsBold) != 0, (font.Style & qv::ui::fsItalic) != 0};
@@ -50,4 +49,4 @@ void ShowOrientation(const QPrinter& printer, QRadioButton* landscape, QRadioBut
     landscape->setChecked(!upright);
 }
 
-}  // namespace orvenda
+}  // namespace qv

@@ -19,7 +19,7 @@ namespace qv {
 class TElipsisEdit;
 }
 
-namespace orvenda {
+namespace qv {
 
 qv::print::PrintFont ToPrintFont(const qv::ui::TFont& font);
 
@@ -40,4 +40,13 @@ void SelectQuietly(QComboBox* box, int index);
 // Checks 纵向 or 横向 as the printer stands.
 void ShowOrientation(const QPrinter& printer, QRadioButton* landscape, QRadioButton* portrait);
 
+}  // namespace qv
+
+// Orvenda's forms name the shared layout as their own.
+namespace orvenda {
+using qv::ToPrintFont;
+using qv::MakePreviewButton;
+using qv::MakeFontEdit;
+using qv::SelectQuietly;
+using qv::ShowOrientation;
 }  // namespace orvenda

@@ -9,7 +9,7 @@
 #include "printing/unitcolumns/HeaderItemFiles.h"
 #include "printing/unitcolumns/RecordBlock.h"
 
-namespace orvenda {
+namespace qv {
 namespace {
 
 std::string Numbered(const char* format, int table) {
@@ -28,8 +28,13 @@ std::string CTypeLayout::RowHeaderName(int table) { return Numbered("CSBZBT.%03d
 std::string CTypeLayout::ColumnHeaderName(int table) { return Numbered("CSBHBTC.%03d", table); }
 
 CTypeLayout::Refusal CTypeLayout::Build(int table, std::string_view folder, int units) {
+    return Build(RowHeaderName(table), ColumnHeaderName(table), folder, units, Limits{});
+}
+
+CTypeLayout::Refusal CTypeLayout::Build(std::string_view rowHeader, std::string_view columnHeader,
+                                        std::string_view folder, int units, const Limits& limits) {
     units_ = std::max(units, 0);
-    ReadRowItemFile(RowHeaderName(table), folder, rows_);
+    orvenda::ReadRowItemFile(rowHeader, folder, rows_);
     for (qv::HeaderRowItem& row : rows_) {
         if (!row.Caption.empty() && (row.Caption[0] == '#' || row.Caption[0] == '@')) {
             DropBang(row.Caption, 1);
@@ -38,7 +43,7 @@ CTypeLayout::Refusal CTypeLayout::Build(int table, std::string_view folder, int 
         }
     }
     std::vector<qv::HeaderColumnItem> items;
-    ReadColumnItemFile(ColumnHeaderName(table), folder, items);
+    orvenda::ReadColumnItemFile(columnHeader, folder, items);
     columns_.clear();
     labels_ = -1;
     int w = 2;
@@ -53,24 +58,30 @@ CTypeLayout::Refusal CTypeLayout::Build(int table, std::string_view folder, int 
             break;
         }
     }
-    if (rows_.empty()) return Refusal::NoRows;
+    if (rows_.empty() && limits.needRows) return Refusal::NoRows;
     if (labels_ < 0) {
         labels_ = 0;
         return Refusal::NoDataColumn;
     }
+    // A width that leaves a unit column no room at all is never divided by.
     const int unitWidth = columns_.back().Width + 2;
-    if (unitWidth <= 0 || w > kLineWidth || (kLineWidth - w) / unitWidth < 1) return Refusal::NoRoom;
-    fit_ = std::min((kLineWidth - w) / unitWidth, kUnitColumns);
+    if (unitWidth <= 0) return Refusal::NoRoom;
+    const int room = w > kLineWidth ? 0 : (kLineWidth - w) / unitWidth;
+    if (room < 1 && limits.refuseNoRoom) return Refusal::NoRoom;
+    fit_ = std::max(room, 1);
+    if (limits.mostUnits > 0) fit_ = std::min(fit_, limits.mostUnits);
 
     qv::HeaderColumnItem model = columns_.back();
     model.Caption = "  ";
     model.Layer = 1;
     model.Dec = 0;
     columns_.back() = model;
-    columns_.resize(static_cast<std::size_t>(labels_ + kUnitColumns), model);
+    columns_.resize(static_cast<std::size_t>(labels_ + std::max(fit_, kUnitColumns)), model);
 
     unitPages_ = units_ > 0 ? (units_ - 1) / fit_ + 1 : 1;
-    unitsPerPage_ = std::clamp(units_ / unitPages_ + (units_ % unitPages_ != 0 ? 1 : 0), 1, kUnitColumns);
+    const int even = units_ / unitPages_ + (units_ % unitPages_ != 0 ? 1 : 0);
+    // Without units the labels print alone where no unit is asked for at least.
+    unitsPerPage_ = limits.refuseNoRoom ? std::clamp(even, 1, kUnitColumns) : even;
     return Refusal::None;
 }
 
@@ -80,11 +91,11 @@ void CTypeLayout::SetUnitsPerPage(int n) {
 }
 
 bool CTypeResults::RecordsHoldRows(const qv::r_open& file, int rows) {
-    return file.IsOpen() && static_cast<long>(file.RecordLength()) >= CTypeLayout::kNameBytes + 8L * std::max(rows, 0);
+    return file.IsOpen() && static_cast<long>(file.RecordLength()) >= CTypeLayout::kValuesAt + 8L * std::max(rows, 0);
 }
 
 void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
-                             std::vector<std::vector<double>>& values) {
+                             std::vector<std::vector<double>>& values, int nameBytes) {
     rows = std::max(rows, 0);
     count = std::max(count, 0);
     headings.assign(static_cast<std::size_t>(count), "  ");
@@ -94,16 +105,16 @@ void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, s
     if (available <= 0 || !RecordsHoldRows(file, rows)) return;
     const std::size_t length = file.RecordLength();
     std::vector<std::uint8_t> records(static_cast<std::size_t>(available) * length);
-    ReadRecordBlock(file, first + 1, records.data(), available);
+    orvenda::ReadRecordBlock(file, first + 1, records.data(), available);
     for (std::int32_t k = 0; k < available; ++k) {
         const std::uint8_t* record = records.data() + static_cast<std::size_t>(k) * length;
-        const std::string name = qv::le::GetText(record, CTypeLayout::kNameBytes);
+        const std::string name = qv::le::GetText(record, std::clamp(nameBytes, 0, CTypeLayout::kValuesAt));
         headings[static_cast<std::size_t>(k)] = qv::text::CutAt(name, CTypeLayout::kHeadingBytes);
         for (int r = 0; r < rows; ++r) {
             values[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] =
-                qv::le::GetDouble(record + CTypeLayout::kNameBytes + 8 * r);
+                qv::le::GetDouble(record + CTypeLayout::kValuesAt + 8 * r);
         }
     }
 }
 
-}  // namespace orvenda
+}  // namespace qv

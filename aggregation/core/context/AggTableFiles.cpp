@@ -45,8 +45,6 @@ std::int8_t LowByte(std::int16_t dec) { return static_cast<std::int8_t>(dec & 0x
 
 }  // namespace
 
-char AggTableLetter(int n) { return n >= 1 && n <= kMaxAggTables ? static_cast<char>('A' + n - 1) : 0; }
-
 std::string AggColumnHeaderName(int kind, int n, char type) {
     if (!InRange(kind, n)) return {};
     if (kind == kAggTableKind) return AggHeaderName(type == kTypeC ? "HZBHBTC" : "HZBHBT", n);
@@ -127,12 +125,10 @@ int AggDataFileName(int n, std::string_view resultName, std::string& out) {
     const char letter = AggTableLetter(n);
     if (letter == 0) return 0;
     const int period = Context().CurrentPeriod;
-    if (period == 0) {
-        out = FormatText("HZBDATA.%c", letter);
-    } else if (!resultName.empty()) {
+    if (period != 0 && !resultName.empty()) {
         out = std::string(resultName) + ".HZ" + letter;
     } else {
-        out = FormatText("HZBDATA.%02d%c", period, letter);
+        out = AggValueFileName(period, letter);
     }
     return static_cast<int>(out.size());
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/layout/AggregationFiles.h"
+
 namespace qv {
 
 struct TableParamRecord;
@@ -18,9 +20,6 @@ struct TableParamRecord;
 // Table kinds.
 inline constexpr int kAggTableKind = 40;     // an aggregation table of BT.HZB
 inline constexpr int kSingleTableKind = 50;  // a single table of BT.DBB
-
-// The letter of aggregation table n (1 = 'A'); 0 outside 1 to 26.
-char AggTableLetter(int n);
 
 // The header files' names of table n of `kind` (empty for another kind or a table outside
 // its range).

@@ -1,0 +1,270 @@
+#include "analysis/estimation/FloatingTableGeneration.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "analysis/estimation/EstimationResults.h"
+#include "core/context/TaskContext.h"
+#include "core/database/DatabaseWriter.h"
+#include "core/database/RecordStream.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/helpers/FileList.h"
+#include "core/layout/FieldValue.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/sort/RecordSort.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMostDecimals = 1000;
+constexpr int kFloatingTextF = 60;
+constexpr int kFloatingTextC = 40;
+// LSDAT: the group's place (from 1) and the ordinal within it, then a result record.
+constexpr int kKeyBytes = 8;
+// The enterprise text of an F table stands indented under its group.
+constexpr std::string_view kIndent = "  ";
+
+int NumberOf(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+void ShowWriteError(const std::string& name) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s%s", name.c_str(), Gb("写文件错!").c_str());
+}
+
+}  // namespace
+
+std::vector<FloatingGroup> ReadFloatingGroups(int table, char type) {
+    const std::string& anal = qv::Context().AnalFolder;
+    std::vector<FloatingGroup> groups;
+    if (type == 'F') {
+        for (const HeaderRowItem& row :
+             ReadHeaderRowItems(RowHeaderFileName(DefinitionPageKind::EstimationTable, table, 'F'), anal)) {
+            if (row.IsCaptionRow()) continue;
+            groups.push_back({text::CutAt(row.Caption, kFloatingTextF), NumberOf(row.Number), row.Dec});
+        }
+    } else {
+        for (HeaderColumnItem item :
+             ReadHeaderColumnItems(ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, 'C'), anal)) {
+            ConvertHeaderItemNumber(item, true);
+            if (!item.IsValueColumn()) continue;
+            groups.push_back({text::CutAt(item.Caption, kFloatingTextC), item.Layer & 0xFF, item.Decimals()});
+        }
+    }
+    return groups;
+}
+
+void RollUpGroupTotals(std::span<const int> levels, std::span<const int> headMarks, std::span<double> totals, int n,
+                       int groupCount) {
+    const std::size_t count = std::min({static_cast<std::size_t>(std::max(groupCount, 0)), levels.size(),
+                                        headMarks.size(), n > 0 ? totals.size() / static_cast<std::size_t>(n) : 0});
+    if (count == 0) return;
+    // The groups of each level, in header order.
+    std::map<int, std::vector<std::size_t>> byLevel;
+    for (std::size_t g = 0; g < count; ++g) byLevel[levels[g]].push_back(g);
+    const int deepest = std::max(byLevel.rbegin()->first, 1);
+    std::vector<double> sum(static_cast<std::size_t>(n));
+    const auto values = [&](std::size_t g) { return totals.subspan(g * static_cast<std::size_t>(n), static_cast<std::size_t>(n)); };
+    static const std::vector<std::size_t> kNone;
+    // A pass for level L changes only heads of level L - 1: the passes whose L - 1 occurs, deepest first.
+    for (auto it = byLevel.rbegin(); it != byLevel.rend(); ++it) {
+        const int upper = it->first;
+        if (upper < 1 || upper >= deepest) continue;
+        const auto lower = byLevel.find(upper + 1);
+        const std::vector<std::size_t>& deeper = lower == byLevel.end() ? kNone : lower->second;
+        const std::vector<std::size_t>& heads = it->second;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        // From the last group to the first, over the two levels' groups merged in header order.
+        auto d = deeper.rbegin();
+        auto h = heads.rbegin();
+        while (d != deeper.rend() || h != heads.rend()) {
+            if (h == heads.rend() || (d != deeper.rend() && *d > *h)) {
+                const auto add = values(*d);
+                for (int k = 0; k < n; ++k) sum[static_cast<std::size_t>(k)] += add[static_cast<std::size_t>(k)];
+                ++d;
+                continue;
+            }
+            if (headMarks[*h] > 0) std::copy(sum.begin(), sum.end(), values(*h).begin());
+            std::fill(sum.begin(), sum.end(), 0.0);
+            ++h;
+        }
+    }
+}
+
+FloatingTableGeneration::FloatingTableGeneration(int table, int unitsKept)
+    : EstimationTableWork(table), unitsKept_(unitsKept) {}
+
+FloatingTableGeneration::~FloatingTableGeneration() = default;
+
+bool FloatingTableGeneration::Prepare(const TableParamRecord& record, std::string_view condition) {
+    type_ = record.Type == 'C' ? 'C' : 'F';
+    n_ = type_ == 'F' ? record.Columns : record.Rows;
+    if (n_ < 1 || n_ > kMaxResultValues) {
+        ShowCodedMessage(kMsgTableParamsIncomplete, kMessageError, "(%d%s)", table_, Gb("表").c_str());
+        return false;
+    }
+    groups_ = ReadFloatingGroups(table_, type_);
+    levels_.clear();
+    marks_.clear();
+    for (const FloatingGroup& group : groups_) {
+        levels_.push_back(group.Level);
+        marks_.push_back(group.HeadMark);
+    }
+    // The values' decimals: F the first n value columns of CSBHBT, C the numbered rows of CSBZBT.
+    const std::string& anal = qv::Context().AnalFolder;
+    decimals_.clear();
+    if (type_ == 'F') {
+        for (HeaderColumnItem item :
+             ReadHeaderColumnItems(ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table_, 'F'), anal)) {
+            ConvertHeaderItemNumber(item, true);
+            if (!item.IsValueColumn()) continue;
+            if (decimals_.size() >= static_cast<std::size_t>(n_) || decimals_.size() >= kMostDecimals) break;
+            decimals_.push_back(UsableDecimals(item.Decimals()));
+        }
+    } else {
+        for (const HeaderRowItem& row :
+             ReadHeaderRowItems(RowHeaderFileName(DefinitionPageKind::EstimationTable, table_, 'C'), anal)) {
+            if (row.IsCaptionRow()) continue;
+            if (decimals_.size() >= kMostDecimals) break;
+            decimals_.push_back(UsableDecimals(row.Dec));
+        }
+    }
+    try {
+        totals_.assign(groups_.size() * static_cast<std::size_t>(n_), 0.0);
+        listed_.assign(groups_.size(), 0);
+        values_.assign(static_cast<std::size_t>(n_), 0.0);
+        bytes_.assign(kKeyBytes + static_cast<std::size_t>(FloatingResultRecord::Length(n_)), 0);
+    } catch (const std::bad_alloc&) {
+        totals_.clear();
+        ShowCodedMessage(kMsgNoMemory, kMessageError);
+        return false;
+    }
+    PrepareFormulas(condition);
+    return true;
+}
+
+bool FloatingTableGeneration::BeginGroup() {
+    std::fill(totals_.begin(), totals_.end(), 0.0);
+    std::fill(listed_.begin(), listed_.end(), 0);
+    const std::array<std::int32_t, 0> none{};
+    lsdat_ = std::make_unique<DatabaseWriter>(qv::Context().AnalFolder, kFloatingWorkFile, bytes_.size(), none);
+    if (!lsdat_->Ok()) {
+        lsdat_.reset();
+        ShowWriteError(std::string(kFloatingWorkFile));
+        return false;
+    }
+    return true;
+}
+
+void FloatingTableGeneration::WriteListed(int group, int ordinal, std::string_view text, std::int32_t groupNumber,
+                                          std::span<const double> values) {
+    FloatingResultRecord record;
+    record.Text = text;
+    record.Group = groupNumber;
+    record.Values.assign(values.begin(), values.end());
+    le::PutInt32(bytes_.data(), group + 1);
+    le::PutInt32(bytes_.data() + 4, ordinal);
+    record.Encode(bytes_.data() + kKeyBytes, n_);
+    lsdat_->Put(bytes_);
+}
+
+void FloatingTableGeneration::Record(std::span<const std::uint8_t> record) {
+    if (lsdat_ == nullptr || !Selected(record)) return;
+    std::fill(values_.begin(), values_.end(), 0.0);
+    Extract(record, values_, 1);
+    std::string name;
+    bool named = false;
+    // Criteria beyond the last group feed nothing.
+    const std::size_t count = std::min(CriteriaCount(), groups_.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!Meets(k, record)) continue;
+        if (unitsKept_ > 0 && listed_[k] >= unitsKept_) continue;
+        double* total = totals_.data() + k * static_cast<std::size_t>(n_);
+        for (int v = 0; v < n_; ++v) total[v] += values_[static_cast<std::size_t>(v)];
+        if (marks_[k] != 0) continue;
+        if (!named) {
+            name = (type_ == 'F' ? std::string(kIndent) : std::string()) + CodeText(2, record);
+            named = true;
+        }
+        const std::int32_t ordinal = ++listed_[k];
+        if (HasCompute()) {
+            std::vector<double> computed = values_;
+            ComputeColumn(computed, decimals_);
+            WriteListed(static_cast<int>(k), ordinal, name, ordinal, computed);
+        } else {
+            WriteListed(static_cast<int>(k), ordinal, name, ordinal, values_);
+        }
+    }
+}
+
+void FloatingTableGeneration::Drop() { lsdat_.reset(); }
+
+bool FloatingTableGeneration::EndGroup(const std::string& name) {
+    if (lsdat_ == nullptr) return false;
+    const std::size_t n = static_cast<std::size_t>(n_);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        for (std::size_t v = 0; v < n; ++v) {
+            double& total = totals_[g * n + v];
+            total = RoundToDecimals(total, v < decimals_.size() ? decimals_[v] : 0);
+        }
+    }
+    RollUpGroupTotals(levels_, marks_, totals_, n_, static_cast<int>(groups_.size()));
+    std::vector<double> head(n);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        std::copy_n(totals_.begin() + static_cast<std::ptrdiff_t>(g * n), n, head.begin());
+        if (HasCompute()) ComputeColumn(head, decimals_);
+        WriteListed(static_cast<int>(g), 0, groups_[g].Text, -static_cast<std::int32_t>(g + 1), head);
+    }
+    const std::string& anal = qv::Context().AnalFolder;
+    const bool listedWhole = lsdat_->Commit();
+    lsdat_.reset();
+    struct RemoveWorkFile {
+        const std::string& folder;
+        ~RemoveWorkFile() { DeleteFiles(kFloatingWorkFile, folder); }
+    } removeWorkFile{anal};
+    if (!listedWhole) {
+        ShowWriteError(std::string(kFloatingWorkFile));
+        return false;
+    }
+
+    // Group order, and within a group the head first and the enterprises as they were met.
+    const std::array<SortKey, 2> keys{SortKey{1, 4, kFieldScaled32}, SortKey{5, 8, kFieldScaled32}};
+    NoProgress noStop;
+    if (SortRecordFile(kFloatingWorkFile, anal, {}, keys, kSortAscending, noStop) != kSortDone) {
+        ShowWriteError(std::string(kFloatingWorkFile));
+        return false;
+    }
+    const std::array<std::int32_t, 4> userInts{0, type_ == 'C' ? n_ : 0, type_ == 'F' ? n_ : 0, 1};
+    DatabaseWriter result(anal, name, static_cast<std::size_t>(FloatingResultRecord::Length(n_)), userInts);
+    bool copied = result.Ok();
+    {
+        r_open work(kFloatingWorkFile, anal, kAccessRead);
+        copied = copied && work.IsOpen() && work.RecordLength() == bytes_.size();
+        RecordStream stream(work);
+        const std::int32_t count = copied ? work.RecordCount() : 0;
+        for (std::int32_t r = 1; r <= count && copied; ++r) {
+            const std::span<const std::uint8_t> bytes = stream.Record(r);
+            copied = !bytes.empty();
+            if (copied) result.Put(bytes.subspan(kKeyBytes));
+        }
+    }
+    if (!copied || !result.Commit()) {
+        ShowWriteError(name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qv

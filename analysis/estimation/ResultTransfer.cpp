@@ -1,0 +1,232 @@
+#include "analysis/estimation/ResultTransfer.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "analysis/estimation/EstimationResults.h"
+#include "core/blocks/ItemRecords.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/layout/ValueFile.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMostUnits = 999;
+constexpr int kProgressSteps = 10000;
+constexpr int kFloatingUserInt = 4;
+constexpr int kRowsUserInt = 2;
+constexpr int kColumnsUserInt = 3;
+constexpr int kFloatingTail = 4;  // the zero bytes after a generated floating record's values
+
+// What the header of a result says about its records.
+struct ResultShape {
+    bool Floating = false;
+    char Type = 0;        // floating: 'F' or 'C'
+    int Values = 0;       // floating: n; fixed: doubles a record
+    int RecordLength = 0;
+    std::int32_t Records = 0;
+};
+
+// Nothing when the result does not open or its record length fits neither layout.
+std::optional<ResultShape> ReadShape(r_open& file) {
+    if (!file.IsOpen()) return std::nullopt;
+    ResultShape shape;
+    shape.RecordLength = file.RecordLength();
+    shape.Records = std::max<std::int32_t>(file.RecordCount(), 0);
+    shape.Floating = file.GetUserInt(kFloatingUserInt) == 1;
+    if (!shape.Floating) {
+        if (shape.RecordLength < 8 || shape.RecordLength % 8 != 0) return std::nullopt;
+        shape.Values = shape.RecordLength / 8;
+        return shape;
+    }
+    const std::int32_t columns = file.GetUserInt(kColumnsUserInt);
+    shape.Type = columns > 0 ? 'F' : 'C';
+    const std::int32_t n = columns > 0 ? columns : file.GetUserInt(kRowsUserInt);
+    if (n < 1 || n > FloatingTableLayout::kMaxValues) return std::nullopt;
+    shape.Values = n;
+    const int length = FloatingTableLayout::RecordLength(n);
+    if (shape.RecordLength != length && shape.RecordLength != length + kFloatingTail) return std::nullopt;
+    return shape;
+}
+
+// The first `count` records of the file back to back, read a block at a time so that a header
+// claiming more records than the file holds costs nothing; nothing when one cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadRecordsOf(r_open& file, const ResultShape& shape, std::int32_t count) {
+    constexpr std::int32_t kBlock = 1024;
+    const std::size_t length = static_cast<std::size_t>(shape.RecordLength);
+    std::vector<std::uint8_t> bytes;
+    for (std::int32_t first = 1; first <= count; first += kBlock) {
+        const std::int32_t k = std::min(kBlock, count - first + 1);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + static_cast<std::size_t>(k) * length);
+        if (file.ReadRecords(first, bytes.data() + at, k) != k) return std::nullopt;
+    }
+    return bytes;
+}
+
+class Transfer {
+public:
+    Transfer(const TaskRecord& task, int unit, int unitCount, std::string_view stem)
+        : unit_(unit), unitCount_(unitCount), stem_(stem), period_(qv::Context().CurrentPeriod) {
+        AggTaskPaths(task, para_, kParaPath);
+        AggTaskPaths(task, data_, kDataPath);
+    }
+
+    // One pair; false when the transfer must end (memory).
+    bool Pass(const TransferPair& pair, TransferOutcome& outcome, const std::function<void(std::string_view)>& label) {
+        const auto skip = [&](TransferSkip reason) {
+            outcome.Skipped.push_back({pair, reason});
+            return true;
+        };
+        TableParamRecord table;
+        const char letter = AggTableLetter(pair.Aggregation);
+        if (letter == 0 || para_.empty() || data_.empty() || !ReadTable(pair.Aggregation, table) ||
+            !table.IsDefined() || table.Rows < 1 || table.Columns < 1) {
+            return skip(TransferSkip::NoAggregationTable);
+        }
+        const std::string name = ResultFileName(stem_, pair.Estimation);
+        if (label) label(name);
+        const std::string& anal = qv::Context().AnalFolder;
+        if (!FileExistsIn(name, anal)) return skip(TransferSkip::ResultMissing);
+        r_open result(name, anal, kAccessRead);
+        const std::optional<ResultShape> shape = ReadShape(result);
+        if (!shape) return skip(TransferSkip::ResultUnreadable);
+        const std::int64_t cells = std::int64_t{table.Rows} * table.Columns;
+        if (cells > kMaxAggValueCells) return skip(TransferSkip::TooLarge);
+        if (shape->Floating) {
+            // A floating result fits a table of its own type whose rows (C) or columns (F) are its n.
+            const int count = shape->Type == 'F' ? table.Columns : table.Rows;
+            if (table.Type != shape->Type || count != shape->Values) return skip(TransferSkip::Misfit);
+            std::optional<std::vector<std::uint8_t>> records;
+            try {
+                records = ReadRecordsOf(result, *shape, shape->Records);
+            } catch (const std::bad_alloc&) {
+                ShowCodedMessage(kMsgNoMemory, kMessageError);
+                outcome.OutOfMemory = true;
+                return false;
+            }
+            if (!records) return skip(TransferSkip::ResultUnreadable);
+            const std::string target = FloatingTableFileName(shape->Type, unit_, period_, letter);
+            if (target.empty() || !WriteFloatingTableFile(target, data_, shape->Type, shape->Values, *records,
+                                                          static_cast<std::size_t>(shape->RecordLength))) {
+                return skip(TransferSkip::TargetNotWritten);
+            }
+            ++outcome.Written;
+            return true;
+        }
+        if (table.Type != 'X') return skip(TransferSkip::Misfit);
+        std::vector<std::uint8_t> matrix;
+        std::optional<std::vector<std::uint8_t>> records;
+        try {
+            matrix.assign(static_cast<std::size_t>(cells) * 8, 0);
+            records = ReadRecordsOf(result, *shape, std::min<std::int32_t>(shape->Records, table.Rows));
+        } catch (const std::bad_alloc&) {
+            ShowCodedMessage(kMsgNoMemory, kMessageError);
+            outcome.OutOfMemory = true;
+            return false;
+        }
+        if (!records) return skip(TransferSkip::ResultUnreadable);
+        result.Close();
+        // Row r of the table takes the first `columns` values of result record r, whatever the
+        // record's length; what the result lacks stays 0.
+        const int rows = std::min<std::int32_t>(shape->Records, table.Rows);
+        const int values = std::min<int>(shape->Values, table.Columns);
+        for (int r = 0; r < rows; ++r) {
+            std::copy_n(records->data() + static_cast<std::size_t>(r) * shape->RecordLength, values * 8,
+                        matrix.data() + static_cast<std::size_t>(r) * table.Columns * 8);
+        }
+        const std::string target = AggValueFileName(period_, letter);
+        if (FitValueFile(kValueFileAggregation, table.Rows, table.Columns, unitCount_, target, data_) != 1) {
+            return skip(TransferSkip::TargetNotWritten);
+        }
+        r_open file(target, data_, kAccessUpdate);
+        if (!file.IsOpen() || unit_ > file.RecordCount() || file.RecordLength() != static_cast<int>(matrix.size()) ||
+            file.WriteRecord(unit_, matrix.data()) != static_cast<int>(matrix.size()) || file.Close() != 0) {
+            return skip(TransferSkip::TargetNotWritten);
+        }
+        ++outcome.Written;
+        return true;
+    }
+
+private:
+    bool ReadTable(int n, TableParamRecord& record) {
+        r_open directory(kAggregationTableDirectory, para_, kAccessRead);
+        return directory.IsOpen() && n <= directory.RecordCount() && ReadTableParams(directory, n, record) == 1;
+    }
+
+    int unit_;
+    int unitCount_;
+    std::string stem_;
+    int period_;
+    std::string para_;
+    std::string data_;
+};
+
+}  // namespace
+
+std::vector<std::string> ReadRunningUnitNames(const TaskRecord& aggregationTask) {
+    std::string para;
+    AggTaskPaths(aggregationTask, para, kParaPath);
+    std::vector<std::string> names;
+    if (para.empty() || !FileExistsIn(kRunningUnitFile, para)) return names;
+    r_open file(kRunningUnitFile, para, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kRunningUnitRecordLength) return names;
+    const std::int32_t count = std::min<std::int32_t>(file.RecordCount(), kMostUnits);
+    std::array<std::uint8_t, kRunningUnitRecordLength> bytes{};
+    for (std::int32_t n = 1; n <= count; ++n) {
+        if (file.ReadRecord(n, bytes.data()) != kRunningUnitRecordLength) break;
+        names.push_back(RunningUnitRecord::Decode(bytes.data()).Name);
+    }
+    return names;
+}
+
+TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, const std::vector<TransferPair>& pairs,
+                                          int unit, int unitCount, std::string_view stem, Progress& progress,
+                                          const std::function<void(std::string_view gbText)>& label) {
+    TransferOutcome outcome;
+    if (stem.empty() || unit < 1 || unit > std::min(unitCount, kMostUnits)) return outcome;
+    progress.Start(Gb("测算结果传递"), kProgressSteps, false);
+    Transfer transfer(aggregationTask, unit, unitCount, stem);
+    int stepped = 0;
+    for (const TransferPair& pair : pairs) {
+        if (stepped < kProgressSteps) {
+            progress.Step(1);
+            ++stepped;
+        }
+        if (!transfer.Pass(pair, outcome, label)) break;
+    }
+    progress.Step(kProgressSteps - stepped);
+    progress.End();
+    return outcome;
+}
+
+std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
+    std::string text;
+    for (const PassedOver& s : skipped) {
+        const char letter = AggTableLetter(s.Pair.Aggregation);
+        text += Gb("(测算表") + std::to_string(s.Pair.Estimation) + Gb("→汇总表") + (letter == 0 ? '-' : letter) + ")";
+        switch (s.Reason) {
+            case TransferSkip::NoAggregationTable: text += Gb("汇总表未定义或为空"); break;
+            case TransferSkip::ResultMissing: text += Gb("测算结果不存在"); break;
+            case TransferSkip::ResultUnreadable: text += Gb("测算结果文件不对"); break;
+            case TransferSkip::Misfit: text += Gb("测算结果与汇总表的类型或栏数不符"); break;
+            case TransferSkip::TooLarge: text += Gb("汇总表超过8191格"); break;
+            case TransferSkip::TargetNotWritten: text += Gb("汇总表数据文件写不进"); break;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace qv

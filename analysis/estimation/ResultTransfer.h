@@ -1,0 +1,66 @@
+#pragma once
+// Passing estimation results of the current task into an aggregation task as the data of one
+// running unit: a fixed result into a fixed (X) table's value file as the unit's record, a
+// floating result into the unit's file of an F or C table of its own type letter and value
+// count, in the aggregation files' layout (core/layout/AggregationFiles.h). A result passes
+// only where it fits; every pair passed over is named with its reason, so a transfer that did
+// nothing does not look done. Nothing is replaced that was not written whole, and no other
+// unit's data changes.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/context/TaskRecord.h"
+
+namespace qv {
+
+class Progress;
+
+// An estimation table and the aggregation table (from 1; 0 none) it passes into.
+struct TransferPair {
+    int Estimation = 0;
+    int Aggregation = 0;
+};
+
+// Why a pair was passed over.
+enum class TransferSkip {
+    NoAggregationTable,  // none paired, undefined, or without rows or columns
+    ResultMissing,       // no such result of the estimation table
+    ResultUnreadable,    // does not open, or its record length fits neither layout
+    Misfit,              // another kind or size than the aggregation table
+    TooLarge,            // an aggregation table of more than 8191 cells
+    TargetNotWritten,    // the aggregation file could not be fitted, opened or written
+};
+
+struct PassedOver {
+    TransferPair Pair;
+    TransferSkip Reason = TransferSkip::ResultMissing;
+};
+
+struct TransferOutcome {
+    int Written = 0;
+    std::vector<PassedOver> Skipped;
+    bool OutOfMemory = false;  // the transfer ended there ("内存空间不够" shown)
+};
+
+// The running units of an aggregation task's PARA\YXDW.QVH, by number from 1 (at most 999: unit
+// numbers are three digits); names as stored. Empty when the file is missing or not one of
+// 52-byte records; a damaged file gives the whole records before the damage.
+std::vector<std::string> ReadRunningUnitNames(const TaskRecord& aggregationTask);
+
+// Passes the results "<stem>.%03d" of the pairs' estimation tables (the current task's ANAL)
+// into running unit `unit` of the aggregation task; `unitCount` running units shape its value
+// files. File names carry the current task's period. One progress step a pair under
+// "测算结果传递" (10000 steps, no stop button). `label` is told the result file in hand.
+TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, const std::vector<TransferPair>& pairs,
+                                          int unit, int unitCount, std::string_view stem, Progress& progress,
+                                          const std::function<void(std::string_view gbText)>& label = {});
+
+// The pairs passed over, one line each: "(测算表%d→汇总表%c)" and the reason; empty for none.
+std::string DescribePassedOver(const std::vector<PassedOver>& skipped);
+
+}  // namespace qv

@@ -1,0 +1,126 @@
+#include "analysis/estimation/TableWork.h"
+
+#include <algorithm>
+
+#include "analysis/estimation/EstimationRun.h"
+#include "analysis/estimation/EstimationTables.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/RuleFile.h"
+#include "core/layout/FieldValue.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMostDecimals = 15;
+
+void DecodeAll(const std::vector<std::string>& lines, std::vector<FormulaProgram>& programs) {
+    programs.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) programs[i].Decode(lines[i], FormulaDialect::Record);
+}
+
+}  // namespace
+
+int UsableDecimals(int decimals) { return std::clamp(decimals, 0, kMostDecimals); }
+
+EstimationTableWork::EstimationTableWork(int table) : table_(table) { evaluator_.SetContextMatch(true); }
+
+void EstimationTableWork::PrepareFormulas(std::string_view condition) {
+    hasCondition_ = !condition.empty();
+    if (hasCondition_) condition_.Decode(condition, FormulaDialect::Record);
+    compute_.clear();
+    const FormulaLineContent lines =
+        ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table_), qv::Context().AnalFolder);
+    for (const std::string& line : lines.Lines) {
+        if (line.empty()) continue;
+        ComputeLine& compute = compute_.emplace_back();
+        compute.Program.Decode(line, FormulaDialect::Cells);
+        const auto& code = compute.Program.Instructions();
+        compute.Exchanges = std::any_of(code.begin(), code.end(),
+                                        [](const FormulaInstruction& in) { return in.Op == FormulaOp::Exchange; });
+    }
+}
+
+void EstimationTableWork::BeginPass(const EstimationRun& run, const ParticipatingTask& task, int period) {
+    evaluator_.SetYear(task.Task.YearNumber());
+    evaluator_.SetPeriod(period);
+    evaluator_.SetTaskId(task.Task.SetId);
+    DecodeAll(run.Formulas, formulas_);
+    DecodeAll(run.Criteria, criteria_);
+    emptyCriteria_.assign(run.Criteria.size(), false);
+    for (std::size_t k = 0; k < run.Criteria.size(); ++k) emptyCriteria_[k] = run.Criteria[k].empty();
+}
+
+void EstimationTableWork::BeginDatabase(std::span<const FieldDescriptor> fields, int firstValueField) {
+    fields_.assign(fields.begin(), fields.end());
+    first_ = firstValueField;
+}
+
+bool EstimationTableWork::Selected(std::span<const std::uint8_t> record) {
+    if (!hasCondition_) return true;
+    FormulaResult result;
+    return evaluator_.EvaluateFormula(condition_, record, result, kLogicalMode, first_,
+                                      static_cast<int>(fields_.size()), fields_) == kResultInteger &&
+           result.Integer != 0;
+}
+
+void EstimationTableWork::Extract(std::span<const std::uint8_t> record, std::span<double> cells, int rowLength) {
+    FormulaResult result;
+    for (const FormulaProgram& formula : formulas_) {
+        if (evaluator_.EvaluateAreaFormula(formula, record, result, first_, rowLength, cells,
+                                           static_cast<int>(fields_.size()), fields_) != kResultNumber) {
+            continue;
+        }
+        // The evaluator gives only a target inside the cells.
+        const std::size_t at = static_cast<std::size_t>(result.Target - 1) * static_cast<std::size_t>(rowLength) +
+                               static_cast<std::size_t>(result.TargetColumn - 1);
+        if (at < cells.size()) cells[at] += result.Number;
+    }
+}
+
+bool EstimationTableWork::Meets(std::size_t k, std::span<const std::uint8_t> record) {
+    if (k >= criteria_.size()) return false;
+    if (emptyCriteria_[k]) return true;
+    FormulaResult result;
+    return evaluator_.EvaluateFormula(criteria_[k], record, result, kLogicalMode, first_,
+                                      static_cast<int>(fields_.size()), fields_) == kResultInteger &&
+           result.Integer == -1;
+}
+
+void EstimationTableWork::ComputeRows(std::span<double* const> rows, int columns,
+                                      const std::function<int(int, int)>& decimals) {
+    FormulaResult result;
+    for (const ComputeLine& line : compute_) {
+        if (evaluator_.EvaluateOnRowArrays(line.Program, rows, result, columns) == 1) {
+            const int r = result.Target - 1;
+            const int c = result.TargetColumn - 1;
+            rows[static_cast<std::size_t>(r)][c] = RoundToDecimals(result.Number, decimals(r, c));
+        } else if (line.Exchanges) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    rows[r][c] = RoundToDecimals(rows[r][c], decimals(static_cast<int>(r), c));
+                }
+            }
+        }
+    }
+}
+
+void EstimationTableWork::ComputeColumn(std::span<double> values, std::span<const int> decimals) {
+    const auto decimalsOf = [&](std::size_t k) { return k < decimals.size() ? decimals[k] : 0; };
+    FormulaResult result;
+    for (const ComputeLine& line : compute_) {
+        if (evaluator_.EvaluateOnMatrix(line.Program, values, result, 1) == 1) {
+            const std::size_t k = static_cast<std::size_t>(result.Target - 1);
+            values[k] = RoundToDecimals(result.Number, decimalsOf(k));
+        } else if (line.Exchanges) {
+            for (std::size_t k = 0; k < values.size(); ++k) values[k] = RoundToDecimals(values[k], decimalsOf(k));
+        }
+    }
+}
+
+std::string EstimationTableWork::CodeText(int n, std::span<const std::uint8_t> record) const {
+    if (n < 1 || n >= first_ || static_cast<std::size_t>(n) > fields_.size()) return {};
+    return FieldTextAt(fields_[static_cast<std::size_t>(n - 1)], record);
+}
+
+}  // namespace qv

@@ -1,0 +1,185 @@
+// Floating tables generated from unit databases: enterprises listed under the groups they meet
+// in header order with their groups' head records, heads rolled up from the level below, the
+// units kept, type C without the indent, compute formulas on every record, and a stop after a
+// database that keeps the old result; the roll-up over any levels.
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "analysis/estimation/tests/GenerationFixture.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+using test::ColumnItem;
+using test::RowItem;
+
+class FloatingGenerationTest : public test::GenerationTest {
+protected:
+    struct Row {
+        std::string utf8Text;
+        std::int32_t group;
+        std::vector<double> values;
+    };
+    static void ExpectRecords(const FloatingResult& result, const std::vector<Row>& rows) {
+        ASSERT_EQ(result.Records.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(text::ToUtf8(result.Records[i].Text), rows[i].utf8Text);
+            EXPECT_EQ(result.Records[i].Group, rows[i].group);
+            EXPECT_EQ(result.Records[i].Values, rows[i].values);
+        }
+    }
+};
+
+// Group A (level 1, head mark 1) over two level-2 groups: A lists nobody and shows their sum;
+// each group lists the enterprises it met in the order met, one meeting two groups under both.
+TEST_F(FloatingGenerationTest, GroupsListTheirEnterprisesUnderRolledUpHeads) {
+    Table(1, test::EstimationTable('F', 1, 2, 0), {},
+          {RowItem("A组", "1", 1), RowItem("说明", "0"), RowItem("B组", "2", 0), RowItem("C组", "2", 0)});
+    Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(2,1)]|[#004]|:"}, {"", "[#005]|[0]|>", ""});
+    Units(tasks.Current, 3, "QY", {{1, 10}, {-2, 20}, {3, 30}});
+    const auto result = Floating(1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Type, 'F');
+    EXPECT_EQ(result->ValueCount, 2);
+    ExpectRecords(*result, {{"A组", -1, {6, 100}},
+                            {"B组", -2, {4, 40}},
+                            {"  单位1", 1, {1, 10}},
+                            {"  单位3", 2, {3, 30}},
+                            {"C组", -3, {2, 60}},
+                            {"  单位1", 1, {1, 10}},
+                            {"  单位2", 2, {-2, 20}},
+                            {"  单位3", 3, {3, 30}}});
+    r_open file("CSJG.001", Context().AnalFolder, kAccessRead);
+    EXPECT_EQ(file.RecordLength(), 8 * 2 + 69);
+    EXPECT_EQ(file.GetUserInt(2), 0);
+    EXPECT_EQ(file.GetUserInt(3), 2);
+    EXPECT_EQ(file.GetUserInt(4), 1);
+    ExpectNothingLeft();
+}
+
+// Two units kept: of five enterprises meeting the group, the first two are listed and only
+// they are in its totals; criteria beyond the last group feed nothing.
+TEST_F(FloatingGenerationTest, UnitsKeptLimitsTheListAndTheTotals) {
+    Table(1, test::EstimationTable('F', 1, 1, 0), {}, {RowItem("甲", "1")});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {"", ""});
+    Units(tasks.Current, 3, "QY", {{1, 0}, {2, 0}, {4, 0}, {8, 0}, {16, 0}});
+    const auto result = Floating(1, 2);
+    ASSERT_TRUE(result);
+    ExpectRecords(*result, {{"甲", -1, {3}}, {"  单位1", 1, {1}}, {"  单位2", 2, {2}}});
+}
+
+// Type C: one column per enterprise, names without the indent, totals rounded with the rows'
+// decimals; a compute formula applies to head and enterprise records alike.
+TEST_F(FloatingGenerationTest, TypeCListsColumnsAndComputesEveryRecord) {
+    Table(1, test::EstimationTable('C', 2, 1, 0),
+          {ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'F', 12, 0), ColumnItem("乙", 1, 'N', 12, 0)},
+          {RowItem("一", "1", 2), RowItem("二", "2", 0)});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {"[#005]|[0]|>", "[#005]|[0]|<"}, {"[AA(2,1)]|[AA(1,1)]|[AA(1,1)]|+|:"});
+    Units(tasks.Current, 3, "QY", {{1.114, 0}, {-2.5, 0}, {1.112, 0}});
+    const auto result = Floating(1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Type, 'C');
+    ExpectRecords(*result, {{"甲", -1, {2.23, 4}},
+                            {"单位1", 1, {1.114, 2}},
+                            {"单位3", 2, {1.112, 2}},
+                            {"乙", -2, {-2.5, -5}},
+                            {"单位2", 1, {-2.5, -5}}});
+    r_open file("CSJG.001", Context().AnalFolder, kAccessRead);
+    EXPECT_EQ(file.GetUserInt(2), 2);
+    EXPECT_EQ(file.GetUserInt(3), 0);
+}
+
+// A stop after a database: no result, the old one kept, no work file.
+TEST_F(FloatingGenerationTest, AStopAfterADatabaseKeepsTheOldResult) {
+    class StopAtLook final : public Progress {
+    public:
+        void Start(std::string_view, int, bool) override {}
+        bool Step(int steps) override { return steps != 0; }
+        void End() override {}
+    } stop;
+    Table(1, test::EstimationTable('F', 1, 1, 0), {}, {RowItem("甲", "1")});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {""});
+    Units(tasks.Current, 3, "QY", {{1, 0}});
+    FloatingResult old;
+    old.ValueCount = 1;
+    old.Records.push_back({Gb("旧"), -1, {9}});
+    ASSERT_TRUE(WriteFloatingResult("CSJG.001", Context().AnalFolder, old));
+    run.Begin();
+    run.Settings.ResultName = {'C', 'S', 'J', 'G'};
+    FloatingTableGeneration work(1, 0);
+    EXPECT_FALSE(run.GenerateTable(1, {"QY.043"}, stop, true, &work));
+    run.DeleteWorkFiles();
+    const auto kept = ReadFloatingResult("CSJG.001", Context().AnalFolder);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Records.size(), 1u);
+    EXPECT_EQ(kept->Records[0].Values, std::vector<double>{9});
+    ExpectNothingLeft();
+}
+
+// Headers from outside: levels that are no number, negative or huge, and 5000 groups.
+TEST_F(FloatingGenerationTest, DamagedAndLargeHeadersAreReadSafely) {
+    Table(1, test::EstimationTable('F', 1, 1, 0), {},
+          {RowItem("甲", "abc"), RowItem("乙", "-5", 1), RowItem("丙", "999999", 1), RowItem("丁", "2")});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {"", "", "", ""});
+    Units(tasks.Current, 3, "QY", {{2, 0}});
+    const auto result = Floating(1);
+    ASSERT_TRUE(result);
+    ExpectRecords(*result, {{"甲", -1, {2}}, {"  单位1", 1, {2}}, {"乙", -2, {2}}, {"丙", -3, {2}}, {"丁", -4, {2}},
+                            {"  单位1", 1, {2}}});
+
+    std::vector<HeaderColumnItem> many{ColumnItem("项目", 1, 'W', 20)};
+    for (int g = 1; g <= 5000; ++g) many.push_back(ColumnItem("G" + std::to_string(g), 1 + g % 7, 'F', 12));
+    Table(2, test::EstimationTable('C', 1, 1, 0), many, {RowItem("一", "1")});
+    Lines(2, {"[AA(1,1)]|[#005]|:"}, {"[1]", ""});
+    const auto wide = Floating(2);
+    ASSERT_TRUE(wide);
+    ASSERT_EQ(wide->Records.size(), 5001u);
+    EXPECT_EQ(wide->Records[0].Group, -1);
+    EXPECT_EQ(wide->Records[1].Group, -2);
+    EXPECT_EQ(wide->Records[2].Group, 1) << "the second group lists the enterprise";
+    EXPECT_EQ(wide->Records.back().Group, -5000);
+}
+
+TEST(RollUpGroupTotalsTest, HeadsTakeTheSumOfTheLevelBelowFromTheDeepestUp) {
+    const struct {
+        const char* what;
+        std::vector<int> levels, marks;
+        std::vector<double> totals, expected;
+    } cases[] = {
+        {"a head over two groups", {1, 2, 2}, {1, 0, 0}, {0, 1, 2}, {3, 1, 2}},
+        {"a negative mark keeps its own totals", {1, 2}, {-1, 0}, {5, 1}, {5, 1}},
+        {"three levels", {1, 2, 3, 3, 2}, {1, 1, 0, 0, 0}, {0, 0, 1, 2, 4}, {7, 3, 1, 2, 4}},
+        {"the sum stops at the next group of the head's level", {1, 2, 1, 2}, {1, 0, 1, 0}, {0, 1, 0, 5}, {1, 1, 5, 5}},
+        {"a level between with no group gives its heads nothing", {1, 3}, {1, 0}, {5, 2}, {0, 2}},
+        {"levels near the largest integer", {2000000000, 1999999999, 2000000000}, {0, 1, 0}, {1, 0, 5}, {1, 5, 5}},
+        {"levels below 2 roll nothing up", {-5, -4, 0, 1}, {1, 1, 1, 1}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"no groups", {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> totals = c.totals;
+        RollUpGroupTotals(c.levels, c.marks, totals, 1, static_cast<int>(c.levels.size()));
+        EXPECT_EQ(totals, c.expected) << c.what;
+    }
+    // Two values a group.
+    std::vector<double> pair{0, 0, 1, 10, 2, 20};
+    RollUpGroupTotals(std::vector<int>{1, 2, 2}, std::vector<int>{1, 0, 0}, pair, 2, 3);
+    EXPECT_EQ(pair, (std::vector<double>{3, 30, 1, 10, 2, 20}));
+}
+
+TEST(RollUpGroupTotalsTest, FiveThousandLevelsChainUp) {
+    constexpr int kGroups = 5000;
+    std::vector<int> levels(kGroups), marks(kGroups, 1);
+    std::iota(levels.begin(), levels.end(), 1);
+    std::vector<double> totals(kGroups, 0.0);
+    totals.back() = 1;
+    RollUpGroupTotals(levels, marks, totals, 1, kGroups);
+    EXPECT_EQ(totals, std::vector<double>(kGroups, 1.0));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,58 @@
+#include "core/layout/AggregationFiles.h"
+
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxAggTables = 26;
+constexpr int kMaxUnit = 999;
+constexpr int kMaxPeriod = 12;
+
+}  // namespace
+
+char AggTableLetter(int n) { return n >= 1 && n <= kMaxAggTables ? static_cast<char>('A' + n - 1) : 0; }
+
+std::string AggValueFileName(int period, char letter) {
+    return period == 0 ? FormatText("HZBDATA.%c", letter) : FormatText("HZBDATA.%02d%c", period, letter);
+}
+
+std::string FloatingTableFileName(char type, int unit, int period, char letter) {
+    if ((type != 'F' && type != 'C') || unit < 1 || unit > kMaxUnit || period < 0 || period > kMaxPeriod) return {};
+    return period == 0 ? FormatText("HZB%c%03d.%c", type, unit, letter)
+                       : FormatText("HZB%c%03d.%02d%c", type, unit, period, letter);
+}
+
+std::array<std::int32_t, 4> FloatingTableUserInts(char type, int values) {
+    return {0, type == 'C' ? values : 0, type == 'F' ? values : 0, 0};
+}
+
+bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
+                            std::span<const std::uint8_t> records, std::size_t stride) {
+    const int length = FloatingTableLayout::RecordLength(values);
+    if ((type != 'F' && type != 'C') || values < 1 || values > FloatingTableLayout::kMaxValues ||
+        stride < static_cast<std::size_t>(length) || records.size() % stride != 0) {
+        return false;
+    }
+    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    {
+        r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, length, "");
+        if (!out.IsOpen()) return false;
+        const std::array<std::int32_t, 4> userInts = FloatingTableUserInts(type, values);
+        for (int n = 1; n <= 4; ++n) {
+            if (out.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]) == 0) return false;
+        }
+        std::int32_t n = 0;
+        for (std::size_t at = 0; at < records.size(); at += stride) {
+            if (out.WriteRecord(++n, records.data() + at) != length) return false;
+        }
+        if (out.Close() != 0) return false;
+    }
+    return replace.Commit();
+}
+
+}  // namespace qv
