@@ -1,6 +1,9 @@
 #include "exchange/transferform/TSJKZX.h"
 
+#include <functional>
+
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
@@ -52,6 +55,26 @@ ModeTexts TextsOf(int mode) {
 constexpr const char* kOkCaption[] = {"开始卸出", "开始装入", "开始删除"};
 constexpr const char* kMarkCaption[] = {"删除软盘文件", "覆盖老文件", "放入回收站"};
 
+// Runs `left` when a person moves the focus out of the watched control. Only a person moving
+// on counts: not its list dropping down, a message box taking the window, or the form moving
+// the focus itself.
+class LeaveFilter : public QObject {
+public:
+    LeaveFilter(QWidget* watched, std::function<void()> left) : QObject(watched), left_(std::move(left)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) left_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> left_;
+};
+
 }  // namespace
 
 TSJKZX::TSJKZX(QWidget* parent) : TForm(parent) {
@@ -79,6 +102,10 @@ TSJKZX::TSJKZX(QWidget* parent) : TForm(parent) {
     TOS->setGeometry(page.Left + 60, page.Top + 8, 220, 24);
     connect(TOS, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { TOSChange(); }); });
     connect(TOS->lineEdit(), &QLineEdit::returnPressed, this, [this] { qv::ui::Guarded([this] { TOSExit(); }); });
+    // The person leaving the box (by Tab or the mouse) runs its exit handler.
+    new LeaveFilter(TOS, [this] {
+        if (!TOS->currentText().isEmpty()) qv::ui::Guarded([this] { TOSExit(); });
+    });
     ProMark = new QCheckBox(ToQString(Gb(kMarkCaption[kUnloadTab])), ZxCtrl);
     ProMark->setObjectName("ProMark");
     ProMark->setGeometry(page.Left + 300, page.Top + 10, 140, 20);
