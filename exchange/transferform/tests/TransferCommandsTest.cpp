@@ -44,12 +44,6 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::test::Folder;
-using qv::ui::TForm;
-
 using namespace transfer_test;
 
 // A control file's text for one disk of a set.

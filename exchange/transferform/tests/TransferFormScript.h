@@ -11,11 +11,19 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TForm.h"
+#include "testing/FloppyDisks.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace orvenda::transfer_test {
+
+using qv::Gb;
+using qv::test::Click;
+using qv::test::Find;
+using qv::test::Folder;
+using qv::ui::TForm;
 
 inline std::string Utf8(const std::string& gb) { return qv::ui::ToQString(gb).toStdString(); }
 

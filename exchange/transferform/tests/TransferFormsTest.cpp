@@ -36,12 +36,6 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::test::Folder;
-using qv::ui::TForm;
-
 using namespace transfer_test;
 
 class TransferFormsTest : public qv::test::MachineRootTest {
