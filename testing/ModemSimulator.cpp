@@ -50,6 +50,9 @@ struct ModemSimulator::Modem {
     RelayFaults faults;
     std::mt19937 random{1};
     std::size_t relayed = 0;
+    // The frame being gathered when frames meet faults, and the frames gone this way so far.
+    std::vector<std::uint8_t> frame;
+    int frames = 0;
 };
 
 ModemSimulator::ModemSimulator(Options options) : options_(options), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -93,6 +96,9 @@ void ModemSimulator::SetFaults(int modem, const RelayFaults& faults) {
     Modem& m = *modems_.at(static_cast<std::size_t>(modem));
     m.faults = faults;
     m.random.seed(faults.seed);
+    m.relayed = 0;
+    m.frames = 0;
+    m.frame.clear();
 }
 
 void ModemSimulator::SetNoDialtone(int modem, bool none) {
@@ -142,7 +148,81 @@ void EndCall(ModemSimulator::Modem& m, std::int64_t now, bool tellPeer) {
     }
 }
 
+// Bytes of `data` as they go on: when frames of this direction meet faults, a frame is
+// gathered whole first and then lost, doubled or held back; other bytes go at once. Each byte
+// comes with the time before which it may not arrive.
+std::vector<std::pair<std::uint8_t, std::int64_t>> Framed(ModemSimulator::Modem& m, const std::vector<std::uint8_t>& data,
+                                                          std::int64_t now) {
+    std::vector<std::pair<std::uint8_t, std::int64_t>> out;
+    const RelayFaults& f = m.faults;
+    if (f.dropFrames.empty() && f.duplicateFrames.empty() && f.holdFrames.empty()) {
+        for (std::uint8_t d : data) out.emplace_back(d, now);
+        return out;
+    }
+    constexpr std::uint8_t kStart = 0x02;
+    for (std::uint8_t d : data) {
+        std::vector<std::uint8_t>& frame = m.frame;
+        if (frame.empty() && d != kStart) {
+            out.emplace_back(d, now);
+            continue;
+        }
+        frame.push_back(d);
+        if (frame.size() <= 4) {
+            if (d != kStart) {  // not a marker after all
+                for (std::uint8_t b : frame) out.emplace_back(b, now);
+                frame.clear();
+            }
+            continue;
+        }
+        if (frame.size() == 5 && d == kStart) {  // a longer run: the marker is its last four
+            out.emplace_back(frame.front(), now);
+            frame.erase(frame.begin());
+            continue;
+        }
+        const std::size_t size = (frame[4] == 6 || frame[4] == 21) ? 16 : 256;
+        if (frame.size() < size) continue;
+        const int n = m.frames++;
+        if (!f.dropFrames.contains(n)) {
+            const auto held = f.holdFrames.find(n);
+            const std::int64_t at = held == f.holdFrames.end() ? now : now + held->second * 1000LL;
+            for (int copy = f.duplicateFrames.contains(n) ? 2 : 1; copy > 0; --copy) {
+                for (std::uint8_t b : frame) out.emplace_back(b, at);
+            }
+        }
+        frame.clear();
+    }
+    return out;
+}
+
 }  // namespace
+
+// One byte from `m` to its peer through the byte faults and the pacing; false when the call
+// ended on it.
+bool ModemSimulator::Relay(Modem& m, Modem& peer, std::uint8_t d, std::int64_t notBeforeUs, std::int64_t now) {
+    RelayFaults& f = m.faults;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    const std::size_t pos = m.relayed++;
+    if (f.hangUpAtByte != 0 && pos >= f.hangUpAtByte) {
+        Say(m, "NO CARRIER", now);
+        EndCall(m, now, true);
+        return false;
+    }
+    if (f.silenceCount != 0 && pos >= f.silenceFrom && pos < f.silenceFrom + f.silenceCount) return true;
+    if (f.dropByte > 0 && chance(m.random) < f.dropByte) return true;
+    if (f.flipBit > 0 && chance(m.random) < f.flipBit) d ^= static_cast<std::uint8_t>(1u << (m.random() % 8));
+    const int copies = (f.duplicateByte > 0 && chance(m.random) < f.duplicateByte) ? 2 : 1;
+    for (int c = 0; c < copies; ++c) {
+        std::int64_t at = std::max(now, notBeforeUs);
+        if (options_.bitRate > 0) {
+            peer.lineFreeUs = std::max(peer.lineFreeUs, at) + 10'000'000 / options_.bitRate;
+            at = peer.lineFreeUs;
+        }
+        // What is held back holds back what follows it: the queue stays in order.
+        if (!peer.out.empty()) at = std::max(at, peer.out.back().first);
+        peer.out.emplace_back(at, d);
+    }
+    return true;
+}
 
 void ModemSimulator::Run() {
     std::vector<std::uint8_t> buffer(4096);
@@ -228,25 +308,8 @@ void ModemSimulator::Run() {
                             const int junk = 1 + static_cast<int>(m.random() % 12);
                             for (int j = 0; j < junk; ++j) data.insert(data.begin(), m.random() % 2 ? 0x02 : static_cast<std::uint8_t>(m.random()));
                         }
-                        for (std::uint8_t d : data) {
-                            const std::size_t pos = m.relayed++;
-                            if (f.hangUpAtByte != 0 && pos >= f.hangUpAtByte) {
-                                Say(m, "NO CARRIER", now);
-                                EndCall(m, now, true);
-                                break;
-                            }
-                            if (f.silenceCount != 0 && pos >= f.silenceFrom && pos < f.silenceFrom + f.silenceCount) continue;
-                            if (f.dropByte > 0 && chance(m.random) < f.dropByte) continue;
-                            if (f.flipBit > 0 && chance(m.random) < f.flipBit) d ^= static_cast<std::uint8_t>(1u << (m.random() % 8));
-                            const int copies = (f.duplicateByte > 0 && chance(m.random) < f.duplicateByte) ? 2 : 1;
-                            for (int c = 0; c < copies; ++c) {
-                                std::int64_t at = now;
-                                if (options_.bitRate > 0) {
-                                    peer->lineFreeUs = std::max(peer->lineFreeUs, now) + 10'000'000 / options_.bitRate;
-                                    at = peer->lineFreeUs;
-                                }
-                                peer->out.emplace_back(at, d);
-                            }
+                        for (const auto& [d, notBeforeUs] : Framed(m, data, now)) {
+                            if (!Relay(m, *peer, d, notBeforeUs, now)) break;
                         }
                         continue;
                     }
@@ -275,6 +338,11 @@ void ModemSimulator::Run() {
                             } else if (cmd == "A") {
                                 if (m.state == State::Ringing && m.peer != nullptr) {
                                     m.state = m.peer->state = State::Connected;
+                                    // Frames are counted from the start of each call.
+                                    for (Modem* end : {&m, m.peer}) {
+                                        end->frames = 0;
+                                        end->frame.clear();
+                                    }
                                     ++m.connections;
                                     ++m.peer->connections;
                                     m.lastInUs = m.peer->lastInUs = now;

@@ -6,12 +6,15 @@
 // connects both (CONNECT 33600), relays the data unthrottled or paced at a bit rate (10 bits a
 // byte), returns to command mode on "+++" between guard times, and ends a call on ATH or when a
 // program closes its device (DTR dropped): the peer gets NO CARRIER. Faults of the relay are
-// drawn per direction from a seed. Every loop is bounded by a poll with a time-out.
+// drawn per direction from a seed, or fall on chosen frames of the transfer protocol (lost,
+// repeated, held back). Every loop is bounded by a poll with a time-out.
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +30,11 @@ struct RelayFaults {
     std::size_t hangUpAtByte = 0;   // the call ends when this many bytes went this way (0: never)
     std::size_t silenceFrom = 0;    // from this byte on, `silenceCount` bytes are lost (0: none)
     std::size_t silenceCount = 0;
+    // Whole frames of the transfer protocol going this way, counted from 0; a frame is known by
+    // its start marker (02 02 02 02) and type: 16 bytes for a reply (ACK, NAK), else 256.
+    std::set<int> dropFrames;       // lost
+    std::set<int> duplicateFrames;  // come twice
+    std::map<int, int> holdFrames;  // come this many ms late; what follows them waits behind
 };
 
 class ModemSimulator {
@@ -62,6 +70,7 @@ public:
 
 private:
     void Run();
+    bool Relay(Modem& m, Modem& peer, std::uint8_t d, std::int64_t notBeforeUs, std::int64_t now);
 
     Options options_;
     std::vector<std::unique_ptr<Modem>> modems_;

@@ -89,10 +89,19 @@ std::vector<std::string> WithCompanions(const TransferMode& mode, const std::vec
     return out;
 }
 
+DatabaseProtection ProtectionOf(const std::string& name) {
+    if (!FileExistsIn(name, Context().DataFolder)) return DatabaseProtection::Absent;
+    r_open database;
+    const int opened = database.Open(name, Context().DataFolder, kAccessRead);
+    // The system refused the open or the header's read: the flag is not known.
+    if (opened < 0) return DatabaseProtection::Unreadable;
+    if (!database.IsOpen()) return DatabaseProtection::Absent;
+    return database.GetUserInt(kDatabaseProtectedUserInt) != 0 ? DatabaseProtection::Protected : DatabaseProtection::Free;
+}
+
 bool IsProtectedDatabase(const std::string& name) {
-    if (!FileExistsIn(name, Context().DataFolder)) return false;
-    r_open database(name, Context().DataFolder, kAccessRead);
-    return database.IsOpen() && database.GetUserInt(kDatabaseProtectedUserInt) != 0;
+    const DatabaseProtection protection = ProtectionOf(name);
+    return protection == DatabaseProtection::Protected || protection == DatabaseProtection::Unreadable;
 }
 
 std::string WithoutTransferMark(const std::string& name) {
@@ -156,7 +165,14 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
         if (!files::IsSafeOutsideName(destination)) continue;
         if (FileExistsIn(destination, mode.TaskFolder)) {
             if (!overwrite) continue;  // skipped with its companion
-            if (!MayReplace(mode, destination)) {
+            const DatabaseProtection protection =
+                mode.Mode == kTransferDatabases ? ProtectionOf(destination) : DatabaseProtection::Free;
+            if (protection == DatabaseProtection::Unreadable) {
+                // Whether it may be replaced cannot be told: nothing is loaded.
+                Say("(" + destination + ")" + Gb("不能读,没有装入") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+                return 0;
+            }
+            if (protection == DatabaseProtection::Protected) {
                 refused.push_back(destination);
                 continue;
             }

@@ -38,7 +38,12 @@ std::vector<FileFindRecord> ListTransferFiles(const TransferMode& mode, const st
 std::vector<std::string> WithCompanions(const TransferMode& mode, const std::vector<std::string>& names,
                                         const std::string& folder);
 
-// True when `name` in DATA is a database whose protection flag is set.
+// What a load must know of database `name` in DATA before it replaces it: nothing there or not
+// a database (Absent), a database without (Free) or with (Protected) its protection flag set,
+// or a file that cannot be read now, which may be protected (Unreadable).
+enum class DatabaseProtection { Absent, Free, Protected, Unreadable };
+DatabaseProtection ProtectionOf(const std::string& name);
+// True when a load must not replace `name` in DATA: protected, or not readable to tell.
 bool IsProtectedDatabase(const std::string& name);
 
 // Writes the marked files (with their companions) as the mode's floppy set. 1 when whole; 0

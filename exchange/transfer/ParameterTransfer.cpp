@@ -129,17 +129,22 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
         Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
     } else {
         std::vector<std::string> placed;
+        bool renamedAll = true;
         for (const std::string& member : names) {
             const std::string renamed = RenamedForYear(member, packed.Year, Context().CurrentTask.Year);
             if (renamed != member) {
                 DeleteFiles(renamed, work);
-                files::RenamePath(JoinPath(member, work), JoinPath(renamed, work));
+                // A member that cannot take the task's year would be left out: the load fails.
+                if (!files::RenamePath(JoinPath(member, work), JoinPath(renamed, work))) {
+                    renamedAll = false;
+                    break;
+                }
             }
             std::erase(placed, renamed);
             placed.push_back(renamed);
         }
         std::erase_if(placed, [&](const std::string& n) { return !files::FileExists(JoinPath(n, work)); });
-        if (PlaceLoadedFiles(placed, work, para)) {
+        if (renamedAll && PlaceLoadedFiles(placed, work, para)) {
             loaded = 1;
         } else {
             Say(Gb("装入没有完成,原有文件没有改变"));

@@ -1,18 +1,17 @@
 #include "exchange/transferform/TSJKZX.h"
 
+#include <functional>
+
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
+#include <QtGui/QFocusEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/picklists/FilePickList.h"
-#include "core/progress/TSTEP.h"
 #include "exchange/transferform/TransferTargets.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -49,82 +48,68 @@ ModeTexts TextsOf(int mode) {
     }
 }
 
-constexpr const char* kOkCaption[] = {"开始卸出", "开始装入", "开始删除"};
-constexpr const char* kMarkCaption[] = {"删除软盘文件", "覆盖老文件", "放入回收站"};
+TransferTabsLayout Layout() {
+    const ModeTexts texts = TextsOf(qv::kTransferDatabases);
+    TransferTabsLayout layout;
+    layout.client = QRect(0, 0, 520, 400);
+    layout.tabsHeight = 340;
+    layout.tabCaptions = {texts.tabs[0], texts.tabs[1], texts.tabs[2]};
+    layout.targetName = "TOS";
+    layout.targetEditable = true;
+    layout.targetWidth = 220;
+    layout.markLeft = 300;
+    layout.gridName = "XZDB";
+    layout.columnWidths = {40, 130, 100, 90, 70};
+    layout.columnCaptions = {"选择", texts.taskColumn, "文件大小", "日期", "时间"};
+    layout.buttonTop = 360;
+    layout.okLeft = 320;
+    layout.markCaptions = {"删除软盘文件", "覆盖老文件", "放入回收站"};
+    return layout;
+}
+
+// Runs `left` when a person moves the focus out of the watched control. Only a person moving
+// on counts: not its list dropping down, a message box taking the window, or the form moving
+// the focus itself.
+class LeaveFilter : public QObject {
+public:
+    LeaveFilter(QWidget* watched, std::function<void()> left) : QObject(watched), left_(std::move(left)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) left_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> left_;
+};
 
 }  // namespace
 
-TSJKZX::TSJKZX(QWidget* parent) : TForm(parent) {
-    SetBorderStyle(qv::ui::bsDialog);
-    SetPosition(qv::ui::poScreenCenter);
-    SetKeyPreview(true);
-    SetClientSize(520, 400);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-
-    ZxCtrl = new qv::TCEOTabControl(this);
-    ZxCtrl->setObjectName("ZxCtrl");
-    ZxCtrl->setGeometry(8, 8, 504, 340);
-    for (int tab = 0; tab < 3; ++tab) ZxCtrl->AddTab(Gb(TextsOf(0).tabs[tab]));
-    ZxCtrl->UseTabMarks();
-    ZxCtrl->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { ZxCtrlChanging(allow); }); };
-    ZxCtrl->OnChange = [this] { qv::ui::Guarded([this] { ZxCtrlChange(); }); };
-
-    const qv::ui::TRect page = ZxCtrl->DisplayRect();
-    Label1 = new QLabel(ToQString(Gb("卸出到")), ZxCtrl);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(page.Left + 8, page.Top + 10, 50, 20);
-    TOS = new QComboBox(ZxCtrl);
-    TOS->setObjectName("TOS");
-    TOS->setEditable(true);
-    TOS->setGeometry(page.Left + 60, page.Top + 8, 220, 24);
+TSJKZX::TSJKZX(QWidget* parent) : TransferTabsForm(parent, Layout()), TOS(Target), XZDB(Grid) {
     connect(TOS, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { TOSChange(); }); });
     connect(TOS->lineEdit(), &QLineEdit::returnPressed, this, [this] { qv::ui::Guarded([this] { TOSExit(); }); });
-    ProMark = new QCheckBox(ToQString(Gb(kMarkCaption[kUnloadTab])), ZxCtrl);
-    ProMark->setObjectName("ProMark");
-    ProMark->setGeometry(page.Left + 300, page.Top + 10, 140, 20);
-    ProMark->setChecked(true);
+    // The person leaving the box (by Tab or the mouse) runs its exit handler.
+    new LeaveFilter(TOS, [this] {
+        if (!TOS->currentText().isEmpty()) qv::ui::Guarded([this] { TOSExit(); });
+    });
     connect(ProMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { ProMarkClick(); }); });
-
-    XZDB = new qv::TMyStringGrid(ZxCtrl);
-    XZDB->setObjectName("XZDB");
-    XZDB->setGeometry(page.Left + 4, page.Top + 40, page.Right - page.Left - 8, page.Bottom - page.Top - 44);
-    XZDB->SetColCount(5);
-    XZDB->SetFixedRows(1);
-    XZDB->SetFixedCols(1);
-    XZDB->SetRowCount(2);
-    const int widths[] = {40, 130, 100, 90, 70};
-    for (int c = 0; c < 5; ++c) XZDB->SetColWidths(c, widths[c]);
-    XZDB->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                      qv::goDrawFocusSelected});
-
     marks_ = qv::MakeMarkPanel(this, *XZDB, {QRect(8, 362, 60, 24), QRect(74, 360, 60, 28), QRect(140, 360, 60, 28)},
                                [this](bool) { XZDB->setFocus(); });
-
-    auto button = [this](const char* name, const char* caption, int x, void (TSJKZX::*handler)()) {
-        auto* b = new QPushButton(ToQString(Gb(caption)), this);
-        b->setObjectName(name);
-        b->setGeometry(x, 360, 90, 30);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
-    };
-    OK = button("OK", kOkCaption[kUnloadTab], 320, &TSJKZX::OKClick);
-    Exit = button("Exit", "退出 ", 420, &TSJKZX::ExitClick);
+    // The mark panel comes before OK and Exit, as it stands left of them.
+    QWidget::setTabOrder(marks_.AllClear, OK);
+    QWidget::setTabOrder(OK, Exit);
 }
 
 TSJKZX::~TSJKZX() = default;
 
-void TSJKZX::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
-    XZDB->ModifyScaled(ppi, qv::ui::ssBoth);
-    const char* titles[] = {"选择", "数据库名", "文件大小", "日期", "时间"};
-    for (int col = 0; col < 5; ++col) XZDB->SetCells(col, 0, Gb(titles[col]));
-}
-
 int TSJKZX::SetModeAndShow(int mode) {
     EnsureCreated();
     mode_ = qv::TransferModeOf(mode);
+    inOutPaths_ = mode_.InOutPaths;
     const ModeTexts texts = TextsOf(mode_.Mode);
     SetCaption(Gb(texts.caption));
     for (int tab = 0; tab < 3; ++tab) ZxCtrl->TabBar()->setTabText(tab, ToQString(Gb(texts.tabs[tab])));
@@ -136,29 +121,7 @@ int TSJKZX::SetModeAndShow(int mode) {
     return 1;
 }
 
-void TSJKZX::FormShow() {
-    for (int tab = 0; tab < ZxCtrl->TabCount(); ++tab) ZxCtrl->SetImage(tab, 0);
-    if (names_.empty()) {
-        ShowLoadTab();
-    } else {
-        ZxCtrl->SetTabIndex(kUnloadTab);
-        ZxCtrlChange();
-    }
-}
-
-void TSJKZX::ShowLoadTab() {
-    ZxCtrl->SetTabIndex(kLoadTab);
-    ZxCtrlChange();
-}
-
-void TSJKZX::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
-}
-
-void TSJKZX::ExitClick() { Close(); }
+int TSJKZX::HelpOf(int tab) const { return TextsOf(mode_.Mode).help[tab]; }
 
 void TSJKZX::ProMarkClick() {
     if (XZDB->isEnabled()) {
@@ -166,17 +129,6 @@ void TSJKZX::ProMarkClick() {
     } else {
         OK->setFocus();
     }
-}
-
-void TSJKZX::FillTargets() {
-    const QSignalBlocker quiet(TOS);
-    TOS->clear();
-    for (const std::string& target : TransferTargets(mode_.InOutPaths)) TOS->addItem(ToQString(target));
-}
-
-void TSJKZX::SelectFirstTarget() {
-    const QSignalBlocker quiet(TOS);
-    TOS->setCurrentIndex(TOS->count() > 0 ? 0 : -1);
 }
 
 int TSJKZX::ListFileGrid(int source) {
@@ -198,17 +150,6 @@ int TSJKZX::ListFileGrid(int source) {
     return static_cast<int>(shown);
 }
 
-int TSJKZX::CheckTarget(int mode) {
-    checkedKind_ = CheckTransferTarget(qv::ui::FromQString(TOS->currentText()), mode, checked_);
-    return checkedKind_;
-}
-
-qv::Progress& TSJKZX::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
-}
-
 std::vector<std::string> TSJKZX::MarkedNames() const {
     std::vector<std::string> marked;
     for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -228,63 +169,34 @@ int TSJKZX::CopyWithFolder() {
     return qv::CopyFilesFromFolder(mode_, MarkedNames(), checked_, ProMark->isChecked());
 }
 
-void TSJKZX::ZxCtrlChanging(bool& allowChange) {
-    const int old = ZxCtrl->TabIndex();
-    if (old == kLoadTab && ListFileGrid(0) == 0) {
-        allowChange = false;  // a task without such files can only load
-        return;
+void TSJKZX::Unload(int kind) {
+    if (kind == kTargetFloppySet) {
+        UnloadToFloppies();
+    } else if (kind == kTargetFolder) {
+        CopyWithFolder();
     }
-    savedRow_ = XZDB->Row();
-    savedTop_ = XZDB->TopRow();
-    ZxCtrl->SetImage(old, 0);
-    if (old == kLoadTab) XZDB->setEnabled(true);
-}
-
-void TSJKZX::ZxCtrlChange() {
-    const int tab = ZxCtrl->TabIndex();
-    ZxCtrl->SetImage(tab, 1);
     XZDB->ClearMark();
-    if (savedRow_ >= XZDB->FixedRows() && savedRow_ < XZDB->RowCount()) XZDB->SetRow(savedRow_);
-    if (savedTop_ >= XZDB->FixedRows() && savedTop_ < XZDB->RowCount()) XZDB->SetTopRow(savedTop_);
-    SetHelpContext(TextsOf(mode_.Mode).help[tab]);
-    OK->setText(ToQString(Gb(kOkCaption[tab])));
-    ProMark->setText(ToQString(Gb(kMarkCaption[tab])));
-    ProMark->setChecked(true);
-    const bool targets = tab != kDeleteTab;
-    TOS->setVisible(targets);
-    Label1->setVisible(targets);
-    XZDB->setEnabled(tab != kLoadTab);
-    if (targets) {
-        Label1->setText(ToQString(Gb(tab == kUnloadTab ? "卸出到" : "来源于")));
-        FillTargets();
-        SelectFirstTarget();
-    }
-    if (tab == kLoadTab) {
-        OK->setFocus();
-        TOSChange();  // a first entry that is a folder lists its files at once
-    } else {
-        XZDB->setFocus();
-    }
+}
+
+int TSJKZX::Load(int kind) { return kind == kTargetFloppySet ? LoadFromFloppies() : CopyWithFolder(); }
+
+void TSJKZX::AfterLoad() { XZDB->ClearMark(); }
+
+bool TSJKZX::DeleteMarked() {
+    const std::vector<std::string> marked = MarkedNames();
+    if (marked.empty()) return false;
+    qv::DeleteTransferFiles(mode_, marked, ProMark->isChecked());
+    return ListFileGrid(0) == 0;
+}
+
+void TSJKZX::GridStateChanged() {
     for (QWidget* control : {static_cast<QWidget*>(marks_.CtMark), static_cast<QWidget*>(marks_.AllChiose),
                              static_cast<QWidget*>(marks_.AllClear)}) {
         control->setEnabled(XZDB->isEnabled());
     }
 }
 
-void TSJKZX::TOSChange() {
-    if (ZxCtrl->TabIndex() != kLoadTab) return;
-    if (!TOS->currentText().isEmpty() && CheckTarget(0) == kTargetFolder) {
-        XZDB->setEnabled(true);
-        ListFileGrid(1);
-    } else {
-        ListFileGrid(0);
-        XZDB->setEnabled(false);
-    }
-    for (QWidget* control : {static_cast<QWidget*>(marks_.CtMark), static_cast<QWidget*>(marks_.AllChiose),
-                             static_cast<QWidget*>(marks_.AllClear)}) {
-        control->setEnabled(XZDB->isEnabled());
-    }
-}
+void TSJKZX::TOSChange() { ListSourceOfLoadTab(); }
 
 void TSJKZX::TOSExit() {
     std::string checked;
@@ -302,46 +214,6 @@ void TSJKZX::TOSExit() {
         TOS->setCurrentIndex(index);
     }
     TOSChange();
-}
-
-void TSJKZX::OKClick() {
-    switch (ZxCtrl->TabIndex()) {
-        case kUnloadTab: {
-            const int kind = CheckTarget(2);
-            if (kind == kTargetFloppySet) {
-                UnloadToFloppies();
-            } else if (kind == kTargetFolder) {
-                CopyWithFolder();
-            }
-            XZDB->ClearMark();
-            break;
-        }
-        case kLoadTab: {
-            const int kind = CheckTarget(1);
-            int loaded = 0;
-            if (kind == kTargetFloppySet) {
-                loaded = LoadFromFloppies();
-            } else if (kind == kTargetFolder) {
-                loaded = CopyWithFolder();
-            }
-            if (loaded >= 1) {
-                SelectFirstTarget();
-                ListFileGrid(0);
-                XZDB->ClearMark();
-            }
-            break;
-        }
-        case kDeleteTab: {
-            const std::vector<std::string> marked = MarkedNames();
-            if (marked.empty()) break;
-            qv::DeleteTransferFiles(mode_, marked, ProMark->isChecked());
-            if (ListFileGrid(0) == 0) {
-                ZxCtrl->SetImage(kDeleteTab, 0);
-                ShowLoadTab();
-            }
-            break;
-        }
-    }
 }
 
 QV_REGISTER_FORM(TSJKZX)

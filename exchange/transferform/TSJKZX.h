@@ -4,31 +4,17 @@
 // under the task's transfer mark, loaded back from either, or deleted. The work is done by
 // exchange/transfer.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
 #include "exchange/transfer/FileTransfer.h"
-#include "platform/ui/TForm.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
+#include "exchange/transferform/TransferTabsForm.h"
 
 namespace orvenda {
 
-class TSJKZX : public qv::ui::TForm {
+class TSJKZX : public TransferTabsForm {
 public:
-    enum Tab : int { kUnloadTab = 0, kLoadTab = 1, kDeleteTab = 2 };
-
     explicit TSJKZX(QWidget* parent = nullptr);
     ~TSJKZX() override;
 
@@ -36,54 +22,38 @@ public:
     // form; 1.
     int SetModeAndShow(int mode);
 
-    void FillTargets();
     // 0: the task folder; 1: the checked folder. Returns the rows.
     int ListFileGrid(int source);
-    int CheckTarget(int mode);
 
     int UnloadToFloppies();
     int LoadFromFloppies();
     int CopyWithFolder();
 
-    void ZxCtrlChanging(bool& allowChange);
-    void ZxCtrlChange();
     void TOSChange();
     void TOSExit();
-    void OKClick();
-    void ExitClick();
     void ProMarkClick();
 
     const std::vector<std::string>& ListedNames() const { return names_; }
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
+    int ListRows(int source) override { return ListFileGrid(source); }
+    int TaskRowCount() const override { return static_cast<int>(names_.size()); }
+    int HelpOf(int tab) const override;
+    void Unload(int kind) override;
+    int Load(int kind) override;
+    void AfterLoad() override;
+    bool DeleteMarked() override;
+    void GridStateChanged() override;
 
 private:
-    qv::Progress& RunProgress();
     std::vector<std::string> MarkedNames() const;
-    void SelectFirstTarget();
-    void ShowLoadTab();
 
     qv::TransferMode mode_;
-    std::string checked_;
-    int checkedKind_ = 0;
     std::vector<std::string> names_;
-    int savedRow_ = 1;
-    int savedTop_ = 1;
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
 
-    qv::TCEOTabControl* ZxCtrl;
-    QLabel* Label1;
-    QComboBox* TOS;
-    QCheckBox* ProMark;
-    qv::TMyStringGrid* XZDB;
+    QComboBox* const TOS;
+    qv::TMyStringGrid* const XZDB;
     qv::MarkPanel marks_;
-    QPushButton* OK;
-    QPushButton* Exit;
 };
 
 }  // namespace orvenda

@@ -1,20 +1,18 @@
 #include "exchange/transferform/TXRWZR.h"
 
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/sources/RadioGroup.h"
 #include "core/text/FormatText.h"
 #include "exchange/transfer/TaskInstall.h"
 #include "exchange/transferform/TransferTargets.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -24,12 +22,9 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TXRWZR::TXRWZR(QWidget* parent) : TForm(parent) {
+TXRWZR::TXRWZR(QWidget* parent) : TransferDialog(parent) {
     SetCaption(Gb("装入新任务"));
-    SetPosition(qv::ui::poScreenCenter);
-    SetKeyPreview(true);
     SetClientSize(440, 420);
-    SetFont(qv::ui::MakeFont("宋体", -12));
     SetHelpContext(14100);
 
     auto* heading = new QLabel(ToQString(Gb("装入新任务")), this);
@@ -54,40 +49,16 @@ TXRWZR::TXRWZR(QWidget* parent) : TForm(parent) {
     ML->setGeometry(224, 92, 200, 110);
     ML->SetItems({Gb("装入到根目录"), Gb("装入到子目录")});
 
-    XZBB = new qv::TMyStringGrid(this);
-    XZBB->setObjectName("XZBB");
-    XZBB->setGeometry(12, 210, 416, 160);
-    XZBB->SetColCount(2);
-    XZBB->SetFixedRows(1);
-    XZBB->SetFixedCols(1);
-    XZBB->SetRowCount(2);
-    XZBB->SetColWidths(0, 40);
-    XZBB->SetColWidths(1, 360);
-    XZBB->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                      qv::goDrawFocusSelected});
+    XZBB = AddGrid(this, "XZBB", QRect(12, 210, 416, 160), {40, 360});
     XZBB->setVisible(false);
 
-    auto button = [this](const char* name, const char* caption, int x, void (TXRWZR::*handler)()) {
-        auto* b = new QPushButton(ToQString(Gb(caption)), this);
-        b->setObjectName(name);
-        b->setGeometry(x, 380, 90, 30);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
-    };
-    OK = button("OK", "确定", 230, &TXRWZR::OKClick);
-    Exit = button("Exit", "退出", 330, &TXRWZR::ExitClick);
+    OK = qv::ui::AddButton(this, "OK", Gb("确定"), QRect(230, 380, 90, 30), this, &TXRWZR::OKClick);
+    Exit = qv::ui::AddButton(this, "Exit", Gb("退出"), QRect(330, 380, 90, 30), [this] { ExitClick(); });
 }
 
 TXRWZR::~TXRWZR() = default;
 
-void TXRWZR::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
-    XZBB->ModifyScaled(ppi, qv::ui::ssBoth);
-    XZBB->SetCells(0, 0, Gb("选择"));
-    XZBB->SetCells(1, 0, Gb("任务名称--报入报出路径"));
-}
+void TXRWZR::FormCreate() { ScaleGrid(*XZBB, {"选择", "任务名称--报入报出路径"}); }
 
 void TXRWZR::FormShow() {
     result_ = 0;
@@ -105,15 +76,6 @@ void TXRWZR::FormShow() {
     ML->SetItemIndex(1);
     FromChange();
 }
-
-void TXRWZR::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
-}
-
-void TXRWZR::ExitClick() { Close(); }
 
 char TXRWZR::TargetDrive() const {
     const int index = TO->ItemIndex();
@@ -151,12 +113,6 @@ void TXRWZR::FromChange() {
         XZBB->setEnabled(false);
         OK->setFocus();
     }
-}
-
-qv::Progress& TXRWZR::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
 }
 
 int TXRWZR::InstallFromFloppies() {

@@ -3,13 +3,11 @@
 // package in a folder, onto a fixed disk from C: to F:, in the drive's root or under the
 // install root. The work is done by exchange/transfer.
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/progress/Progress.h"
 #include "exchange/transfer/ParameterTransfer.h"
-#include "platform/ui/TForm.h"
+#include "exchange/transferform/TransferTabsForm.h"
 
 class QComboBox;
 class QLabel;
@@ -17,12 +15,11 @@ class QPushButton;
 
 namespace qv {
 class RadioGroup;
-class TMyStringGrid;
 }  // namespace qv
 
 namespace orvenda {
 
-class TXRWZR : public qv::ui::TForm {
+class TXRWZR : public TransferDialog {
 public:
     explicit TXRWZR(QWidget* parent = nullptr);
     ~TXRWZR() override;
@@ -35,19 +32,15 @@ public:
 
     void FromChange();
     void OKClick();
-    void ExitClick();
 
     // 1 after a task was installed.
     int Result() const { return result_; }
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
-    qv::Progress& RunProgress();
     // The drive of the chosen TO entry; 0 when none can be chosen.
     char TargetDrive() const;
 
@@ -55,8 +48,6 @@ private:
     std::string drives_;
     std::vector<qv::ParameterPackage> packages_;
     int result_ = 0;
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
 
     QLabel* Label1;
     QComboBox* From;

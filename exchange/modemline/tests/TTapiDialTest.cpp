@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,108 @@ TEST_F(TTapiDialTest, AHangUpMidFileLeavesNoHalfFileAndTheLineOpenAgain) {
     EXPECT_EQ(Received(), std::vector<std::string>{});
     QTRY_VERIFY_WITH_TIMEOUT(!sent.stops.empty() || !sender->LineOpen(), kLong);
     if (!sent.stops.empty()) EXPECT_EQ(sent.stops, std::vector<bool>{false});
+}
+
+// Frames lost, doubled or held back between the two ends over the pseudo-terminals, one call
+// per case: the file arrives whole under its name, or (the sender giving up) neither the file
+// nor a work file is left; the sender's result says which, and the receiver listens again.
+class FrameFaultsTest : public TTapiDialTest {
+protected:
+    struct Case {
+        const char* what;
+        bool fromSender;  // the faults fall on the sender's frames, else on the replies
+        test::RelayFaults faults;
+        bool arrives = true;
+    };
+    static test::RelayFaults Drop(std::set<int> frames) {
+        test::RelayFaults f;
+        f.dropFrames = std::move(frames);
+        return f;
+    }
+    static test::RelayFaults Twice(std::set<int> frames) {
+        test::RelayFaults f;
+        f.duplicateFrames = std::move(frames);
+        return f;
+    }
+    static test::RelayFaults Late(int frame, int ms) {
+        test::RelayFaults f;
+        f.holdFrames[frame] = ms;
+        return f;
+    }
+    // A reply comes within 400 ms or the frame goes again; either side gives up after 1.5 s
+    // without progress.
+    static void Quicken(TTapiDial& d) {
+        d.Timings.transfer.senderReplyMs = 400;
+        d.Timings.transfer.senderReadWaitMs = 400;
+        d.Timings.transfer.senderProgressMs = 1500;
+        d.Timings.transfer.receiverProgressMs = 1500;
+        d.Timings.transfer.receiverReadWaitMs = 400;
+    }
+
+    void Run(const std::vector<Case>& cases) {
+        ListModems({sim.Device(sending), sim.Device(receiving)});
+        // 1000 bytes: the header frame (0), then blocks 1 to 5, the last of 40 bytes.
+        const std::string content = Content(1000, 11);
+        machine.WriteFile("C:\\SEND\\FILE.04D", content);
+        auto receiver = Receiver();
+        Quicken(*receiver);
+        ASSERT_TRUE(receiver->Open());
+        auto sender = Sender();
+        Quicken(*sender);
+        sender->SetPhoneNumber("2002");
+        sender->SetFileNamePrefix("BJ");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            sim.SetFaults(sending, c.fromSender ? c.faults : test::RelayFaults{});
+            sim.SetFaults(receiving, c.fromSender ? test::RelayFaults{} : c.faults);
+            sent = Events{};
+            received.stops.clear();
+            ASSERT_TRUE(sender->Open());
+            ASSERT_EQ(sender->Dial(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(sender->Connected(), kLong);
+            ASSERT_TRUE(sender->SandFile({"FILE.04D"}));
+            QTRY_VERIFY_WITH_TIMEOUT(!sent.stops.empty(), kLong);
+            EXPECT_EQ(sent.stops, std::vector<bool>{c.arrives});
+            // The receiver's attempt ends too (its file whole, or given up and removed).
+            QTRY_VERIFY_WITH_TIMEOUT(!received.stops.empty(), kLong);
+            if (c.arrives) {
+                EXPECT_EQ(Received(), std::vector<std::string>{"BJFILE.04D"});
+                EXPECT_TRUE(machine.ReadFile("C:\\RECV\\BJFILE.04D") == content);
+            } else {
+                EXPECT_EQ(Received(), std::vector<std::string>{});
+            }
+            sender->Close();
+            QTRY_VERIFY_WITH_TIMEOUT(!receiver->Transferring() && !receiver->Connected() && receiver->LineOpen(), kLong);
+            for (const std::string& name : Received()) fs::remove(machine.Drive('C') / "RECV" / name);
+        }
+        receiver->Close();
+    }
+};
+
+TEST_F(FrameFaultsTest, SendersFramesLostDoubledOrLate) {
+    Run({
+        {"header lost", true, Drop({0})},
+        {"a block lost", true, Drop({3})},
+        {"a block twice", true, Twice({2})},
+        {"the last block twice", true, Twice({5})},
+        {"a block late, behind its resend", true, Late(2, 900)},
+    });
+}
+
+TEST_F(FrameFaultsTest, RepliesLostDoubledOrLate) {
+    Run({
+        {"the header's reply lost", false, Drop({0})},
+        {"a block's reply lost", false, Drop({3})},
+        {"the last block's reply lost", false, Drop({5})},
+        {"a reply twice", false, Twice({1})},
+        {"a reply late, behind the resend", false, Late(2, 900)},
+        {"every reply lost", false, Drop([] {
+             std::set<int> all;
+             for (int i = 0; i < 100; ++i) all.insert(i);
+             return all;
+         }()),
+         false},
+    });
 }
 
 TEST_F(TTapiDialTest, DestroyingTheComponentMidTransferStopsTheThread) {

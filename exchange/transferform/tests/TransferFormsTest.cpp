@@ -23,6 +23,7 @@
 #include "exchange/transferform/TSJKZX.h"
 #include "exchange/transferform/TXRWZR.h"
 #include "exchange/transferform/TransferEntries.h"
+#include "exchange/transferform/tests/TransferFormScript.h"
 #include "platform/files/DriveSpace.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -35,29 +36,7 @@
 namespace orvenda {
 namespace {
 
-using qv::Gb;
-using qv::test::Click;
-using qv::test::Find;
-using qv::test::Folder;
-using qv::ui::TForm;
-
-std::string Utf8(const std::string& gb) { return qv::ui::ToQString(gb).toStdString(); }
-
-std::vector<std::string> Entries(QComboBox& box) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < box.count(); ++i) entries.push_back(box.itemText(i).toStdString());
-    return entries;
-}
-
-void ChooseTab(TForm& f, int tab) { Find<qv::TCEOTabControl>(f, "ZxCtrl").TabBar()->setCurrentIndex(tab); }
-
-void ChooseTarget(TForm& f, const char* name, const std::string& text) {
-    auto& box = Find<QComboBox>(f, name);
-    const int index = box.findText(QString::fromStdString(text));
-    ASSERT_GE(index, 0) << text;
-    box.setCurrentIndex(index);
-    emit box.activated(index);
-}
+using namespace transfer_test;
 
 class TransferFormsTest : public qv::test::MachineRootTest {
 protected:

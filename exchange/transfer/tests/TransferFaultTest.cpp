@@ -1,0 +1,109 @@
+// The file fault seam looped over a package load and a shared-folder load: whichever read,
+// write, flush, rename or removal fails, the task's files afterwards are either exactly as
+// before (the load said it failed) or exactly as loaded (it said it succeeded), and a protected
+// database is never replaced.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "exchange/transfer/FileTransfer.h"
+#include "exchange/transfer/ParameterTransfer.h"
+#include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/files/FileIo.h"
+
+namespace qv {
+namespace {
+
+using test::Folder;
+using test::kOut;
+
+constexpr files::FileOp kOps[] = {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync,
+                                  files::FileOp::Rename, files::FileOp::Remove};
+
+class TransferFaultTest : public test::TransferFixture {
+protected:
+    void TearDown() override { files::FaultInjector::Clear(); }
+
+    // Puts `folder` back to `files` exactly (nothing else left in it).
+    void Restore(const std::filesystem::path& folder, const Folder& files) const {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& [name, bytes] : files) std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+
+    // Runs `load` with the nth operation of each kind failing, for every n until the load no
+    // longer reaches the nth: each run ends with `folder` as `before` (0) or `loaded` (1).
+    void Loop(const std::filesystem::path& folder, const Folder& before, const Folder& loaded,
+              const std::function<int()>& load) {
+        int failures = 0;
+        for (const files::FileOp op : kOps) {
+            for (int nth = 1; nth < 200; ++nth) {
+                SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+                Restore(folder, before);
+                messages.Clear();
+                files::FaultInjector::Clear();
+                files::FaultInjector::FailNth(op, nth);
+                const int result = load();
+                const int seen = files::FaultInjector::Count(op);
+                files::FaultInjector::Clear();
+                const Folder now = test::ReadFolder(folder);
+                if (result == 1) {
+                    EXPECT_EQ(now, loaded);
+                } else {
+                    EXPECT_EQ(now, before);
+                    ++failures;
+                }
+                if (seen < nth) break;  // the fault never came: every later nth is the same
+            }
+        }
+        EXPECT_GT(failures, 0) << "no fault made the load fail";
+    }
+};
+
+TEST_F(TransferFaultTest, PackageLoadLeavesTheParametersAsTheyWereOrLoaded) {
+    const std::filesystem::path para = Host(Context().ParaFolder);
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
+    PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
+    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
+    // Loaded into the task's next year: the table files are renamed on the way in.
+    Context().CurrentTask.Year = "2005";
+    const Folder before{{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}};
+    const Folder loaded{{"BT.FHB", "dir"},
+                        {"FHBHBT.05A", test::Pattern(3000, 1)},
+                        {"FHBGS.05A", "formulas"},
+                        {"KEEP.TXT", "kept"}};
+    messages.AcceptNotices();
+    Loop(para, before, loaded, [&] {
+        messages.Answer(ui::mrYes);
+        return LoadParameterPackage(std::string(kOut), "T.FPR", " X");
+    });
+}
+
+TEST_F(TransferFaultTest, FolderLoadLeavesTheDatabasesAsTheyWereOrLoaded) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    const std::filesystem::path data = Host(Context().DataFolder);
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    // The databases as they lie in the shared folder, and the task's own: P is protected.
+    PutDatabase("A.043", false);
+    PutDatabase("P.043", true);
+    const Folder databases = test::ReadFolder(data);
+    PutIn(kOut, "XYA.043", "new a");
+    PutIn(kOut, "XYA.JTJ", "new a settings");
+    PutIn(kOut, "XYB.043", test::Pattern(700, 2));
+    PutIn(kOut, "XYP.043", "new p");
+    const Folder before{{"A.043", databases.at("A.043")}, {"P.043", databases.at("P.043")}, {"K.043", "kept"}};
+    const Folder loaded{{"A.043", "new a"},
+                        {"A.JTJ", "new a settings"},
+                        {"B.043", test::Pattern(700, 2)},
+                        {"P.043", databases.at("P.043")},
+                        {"K.043", "kept"}};
+    messages.AcceptNotices();
+    Loop(data, before, loaded, [&] { return CopyFilesFromFolder(mode, {"XYA.043", "XYB.043", "XYP.043"}, std::string(kOut), true); });
+}
+
+}  // namespace
+}  // namespace qv
