@@ -84,7 +84,11 @@ void BM_FloppySet(benchmark::State& state) {
         request.Prompt.Set = {1, std::string(kDataSetPrefix)};
         request.SourceFolder = folder;
         request.Files = {std::string(kCurrentName)};
+        // Disk 1's header must be a task's for the load to take the set.
         request.Header = Context().CurrentTask;
+        request.Header.Name = "BENCH";
+        request.Header.FolderId = "BENCH";
+        request.Header.PeriodKind = kPeriodMonthly;
         request.Prompt.Say = [&](int kind, const std::string&) {
             if (kind != kMessageYesNo) return 1;
             if (++asked > 1) {
