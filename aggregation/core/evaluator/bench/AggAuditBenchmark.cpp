@@ -12,6 +12,7 @@
 // Run by hand:  qv_agg_audit_bench  (the value files live in a temporary machine root made for
 // the run and removed after it).
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "aggregation/core/evaluator/BdsQz.h"
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/rowcol/THLYS.h"
+#include "aggregation/core/store/RecordBlock.h"
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
 #include "testing/AuditBenchData.h"
@@ -183,11 +185,11 @@ void Pass(Way way, bool previous, PerBlock&& perBlock) {
     std::int64_t pairs = 0;
     std::int64_t failures = 0;
     for (std::int32_t first = 1; first <= kUnits; first += kBlockLanes) {
-        const std::int32_t count = file.ReadRecords(first, block.data(), kBlockLanes);
+        const std::int32_t count = RecordFileReadBlock(file, first, block.data(), std::min(kBlockLanes, kUnits - first + 1));
         if (count <= 0) std::abort();
         int found = 0;
         if (previous && first <= kPreviousUnits) {
-            found = std::max(0, previousFile.ReadRecords(first, previousBlock.data(), count));
+            found = std::max(0, RecordFileReadBlock(previousFile, first, previousBlock.data(), std::min(count, kPreviousUnits - first + 1)));
         }
         perBlock(first, count, block.data(), previousBlock.data(), found, checks, pairs, failures);
     }
