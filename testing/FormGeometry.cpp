@@ -1,6 +1,7 @@
 #include "testing/FormGeometry.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
 
+#include "platform/ui/FormRegistry.h"
 #include "platform/ui/ScreenFit.h"
 
 namespace qv::test {
@@ -148,6 +150,17 @@ std::vector<std::string> LayoutFaults(const QWidget& form, const QRect& area, co
         }
     }
     Walk(form, form, allowed, faults);
+    return faults;
+}
+
+std::vector<std::string> RegisteredFormFaults() {
+    std::vector<std::string> faults;
+    for (const auto& [name, make] : ui::RegisteredForms()) {
+        std::unique_ptr<ui::TForm> form = make();
+        form->EnsureCreated();
+        LayOutUnshown(*form);
+        for (const std::string& fault : LayoutFaults(*form, ScreenArea())) faults.push_back(name + ": " + fault);
+    }
     return faults;
 }
 

@@ -34,4 +34,8 @@ std::string FaultLines(const std::vector<std::string>& faults);
 // The work area of the primary screen.
 QRect ScreenArea();
 
+// Every registered form of this program, made and created before any data fills it, judged on
+// the primary screen: the faults, each line under the form's qualified class name.
+std::vector<std::string> RegisteredFormFaults();
+
 }  // namespace qv::test

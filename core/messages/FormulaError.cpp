@@ -72,12 +72,14 @@ std::string FormulaErrorText(int state) {
 
 bool IsWholeSetError(int state) { return (state >= 21 && state <= 25) || state == 39 || state == 40; }
 
-int ReportFormulaError(int line) {
-    const std::string text = FormulaErrorText(FormulaErrorState);
-    const std::string lineMark =
-        IsWholeSetError(FormulaErrorState) ? std::string() : FormatText("(%d)%s:", line, Gb("行").c_str());
+int AskAboutFailedFormula(const std::string& text, int line, bool wholeSet, const char* lineWord) {
+    const std::string lineMark = wholeSet ? std::string() : FormatText("(%d)%s:", line, Gb(lineWord).c_str());
     const int result = ui::MessageBox(lineMark + PadMessage(text), MessageTitle(), ui::MessageButtons::YesNo, ui::MessageIcon::Question);
     return result == ui::mrYes ? kAnswerYes : kAnswerNo;
+}
+
+int ReportFormulaError(int line) {
+    return AskAboutFailedFormula(FormulaErrorText(FormulaErrorState), line, IsWholeSetError(FormulaErrorState), "行");
 }
 
 }  // namespace qv

@@ -20,4 +20,9 @@ bool IsWholeSetError(int state);
 // of the failing formula. Returns 'Y' for Yes, otherwise 'N'.
 int ReportFormulaError(int line);
 
+// The question box of a failed formula, shared by both programs' compilers: `text` padded to 50
+// bytes, with "(line)<lineWord>:" in front unless the error concerns the whole formula set.
+// Returns 'Y' for Yes, otherwise 'N'.
+int AskAboutFailedFormula(const std::string& text, int line, bool wholeSet, const char* lineWord);
+
 }  // namespace qv

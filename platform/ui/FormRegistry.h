@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/ui/TForm.h"
 
@@ -15,11 +16,16 @@ namespace qv::ui {
 
 using FormMaker = std::unique_ptr<TForm> (*)();
 
-// Registers `className` (unqualified, as TForm::ClassName gives it); true, for a static initialiser.
-bool RegisterForm(const char* className, FormMaker make);
-// The registered forms by class name.
+// Registers the class of `qualifiedName` ("sumbrant::TJGL"): two programs may each have a form
+// of one class name, the one deriving from the other, and both are walked. True, for a static
+// initialiser.
+bool RegisterForm(std::string qualifiedName, FormMaker make);
+// The registered forms by qualified class name.
 const std::map<std::string, FormMaker, std::less<>>& RegisteredForms();
+// Whether a form of the unqualified `className` (as TForm::ClassName gives it) is registered.
 bool FormRegistered(std::string_view className);
+// The qualified name of a type, as the registry keys it.
+std::string QualifiedTypeName(const char* mangled);
 
 }  // namespace qv::ui
 
@@ -27,5 +33,6 @@ bool FormRegistered(std::string_view className);
 #define QV_REGISTER_FORM(T)                                                                      \
     namespace {                                                                                  \
     [[maybe_unused]] const bool qvFormRegistered_##T = ::qv::ui::RegisterForm(                   \
-        #T, []() -> std::unique_ptr<::qv::ui::TForm> { return std::make_unique<T>(); });         \
+        ::qv::ui::QualifiedTypeName(typeid(T).name()),                                           \
+        []() -> std::unique_ptr<::qv::ui::TForm> { return std::make_unique<T>(); });             \
     }

@@ -3,10 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/messages/CodedMessage.h"
-#include "core/messages/MessageBoxText.h"
-#include "core/text/FormatText.h"
-#include "platform/messagebox/MessageBox.h"
+#include "core/messages/FormulaError.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -61,11 +58,8 @@ std::string AggFormulaErrorText(int code) {
 bool IsWholeFormulaError(int code) { return code >= kFirstWholeError && code <= kLastError; }
 
 int ReportAggFormulaError(int line) {
-    const std::string text = PadMessage(AggFormulaErrorText(AggFormulaErrorCode));
-    const std::string shown =
-        IsWholeFormulaError(AggFormulaErrorCode) ? text : FormatText("(%d)%s:", line, Gb("行错").c_str()) + text;
-    const int result = ui::MessageBox(shown, MessageTitle(), ui::MessageButtons::YesNo, ui::MessageIcon::Question);
-    return result == ui::mrYes ? kAnswerYes : kAnswerNo;
+    return AskAboutFailedFormula(AggFormulaErrorText(AggFormulaErrorCode), line, IsWholeFormulaError(AggFormulaErrorCode),
+                                 "行错");
 }
 
 }  // namespace qv

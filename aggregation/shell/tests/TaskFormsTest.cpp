@@ -147,6 +147,38 @@ TEST_F(TaskFormsTest, DamagedSetListsAreNeverReplaced) {
     }
 }
 
+// The damaged task lists of the task library as CONFIG.QVH: a list that cannot be read is never
+// replaced; one that reads keeps its tasks through 确定.
+TEST_F(TaskFormsTest, DamagedTaskListsAreNeverReplaced) {
+    MakeWindow();
+    for (const test::DamagedFile& file : test::ReadDamagedFiles(QV_TASK_LIST_CORPUS)) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\QV3\\CONFIG.QVH", file.bytes);
+        machine.WriteFile("C:\\QV3\\SET.QVH", sets);
+        const auto before = ReadTaskList(kAggTaskList);
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        bool okUsable = false;
+        RunSets([&](TForm& form) {
+            okUsable = test::FindControl(form, "OK").isEnabled();
+            test::Click(form, okUsable ? "OK" : "Exit");
+        });
+        if (!before.has_value()) {
+            EXPECT_FALSE(okUsable);
+            EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVH"), file.bytes);
+            continue;
+        }
+        const auto after = ReadTaskList(kAggTaskList);
+        ASSERT_TRUE(after.has_value());
+        ASSERT_EQ(after->Tasks.size(), before->Tasks.size());
+        for (std::size_t i = 0; i < before->Tasks.size(); ++i) {
+            EXPECT_EQ(after->Tasks[i].Name, before->Tasks[i].Name) << i;
+            EXPECT_EQ(after->Tasks[i].FolderId, before->Tasks[i].FolderId) << i;
+        }
+        EXPECT_TRUE(ReadTaskSets(kAggTaskList).has_value());
+    }
+}
+
 TEST_F(TaskFormsTest, TheTaskManagerAddsAnAggregationTaskAndMakesItCurrent) {
     ShowWindow();
     std::vector<std::string> caption;

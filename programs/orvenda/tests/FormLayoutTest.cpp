@@ -96,18 +96,11 @@ TEST_F(FormLayoutTest, TheWalkSeesOverlapsCutOffControlsAndCutCaptions) {
 
 // Each form as made and created, before any data fills it.
 TEST_F(FormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart) {
-    const auto& forms = qv::ui::RegisteredForms();
     // The forms of the main road, to show the walk reaches the program's forms at all.
     for (const char* name : {"TQVF", "TDB_SJ", "TFHBBJ", "TDMBJ", "TFHB_DMDY", "TFHBDY", "TPreForm", "TDB_CX", "TDB_GL"}) {
-        EXPECT_TRUE(forms.count(name) != 0) << name << " is not among the registered forms";
+        EXPECT_TRUE(qv::ui::FormRegistered(name)) << name << " is not among the registered forms";
     }
-    std::vector<std::string> faults;
-    for (const auto& [name, make] : forms) {
-        std::unique_ptr<TForm> form = make();
-        form->EnsureCreated();
-        qv::test::LayOutUnshown(*form);
-        Append(faults, Faults(*form));
-    }
+    const std::vector<std::string> faults = qv::test::RegisteredFormFaults();
     EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
 }
 

@@ -1,0 +1,41 @@
+// Every form of Sumbrant on the screens its users have (ctest runs this once at 1024 x 768 and
+// once at 1280 x 1024): each registered form as it is made, its own and those it shares with
+// Orvenda, fits the screen's work area, keeps its controls inside their panels and keeps visible
+// neighbours from overlapping.
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include "platform/ui/FormRegistry.h"
+#include "programs/sumbrant/SumbrantForms.h"
+#include "testing/FormGeometry.h"
+#include "testing/FormTest.h"
+
+namespace sumbrant {
+namespace {
+
+class SumbrantFormLayoutTest : public qv::test::FormTest {
+protected:
+    void SetUp() override {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        ASSERT_TRUE(screen == QSize(1024, 768) || screen == QSize(1280, 1024))
+            << "run through ctest, which sets the offscreen screen to each size users have";
+        RegisterSumbrantForms();
+    }
+};
+
+TEST_F(SumbrantFormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart) {
+    // Sumbrant's own forms beside the Orvenda forms of the same class names they derive from.
+    const auto& forms = qv::ui::RegisteredForms();
+    for (const char* name : {"qv::sumbrant::TQVH", "qv::sumbrant::TJGL", "qv::sumbrant::TRWGL", "qv::sumbrant::TPICK_RW",
+                             "qv::orvenda::TJGL"}) {
+        EXPECT_TRUE(forms.count(name) != 0) << name << " is not among the registered forms";
+    }
+    const std::vector<std::string> faults = qv::test::RegisteredFormFaults();
+    EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
+}
+
+}  // namespace
+}  // namespace sumbrant
