@@ -18,7 +18,8 @@ namespace qv::bench {
 
 namespace fs = std::filesystem;
 
-std::vector<FieldDescriptor> Layout() {
+std::vector<FieldDescriptor> BenchFields(std::initializer_list<std::pair<std::string_view, int>> texts, int values,
+                                         std::uint8_t (*valueType)(int)) {
     std::vector<FieldDescriptor> fields;
     std::uint16_t next = 1;
     auto add = [&](std::string_view name, std::uint8_t type, int width) {
@@ -32,14 +33,18 @@ std::vector<FieldDescriptor> Layout() {
         field.Last = static_cast<std::uint16_t>(next - 1);
         fields.push_back(field);
     };
-    add("Z1", kFieldText, 8);
-    add("Z2", kFieldText, 8);
-    for (int i = 1; i <= kValueFields; ++i) {
+    for (const auto& [name, width] : texts) add(name, kFieldText, width);
+    for (int i = 1; i <= values; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d", i);
-        add(name, i % 4 == 0 ? kFieldDouble : kFieldScaled32, 12);  // as rows of whole numbers and of doubles
+        add(name, valueType(i), 12);
     }
     return fields;
+}
+
+std::vector<FieldDescriptor> Layout() {
+    // As rows of whole numbers and of doubles.
+    return BenchFields({{"Z1", 8}, {"Z2", 8}}, kValueFields, [](int i) { return i % 4 == 0 ? kFieldDouble : kFieldScaled32; });
 }
 
 std::string MainCode(int enterprise) {

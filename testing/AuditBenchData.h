@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/evaluator/FormulaProgram.h"
@@ -32,6 +34,11 @@ inline constexpr int kPerKind = 10;
 inline constexpr int kFormulas = 6 * kPerKind;
 inline constexpr std::string_view kFolder = "C:\\BENCH\\";
 inline constexpr std::string_view kCurrentName = "AUDIT.043";
+
+// A benchmark database's fields back to back from byte 1: the text fields `texts` (name and
+// width), then value fields "001".. of width 12 and 2 decimals, field i of type valueType(i).
+std::vector<FieldDescriptor> BenchFields(std::initializer_list<std::pair<std::string_view, int>> texts, int values,
+                                         std::uint8_t (*valueType)(int));
 
 // Z1 and Z2 (text, 8 wide), then value fields "001".."400": every fourth a double, the others
 // scaled integers, 2 decimals.

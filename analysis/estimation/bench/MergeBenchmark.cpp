@@ -30,6 +30,7 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "testing/AuditBenchData.h"
 
 namespace qv {
 namespace {
@@ -42,27 +43,7 @@ constexpr int kCodeFields = 2;
 constexpr int kMergedFields = 20;
 
 std::vector<FieldDescriptor> Layout() {
-    std::vector<FieldDescriptor> fields;
-    std::uint16_t next = 1;
-    auto add = [&](const std::string& name, std::uint8_t type, int width) {
-        FieldDescriptor field;
-        field.SetName(name);
-        field.Type = type;
-        field.Width = static_cast<std::int16_t>(width);
-        field.Decimals = type == kFieldText ? 0 : 2;
-        field.First = next;
-        next = static_cast<std::uint16_t>(next + FieldByteCount(type, width));
-        field.Last = static_cast<std::uint16_t>(next - 1);
-        fields.push_back(field);
-    };
-    add("Z1", kFieldText, 10);
-    add("Z2", kFieldText, 36);
-    for (int i = 1; i <= kValueFields; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%03d", i);
-        add(name, kFieldDouble, 12);
-    }
-    return fields;
+    return bench::BenchFields({{"Z1", 10}, {"Z2", 36}}, kValueFields, [](int) { return kFieldDouble; });
 }
 
 class BenchData {

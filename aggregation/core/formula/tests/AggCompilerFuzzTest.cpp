@@ -14,6 +14,7 @@
 #include "core/formula/CompiledFormat.h"
 #include "testing/DamagedFiles.h"
 #include "testing/SampleSize.h"
+#include "testing/TextMutation.h"
 
 namespace qv {
 namespace {
@@ -90,23 +91,10 @@ TEST_F(AggCompilerFuzzTest, MutatedFormulas) {
         "NOT A(1,1)^-2!3 OR \"X\"=[1.5]",
     };
     std::uniform_int_distribution<int> pickSeed(0, static_cast<int>(std::size(seeds)) - 1);
-    std::uniform_int_distribution<int> edits(1, 4);
-    std::uniform_int_distribution<int> byte(0, 255);
-    static const char interesting[] = "()&:\"[]|=+-*/<>ABCYZ$?,.0123456789 \x13\x14\x15\x16";
-    std::uniform_int_distribution<int> pickInteresting(0, static_cast<int>(sizeof interesting) - 2);
+    static constexpr std::string_view interesting = "()&:\"[]|=+-*/<>ABCYZ$?,.0123456789 \x13\x14\x15\x16";
     const int rounds = test::SampleSize({.deep = 60000, .everyday = 12000, .sanitized = 4000});
     for (int round = 0; round < rounds; ++round) {
-        std::string text = seeds[pickSeed(random)];
-        for (int n = edits(random); n > 0 && !text.empty(); --n) {
-            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random);
-            const char c = byte(random) < 128 ? interesting[pickInteresting(random)] : static_cast<char>(byte(random));
-            switch (byte(random) % 4) {
-            case 0: text.insert(at, 1, c); break;
-            case 1: text.erase(at, 1); break;
-            case 2: text[at] = c; break;
-            default: text.insert(at, text.substr(at, 8)); break;  // repeat a piece
-            }
-        }
+        const std::string text = test::MutatedText(seeds[pickSeed(random)], interesting, random);
         CompileEverywhere(text);
         if (HasFatalFailure()) {
             return;
