@@ -147,8 +147,59 @@ function(_qv_pch_donor kind type qt test out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+# Sources compiled alone in a unity build: each keeps a name in its anonymous namespace that
+# another file of its library also keeps (a unity batch would see both definitions).
+set(_qv_unity_alone
+  aggregation/core/messages/tests/AggFormulaErrorTest.cpp
+  aggregation/core/rowcol/tests/AggRowColTreesTest.cpp
+  analysis/estimation/EnterpriseMatching.cpp
+  analysis/estimation/TaskPasses.cpp
+  codelib/CodeLibraryMerge.cpp
+  codelib/definition/TFHB_DMDYFormats.cpp
+  controls/lists/tests/TKvlDataGridTest.cpp
+  controls/small/tests/TMultiBaseEditTest.cpp
+  core/blocks/ParameterSource.cpp
+  core/clipfiles/tests/ParaClipFileTest.cpp
+  core/defpages/FH_KJ.cpp
+  core/defpages/FH_ZBT.cpp
+  core/defpages/HeaderPageCommands.cpp
+  core/defpages/tests/FH_ZBTTest.cpp
+  core/evaluator/BdsQz.cpp
+  core/evaluator/tests/BoundFormulaTest.cpp
+  core/evaluator/tests/CompilerRoundTripTest.cpp
+  core/evaluator/tests/PeriodDatabaseTest.cpp
+  core/formula/FormulaParser.cpp
+  core/layout/ValueFile.cpp
+  core/messages/tests/FormulaErrorTextTest.cpp
+  core/pickers/TPICK_DB.cpp
+  core/prompt/TGET_HLYSGS.cpp
+  core/prompt/tests/TGET_HLYSGSTest.cpp
+  core/sources/TGSLY.cpp
+  core/taskmgr/TRWGL.cpp
+  core/taskmgr/TXZLYRW.cpp
+  core/taskmgr/TXZRW.cpp
+  core/taskmgr/TZSJI.cpp
+  core/taskmgr/TaskFieldsForm.cpp
+  core/taskops/TaskFolderMove.cpp
+  core/wildcards/FormulaWords.cpp
+  exchange/transfer/FileTransfer.cpp
+  exchange/transfer/TaskInstall.cpp
+  exchange/transferform/TSJKZX.cpp
+  platform/files/FileInfo.cpp
+  tables/basetables/tests/BaseTableDirectoryTest.cpp
+  tables/dbmanage/MergeWork.cpp
+  tables/query/tests/TDB_CXTest.cpp
+  tables/retrievalform/TJSB_GL.cpp
+  tables/unitedit/tests/TFHBBJCommandsTest.cpp
+  testing/FormGeometry.cpp
+)
+
 function(qv_speed_up_build)
   _qv_targets_below(${CMAKE_SOURCE_DIR} targets)
+  set(alone)
+  foreach(f IN LISTS _qv_unity_alone)
+    list(APPEND alone ${CMAKE_SOURCE_DIR}/${f})
+  endforeach()
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR t MATCHES "^qv_pch_")
@@ -156,6 +207,14 @@ function(qv_speed_up_build)
     endif()
     if(QV_UNITY)
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+      get_target_property(dir ${t} SOURCE_DIR)
+      get_target_property(sources ${t} SOURCES)
+      foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE full)
+        if(full IN_LIST alone)
+          set_source_files_properties(${full} TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
     endif()
     if(QV_PCH)
       _qv_links(${t} qt test)

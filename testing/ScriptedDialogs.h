@@ -66,6 +66,9 @@ public:
     // disk in a drive) and is then answered by the button that gives `modalResult`.
     void AnswerAfter(std::function<void()> action, int modalResult);
     const std::vector<ShownMessage>& Messages() const { return messages_; }
+    // Every message shown while no answer is queued is answered by `modalResult` (for replays of
+    // damaged files, where how many notices a file gives is not the point); mrNone ends it.
+    void AnswerEveryMessage(int modalResult) { everyMessage_ = modalResult; }
 
     // The next open or save dialog chooses `gbPath` (nullopt: cancel).
     void AnswerFile(std::optional<std::string> gbPath);
@@ -108,6 +111,7 @@ private:
     std::vector<std::string> scriptsNeverRun_;  // replaced before they ran
     std::vector<std::string> forms_;
     std::deque<MessageAnswer> messageAnswers_;
+    int everyMessage_ = ui::mrNone;
     std::vector<ShownMessage> messages_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::deque<std::optional<ui::TFont>> fontAnswers_;

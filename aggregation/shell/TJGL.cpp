@@ -4,6 +4,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
 
 namespace qv::sumbrant {
 
@@ -13,5 +14,7 @@ void TJGL::FormCloseQuery(bool& canClose) {
     if (!book_.Changed()) return;
     canClose = ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("任务集有调整,是否放弃?").c_str()) == kAnswerYes;
 }
+
+QV_REGISTER_FORM(TJGL)
 
 }  // namespace qv::sumbrant

@@ -156,8 +156,7 @@ TEST_F(TaskFormsTest, DamagedTaskListsAreNeverReplaced) {
         machine.WriteFile("C:\\QV3\\CONFIG.QVH", file.bytes);
         machine.WriteFile("C:\\QV3\\SET.QVH", sets);
         const auto before = ReadTaskList(kAggTaskList);
-        test::MessageScript messages;
-        messages.AcceptNotices();
+        dialogs.AnswerEveryMessage(mrOk);
         bool okUsable = false;
         RunSets([&](TForm& form) {
             okUsable = test::FindControl(form, "OK").isEnabled();
@@ -168,15 +167,21 @@ TEST_F(TaskFormsTest, DamagedTaskListsAreNeverReplaced) {
             EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVH"), file.bytes);
             continue;
         }
+        // What was said to be left out stays out; every task that was valid is kept in its order.
+        std::vector<TaskRecord> valid;
+        for (const TaskRecord& task : before->Tasks) {
+            if (IsValidTaskRecord(task)) valid.push_back(task);
+        }
         const auto after = ReadTaskList(kAggTaskList);
         ASSERT_TRUE(after.has_value());
-        ASSERT_EQ(after->Tasks.size(), before->Tasks.size());
-        for (std::size_t i = 0; i < before->Tasks.size(); ++i) {
-            EXPECT_EQ(after->Tasks[i].Name, before->Tasks[i].Name) << i;
-            EXPECT_EQ(after->Tasks[i].FolderId, before->Tasks[i].FolderId) << i;
+        ASSERT_EQ(after->Tasks.size(), valid.size());
+        for (std::size_t i = 0; i < valid.size(); ++i) {
+            EXPECT_EQ(after->Tasks[i].Name, valid[i].Name) << i;
+            EXPECT_EQ(after->Tasks[i].FolderId, valid[i].FolderId) << i;
         }
         EXPECT_TRUE(ReadTaskSets(kAggTaskList).has_value());
     }
+    dialogs.AnswerEveryMessage(mrNone);
 }
 
 TEST_F(TaskFormsTest, TheTaskManagerAddsAnAggregationTaskAndMakesItCurrent) {
