@@ -87,7 +87,8 @@ TEST_F(SumbrantDialUpGetTest, AFileSentArrivesUnderItsOwnNameAndTheEndOfTheProgr
     EXPECT_EQ(machine.ReadFile("C:\\RECV\\HZ0104.DAT"), std::string(700, 'h'));
 
     form.reset();  // FormDestroy at the end of the program
-    EXPECT_FALSE(sim.InCall(sending));
+    // The simulator hears the hang-up on its own thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.InCall(sending), kLong);
     QTRY_VERIFY_WITH_TIMEOUT(!receiver.Connected() && receiver.LineOpen(), kLong);
 }
 
