@@ -182,6 +182,8 @@ set(_qv_unity_alone
   core/taskmgr/TaskFieldsForm.cpp
   core/taskops/TaskFolderMove.cpp
   core/wildcards/FormulaWords.cpp
+  exchange/netform/tests/TDialUpNetTest.cpp
+  exchange/netsettings/tests/NetworkSettingsFuzzTest.cpp
   exchange/transfer/FileTransfer.cpp
   exchange/transfer/TaskInstall.cpp
   exchange/transferform/TSJKZX.cpp
