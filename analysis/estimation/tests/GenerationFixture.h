@@ -39,7 +39,7 @@ protected:
     // Table n's record and default headers, then the headers given in place of the defaults.
     void Table(int n, const TableParamRecord& record, const std::vector<HeaderColumnItem>& columns = {},
                const std::vector<HeaderRowItem>& rows = {}) {
-        qv::WriteEstimationTable(n, record);
+        test::WriteEstimationTable(n, record);
         const std::string& anal = Context().AnalFolder;
         if (!columns.empty()) {
             WriteItemFile(anal, ColumnHeaderFileName(DefinitionPageKind::EstimationTable, n, record.Type),
