@@ -297,6 +297,44 @@ TEST_F(TSendDataMailTest, TheTickedDatabasesArriveAsOneMail) {
     EXPECT_EQ(mails[0].attachments[1].second, b);
 }
 
+// The subject names the task's period as its kind counts it; a code library mail names the year.
+TEST_F(TSendDataMailTest, TheSubjectFollowsThePeriodKindAndWhatIsSent) {
+    const struct {
+        char kind;
+        int period;
+        int mode;
+        const char* subject;
+    } cases[] = {
+        {kPeriodQuarterly, 2, 0, "测试任务2004年02季度数据库(北京市统计局)"},
+        {kPeriodAnnual, 0, 0, "测试任务2004年数据库(北京市统计局)"},
+        {kPeriodMonthly, 11, 1, "测试任务2004年代码库(北京市统计局)"},
+    };
+    MakeLogon(MailSettings(0));
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        Connect();
+        Context().CurrentTask.PeriodKind = c.kind;
+        Context().CurrentPeriod = c.period;
+        const std::string name = WriteFile(c.mode, "QY", "bytes");
+        Drive<TSendData>("TSendData", [&](TSendData& f) {
+            ChooseTab(f, TSendData::kMailTab);
+            f.XZDB->SetXzMark(0, 1);
+            const std::size_t shown = dialogs.Messages().size();
+            test::Click(f, "OK");
+            EXPECT_EQ(dialogs.Messages().size(), shown);
+            dialogs.Answer(ui::mrYes);  // the dialog closes only by hanging up
+            test::Click(f, "Exit");
+        });
+        qv::orvenda::Forms().SendFiles(c.mode);
+        const auto mails = sink.Messages();
+        ASSERT_EQ(mails.size(), ++sent);
+        EXPECT_EQ(mails.back().headers.at("Subject"), c.subject);
+        ASSERT_EQ(mails.back().attachments.size(), 1u);
+        EXPECT_EQ(mails.back().attachments[0].first, name);
+    }
+}
+
 TEST_F(TSendDataMailTest, ARefusedRecipientIsATransferFailure) {
     WriteFile(0, "QY", "data");
     MakeLogon(MailSettings(0));
