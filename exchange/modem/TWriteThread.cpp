@@ -191,16 +191,14 @@ bool TWriteThread::WaitAck(std::uint32_t block) {
         if (terminated_) return false;
         const std::int64_t waited = line_.NowMs() - start;
         if (waited >= timings_.senderReplyMs) return false;
-        const LineStatus status = line_.WaitInput(static_cast<int>(timings_.senderReplyMs - waited));
-        if (status == LineStatus::TimedOut) continue;
-        if (status != LineStatus::Ok) {
-            fatal_ = fatal_ || status == LineStatus::Failed;
-            return false;
-        }
-        std::array<std::uint8_t, 1024> buffer;
-        const std::size_t want = std::clamp<std::size_t>(line_.InputWaiting(), 1, buffer.size());
+        // One read takes the rest of a reply, or what came before the line paused: a reply
+        // costs one wait and one read of the line.
+        std::array<std::uint8_t, kAckFrameSize> buffer;
+        const std::size_t want = kAckFrameSize - std::min(scanner.Buffered(), kAckFrameSize - 1);
+        const int wait = static_cast<int>(std::min<std::int64_t>(timings_.senderReplyMs - waited, timings_.senderReadWaitMs));
         std::size_t got = 0;
-        const LineStatus read = line_.Read(buffer.data(), want, timings_.senderReadWaitMs, timings_.readIntervalMs, got);
+        const LineStatus read = line_.Read(buffer.data(), want, wait, timings_.readIntervalMs, got);
+        if (read == LineStatus::TimedOut) continue;
         if (read == LineStatus::Failed) {
             fatal_ = true;
             return false;
@@ -231,7 +229,7 @@ bool TWriteThread::ReceiveFile() {
     bool done = false;
     for (;;) {
         if (terminated_ || line_.NowMs() - progress > timings_.receiverProgressMs) break;
-        if (line_.InputWaiting() == 0 && !out_) break;  // the line went quiet before a header came
+        if (!out_ && line_.InputWaiting() == 0) break;  // the line went quiet before a header came
         std::array<std::uint8_t, kDataFrameSize> buffer;
         std::size_t got = 0;
         const std::size_t want = kDataFrameSize - scanner.Buffered();

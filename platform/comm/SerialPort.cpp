@@ -26,6 +26,20 @@ speed_t Speed(int bitRate) {
     }
 }
 
+// 8N1 raw, reads that return at once; 0 or -errno.
+int MakeRaw(int fd, int bitRate) {
+    termios tio {};
+    if (::tcgetattr(fd, &tio) != 0) return -errno;
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD | HUPCL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, Speed(bitRate));
+    ::cfsetospeed(&tio, Speed(bitRate));
+    return ::tcsetattr(fd, TCSANOW, &tio) != 0 ? -errno : 0;
+}
+
 }  // namespace
 
 SerialPort::SerialPort() : cancel_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -50,26 +64,30 @@ int SerialPort::Open(const std::string& hostPath, int bitRate) {
         return -EBUSY;
     }
     ::ioctl(fd, TIOCEXCL);
-    termios tio {};
-    if (::tcgetattr(fd, &tio) != 0) {
-        const int error = errno;
+    if (const int error = MakeRaw(fd, bitRate); error != 0) {
         ::close(fd);
-        return -error;
-    }
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD | HUPCL;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, Speed(bitRate));
-    ::cfsetospeed(&tio, Speed(bitRate));
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return -error;
+        return error;
     }
     fd_ = fd;
     path_ = hostPath;
+    return 0;
+}
+
+int SerialPort::Adopt(int fd, const std::string& name) {
+    Close();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || !::isatty(fd)) {
+        const int error = ::isatty(fd) ? errno : ENOTTY;
+        ::close(fd);
+        return -error;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (const int error = MakeRaw(fd, 115200); error != 0) {
+        ::close(fd);
+        return error;
+    }
+    fd_ = fd;
+    path_ = name;
     return 0;
 }
 

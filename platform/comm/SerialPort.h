@@ -20,6 +20,9 @@ public:
 
     // Opens the device at a host path; 0 or -errno (-EBUSY when another holds it).
     int Open(const std::string& hostPath, int bitRate = 115200);
+    // Takes `fd`, an open terminal such as the master side of a pseudo-terminal, as the device
+    // (raw, non-blocking), known as `name`; the port closes it. 0 or -errno (`fd` closed).
+    int Adopt(int fd, const std::string& name);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
