@@ -21,10 +21,44 @@ constexpr std::string_view kReceiveWorkSuffix = ".PART";
 
 }  // namespace
 
+namespace {
+
+// Runs of blocks read ahead and written behind: one file operation serves many frames.
+constexpr std::size_t kFileRun = 273 * kFrameDataSize;  // 65,520 bytes
+
+}  // namespace
+
 struct TWriteThread::Output {
     FileHeader header;
     std::unique_ptr<files::ReplaceFile> work;
     int fd = -1;
+    // Blocks received and not yet written, from `pendingAt` of the file on.
+    std::vector<std::uint8_t> pending;
+    std::uint64_t pendingAt = 0;
+
+    bool Flush() {
+        if (pending.empty()) return true;
+        if (files::WriteAt(fd, pending.data(), pending.size(), static_cast<off_t>(pendingAt)) !=
+            static_cast<ssize_t>(pending.size())) {
+            return false;
+        }
+        pendingAt += pending.size();
+        pending.clear();
+        return true;
+    }
+    // Takes `length` bytes for `offset`; false when they cannot be written (they are not taken).
+    bool Put(const std::uint8_t* data, std::size_t length, std::uint64_t offset) {
+        if (offset != pendingAt + pending.size()) {
+            if (!Flush()) return false;
+            pendingAt = offset;
+        }
+        pending.insert(pending.end(), data, data + length);
+        if (pending.size() >= kFileRun && !Flush()) {
+            pending.resize(pending.size() - length);
+            return false;
+        }
+        return true;
+    }
 };
 
 TWriteThread::TWriteThread(comm::ByteLine& line, ModemTimings timings) : line_(line), timings_(timings) {}
@@ -130,6 +164,8 @@ bool TWriteThread::SendFile() {
         line_.PurgeOutput();
         return false;
     }
+    ahead_.clear();
+    aheadAt_ = 0;
     std::uint32_t block = 0;
     int writeTimeouts = 0;
     std::int64_t progress = line_.NowMs();
@@ -176,10 +212,15 @@ bool TWriteThread::SendFile() {
 }
 
 bool TWriteThread::ReadBlock(std::uint32_t block, int fd, DataFrame& frame) {
-    std::array<std::uint8_t, kFrameDataSize> data{};
-    const ssize_t got = files::ReadAt(fd, data.data(), data.size(), static_cast<off_t>(block - 1) * static_cast<off_t>(kFrameDataSize));
-    const std::size_t length = got > 0 ? static_cast<std::size_t>(got) : 0;
-    BuildDataFrame(frame, data.data(), length, block, length == kFrameDataSize ? kMoreFrame : kLastFrame);
+    const std::uint64_t offset = static_cast<std::uint64_t>(block - 1) * kFrameDataSize;
+    if (offset < aheadAt_ || offset + kFrameDataSize > aheadAt_ + ahead_.size()) {
+        ahead_.resize(kFileRun);
+        const ssize_t got = files::ReadAt(fd, ahead_.data(), ahead_.size(), static_cast<off_t>(offset));
+        ahead_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        aheadAt_ = offset;
+    }
+    const std::size_t length = std::min<std::size_t>(kFrameDataSize, ahead_.size() - (offset - aheadAt_));
+    BuildDataFrame(frame, ahead_.data() + (offset - aheadAt_), length, block, length == kFrameDataSize ? kMoreFrame : kLastFrame);
     Notify(onBlock);
     return true;
 }
@@ -330,14 +371,12 @@ int TWriteThread::HandleDataFrame(const DataFrame& frame) {
     const std::uint64_t end = offset + static_cast<std::uint64_t>(length);
     // The file may not run past the size its header gave, and its last block ends there.
     if (end > out_->header.size || (type == kLastFrame && end != out_->header.size)) return -1;
-    if (length > 0 &&
-        files::WriteAt(out_->fd, &frame[kDataOffset], static_cast<std::size_t>(length), static_cast<off_t>(offset)) != length) {
-        return -1;
-    }
+    if (length > 0 && !out_->Put(&frame[kDataOffset], static_cast<std::size_t>(length), offset)) return -1;
     if (type == kLastFrame) {
+        const bool written = out_->Flush();
         const int fd = out_->fd;
         out_->fd = -1;
-        if (files::CloseShared(fd) != 0 || !out_->work->Commit()) {
+        if (files::CloseShared(fd) != 0 || !written || !out_->work->Commit()) {
             CloseReceived();
             return -1;
         }

@@ -95,6 +95,9 @@ private:
     std::uint32_t fileSize_ = 0;
     std::uint16_t dosTime_ = 0;
     std::uint16_t dosDate_ = 0;
+    // Sending: the file's blocks read ahead, from `aheadAt_` on.
+    std::vector<std::uint8_t> ahead_;
+    std::uint64_t aheadAt_ = 0;
     // Receiving.
     std::unique_ptr<Output> out_;
     std::uint32_t expected_ = 0;
