@@ -207,6 +207,11 @@ TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
     test::ModemSimulator sim;
     const int sending = sim.AddModem("1001");
     const int receiving = sim.AddModem("2002");
+    // The receiver's first reply comes late, so the transfer is surely still going when the
+    // test turns to the tabs.
+    test::RelayFaults late;
+    late.holdFrames = {{0, 300}};
+    sim.SetFaults(receiving, late);
     sim.Start();
     {
         std::ofstream ini(machine.Root() / "modems.ini");
@@ -238,8 +243,15 @@ TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
         });
         dialogs.Answer(ui::mrOk);  // 传输成功
         test::Click(f, "OK");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogs.Messages().empty(), kLong);
-        EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "传输成功"));
+        // The transfer runs on while the window takes events: the tab may not change under it.
+        ASSERT_TRUE(modem->Sending());
+        dialogs.Answer(ui::mrOk);
+        ChooseTab(f, TSendData::kMailTab);
+        EXPECT_EQ(TabOf(f), TSendData::kPointToPointTab);
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "不能改变传输方式"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs.Messages().size() == 2, kLong);
+        EXPECT_TRUE(StartsWith(dialogs.Messages()[1].text, "传输成功"));
         EXPECT_EQ(test::Text(f, "Bhwl"), Gb("挂断电话"));
         dialogs.Answer(ui::mrYes);
         test::Click(f, "Exit");

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -211,6 +212,45 @@ TEST_F(TDialUpTest, WhatCannotStartIsAnError) {
     EXPECT_TRUE(Has("error 3"));
     EXPECT_FALSE(dial.Active());
     EXPECT_FALSE(Has("dialing"));
+}
+
+// The installed pppd, where this user may run it: it must take the call's arguments and the
+// peer file as they are written. Without kernel support (no /dev/ppp) it stops right after reading
+// them; with it, "dryrun" at the end of the peer file stops it there.
+class RealPppdTest : public TDialUpTest {
+protected:
+    void SetUp() override {
+        TDialUpTest::SetUp();
+        if (::access("/usr/sbin/pppd", X_OK) != 0 || ::geteuid() != 0) GTEST_SKIP() << "no pppd that this user may run";
+        if (!fs::is_directory(peerFile.parent_path()) || fs::exists(peerFile))
+            GTEST_SKIP() << "no peers folder, or a qvnet entry of this machine's own";
+        ::unsetenv("QV_PPPD");
+        ::unsetenv("QV_PPP_PEERS");
+        wrote = true;
+    }
+    void TearDown() override {
+        if (wrote) fs::remove(peerFile);
+    }
+    const fs::path peerFile = "/etc/ppp/peers/qvnet";
+    bool wrote = false;
+};
+
+TEST_F(RealPppdTest, TakesTheArgumentsAndThePeerFileOfACall) {
+    PppPeer peer;
+    peer.device = "/dev/null";  // a character device on every machine; never opened here
+    peer.number = "1111";
+    peer.user = "stored";
+    peer.peerDns = true;
+    ASSERT_TRUE(WritePppPeer(peer));
+    std::ofstream(peerFile, std::ios::app) << "dryrun\n";
+    ASSERT_TRUE(dial.Dial("bjtj", kSecret, "2633"));
+    PumpToEnd();
+    EXPECT_FALSE(dial.Active());
+    ASSERT_FALSE(events.empty());
+    // 2 would be an error in the options, 1 a plugin that did not load.
+    EXPECT_EQ(events.back().kind, fs::exists("/dev/ppp") ? "notconnected 0" : "notconnected 4");
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& e) { return e.text == "Plugin passwordfd.so loaded."; }));
+    for (const Event& e : events) EXPECT_EQ(e.text.find(kSecret), std::string::npos);
 }
 
 TEST_F(TDialUpTest, AnEndlessLogLineIsCut) {
