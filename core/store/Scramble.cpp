@@ -2,8 +2,14 @@
 
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 namespace qv {
 
@@ -115,28 +121,176 @@ void TurnRecords4(std::uint8_t* first, std::size_t recordLength, std::size_t cou
     TurnRecordsWith<Lanes4>(first, recordLength, count, words, amounts);
 }
 
-// The widest kernel of at most `bytes` bytes a vector that the processor runs.
-TurnRecordsKernel KernelUpTo(int bytes) {
+// Records whose length is a multiple of 4 put every word of a block on one grid of 4-byte steps,
+// so the block turns as one run of vectors, each lane by its own word's amount, and the vectors
+// can start on a 64-byte boundary: no store then splits a cache line, which costs more than the
+// turning itself. `perWord` holds the amount of each word of a record (0 for the word that
+// straddles two records when the words start past a record's first byte), then its first 16
+// again, so the lanes of a vector that crosses into the next record read on without wrapping.
+using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord, int period);
+
+[[gnu::always_inline]] inline void TurnWordBy(std::uint8_t* p, std::uint32_t amount) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    v = std::rotl(v, static_cast<int>(amount));
+    std::memcpy(p, &v, 4);
+}
+
+template <typename Vector>
+[[gnu::always_inline]] inline void TurnRunWith(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord,
+                                               int period) {
+    constexpr int lanes = sizeof(Vector) / 4;
+    std::size_t m = 0;
+    int q = 0;  // m mod period
+    // Single words up to the first 64-byte boundary, where the words lie on 4-byte steps.
+    if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
+        for (; m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0; ++m) {
+            TurnWordBy(first + 4 * m, perWord[q]);
+            if (++q == period) q = 0;
+        }
+    }
+    for (; m + lanes <= words; m += lanes) {
+        Vector v;
+        Vector left;
+        std::memcpy(&v, first + 4 * m, sizeof v);
+        std::memcpy(&left, perWord + q, sizeof left);
+        // An amount of 0 shifts both ways by 0 and leaves its word as it is.
+        v = (v << left) | (v >> ((32 - left) & 31));
+        std::memcpy(first + 4 * m, &v, sizeof v);
+        q += lanes;
+        if (q >= period) q -= period;
+    }
+    for (; m < words; ++m) {
+        TurnWordBy(first + 4 * m, perWord[q]);
+        if (++q == period) q = 0;
+    }
+}
+
+#ifdef QV_WIDER_VECTORS
+// One rotate instruction a vector: two shifts and an or take about twice as long.
+[[gnu::target("avx512f")]] void TurnRun16(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord,
+                                          int period) {
+    std::size_t m = 0;
+    int q = 0;  // m mod period
+    auto single = [&] {
+        TurnWordBy(first + 4 * m, perWord[q]);
+        ++m;
+        if (++q == period) q = 0;
+    };
+    if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
+        while (m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0) single();
+    }
+    for (; m + 16 <= words; m += 16) {
+        std::uint8_t* p = first + 4 * m;
+        _mm512_storeu_si512(p, _mm512_maskz_rolv_epi32(0xFFFF, _mm512_loadu_si512(p), _mm512_loadu_si512(perWord + q)));
+        q += 16;
+        if (q >= period) q -= period;
+    }
+    while (m < words) single();
+}
+
+// Words that do not lie on 4-byte steps of memory (a buffer at an odd address, or a key whose
+// words start 1 to 3 bytes into each record) would make every vector straddle two cache lines.
+// With byte permutes the block still moves in whole 64-byte lines: each line's words are gathered
+// from it and the next, turned, and put back in place.
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void TurnRun16Shifted(std::uint8_t* first, std::size_t words,
+                                                                       const std::uint32_t* perWord, int period) {
+    const auto address = reinterpret_cast<std::uintptr_t>(first);
+    const int s = static_cast<int>(address & 3);
+    if (s == 0) {
+        TurnRun16(first, words, perWord, period);
+        return;
+    }
+    std::size_t m = 0;
+    int q = 0;  // m mod period
+    auto single = [&] {
+        TurnWordBy(first + 4 * m, perWord[q]);
+        ++m;
+        if (++q == period) q = 0;
+    };
+    // Whole words up to the first line whose first word begins s bytes in; at least one, so the
+    // bytes of the line before that word belong to a word already turned.
+    do {
+        single();
+    } while (m < words && ((address + 4 * m) & 63) != static_cast<std::uintptr_t>(s));
+    std::uint8_t* line = first + 4 * m - s;  // 64-byte aligned
+    const std::uint8_t* end = first + 4 * words;
+    if (m >= words || line + 128 > end) {
+        while (m < words) single();
+        return;
+    }
+    alignas(64) std::uint8_t gather[64];   // word bytes of a line and the next, from s on
+    alignas(64) std::uint8_t scatter[64];  // the line from the last s bytes of one turned vector and the next's first
+    alignas(64) std::uint8_t carry[64];    // the line's first s bytes to the end of a vector
+    for (int i = 0; i < 64; ++i) {
+        gather[i] = static_cast<std::uint8_t>(i + s);
+        scatter[i] = static_cast<std::uint8_t>(i < s ? 64 - s + i : 64 + i - s);
+        carry[i] = static_cast<std::uint8_t>((i + s) & 63);
+    }
+    const __m512i gatherIndex = _mm512_load_si512(gather);
+    const __m512i scatterIndex = _mm512_load_si512(scatter);
+    __m512i current = _mm512_load_si512(line);
+    __m512i before = _mm512_maskz_permutexvar_epi8(~0ULL, _mm512_load_si512(carry), current);
+    __m512i turned = before;
+    for (; line + 128 <= end; line += 64) {
+        const __m512i next = _mm512_load_si512(line + 64);
+        const __m512i lanes = _mm512_permutex2var_epi8(current, gatherIndex, next);
+        turned = _mm512_maskz_rolv_epi32(0xFFFF, lanes, _mm512_loadu_si512(perWord + q));
+        _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turned));
+        before = turned;
+        current = next;
+        m += 16;
+        q += 16;
+        if (q >= period) q -= period;
+    }
+    // The last turned vector's final s bytes begin the next line.
+    alignas(64) std::uint8_t last[64];
+    _mm512_store_si512(last, turned);
+    std::memcpy(line, last + 64 - s, static_cast<std::size_t>(s));
+    while (m < words) single();
+}
+
+// AVX2 is the first to shift each lane by its own amount.
+[[gnu::target("avx2")]] void TurnRun8(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord,
+                                      int period) {
+    TurnRunWith<Lanes8>(first, words, perWord, period);
+}
+#endif
+
+struct Kernels {
+    TurnRecordsKernel records;
+    TurnRunKernel run;  // none where vectors cannot shift each lane by its own amount
+};
+
+// The widest kernels of at most `bytes` bytes a vector that the processor runs.
+Kernels KernelsUpTo(int bytes) {
 #ifdef QV_WIDER_VECTORS
     __builtin_cpu_init();
     if (bytes >= 64 && __builtin_cpu_supports("avx512f")) {
-        return TurnRecords16;
+        const bool permutes = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+        return {TurnRecords16, permutes ? TurnRun16Shifted : TurnRun16};
     }
     if (bytes >= 32 && __builtin_cpu_supports("avx2")) {
-        return TurnRecords8;
+        return {TurnRecords8, TurnRun8};
     }
 #endif
-    return TurnRecords4;
+    return {TurnRecords4, nullptr};
 }
 
 // The 16-byte form until this file's start-up has run, so a record turned before then is right too.
 std::atomic<TurnRecordsKernel> gTurnRecords{TurnRecords4};
-const bool gWidened = (gTurnRecords.store(KernelUpTo(64), std::memory_order_relaxed), true);
+std::atomic<TurnRunKernel> gTurnRun{nullptr};
+void UseKernelsUpTo(int bytes) {
+    const Kernels kernels = KernelsUpTo(bytes);
+    gTurnRecords.store(kernels.records, std::memory_order_relaxed);
+    gTurnRun.store(kernels.run, std::memory_order_relaxed);
+}
+const bool gWidened = (UseKernelsUpTo(64), true);
 
 }  // namespace
 
 void RecordScramble::LimitVectorBytes(int bytes) {
-    gTurnRecords.store(KernelUpTo(bytes), std::memory_order_relaxed);
+    UseKernelsUpTo(bytes);
 }
 
 RecordScramble::RecordScramble(std::int32_t key) {
@@ -198,6 +352,20 @@ void RecordScramble::RotateRecords(std::uint8_t* bytes, int recordLength, std::s
     }
     const int words = (recordLength - start_) / 4;
     if constexpr (std::endian::native == std::endian::little) {
+        const TurnRunKernel run = gTurnRun.load(std::memory_order_relaxed);
+        const int period = recordLength / 4;
+        // A run pays for its table of amounts when it spans a few records.
+        if (run != nullptr && recordLength % 4 == 0 && period >= kGroupWords && count >= 4) {
+            std::vector<std::uint32_t> perWord(static_cast<std::size_t>(period + kGroupWords), 0);
+            for (int k = 0; k < period + kGroupWords; ++k) {
+                const int q = k % period;
+                if (q < words) perWord[static_cast<std::size_t>(k)] = amounts[(q / kGroupWords) % kCycle];
+            }
+            // Whole records minus the straddling word at the very end.
+            const std::size_t total = (count * static_cast<std::size_t>(recordLength) - static_cast<std::size_t>(start_)) / 4;
+            run(bytes + start_, total, perWord.data(), period);
+            return;
+        }
         const TurnRecordsKernel turn = gTurnRecords.load(std::memory_order_relaxed);
         turn(bytes + start_, static_cast<std::size_t>(recordLength), count, words, amounts.data());
         return;

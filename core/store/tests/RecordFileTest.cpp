@@ -788,7 +788,8 @@ TEST(RecordScrambleTest, RecordsAgreeWithTheWordByWordFormOverRandomKeysAndLengt
         for (const std::int32_t key : keys) {
             const RecordScramble scramble(key);
             for (const int length : lengths) {
-                const int count = 1 + static_cast<int>(random() % 7);
+                // Blocks of many records too, as a stream reads them.
+                const int count = random() % 4 == 0 ? 20 + static_cast<int>(random() % 50) : 1 + static_cast<int>(random() % 7);
                 const std::size_t shift = random() % 64;
                 std::vector<std::uint8_t> store(shift + static_cast<std::size_t>(length) * count + 64);
                 for (auto& b : store) b = static_cast<std::uint8_t>(random());
