@@ -28,7 +28,8 @@ std::string HeaderSpanMarker(int firstColumn, int lastColumn) {
     return marker;
 }
 
-int LayoutHeaderLevels(std::vector<HeaderColumnItem>& items, std::vector<HeaderCellText>& captions, int firstColumn) {
+int LayoutHeaderLevels(std::vector<HeaderColumnItem>& items, std::vector<HeaderCellText>& captions, int firstColumn,
+                       SpanFollowers followers) {
     captions.clear();
     const std::size_t count = items.size();
     std::vector<Placed> placed(count);
@@ -112,8 +113,10 @@ int LayoutHeaderLevels(std::vector<HeaderColumnItem>& items, std::vector<HeaderC
             const std::string marker =
                 HeaderSpanMarker(firstColumn + at.FirstLeaf, firstColumn + at.LastLeaf);
             append(at.FirstLeaf, marker + lines);
+            const std::size_t breaks =
+                followers == SpanFollowers::MarkerAlone ? 0 : static_cast<std::size_t>(at.Lines - 1);
             for (int leaf = at.FirstLeaf + 1; leaf <= at.LastLeaf; ++leaf) {
-                append(leaf, marker + std::string(static_cast<std::size_t>(at.Lines - 1), kHeaderLineBreak));
+                append(leaf, marker + std::string(breaks, kHeaderLineBreak));
             }
         }
     }

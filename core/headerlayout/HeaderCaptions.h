@@ -18,6 +18,12 @@ std::string HeaderSpanMarker(int firstColumn, int lastColumn);
 // one text per leaf (non-'Z') item, in item order; `firstColumn` is the grid column of the
 // first leaf. Returns the header's height in text lines, 0 for an empty header. Levels are
 // taken without their sign.
-int LayoutHeaderLevels(std::vector<HeaderColumnItem>& items, std::vector<HeaderCellText>& captions, int firstColumn);
+// What the columns of a span after its first hold at the span's level: the marker and the
+// caption's line breaks (the per-unit program), or the marker alone (the aggregation program).
+// The grid paints both alike: it takes a span's lines from its first column.
+enum class SpanFollowers { MarkerAndLineBreaks, MarkerAlone };
+
+int LayoutHeaderLevels(std::vector<HeaderColumnItem>& items, std::vector<HeaderCellText>& captions, int firstColumn,
+                       SpanFollowers followers = SpanFollowers::MarkerAndLineBreaks);
 
 }  // namespace qv
