@@ -1,0 +1,135 @@
+#include "aggregation/single/SingleTableDirectoryFile.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "aggregation/single/SingleTableFiles.h"
+#include "core/helpers/FileList.h"
+#include "core/layout/TableDirectory.h"
+#include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr std::string_view kDirectory = kAggregationSingleDirectory;
+constexpr int kCellEndUserInt = 2;
+constexpr std::size_t kMostFiles = 5000;
+
+bool IsDirectory(const r_open& file) { return file.IsOpen() && file.RecordLength() == kTableParamLength; }
+
+std::string PathOf(std::string_view folder, std::string_view name) { return files::JoinWindowsPath(folder, name); }
+
+}  // namespace
+
+std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view folder) {
+    std::vector<TableParamRecord> tables;
+    if (!files::FileExists(PathOf(folder, kDirectory))) return tables;
+    r_open directory(kDirectory, folder, kAccessRead);
+    if (!IsDirectory(directory)) return std::nullopt;
+    for (int n = 1; n <= directory.RecordCount(); ++n) {
+        TableParamRecord record;
+        if (ReadTableParams(directory, n, record) == 0) return std::nullopt;
+        tables.push_back(std::move(record));
+    }
+    return tables;
+}
+
+bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record) {
+    if (n < 1) return false;
+    r_open directory;
+    if (files::FileExists(PathOf(folder, kDirectory))) {
+        directory.Open(kDirectory, folder, kAccessUpdate);
+    } else {
+        directory.Create(kDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
+    }
+    if (!IsDirectory(directory) || n > directory.RecordCount() + 1) return false;
+    const bool written = WriteTableParams(directory, n, record) != 0;
+    return directory.Close() == 0 && written;
+}
+
+bool RewriteSingleCellPositions(std::string_view folder) {
+    r_open directory(kDirectory, folder, kAccessUpdate);
+    if (!IsDirectory(directory)) return false;
+    const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
+    std::int64_t position = 1;
+    bool written = true;
+    for (int n = 1; written && n <= directory.RecordCount(); ++n) {
+        TableParamRecord record;
+        if (ReadTableParams(directory, n, record) == 0) return false;
+        // The fields are 16-bit: a position past them wraps as the stored field would.
+        record.ValueA = static_cast<std::int16_t>(position);
+        record.ValueB = static_cast<std::int16_t>(position + offset);
+        written = WriteTableParams(directory, n, record) != 0;
+        position += static_cast<std::int64_t>(record.Rows) * record.Columns;
+    }
+    return directory.Close() == 0 && written;
+}
+
+bool DeleteSingleTable(std::string_view folder, int n) {
+    DeleteFiles(SingleTablePattern(n), folder);
+    return RemoveTableFromDirectory(kDirectory, folder, n);
+}
+
+bool CompactSingleTables(std::string_view folder, const std::vector<int>& removed, std::string& failed) {
+    failed.clear();
+    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(folder);
+    if (!tables) {
+        failed = std::string(kDirectory);
+        return false;
+    }
+    auto isRemoved = [&removed](int n) { return std::find(removed.begin(), removed.end(), n) != removed.end(); };
+    for (int n : removed) {
+        if (n >= 1 && n <= static_cast<int>(tables->size())) DeleteFiles(SingleTablePattern(n), folder);
+    }
+    std::vector<TableParamRecord> kept;
+    std::vector<std::pair<std::string, std::string>> renamed;  // (from, to), to undo
+    bool ok = true;
+    for (int n = 1; ok && n <= static_cast<int>(tables->size()); ++n) {
+        if (isRemoved(n)) continue;
+        kept.push_back((*tables)[static_cast<std::size_t>(n - 1)]);
+        const int to = static_cast<int>(kept.size());
+        if (to == n) continue;
+        // The numbers below n are free now: their tables were removed or have moved down.
+        DeleteFiles(SingleTablePattern(to), folder);
+        for (const FileFindRecord& file : ListFiles(PathOf(folder, SingleTablePattern(n)), kMostFiles)) {
+            if (file.IsFolder()) continue;
+            const std::string stem = file.name.substr(0, file.name.rfind('.'));
+            const std::string from = PathOf(folder, file.name);
+            const std::string target = PathOf(folder, stem + SingleTablePattern(to).substr(1));
+            if (!files::RenamePath(from, target)) {
+                failed = file.name;
+                ok = false;
+                break;
+            }
+            renamed.emplace_back(from, target);
+        }
+    }
+    if (ok) {
+        if (kept.empty()) {
+            DeleteFiles("BT.*", folder);
+            return true;
+        }
+        // The new directory is written whole beside the old one and moved over it.
+        files::ReplaceFile replace(PathOf(folder, kDirectory));
+        const std::string work = replace.WorkPath();
+        const std::string workName = work.substr(work.find_last_of('\\') + 1);
+        {
+            r_open directory(workName, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
+            ok = directory.IsOpen();
+            for (int n = 1; ok && n <= static_cast<int>(kept.size()); ++n) {
+                ok = WriteTableParams(directory, n, kept[static_cast<std::size_t>(n - 1)]) != 0;
+            }
+            if (directory.IsOpen() && directory.Close() != 0) ok = false;
+        }
+        if (ok && replace.Commit()) return true;
+        failed = std::string(kDirectory);
+    }
+    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) files::RenamePath(it->second, it->first);
+    return false;
+}
+
+}  // namespace qv::sumbrant

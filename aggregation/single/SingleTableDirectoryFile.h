@@ -1,0 +1,41 @@
+#pragma once
+// BT.DBB, the directory of an aggregation task's single tables: record n is table n's
+// TableParamRecord, the first cell and cell end kept in its last two fields. Made on the first
+// save of a title, deleted with its last record. No window code: failures come back as texts
+// for the caller to show.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/layout/TableParamRecord.h"
+
+namespace qv::sumbrant {
+
+// The tables of `folder`'s BT.DBB, record n as element n - 1; none when the file is missing;
+// nullopt when it cannot be read as a directory.
+std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view folder);
+
+// Writes table n (at most one past the last), making BT.DBB when it is missing. False when
+// the file cannot be made, read as a directory or written.
+bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record);
+
+// After a header page changed a table's rows or columns: every record in order gets first cell
+// = a running position from 1 and cell end = that position + BT.DBB's user integer 2; the
+// position grows by rows x columns (empty slots with their own sizes). False when a record
+// could not be written.
+bool RewriteSingleCellPositions(std::string_view folder);
+
+// Deletes table n with every "*.%03d" file of it; its record goes when last (with the empty
+// slots before it), else is cleared; BT.DBB goes with its last record. False after a write error
+// (the message shown by the directory upkeep).
+bool DeleteSingleTable(std::string_view folder, int n);
+
+// Drops the tables of `removed` (numbers from 1) and numbers the others 1, 2, 3 ... in their
+// order: their records move and their files take the new extension. When a file cannot be
+// renamed, the files renamed so far go back, BT.DBB stays as it was and `failed` names the file.
+// The removed tables' files are deleted first. BT.* is deleted when nothing survives.
+bool CompactSingleTables(std::string_view folder, const std::vector<int>& removed, std::string& failed);
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,149 @@
+// BT.DBB: made on the first save, cell positions, deleting and compacting tables.
+
+#include "aggregation/single/SingleTableDirectoryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "testing/MachineRoot.h"
+
+namespace qv::sumbrant {
+namespace {
+
+constexpr std::string_view kSing = "C:\\QV3\\SING\\";
+
+TableParamRecord Table(std::string_view title, int rows, int columns) {
+    TableParamRecord record;
+    record.MainTitle = Gb(title);
+    record.Structure = 'Y';
+    record.Rows = static_cast<std::int16_t>(rows);
+    record.Columns = static_cast<std::int16_t>(columns);
+    return record;
+}
+
+class SingleTableDirectoryTest : public test::MachineRootTest {
+protected:
+    void SetUp() override { files::MakeFolder(std::string(kSing)); }
+    std::vector<TableParamRecord> Tables() {
+        auto tables = ReadSingleTables(kSing);
+        EXPECT_TRUE(tables.has_value());
+        return tables.value_or(std::vector<TableParamRecord>{});
+    }
+    std::vector<std::string> Titles() {
+        std::vector<std::string> titles;
+        for (const TableParamRecord& t : Tables()) titles.push_back(t.IsDefined() ? text::ToUtf8(t.MainTitle) : "-");
+        return titles;
+    }
+    bool Exists(std::string_view name) { return files::FileExists(std::string(kSing) + std::string(name)); }
+    void Files(int table, std::initializer_list<const char*> stems) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, ".%03d", table);
+        for (const char* stem : stems) machine.WriteFile(std::string(kSing) + stem + ext, std::string(stem) + ext);
+    }
+};
+
+TEST_F(SingleTableDirectoryTest, MadeOnTheFirstSaveAsARecordFileOfTypeCode10) {
+    EXPECT_TRUE(Tables().empty());  // no BT.DBB: no tables
+    EXPECT_FALSE(WriteSingleTable(kSing, 2, Table("甲", 1, 1)));  // not beyond the end
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
+    r_open file("BT.DBB", kSing, kAccessRead);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Header().FileType, 1);
+    EXPECT_EQ(file.RecordLength(), kTableParamLength);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"甲"}));
+}
+
+TEST_F(SingleTableDirectoryTest, ACountChangeRewritesEveryRecordsCellPositions) {
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 2, Table("乙", 4, 5)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 3, TableParamRecord{}));
+    ASSERT_TRUE(WriteSingleTable(kSing, 4, Table("丁", 2, 2)));
+    TableParamRecord second = Tables()[1];
+    second.Columns = 6;
+    ASSERT_TRUE(WriteSingleTable(kSing, 2, second));
+    ASSERT_TRUE(RewriteSingleCellPositions(kSing));
+    const std::vector<TableParamRecord> tables = Tables();
+    ASSERT_EQ(tables.size(), 4u);
+    const int first[] = {1, 16, 40, 40};  // 1, then + 3 x 5, + 4 x 6, + 0 for the empty slot
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(tables[n].ValueA, first[n]) << n;
+        EXPECT_EQ(tables[n].ValueB, first[n]) << n;  // user integer 2 is 0 in files the program makes
+    }
+}
+
+TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndItsSlot) {
+    for (int n = 1; n <= 4; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table(n == 2 || n == 3 ? "空" : "表", 1, 1)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 2, TableParamRecord{}));
+    ASSERT_TRUE(WriteSingleTable(kSing, 3, TableParamRecord{}));
+    Files(4, {"DBBHBT", "DBBGET", "ABC"});
+    Files(1, {"DBBHBT", "ABC"});
+
+    // The last table goes with the empty slots before it.
+    ASSERT_TRUE(DeleteSingleTable(kSing, 4));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"表"}));
+    EXPECT_FALSE(Exists("DBBHBT.004") || Exists("DBBGET.004") || Exists("ABC.004"));
+    EXPECT_TRUE(Exists("ABC.001"));
+
+    // One in the middle stays as an empty slot.
+    ASSERT_TRUE(WriteSingleTable(kSing, 2, Table("乙", 1, 1)));
+    ASSERT_TRUE(DeleteSingleTable(kSing, 1));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"-", "乙"}));
+    EXPECT_FALSE(Exists("ABC.001"));
+
+    // The only table left: BT.DBB goes.
+    ASSERT_TRUE(DeleteSingleTable(kSing, 2));
+    EXPECT_FALSE(Exists("BT.DBB"));
+}
+
+TEST_F(SingleTableDirectoryTest, CompactingNumbersTheSurvivorsAndRenamesTheirFiles) {
+    for (int n = 1; n <= 4; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table(std::string(1, static_cast<char>('a' + n - 1)), n, 1)));
+    for (int n = 1; n <= 4; ++n) Files(n, {"DBBHBT", "R"});
+    std::string failed;
+    ASSERT_TRUE(CompactSingleTables(kSing, {2}, failed));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\DBBHBT.002"), "DBBHBT.003");
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\R.003"), "R.004");
+    EXPECT_FALSE(Exists("R.004"));
+
+    ASSERT_TRUE(CompactSingleTables(kSing, {1, 2, 3}, failed));
+    EXPECT_FALSE(Exists("BT.DBB"));
+    EXPECT_FALSE(Exists("R.001"));
+}
+
+TEST_F(SingleTableDirectoryTest, ARenameThatFailsPutsTheFilesBackAndKeepsTheDirectory) {
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 1)));
+    Files(3, {"DBBHBT", "R"});
+    // Something the rename cannot replace where table 3's result is to go.
+    files::MakeFolder(std::string(kSing) + "R.002");
+    const std::string before = machine.ReadFile("C:\\QV3\\SING\\BT.DBB");
+    std::string failed;
+    EXPECT_FALSE(CompactSingleTables(kSing, {2}, failed));
+    EXPECT_EQ(failed, "R.003");
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\BT.DBB"), before);
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\DBBHBT.003"), "DBBHBT.003");
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\R.003"), "R.003");
+    EXPECT_FALSE(Exists("DBBHBT.002"));
+}
+
+TEST_F(SingleTableDirectoryTest, DamagedDirectoriesReadAsUnreadableWithoutFault) {
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
+    const std::string good = machine.ReadFile("C:\\QV3\\SING\\BT.DBB");
+    std::mt19937 random(10101);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        if (round % 3 == 0) bytes.resize(random() % bytes.size());
+        for (int k = 0; k < 4 && !bytes.empty(); ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+        machine.WriteFile("C:\\QV3\\SING\\BT.DBB", bytes);
+        const auto tables = ReadSingleTables(kSing);
+        if (tables) {
+            EXPECT_LE(tables->size(), 1u + bytes.size() / kTableParamLength);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::sumbrant
