@@ -13,6 +13,7 @@
 
 #include "controls/grid/TKvlDrawGrid.h"
 #include "controls/grid/TKvlStringGrid.h"
+#include "core/headerlayout/HeaderCaptions.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TFont.h"
 
@@ -207,6 +208,49 @@ TEST(GridPaintTest, CellTextsBreakIntoLinesAndFixedRowsAreCentred) {
     // The header cell of the right-aligned column is centred.
     EXPECT_GT(DarkPixels(image, 130, 10, 170, 50), 0);
     EXPECT_EQ(DarkPixels(image, 175, 10, 198, 50), 0);
+}
+
+// Both programs' forms of a multi-level header: a span's later columns hold the marker with the
+// head's line breaks, or the marker alone. The grid takes a span's lines from its first column,
+// so both paint the same picture.
+TEST(GridPaintTest, BothFormsOfASpannedHeadPaintTheSamePicture) {
+    auto item = [](const char* utf8, char attrib, int level, int width) {
+        HeaderColumnItem i;
+        i.Caption = Gb(utf8);
+        i.Attrib = attrib;
+        i.Layer = static_cast<std::int16_t>(level);
+        i.Width = static_cast<std::int16_t>(width);
+        return i;
+    };
+    // The head of two lines spans three columns over a head of one line spanning two.
+    const std::vector<HeaderColumnItem> header{item("项目", 'W', 1, 10), item("本年累计数合计", 'Z', 1, 0),
+                                               item("上半年", 'Z', 2, 0),  item("一月", 'N', 3, 4),
+                                               item("二月", 'N', 3, 4),    item("下半年", 'N', 2, 4)};
+    auto paint = [&header](SpanFollowers followers, std::vector<HeaderCellText>& captions) {
+        std::vector<HeaderColumnItem> items = header;
+        const int lines = LayoutHeaderLevels(items, captions, 0, followers);
+        TKvlStringGrid grid;
+        grid.SetFont(ui::MakeFont("宋体", -12));
+        grid.SetColCount(5);
+        grid.SetRowCount(3);
+        grid.SetDefaultColWidth(70);
+        grid.SetRowHeights(0, lines * 25 - 1);
+        for (int c = 0; c < static_cast<int>(captions.size()); ++c) grid.SetCells(c, 0, captions[c]);
+        grid.resize(5 * 71 + 24, lines * 25 + 2 * 25 + 24);
+        return Render(grid);
+    };
+    std::vector<HeaderCellText> perUnit;
+    std::vector<HeaderCellText> aggregation;
+    const QImage withBreaks = paint(SpanFollowers::MarkerAndLineBreaks, perUnit);
+    const QImage markerAlone = paint(SpanFollowers::MarkerAlone, aggregation);
+    ASSERT_EQ(perUnit.size(), 4u);
+    EXPECT_EQ(perUnit[1], aggregation[1]);
+    EXPECT_NE(perUnit[2], aggregation[2]);  // the span's later columns: the forms differ
+    EXPECT_NE(perUnit[3], aggregation[3]);
+    Keep(markerAlone, "grid-spanned-head-marker-alone.png");
+    EXPECT_EQ(withBreaks.convertToFormat(QImage::Format_RGB32), markerAlone.convertToFormat(QImage::Format_RGB32));
+    // The two-line head shows in the band of its two lines across the three columns.
+    EXPECT_GT(DarkPixels(markerAlone, 75, 2, 280, 47), 20);
 }
 
 }  // namespace
