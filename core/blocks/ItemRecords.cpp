@@ -19,12 +19,14 @@ void TotalRowItem::Encode(std::uint8_t* bytes) const {
 }
 
 RunningUnitRecord RunningUnitRecord::Decode(const std::uint8_t* bytes) {
-    return RunningUnitRecord{le::GetText(bytes, kNameWidth), le::GetText(bytes + 41, kCodeWidth)};
+    return RunningUnitRecord{le::GetText(bytes, kNameWidth), le::GetText(bytes + kCodeOffset, kCodeWidth),
+                             le::GetInt16(bytes + kOrderOffset)};
 }
 
 void RunningUnitRecord::Encode(std::uint8_t* bytes) const {
     le::PutText(bytes, kNameWidth, Name);
-    le::PutText(bytes + 41, kCodeWidth, Code);
+    le::PutText(bytes + kCodeOffset, kCodeWidth, Code);
+    le::PutInt16(bytes + kOrderOffset, CombinationOrder);
 }
 
 }  // namespace qv

@@ -28,14 +28,20 @@ struct TotalRowItem {
 };
 
 // RunningUnitRecord, 52 bytes, a record of the aggregation task's running units YXDW.QVH:
-//   0 41  unit name, zero-terminated, at most 40 characters
-//  41 11  unit code, zero-terminated, at most 10 characters
+//   0 41  unit name, zero-terminated, at most 40 bytes; lists show the text before the first "["
+//  41  9  unit code, zero-terminated, at most 8 characters
+//  50  2  CombinationOrder, int16: the unit's place in printed combinations (1, 2, ...), 0 none
 struct RunningUnitRecord {
     static constexpr int kNameWidth = 41;
-    static constexpr int kCodeWidth = 11;
+    static constexpr int kCodeOffset = 41;
+    static constexpr int kCodeWidth = 9;
+    static constexpr int kOrderOffset = 50;
 
     std::string Name;
     std::string Code;
+    std::int16_t CombinationOrder = 0;
+
+    bool operator==(const RunningUnitRecord&) const = default;
 
     static RunningUnitRecord Decode(const std::uint8_t* bytes);  // kRunningUnitRecordLength bytes
     void Encode(std::uint8_t* bytes) const;                      // kRunningUnitRecordLength bytes
