@@ -1,0 +1,36 @@
+#include "aggregation/core/units/UnitSource.h"
+
+#include "aggregation/core/units/RunningUnitRules.h"
+#include "core/blocks/ItemKind.h"
+#include "core/blocks/ParameterSource.h"
+#include "core/layout/HeaderItems.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kTakenNameBytes = RunningUnitRecord::kNameWidth - 1;
+
+}  // namespace
+
+std::optional<std::vector<RunningUnitRecord>> ReadUnitSource(const UnitSourceFile& source) {
+    const std::optional<SourceItems> items =
+        ReadSourceItems({source.Name, source.Folder, source.Block ? kItemNone : kItemRunningUnits, source.Block});
+    if (!items) return std::nullopt;
+    if (RefuseOverlongUnitList(items->Records.size())) return std::nullopt;
+    std::vector<RunningUnitRecord> units;
+    units.reserve(items->Records.size());
+    for (std::size_t k = 0; k < items->Records.size(); ++k) {
+        if (items->ItemKind == kItemRunningUnits) {
+            RunningUnitRecord unit = RunningUnitRecord::Decode(items->Records[k].data());
+            unit.CombinationOrder = 0;
+            units.push_back(std::move(unit));
+        } else {
+            units.push_back({text::CutAt(ItemText(*items, k, kItemColumns), kTakenNameBytes), {}});
+        }
+    }
+    return units;
+}
+
+}  // namespace qv
