@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/blocks/ItemRecords.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv::sumbrant {
@@ -39,6 +40,10 @@ struct FormEntries {
     // Running units.
     std::function<void()> CombinationOrder;  // TZHSX::ShowCombinationOrder
     std::function<void()> RunningUnits;      // TSET_YXDW
+    // PickRunningUnit (initial unit, out record, offer the row for data outside the units,
+    // caption) -> the chosen unit, n + 1 for that row, 0 when left or when there are no units.
+    std::function<int(int initial, RunningUnitRecord& out, bool offerOutside, const std::string& caption)>
+        PickRunningUnit;
     // Loading, unloading and sending.
     std::function<void()> InstallNewTask;       // TXRWZR
     std::function<void()> MoveAggParameters;    // THZBBZX::PrepareAndShow

@@ -1,5 +1,6 @@
 #include "programs/sumbrant/SumbrantForms.h"
 
+#include "aggregation/core/unitforms/RunningUnitForms.h"
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "exchange/netform/TQVNetWork.h"
@@ -11,6 +12,7 @@ void RegisterSumbrantForms() {
     // The aggregation tables, single tables, exchange and running-unit forms fill their entries
     // here as they come.
     qv::sumbrant::Forms().NetworkSettings = [] { qv::ui::NewForm<qv::exchange::TQVNetWork>()->Execute(); };
+    qv::sumbrant::RegisterRunningUnitForms();
 }
 
 void StartSumbrantProgram() {

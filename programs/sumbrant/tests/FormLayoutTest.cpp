@@ -30,7 +30,8 @@ TEST_F(SumbrantFormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart)
     // Sumbrant's own forms beside the Orvenda forms of the same class names they derive from.
     const auto& forms = qv::ui::RegisteredForms();
     for (const char* name : {"qv::sumbrant::TQVH", "qv::sumbrant::TJGL", "qv::sumbrant::TRWGL", "qv::sumbrant::TPICK_RW",
-                             "qv::orvenda::TJGL"}) {
+                             "qv::sumbrant::TSET_YXDW", "qv::sumbrant::TViewYXDW", "qv::sumbrant::TPICK_DW",
+                             "qv::sumbrant::TZHSX", "qv::orvenda::TJGL"}) {
         EXPECT_TRUE(forms.count(name) != 0) << name << " is not among the registered forms";
     }
     const std::vector<std::string> faults = qv::test::RegisteredFormFaults();

@@ -1,0 +1,177 @@
+#include "aggregation/core/unitforms/TSET_YXDW.h"
+
+#include <algorithm>
+
+#include <QtWidgets/QToolButton>
+
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/core/print/SumbrantParameterPrint.h"
+#include "aggregation/core/unitforms/TViewYXDW.h"
+#include "aggregation/core/unitforms/WriteAggTempBlockFile.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/core/units/RunningUnitRules.h"
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "core/blocks/BlockFile.h"
+#include "core/context/TaskContext.h"
+#include "core/defpageui/GridCells.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr char kEscapeKey = 27;
+constexpr int kUnitsClipKind = 11;
+constexpr std::string_view kUnitsClipFile = "HXC.@@@";
+
+}  // namespace
+
+TSET_YXDW::TSET_YXDW(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("运行单位设置"));
+    SetHelpContext(26400);
+    SetKeyPreview(true);
+    SetPosition(ui::poScreenCenter);
+    SetFont(ui::MakeFont("宋体", -12));
+    SetClientSize(540, 440);
+
+    const int top = 4;
+    Getfile = ui::AddToolButton(this, "Getfile", Gb("读文件"), Gb("读文件"), QRect(4, top, 64, 30), this,
+                                &TSET_YXDW::GetfileClick);
+    WriteFile = ui::AddToolButton(this, "WriteFile", Gb("写文件"), Gb("写文件"), QRect(70, top, 64, 30), this,
+                                  &TSET_YXDW::WriteFileClick);
+    Printfile = ui::AddToolButton(this, "Printfile", Gb("打印"), Gb("打印"), QRect(136, top, 64, 30), this,
+                                  &TSET_YXDW::PrintfileClick);
+    Save = ui::AddToolButton(this, "Save", Gb("存盘"), Gb("存盘"), QRect(202, top, 64, 30), this, &TSET_YXDW::SaveClick);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(268, top, 30, 30), this, &TSET_YXDW::ArrowClick);
+    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), Gb("退出"), QRect(300, top, 64, 30), this, &TSET_YXDW::ExitClick);
+
+    SzTable = new ParaEditGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(4, 40, 532, 396);
+    SzTable->SetOptions(SzTable->Options() << goEditing);
+    SzTable->AutoEditNextCell = true;
+    SzTable->NextCellEdit = nc_upleft;  // opening turns it once, to the right
+    SzTable->OnAddRow = [this](int row) { ui::Guarded([&] { SzTableAddRow(row); }); };
+}
+
+void TSET_YXDW::FormCreate() {
+    GridCells cells(*SzTable);
+    cells.LayOut({{Gb("序号"), 40, CellAlign::Center},
+                  {Gb("  名    称"), 335, CellAlign::Left, RunningUnitRecord::kNameWidth - 1},
+                  {Gb("  编    码"), 121, CellAlign::Left, RunningUnitRecord::kCodeWidth - 1}},
+                 1, 0, ui::ScreenPixelsPerInch());
+    cells.SetClip(kUnitsClipKind, kNameColumn);
+    SzTable->FileName = Context().TempFolder + std::string(kUnitsClipFile);
+}
+
+int TSET_YXDW::DataRows() const { return SzTable->RowCount() - SzTable->FixedRows(); }
+
+void TSET_YXDW::FormShow() {
+    units_.clear();
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件的结构不对").c_str(),
+                   JoinPath(kRunningUnitFile, Context().ParaFolder).c_str());
+    } else {
+        units_ = list.Units;
+    }
+    SzTable->XzMarkClear();
+    SzTable->SetRowCount(SzTable->FixedRows() + std::max<int>(static_cast<int>(units_.size()), 1));
+    for (int r = 1; r < SzTable->RowCount(); ++r) {
+        const bool held = r <= static_cast<int>(units_.size());
+        SzTable->SetCells(0, r, std::to_string(r));
+        SzTable->SetCells(kNameColumn, r, held ? units_[static_cast<std::size_t>(r - 1)].Name : "");
+        SzTable->SetCells(kCodeColumn, r, held ? units_[static_cast<std::size_t>(r - 1)].Code : "");
+    }
+    SzTable->SetRow(1);
+    SzTable->SetCol(kNameColumn);
+    SzTable->SetMyModify(false);
+    SzTable->setFocus();
+    SzTable->GridINI(1);
+    ArrowClick();
+}
+
+void TSET_YXDW::SzTableAddRow(int row) { SzTable->SetCells(0, row, std::to_string(row)); }
+
+void TSET_YXDW::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
+
+void TSET_YXDW::ReadGrid() {
+    SzTable->HideEdit(false);
+    units_.clear();
+    for (int r = SzTable->FixedRows(); r < SzTable->RowCount(); ++r) {
+        units_.push_back({SzTable->GetCells(kNameColumn, r), SzTable->GetCells(kCodeColumn, r), 0});
+    }
+}
+
+void TSET_YXDW::DropLastGridRow() {
+    const int last = SzTable->RowCount() - 1;
+    if (SzTable->Row() == last) SzTable->SetRow(last - 1);
+    SzTable->SetRowCount(last);
+}
+
+int TSET_YXDW::SaveRunningUnits() {
+    ReadGrid();
+    const UnitSave save = SaveRunningUnitList(Context().ParaFolder, units_);
+    if (save.DroppedLastRow) DropLastGridRow();
+    if (save.Answer == kAnswerYes) SzTable->SetMyModify(false);
+    return save.Answer;
+}
+
+void TSET_YXDW::SaveClick() { SaveRunningUnits(); }
+
+void TSET_YXDW::WriteFileClick() {
+    ReadGrid();
+    const TrailingRow trailing = DropTrailingEmptyUnit(units_);
+    if (trailing == TrailingRow::OnlyRow) return;
+    if (trailing == TrailingRow::Dropped) DropLastGridRow();
+    if (!WriteRunningUnitWorkBlock(Context().TempFolder, units_)) return;
+    WriteAggTempBlockFile(kRecordBlockExtension);
+}
+
+void TSET_YXDW::PrintfileClick() {
+    TableParamRecord title;
+    title.MainTitle = Gb("汇总运行单位");
+    ReadGrid();
+    auto preview = ui::NewForm<TCSPreForm>();
+    preview->PreviewRunningUnitList(units_, title);
+}
+
+void TSET_YXDW::GetfileClick() {
+    ReadGrid();
+    auto source = ui::NewForm<TViewYXDW>();
+    const int rows = source->TakeUnits(DataRows(), SzTable);
+    source.reset();
+    if (rows <= 0) return;
+    SzTable->SetMyModify(true);
+    SzTable->setFocus();
+    SzTable->SetRow(1);
+    SzTable->SetCol(kNameColumn);
+}
+
+void TSET_YXDW::ExitClick() { Close(); }
+
+void TSET_YXDW::FormKeyPress(char& key) {
+    if (key == kEscapeKey) {
+        key = 0;
+        ExitClick();
+    }
+}
+
+void TSET_YXDW::FormCloseQuery(bool& canClose) {
+    if (!SzTable->MyModify()) return;
+    const int answer = ShowPrompt(kPromptPlain, kMessageYesNoCancel, "%s", Gb("数据被修改,是否存盘?").c_str());
+    if (answer == kAnswerCancel) canClose = false;
+    if (answer == kAnswerYes && SaveRunningUnits() == kAnswerCancel) canClose = false;
+}
+
+QV_REGISTER_FORM(TSET_YXDW)
+
+}  // namespace qv::sumbrant

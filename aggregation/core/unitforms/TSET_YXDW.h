@@ -1,0 +1,65 @@
+#pragma once
+// "运行单位设置": the running units of the current aggregation task edited as a list, one unit a
+// row (name, code). The list is read whole from PARA\YXDW.QVH when the form opens and stored
+// whole by 存盘; 读文件 takes units from another task or a block file, 写文件 writes them as a
+// block, 打印 previews them.
+
+#include <vector>
+
+#include "core/blocks/ItemRecords.h"
+#include "platform/ui/TForm.h"
+
+class QToolButton;
+
+namespace qv {
+class ParaEditGrid;
+}
+
+namespace qv::sumbrant {
+
+class TSET_YXDW : public ui::TForm {
+public:
+    static constexpr int kNameColumn = 1;
+    static constexpr int kCodeColumn = 2;
+
+    explicit TSET_YXDW(QWidget* parent = nullptr);
+
+    ParaEditGrid* SzTable;
+    QToolButton* Getfile;
+    QToolButton* WriteFile;
+    QToolButton* Printfile;
+    QToolButton* Save;
+    QToolButton* Arrow;
+    QToolButton* Exit;
+
+    void GetfileClick();
+    void WriteFileClick();
+    void PrintfileClick();
+    void SaveClick();
+    void ArrowClick();
+    void ExitClick();
+    void SzTableAddRow(int row);
+
+    // The grid's rows into the unit table.
+    void ReadGrid();
+    // 'Y' saved (or nothing to save); 'C' refused (twin codes, a code that cannot name a file,
+    // too many units) or not written.
+    int SaveRunningUnits();
+    // The units as the grid last gave them.
+    const std::vector<RunningUnitRecord>& Units() const { return units_; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormKeyPress(char& key) override;
+
+private:
+    int DataRows() const;
+    // The empty last row dropped from the grid, the current row moving up when it was there.
+    void DropLastGridRow();
+
+    std::vector<RunningUnitRecord> units_;
+};
+
+}  // namespace qv::sumbrant
