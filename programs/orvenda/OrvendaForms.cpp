@@ -1,5 +1,6 @@
 #include "programs/orvenda/OrvendaForms.h"
 
+#include "analysis/estimationmanager/TCSBGL.h"
 #include "codelib/definition/TFHB_DMDY.h"
 #include "codelib/editor/TDMBJ.h"
 #include "codelib/tableprint/TDPreForm.h"
@@ -33,6 +34,7 @@ void RegisterOrvendaForms() {
     RegisterCodeEditor();
     RegisterCodeTablePrint();
     RegisterCodeDefinition();
+    RegisterEstimationManager();
     qv::exchange::RegisterModemDialog();
     qv::exchange::RegisterNetworkForms();
     RegisterSendData();

@@ -1,0 +1,242 @@
+#pragma once
+// "测算报表定义": one estimation table of the current task defined on seven pages: its titles
+// with the scope of its data, the horizontal and vertical headers, the foot text, the
+// extraction and compute formulas and the statistics criteria. The pages' own objects load,
+// show, check and save their files; the form lets one page at a time hold unsaved changes,
+// asks before saving, keeps the table's record the same on every page, keeps the directory
+// BT.CSB (a blank title deletes the table) and recompiles the criteria when a cross-task
+// table's extraction formulas change its task list. The header commands are in
+// TCSBDYHeader.cpp, the page work in TCSBDYPages.cpp.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "analysis/estimationdefinition/TitleScope.h"
+#include "core/defpages/FH_BDSM.h"
+#include "core/defpages/FH_GS.h"
+#include "core/defpages/FH_HBT.h"
+#include "core/defpages/FH_KJ.h"
+#include "core/defpages/FH_ZBT.h"
+#include "core/defpages/MemoryCells.h"
+#include "core/defpages/MemoryLines.h"
+#include "core/defpages/PageEditState.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/ui/TForm.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace qv {
+class EditorLines;
+class FormulaSearch;
+class PageCells;
+class GbEditRule;
+class KvlRichEdit;
+class ParaEditGrid;
+class TCEOTabControl;
+class TMultiBaseEdit;
+class TUpDown;
+}  // namespace qv
+
+namespace orvenda {
+
+class TCSBDY : public qv::ui::TForm {
+public:
+    enum Page : int {
+        kTitlePage = 0,
+        kColumnsPage,
+        kRowsPage,
+        kFootPage,
+        kExtractionPage,
+        kComputePage,
+        kCriteriaPage,
+        kPageCount
+    };
+
+    explicit TCSBDY(QWidget* parent = nullptr);
+    ~TCSBDY() override;
+
+    // Shows the form for table n (from 1) with its record (all zero for a new table), starting
+    // on page `startPage` (1..7); returns when it closes, `record` replaced by the form's copy.
+    // True when the table directory changed (a title saved, or the table deleted).
+    bool Execute(int n, qv::TableParamRecord& record, int startPage);
+
+    int CurrentPage() const;
+    const qv::PageEditState& EditState() const { return edit_; }
+    const qv::TableParamRecord& Record() const { return record_; }
+    const qv::ScopeControls& Scope() const { return scope_; }
+
+    // Internal operations.
+    void ShowPageControls();
+    // 'Y', 'N' or 'C' (cancelled, or the save failed).
+    int SavePage(int page, bool asked);
+    // Writes the title page: creates, overwrites or (blank titles) deletes the table. kAnswerYes,
+    // or kAnswerNo when nothing was written.
+    int SaveTitle();
+    void ShowTitle();
+    void ReloadTableRecord();
+    void ShowBlockStatus();
+
+    // Handlers.
+    void CsdyTabChanging(bool& allowChange);
+    void CsdyTabChange();
+    void ExitClick();
+    void CheckClick();
+    void SaveClick();
+    void CancleClick();
+    void GetfileClick();
+    void WriteFileClick();
+    void PrintfileClick();
+    void DKBBClick();
+    void XzRwClick();
+    void BtZbtChang();
+    void BtBblxChange();
+    void DrwClick();
+    void KndClick();
+    void KjiClick();
+    void KybzClick();
+    void DThbzClick();
+    void KThbzClick();
+    void SzTableModify();
+    void SzTableAddRow(int lastRow);
+    void SzTableKeyPress(char& key);
+    void SzTableClick();
+    void GsBoxChange();
+    void GsBoxLinePosChange(int line, int pos);
+    void Find1Click();
+    void Replace1Click();
+    void FindAgin1Click();
+    void UpClick();
+    void DownClick();
+    void Page_AutoClick();
+    void Page_AddClick();
+    void Page_DecClick();
+    void Page_UpClick();
+    void Page_DownClick();
+    void LKSetClick();
+    void ArrowClick();
+    void PHHClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState shift) override;
+    void FormKeyPress(char& key) override;
+
+private:
+    // The page's content into its object, then the object onto cells or lines of its own, so
+    // that a later save of that page reads what it held and not what the shared grid or editor
+    // shows by then.
+    void TakePage(int page);
+    // The page's content into its object, which stays on the controls.
+    void TakeIntoPage(int page);
+    // Every page object onto its own cells or lines.
+    void ParkPages();
+    void LoadPages();
+    void ReadTitleInto(qv::TableParamRecord& record) const;
+    void ShowScope();
+    void ScopeClicked();
+    void ShowPage(int page);
+    void HidePageControls();
+    int WritePage(int page);
+    int SaveHeader(int page);
+    int SaveExtraction();
+    // After a cross-task extraction save: the criteria compiled again against the new task list.
+    void RecompileCriteria();
+    void MakeCaptionText();
+    void ShareRecord();
+    void Modified();
+    qv::FH_GS* FormulaPage(int page) const;
+    void SetStatus(int panel, const std::string& gbText);
+    void ShowEditorStatus();
+    void SetPageButtonHints();
+    int PixelsPerInch() const;
+    qv::PageCells* GridCellsOf(int page) const;
+    bool CurrentPeriodSet() const;
+    // The refusals of the criteria page, each told: no task list of a cross-task table, a table
+    // of type X, the header that names the criteria missing.
+    bool CriteriaPageReachable() const;
+
+    int table_ = 0;
+    int startPage_ = 0;
+    bool changed_ = false;
+    qv::TableParamRecord record_;
+    qv::ScopeControls scope_;
+    std::string captionText_;
+    qv::PageEditState edit_;
+
+    std::unique_ptr<qv::FH_HBT> columns_;
+    std::unique_ptr<qv::FH_ZBT> rows_;
+    std::unique_ptr<qv::FH_BDSM> foot_;
+    std::array<std::unique_ptr<qv::FH_GS>, 2> formulas_;  // extraction, compute
+    std::unique_ptr<qv::FH_KJ> criteria_;
+    // What a page holds while its tab is not shown.
+    qv::MemoryCells parkedColumns_;
+    qv::MemoryCells parkedRows_;
+    std::array<qv::MemoryLines, 3> parkedLines_;  // foot text, extraction, compute
+    std::unique_ptr<qv::EditorLines> editorLines_;
+    std::unique_ptr<qv::FormulaSearch> search_;
+
+    QToolButton* Getfile;
+    QToolButton* WriteFile;
+    QToolButton* Printfile;
+    QToolButton* DKBB;
+    QToolButton* XzRw;
+    QToolButton* Exit;
+    qv::TCEOTabControl* CsdyTab;
+    QLabel* Panel;
+    QToolButton* Check;
+    QToolButton* Save;
+    QToolButton* Cancle;
+    QFrame* BtPanel;
+    QLineEdit* BtZbt;
+    QLineEdit* BtFbt;
+    QLineEdit* BtBzdw;
+    QLineEdit* BtBbbh;
+    QComboBox* BtJedw;
+    QComboBox* BtBbjg;
+    QComboBox* BtBblx;
+    std::array<qv::GbEditRule*, 5> titleRules_{};
+    QRadioButton* Drw;
+    QRadioButton* Knd;
+    QRadioButton* Kji;
+    QCheckBox* Kybz;
+    QCheckBox* DThbz;
+    QCheckBox* KThbz;
+    qv::ParaEditGrid* SzTable;
+    QToolButton* Arrow;
+    QFrame* Ctrl_Panel;
+    QToolButton* Up;
+    QToolButton* Down;
+    QToolButton* Page_Auto;
+    QToolButton* Page_Add;
+    QToolButton* Page_Dec;
+    QToolButton* Page_Up;
+    QToolButton* Page_Down;
+    QFrame* LS_Panel;
+    qv::TMultiBaseEdit* LS_Edit;
+    qv::TUpDown* LS_UpDown;
+    QFrame* LK_Panel;
+    QToolButton* LKSet;
+    qv::TMultiBaseEdit* LK_Edit;
+    qv::TUpDown* LK_UpDown;
+    QFrame* PhPanel;
+    QToolButton* PHH;
+    QFrame* GsBoxPanel;
+    qv::KvlRichEdit* GsBox;
+    QAction* Find;
+    QAction* Replace;
+    QAction* FindAgain;
+    QFrame* StatusBar;
+    std::array<QLabel*, 3> StatusPanels{};
+};
+
+}  // namespace orvenda

@@ -1,0 +1,403 @@
+// The form's page work: the criteria page's refusals, checking, saving (the title keeps the
+// directory, an extraction save recompiles the criteria), abandoning, reading from and writing
+// to other sources, declaring the participating tasks, and the two prints.
+
+#include <cstdlib>
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "analysis/estimation/EstimationTables.h"
+#include "analysis/estimationdefinition/TCSBDY.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "controls/richedit/KvlRichEdit.h"
+#include "core/context/TaskContext.h"
+#include "core/crosstask/TPICK_NN.h"
+#include "core/defpageui/EditorLines.h"
+#include "core/defpageui/FormulaGridCommands.h"
+#include "core/defpageui/HeaderPageUi.h"
+#include "core/defpageui/TextPageCommands.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/CodedMessage.h"
+#include "core/messages/FormulaError.h"
+#include "core/sources/TREAD_BT.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "printing/defprintform/TCSPreForm.h"
+#include "printing/preview/TPreForm.h"
+
+namespace orvenda {
+
+using qv::Gb;
+
+namespace {
+
+void CsbdyInform(const char* utf8) { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb(utf8).c_str()); }
+
+std::string AnalFile(std::string_view stem, int table) { return qv::EstimationFileName(stem, table); }
+
+bool InAnal(const std::string& name) { return qv::FileExistsIn(name, qv::Context().AnalFolder); }
+
+}  // namespace
+
+bool TCSBDY::CriteriaPageReachable() const {
+    if (record_.ValueA > 0 && !InAnal(AnalFile("CSBRWB", table_))) {
+        qv::ShowCodedMessage(qv::kMsgNoCrossTaskNote, qv::kMessageError);
+        return false;
+    }
+    if (record_.Type == 'X') {
+        CsbdyInform("(X)类报表不用设统计口径");
+        return false;
+    }
+    const char type = record_.Type;
+    const bool columns = type == 'C' || type == 'L' || type == 'V';
+    const std::string header = type == 'C'   ? AnalFile("CSBHBTC", table_)
+                               : type == 'F' ? AnalFile("CSBZBTF", table_)
+                               : columns     ? AnalFile("CSBHBT", table_)
+                                             : AnalFile("CSBZBT", table_);
+    if (!InAnal(header)) {
+        qv::ShowCodedMessage(columns ? qv::kMsgNoHorizontalHeader : qv::kMsgNoVerticalHeader, qv::kMessageError);
+        return false;
+    }
+    return true;
+}
+
+int TCSBDY::SavePage(int page, bool asked) {
+    const int answer = edit_.SavePage(page, asked, [&] { return WritePage(page); });
+    Cancle->setEnabled(edit_.CancelEnabled());
+    Panel->setText(qv::ui::ToQString(edit_.PanelText()));
+    return answer;
+}
+
+void TCSBDY::SaveClick() {
+    if (edit_.Modified() == kTitlePage && CurrentPage() != kTitlePage) {
+        CsbdyInform("报表标题正在修改,不能存盘");
+        return;
+    }
+    SavePage(CurrentPage(), true);
+}
+
+int TCSBDY::WritePage(int page) {
+    if (page == CurrentPage()) TakeIntoPage(page);
+    switch (page) {
+    case kTitlePage: return SaveTitle();
+    case kColumnsPage:
+    case kRowsPage: return SaveHeader(page);
+    case kFootPage: return foot_->Save(false) == 0 ? qv::kAnswerYes : qv::kAnswerCancel;
+    case kExtractionPage: return SaveExtraction();
+    case kComputePage: return formulas_[1]->Save(false) == 0 ? qv::kAnswerYes : qv::kAnswerCancel;
+    case kCriteriaPage: {
+        if (criteria_->Save(false) != 0) return qv::kAnswerCancel;
+        if (CurrentPage() == page) SzTable->SetMyModify(false);
+        return qv::kAnswerYes;
+    }
+    default: return qv::kAnswerNo;
+    }
+}
+
+int TCSBDY::SaveTitle() {
+    const bool titleModified = edit_.Modified() == kTitlePage;
+    const char oldType = record_.Type;
+    ReadTitleInto(record_);
+    const std::string& anal = qv::Context().AnalFolder;
+    int count = 0;
+    bool exists = false;
+    {
+        qv::r_open directory(qv::kEstimationTableDirectory, anal, qv::kAccessRead);
+        exists = directory.IsOpen();
+        if (exists) count = directory.RecordCount();
+    }
+    bool deleted = false;
+    if (record_.Structure == 0 && (!exists || table_ > count)) {
+        // A table that was never saved: nothing to write or delete.
+    } else if (record_.Structure != 0) {
+        record_.ValueB = static_cast<std::int16_t>(qv::ComputeCriteriaSpan(record_.Type, table_));
+        qv::TableParamRecord old;
+        if (exists) {
+            qv::r_open directory(qv::kEstimationTableDirectory, anal, qv::kAccessRead);
+            qv::ReadTableParams(directory, table_, old);
+        }
+        if (!qv::WriteEstimationTable(table_, record_)) return qv::kAnswerCancel;
+        if (exists && old.IsDefined() && old.ValueA != record_.ValueA) CsbdyInform("标题已修改,请检查提取公式和统计口径");
+    } else {
+        if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {
+            ReloadTableRecord();
+            const bool filling = edit_.Filling();
+            edit_.SetFilling(true);
+            ShowTitle();
+            edit_.SetFilling(filling);
+            ShareRecord();
+            MakeCaptionText();
+            return qv::kAnswerYes;
+        }
+        if (!qv::DeleteEstimationTable(table_)) return qv::kAnswerCancel;
+        record_ = {};
+        deleted = true;
+    }
+    if (deleted) {
+        LoadPages();
+        ParkPages();
+        changed_ = true;
+    }
+    if (titleModified) changed_ = true;
+    ShareRecord();
+    const bool filling = edit_.Filling();
+    edit_.SetFilling(true);
+    if (CurrentPage() == kTitlePage) ShowTitle();
+    // The header files follow the type letter: C and F use files of their own.
+    if (!deleted && (oldType == 'C') != (record_.Type == 'C')) {
+        columns_->Load(table_, record_);
+        columns_->ShowInGrid(qv::ui::kPixelsPerInch, parkedColumns_);
+    }
+    if (!deleted && (oldType == 'F') != (record_.Type == 'F')) {
+        rows_->Load(table_, record_);
+        rows_->ShowInGrid(qv::ui::kPixelsPerInch, parkedRows_);
+    }
+    edit_.SetFilling(filling);
+    MakeCaptionText();
+    return qv::kAnswerYes;
+}
+
+int TCSBDY::SaveHeader(int page) {
+    const bool columns = page == kColumnsPage;
+    const int bad = columns ? columns_->Save(false) : rows_->Save(false);
+    if (bad > 0) {
+        if (CurrentPage() == page) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
+        return qv::kAnswerCancel;
+    }
+    if (CurrentPage() == page) SzTable->SetMyModify(false);
+    record_ = columns ? columns_->Record() : rows_->Record();
+    ShareRecord();
+    return qv::kAnswerYes;
+}
+
+int TCSBDY::SaveExtraction() {
+    if (formulas_[0]->Save(false) != 0) return qv::kAnswerCancel;
+    if (qv::ScopeNeedsTaskList(record_.ValueA)) RecompileCriteria();
+    return qv::kAnswerYes;
+}
+
+void TCSBDY::RecompileCriteria() {
+    const std::string& anal = qv::Context().AnalFolder;
+    if (!InAnal(AnalFile("CSBSTT", table_))) return;
+    qv::FH_KJ criteria(qv::FormulaBlockKind::EstimationCriteria);
+    criteria.Load(table_, record_);
+    if (const int bad = criteria.CompileCriteria(); bad != 0) {
+        // Stale compiled criteria would be read against the new task list: they go, and the
+        // person is shown which line no longer compiles.
+        qv::files::RemoveFile(anal + AnalFile("CSBSTTJG", table_));
+        qv::ReportFormulaError(bad);
+        return;
+    }
+    qv::r_open list(AnalFile("CSBRWB", table_), anal, qv::kAccessUpdate);
+    if (!list.IsOpen()) return;
+    list.SetUserInt(2, record_.ValueA);
+    list.SetUserInt(3, criteria.SingleAssignment());
+}
+
+void TCSBDY::CheckClick() {
+    const int page = CurrentPage();
+    if (edit_.Modified() == kTitlePage && page != kTitlePage) {
+        CsbdyInform("报表标题正在修改,不能检查");
+        return;
+    }
+    int bad = 0;
+    if (page == kColumnsPage || page == kRowsPage) {
+        bad = page == kColumnsPage ? columns_->Check() : rows_->Check();
+        if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
+    } else if (page == kCriteriaPage) {
+        bad = criteria_->Check();
+        if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
+    } else if (qv::FH_GS* formulas = FormulaPage(page)) {
+        bad = formulas->CheckAndCompile();
+    }
+    if (bad == 0) CsbdyInform("全部正确");
+}
+
+void TCSBDY::ReloadTableRecord() {
+    record_ = {};
+    qv::r_open directory(qv::kEstimationTableDirectory, qv::Context().AnalFolder, qv::kAccessRead);
+    if (!directory.IsOpen() || qv::ReadTableParams(directory, table_, record_) == 0) record_ = {};
+}
+
+void TCSBDY::CancleClick() {
+    if (!qv::PageEditState::ConfirmAbandon()) return;
+    const int page = CurrentPage();
+    edit_.SetFilling(true);
+    const int ppi = SzTable->logicalDpiY();
+    switch (page) {
+    case kTitlePage:
+        ReloadTableRecord();
+        ShowTitle();
+        break;
+    case kColumnsPage:
+        columns_->Load(table_, record_);
+        qv::ShowInGrid(*columns_, ppi, *SzTable);
+        SzTable->SetMyModify(false);
+        break;
+    case kRowsPage:
+        rows_->Load(table_, record_);
+        qv::ShowInGrid(*rows_, ppi, *SzTable);
+        SzTable->SetMyModify(false);
+        break;
+    case kFootPage:
+        foot_->Load(table_, record_);
+        foot_->Attach(*editorLines_);
+        break;
+    case kCriteriaPage:
+        criteria_->Load(table_, record_);
+        qv::ShowInGrid(*criteria_, ppi, *SzTable);
+        SzTable->SetMyModify(false);
+        break;
+    default:
+        FormulaPage(page)->Load(table_, record_);
+        FormulaPage(page)->Attach(*editorLines_);
+        break;
+    }
+    SzTable->OnKeyPress = [this](char& key) { qv::ui::Guarded([&] { SzTableKeyPress(key); }); };
+    edit_.SetFilling(false);
+    ShowBlockStatus();
+    edit_.ClearModified();
+    ShowPageControls();
+}
+
+void TCSBDY::GetfileClick() {
+    if (!edit_.EditAllowed()) return;
+    const int page = CurrentPage();
+    bool taken = false;
+    switch (page) {
+    case kTitlePage:
+        if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(30, record_) == 1) {
+            if (qv::Context().CurrentTask.SetId.empty() && qv::ScopeAcrossTasks(record_.ValueA)) record_.ValueA = 0;
+            ShowTitle();  // the field changes mark the page modified
+            Modified();
+        }
+        return;
+    case kColumnsPage:
+        columns_->ReadGrid();
+        taken = qv::GetFromSource(*columns_);
+        break;
+    case kRowsPage:
+        rows_->ReadGrid();
+        taken = qv::GetFromSource(*rows_);
+        break;
+    case kFootPage: break;
+    case kCriteriaPage: taken = qv::GetFromSource(*criteria_); break;
+    default:
+        taken = qv::GetFromSource(*FormulaPage(page));
+        GsBoxLinePosChange(0, 0);
+        break;
+    }
+    if (!taken) return;
+    Modified();
+    ShowBlockStatus();
+    ShowPageControls();
+}
+
+void TCSBDY::WriteFileClick() {
+    switch (CurrentPage()) {
+    case kTitlePage: break;
+    case kColumnsPage: qv::WriteTempFile(*columns_); break;
+    case kRowsPage: qv::WriteTempFile(*rows_); break;
+    case kFootPage: qv::WriteTempFile(*foot_); break;
+    case kCriteriaPage: qv::WriteTempFile(*criteria_); break;
+    default: qv::WriteTempFile(*FormulaPage(CurrentPage())); break;
+    }
+}
+
+void TCSBDY::XzRwClick() {
+    if (CurrentPage() != kExtractionPage || !edit_.EditAllowed()) return;
+    const int year = record_.ValueA < qv::kScopeYears ? std::atoi(qv::Context().CurrentYearText.c_str()) : 0;
+    std::vector<qv::TaskRecord> chosen;
+    if (qv::ui::NewForm<qv::orvenda::TPICK_NN>()->PickTasks(year, chosen) <= 0 || chosen.empty()) return;
+    std::vector<std::string> lines;
+    editorLines_->GetLines(lines);
+    const int caret = std::clamp(editorLines_->CaretLine(), 0, static_cast<int>(lines.size()));
+    const int top = editorLines_->TopLine();
+    std::vector<std::string> declared;
+    for (const qv::TaskRecord& task : chosen) {
+        declared.push_back(qv::FormatText("$$%s.%s:[%s]", task.SetId.c_str(), task.Year.c_str(), task.Name.c_str()));
+    }
+    lines.insert(lines.begin() + caret, declared.begin(), declared.end());
+    editorLines_->SetLines(lines);
+    editorLines_->SetCaret(caret + static_cast<int>(declared.size()), 0);
+    editorLines_->SetTopLine(top);
+    formulas_[0]->ReadEditor();
+    formulas_[0]->Attach(*editorLines_);
+    Modified();
+    ShowPageControls();
+}
+
+void TCSBDY::DKBBClick() {
+    if (edit_.AnyModified()) {
+        CsbdyInform("参数正在修改,不能打印空白表");
+        return;
+    }
+    if (columns_->Count() == 0) {
+        CsbdyInform("没有横表头,不能打印空白表");
+        return;
+    }
+    if (rows_->Count() == 0) {
+        CsbdyInform("没有纵表头,不能打印空白表");
+        return;
+    }
+    const std::string foot = qv::Context().AnalFolder + AnalFile("CSBBDS", table_);
+    auto preview = qv::ui::NewForm<TPreForm>();
+    const std::vector<qv::HeaderColumnItem>& items = columns_->Items();
+    if (record_.Type == 'C') {
+        // The label column (and the row numbers) with ten empty value columns.
+        std::vector<qv::HeaderColumnItem> columns(items.begin(), items.begin() + 1);
+        if (items.size() > 1 && items[1].Attrib == 'L') columns.push_back(items[1]);
+        qv::HeaderColumnItem blank;
+        blank.Caption = "  ";
+        blank.Layer = 1;
+        blank.Attrib = 'N';
+        blank.Width = 10;
+        columns.insert(columns.end(), 10, blank);
+        qv::TableParamRecord record = record_;
+        record.Columns = 10;
+        preview->PrintTableFromMemory(record, columns, true, foot, nullptr, rows_->Items());
+    } else if (record_.Type == 'F') {
+        preview->PrintTableFromFile(record_, items, true, {}, {}, foot, {});
+    } else {
+        preview->PrintTableFromMemory(record_, items, true, foot, nullptr, rows_->Items());
+    }
+}
+
+void TCSBDY::PrintfileClick() {
+    const int page = CurrentPage();
+    TakeIntoPage(page);
+    auto print = qv::ui::NewForm<TCSPreForm>();
+    const std::span<const qv::HeaderColumnItem> noColumns;
+    const std::span<const qv::HeaderRowItem> noRows;
+    const FormulaLines criteria = criteria_->Formulas();
+    switch (page) {
+    case kTitlePage: {
+        // The whole definition as it stands on the pages, saved or not.
+        qv::TableParamRecord titles = record_;
+        ReadTitleInto(titles);
+        const FormulaLines extraction = formulas_[0]->SourceLines();
+        const FormulaLines compute = formulas_[1]->SourceLines();
+        print->PrintEstimationTableDefinition(columns_->Items(), titles, rows_->Items(), &extraction, &compute, &criteria);
+        break;
+    }
+    case kColumnsPage: print->PrintEstimationTableDefinition(columns_->Items(), record_, noRows, nullptr, nullptr, nullptr); break;
+    case kRowsPage: print->PrintEstimationTableDefinition(noColumns, record_, rows_->Items(), nullptr, nullptr, nullptr); break;
+    case kFootPage: break;  // the foot text is not printed here
+    case kCriteriaPage: print->PrintEstimationTableDefinition(noColumns, record_, noRows, nullptr, nullptr, &criteria); break;
+    default: {
+        const FormulaLines lines = FormulaPage(page)->SourceLines();
+        print->PrintEstimationTableDefinition(noColumns, record_, noRows, page == kExtractionPage ? &lines : nullptr,
+                                              page == kComputePage ? &lines : nullptr, nullptr);
+        break;
+    }
+    }
+}
+
+}  // namespace orvenda

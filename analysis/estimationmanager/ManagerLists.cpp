@@ -1,0 +1,105 @@
+#include "analysis/estimationmanager/ManagerLists.h"
+
+#include <algorithm>
+
+#include "analysis/estimation/EstimationTables.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/TitleMacros.h"
+#include "core/picklists/FilePickList.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+
+namespace qv {
+
+namespace {
+
+std::vector<TableParamRecord> ReadDirectory(std::string_view name, std::string_view folder) {
+    std::vector<TableParamRecord> records;
+    r_open directory(name, folder, kAccessRead);
+    if (!directory.IsOpen()) return records;
+    const int count = std::max(directory.RecordCount(), 0);
+    for (int n = 1; n <= count; ++n) {
+        TableParamRecord record;
+        if (ReadTableParams(directory, n, record) == 0) record = {};
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+}  // namespace
+
+std::string EstimationTableLine(int n, const TableParamRecord& record, std::string_view yearText, int period) {
+    if (!record.IsDefined()) return FormatText(" %03d.", n);
+    std::string subtitle = record.Subtitle;
+    const std::string& title = NormaliseBlanks(subtitle, kBlanksRemoveAll) > 0 ? record.Subtitle : record.MainTitle;
+    std::string expanded;
+    ExpandTitleMacros(title, expanded, yearText, period);
+    std::string number = record.ReportNumber;
+    if (NormaliseBlanks(number, kBlanksRemoveAll) > 0) {
+        return FormatText(" %03d.%s %s", n, record.ReportNumber.c_str(), expanded.c_str());
+    }
+    return FormatText(" %03d.%s", n, expanded.c_str());
+}
+
+std::vector<TableParamRecord> ReadEstimationDirectory() {
+    return ReadDirectory(kEstimationTableDirectory, Context().AnalFolder);
+}
+
+TableParamRecord ReadEstimationRecord(int n) {
+    TableParamRecord record;
+    r_open directory(kEstimationTableDirectory, Context().AnalFolder, kAccessRead);
+    if (!directory.IsOpen() || n < 1 || ReadTableParams(directory, n, record) == 0) return {};
+    return record;
+}
+
+std::vector<FileFindRecord> ListTableResults(int table, std::span<const int> alsoIn) {
+    std::vector<FileFindRecord> results;
+    if (table < 1) return results;
+    for (FileFindRecord& file : ListPickFiles(kPickEstimationResults, table)) {
+        const std::string stem = file.name.substr(0, file.name.find('.'));
+        const bool everywhere = std::all_of(alsoIn.begin(), alsoIn.end(), [&](int other) {
+            return other == table || FileExistsIn(FormatText("%s.%03d", stem.c_str(), other), Context().AnalFolder);
+        });
+        if (everywhere) results.push_back(std::move(file));
+        if (results.size() == kMostManagerFiles) break;
+    }
+    return results;
+}
+
+std::vector<FileFindRecord> ListPeriodDatabases() {
+    std::vector<FileFindRecord> files = ListPickFiles(kPickDatabases, 0);
+    if (files.size() > kMostManagerFiles) files.resize(kMostManagerFiles);
+    return files;
+}
+
+AggregationTaskChoice ListAggregationTasks(char periodKind) {
+    AggregationTaskChoice choice;
+    const std::optional<TaskList> list = ReadTaskList(kAggTaskList);
+    if (!list) return choice;
+    const int current = list->CurrentTaskNumber;
+    for (std::size_t i = 0; i < list->Tasks.size() && choice.Tasks.size() < kMostAggregationTasks; ++i) {
+        const TaskRecord& task = list->Tasks[i];
+        if (task.PeriodKind != periodKind) continue;
+        if (static_cast<int>(i) + 1 == current) choice.Current = static_cast<int>(choice.Tasks.size());
+        choice.Tasks.push_back(task);
+    }
+    return choice;
+}
+
+std::vector<std::string> AggregationTableLines(const TaskRecord& task, int period) {
+    std::vector<std::string> lines;
+    std::string para;
+    AggTaskPaths(task, para, kParaPath);
+    if (para.empty()) return lines;
+    const std::vector<TableParamRecord> records = ReadDirectory(kAggregationTableDirectory, para);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        lines.push_back(EstimationTableLine(static_cast<int>(i) + 1, records[i], task.Year, period));
+    }
+    return lines;
+}
+
+}  // namespace qv

@@ -1,0 +1,238 @@
+// 结果合并 and 报表打印 of the estimation manager. One table with one result is previewed; more
+// ask once for the multi-table print settings and print as one job, the page numbers running
+// on from table to table when 页码连续 is set.
+
+#include <new>
+#include <optional>
+
+#include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimation/EstimationTables.h"
+#include "analysis/estimationmanager/ResultMerge.h"
+#include "analysis/estimationmanager/TCSBGL.h"
+#include "core/context/TaskContext.h"
+#include "core/defpages/HeaderFiles.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/prompt/TGET_FILE_NAME.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/print/PrintRun.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/TForm.h"
+#include "printing/ctype/TCPreForm.h"
+#include "printing/preview/TPreForm.h"
+#include "printing/printsettings/TDYJCHJ2.h"
+
+namespace orvenda {
+
+using qv::Gb;
+
+namespace {
+
+constexpr int kFloatingTextBytes = 61;
+
+void CsbglError(const std::string& gbText) { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", gbText.c_str()); }
+
+std::string TableHeaderFault(int table, const char* utf8) { return qv::FormatText("(%03d)", table) + Gb(utf8); }
+
+// The result `name` with the extension of table n.
+std::string ResultOfTable(const std::string& name, int table) {
+    return qv::ResultFileName(name.substr(0, name.find('.')), table);
+}
+
+// A leading '!' (the criteria group mark) is not printed.
+void DropGroupMark(std::string& caption, bool afterBreak) {
+    const std::size_t at = afterBreak && !caption.empty() && (caption[0] == '@' || caption[0] == '#') ? 1 : 0;
+    if (caption.size() > at && caption[at] == '!') caption.erase(at, 1);
+}
+
+std::string ExpandedTitle(const qv::TableParamRecord& record) {
+    std::string subtitle = record.Subtitle;
+    const std::string& title = qv::NormaliseBlanks(subtitle, qv::kBlanksRemoveAll) > 0 ? record.Subtitle : record.MainTitle;
+    std::string expanded;
+    qv::ExpandTitleMacros(title, expanded, qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
+    return expanded;
+}
+
+std::string LeftOutText(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += "(" + name + ")";
+    return text + Gb("不是固定表结果或不能读,未用");
+}
+
+}  // namespace
+
+void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
+    const qv::TableParamRecord record = qv::ReadEstimationRecord(table);
+    if (!record.IsDefined()) return;
+    const qv::MergedResult merged = qv::MergeFixedResults(table, record, names);
+    switch (merged.Stopped) {
+    case qv::MergedResult::Stop::Floating: return;
+    case qv::MergedResult::Stop::NoColumns: qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError); return;
+    case qv::MergedResult::Stop::NoRows: qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError); return;
+    case qv::MergedResult::Stop::NoMemory: qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError); return;
+    case qv::MergedResult::Stop::None: break;
+    }
+    if (!merged.LeftOut.empty()) CsbglError(LeftOutText(merged.LeftOut));
+    const std::string stem = qv::AskBlankFreeText(Gb("测算结果合并--") + ExpandedTitle(record), Gb("请输入结果名："), 8);
+    if (stem.empty()) return;
+    // The typed name passes the result-name rule: no folder, no definition file of the table.
+    if (!qv::IsValidResultStem(stem)) {
+        CsbglError(Gb("结果文件名错,请检查"));
+        return;
+    }
+    const std::string name = qv::ResultFileName(stem, table);
+    const std::string& anal = qv::Context().AnalFolder;
+    if (qv::FileExistsIn(name, anal) &&
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "(%s)%s", name.c_str(), Gb("结果已存在,覆盖吗?").c_str()) !=
+            qv::kAnswerYes) {
+        return;
+    }
+    if (!qv::WriteFixedResult(name, anal, merged.Sum)) CsbglError(name + Gb("写文件错!"));
+}
+
+void TCSBGL::PrintTables(const std::vector<int>& tables, const std::vector<std::string>& names) {
+    PrintSettings settings;
+    const bool batch = tables.size() > 1 || names.size() > 1;
+    bool continuous = false;
+    if (batch) {
+        if (qv::ui::NewForm<qv::TDYJCHJ2>()->Execute(settings) == 0) return;
+        continuous = settings.pageNumbering == 1;
+        settings.pageNumbering = 1;
+    }
+    std::optional<qv::print::PrintRun> job;
+    if (batch) job.emplace();
+    for (const int table : tables) {
+        const qv::TableParamRecord record = qv::ReadEstimationRecord(table);
+        if (!record.IsDefined()) continue;
+        for (const std::string& chosen : names) {
+            const std::string name = ResultOfTable(chosen, table);
+            const PrintSettings* applied = batch ? &settings : nullptr;
+            const int pages = record.Type == 'F'   ? PrintFTable(table, record, name, !batch, applied)
+                              : record.Type == 'C' ? PrintCTable(table, record, name, !batch, applied)
+                                                   : PrintFixedTable(table, record, name, !batch, applied);
+            if (continuous) settings.pageNumbering += pages;
+        }
+    }
+    if (job && !job->Finish() && !job->Left()) qv::ShowPrinterCannotStart();
+}
+
+int TCSBGL::PrintFixedTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
+                            const PrintSettings* settings) {
+    const std::string& anal = qv::Context().AnalFolder;
+    std::vector<qv::HeaderColumnItem> columns =
+        qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::EstimationFileName("CSBHBT", table), anal, qv::kHeaderColumnItemLength);
+    if (columns.empty()) {
+        CsbglError(TableHeaderFault(table, "表没有行表头"));
+        return 0;
+    }
+    std::vector<qv::HeaderRowItem> rows =
+        qv::ReadHeaderItems<qv::HeaderRowItem>(qv::EstimationFileName("CSBZBT", table), anal, qv::kHeaderRowItemLength);
+    if (rows.empty()) {
+        CsbglError(TableHeaderFault(table, "表没有纵表头"));
+        return 0;
+    }
+    for (qv::HeaderColumnItem& item : columns) DropGroupMark(item.Caption, false);
+    for (qv::HeaderRowItem& item : rows) DropGroupMark(item.Caption, true);
+    const std::optional<qv::FixedResult> result = qv::ReadFixedResult(name, anal);
+    if (!result) {
+        CsbglError(LeftOutText({name}));
+        return 0;
+    }
+    const int width = std::max<int>(record.Columns, 0);
+    TPreForm::ValueRows values;
+    try {
+        values.assign(rows.size(), std::vector<double>(static_cast<std::size_t>(width), 0.0));
+    } catch (const std::bad_alloc&) {
+        qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+        return 0;
+    }
+    // The table's current size: a result of another size gives what it holds inside it.
+    const int r = std::min(result->Rows, static_cast<int>(values.size()));
+    const int c = std::min(result->Columns, width);
+    for (int i = 0; i < r; ++i) {
+        for (int j = 0; j < c; ++j) values[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = result->At(i, j);
+    }
+    auto form = qv::ui::NewForm<TPreForm>();
+    if (settings != nullptr) form->ApplyPrintSettings(*settings);
+    const std::string foot = anal + qv::EstimationFileName("CSBBDS", table);
+    if (form->PrintTableFromMemory(record, columns, preview, foot, &values, rows) != 1) return 0;
+    return form->TotalPages();
+}
+
+int TCSBGL::PrintFTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
+                        const PrintSettings* settings) {
+    const std::string& anal = qv::Context().AnalFolder;
+    std::vector<qv::HeaderColumnItem> columns =
+        qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::EstimationFileName("CSBHBT", table), anal, qv::kHeaderColumnItemLength);
+    if (columns.empty()) {
+        CsbglError(TableHeaderFault(table, "表没有行表头"));
+        return 0;
+    }
+    // The record of a floating result: the name's text, the group number, then the values.
+    std::vector<qv::FieldDescriptor> fields;
+    int at = 1;
+    const auto field = [&](std::uint8_t type, int bytes, int width) {
+        qv::FieldDescriptor d;
+        d.SetName(qv::FormatText("F%d", static_cast<int>(fields.size()) + 1));
+        d.Type = type;
+        d.Width = static_cast<std::int16_t>(width);
+        d.First = static_cast<std::uint16_t>(at);
+        d.Last = static_cast<std::uint16_t>(at + bytes - 1);
+        fields.push_back(d);
+        at += bytes;
+    };
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        qv::HeaderColumnItem& item = columns[k];
+        DropGroupMark(item.Caption, false);
+        item.Width = static_cast<std::int16_t>((item.Width + 1) / 2 * 2);
+        if (k == 1 && item.Attrib != 'L') at += 4;
+        switch (item.Attrib) {
+        case 'F':
+        case 'N': field(qv::kFieldDouble, 8, 8); break;
+        case 'L':
+            item.Attrib = 'V';
+            field(qv::kFieldScaled32, 4, 4);
+            break;
+        case 'W':
+            item.Attrib = 'C';
+            field(qv::kFieldText, kFloatingTextBytes, kFloatingTextBytes - 1);
+            break;
+        case 'C': field(qv::kFieldText, kFloatingTextBytes, kFloatingTextBytes - 1); break;
+        default: break;
+        }
+        if (at > 0xFFFF) break;
+    }
+    auto form = qv::ui::NewForm<TPreForm>();
+    if (settings != nullptr) form->ApplyPrintSettings(*settings);
+    const std::string foot = anal + qv::EstimationFileName("CSBBDS", table);
+    if (form->PrintTableFromFile(record, columns, preview, fields, qv::FormatText("%s%s", anal.c_str(), name.c_str()), foot,
+                                 {}) != 1) {
+        return 0;
+    }
+    return form->TotalPages();
+}
+
+int TCSBGL::PrintCTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
+                        const PrintSettings* settings) {
+    const std::string& anal = qv::Context().AnalFolder;
+    if (qv::ReadHeaderItems<qv::HeaderRowItem>(qv::EstimationFileName("CSBZBT", table), anal, qv::kHeaderRowItemLength).empty()) {
+        CsbglError(TableHeaderFault(table, "表没有纵表头"));
+        return 0;
+    }
+    if (qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::EstimationFileName("CSBHBTC", table), anal, qv::kHeaderColumnItemLength)
+            .empty()) {
+        CsbglError(TableHeaderFault(table, "表没有行表头"));
+        return 0;
+    }
+    auto form = qv::ui::NewForm<TCPreForm>();
+    if (settings != nullptr) form->ApplyPrintSettings(*settings);
+    if (form->PrintCTypeTable(table, record, preview, name, anal + qv::EstimationFileName("CSBBDS", table)) != 1) return 0;
+    return form->TotalPages();
+}
+
+}  // namespace orvenda
