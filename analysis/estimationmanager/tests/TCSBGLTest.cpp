@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 
 #include "analysis/estimation/EstimationResults.h"
@@ -18,6 +22,7 @@
 #include "analysis/estimationform/TCSJGCD.h"
 #include "analysis/estimationmanager/EstimationEditors.h"
 #include "analysis/estimationmanager/TCSBGL.h"
+#include "controls/lists/ParaEditGrid.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/blocks/ItemRecords.h"
@@ -26,11 +31,13 @@
 #include "core/defpages/MemoryLines.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/shell/FormEntries.h"
+#include "core/shell/TQVF.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/print/SharedPrinter.h"
 #include "printing/ctype/TCPreForm.h"
+#include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
@@ -304,11 +311,58 @@ TEST_F(TCSBGLTest, AggregationTablesArePairedInTheOrderTheyWereMarked) {
     EXPECT_EQ(unit("HZBDATA.03A"), (std::vector<double>{3, 4})) << "table 2 to the second marked, A";
 }
 
-TEST_F(TCSBGLTest, TheMainWindowsEntryOpensTheManager) {
+// From Orvenda's main window: 测算表管理 on a task without tables, an H table defined on its
+// pages, and the horizontal header left modified saved when the definition closes.
+TEST_F(TCSBGLTest, TheMainWindowsEntryDefinesTheFirstTable) {
     RegisterEstimationManager();
-    ASSERT_TRUE(qv::orvenda::Forms().EstimationTables);
-    Drive<TCSBGL>("TCSBGL", [](TCSBGL& f) { EXPECT_EQ(f.CurrentTab(), TCSBGL::kDefineTab); });
-    qv::orvenda::Forms().EstimationTables();
+    auto window = qv::ui::NewForm<qv::orvenda::TQVF>();
+    qv::orvenda::QVF = window.get();
+    window->Show();
+    QAction* entry = window->CommandAction(3, 4);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    Drive<TCSBGL>("TCSBGL", [&](TCSBGL& f) {
+        EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001."));
+        for (int tab : {TCSBGL::kProduceTab, TCSBGL::kEditTab, TCSBGL::kMergeTab, TCSBGL::kPrintTab, TCSBGL::kTransferTab}) {
+            ChooseTab(f, tab);
+            EXPECT_EQ(f.CurrentTab(), TCSBGL::kDefineTab) << tab;
+        }
+        Drive<TCSBDY>("TCSBDY", [&](TCSBDY& d) {
+            qv::test::SetText(d, "BtZbt", Gb("分组表"));
+            Find<QComboBox>(d, "BtBblx").setCurrentIndex(2);  // H
+            dialogs.Answer(qv::ui::mrYes);
+            Click(d, "Save");
+            Find<qv::TCEOTabControl>(d, "CsdyTab").TabBar()->setCurrentIndex(TCSBDY::kColumnsPage);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(d.CurrentPage(), TCSBDY::kColumnsPage);
+            QApplication::setActiveWindow(&d);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto& grid = Find<qv::ParaEditGrid>(d, "SzTable");
+            grid.FocusCell(1, 1, true);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            // One label column: caption, level, decimals, attribute, width, the walk going right.
+            for (const char* cell : {"XM", "1", "0", "W", "20"}) {
+                QTest::keyClicks(QApplication::focusWidget(), cell);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+            ASSERT_EQ(d.EditState().Modified(), TCSBDY::kColumnsPage);
+            Find<qv::TCEOTabControl>(d, "CsdyTab").TabBar()->setCurrentIndex(TCSBDY::kRowsPage);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Utf8(qv::ui::FromQString(Find<QLabel>(d, "Panel").text())), "横表头正在修改,不能编辑!");
+            dialogs.Answer(qv::ui::mrYes);
+            d.Close();
+        });
+        Click(f, "Start");
+        EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001.分组表", " 002."));
+    });
+    entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "横表头被修改,存盘吗?"));
+    EXPECT_TRUE(Exists("CSBHBT.001"));
+    EXPECT_EQ(qv::ReadEstimationRecord(1).Type, 'H');
+    window.reset();
+    qv::orvenda::QVF = nullptr;
     qv::orvenda::Forms().EstimationTables = nullptr;
 }
 
