@@ -263,6 +263,35 @@ TEST_F(TCSBGLTest, ACTableIsPrintedThroughTheCTypePrint) {
     EXPECT_NE(all.find("企业一"), std::string::npos) << all;
 }
 
+TEST_F(TCSBGLTest, AnFResultIsReadThroughTheFieldsItsColumnsGive) {
+    qv::test::WriteEstimationTable(1, qv::test::EstimationTable('F', 1, 2, 0));
+    // Label, row-number column, two values: the row numbers are the group numbers, heads not shown.
+    qv::test::WriteItemFile(anal, "CSBHBT.001", qv::kHeaderColumnItemLength,
+                            std::vector<qv::HeaderColumnItem>{qv::test::ColumnItem("!名称", 1, 'W', 19), qv::test::ColumnItem("序", 1, 'L', 4),
+                                                              qv::test::ColumnItem("产值", 1, 'F', 12, 2), qv::test::ColumnItem("利润", 1, 'N', 12, 1)});
+    qv::FloatingResult result;
+    result.Type = 'F';
+    result.ValueCount = 2;
+    result.Records.push_back({Gb("甲组"), -1, {4321.5, 8}});
+    result.Records.push_back({Gb("企业一"), 7, {4321.5, 8}});
+    ASSERT_TRUE(qv::WriteFloatingResult("FR.001", anal, result));
+    Run([&](TCSBGL& f) {
+        ChooseTab(f, TCSBGL::kPrintTab);
+        f.Tables().SetXzMark(0, 1);
+        f.XZCSBClick();
+        f.Results().SetXzMark(0, 1);
+        dialogs.OnForm("TPreForm", [](TForm& p) {
+            dynamic_cast<TPreForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(f, "Start");
+    });
+    const std::string all = qv::test::PdfText(pdf);
+    for (const char* text : {"名称", "甲组", "企业一", "4,321.50", "8.0", " 7 "}) EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+    EXPECT_EQ(all.find("!名称"), std::string::npos) << "the group mark is not printed";
+    EXPECT_EQ(all.find("-1"), std::string::npos) << "a head's group number is not printed";
+}
+
 TEST_F(TCSBGLTest, AggregationTablesArePairedInTheOrderTheyWereMarked) {
     const qv::TaskRecord agg = qv::test::MakeTask("汇总任务", 'C', "H", qv::kPeriodMonthly, "2004");
     qv::test::WriteRecords(qv::Context().InstallRoot, "CONFIG.QVH", 72, {qv::test::Encoded(agg)}, 1, 3);
