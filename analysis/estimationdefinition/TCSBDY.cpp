@@ -263,8 +263,6 @@ TCSBDY::~TCSBDY() { SzTable->OnKeyPress = nullptr; }
 
 int TCSBDY::PixelsPerInch() const { return qv::ui::ScreenPixelsPerInch(); }
 
-bool TCSBDY::CurrentPeriodSet() const { return qv::Context().CurrentPeriod != 0; }
-
 void TCSBDY::FormCreate() {
     const int ppi = PixelsPerInch();
     SzTable->ModifyScaled(ppi, qv::ui::ssBoth);

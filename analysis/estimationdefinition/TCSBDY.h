@@ -160,7 +160,6 @@ private:
     void SetPageButtonHints();
     int PixelsPerInch() const;
     qv::PageCells* GridCellsOf(int page) const;
-    bool CurrentPeriodSet() const;
     // The refusals of the criteria page, each told: no task list of a cross-task table, a table
     // of type X, the header that names the criteria missing.
     bool CriteriaPageReachable() const;

@@ -1,7 +1,6 @@
 #include "analysis/estimationmanager/TCSBGL.h"
 
 #include <algorithm>
-#include <map>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
