@@ -15,6 +15,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/blocks/BlockFile.h"
 #include "core/layout/CodeStructure.h"
+#include "testing/DamagedFiles.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -146,6 +147,25 @@ TEST_F(TViewYXDWTest, CancelledEmptyDamagedAndOversizedSourcesLeaveTheGridAlone)
         EXPECT_EQ(rows, before);
         EXPECT_FALSE(modified);
         EXPECT_EQ(SaidSince(shown), c.said);
+    }
+}
+
+// Whatever CONFIG.QVH holds, the dialog lists what it can read and takes no units from outside
+// a task's own PARA: the current task's list (the same units) or nothing.
+TEST_F(TViewYXDWTest, DamagedTaskListsTakeNothingFromElsewhere) {
+    StoreUnits(Numbered(3));
+    const Rows before = Expected(Numbered(3));
+    for (const test::DamagedFile& file : test::ReadDamagedFiles(QV_TASK_LIST_CORPUS)) {
+        SCOPED_TRACE(file.name);
+        machine.WriteFile("C:\\QV3\\CONFIG.QVH", file.bytes);
+        for (int task = 0; task < 3; ++task) {
+            const auto [rows, modified] = Take(1, [&](TViewYXDW& d) {
+                if (task < d.HZRW->count()) d.HZRW->setCurrentIndex(task);
+                test::Click(d, "OK");
+            });
+            EXPECT_EQ(rows, before) << task;
+        }
+        EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVH"), file.bytes);
     }
 }
 
