@@ -11,10 +11,8 @@
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/TSTEP.h"
-#include "core/store/r_open.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/DirectorySearch.h"
-#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -45,8 +43,6 @@ std::string CutTo(std::string_view gb, std::size_t n) {
     }
     return std::string(gb.substr(0, end));
 }
-
-std::string RecordText(const std::vector<char>& record) { return std::string(record.data(), strnlen(record.data(), record.size())); }
 
 }  // namespace
 
@@ -139,14 +135,9 @@ void TDialUpGet::SetStatus(std::string_view gbText) { LineTmp->setText(ToQString
 // ---------------------------------------------------------------- BHDEV.QV3
 
 void TDialUpGet::ReadSettings(std::string& modem, std::string& number) const {
-    modem.clear();
-    number.clear();
-    r_open file(kModemSettingsFile, Context().InstallRoot, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kModemSettingsLength) return;
-    std::vector<char> record(kModemSettingsLength, 0);
-    if (file.RecordCount() >= 1 && file.ReadRecord(1, record.data()) > 0) modem = CutTo(RecordText(record), kMaxModemSetting);
-    std::fill(record.begin(), record.end(), 0);
-    if (file.RecordCount() >= 2 && file.ReadRecord(2, record.data()) > 0) number = CutTo(RecordText(record), kMaxModemSetting);
+    const modem::ModemSettingsRecords records = modem::ReadModemSettings(Context().InstallRoot);
+    modem = CutTo(modem::RecordText(records.device), kMaxModemSetting);
+    number = CutTo(modem::RecordText(records.number), kMaxModemSetting);
 }
 
 void TDialUpGet::WriteSettings() const {
@@ -159,21 +150,10 @@ void TDialUpGet::WriteSettings() const {
         ReadSettings(kept, unused);
         modem = kept;
     }
-    const std::string& root = Context().InstallRoot;
-    files::ReplaceFile replace(root + std::string(kModemSettingsFile));
-    const std::string workName = replace.WorkPath().substr(root.size());
-    {
-        r_open file(workName, kModeCreate, kRecordVersion, kTypePlain, kModemSettingsLength, root);
-        if (!file.IsOpen()) return;
-        std::vector<char> record(kModemSettingsLength, 0);
-        std::memcpy(record.data(), modem.data(), modem.size());
-        bool ok = file.WriteRecord(1, record.data()) > 0;
-        std::fill(record.begin(), record.end(), 0);
-        std::memcpy(record.data(), number.data(), number.size());
-        ok = file.WriteRecord(2, record.data()) > 0 && ok;
-        if (file.Close() != 0 || !ok) return;
-    }
-    replace.Commit();
+    modem::ModemSettingsRecords records;
+    std::memcpy(records.device.data(), modem.data(), modem.size());
+    std::memcpy(records.number.data(), number.data(), number.size());
+    modem::WriteModemSettings(Context().InstallRoot, records);
 }
 
 // ---------------------------------------------------------------- handlers

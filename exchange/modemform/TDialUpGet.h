@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/modem/ModemSettings.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -38,8 +39,8 @@ struct DialUpGetProfile {
 DialUpGetProfile OrvendaDialUpProfile();
 
 // BHDEV.QV3: a record file of two 200-byte records, the modem's name and the telephone number.
-inline constexpr std::string_view kModemSettingsFile = "BHDEV.QV3";
-inline constexpr int kModemSettingsLength = 200;
+using modem::kModemSettingsFile;
+using modem::kModemSettingsLength;
 inline constexpr std::size_t kMaxModemSetting = kModemSettingsLength - 1;
 inline constexpr std::size_t kNameSlot = 80;  // a name of SendFiles
 

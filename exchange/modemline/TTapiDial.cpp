@@ -378,9 +378,12 @@ int TTapiDial::StartThread(bool sending) {
     t.onEnd = [this] { RunInWindowThread([this] { EndEvent(); }); };
     t.onBlock = [this] { RunInWindowThread([this] { SendByteEvent(); }); };
     t.onFile = [this] { RunInWindowThread([this] { TotalByteEvent(); }); };
-    t.onCarrierLost = [this] { QMetaObject::invokeMethod(this, [this] { CarrierLost(); }, Qt::QueuedConnection); };
+    // The thread ends the attempt after the notice; the owner hears of the dropped call after
+    // the attempt's end, so that what it shows last is the line waiting again.
+    t.onCarrierLost = [this] { carrierLost_ = true; };
     t.onTerminate = [this] { QMetaObject::invokeMethod(this, [this] { FTerminateEvent(); }, Qt::QueuedConnection); };
     transferring_ = true;
+    carrierLost_ = false;
     stopMode_ = 0;
     t.receiveMode = ReadMark;
     if (sending) {
@@ -435,6 +438,7 @@ void TTapiDial::StartEvent() {
 
 void TTapiDial::EndEvent() {
     if (OnStopComm && thread_) OnStopComm(this, thread_->Result());
+    if (carrierLost_.exchange(false)) CarrierLost();
 }
 
 void TTapiDial::SendByteEvent() {
@@ -446,6 +450,7 @@ void TTapiDial::TotalByteEvent() {
 }
 
 void TTapiDial::FTerminateEvent() {
+    if (carrierLost_.exchange(false)) CarrierLost();
     if (busy_ || !thread_) return;
     busy_ = true;
     transferring_ = false;

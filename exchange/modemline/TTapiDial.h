@@ -168,6 +168,7 @@ private:
     std::mutex waitMutex_;
     std::shared_ptr<Waiting> waiting_;
     std::atomic<bool> going_{false};
+    std::atomic<bool> carrierLost_{false};  // the thread saw the call drop; told after its attempt
 };
 
 }  // namespace qv::exchange

@@ -45,6 +45,7 @@ foreach(entry IN LISTS entries)
     # Each program's own main window, by the caption it shows on an empty machine.
     set(caption_orvenda "zozurazo")
     set(caption_sumbrant "汇总报表管理系统")
+    set(caption_dialbrant "拨号传输服务器")
     if(NOT DEFINED caption_${exec})
       message(FATAL_ERROR "${entry}: no main window caption known for ${exec}")
     endif()

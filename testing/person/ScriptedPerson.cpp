@@ -9,6 +9,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -77,6 +78,12 @@ bool ScriptedPerson::TryStep(const QStringList& step) {
             }
         }
         return false;
+    }
+    if (verb == QLatin1String("see")) {
+        // A window waiting in the notification area is hidden: its labels are read all the same.
+        if (window_ == nullptr) GiveUp(QStringLiteral("no window for ") + step.join(' '));
+        auto* label = Control<QLabel>(name);
+        return label != nullptr && label->text().contains(text);
     }
     if (window_ == nullptr || !window_->isVisible()) GiveUp(QStringLiteral("no window for ") + step.join(' '));
     // Input goes to the top modal window only, as it does for a person.

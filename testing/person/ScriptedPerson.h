@@ -17,6 +17,8 @@
 //   choose <name> <text>   choose the item of a combo box (its text, or its text without the
 //                          blanks around it)
 //   box <caption>          wait for a message box and press its button with that caption
+//   see <name> <text>      wait until the label of that objectName shows <text> (also while
+//                          its window is hidden)
 //   grab <file>            save a picture of the window (PNG)
 //
 // Every message box it sees is written to stderr ("person: box <text>"). A step that cannot be

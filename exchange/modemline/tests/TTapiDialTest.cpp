@@ -285,6 +285,10 @@ TEST_F(TTapiDialTest, AHangUpMidFileLeavesNoHalfFileAndTheLineOpenAgain) {
     ASSERT_TRUE(sender->SandFile({"BIG.04D"}));
     QTRY_VERIFY_WITH_TIMEOUT(received.Has("disconnect 电话挂断"), kLong);
     QTRY_VERIFY_WITH_TIMEOUT(!receiver->Transferring() && receiver->LineOpen() && !receiver->Connected(), kLong);
+    // The dropped call is told after the file's failed end: the owner shows the line waiting last.
+    ASSERT_FALSE(received.stops.empty());
+    EXPECT_EQ(received.stops.back(), false);
+    EXPECT_EQ(received.seen.back(), "disconnect 电话挂断");
     EXPECT_EQ(Received(), std::vector<std::string>{});
     QTRY_VERIFY_WITH_TIMEOUT(!sent.stops.empty() || !sender->LineOpen(), kLong);
     if (!sent.stops.empty()) EXPECT_EQ(sent.stops, std::vector<bool>{false});

@@ -1,0 +1,18 @@
+#include "dialserver/received/ReceiveFolders.h"
+
+#include "core/inout/InOutPaths.h"
+
+namespace qv::dialserver {
+
+std::vector<std::string> ReceiveFolders(std::string_view tempFolder) {
+    std::vector<std::string> folders;
+    if (const auto paths = ReadInOutPaths()) {
+        for (const std::string& path : *paths) {
+            if (!path.empty()) folders.push_back(path);
+        }
+    }
+    if (folders.empty()) folders.emplace_back(tempFolder);
+    return folders;
+}
+
+}  // namespace qv::dialserver

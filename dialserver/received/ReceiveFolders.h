@@ -1,0 +1,13 @@
+#pragma once
+// The receive folders: the in/out folders of BRBULJ.QV3 in record order, or the TEMP folder
+// when none is set or the file is no folder list.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::dialserver {
+
+std::vector<std::string> ReceiveFolders(std::string_view tempFolder);
+
+}  // namespace qv::dialserver

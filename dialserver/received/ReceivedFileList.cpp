@@ -1,0 +1,62 @@
+#include "dialserver/received/ReceivedFileList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::dialserver {
+
+std::vector<ReceivedFile> ListReceivedFiles(std::string_view folder, std::size_t maximum) {
+    std::vector<ReceivedFile> list;
+    if (folder.empty() || folder.size() > kMaxListFolder) return list;
+    const std::vector<files::DirEntry> entries = files::SearchDirectory(std::string(folder) + "*.*");
+    for (const files::DirEntry& entry : entries) {
+        if (list.size() >= maximum) break;
+        if (entry.isDirectory || entry.name.empty() || entry.name.front() == '.') continue;
+        ReceivedFile file;
+        file.diskName = entry.name;
+        file.shownName = text::UpperCase(entry.name);
+        file.size = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(entry.size, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())));
+        file.dosTime = static_cast<std::uint16_t>(entry.dosDateTime & 0xFFFF);
+        file.dosDate = static_cast<std::uint16_t>(entry.dosDateTime >> 16);
+        list.push_back(std::move(file));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ReceivedFile& a, const ReceivedFile& b) { return a.shownName < b.shownName; });
+    return list;
+}
+
+std::string SizeText(std::int32_t size) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%9ld", static_cast<long>(size));
+    return text;
+}
+
+std::string DateText(std::uint16_t dosDate) {
+    const int day = dosDate & 0x1F;
+    const int month = (dosDate >> 5) & 0x0F;
+    const int year = 1980 + (dosDate >> 9);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d", month, day, year % 100);
+    return text;
+}
+
+std::string TimeText(std::uint16_t dosTime) {
+    const int minutes = (dosTime >> 5) & 0x3F;
+    const int hours = dosTime >> 11;
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d:%02d", hours, minutes);
+    return text;
+}
+
+bool DeleteReceivedFile(std::string_view folder, const ReceivedFile& file) {
+    // The exact name on disk comes first in the path lookup, so its case twin stays.
+    return files::RemoveFile(std::string(folder) + file.diskName);
+}
+
+}  // namespace qv::dialserver

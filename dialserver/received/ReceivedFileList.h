@@ -1,0 +1,40 @@
+#pragma once
+// The files of a receive folder as the received-file list shows them: normal files only, the
+// first ones the folder gives up to a limit, sorted by name without regard to letter case, with
+// the texts of their size, date and time. Each entry keeps its name as it is on disk, so that a
+// delete removes that file and never another one whose name differs only in case.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::dialserver {
+
+inline constexpr std::size_t kMaxListedFiles = 500;
+inline constexpr std::size_t kMaxListFolder = 199;  // bytes of a folder the list is given
+
+struct ReceivedFile {
+    std::string diskName;   // GB2312, as on disk
+    std::string shownName;  // upper-cased for the list
+    std::int32_t size = 0;  // bytes; a file past 2 GB shows the largest value
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+};
+
+// Lists `folder` (ending in a backslash): no folders, no hidden files (a name beginning with a
+// dot), at most `maximum` in listing order, then stably sorted by the upper-cased name. A missing
+// folder lists nothing.
+std::vector<ReceivedFile> ListReceivedFiles(std::string_view folder, std::size_t maximum = kMaxListedFiles);
+
+// The list's column texts: "%9ld" of the size; "%02d-%02d-%02d" of month, day and the year's
+// last two digits; "%2d:%02d" of hours and minutes.
+std::string SizeText(std::int32_t size);
+std::string DateText(std::uint16_t dosDate);
+std::string TimeText(std::uint16_t dosTime);
+
+// Removes `file` of `folder` by its name on disk; false when it stayed.
+bool DeleteReceivedFile(std::string_view folder, const ReceivedFile& file);
+
+}  // namespace qv::dialserver

@@ -1,0 +1,527 @@
+// The answering window over AT modems on pseudo-terminals: the receive folders and modems it
+// offers, 确定, 取消 and 应用 in both states, files received through a real call with the
+// status and percentage they show, refused names and a dropped call leaving the folder as it
+// was, manual answering, the watchdog, and BHDEV.QV3 written back with the senders' number.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QtTest/QTest>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+
+#include "controls/tray/TTrayComp.h"
+#include "core/context/TaskContext.h"
+#include "core/inout/InOutPaths.h"
+#include "core/sources/RadioGroup.h"
+#include "dialserver/TDialUpGet.h"
+#include "dialserver/TPICKFILE.h"
+#include "exchange/modem/ModemSettings.h"
+#include "exchange/modemline/TTapiDial.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "testing/MachineRoot.h"
+#include "testing/ModemSimulator.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace qv::dialbrant {
+namespace {
+
+namespace fs = std::filesystem;
+using exchange::TTapiDial;
+using test::ModemSimulator;
+
+constexpr int kDialLong = 20000;  // waits that are not about giving up
+
+std::string DialContent(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+// Runs the event loop until `done` or `ms` passed; true when done. The line's thread waits on
+// this thread for every notification, so the loop wakes for each one at once (a test wait that
+// sleeps between rounds would hold every block of a transfer up).
+bool DialAwait(const std::function<bool()>& done, int ms = kDialLong) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// The notification area as the window asks it, kept outside the icon that owns the shell.
+struct DialTrayLog {
+    int adds = 0;
+    int removes = 0;
+    bool shown = false;
+};
+
+class DialTrayShell : public TrayShell {
+public:
+    explicit DialTrayShell(DialTrayLog& log) : log_(log) {}
+    bool Add(const QIcon&, const QString&) override {
+        ++log_.adds;
+        log_.shown = true;
+        return true;
+    }
+    void Modify(const QIcon&, const QString&) override {}
+    void Remove() override {
+        ++log_.removes;
+        log_.shown = false;
+    }
+    void DoubleClick() { OnMouse(TrayMouse::LButtonDblClick); }
+
+private:
+    DialTrayLog& log_;
+};
+
+class TDialUpGetTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        sim = std::make_unique<ModemSimulator>(ModemSimulator::Options{0, 100, 60, 50});
+        sending = sim->AddModem("1001");
+        receiving = sim->AddModem("2002");
+        sim->Start();
+        Context() = TaskContext{};
+        files::MakeFolder("C:\\QV3\\TEMP\\");
+        files::MakeFolder("C:\\SEND\\");
+        files::MakeFolder("C:\\RECV\\");
+        ListModems({sim->Device(sending), sim->Device(receiving)});
+    }
+
+    void ListModems(const std::vector<std::string>& devices) {
+        std::ofstream ini(machine.Root() / "modems.ini");
+        ini << "# modems of this machine\n";
+        for (const std::string& d : devices) ini << d << "\n";
+    }
+
+    static void SaveSettings(const std::string& device, const std::string& number) {
+        modem::ModemSettingsRecords records;
+        std::copy(device.begin(), device.end(), records.device.begin());
+        std::copy(number.begin(), number.end(), records.number.begin());
+        records.number[199] = 'z';
+        ASSERT_TRUE(modem::WriteModemSettings("C:\\QV3\\", records));
+    }
+
+    // The window as made at start-up, shown, with the receiving modem chosen.
+    std::unique_ptr<TDialUpGet> Window() {
+        auto shell = std::make_unique<DialTrayShell>(tray);
+        trayShell = shell.get();
+        auto form = ui::NewForm<TDialUpGet>(nullptr, std::move(shell));
+        form->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+        form->Show();
+        return form;
+    }
+
+    static void ChooseDevice(TDialUpGet& form, const std::string& device) {
+        form.Device->setCurrentIndex(form.Device->findText(ui::ToQString(device)));
+    }
+
+    // The window listening on the receiving modem, hidden to the notification area.
+    std::unique_ptr<TDialUpGet> Listening(int answerMode = 0) {
+        auto form = Window();
+        ChooseDevice(*form, sim->Device(receiving));
+        form->AnswerMode->SetItemIndex(answerMode);
+        test::Click(*form, "JSMark1");
+        test::Click(*form, "OK");
+        EXPECT_TRUE(form->Listening());
+        return form;
+    }
+
+    std::unique_ptr<TTapiDial> Sender(const std::string& prefix) {
+        auto d = std::make_unique<TTapiDial>();
+        d->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+        d->Timings.transfer.senderStartPauseMs = 20;
+        d->Timings.transfer.senderProgressMs = 1500;
+        d->SetModemName(sim->Device(sending));
+        d->SetFilePath("C:\\SEND\\");
+        d->SetPhoneNumber("2002");
+        d->SetFileNamePrefix(prefix);
+        d->OnStopComm = [this](TTapiDial*, bool ok) { sentStops.push_back(ok); };
+        EXPECT_TRUE(d->Open());
+        return d;
+    }
+
+    // Dials the window, sends `names` in one call and hangs up once the sending ended.
+    void Send(const std::string& prefix, const std::vector<std::string>& names) {
+        auto sender = Sender(prefix);
+        const std::size_t stops = sentStops.size();
+        ASSERT_EQ(sender->Dial(), 1);
+        ASSERT_TRUE(DialAwait([&] { return sender->Connected(); }));
+        ASSERT_TRUE(sender->SandFile(names));
+        ASSERT_TRUE(DialAwait([&] { return sentStops.size() > stops; }));
+        sender->Close();
+    }
+
+    static std::string Status(const TDialUpGet& form) { return text::ToUtf8(ui::FromQString(form.LineTmp->text())); }
+
+    std::vector<std::string> Folder(const char* sub) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(machine.Drive('C') / sub)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::unique_ptr<ModemSimulator> sim;
+    int sending = 0;
+    int receiving = 0;
+    DialTrayLog tray;
+    DialTrayShell* trayShell = nullptr;
+    std::vector<bool> sentStops;
+    test::ScriptedDialogs dialogs;
+};
+
+TEST_F(TDialUpGetTest, ReceiveFoldersInRecordOrderElseTempAndAChangeTakesAtOnce) {
+    {
+        auto form = Window();
+        ASSERT_EQ(form->DataPath->count(), 1);
+        EXPECT_EQ(ui::FromQString(form->DataPath->currentText()), "C:\\QV3\\TEMP\\");
+        EXPECT_EQ(form->TDial->FilePath(), "C:\\QV3\\TEMP\\");
+        EXPECT_EQ(form->InstallRoot(), "C:\\QV3\\");
+        EXPECT_FALSE(form->NoLink->isEnabled());
+        EXPECT_EQ(form->JSMark->ItemIndex(), 0);
+        EXPECT_EQ(form->AnswerMode->ItemIndex(), 0);
+        EXPECT_FALSE(form->TDial->AutoAnswer);
+        EXPECT_TRUE(form->TDial->ReadMark);
+        EXPECT_EQ(form->TDial->RingNum(), 5);
+        EXPECT_EQ(form->Tim->interval(), 30000);
+        EXPECT_FALSE(form->Tim->isActive());
+    }
+    ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\", "C:\\OTHER\\", "D:\\THIRD\\"}));
+    auto form = Window();
+    std::vector<std::string> items;
+    for (int i = 0; i < form->DataPath->count(); ++i) items.push_back(ui::FromQString(form->DataPath->itemText(i)));
+    EXPECT_EQ(items, (std::vector<std::string>{"C:\\RECV\\", "C:\\OTHER\\", "D:\\THIRD\\"}));
+    EXPECT_EQ(form->DataPath->currentIndex(), 0);
+    EXPECT_EQ(form->TDial->FilePath(), "C:\\RECV\\");
+    test::Choose(*form, "DataPath", "C:\\OTHER\\");
+    EXPECT_EQ(form->TDial->FilePath(), "C:\\OTHER\\");
+    // While listening too; a new show reads the list again.
+    ChooseDevice(*form, sim->Device(receiving));
+    test::Click(*form, "JSMark1");
+    test::Click(*form, "Link");
+    ASSERT_TRUE(form->Listening());
+    test::Choose(*form, "DataPath", "D:\\THIRD\\");
+    EXPECT_EQ(form->TDial->FilePath(), "D:\\THIRD\\");
+    ASSERT_TRUE(WriteInOutPaths({"C:\\NEW\\"}));
+    form->hide();
+    form->Show();
+    EXPECT_EQ(form->DataPath->count(), 1);
+    EXPECT_EQ(form->TDial->FilePath(), "C:\\NEW\\");
+}
+
+TEST_F(TDialUpGetTest, SavedDeviceOfOtherCaseIsChosenAndTheNumberSurvivesARun) {
+    SaveSettings(text::UpperCase(sim->Device(receiving)), "5551234");
+    const modem::ModemSettingsRecords before = modem::ReadModemSettings("C:\\QV3\\");
+    auto form = Window();
+    ASSERT_EQ(form->Device->count(), 2);
+    EXPECT_EQ(ui::FromQString(form->Device->currentText()), sim->Device(receiving));
+    ChooseDevice(*form, sim->Device(sending));
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+    const modem::ModemSettingsRecords after = modem::ReadModemSettings("C:\\QV3\\");
+    EXPECT_EQ(modem::RecordText(after.device), sim->Device(sending));
+    EXPECT_EQ(after.number, before.number);  // byte for byte, the bytes past the text too
+}
+
+TEST_F(TDialUpGetTest, OkAndCancelWithoutListeningEndTheWindowAndSaveTheDevice) {
+    for (const char* button : {"OK", "Exit"}) {
+        fs::remove(machine.Drive('C') / "QV3" / "BHDEV.QV3");
+        auto form = Window();
+        EXPECT_EQ(ui::FromQString(form->Device->currentText()), sim->Device(sending));  // none saved: the first
+        test::Click(*form, button);
+        EXPECT_FALSE(form->isVisible()) << button;
+        const modem::ModemSettingsRecords saved = modem::ReadModemSettings("C:\\QV3\\");
+        EXPECT_EQ(modem::RecordText(saved.device), sim->Device(sending)) << button;
+        EXPECT_EQ(saved.number, modem::ModemSettingsRecords{}.number) << button;
+        EXPECT_EQ(tray.adds, 0);
+    }
+}
+
+TEST_F(TDialUpGetTest, OkWhileAllowingCallsListensAndWaitsInTheNotificationArea) {
+    auto form = Listening();
+    EXPECT_EQ(Status(*form), "正在监视");
+    EXPECT_FALSE(form->AnswerMode->isEnabled());
+    EXPECT_TRUE(form->NoLink->isEnabled());
+    EXPECT_TRUE(form->TDial->LineOpen());
+    EXPECT_TRUE(form->TDial->AutoAnswer);
+    EXPECT_TRUE(tray.shown);
+    EXPECT_FALSE(form->isVisible());
+    // Back by a double click on the icon, still listening.
+    form->JSMark->SetItemIndex(0);
+    trayShell->DoubleClick();
+    QTRY_VERIFY(form->isVisible());
+    QTRY_COMPARE(form->JSMark->ItemIndex(), 1);  // on its activation
+    // 取消 while listening only hides the window.
+    test::Click(*form, "Exit");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->Listening());
+    EXPECT_TRUE(form->TDial->LineOpen());
+    // 应用 with calls not allowed stops listening and removes the icon.
+    trayShell->DoubleClick();
+    QTRY_VERIFY(form->isVisible());
+    test::Click(*form, "JSMark0");
+    test::Click(*form, "Link");
+    EXPECT_FALSE(form->Listening());
+    EXPECT_FALSE(form->TDial->LineOpen());
+    EXPECT_EQ(Status(*form), "");
+    EXPECT_TRUE(form->AnswerMode->isEnabled());
+    EXPECT_FALSE(form->NoLink->isEnabled());
+    EXPECT_FALSE(tray.shown);
+    EXPECT_TRUE(form->isVisible());
+    // 应用 allowing calls listens with the window left where it is.
+    test::Click(*form, "JSMark1");
+    form->AnswerMode->SetItemIndex(1);
+    test::Click(*form, "Link");
+    EXPECT_TRUE(form->Listening());
+    EXPECT_FALSE(form->TDial->AutoAnswer);
+    EXPECT_TRUE(tray.shown);
+    EXPECT_TRUE(form->isVisible());
+    // Closing stops listening.
+    form->Close();
+    EXPECT_FALSE(form->TDial->LineOpen());
+}
+
+TEST_F(TDialUpGetTest, ALineThatCannotOpenChangesNothingAndSaysNothing) {
+    ListModems({});
+    auto form = Window();
+    EXPECT_EQ(form->Device->count(), 0);
+    test::Click(*form, "JSMark1");
+    test::Click(*form, "OK");
+    EXPECT_FALSE(form->Listening());
+    EXPECT_EQ(Status(*form), "");
+    EXPECT_TRUE(form->AnswerMode->isEnabled());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(dialogs.Messages().empty());
+    // The saved device stays when no modem is listed.
+    SaveSettings("/dev/ttyS7", "1234");
+    form->hide();
+    form->Show();
+    form->Close();
+    EXPECT_EQ(modem::RecordText(modem::ReadModemSettings("C:\\QV3\\").device), "/dev/ttyS7");
+}
+
+TEST_F(TDialUpGetTest, WithoutANotificationAreaItSaysSoOnceAndMinimisesAsUsual) {
+    auto form = ui::NewForm<TDialUpGet>(nullptr, nullptr);
+    form->Show();
+    ChooseDevice(*form, sim->Device(receiving));
+    test::Click(*form, "JSMark1");
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    test::Click(*form, "OK");
+    EXPECT_TRUE(form->Listening());
+    form->showNormal();
+    test::Click(*form, "OK");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Cannot Create System Shell Notification Icon");
+    dialogs.AnswerEveryMessage(ui::mrNone);
+}
+
+TEST_F(TDialUpGetTest, ThreeFilesOfACallLandInTheFirstFolderWithTheirTimes) {
+    ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\", "C:\\OTHER\\"}));
+    const std::vector<std::pair<std::string, std::string>> sent = {
+        {"EMPTY.DAT", ""}, {"HALF.DAT", DialContent(480, 1)}, {"BIG.DAT", DialContent(100 * 1024, 2)}};
+    std::uint32_t dos = ((2003u - 1980u) << 25) | (7u << 21) | (14u << 16) | (10u << 11) | (30u << 5);
+    for (const auto& [name, bytes] : sent) {
+        machine.WriteFile("C:\\SEND\\" + name, bytes);
+        ASSERT_TRUE(files::SetFileDosDateTime("C:\\SEND\\" + name, dos += 1));
+    }
+    auto form = Listening();
+    std::vector<std::string> shown;
+    auto total = form->TDial->OnTotalByteNum;
+    form->TDial->OnTotalByteNum = [&, total](TTapiDial* s, const std::string& name, std::int32_t n) {
+        total(s, name, n);
+        shown.push_back(Status(*form) + " " + text::ToUtf8(ui::FromQString(form->JD->text())));
+    };
+    auto stop = form->TDial->OnStopComm;
+    form->TDial->OnStopComm = [&, stop](TTapiDial* s, bool ok) {
+        shown.push_back("last " + text::ToUtf8(ui::FromQString(form->JD->text())));
+        stop(s, ok);
+        shown.push_back(Status(*form) + " [" + text::ToUtf8(ui::FromQString(form->JD->text())) + "]");
+    };
+    Send("BJ", {"EMPTY.DAT", "HALF.DAT", "BIG.DAT"});
+    EXPECT_EQ(sentStops, std::vector<bool>{true});
+    ASSERT_TRUE(DialAwait([&] { return Status(*form) == std::string("正在监视"); })) << Status(*form);
+    ASSERT_TRUE(DialAwait([&] { return form->TDial->LineOpen() && !form->TDial->Transferring(); }));
+    EXPECT_TRUE(form->Listening());
+    // Each block counts 240 bytes, an empty last block too (480 bytes: three blocks); the
+    // percentage stops at 100. The caller's hang-up may end one more attempt without a file.
+    ASSERT_GE(shown.size(), 9u);
+    shown.resize(9);
+    EXPECT_EQ(shown, (std::vector<std::string>{"正在接收 BJEMPTY.DAT 0%", "last 100%", "接收成功 []",
+                                               "正在接收 BJHALF.DAT 0%", "last 100%", "接收成功 []",
+                                               "正在接收 BJBIG.DAT 0%", "last 99%", "接收成功 []"}));
+    EXPECT_EQ(Folder("RECV"), (std::vector<std::string>{"BJBIG.DAT", "BJEMPTY.DAT", "BJHALF.DAT"}));
+    for (const auto& [name, bytes] : sent) {
+        EXPECT_TRUE(machine.ReadFile("C:\\RECV\\BJ" + name) == bytes) << name;
+        EXPECT_EQ(files::GetFileInfo("C:\\RECV\\BJ" + name)->dosDateTime, files::GetFileInfo("C:\\SEND\\" + name)->dosDateTime) << name;
+    }
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "OTHER"));
+}
+
+TEST_F(TDialUpGetTest, ARefusedNameWritesNothingAndADroppedCallKeepsTheOlderFile) {
+    machine.WriteFile("C:\\SEND\\EVIL.DAT", "evil");
+    machine.WriteFile("C:\\SEND\\BIG.DAT", DialContent(60000, 3));
+    machine.WriteFile("C:\\RECV\\BJBIG.DAT", "the older file");
+    auto form = Listening();
+    form->TDial->Timings.transfer.receiverProgressMs = 1500;
+    std::vector<std::string> stops;
+    auto stop = form->TDial->OnStopComm;
+    form->TDial->OnStopComm = [&, stop](TTapiDial* s, bool ok) {
+        stop(s, ok);
+        stops.push_back(Status(*form));
+    };
+    Send("..\\", {"EVIL.DAT"});
+    EXPECT_EQ(sentStops, std::vector<bool>{false});
+    ASSERT_TRUE(DialAwait([&] { return !stops.empty(); }));
+    EXPECT_EQ(stops.front(), "接收失败");
+    ASSERT_TRUE(DialAwait([&] { return Status(*form) == std::string("正在监视"); })) << Status(*form);
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "EVIL.DAT"));
+    EXPECT_EQ(Folder("RECV"), std::vector<std::string>{"BJBIG.DAT"});
+
+    // The caller's line drops a third of the way through the file.
+    ASSERT_TRUE(DialAwait([&] { return form->TDial->LineOpen() && !form->TDial->Transferring(); }));
+    test::RelayFaults faults;
+    faults.hangUpAtByte = 20000;
+    sim->SetFaults(sending, faults);
+    auto sender = Sender("BJ");
+    ASSERT_EQ(sender->Dial(), 1);
+    ASSERT_TRUE(DialAwait([&] { return sender->Connected(); }));
+    ASSERT_TRUE(sender->SandFile({"BIG.DAT"}));
+    ASSERT_TRUE(DialAwait([&] { return !sentStops.empty() && sentStops.size() == 2; }));
+    sender->Close();
+    ASSERT_TRUE(DialAwait([&] { return form->TDial->LineOpen() && !form->TDial->Transferring() && !form->TDial->Connected(); }));
+    ASSERT_TRUE(DialAwait([&] { return Status(*form) == std::string("正在监视"); })) << Status(*form);
+    EXPECT_EQ(machine.ReadFile("C:\\RECV\\BJBIG.DAT"), "the older file");
+    EXPECT_EQ(Folder("RECV"), std::vector<std::string>{"BJBIG.DAT"});
+    EXPECT_TRUE(form->Listening());
+}
+
+TEST_F(TDialUpGetTest, ManualAnswerShowsNothingOnARingUntilAnswered) {
+    auto form = Listening(1);
+    EXPECT_FALSE(form->TDial->AutoAnswer);
+    auto sender = Sender("");
+    ASSERT_EQ(sender->Dial(), 1);
+    ASSERT_TRUE(DialAwait([&] { return sim->Rings(receiving) >= 2; }));
+    EXPECT_EQ(Status(*form), "正在监视");
+    EXPECT_FALSE(form->CallerConnected());
+    trayShell->DoubleClick();  // the user brings the window back to answer
+    QTRY_VERIFY(form->isVisible());
+    test::Click(*form, "NoLink");
+    EXPECT_FALSE(form->Tim->isActive());  // no watchdog for a manual answer
+    ASSERT_TRUE(DialAwait([&] { return form->CallerConnected(); }));
+    EXPECT_TRUE(sender->Connected());
+    // Pressed again while a caller is connected: nothing.
+    const std::size_t commands = sim->Commands(receiving).size();
+    test::Click(*form, "NoLink");
+    EXPECT_EQ(sim->Commands(receiving).size(), commands);
+    sender->Close();
+    ASSERT_TRUE(DialAwait([&] { return Status(*form) == std::string("正在监视"); })) << Status(*form);
+    EXPECT_FALSE(form->CallerConnected());
+}
+
+TEST_F(TDialUpGetTest, TheWatchdogResetsAnAnswerThatNeverConnects) {
+    auto form = Listening();
+    form->TDialCalling(form->TDial, Gb("正在连接 ..."));
+    EXPECT_EQ(Status(*form), "正在连接 ...");
+    EXPECT_TRUE(form->Tim->isActive());
+    std::vector<std::string> seen;
+    form->StopListening();
+    seen.push_back(Status(*form));
+    EXPECT_FALSE(form->TDial->LineOpen());
+    form->TimTimer();
+    seen.push_back(Status(*form));
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "正在监视"}));
+    EXPECT_TRUE(form->Listening());
+    EXPECT_TRUE(form->TDial->LineOpen());
+    EXPECT_TRUE(form->Tim->isActive());  // it goes on until a call event comes
+    // Any of the four call events stops it; text events of other kinds do not.
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        bool stops;
+    };
+    const std::vector<Case> cases = {
+        {"start", [&] { form->TDialStartComm(form->TDial, Gb("开始接收数据 ...")); }, false},
+        {"connected", [&] { form->TDialConnected(form->TDial, Gb("电话已接通")); }, true},
+        {"disconnect", [&] { form->TDialDisconnect(form->TDial, Gb("应答失败")); }, true},
+        {"busy", [&] { form->TDialBusy(form->TDial, Gb("电话占线")); }, true},
+    };
+    for (const Case& c : cases) {
+        form->Tim->start();
+        c.raise();
+        EXPECT_EQ(form->Tim->isActive(), !c.stops) << c.what;
+    }
+    EXPECT_EQ(Status(*form), "电话占线");
+    form->TDialDisconnect(form->TDial, Gb("应答失败"));
+    EXPECT_EQ(Status(*form), "正在监视");  // the line's own text is not shown
+    // A manual answer starts no watchdog.
+    form->Tim->stop();
+    form->TDial->AutoAnswer = false;
+    form->TDialCalling(form->TDial, Gb("正在连接 ..."));
+    EXPECT_FALSE(form->Tim->isActive());
+}
+
+TEST_F(TDialUpGetTest, PercentagesShownWhileAFileArrives) {
+    auto form = Window();
+    struct Case {
+        const char* what;
+        std::int32_t size;
+        int blocks;
+        std::string last;
+    };
+    for (const Case& c : {Case{"100 bytes", 100, 1, "100%"}, Case{"1000 bytes", 1000, 3, "65%"}, Case{"100 KB", 102400, 4, "0%"}}) {
+        form->TDialTotalByteNum(form->TDial, "BJA.DAT", c.size);
+        EXPECT_EQ(Status(*form), "正在接收 BJA.DAT") << c.what;
+        EXPECT_EQ(ui::FromQString(form->JD->text()), "0%") << c.what;
+        for (int i = 0; i < c.blocks; ++i) form->TDialSendByteNum(form->TDial, 240);
+        EXPECT_EQ(ui::FromQString(form->JD->text()), c.last) << c.what;
+        form->TDialStopComm(form->TDial, true);
+        EXPECT_EQ(Status(*form), "接收成功") << c.what;
+        EXPECT_EQ(form->JD->text(), "") << c.what;
+        form->TDialSendByteNum(form->TDial, 240);  // after the end: nothing
+        EXPECT_EQ(form->JD->text(), "") << c.what;
+    }
+    form->TDialStopComm(form->TDial, false);
+    EXPECT_EQ(Status(*form), "接收失败");
+}
+
+TEST_F(TDialUpGetTest, TheFileListShowsAndRefillsForTheCurrentFolder) {
+    ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\", "C:\\OTHER\\"}));
+    machine.WriteFile("C:\\RECV\\A.DAT", "a");
+    machine.WriteFile("C:\\OTHER\\B.DAT", "b");
+    auto list = ui::NewForm<dialserver::TPICKFILE>();
+    dialserver::PICKFILE = list.get();
+    auto form = Window();
+    test::Click(*form, "LLFile");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->ListedFolder(), "C:\\RECV\\");
+    ASSERT_EQ(list->Files().size(), 1u);
+    EXPECT_EQ(list->Files()[0].shownName, "A.DAT");
+    test::Choose(*form, "DataPath", "C:\\OTHER\\");
+    test::Click(*form, "LLFile");
+    EXPECT_EQ(list->ListedFolder(), "C:\\OTHER\\");
+    ASSERT_EQ(list->Files().size(), 1u);
+    EXPECT_EQ(list->Files()[0].shownName, "B.DAT");
+    EXPECT_EQ(ui::FromQString(list->Edit1->text()), "C:\\OTHER\\");
+    dialserver::PICKFILE = nullptr;
+}
+
+}  // namespace
+}  // namespace qv::dialbrant

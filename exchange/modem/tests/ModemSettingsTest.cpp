@@ -1,0 +1,100 @@
+// BHDEV.QV3 as both ends of a modem call keep it: both records kept byte for byte, a damaged or
+// missing file read as zero records, and a failing disk leaving the old file whole.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/store/r_open.h"
+#include "exchange/modem/ModemSettings.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "testing/MachineRoot.h"
+
+namespace qv::modem {
+namespace {
+
+constexpr const char* kSettingsRoot = "C:\\QV3\\";
+
+ModemSettingsRecords SettingsOf(const std::string& device, const std::string& number) {
+    ModemSettingsRecords records;
+    std::memcpy(records.device.data(), device.data(), device.size());
+    std::memcpy(records.number.data(), number.data(), number.size());
+    return records;
+}
+
+class ModemSettingsTest : public test::MachineRootTest {
+protected:
+    void SetUp() override { files::MakeFolder(kSettingsRoot); }
+};
+
+TEST_F(ModemSettingsTest, BothRecordsComeBackByteForByteInTheSharedFormat) {
+    ModemSettingsRecords records = SettingsOf("/dev/ttyS0", "2002");
+    records.number[150] = 'x';  // bytes after the text's end are kept too
+    ASSERT_TRUE(WriteModemSettings(kSettingsRoot, records));
+    const ModemSettingsRecords back = ReadModemSettings(kSettingsRoot);
+    EXPECT_EQ(back.device, records.device);
+    EXPECT_EQ(back.number, records.number);
+    EXPECT_EQ(RecordText(back.device), "/dev/ttyS0");
+
+    const std::string bytes = machine.ReadFile("C:\\QV3\\BHDEV.QV3");
+    EXPECT_EQ(bytes.size(), 96u + 2u * 200u);
+    r_open file("BHDEV.QV3", kSettingsRoot, kAccessRead);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.RecordCount(), 2);
+    EXPECT_EQ(file.RecordLength(), 200);
+    EXPECT_EQ(file.Key(), 0);
+    EXPECT_EQ(file.Header().FileType, 1);
+}
+
+TEST_F(ModemSettingsTest, MissingShortOrOtherLengthFilesReadAsZeroRecords) {
+    const ModemSettingsRecords zero;
+    EXPECT_EQ(ReadModemSettings(kSettingsRoot).number, zero.number);
+    {
+        r_open file("BHDEV.QV3", kModeCreate, kRecordVersion, kTypePlain, 120, kSettingsRoot);
+        std::array<char, 120> record{};
+        record[0] = 'M';
+        file.WriteRecord(1, record.data());
+        file.WriteRecord(2, record.data());
+    }
+    EXPECT_EQ(ReadModemSettings(kSettingsRoot).device, zero.device);
+    {
+        r_open file("BHDEV.QV3", kModeCreate, kRecordVersion, kTypePlain, 200, kSettingsRoot);
+        std::array<char, 200> record{};
+        record[0] = 'M';
+        file.WriteRecord(1, record.data());  // the number's record is missing
+    }
+    const ModemSettingsRecords one = ReadModemSettings(kSettingsRoot);
+    EXPECT_EQ(RecordText(one.device), "M");
+    EXPECT_EQ(one.number, zero.number);
+    // A header that promises two records over a file cut short in the second.
+    ASSERT_TRUE(WriteModemSettings(kSettingsRoot, SettingsOf("A", "12345")));
+    std::filesystem::resize_file(machine.Drive('C') / "QV3" / "BHDEV.QV3", 96 + 200 + 50);
+    EXPECT_EQ(RecordText(ReadModemSettings(kSettingsRoot).device), "A");
+    EXPECT_EQ(ReadModemSettings(kSettingsRoot).number, zero.number);
+}
+
+TEST_F(ModemSettingsTest, AFailingDiskKeepsTheOldNumber) {
+    ASSERT_TRUE(WriteModemSettings(kSettingsRoot, SettingsOf("OLD", "5551234")));
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const bool stored = WriteModemSettings(kSettingsRoot, SettingsOf("NEW", "999"));
+            const bool fired = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            if (!fired) {
+                EXPECT_TRUE(stored);
+                ASSERT_TRUE(WriteModemSettings(kSettingsRoot, SettingsOf("OLD", "5551234")));
+                break;
+            }
+            EXPECT_FALSE(stored) << static_cast<int>(op) << " " << nth;
+            EXPECT_EQ(RecordText(ReadModemSettings(kSettingsRoot).number), "5551234") << static_cast<int>(op) << " " << nth;
+        }
+    }
+    EXPECT_FALSE(WriteModemSettings("C:\\NOWHERE\\", SettingsOf("X", "1")));
+}
+
+}  // namespace
+}  // namespace qv::modem
