@@ -17,6 +17,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
 
 #include "core/context/TaskContext.h"
 #include "core/inout/InOutPaths.h"
@@ -49,8 +51,10 @@ std::filesystem::path BenchDriveC() { return files::DriveTable::Instance().Machi
 void BenchAwait(const std::function<bool()>& done, const char* what) {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;  // wakes the wait now and then to look at `done`
+    tick.start(20);
     while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (timer.elapsed() > 60000) BenchFail(what);
     }
 }

@@ -59,9 +59,11 @@ std::string DialContent(std::size_t size, std::uint32_t seed) {
 // sleeps between rounds would hold every block of a transfer up).
 bool DialAwait(const std::function<bool()>& done, int ms = kDialLong) {
     QDeadlineTimer deadline(ms);
+    QTimer tick;  // wakes the wait now and then to look at the deadline and at `done`
+    tick.start(20);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -7,9 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -58,6 +62,19 @@ std::string DialbrantContent(std::size_t size, std::uint32_t seed) {
     std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     return bytes;
+}
+
+// Runs the event loop until `done` or `ms` passed. The sending line's thread waits on this
+// thread for every notification, so the loop wakes for each at once.
+bool DialbrantAwait(const std::function<bool()>& done, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    QTimer tick;  // wakes the wait now and then to look at the deadline and at `done`
+    tick.start(20);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 // Names in the 80-byte slots the sending dialog takes.
@@ -124,7 +141,7 @@ TEST_F(DialbrantTest, TheRealProgramReceivesACallFromTheSendingDialogAndListensO
         for (std::size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++found;
         return found >= times;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(saw("did see LineTmp 正在监视", 1), 30000);
+    ASSERT_TRUE(DialbrantAwait([&] { return saw("did see LineTmp 正在监视", 1); })) << said;
 
     // The per-unit program's sending dialog dials, sends two files, then one more in the same call.
     test::ScriptedDialogs dialogs;
@@ -141,16 +158,17 @@ TEST_F(DialbrantTest, TheRealProgramReceivesACallFromTheSendingDialogAndListensO
     });
     ASSERT_TRUE(dialog->ShowDialog());
     ASSERT_TRUE(dialog->Connected());
-    const std::vector<char> slots = DialbrantSlots({"HALF.DAT", "BIG.DAT"});
-    ASSERT_TRUE(dialog->SendFiles(2, slots.data(), "BJ", "C:\\SEND\\"));
-    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), std::size_t{1}, 30000);
-    // The dialog passes empty files over; the line sends one all the same.
+    const std::vector<char> chosen = DialbrantSlots({"HALF.DAT", "BIG.DAT"});
+    ASSERT_TRUE(dialog->SendFiles(2, chosen.data(), "BJ", "C:\\SEND\\"));
+    ASSERT_TRUE(DialbrantAwait([&] { return outcomes.size() == 1; }));
+    // The dialog passes empty files over; the line sends one all the same, once its thread is done.
+    ASSERT_TRUE(DialbrantAwait([&] { return !dialog->TDial->Transferring(); }));
     ASSERT_TRUE(dialog->TDial->SandFile({"EMPTY.DAT"}));
-    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), std::size_t{2}, 30000);
+    ASSERT_TRUE(DialbrantAwait([&] { return outcomes.size() == 2; }));
     EXPECT_EQ(outcomes, (std::vector<std::string>{"传输成功", "传输成功"}));
-    QTRY_VERIFY_WITH_TIMEOUT(saw("did see LineTmp 接收成功", 1), 30000);
+    ASSERT_TRUE(DialbrantAwait([&] { return saw("did see LineTmp 接收成功", 1); })) << said;
     dialog->ResetLine(true);
-    QTRY_VERIFY_WITH_TIMEOUT(saw("did see LineTmp 正在监视", 2), 30000);
+    ASSERT_TRUE(DialbrantAwait([&] { return saw("did see LineTmp 正在监视", 2); })) << said;
 
     for (const auto& [name, bytes] : files) {
         const fs::path got = server / "C" / "IN" / ("BJ" + name);
