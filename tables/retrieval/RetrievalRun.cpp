@@ -9,11 +9,13 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaProgram.h"
+#include "core/evaluator/UnitPass.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/RecordSort.h"
+#include "core/store/RecordAppender.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/ReplaceFile.h"
@@ -35,38 +37,6 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct Layout {
-    std::vector<FieldDescriptor> Fields;
-    std::uint16_t RecordLength = 0;
-    std::int32_t CodeFields = 0;
-};
-
-Layout LayoutOf(r_open& file) {
-    Layout layout;
-    layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
-    if (!layout.Fields.empty()) {
-        file.ReadFields(layout.Fields.data());
-    }
-    layout.RecordLength = file.RecordLength();
-    layout.CodeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
-    return layout;
-}
-
-bool SameLayout(const Layout& a, const Layout& b) {
-    if (a.RecordLength != b.RecordLength || a.Fields.size() != b.Fields.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.Fields.size(); ++i) {
-        const FieldDescriptor& x = a.Fields[i];
-        const FieldDescriptor& y = b.Fields[i];
-        if (x.Name != y.Name || x.Type != y.Type || x.Width != y.Width || x.Decimals != y.Decimals ||
-            x.First != y.First || x.Last != y.Last) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The work files of one run, deleted unless the run hands them on.
 class WorkFiles {
 public:
@@ -84,34 +54,6 @@ public:
 private:
     std::string folder_;
     std::string_view kept_;
-};
-
-// Appends records through a buffer of kBatch records.
-class BatchWriter {
-public:
-    BatchWriter(r_open& file, std::size_t length) : file_(file), length_(length), buffer_(length * kBatch) {}
-    std::uint8_t* Next() {
-        if (count_ == kBatch && !Flush()) {
-            failed_ = true;
-            count_ = 0;
-        }
-        return buffer_.data() + length_ * static_cast<std::size_t>(count_++);
-    }
-    bool Flush() {
-        if (count_ > 0 && file_.WriteRecords(file_.RecordCount() + 1, buffer_.data(), count_) != count_) {
-            failed_ = true;
-        }
-        count_ = 0;
-        return !failed_;
-    }
-    bool Failed() const { return failed_; }
-
-private:
-    r_open& file_;
-    std::size_t length_;
-    std::vector<std::uint8_t> buffer_;
-    std::int32_t count_ = 0;
-    bool failed_ = false;
 };
 
 struct Selection {
@@ -152,7 +94,7 @@ bool GivesTruth(const FormulaProgram& program) {
 }
 
 // Selects the units of every database into LSSJK and their keys into INX.
-Selection Select(const RetrievalSpec& spec, const Layout& layout, r_open& selection, r_open& keys,
+Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_open& selection, r_open& keys,
                  Progress& progress, std::string_view dataFolder) {
     Selection out;
     FormulaProgram condition;
@@ -166,9 +108,8 @@ Selection Select(const RetrievalSpec& spec, const Layout& layout, r_open& select
     const std::size_t length = layout.RecordLength;
     const int firstValue = layout.CodeFields + 1;
     const int lastField = static_cast<int>(layout.Fields.size());
-    BatchWriter units(selection, length);
-    BatchWriter keyRecords(keys, kKeyRecordLength);
-    std::vector<std::uint8_t> records(length * kBatch);
+    RecordAppender units(selection, length);
+    RecordAppender keyRecords(keys, kKeyRecordLength);
     bool sawText = false;
     bool sawNumber = false;
 
@@ -188,51 +129,44 @@ Selection Select(const RetrievalSpec& spec, const Layout& layout, r_open& select
         if (spec.LabelEachDatabase) {
             progress.Start(Label("正在检索文件：") + name, source.RecordCount(), true);
         }
-        // Each database reads its own other periods.
-        BdsQz evaluator;
-        evaluator.OpenPreviousPeriodDatabase(name);
-        const std::int32_t count = source.RecordCount();
-        for (std::int32_t first = 1; first <= count; first += kBatch) {
-            const std::int32_t got = source.ReadRecords(first, records.data(), std::min(kBatch, count - first + 1));
-            if (got <= 0) {
-                out.Status = RetrievalStatus::DiskError;
-                return out;
+        UnitPass pass(source, name);
+        BdsQz& evaluator = pass.Evaluator();
+        const UnitPassStatus status = pass.Run(progress, [&](std::int32_t, std::span<const std::uint8_t> record) {
+            FormulaResult result;
+            if (!truth) {
+                return;
             }
-            for (std::int32_t k = 0; k < got; ++k) {
-                if (!progress.Step()) {
-                    out.Status = RetrievalStatus::Stopped;
-                    return out;
+            if (!everyUnit) {
+                const int kind = evaluator.EvaluateFormula(condition, record, result, kLogicalMode, firstValue,
+                                                           lastField, layout.Fields);
+                if (kind != kResultInteger || result.Integer == 0) {
+                    return;
                 }
-                const std::span<const std::uint8_t> record(records.data() + length * static_cast<std::size_t>(k),
-                                                           length);
-                FormulaResult result;
-                if (!truth) {
-                    continue;
-                }
-                if (!everyUnit) {
-                    const int kind = evaluator.EvaluateFormula(condition, record, result, kLogicalMode, firstValue,
-                                                               lastField, layout.Fields);
-                    if (kind != kResultInteger || result.Integer == 0) {
-                        continue;
-                    }
-                    result = FormulaResult{};
-                }
-                ++out.Count;
-                std::memcpy(units.Next(), record.data(), length);
-                std::uint8_t* key = keyRecords.Next();
-                std::memset(key, 0, kKeyRecordLength);
-                if (evaluator.EvaluateFormula(sortKey, record, result, 1, firstValue, lastField, layout.Fields) ==
-                    kResultText) {
-                    sawText = true;
-                    const std::string text = text::CutAt(result.TextView(), spec.TextKeyBytes);
-                    std::memcpy(key, text.data(), text.size());
-                    out.LongestText = std::max(out.LongestText, text.size());
-                } else {
-                    sawNumber = true;
-                    le::PutDouble(key + kKeyNumberOffset, result.Number);
-                }
-                le::PutInt32(key + kKeyRecordNumberOffset, out.Count);
+                result = FormulaResult{};
             }
+            ++out.Count;
+            std::memcpy(units.Next(), record.data(), length);
+            std::uint8_t* key = keyRecords.Next();
+            std::memset(key, 0, kKeyRecordLength);
+            if (evaluator.EvaluateFormula(sortKey, record, result, 1, firstValue, lastField, layout.Fields) ==
+                kResultText) {
+                sawText = true;
+                const std::string text = text::CutAt(result.TextView(), spec.TextKeyBytes);
+                std::memcpy(key, text.data(), text.size());
+                out.LongestText = std::max(out.LongestText, text.size());
+            } else {
+                sawNumber = true;
+                le::PutDouble(key + kKeyNumberOffset, result.Number);
+            }
+            le::PutInt32(key + kKeyRecordNumberOffset, out.Count);
+        });
+        if (status == UnitPassStatus::ReadError) {
+            out.Status = RetrievalStatus::DiskError;
+            return out;
+        }
+        if (status == UnitPassStatus::Stopped) {
+            out.Status = RetrievalStatus::Stopped;
+            return out;
         }
     }
     if (!units.Flush() || !keyRecords.Flush()) {
@@ -261,7 +195,7 @@ RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, s
     if (keys.RecordLength() != kKeyRecordLength || order.RecordLength() != length || kept > keys.RecordCount()) {
         return RetrievalStatus::DiskError;
     }
-    BatchWriter out(order, length);
+    RecordAppender out(order, length);
     std::vector<std::uint8_t> keyRecords(static_cast<std::size_t>(kKeyRecordLength) * kBatch);
     const std::int32_t units = selection.RecordCount();
     for (std::int32_t first = 1; first <= kept; first += kBatch) {
@@ -301,11 +235,11 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         outcome.Database = spec.Databases.front();
         return Fail(outcome, RetrievalStatus::SourceMissing);
     }
-    const Layout layout = LayoutOf(first);
+    const UnitDatabaseLayout layout = ReadUnitDatabaseLayout(first);
     // A later database of another layout would be copied byte for byte into the wrong fields.
     for (std::size_t i = 1; i < spec.Databases.size(); ++i) {
         r_open other(spec.Databases[i], data, kAccessRead);
-        if (other.IsOpen() && !SameLayout(layout, LayoutOf(other))) {
+        if (other.IsOpen() && !SameUnitDatabaseLayout(layout, ReadUnitDatabaseLayout(other))) {
             outcome.Database = spec.Databases[i];
             return Fail(outcome, RetrievalStatus::LayoutDiffers);
         }
@@ -430,7 +364,7 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
     if (!order.IsOpen()) {
         return Fail(outcome, RetrievalStatus::DiskError);
     }
-    const Layout source = LayoutOf(order);
+    const UnitDatabaseLayout source = ReadUnitDatabaseLayout(order);
     const int codeFields = std::clamp(source.CodeFields, 0, static_cast<int>(source.Fields.size()));
     // Code fields as they are, every value field a double with its decimals.
     std::vector<FieldDescriptor> fields = source.Fields;
@@ -459,7 +393,7 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
             return Fail(outcome, RetrievalStatus::DiskError);
         }
         progress.Start(Label("正在统计..."), order.RecordCount(), true);
-        BatchWriter out(result, static_cast<std::size_t>(length));
+        RecordAppender out(result, static_cast<std::size_t>(length));
         std::vector<std::uint8_t> record(order.RecordLength());
         for (std::int32_t r = 1; r <= order.RecordCount(); ++r) {
             if (!progress.Step()) {

@@ -1,0 +1,40 @@
+#include "core/evaluator/UnitPass.h"
+
+#include "core/layout/DatabaseLayout.h"
+#include "core/store/r_open.h"
+
+namespace qv {
+
+UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file) {
+    UnitDatabaseLayout layout;
+    layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
+    if (!layout.Fields.empty()) file.ReadFields(layout.Fields.data());
+    layout.RecordLength = file.RecordLength();
+    layout.CodeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
+    return layout;
+}
+
+bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayout& b) {
+    if (a.RecordLength != b.RecordLength || a.Fields.size() != b.Fields.size()) return false;
+    for (std::size_t i = 0; i < a.Fields.size(); ++i) {
+        const FieldDescriptor& x = a.Fields[i];
+        const FieldDescriptor& y = b.Fields[i];
+        if (x.Name != y.Name || x.Type != y.Type || x.Width != y.Width || x.Decimals != y.Decimals ||
+            x.First != y.First || x.Last != y.Last) {
+            return false;
+        }
+    }
+    return true;
+}
+
+UnitPass::UnitPass(r_open& source, std::string_view name)
+    : source_(source), layout_(ReadUnitDatabaseLayout(source)), count_(std::max(source.RecordCount(), 0)) {
+    records_.resize(static_cast<std::size_t>(layout_.RecordLength) * kBlock);
+    evaluator_.OpenPreviousPeriodDatabase(name);
+}
+
+std::int32_t UnitPass::ReadBlock(std::int32_t first, std::int32_t count) {
+    return source_.ReadRecords(first, records_.data(), count);
+}
+
+}  // namespace qv

@@ -1,0 +1,80 @@
+#pragma once
+// One pass over the units of a database, as the batch runs that select or list units make it:
+// the layout read once, the records read in blocks, one progress step per unit with a stop
+// looked for each time, and an evaluator of the database's own: operands of other periods read
+// the periods of this database, not of the one read before it.
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/evaluator/BdsQz.h"
+#include "core/progress/Progress.h"
+#include "core/store/RecordFileFormat.h"
+
+namespace qv {
+
+class r_open;
+
+// The layout of a unit database: its fields, record length and number of code fields.
+struct UnitDatabaseLayout {
+    std::vector<FieldDescriptor> Fields;
+    std::uint16_t RecordLength = 0;
+    std::int32_t CodeFields = 0;
+
+    int FirstValueField() const { return CodeFields + 1; }
+    int LastField() const { return static_cast<int>(Fields.size()); }
+};
+
+UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file);
+// Same fields at the same places and the same record length.
+bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayout& b);
+
+enum class UnitPassStatus {
+    Done,
+    Stopped,    // the person asked for a stop
+    ReadError,  // a block of records could not be read
+};
+
+class UnitPass {
+public:
+    // Records read in one go.
+    static constexpr std::int32_t kBlock = 256;
+
+    // `name` is the database's name in the current DATA folder, for its other periods.
+    UnitPass(r_open& source, std::string_view name);
+
+    const UnitDatabaseLayout& Layout() const { return layout_; }
+    BdsQz& Evaluator() { return evaluator_; }
+    std::int32_t Count() const { return count_; }
+
+    // Hands every record in order to visit(record number from 1, its bytes), after one progress
+    // step for it.
+    template <class Visit>
+    UnitPassStatus Run(Progress& progress, Visit&& visit) {
+        const std::size_t length = layout_.RecordLength;
+        for (std::int32_t first = 1; first <= count_; first += kBlock) {
+            const std::int32_t got = ReadBlock(first, std::min(kBlock, count_ - first + 1));
+            if (got <= 0) return UnitPassStatus::ReadError;
+            for (std::int32_t k = 0; k < got; ++k) {
+                if (!progress.Step()) return UnitPassStatus::Stopped;
+                visit(first + k, std::span<const std::uint8_t>(records_.data() + length * static_cast<std::size_t>(k),
+                                                               length));
+            }
+        }
+        return UnitPassStatus::Done;
+    }
+
+private:
+    std::int32_t ReadBlock(std::int32_t first, std::int32_t count);
+
+    r_open& source_;
+    UnitDatabaseLayout layout_;
+    BdsQz evaluator_;
+    std::int32_t count_ = 0;
+    std::vector<std::uint8_t> records_;
+};
+
+}  // namespace qv
