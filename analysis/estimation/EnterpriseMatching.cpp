@@ -214,26 +214,29 @@ int EstimationRun::RewriteFormulasForMerge(std::string& condition, const TablePa
 }
 
 bool EstimationRun::BuildMergedDatabases(const std::vector<std::string>& databases, Progress& progress) {
+    std::vector<MatchSource> sources;
+    for (std::size_t t = 0; t < Tasks.size(); ++t) {
+        for (int p : CollectTaskPeriods(Tasks[t])) sources.push_back({t, p});
+    }
+    return MatchUnits(databases, sources, Gb("产生测算结果--正在进行企业对照"), progress);
+}
+
+bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const std::vector<MatchSource>& sources,
+                               std::string_view gbCaption, Progress& progress) {
     const int currentYear = CurrentYear();
     const int currentPeriod = qv::Context().CurrentPeriod;
 
-    // The sources of every task and period, counted under each task's own year text.
-    struct Source {
-        std::size_t Task = 0;
-        int Period = 0;
-    };
-    std::vector<Source> sources;
+    // The records of every source, counted under each task's own year text.
     std::int64_t total = 0;
-    for (std::size_t t = 0; t < Tasks.size(); ++t) {
-        for (int p : CollectTaskPeriods(Tasks[t])) {
-            sources.push_back({t, p});
-            SwitchTaskContext(Tasks[t]);
-            for (const std::string& database : databases) {
-                r_open file(TaskDatabaseName(database, Tasks[t].Task, p), qv::Context().DataFolder, kAccessRead);
-                if (file.IsOpen()) total += std::max<std::int32_t>(file.RecordCount(), 0);
-            }
-            RestoreTaskContext();
+    for (const MatchSource& s : sources) {
+        if (s.Task >= Tasks.size()) continue;
+        SwitchTaskContext(Tasks[s.Task]);
+        for (const std::string& database : databases) {
+            r_open file(TaskDatabaseName(database, Tasks[s.Task].Task, s.Period), qv::Context().DataFolder,
+                        kAccessRead);
+            if (file.IsOpen()) total += std::max<std::int32_t>(file.RecordCount(), 0);
         }
+        RestoreTaskContext();
     }
 
     const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessRead, kMaxCodeFields);
@@ -270,9 +273,10 @@ bool EstimationRun::BuildMergedDatabases(const std::vector<std::string>& databas
     const std::span<const FieldDescriptor> codeFields(fields.data(), static_cast<std::size_t>(k));
     const FieldDescriptor& counterField = fields.back();
 
-    progress.Start(Gb("产生测算结果--正在进行企业对照"), static_cast<int>(std::min<std::int64_t>(total, INT32_MAX)), false);
+    progress.Start(gbCaption, static_cast<int>(std::min<std::int64_t>(total, INT32_MAX)), false);
     std::vector<MergedDatabase> merged(databases.size());
-    for (const Source& s : sources) {
+    for (const MatchSource& s : sources) {
+        if (s.Task >= Tasks.size()) continue;
         const ParticipatingTask& task = Tasks[s.Task];
         const int year = task.Task.YearNumber();
         const bool current = year == currentYear && s.Period == currentPeriod;

@@ -43,6 +43,13 @@ struct MergedField {
     int SourceField = 0;  // the value field of the source database, from 1
 };
 
+// One source of the enterprise matching: a participating task (its place in the run's Tasks)
+// and one of its periods.
+struct MatchSource {
+    std::size_t Task = 0;
+    int Period = 0;
+};
+
 // A chosen database of a task's period: "QY.04C" for "QY.04C" (or any name of stem QY), the
 // task of 2004 and period 12.
 std::string TaskDatabaseName(std::string_view database, const TaskRecord& task, int period);
@@ -148,6 +155,12 @@ public:
     std::string RewriteReferences(std::string_view line, int defaultPeriod, int defaultYear);
     // Builds "stem.###" in DATA for every chosen database. False with Error 12 or 1.
     bool BuildMergedDatabases(const std::vector<std::string>& databases, Progress& progress);
+    // The matching behind it, for any list of sources: each chosen database's merged database
+    // built from the sources in order (a source's file is the database's stem with the task's
+    // year and the period's letter, in the task's DATA), the progress window captioned
+    // `gbCaption`. Tasks and Merged say which tasks and fields. False with Error 12 or 1.
+    bool MatchUnits(const std::vector<std::string>& databases, const std::vector<MatchSource>& sources,
+                    std::string_view gbCaption, Progress& progress);
 
     // --- the run over the tables
     // Shows the error in hand, "(n表)" and its text, as a stop box.
