@@ -1,0 +1,168 @@
+// Cross-task simple tables: the tasks of JBBRWB found among the current set's tasks, every
+// operand of another period or year numbered into the reference table, the formulas and
+// criteria rewritten to read those numbers, and the units of every source matched into the
+// work databases DATA\<stem>.### by the estimation run's matching engine.
+
+#include <algorithm>
+#include <array>
+
+#include "analysis/estimation/EstimationTables.h"
+#include "analysis/simple/SimpleTableFiles.h"
+#include "analysis/simple/SimpleTableRun.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/RuleFile.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kListScopeUserInt = 2;
+constexpr int kListMatchUserInt = 3;
+constexpr std::string_view kCommentMark = "//";
+
+bool SameSet(std::string_view a, std::string_view b) { return text::UpperCase(a) == text::UpperCase(b); }
+
+}  // namespace
+
+bool SimpleTableRun::LoadSimpleTableTasks(const TableParamRecord& record) {
+    Matching = false;
+    Scope = SimpleScopeCode(record);
+    Tasks = {matcher_.Current};
+    Tasks.front().Period = Context().CurrentPeriod;
+    matcher_.Tasks = Tasks;
+    if (Scope < kScopePeriods) return true;
+
+    std::vector<TaskRecord> listed;
+    {
+        r_open list(SimpleTableFileName(kSimpleTaskListStem, Table), Context().JstjFolder, kAccessRead);
+        if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength) {
+            Error = kMsgNoCrossTaskNote;
+            return false;
+        }
+        const std::int32_t written = list.GetUserInt(kListScopeUserInt);
+        if (written != Scope && written != record.ValueA) {
+            Error = kMsgFormulaTitleMismatch;
+            return false;
+        }
+        Matching = list.GetUserInt(kListMatchUserInt) > 0;
+        const std::int32_t count = list.RecordCount();
+        if (count <= 0 || count > kMaxParticipatingTasks) {
+            Error = kMsgNoCrossTaskNote;
+            return false;
+        }
+        if (Scope < kScopeSameYear) return true;
+        std::array<std::uint8_t, kTaskRecordLength> bytes{};
+        for (std::int32_t n = 1; n <= count; ++n) {
+            if (list.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
+                Error = kMsgNoCrossTaskNote;
+                return false;
+            }
+            listed.push_back(TaskRecord::Decode(bytes.data()));
+        }
+    }
+
+    // A listed task is only a year: the task of the current set with that year in CONFIG.QVF
+    // takes its place, so only the program's own checked records point at folders.
+    const std::optional<TaskList> config = ReadTaskList(kUnitTaskList);
+    const std::string& currentSet = matcher_.Current.Task.SetId;
+    std::vector<ParticipatingTask> found;
+    for (const TaskRecord& slot : listed) {
+        if (!config || currentSet.empty()) break;
+        for (const TaskRecord& task : config->Tasks) {
+            if (!task.SetId.empty() && SameSet(task.SetId, currentSet) && task.Year == slot.Year) {
+                found.push_back({task, Context().CurrentPeriod});
+                break;
+            }
+        }
+    }
+    if (found.size() < listed.size()) {
+        Error = kMsgNotedSetOrYearMissing;
+        return false;
+    }
+    Tasks = std::move(found);
+    matcher_.Tasks = Tasks;
+    return true;
+}
+
+std::string SimpleTableRun::RemapOperands(std::string_view text, int defaultPeriod, int defaultYear) {
+    return matcher_.RewriteReferences(text, defaultPeriod, defaultYear);
+}
+
+int SimpleTableRun::RemapSimpleTableFormulas(std::vector<TotalRowItem>& rows) {
+    matcher_.Merged.clear();
+    matcher_.Error = 0;
+    matcher_.SameEnterprise = false;
+    const int year = matcher_.Current.Task.YearNumber();
+    const int period = Context().CurrentPeriod;
+    const std::string& jstj = Context().JstjFolder;
+    const FormulaLineContent compiled = ReadFormulaLineFile(SimpleTableFileName(kSimpleCompiledStem, Table), jstj);
+    std::string bytes;
+    for (const std::string& line : compiled.Lines) {
+        if (line.starts_with(kCommentMark)) continue;
+        bytes += (line.empty() ? line : RemapOperands(line, period, year)) + "\r\n";
+    }
+    for (TotalRowItem& row : rows) {
+        if (!row.Dec.empty()) row.Dec = RemapOperands(row.Dec, period, year);
+    }
+    if (matcher_.Error == kMergedFieldsOverflow) {
+        Error = kMsgNoMemory;
+        return 0;
+    }
+    if (!files::WriteFileReplacing(files::JoinWindowsPath(jstj, SimpleTableFileName(kSimpleRemappedStem, Table)),
+                                   bytes)) {
+        Error = kMsgNoExtractionFormula;
+        return 0;
+    }
+    return static_cast<int>(matcher_.Merged.size());
+}
+
+std::vector<std::pair<int, int>> SimpleTableRun::ListOperandYearPeriods(std::string_view line) const {
+    return matcher_.CollectReferences(line, Context().CurrentPeriod, matcher_.Current.Task.YearNumber());
+}
+
+void SimpleTableRun::CollectTaskPeriods(std::string_view line, const ParticipatingTask& task,
+                                        std::vector<int>& periods) const {
+    const int year = task.Task.YearNumber();
+    for (const auto& [y, p] : ListOperandYearPeriods(line)) {
+        if (y == year && std::find(periods.begin(), periods.end(), p) == periods.end()) periods.push_back(p);
+    }
+}
+
+std::vector<int> SimpleTableRun::CollectFormulaPeriods(const ParticipatingTask& task) {
+    const int current = Context().CurrentPeriod;
+    if (current == 0 || Scope < kScopePeriods) return {current};
+    const FormulaLineContent compiled =
+        ReadFormulaLineFile(SimpleTableFileName(kSimpleCompiledStem, Table), Context().JstjFolder);
+    if (compiled.State == RuleFileState::Missing) {
+        Error = kMsgNoExtractionFormula;
+        return {};
+    }
+    std::vector<int> periods;
+    for (const std::string& line : compiled.Lines) {
+        if (!line.starts_with(kCommentMark)) CollectTaskPeriods(line, task, periods);
+    }
+    return periods;
+}
+
+bool SimpleTableRun::MatchUnitsForSimpleTable(const std::vector<std::string>& databases, Progress& progress) {
+    std::vector<MatchSource> sources;
+    for (std::size_t t = 0; t < Tasks.size(); ++t) {
+        for (int p : CollectFormulaPeriods(Tasks[t])) sources.push_back({t, p});
+    }
+    if (Error != 0) return false;
+    matcher_.Tasks = Tasks;
+    matcher_.Error = 0;
+    matcher_.OnLabel = OnLabel;
+    const bool matched = matcher_.MatchUnits(databases, sources, Gb("产生简表结果--正在进行企业对照"), progress);
+    if (!matched) Error = matcher_.Error;
+    Tasks = {matcher_.Current};
+    return matched;
+}
+
+}  // namespace qv
