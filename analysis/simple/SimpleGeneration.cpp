@@ -4,6 +4,7 @@
 // the key, the row numbers counted afresh under each total row.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +36,10 @@ namespace qv {
 
 namespace {
 
-constexpr int kSimpleFormulaUse = 20;
 constexpr std::int32_t kTotalRowKeyStep = 1000000;
+
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void SayStop(std::string_view utf8) { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb(utf8).c_str()); }
 
@@ -253,6 +256,7 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     }
     RecordAppender out(work, workLength);
     std::vector<std::uint8_t> record(workLength);
+    const Clock::time_point passStart = Clock::now();
 
     // Fills the result fields of `record` from the formula lines over `values`; L fields take
     // `rowNumber`, and a text result goes into a text field as `text` makes it.
@@ -350,12 +354,18 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         return false;
     }
 
+    PassSeconds += SecondsSince(passStart);
+
     const SortKey key{keyField.First, keyField.Last, kFieldScaled32};
     NoProgress quiet;
-    if (SortRecordFile(kSimpleWorkFile, jstj, "", std::span(&key, 1), kSortAscending, quiet) != kSortDone) {
+    const Clock::time_point sortStart = Clock::now();
+    const int sorted = SortRecordFile(kSimpleWorkFile, jstj, "", std::span(&key, 1), kSortAscending, quiet);
+    SortSeconds += SecondsSince(sortStart);
+    if (sorted != kSortDone) {
         ShowCodedMessage(kMsgNoMemory, kMessageError, "(%03d)", Table);
         return false;
     }
+    const Clock::time_point copyStart = Clock::now();
 
     // The result: the records without the key, L fields numbered afresh under each total row.
     const std::vector<FieldDescriptor> resultFields(fields.begin() + 1, fields.end());
@@ -366,18 +376,19 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     }
     const std::string resultName = SimpleResultName(database, Table);
     DatabaseWriter writer(jstj, resultName, shifted, 0);
-    r_open sorted(kSimpleWorkFile, jstj, kAccessReadExclusive);
-    if (!writer.Ok() || !sorted.IsOpen()) {
+    r_open sortedFile(kSimpleWorkFile, jstj, kAccessReadExclusive);
+    if (!writer.Ok() || !sortedFile.IsOpen()) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, resultName.c_str(),
                          Gb(" 写文件错!").c_str());
         return false;
     }
-    const std::int32_t count = sorted.RecordCount();
+    const std::int32_t count = sortedFile.RecordCount();
     std::vector<std::uint8_t> block(workLength * UnitPass::kBlock);
     std::int32_t position = 1;
     bool readOk = true;
     for (std::int32_t first = 1; first <= count && readOk; first += UnitPass::kBlock) {
-        const std::int32_t got = sorted.ReadRecords(first, block.data(), std::min(UnitPass::kBlock, count - first + 1));
+        const std::int32_t got =
+            sortedFile.ReadRecords(first, block.data(), std::min(UnitPass::kBlock, count - first + 1));
         readOk = got > 0;
         for (std::int32_t k = 0; k < got; ++k) {
             std::uint8_t* rec = block.data() + workLength * static_cast<std::size_t>(k);
@@ -392,8 +403,10 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
             writer.Put(std::span<const std::uint8_t>(rec + 4, workLength - 4));
         }
     }
-    sorted.Close();
-    if (!readOk || !writer.Finish() || !writer.Commit()) {
+    sortedFile.Close();
+    const bool committed = readOk && writer.Finish() && writer.Commit();
+    CopySeconds += SecondsSince(copyStart);
+    if (!committed) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, resultName.c_str(), Gb(" 写文件错!").c_str());
         return false;
     }

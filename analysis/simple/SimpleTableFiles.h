@@ -27,8 +27,16 @@ inline constexpr std::string_view kSimpleRemappedStem = "JBBGET##";
 inline constexpr std::string_view kSimpleWorkFile = "JBDAT.$$$";
 inline constexpr std::string_view kSimpleEditorCopy = "DAT.$$$";
 inline constexpr std::string_view kSimplePrintCopy = "MMM.PRN";
+// In the install root's TEMP folder: the clip files of the definition grid and of the editor's
+// grid, and the work block of total rows (block kind 12).
+inline constexpr std::string_view kSimpleDefinitionClipFile = "HXC.@@@";
+inline constexpr std::string_view kSimpleEditorClipFile = "JBBJ.@@@";
+inline constexpr std::string_view kTotalRowsWorkBlock = "LSWJ";
 // The extension of a cross-task run's matched database in DATA.
 inline constexpr std::string_view kMatchedExtension = ".###";
+
+// The formula compiler's use code of simple tables' formulas and criteria.
+inline constexpr int kSimpleFormulaUse = 20;
 
 // Table n's file of `stem`: "JBBZBT.007".
 std::string SimpleTableFileName(std::string_view stem, int table);

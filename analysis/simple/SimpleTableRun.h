@@ -45,6 +45,11 @@ public:
     int Error = 0;                         // a message code; 0 = none
     // Told what the run reads now ("数据库：QY"), for the progress window's text.
     std::function<void(std::string_view gbText)> OnLabel;
+    // Seconds the run spent reading units into the work file, sorting it and copying it into
+    // the results, for the benchmark that sets them beside a hand-written pass.
+    double PassSeconds = 0;
+    double SortSeconds = 0;
+    double CopySeconds = 0;
     // The reference table of a cross-task run: (year, period, field) numbered from 1.
     const std::vector<MergedField>& References() const { return matcher_.Merged; }
 

@@ -7,6 +7,7 @@
 #include "analysis/simple/ResultFields.h"
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -100,7 +101,8 @@ TEST_F(SimpleFilesTest, ResultFieldsFollowTheHeaderItems) {
 TEST_F(SimpleFilesTest, AnyHeaderGivesFieldsWithinTheRecordOrNone) {
     std::mt19937 random(4401);
     const char letters[] = "CWFNLHXZVc";
-    for (int round = 0; round < 2000; ++round) {
+    const int rounds = test::SampleSize({.deep = 100000, .everyday = 2000, .sanitized = 2000});
+    for (int round = 0; round < rounds; ++round) {
         std::vector<HeaderColumnItem> items(random() % 12);
         for (HeaderColumnItem& item : items) {
             item.Attrib = letters[random() % (sizeof letters - 1)];

@@ -8,6 +8,7 @@
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileIo.h"
+#include "testing/SampleSize.h"
 
 namespace qv {
 namespace {
@@ -199,7 +200,8 @@ TEST_F(SimpleGenerationTest, DamagedTotalRowFilesAreReadWithinTheirBytesOrRefuse
     const std::string good = machine.ReadFile(path);
     const std::string database = WriteDatabase("QY", 2);
     std::mt19937 random(44);
-    for (int round = 0; round < 200; ++round) {
+    const int rounds = test::SampleSize({.deep = 2000, .everyday = 150, .sanitized = 40});
+    for (int round = 0; round < rounds; ++round) {
         std::string bytes = good;
         const int edits = 1 + static_cast<int>(random() % 8);
         for (int e = 0; e < edits; ++e) {

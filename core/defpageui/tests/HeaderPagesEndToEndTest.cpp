@@ -19,6 +19,7 @@
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpageui/HeaderPageUi.h"
+#include "core/defpageui/tests/DefinitionGridWindow.h"
 #include "core/headerlayout/HeaderCaptions.h"
 #include "core/headerlayout/tests/ThreeLevelHeader.h"
 #include "core/sources/tests/SourceDialogScript.h"
@@ -33,42 +34,7 @@ using Texts = std::vector<std::string>;
 
 constexpr int kBlocksTab = 6;
 
-// The grid alone in an active window, typed into as a person would.
-class GridWindow {
-public:
-    GridWindow() {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(&grid);
-        window.resize(640, 400);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        grid.SetFocus();
-    }
-    ~GridWindow() { grid.setParent(nullptr); }
-
-    QWidget* Focus() {
-        QWidget* w = QApplication::focusWidget();
-        return w != nullptr ? w : &grid;
-    }
-    // Types the cells of one row from column 1, each ended with Enter.
-    void TypeRow(int row, const Texts& cells) {
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            grid.FocusCell(static_cast<int>(c) + 1, row, true);
-            for (char ch : cells[c]) QTest::keyClicks(Focus(), QString(QChar(ch)));
-            QTest::keyClick(Focus(), Qt::Key_Return);
-            QCoreApplication::processEvents();
-        }
-    }
-    Texts Row(int row) const {
-        Texts texts;
-        for (int c = 1; c < grid.ColCount(); ++c) texts.push_back(grid.GetCells(c, row));
-        return texts;
-    }
-
-    QWidget window;
-    ParaEditGrid grid;
-};
+using GridWindow = test::DefinitionGridWindow;
 
 class HeaderPagesEndToEndTest : public test::SourceFixture {
 protected:

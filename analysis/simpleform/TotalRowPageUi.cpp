@@ -1,0 +1,39 @@
+#include "analysis/simpleform/TotalRowPageUi.h"
+
+#include <memory>
+
+#include "analysis/simple/JB_HJH.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "core/blocks/BlockFile.h"
+#include "core/blocks/ItemKind.h"
+#include "core/defpageui/GridCells.h"
+#include "core/sources/TDataSour.h"
+#include "core/sources/WriteTempBlockFile.h"
+#include "platform/ui/TForm.h"
+
+namespace qv {
+
+void ShowInGrid(JB_HJH& page, int pixelsPerInch, ParaEditGrid& grid) {
+    auto* bound = dynamic_cast<GridCells*>(page.Cells());
+    if (bound == nullptr || &bound->Grid() != &grid) page.Bind(std::make_unique<GridCells>(grid));
+    page.ShowInGrid(pixelsPerInch, *page.Cells());
+    grid.OnKeyPress = [&page](char& key) {
+        if (!page.FilterFlagKey(key)) key = 0;
+    };
+}
+
+bool GetFromSource(JB_HJH& page) {
+    auto* cells = dynamic_cast<GridCells*>(page.Cells());
+    if (cells == nullptr) return false;
+    ParaEditGrid& grid = cells->Grid();
+    const int copied =
+        ui::NewForm<TDataSour>()->CopyFromSource(JB_HJH::kSimpleTableKind, kItemTotalRows, true, &grid, page.Count());
+    if (copied > 0) page.SetCount(copied);
+    grid.setFocus();
+    cells->SetCol(1);
+    return copied > 0;
+}
+
+int WriteTempFile(JB_HJH& page) { return page.Save(true) == 1 ? WriteTempBlockFile(kRecordBlockExtension) : 0; }
+
+}  // namespace qv
