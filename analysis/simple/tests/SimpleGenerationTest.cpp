@@ -224,7 +224,9 @@ TEST_F(SimpleGenerationTest, DamagedTotalRowFilesAreReadWithinTheirBytesOrRefuse
             }
         }
         run.GenerateSimpleTables({1}, {database}, progress);
-        if (!Said().empty() && !rows) EXPECT_FALSE(ResultExists("QY.001"));
+        if (!rows) {
+            EXPECT_FALSE(ResultExists("QY.001")) << "a refused file makes no result";
+        }
     }
 }
 
