@@ -33,16 +33,7 @@ constexpr int kMostResults = 100;
 constexpr std::size_t kStemColumn = 8;  // "%-8s %-3s": the ninth character stands between stem and extension
 
 qv::TMyStringGrid* MakeGrid(QWidget* parent, const char* name, const QRect& where, const std::vector<int>& widths) {
-    auto* grid = new qv::TMyStringGrid(parent);
-    grid->setObjectName(name);
-    grid->setGeometry(where);
-    grid->SetColCount(static_cast<int>(widths.size()));
-    grid->SetFixedRows(1);
-    grid->SetFixedCols(1);
-    grid->SetRowCount(2);
-    for (std::size_t c = 0; c < widths.size(); ++c) grid->SetColWidths(static_cast<int>(c), widths[c]);
-    grid->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                      qv::goDrawFocusSelected});
+    qv::TMyStringGrid* grid = qv::MakeRowListGrid(parent, name, where, widths);
     grid->MultiSelect = false;
     return grid;
 }

@@ -52,16 +52,7 @@ const char* const kCsbglPages[] = {" 1.测算表标题",     " 2.测算表横表
                                    " 5.测算表提取公式", " 6.测算表运算公式", " 7.测算表统计口径"};
 
 qv::TMyStringGrid* MakeCsbglGrid(QWidget* parent, const char* name, const QRect& where, const std::vector<int>& widths) {
-    auto* grid = new qv::TMyStringGrid(parent);
-    grid->setObjectName(name);
-    grid->setGeometry(where);
-    grid->SetColCount(static_cast<int>(widths.size()));
-    grid->SetFixedRows(1);
-    grid->SetFixedCols(1);
-    grid->SetRowCount(2);
-    for (std::size_t c = 0; c < widths.size(); ++c) grid->SetColWidths(static_cast<int>(c), widths[c]);
-    grid->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                      qv::goDrawFocusSelected});
+    qv::TMyStringGrid* grid = qv::MakeRowListGrid(parent, name, where, widths);
     grid->SetAvRow(0);
     return grid;
 }

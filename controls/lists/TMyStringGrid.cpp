@@ -326,4 +326,17 @@ void TMyStringGrid::TopLeftChanged() {
     DisplayMark();
 }
 
+TMyStringGrid* MakeRowListGrid(QWidget* parent, const char* name, const QRect& where, const std::vector<int>& widths) {
+    auto* grid = new TMyStringGrid(parent);
+    grid->setObjectName(name);
+    grid->setGeometry(where);
+    grid->SetColCount(static_cast<int>(widths.size()));
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(1);
+    grid->SetRowCount(2);
+    for (std::size_t c = 0; c < widths.size(); ++c) grid->SetColWidths(static_cast<int>(c), widths[c]);
+    grid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect, goDrawFocusSelected});
+    return grid;
+}
+
 }  // namespace qv

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include <QtCore/QRect>
+
 #include "controls/lists/TKvlAutoStringGrid.h"
 
 namespace qv {
@@ -101,5 +103,9 @@ private:
     std::optional<std::vector<std::int32_t>> order_;  // order numbers by data row
     std::optional<std::vector<std::int8_t>> bytes_;   // paged mode: 0 or 1 by data row
 };
+
+// A list of the forms' usual kind: one fixed row and column, the given column widths, lines
+// everywhere, whole rows selected. Two rows until it is filled.
+TMyStringGrid* MakeRowListGrid(QWidget* parent, const char* name, const QRect& where, const std::vector<int>& widths);
 
 }  // namespace qv
