@@ -1,7 +1,7 @@
 // The receiving server's window in the way of a call: 1 MB in three files sent through the
 // AT-modem simulator (unthrottled) to the answering window listening offscreen, beside the same
 // files received by a bare line component with nothing hooked to its notifications, in turn for
-// three rounds, each keeping its best. The transfer thread waits for every notification on the
+// five rounds, each keeping its best. The transfer thread waits for every notification on the
 // window thread, so the window's handlers are on the line's path. Goal: the window within 1.2 of
 // the bare line.
 
@@ -27,6 +27,7 @@
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
 #include "testing/AuditBenchData.h"
 #include "testing/ModemSimulator.h"
@@ -36,7 +37,7 @@ namespace {
 
 using exchange::TTapiDial;
 
-constexpr int kBenchRounds = 3;
+constexpr int kBenchRounds = 5;
 const std::vector<std::pair<std::string, std::size_t>> kBenchFiles = {
     {"FIRST.DAT", 100 * 1024}, {"SECOND.DAT", 400 * 1024}, {"THIRD.DAT", 1024 * 1024 - 500 * 1024}};
 
@@ -59,6 +60,18 @@ void BenchAwait(const std::function<bool()>& done, const char* what) {
     }
 }
 
+bool BenchWait(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    QTimer tick;
+    tick.start(20);
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (timer.elapsed() > 20000) return false;
+    }
+    return true;
+}
+
 // A notification area that takes the icon, so that the window hides as on a desktop.
 class BenchTray : public TrayShell {
 public:
@@ -70,7 +83,7 @@ public:
 struct BenchCall {
     test::ModemSimulator& sim;
     int sending;
-    std::string receiveFolder;
+    int receiving;
 
     // Sends the three files in one call; the seconds from the first frame to the last reply.
     double Send() {
@@ -87,8 +100,18 @@ struct BenchCall {
             stopped = true;
             ok = mark;
         };
-        if (!sender.Open() || sender.Dial() != 1) BenchFail("the sender could not dial");
-        BenchAwait([&] { return sender.Connected(); }, "no connection");
+        // The last call has ended at both modems before the next is dialled.
+        BenchAwait([&] { return !sim.InCall(sending) && !sim.InCall(receiving); }, "the last call did not end");
+        if (!sender.Open() || sender.Dial() != 1) {
+            std::fprintf(stderr, "%s\n", text::ToUtf8(sender.LastError()).c_str());
+            BenchFail("the sender could not dial");
+        }
+        if (!BenchWait([&] { return sender.Connected(); })) {
+            std::fprintf(stderr, "rings %d, commands of the called modem:", sim.Rings(receiving));
+            for (const std::string& c : sim.Commands(receiving)) std::fprintf(stderr, " [%s]", c.c_str());
+            std::fprintf(stderr, "\n");
+            BenchFail("no connection");
+        }
         std::vector<std::string> names;
         for (const auto& [name, size] : kBenchFiles) names.push_back(name);
         const auto start = std::chrono::steady_clock::now();
@@ -115,27 +138,23 @@ void Run() {
         contents.push_back(std::move(bytes));
     }
     test::ModemSimulator sim;
-    const int sending = sim.AddModem("1001");
+    // A calling modem of its own for each call.
+    std::vector<int> callers;
+    for (int i = 0; i < 2 * kBenchRounds; ++i) callers.push_back(sim.AddModem("100" + std::to_string(i)));
     const int receiving = sim.AddModem("2002");
     sim.Start();
-    std::ofstream(files::DriveTable::Instance().MachineRoot() / "modems.ini") << sim.Device(sending) << "\n"
-                                                                              << sim.Device(receiving) << "\n";
+    {
+        std::ofstream ini(files::DriveTable::Instance().MachineRoot() / "modems.ini");
+        for (int caller : callers) ini << sim.Device(caller) << "\n";
+        ini << sim.Device(receiving) << "\n";
+    }
     Context() = TaskContext{};
     if (!WriteInOutPaths({"C:\\RECV\\"})) BenchFail("no in/out folder list");
-
-    // The bare line: receive mode, nothing hooked.
-    TTapiDial bare;
-    bare.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
-    bare.ReadMark = true;
-    bare.AutoAnswer = true;
-    bare.SetFilePath("C:\\RECV\\");
-    bare.SetModemName(sim.Device(receiving));
 
     // The window, listening from the notification area.
     auto window = ui::NewForm<dialbrant::TDialUpGet>(nullptr, std::make_unique<BenchTray>());
     window->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
     window->Show();
-    window->Device->setCurrentIndex(1);
 
     auto check = [&] {
         for (std::size_t i = 0; i < kBenchFiles.size(); ++i) {
@@ -145,20 +164,29 @@ void Run() {
             std::filesystem::remove(BenchDriveC() / "RECV" / ("BJ" + kBenchFiles[i].first));
         }
     };
-    BenchCall call{sim, sending, "C:\\RECV\\"};
+    int calls = 0;
     double bareBest = 1e9;
     double windowBest = 1e9;
     for (int round = 0; round < kBenchRounds; ++round) {
+        // The bare line: receive mode, nothing hooked; a new one each round.
+        TTapiDial bare;
+        bare.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+        bare.ReadMark = true;
+        bare.AutoAnswer = true;
+        bare.SetFilePath("C:\\RECV\\");
+        bare.SetModemName(sim.Device(receiving));
         if (!bare.Open()) BenchFail("the bare line would not open");
-        const double b = call.Send();
+        const double b = BenchCall{sim, callers[static_cast<std::size_t>(calls++)], receiving}.Send();
         BenchAwait([&] { return bare.LineOpen() && !bare.Transferring() && !bare.Connected(); }, "the bare line did not listen again");
         bare.Close();
         check();
 
+        // Each showing lists the modems afresh with the saved one chosen: choose the line again.
+        window->Device->setCurrentIndex(window->Device->count() - 1);
         window->JSMark->SetItemIndex(1);
         window->OKClick();
         if (!window->Listening()) BenchFail("the window would not listen");
-        const double w = call.Send();
+        const double w = BenchCall{sim, callers[static_cast<std::size_t>(calls++)], receiving}.Send();
         BenchAwait([&] { return window->TDial->LineOpen() && !window->TDial->Transferring() && !window->TDial->Connected(); },
                    "the window did not listen again");
         window->showNormal();
