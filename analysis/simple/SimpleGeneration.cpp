@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 
 #include "analysis/simple/SimpleTableFiles.h"
 #include "analysis/simple/SimpleTableRun.h"
@@ -24,6 +26,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
+#include "core/sort/WorkArea.h"
 #include "core/store/RecordAppender.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -248,14 +251,52 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         ~WorkFileGuard() { DeleteFiles(kSimpleWorkFile, folder); }
     } guard{jstj};
 
-    r_open work(kSimpleWorkFile, kModeCreate, "V1.0", kTypePlain, static_cast<int>(workLength), jstj);
-    std::vector<FieldDescriptor> workFields = fields;
-    if (!work.IsOpen() || work.WriteFields(static_cast<int>(workFields.size()), workFields.data()) != 1) {
-        ShowCodedMessage(kMsgNoMemory, kMessageError, "(%03d)", Table);
-        return false;
+    // The work records wait for their order by total row. When every unit listed under every
+    // listing row fits the budget they wait in memory, each listing row's units in a region of
+    // their own in the order the key gives; else in JBDAT.$$$, sorted on the key afterwards.
+    const auto units = static_cast<std::size_t>(file.RecordCount());
+    std::vector<std::size_t> region(TotalRows.size(), 0);
+    std::size_t listingRows = 0;
+    for (std::size_t t = 0; t < TotalRows.size(); ++t) {
+        if (TotalRows[t].Num == 0) region[t] = listingRows++;
     }
-    RecordAppender out(work, workLength);
+    const std::size_t regionBytes = units * workLength;
+    bool inMemory = static_cast<std::uint64_t>(regionBytes) * listingRows <= WorkMemoryBudget;
+    // Untouched pages of the regions cost nothing; the touched ones come in huge pages.
+    WorkArea<std::uint8_t> unitArea;
+    if (inMemory) {
+        try {
+            unitArea = WorkArea<std::uint8_t>(regionBytes * listingRows);
+        } catch (const std::bad_alloc&) {
+            inMemory = false;
+        }
+    }
+    std::vector<std::size_t> unitBytes(TotalRows.size(), 0);
+    std::vector<std::vector<std::uint8_t>> totalLines(inMemory ? TotalRows.size() : 0);
+    std::optional<r_open> work;
+    std::optional<RecordAppender> out;
+    if (!inMemory) {
+        work.emplace(kSimpleWorkFile, kModeCreate, "V1.0", kTypePlain, static_cast<int>(workLength), jstj);
+        std::vector<FieldDescriptor> workFields = fields;
+        if (!work->IsOpen() || work->WriteFields(static_cast<int>(workFields.size()), workFields.data()) != 1) {
+            ShowCodedMessage(kMsgNoMemory, kMessageError, "(%03d)", Table);
+            return false;
+        }
+        out.emplace(*work, workLength);
+    }
     std::vector<std::uint8_t> record(workLength);
+    // Puts `record` where it waits: a unit under total row t (each unit comes once, so a region
+    // holds every unit of its row), or the total line of t.
+    auto keep = [&](std::size_t t, bool totalLine) {
+        if (!inMemory) {
+            std::memcpy(out->Next(), record.data(), workLength);
+        } else if (totalLine) {
+            totalLines[t] = record;
+        } else {
+            std::memcpy(unitArea.data() + region[t] * regionBytes + unitBytes[t], record.data(), workLength);
+            unitBytes[t] += workLength;
+        }
+    };
     const Clock::time_point passStart = Clock::now();
 
     // Fills the result fields of `record` from the formula lines over `values`; L fields take
@@ -311,7 +352,7 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
             if (TotalRows[t].Num == 0) {
                 le::PutInt32(record.data() + keyField.First - 1,
                              static_cast<std::int32_t>(t + 1) * kTotalRowKeyStep + counts[t]);
-                std::memcpy(out.Next(), record.data(), workLength);
+                keep(t, false);
             }
         }
     });
@@ -346,9 +387,9 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
             if (Lines[l].find("Z2") != std::string::npos) PutFieldText(field, record.data(), TotalRows[t].Text);
         });
         le::PutInt32(record.data() + keyField.First - 1, static_cast<std::int32_t>(t + 1) * kTotalRowKeyStep);
-        std::memcpy(out.Next(), record.data(), workLength);
+        keep(t, true);
     }
-    if (status == UnitPassStatus::ReadError || !out.Flush() || work.Close() != 0) {
+    if (status == UnitPassStatus::ReadError || (!inMemory && (!out->Flush() || work->Close() != 0))) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, std::string(database).c_str(),
                          Gb(" 读写错误,不产生结果").c_str());
         return false;
@@ -356,14 +397,16 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
 
     PassSeconds += SecondsSince(passStart);
 
-    const SortKey key{keyField.First, keyField.Last, kFieldScaled32};
-    NoProgress quiet;
-    const Clock::time_point sortStart = Clock::now();
-    const int sorted = SortRecordFile(kSimpleWorkFile, jstj, "", std::span(&key, 1), kSortAscending, quiet);
-    SortSeconds += SecondsSince(sortStart);
-    if (sorted != kSortDone) {
-        ShowCodedMessage(kMsgNoMemory, kMessageError, "(%03d)", Table);
-        return false;
+    if (!inMemory) {
+        const SortKey key{keyField.First, keyField.Last, kFieldScaled32};
+        NoProgress quiet;
+        const Clock::time_point sortStart = Clock::now();
+        const int sorted = SortRecordFile(kSimpleWorkFile, jstj, "", std::span(&key, 1), kSortAscending, quiet);
+        SortSeconds += SecondsSince(sortStart);
+        if (sorted != kSortDone) {
+            ShowCodedMessage(kMsgNoMemory, kMessageError, "(%03d)", Table);
+            return false;
+        }
     }
     const Clock::time_point copyStart = Clock::now();
 
@@ -376,34 +419,43 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     }
     const std::string resultName = SimpleResultName(database, Table);
     DatabaseWriter writer(jstj, resultName, shifted, 0);
-    r_open sortedFile(kSimpleWorkFile, jstj, kAccessReadExclusive);
-    if (!writer.Ok() || !sortedFile.IsOpen()) {
+    std::optional<r_open> sortedFile;
+    if (!inMemory) sortedFile.emplace(kSimpleWorkFile, jstj, kAccessReadExclusive);
+    if (!writer.Ok() || (sortedFile && !sortedFile->IsOpen())) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, resultName.c_str(),
                          Gb(" 写文件错!").c_str());
         return false;
     }
-    const std::int32_t count = sortedFile.RecordCount();
-    std::vector<std::uint8_t> block(workLength * UnitPass::kBlock);
     std::int32_t position = 1;
-    bool readOk = true;
-    for (std::int32_t first = 1; first <= count && readOk; first += UnitPass::kBlock) {
-        const std::int32_t got =
-            sortedFile.ReadRecords(first, block.data(), std::min(UnitPass::kBlock, count - first + 1));
-        readOk = got > 0;
-        for (std::int32_t k = 0; k < got; ++k) {
-            std::uint8_t* rec = block.data() + workLength * static_cast<std::size_t>(k);
-            if (le::GetInt32(rec + keyField.First - 1) % kTotalRowKeyStep == 0) {
-                position = 1;
-            } else {
-                for (const FieldDescriptor& f : resultFields) {
-                    if (IsResultRowNumberField(f)) le::PutInt32(rec + f.First - 1, position);
-                }
-                ++position;
+    auto put = [&](std::uint8_t* rec) {
+        if (le::GetInt32(rec + keyField.First - 1) % kTotalRowKeyStep == 0) {
+            position = 1;
+        } else {
+            for (const FieldDescriptor& f : resultFields) {
+                if (IsResultRowNumberField(f)) le::PutInt32(rec + f.First - 1, position);
             }
-            writer.Put(std::span<const std::uint8_t>(rec + 4, workLength - 4));
+            ++position;
         }
+        writer.Put(std::span<const std::uint8_t>(rec + 4, workLength - 4));
+    };
+    bool readOk = true;
+    if (inMemory) {
+        for (std::size_t t = 0; t < TotalRows.size(); ++t) {
+            put(totalLines[t].data());
+            std::uint8_t* run = unitArea.data() + region[t] * regionBytes;
+            for (std::size_t at = 0; at < unitBytes[t]; at += workLength) put(run + at);
+        }
+    } else {
+        const std::int32_t count = sortedFile->RecordCount();
+        std::vector<std::uint8_t> block(workLength * UnitPass::kBlock);
+        for (std::int32_t first = 1; first <= count && readOk; first += UnitPass::kBlock) {
+            const std::int32_t got =
+                sortedFile->ReadRecords(first, block.data(), std::min(UnitPass::kBlock, count - first + 1));
+            readOk = got > 0;
+            for (std::int32_t k = 0; k < got; ++k) put(block.data() + workLength * static_cast<std::size_t>(k));
+        }
+        sortedFile->Close();
     }
-    sortedFile.Close();
     const bool committed = readOk && writer.Finish() && writer.Commit();
     CopySeconds += SecondsSince(copyStart);
     if (!committed) {

@@ -50,6 +50,9 @@ public:
     double PassSeconds = 0;
     double SortSeconds = 0;
     double CopySeconds = 0;
+    // Bytes of work records a database may keep in memory, ordered by total row there; a
+    // database whose units might need more goes through the work file and its sort.
+    std::size_t WorkMemoryBudget = std::size_t{256} << 20;
     // The reference table of a cross-task run: (year, period, field) numbered from 1.
     const std::vector<MergedField>& References() const { return matcher_.Merged; }
 

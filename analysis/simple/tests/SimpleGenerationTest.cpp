@@ -1,7 +1,7 @@
 // Generating simple tables: the total lines as the formulas over the summed fields, units under
 // every total row they meet, row numbers, names and texts cut to their fields, a stop in the
 // second database, every refusal with its message and nothing written for it, and a result
-// replaced only when written whole.
+// replaced only when written whole; with the work records in memory and in the work file.
 
 #include <random>
 
@@ -17,8 +17,14 @@ using Rows = std::vector<std::vector<std::string>>;
 
 const std::string kQuotient = std::string("[#001]|[#002]|") + '\x02';
 
-class SimpleGenerationTest : public test::SimpleTableFixture {
+// Each case runs twice: the work records kept in memory by total row, and (with no memory
+// allowed) written to JBDAT.$$$ and sorted on their key there.
+class SimpleGenerationTest : public test::SimpleTableFixture, public ::testing::WithParamInterface<std::size_t> {
 protected:
+    void SetUp() override {
+        test::SimpleTableFixture::SetUp();
+        run.WorkMemoryBudget = GetParam();
+    }
     // Table 1 over the usual header: the name, income, units and their quotient.
     void UsualTable(bool severalRows = false) {
         WriteTables({SimpleTable(0, severalRows)});
@@ -28,7 +34,7 @@ protected:
     bool ResultExists(std::string_view name) const { return FileExistsIn(name, Context().JstjFolder); }
 };
 
-TEST_F(SimpleGenerationTest, OneTotalRowListsEveryUnitUnderTheSumsQuotient) {
+TEST_P(SimpleGenerationTest, OneTotalRowListsEveryUnitUnderTheSumsQuotient) {
     UsualTable();
     const std::string database = WriteDatabase("QY", 3);
     run.GenerateSimpleTables({1}, {database}, progress);
@@ -46,7 +52,7 @@ TEST_F(SimpleGenerationTest, OneTotalRowListsEveryUnitUnderTheSumsQuotient) {
     EXPECT_FALSE(ResultExists(kSimpleWorkFile));
 }
 
-TEST_F(SimpleGenerationTest, SeveralTotalRowsCountListAndSumTheirOwnUnits) {
+TEST_P(SimpleGenerationTest, SeveralTotalRowsCountListAndSumTheirOwnUnits) {
     UsualTable(true);
     WriteTotalRows(1, {{"全部", 0, ""}, {"大户", 0, "a(1,1) > 15"}, {"只合计", 1, "A(1,1)>25"}, {"无", 0, "A(1,1)>1000"}});
     run.GenerateSimpleTables({1}, {WriteDatabase("QY", 3)}, progress);
@@ -62,7 +68,7 @@ TEST_F(SimpleGenerationTest, SeveralTotalRowsCountListAndSumTheirOwnUnits) {
         << "a unit under two rows is listed under both; 'N' lists none; a criterion nobody meets sums 0";
 }
 
-TEST_F(SimpleGenerationTest, LinesFillColumnsInOrderAndTextsOnlyTextColumns) {
+TEST_P(SimpleGenerationTest, LinesFillColumnsInOrderAndTextsOnlyTextColumns) {
     struct Case {
         const char* what;
         std::vector<std::string> lines;
@@ -88,7 +94,7 @@ TEST_F(SimpleGenerationTest, LinesFillColumnsInOrderAndTextsOnlyTextColumns) {
     }
 }
 
-TEST_F(SimpleGenerationTest, NamesAreCutOnCharacterBoundariesToTheirColumn) {
+TEST_P(SimpleGenerationTest, NamesAreCutOnCharacterBoundariesToTheirColumn) {
     WriteTables({SimpleTable(0, true)});
     WriteHeader(1, {test::ColumnItem("名称", 1, 'C', 5), test::ColumnItem("收入", 1, 'F', 12, 2)});
     WriteLines("JBBGETJG.001", {"[Z2]", "[#001]"});
@@ -98,7 +104,7 @@ TEST_F(SimpleGenerationTest, NamesAreCutOnCharacterBoundariesToTheirColumn) {
         << "five bytes: two characters of the row's name, and a unit's name after two blanks in three";
 }
 
-TEST_F(SimpleGenerationTest, AStopInTheSecondDatabaseKeepsTheFirstResultAndEndsTheRun) {
+TEST_P(SimpleGenerationTest, AStopInTheSecondDatabaseKeepsTheFirstResultAndEndsTheRun) {
     WriteTables({SimpleTable(), SimpleTable()});
     for (int table : {1, 2}) {
         WriteHeader(table);
@@ -115,7 +121,7 @@ TEST_F(SimpleGenerationTest, AStopInTheSecondDatabaseKeepsTheFirstResultAndEndsT
     EXPECT_TRUE(Said().empty());
 }
 
-TEST_F(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
+TEST_P(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -167,7 +173,7 @@ TEST_F(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
     }
 }
 
-TEST_F(SimpleGenerationTest, ATableWithoutFormulasIsSkippedAndTheNextMade) {
+TEST_P(SimpleGenerationTest, ATableWithoutFormulasIsSkippedAndTheNextMade) {
     WriteTables({SimpleTable(), SimpleTable()});
     WriteHeader(1);
     WriteHeader(2);
@@ -177,7 +183,7 @@ TEST_F(SimpleGenerationTest, ATableWithoutFormulasIsSkippedAndTheNextMade) {
     EXPECT_EQ(Result("QY.002").size(), 3U);
 }
 
-TEST_F(SimpleGenerationTest, AResultReplacesTheOldOnlyWhenWrittenWhole) {
+TEST_P(SimpleGenerationTest, AResultReplacesTheOldOnlyWhenWrittenWhole) {
     UsualTable();
     const std::string database = WriteDatabase("QY", 3);
     run.GenerateSimpleTables({1}, {database}, progress);
@@ -193,7 +199,7 @@ TEST_F(SimpleGenerationTest, AResultReplacesTheOldOnlyWhenWrittenWhole) {
 
 // Damaged total-row files, as a floppy set may bring them: whatever the bytes, the reader takes
 // whole rows within the file or refuses it, and the run writes nothing for a refused table.
-TEST_F(SimpleGenerationTest, DamagedTotalRowFilesAreReadWithinTheirBytesOrRefused) {
+TEST_P(SimpleGenerationTest, DamagedTotalRowFilesAreReadWithinTheirBytesOrRefused) {
     UsualTable(true);
     WriteTotalRows(1, {{"甲", 0, ""}, {"乙", 1, "A(1,1)>1"}});
     const std::string path = Context().JstjFolder + "JBBZBT.001";
@@ -229,6 +235,11 @@ TEST_F(SimpleGenerationTest, DamagedTotalRowFilesAreReadWithinTheirBytesOrRefuse
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkRecords, SimpleGenerationTest, ::testing::Values(std::size_t{256} << 20, std::size_t{0}),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return info.param == 0 ? std::string("ThroughTheWorkFile") : std::string("InMemory");
+                         });
 
 }  // namespace
 }  // namespace qv
