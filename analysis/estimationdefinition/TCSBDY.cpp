@@ -83,83 +83,49 @@ void ApplyOption(QAbstractButton& button, const qv::ScopeOption& option) {
     button.setEnabled(option.Enabled);
 }
 
+qv::DefinitionForm::Layout CsbdyFrameLayout() {
+    qv::DefinitionForm::Layout layout;
+    layout.width = 660;
+    layout.height = 520;
+    layout.tabName = "CsdyTab";
+    for (const CsbdyPageInfo& page : kCsbdyPages) layout.tabCaptions.push_back(Gb(page.caption));
+    layout.panelText = Gb("←  单击开始编辑");
+    layout.exitLeft = 592;
+    layout.commandWidth = 46;
+    layout.commandStep = 47;
+    layout.autoPaginate = true;
+    layout.titleLabelLeft = 20;
+    layout.titleFieldLeft = 100;
+    layout.titleFieldWidth = 420;
+    return layout;
+}
+
 }  // namespace
 
-TCSBDY::TCSBDY(QWidget* parent) : TForm(parent), edit_(CsbdyPageNames()) {
+TCSBDY::TCSBDY(QWidget* parent) : DefinitionForm(parent, CsbdyFrameLayout()), edit_(CsbdyPageNames()) {
     SetCaption(Gb("测算报表定义"));
     SetHelpContext(kCsbdyPages[kTitlePage].help);
-    SetKeyPreview(true);
-    SetClientSize(660, 520);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-
-    Getfile = qv::ui::AddToolButton(this, "Getfile", Gb("读文件"), Gb("读文件"), QRect(4, 4, 64, 26), this, &TCSBDY::GetfileClick);
-    WriteFile = qv::ui::AddToolButton(this, "WriteFile", Gb("写文件"), Gb("写文件"), QRect(70, 4, 64, 26), this, &TCSBDY::WriteFileClick);
-    Printfile = qv::ui::AddToolButton(this, "Printfile", Gb("打全部参数"), Gb("打全部参数"), QRect(136, 4, 84, 26), this, &TCSBDY::PrintfileClick);
-    DKBB = qv::ui::AddToolButton(this, "DKBB", Gb("打空白表"), Gb("打空白表"), QRect(222, 4, 72, 26), this, &TCSBDY::DKBBClick);
     XzRw = qv::ui::AddToolButton(this, "XzRw", Gb("选择测算任务"), Gb("选择测算任务"), QRect(296, 4, 96, 26), this, &TCSBDY::XzRwClick);
-    Exit = qv::ui::AddToolButton(this, "Exit", Gb("退出"), Gb("退出"), QRect(592, 4, 64, 26), this, &TCSBDY::ExitClick);
-
-    CsdyTab = new qv::TCEOTabControl(this);
-    CsdyTab->setObjectName("CsdyTab");
-    CsdyTab->setGeometry(4, 34, 652, 482);
-    for (const CsbdyPageInfo& page : kCsbdyPages) CsdyTab->AddTab(Gb(page.caption));
-    CsdyTab->UseTabMarks();
+    CsdyTab = PageTab;
     CsdyTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { CsdyTabChanging(allow); }); };
     CsdyTab->OnChange = [this] { qv::ui::Guarded([this] { CsdyTabChange(); }); };
-    const qv::ui::TRect area = CsdyTab->DisplayRect();
-    const int left = area.Left + 4;
-    const int top = area.Top + 4;
-    const int width = area.Right - area.Left - 8;
-    const int bottom = area.Bottom - 4;
-
-    Panel = new QLabel(ToQString(Gb("←  单击开始编辑")), CsdyTab);
-    Panel->setObjectName("Panel");
-    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel->setGeometry(left, top, width - 200, 24);
-    Check = qv::ui::AddToolButton(CsdyTab, "Check", Gb("检查"), Gb("检查"), QRect(left + width - 196, top, 64, 24), this, &TCSBDY::CheckClick);
-    Save = qv::ui::AddToolButton(CsdyTab, "Save", Gb("存盘"), Gb("存盘"), QRect(left + width - 130, top, 64, 24), this, &TCSBDY::SaveClick);
-    Cancle = qv::ui::AddToolButton(CsdyTab, "Cancle", Gb("放弃"), Gb("放弃"), QRect(left + width - 64, top, 64, 24), this, &TCSBDY::CancleClick);
-    Cancle->setEnabled(false);
-    const int pageTop = top + 30;
 
     // The title page.
-    BtPanel = qv::ui::AddPanel(CsdyTab, "BtPanel", QRect(left, pageTop, width, bottom - pageTop));
-    auto label = [this](const char* text, int y) {
-        auto* l = new QLabel(ToQString(Gb(text)), BtPanel);
-        l->setGeometry(20, y, 72, 22);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    };
-    auto edit = [&](const char* name, const char* text, int limit, int y, qv::GbEditRule*& rule) {
-        label(text, y);
-        auto* e = new QLineEdit(BtPanel);
-        e->setObjectName(name);
-        e->setGeometry(100, y, 420, 22);
-        rule = new qv::GbEditRule(*e);
-        rule->SetMaxLength(limit);
-        connect(e, &QLineEdit::textChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChang(); }); });
-        return e;
-    };
-    BtZbt = edit("BtZbt", "主 标 题", 50, 12, titleRules_[0]);
-    BtFbt = edit("BtFbt", "副 标 题", 40, 42, titleRules_[1]);
-    BtBzdw = edit("BtBzdw", "编制单位", 40, 72, titleRules_[2]);
-    BtBbbh = edit("BtBbbh", "报表编号", 20, 102, titleRules_[3]);
-    auto combo = [&](const char* name, const char* text, int y) {
-        label(text, y);
-        auto* c = new QComboBox(BtPanel);
-        c->setObjectName(name);
-        c->setGeometry(100, y, 420, 22);
-        return c;
-    };
-    BtJedw = combo("BtJedw", "金额单位", 132);
+    auto changed = [this] { BtZbtChang(); };
+    BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 12, titleRules_[0], changed);
+    BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 42, titleRules_[1], changed);
+    BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 72, titleRules_[2], changed);
+    BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 102, titleRules_[3], changed);
+    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 132);
     BtJedw->setEditable(true);
     for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) BtJedw->addItem(ToQString(Gb(unit)));
     titleRules_[4] = new qv::GbEditRule(*BtJedw->lineEdit());
     titleRules_[4]->SetMaxLength(20);
     connect(BtJedw, &QComboBox::editTextChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChang(); }); });
-    BtBbjg = combo("BtBbjg", "报表结构", 162);
+    BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 162);
     for (const char* s : kCsbdyStructures) BtBbjg->addItem(ToQString(Gb(s)));
     connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChang(); }); });
-    BtBblx = combo("BtBblx", "报表类型", 192);
+    BtBblx = AddTitleCombo("BtBblx", Gb("报表类型").c_str(), 192);
     for (const char* s : kCsbdyTypes) BtBblx->addItem(ToQString(Gb(s)));
     connect(BtBblx, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtBblxChange(); }); });
     auto radio = [&](const char* name, const char* text, int x, int y, void (TCSBDY::*handler)()) {
@@ -184,97 +150,15 @@ TCSBDY::TCSBDY(QWidget* parent) : TForm(parent), edit_(CsbdyPageNames()) {
     KThbz = check("KThbz", "同户", 310, 262, &TCSBDY::KThbzClick);
     Kji = radio("Kji", "同年度测算（跨集 不同户）", 100, 292, &TCSBDY::KjiClick);
 
-    // The grid pages.
-    const int statusTop = bottom - 22;
-    Arrow = qv::ui::AddToolButton(CsdyTab, "Arrow", Gb(""), Gb(""), QRect(left, pageTop, 26, 26), this, &TCSBDY::ArrowClick);
-    Arrow->setText(QString());
-    Arrow->setToolTip(ToQString(Gb("方向")));
-    Ctrl_Panel = qv::ui::AddPanel(CsdyTab, "Ctrl_Panel", QRect(left + 30, pageTop, 330, 26));
-    int x = 0;
-    auto command = [&](const char* name, const char* hint, const char* glyph, void (TCSBDY::*handler)()) {
-        QToolButton* b = qv::ui::AddToolButton(Ctrl_Panel, name, Gb(glyph), Gb(glyph), QRect(x, 0, 46, 26), this, handler);
-        b->setToolTip(ToQString(Gb(hint)));
-        x += 47;
-        return b;
-    };
-    Up = command("Up", "上移一行", "上移", &TCSBDY::UpClick);
-    Down = command("Down", "下移一行", "下移", &TCSBDY::DownClick);
-    Page_Auto = command("Page_Auto", "自动分页", "自动", &TCSBDY::Page_AutoClick);
-    Page_Add = command("Page_Add", "增加一页", "加页", &TCSBDY::Page_AddClick);
-    Page_Dec = command("Page_Dec", "减少一页", "减页", &TCSBDY::Page_DecClick);
-    Page_Up = command("Page_Up", "到上一页", "上页", &TCSBDY::Page_UpClick);
-    Page_Down = command("Page_Down", "到下一页", "下页", &TCSBDY::Page_DownClick);
-    LS_Panel = qv::ui::AddPanel(CsdyTab, "LS_Panel", QRect(left + 364, pageTop, 116, 26));
-    auto* lsLabel = new QLabel(ToQString(Gb(" 每页栏数")), LS_Panel);
-    lsLabel->setGeometry(0, 2, 62, 22);
-    LS_Edit = new qv::TMultiBaseEdit(LS_Panel);
-    LS_Edit->setObjectName("LS_Edit");
-    LS_Edit->setGeometry(64, 2, 32, 22);
-    LS_UpDown = new qv::TUpDown(LS_Panel);
-    LS_UpDown->setObjectName("LS_UpDown");
-    LS_UpDown->setGeometry(96, 2, 16, 22);
-    LS_UpDown->SetAssociate(LS_Edit);
-    LS_UpDown->SetMin(0);
-    LS_UpDown->SetPosition(10);
-    LK_Panel = qv::ui::AddPanel(CsdyTab, "LK_Panel", QRect(left + 484, pageTop, 140, 26));
-    LKSet = qv::ui::AddToolButton(LK_Panel, "LKSet", Gb("设数据栏宽"), Gb("设数据栏宽"), QRect(0, 0, 84, 26), this, &TCSBDY::LKSetClick);
-    LK_Edit = new qv::TMultiBaseEdit(LK_Panel);
-    LK_Edit->setObjectName("LK_Edit");
-    LK_Edit->setGeometry(88, 2, 32, 22);
-    LK_UpDown = new qv::TUpDown(LK_Panel);
-    LK_UpDown->setObjectName("LK_UpDown");
-    LK_UpDown->setGeometry(120, 2, 16, 22);
-    LK_UpDown->SetAssociate(LK_Edit);
-    LK_UpDown->SetMin(0);
-    LK_UpDown->SetPosition(10);
-    PhPanel = qv::ui::AddPanel(CsdyTab, "PhPanel", QRect(left + 364, pageTop, 90, 26));
-    PHH = qv::ui::AddToolButton(PhPanel, "PHH", Gb("排行号"), Gb("排行号"), QRect(0, 0, 84, 26), this, &TCSBDY::PHHClick);
-    SzTable = new qv::ParaEditGrid(CsdyTab);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(left, pageTop + 30, width, statusTop - pageTop - 34);
-    SzTable->AutoEditNextCell = true;
-    SzTable->NextCellEdit = qv::nc_upleft;  // opening turns it once, to the right
-    SzTable->OnModify = [this] { qv::ui::Guarded([this] { SzTableModify(); }); };
-    SzTable->OnAddRow = [this](int lastRow) { qv::ui::Guarded([&] { SzTableAddRow(lastRow); }); };
-    SzTable->OnClick = [this] { qv::ui::Guarded([this] { SzTableClick(); }); };
-
-    // The text pages.
-    GsBoxPanel = qv::ui::AddPanel(CsdyTab, "GsBoxPanel", QRect(left, pageTop, width, statusTop - pageTop - 4));
-    GsBox = new qv::KvlRichEdit(GsBoxPanel);
-    GsBox->setObjectName("GsBox");
-    GsBox->setGeometry(0, 0, width, statusTop - pageTop - 4);
-    GsBox->SetCharCase(qv::ecUpperCase);
-    GsBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(GsBox, &QPlainTextEdit::textChanged, this, [this] { qv::ui::Guarded([this] { GsBoxChange(); }); });
-    GsBox->OnLinePosChange = [this](qv::KvlRichEdit&, int line, int pos) { qv::ui::Guarded([&] { GsBoxLinePosChange(line, pos); }); };
-    Find = qv::ui::AddShortcutAction(GsBoxPanel, "Find", Gb("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), this, &TCSBDY::Find1Click);
-    Replace = qv::ui::AddShortcutAction(GsBoxPanel, "Replace", Gb("Replace"), QKeySequence(Qt::CTRL | Qt::Key_R), this, &TCSBDY::Replace1Click);
-    FindAgain = qv::ui::AddShortcutAction(GsBoxPanel, "FindAgain", Gb("FindAgain"), QKeySequence(Qt::CTRL | Qt::Key_L), this, &TCSBDY::FindAgin1Click);
-    editorLines_ = std::make_unique<qv::EditorLines>(*GsBox);
-    search_ = std::make_unique<qv::FormulaSearch>(*GsBox);
-
-    StatusBar = qv::ui::AddPanel(CsdyTab, "StatusBar", QRect(left, statusTop, width, 22));
-    StatusPanels = qv::ui::AddStatusPanels(StatusBar, {100, 100, width - 204}, 2);
     HidePageControls();
     XzRw->hide();
 }
 
-TCSBDY::~TCSBDY() { SzTable->OnKeyPress = nullptr; }
+TCSBDY::~TCSBDY() = default;
 
 int TCSBDY::PixelsPerInch() const { return qv::ui::ScreenPixelsPerInch(); }
 
-void TCSBDY::FormCreate() {
-    const int ppi = PixelsPerInch();
-    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
-    if (ppi != qv::ui::kPixelsPerInch) {
-        QFont font = GsBox->font();
-        font.setPointSize(11);
-        GsBox->setFont(font);
-        QTabBar* bar = CsdyTab->TabBar();
-        bar->setFixedHeight(bar->sizeHint().height() * ppi / qv::ui::kPixelsPerInch);
-    }
-    SzTable->FileName = qv::Context().TempFolder + "HXC.@@@";
-}
+void TCSBDY::FormCreate() { ScaleToScreen(PixelsPerInch()); }
 
 bool TCSBDY::Execute(int n, qv::TableParamRecord& record, int startPage) {
     EnsureCreated();

@@ -21,33 +21,24 @@
 #include "core/defpages/MemoryCells.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/defpages/PageEditState.h"
+#include "core/defpageui/DefinitionForm.h"
 #include "core/layout/TableParamRecord.h"
-#include "platform/ui/TForm.h"
 
-class QAction;
 class QCheckBox;
 class QComboBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
 namespace qv {
-class EditorLines;
-class FormulaSearch;
 class PageCells;
 class GbEditRule;
-class KvlRichEdit;
-class ParaEditGrid;
 class TCEOTabControl;
-class TMultiBaseEdit;
-class TUpDown;
 }  // namespace qv
 
 namespace orvenda {
 
-class TCSBDY : public qv::ui::TForm {
+class TCSBDY : public qv::DefinitionForm {
 public:
     enum Page : int {
         kTitlePage = 0,
@@ -87,14 +78,14 @@ public:
     // Handlers.
     void CsdyTabChanging(bool& allowChange);
     void CsdyTabChange();
-    void ExitClick();
-    void CheckClick();
-    void SaveClick();
-    void CancleClick();
-    void GetfileClick();
-    void WriteFileClick();
-    void PrintfileClick();
-    void DKBBClick();
+    void ExitClick() override;
+    void CheckClick() override;
+    void SaveClick() override;
+    void CancleClick() override;
+    void GetfileClick() override;
+    void WriteFileClick() override;
+    void PrintfileClick() override;
+    void DKBBClick() override;
     void XzRwClick();
     void BtZbtChang();
     void BtBblxChange();
@@ -104,25 +95,25 @@ public:
     void KybzClick();
     void DThbzClick();
     void KThbzClick();
-    void SzTableModify();
-    void SzTableAddRow(int lastRow);
+    void SzTableModify() override;
+    void SzTableAddRow(int lastRow) override;
     void SzTableKeyPress(char& key);
-    void SzTableClick();
-    void GsBoxChange();
-    void GsBoxLinePosChange(int line, int pos);
-    void Find1Click();
-    void Replace1Click();
-    void FindAgin1Click();
-    void UpClick();
-    void DownClick();
-    void Page_AutoClick();
-    void Page_AddClick();
-    void Page_DecClick();
-    void Page_UpClick();
-    void Page_DownClick();
-    void LKSetClick();
-    void ArrowClick();
-    void PHHClick();
+    void SzTableClick() override;
+    void GsBoxChange() override;
+    void GsBoxLinePosChange(int line, int pos) override;
+    void Find1Click() override;
+    void Replace1Click() override;
+    void FindAgin1Click() override;
+    void UpClick() override;
+    void DownClick() override;
+    void Page_AutoClick() override;
+    void Page_AddClick() override;
+    void Page_DecClick() override;
+    void Page_UpClick() override;
+    void Page_DownClick() override;
+    void LKSetClick() override;
+    void ArrowClick() override;
+    void PHHClick() override;
 
 protected:
     void FormCreate() override;
@@ -181,21 +172,9 @@ private:
     qv::MemoryCells parkedColumns_;
     qv::MemoryCells parkedRows_;
     std::array<qv::MemoryLines, 3> parkedLines_;  // foot text, extraction, compute
-    std::unique_ptr<qv::EditorLines> editorLines_;
-    std::unique_ptr<qv::FormulaSearch> search_;
 
-    QToolButton* Getfile;
-    QToolButton* WriteFile;
-    QToolButton* Printfile;
-    QToolButton* DKBB;
     QToolButton* XzRw;
-    QToolButton* Exit;
     qv::TCEOTabControl* CsdyTab;
-    QLabel* Panel;
-    QToolButton* Check;
-    QToolButton* Save;
-    QToolButton* Cancle;
-    QFrame* BtPanel;
     QLineEdit* BtZbt;
     QLineEdit* BtFbt;
     QLineEdit* BtBzdw;
@@ -210,32 +189,6 @@ private:
     QCheckBox* Kybz;
     QCheckBox* DThbz;
     QCheckBox* KThbz;
-    qv::ParaEditGrid* SzTable;
-    QToolButton* Arrow;
-    QFrame* Ctrl_Panel;
-    QToolButton* Up;
-    QToolButton* Down;
-    QToolButton* Page_Auto;
-    QToolButton* Page_Add;
-    QToolButton* Page_Dec;
-    QToolButton* Page_Up;
-    QToolButton* Page_Down;
-    QFrame* LS_Panel;
-    qv::TMultiBaseEdit* LS_Edit;
-    qv::TUpDown* LS_UpDown;
-    QFrame* LK_Panel;
-    QToolButton* LKSet;
-    qv::TMultiBaseEdit* LK_Edit;
-    qv::TUpDown* LK_UpDown;
-    QFrame* PhPanel;
-    QToolButton* PHH;
-    QFrame* GsBoxPanel;
-    qv::KvlRichEdit* GsBox;
-    QAction* Find;
-    QAction* Replace;
-    QAction* FindAgain;
-    QFrame* StatusBar;
-    std::array<QLabel*, 3> StatusPanels{};
 };
 
 }  // namespace orvenda

@@ -79,17 +79,9 @@ TSendData::TSendData(QWidget* parent) : TForm(parent) {
     TOS->setEditable(false);
     TOS->setGeometry(page.Left + 68, page.Top + 8, 280, 24);
 
-    XZDB = new qv::TMyStringGrid(TabCtrl);
-    XZDB->setObjectName("XZDB");
-    XZDB->setGeometry(page.Left + 4, page.Top + 40, page.Right - page.Left - 8, page.Bottom - page.Top - 44);
-    XZDB->SetColCount(5);
-    XZDB->SetFixedRows(1);
-    XZDB->SetFixedCols(1);
-    XZDB->SetRowCount(2);
-    const int widths[] = {40, 132, 83, 81, 69};
-    for (int c = 0; c < 5; ++c) XZDB->SetColWidths(c, widths[c]);
-    XZDB->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect,
-                      qv::goDrawFocusSelected});
+    XZDB = qv::MakeRowListGrid(TabCtrl, "XZDB",
+                               QRect(page.Left + 4, page.Top + 40, page.Right - page.Left - 8, page.Bottom - page.Top - 44),
+                               {40, 132, 83, 81, 69});
 
     Marks = qv::MakeMarkPanel(this, *XZDB, {QRect(8, 402, 60, 24), QRect(74, 400, 60, 28), QRect(140, 400, 60, 28)},
                               [this](bool) { XZDB->setFocus(); });

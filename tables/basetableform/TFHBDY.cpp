@@ -63,161 +63,48 @@ const char* const kStructures[] = {"Y:非并列结构,打印数据栏号", "N:�
                                    "K:并列结构,跨页数据项目连续"};
 constexpr char kStructureLetters[] = {'Y', 'N', 'B', 'K'};
 
+qv::DefinitionForm::Layout FrameLayout() {
+    qv::DefinitionForm::Layout layout;
+    layout.tabName = "FhdyTab";
+    for (const PageInfo& page : kPages) layout.tabCaptions.push_back(Gb(page.caption));
+    layout.panelText = Gb("允许编辑");
+    return layout;
+}
+
 }  // namespace
 
-TFHBDY::TFHBDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
+TFHBDY::TFHBDY(QWidget* parent) : DefinitionForm(parent, FrameLayout()), edit_(PageNames()) {
     SetCaption(Gb("分户表定义"));
     SetHelpContext(kPages[kTitlesPage].help);
-    SetKeyPreview(true);
-    SetClientSize(640, 500);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-
-    Getfile = qv::ui::AddToolButton(this, "Getfile", Gb("读文件"), Gb("读文件"), QRect(4, 4, 64, 26), this, &TFHBDY::GetfileClick);
-    WriteFile = qv::ui::AddToolButton(this, "WriteFile", Gb("写文件"), Gb("写文件"), QRect(70, 4, 64, 26), this, &TFHBDY::WriteFileClick);
-    Printfile = qv::ui::AddToolButton(this, "Printfile", Gb("打全部参数"), Gb("打全部参数"), QRect(136, 4, 84, 26), this, &TFHBDY::PrintfileClick);
-    DKBB = qv::ui::AddToolButton(this, "DKBB", Gb("打空白表"), Gb("打空白表"), QRect(222, 4, 72, 26), this, &TFHBDY::DKBBClick);
-    Exit = qv::ui::AddToolButton(this, "Exit", Gb("退出"), Gb("退出"), QRect(572, 4, 64, 26), this, &TFHBDY::ExitClick);
-
-    FhdyTab = new qv::TCEOTabControl(this);
-    FhdyTab->setObjectName("FhdyTab");
-    FhdyTab->setGeometry(4, 34, 632, 462);
-    for (const PageInfo& page : kPages) FhdyTab->AddTab(Gb(page.caption));
-    FhdyTab->UseTabMarks();
+    FhdyTab = PageTab;
     FhdyTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { FhdyTabChanging(allow); }); };
     FhdyTab->OnChange = [this] { qv::ui::Guarded([this] { FhdyTabChange(); }); };
-    const qv::ui::TRect area = FhdyTab->DisplayRect();
-    const int left = area.Left + 4;
-    const int top = area.Top + 4;
-    const int width = area.Right - area.Left - 8;
-    const int bottom = area.Bottom - 4;
-
-    Panel = new QLabel(ToQString(Gb("允许编辑")), FhdyTab);
-    Panel->setObjectName("Panel");
-    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel->setGeometry(left, top, width - 200, 24);
-    Check = qv::ui::AddToolButton(FhdyTab, "Check", Gb("检查"), Gb("检查"), QRect(left + width - 196, top, 64, 24), this, &TFHBDY::CheckClick);
-    Save = qv::ui::AddToolButton(FhdyTab, "Save", Gb("存盘"), Gb("存盘"), QRect(left + width - 130, top, 64, 24), this, &TFHBDY::SaveClick);
-    Cancle = qv::ui::AddToolButton(FhdyTab, "Cancle", Gb("放弃"), Gb("放弃"), QRect(left + width - 64, top, 64, 24), this, &TFHBDY::CancleClick);
-    Cancle->setEnabled(false);
-    const int pageTop = top + 30;
 
     // The titles.
-    BtPanel = qv::ui::AddPanel(FhdyTab, "BtPanel", QRect(left, pageTop, width, bottom - pageTop));
-    auto label = [this](const char* text, int y) {
-        auto* l = new QLabel(ToQString(Gb(text)), BtPanel);
-        l->setGeometry(40, y, 72, 22);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    };
-    auto edit = [&](const char* name, const char* text, int limit, int y, qv::GbEditRule*& rule) {
-        label(text, y);
-        auto* e = new QLineEdit(BtPanel);
-        e->setObjectName(name);
-        e->setGeometry(120, y, 400, 22);
-        rule = new qv::GbEditRule(*e);
-        rule->SetMaxLength(limit);
-        connect(e, &QLineEdit::textChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
-        return e;
-    };
-    BtZbt = edit("BtZbt", "主 标 题", 50, 30, titleRules_[0]);
-    BtFbt = edit("BtFbt", "副 标 题", 40, 70, titleRules_[1]);
-    BtBbbh = edit("BtBbbh", "报表编号", 20, 110, titleRules_[2]);
-    auto combo = [&](const char* name, const char* text, int y) {
-        label(text, y);
-        auto* c = new QComboBox(BtPanel);
-        c->setObjectName(name);
-        c->setGeometry(120, y, 400, 22);
-        return c;
-    };
-    BtJedw = combo("BtJedw", "金额单位", 150);
+    auto changed = [this] { BtZbtChange(); };
+    BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 30, titleRules_[0], changed);
+    BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 70, titleRules_[1], changed);
+    BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 110, titleRules_[2], changed);
+    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 150);
     BtJedw->setEditable(true);
     for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) BtJedw->addItem(ToQString(Gb(unit)));
     titleRules_[3] = new qv::GbEditRule(*BtJedw->lineEdit());
     titleRules_[3]->SetMaxLength(20);
     connect(BtJedw, &QComboBox::editTextChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
-    BtBbjg = combo("BtBbjg", "报表结构", 190);
+    BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 190);
     for (const char* s : kStructures) BtBbjg->addItem(ToQString(Gb(s)));
     connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
-    BtXbt = combo("BtXbt", "小表头", 230);
+    BtXbt = AddTitleCombo("BtXbt", Gb("小表头").c_str(), 230);
     for (const char* s : {"Y:打印", "N:不打印"}) BtXbt->addItem(ToQString(Gb(s)));
     connect(BtXbt, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
-
-    // The header pages.
-    const int statusTop = bottom - 22;
-    Arrow = qv::ui::AddToolButton(FhdyTab, "Arrow", Gb(""), Gb(""), QRect(left, pageTop, 26, 26), this, &TFHBDY::ArrowClick);
-    Arrow->setText(QString());
-    Arrow->setToolTip(ToQString(Gb("方向")));
-    Ctrl_Panel = qv::ui::AddPanel(FhdyTab, "Ctrl_Panel", QRect(left + 30, pageTop, 330, 26));
-    int x = 0;
-    auto command = [&](const char* name, const char* hint, const char* glyph, void (TFHBDY::*handler)()) {
-        QToolButton* b = qv::ui::AddToolButton(Ctrl_Panel, name, Gb(glyph), Gb(glyph), QRect(x, 0, 52, 26), this, handler);
-        b->setToolTip(ToQString(Gb(hint)));
-        x += 54;
-        return b;
-    };
-    Up = command("Up", "上移一行", "上移", &TFHBDY::UpClick);
-    Down = command("Down", "下移一行", "下移", &TFHBDY::DownClick);
-    Page_Add = command("Page_Add", "增加一页", "加页", &TFHBDY::Page_AddClick);
-    Page_Dec = command("Page_Dec", "减少一页", "减页", &TFHBDY::Page_DecClick);
-    Page_Up = command("Page_Up", "到上一页", "上页", &TFHBDY::Page_UpClick);
-    Page_Down = command("Page_Down", "到下一页", "下页", &TFHBDY::Page_DownClick);
-    LK_Panel = qv::ui::AddPanel(FhdyTab, "LK_Panel", QRect(left + 364, pageTop, 140, 26));
-    LKSet = qv::ui::AddToolButton(LK_Panel, "LKSet", Gb("设数据栏宽"), Gb("设数据栏宽"), QRect(0, 0, 84, 26), this, &TFHBDY::LKSetClick);
-    LK_Edit = new qv::TMultiBaseEdit(LK_Panel);
-    LK_Edit->setObjectName("LK_Edit");
-    LK_Edit->setGeometry(88, 2, 32, 22);
-    LK_UpDown = new qv::TUpDown(LK_Panel);
-    LK_UpDown->setObjectName("LK_UpDown");
-    LK_UpDown->setGeometry(120, 2, 16, 22);
-    LK_UpDown->SetAssociate(LK_Edit);
-    LK_UpDown->SetMin(0);
-    LK_UpDown->SetPosition(10);
-    PhPanel = qv::ui::AddPanel(FhdyTab, "PhPanel", QRect(left + 364, pageTop, 90, 26));
-    PHH = qv::ui::AddToolButton(PhPanel, "PHH", Gb("排行号"), Gb("排行号"), QRect(0, 0, 84, 26), this, &TFHBDY::PHHClick);
-    SzTable = new qv::ParaEditGrid(FhdyTab);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(left, pageTop + 30, width, statusTop - pageTop - 34);
-    SzTable->AutoEditNextCell = true;
-    SzTable->NextCellEdit = qv::nc_upleft;  // opening turns it once, to the right
-    SzTable->OnModify = [this] { qv::ui::Guarded([this] { SzTableModify(); }); };
-    SzTable->OnAddRow = [this](int lastRow) { qv::ui::Guarded([&] { SzTableAddRow(lastRow); }); };
-    SzTable->OnClick = [this] { qv::ui::Guarded([this] { SzTableClick(); }); };
-
-    // The text pages.
-    GsBoxPanel = qv::ui::AddPanel(FhdyTab, "GsBoxPanel", QRect(left, pageTop, width, statusTop - pageTop - 4));
-    GsBox = new qv::KvlRichEdit(GsBoxPanel);
-    GsBox->setObjectName("GsBox");
-    GsBox->setGeometry(0, 0, width, statusTop - pageTop - 4);
-    GsBox->SetCharCase(qv::ecUpperCase);
-    GsBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(GsBox, &QPlainTextEdit::textChanged, this, [this] { qv::ui::Guarded([this] { GsBoxChange(); }); });
-    GsBox->OnLinePosChange = [this](qv::KvlRichEdit&, int line, int pos) { qv::ui::Guarded([&] { GsBoxLinePosChange(line, pos); }); };
-    Find = qv::ui::AddShortcutAction(GsBoxPanel, "Find", Gb("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), this, &TFHBDY::Find1Click);
-    Replace = qv::ui::AddShortcutAction(GsBoxPanel, "Replace", Gb("替换"), QKeySequence(Qt::CTRL | Qt::Key_R), this, &TFHBDY::Replace1Click);
-    FindAgain = qv::ui::AddShortcutAction(GsBoxPanel, "FindAgain", Gb("查找下一个"), QKeySequence(Qt::CTRL | Qt::Key_L), this, &TFHBDY::FindAgin1Click);
-    editorLines_ = std::make_unique<qv::EditorLines>(*GsBox);
-    search_ = std::make_unique<qv::FormulaSearch>(*GsBox);
-
-    StatusBar = qv::ui::AddPanel(FhdyTab, "StatusBar", QRect(left, statusTop, width, 22));
-    StatusPanels = qv::ui::AddStatusPanels(StatusBar, {100, 100, width - 204}, 2);
     HidePageControls();
 }
 
-TFHBDY::~TFHBDY() { SzTable->OnKeyPress = nullptr; }
+TFHBDY::~TFHBDY() = default;
 
 int TFHBDY::PixelsPerInch() const { return qv::ui::ScreenPixelsPerInch(); }
 
-void TFHBDY::FormCreate() {
-    const int ppi = PixelsPerInch();
-    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
-    if (ppi != qv::ui::kPixelsPerInch) {
-        QFont font = GsBox->font();
-        font.setPointSize(11);
-        GsBox->setFont(font);
-        QTabBar* bar = FhdyTab->TabBar();
-        bar->setFixedHeight(bar->sizeHint().height() * ppi / qv::ui::kPixelsPerInch);
-    }
-    SzTable->FileName = qv::Context().TempFolder + "HXC.@@@";
-}
+void TFHBDY::FormCreate() { ScaleToScreen(PixelsPerInch()); }
 
 void TFHBDY::EditTable(int n, qv::TableParamRecord& record) {
     EnsureCreated();

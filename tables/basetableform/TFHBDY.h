@@ -18,30 +18,20 @@
 #include "core/defpages/MemoryCells.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/defpages/PageEditState.h"
+#include "core/defpageui/DefinitionForm.h"
 #include "core/layout/TableParamRecord.h"
-#include "platform/ui/TForm.h"
 
-class QAction;
 class QComboBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
-class QToolButton;
 
 namespace qv {
-class EditorLines;
-class FormulaSearch;
 class GbEditRule;
-class KvlRichEdit;
-class ParaEditGrid;
 class TCEOTabControl;
-class TMultiBaseEdit;
-class TUpDown;
 }  // namespace qv
 
 namespace orvenda {
 
-class TFHBDY : public qv::ui::TForm {
+class TFHBDY : public qv::DefinitionForm {
 public:
     enum Page : int {
         kTitlesPage = 0,
@@ -80,34 +70,34 @@ public:
     // Handlers.
     void FhdyTabChanging(bool& allowChange);
     void FhdyTabChange();
-    void ExitClick();
-    void CheckClick();
-    void SaveClick();
-    void CancleClick();
-    void GetfileClick();
-    void WriteFileClick();
-    void PrintfileClick();
-    void DKBBClick();
+    void ExitClick() override;
+    void CheckClick() override;
+    void SaveClick() override;
+    void CancleClick() override;
+    void GetfileClick() override;
+    void WriteFileClick() override;
+    void PrintfileClick() override;
+    void DKBBClick() override;
     void BtZbtChange();
-    void SzTableModify();
-    void SzTableAddRow(int lastRow);
+    void SzTableModify() override;
+    void SzTableAddRow(int lastRow) override;
     void SzTableKeyPress(char& key);
-    void SzTableClick();
-    void GsBoxChange();
-    void GsBoxLinePosChange(int line, int pos);
-    void Find1Click();
-    void Replace1Click();
-    void FindAgin1Click();
+    void SzTableClick() override;
+    void GsBoxChange() override;
+    void GsBoxLinePosChange(int line, int pos) override;
+    void Find1Click() override;
+    void Replace1Click() override;
+    void FindAgin1Click() override;
     // The header pages' commands.
-    void UpClick();
-    void DownClick();
-    void Page_AddClick();
-    void Page_DecClick();
-    void Page_UpClick();
-    void Page_DownClick();
-    void LKSetClick();
-    void ArrowClick();
-    void PHHClick();
+    void UpClick() override;
+    void DownClick() override;
+    void Page_AddClick() override;
+    void Page_DecClick() override;
+    void Page_UpClick() override;
+    void Page_DownClick() override;
+    void LKSetClick() override;
+    void ArrowClick() override;
+    void PHHClick() override;
 
 protected:
     void FormCreate() override;
@@ -153,20 +143,8 @@ private:
     qv::MemoryCells parkedColumns_;
     qv::MemoryCells parkedRows_;
     std::array<qv::MemoryLines, 5> parkedLines_;  // foot text, then the four formula pages
-    std::unique_ptr<qv::EditorLines> editorLines_;
-    std::unique_ptr<qv::FormulaSearch> search_;
 
-    QToolButton* Getfile;
-    QToolButton* WriteFile;
-    QToolButton* Printfile;
-    QToolButton* DKBB;
-    QToolButton* Exit;
     qv::TCEOTabControl* FhdyTab;
-    QLabel* Panel;
-    QToolButton* Check;
-    QToolButton* Save;
-    QToolButton* Cancle;
-    QFrame* BtPanel;
     QLineEdit* BtZbt;
     QLineEdit* BtFbt;
     QLineEdit* BtBbbh;
@@ -174,28 +152,6 @@ private:
     QComboBox* BtBbjg;
     QComboBox* BtXbt;
     std::array<qv::GbEditRule*, 4> titleRules_{};
-    qv::ParaEditGrid* SzTable;
-    QToolButton* Arrow;
-    QFrame* Ctrl_Panel;
-    QToolButton* Up;
-    QToolButton* Down;
-    QToolButton* Page_Add;
-    QToolButton* Page_Dec;
-    QToolButton* Page_Up;
-    QToolButton* Page_Down;
-    QFrame* LK_Panel;
-    QToolButton* LKSet;
-    qv::TMultiBaseEdit* LK_Edit;
-    qv::TUpDown* LK_UpDown;
-    QFrame* PhPanel;
-    QToolButton* PHH;
-    QFrame* GsBoxPanel;
-    qv::KvlRichEdit* GsBox;
-    QAction* Find;
-    QAction* Replace;
-    QAction* FindAgain;
-    QFrame* StatusBar;
-    std::array<QLabel*, 3> StatusPanels{};
 };
 
 // Fills the main window's entry for 基层表定义 with this form.

@@ -210,7 +210,9 @@ TEST_F(MainWindowCommandsTest, EachFormIsGivenWhatWasPicked) {
         if (c.picks) PickFirstFile();
         Run(c.menu, c.entry);
         EXPECT_THAT(calls, ElementsAre(c.call)) << c.menu << c.entry;
-        if (c.picks) EXPECT_THAT(captions, ElementsAre(c.caption)) << c.menu << c.entry;
+        if (c.picks) {
+            EXPECT_THAT(captions, ElementsAre(c.caption)) << c.menu << c.entry;
+        }
     }
 
     // A picker left opens nothing.
