@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
 #include <QtPrintSupport/QPrinter>
 
 #include "core/context/TaskContext.h"
@@ -27,6 +25,7 @@
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TFont.h"
 #include "printing/preview/TPreForm.h"
+#include "testing/PrintedPages.h"
 
 namespace {
 
@@ -99,52 +98,9 @@ void BM_PrintTableFromFile(benchmark::State& state) {
     }
 }
 
-// What the print draws, kept once, to draw straight with QPainter.
-struct Drawn {
-    struct Text {
-        int page, x, y, height;
-        QString text;
-    };
-    struct Line {
-        int page, x1, y1, x2, y2, pen;
-    };
-    std::vector<Text> texts;
-    std::vector<Line> lines;
-    int pages = 0;
-};
-
-class Recorder : public qv::print::PageCanvas {
-public:
-    explicit Recorder(Drawn& drawn) : drawn_(drawn) {}
-    void BeginDoc() override {
-        PageCanvas::BeginDoc();
-        drawn_.pages = 1;
-    }
-    void NewPage() override {
-        PageCanvas::NewPage();
-        ++drawn_.pages;
-    }
-    void TextOut(int x, int y, std::string_view text) override {
-        drawn_.texts.push_back({drawn_.pages, x, y, FontHeight(), qv::ui::ToQString(text)});
-    }
-    void MoveTo(int x, int y) override {
-        x_ = x;
-        y_ = y;
-    }
-    void LineTo(int x, int y) override {
-        drawn_.lines.push_back({drawn_.pages, x_, y_, x, y, PenWidth()});
-        x_ = x;
-        y_ = y;
-    }
-
-private:
-    Drawn& drawn_;
-    int x_ = 0, y_ = 0;
-};
-
-Drawn Record() {
-    Drawn drawn;
-    Recorder canvas(drawn);
+qv::test::PrintedPages Record() {
+    qv::test::PrintedPages drawn;
+    qv::test::PageRecorder canvas(drawn);
     orvenda::TablePages pages(canvas);
     qv::r_open file(gDataPath, "", qv::kAccessRead);
     pages.record = gRecord;
@@ -164,30 +120,9 @@ Drawn Record() {
 }
 
 void BM_StraightQPainter(benchmark::State& state) {
-    const Drawn drawn = Record();
-    const QPrinter& printer = qv::print::SharedPrinter();
+    const qv::test::PrintedPages drawn = Record();
     for (auto _ : state) {
-        QPdfWriter writer(QString::fromStdString(gRoot + "/straight.pdf"));
-        writer.setResolution(printer.resolution());
-        writer.setPageLayout(printer.pageLayout());
-        QPainter painter(&writer);
-        QFont font = qv::ui::MakeFont("宋体", -13).ToQFont();
-        std::size_t t = 0, l = 0;
-        for (int page = 1; page <= drawn.pages; ++page) {
-            if (page > 1) writer.newPage();
-            for (; l < drawn.lines.size() && drawn.lines[l].page == page; ++l) {
-                const auto& line = drawn.lines[l];
-                painter.setPen(QPen(Qt::black, line.pen));
-                painter.drawLine(line.x1, line.y1, line.x2, line.y2);
-            }
-            for (; t < drawn.texts.size() && drawn.texts[t].page == page; ++t) {
-                const auto& text = drawn.texts[t];
-                font.setPixelSize(text.height);
-                painter.setFont(font);
-                painter.drawText(text.x, text.y + text.height, text.text);
-            }
-        }
-        painter.end();
+        qv::test::DrawStraight(drawn, gRoot + "/straight.pdf");
         state.counters["pages"] = drawn.pages;
     }
 }
