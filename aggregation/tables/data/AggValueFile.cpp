@@ -1,0 +1,128 @@
+#include "aggregation/tables/data/AggValueFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "aggregation/core/store/RecordBlock.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/layout/ValueFile.h"
+#include "core/store/RecordBytes.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::int64_t kValueCellBytes = 8;
+
+// Records hold little-endian doubles; on a little-endian host they are read into place.
+void ValueCellsFromDisk(double* cells, std::size_t count) {
+    if constexpr (std::endian::native != std::endian::little) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(cells);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint8_t copy[8];
+            std::memcpy(copy, bytes + 8 * i, 8);
+            cells[i] = le::GetDouble(copy);
+        }
+    }
+}
+
+}  // namespace
+
+int AggValueFile::Fit(int rows, int columns, int units, std::string_view name, std::string_view folder) {
+    return FitValueFile(kValueFileAggregation, rows, columns, units, name, folder);
+}
+
+AggValueFile::State AggValueFile::Open(std::string_view name, std::string_view folder, bool writable) {
+    rows_ = columns_ = 0;
+    const int opened = file_.Open(name, folder, writable ? kAccessUpdate : kAccessRead);
+    if (opened <= 0) {
+        file_.Close();
+        // Not there (or not to be opened) against there but with a header the store refuses.
+        return opened < 0 ? State::Missing : State::Damaged;
+    }
+    const std::int64_t rows = file_.GetUserInt(kValueRowsUserInt);
+    const std::int64_t columns = file_.GetUserInt(kValueColumnsUserInt);
+    if (!RecordFileIsDataLib(file_) || file_.IsFlagged() || rows < 1 || columns < 1 ||
+        rows * columns > kMaxAggValueCells || rows * columns * kValueCellBytes != file_.RecordLength()) {
+        file_.Close();
+        return State::Damaged;
+    }
+    rows_ = static_cast<int>(rows);
+    columns_ = static_cast<int>(columns);
+    return State::Open;
+}
+
+bool AggValueFile::Create(std::string_view name, std::string_view folder, int rows, int columns) {
+    rows_ = columns_ = 0;
+    if (rows < 1 || columns < 1 || std::int64_t{rows} * columns > kMaxAggValueCells) return false;
+    const int length = static_cast<int>(std::int64_t{rows} * columns * kValueCellBytes);
+    if (file_.Create(name, kModeCreate, kRecordVersion, kTypePlain, length, folder) <= 0 ||
+        file_.SetUserInt(kValueRowsUserInt, rows) == 0 || file_.SetUserInt(kValueColumnsUserInt, columns) == 0) {
+        file_.Close();
+        return false;
+    }
+    rows_ = rows;
+    columns_ = columns;
+    return true;
+}
+
+bool AggValueFile::Close() {
+    rows_ = columns_ = 0;
+    return file_.Close() == 0;
+}
+
+bool AggValueFile::ReadUnit(std::int32_t n, std::span<double> cells) {
+    if (!IsOpen() || n < 1 || cells.size() < static_cast<std::size_t>(Cells())) return false;
+    ReadUnits(n, 1, cells);
+    return true;
+}
+
+std::int32_t AggValueFile::ReadUnits(std::int32_t first, std::int32_t k, std::span<double> cells) {
+    const std::size_t cellCount = static_cast<std::size_t>(Cells());
+    if (!IsOpen() || first < 1 || k < 1 || cells.size() / cellCount < static_cast<std::size_t>(k)) return 0;
+    std::int32_t got = 0;
+    if (first <= file_.RecordCount()) {
+        got = file_.ReadRecords(first, cells.data(), std::min(k, file_.RecordCount() - first + 1));
+    }
+    ValueCellsFromDisk(cells.data(), static_cast<std::size_t>(got) * cellCount);
+    std::fill(cells.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(got) * cellCount),
+              cells.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * cellCount), 0.0);
+    return got;
+}
+
+bool AggValueFile::ReadUnitAs(std::int32_t n, int rows, int columns, std::span<double> cells) {
+    if (!IsOpen() || n < 1 || rows < 0 || columns < 0 ||
+        cells.size() < static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {
+        return false;
+    }
+    std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::size_t(rows) * std::size_t(columns)), 0.0);
+    std::vector<double> own(static_cast<std::size_t>(Cells()));
+    ReadUnits(n, 1, own);
+    const int shared = std::min(columns, columns_);
+    for (int r = 0; r < std::min(rows, rows_); ++r) {
+        std::copy_n(own.begin() + static_cast<std::ptrdiff_t>(r) * columns_, shared,
+                    cells.begin() + static_cast<std::ptrdiff_t>(r) * columns);
+    }
+    return true;
+}
+
+bool AggValueFile::WriteUnit(std::int32_t n, std::span<const double> cells) { return WriteUnits(n, 1, cells); }
+
+bool AggValueFile::WriteUnits(std::int32_t first, std::int32_t k, std::span<const double> cells) {
+    const std::size_t cellCount = static_cast<std::size_t>(Cells());
+    if (!IsOpen() || file_.Mode() == kModeReadOnly || first < 1 || k < 1 ||
+        cells.size() / cellCount < static_cast<std::size_t>(k)) {
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        return file_.WriteRecords(first, cells.data(), k) == k;
+    } else {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(k) * cellCount * 8);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(k) * cellCount; ++i) le::PutDouble(bytes.data() + 8 * i, cells[i]);
+        return file_.WriteRecords(first, bytes.data(), k) == k;
+    }
+}
+
+}  // namespace qv

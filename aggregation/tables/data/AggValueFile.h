@@ -1,0 +1,65 @@
+#pragma once
+// AggValueFile: the values of a fixed aggregation table in DATA, HZBDATA.<MM><T> (HZBDATA.<T> in
+// a task without periods) or a statistics result <aa>-<bb>.HZ<T>. A plain record file with one
+// record per running unit (record n is unit n of YXDW.QVH): rows x columns doubles row by row,
+// cell (r, c) (from 1) at byte ((r - 1) x columns + c - 1) x 8. User integers 2 and 3 hold the
+// rows and columns; the record length is rows x columns x 8, so a table holds at most 8191 cells.
+//
+// Every writer fits the file first (Fit); readers that do not write open it as it is and get
+// zeros where the file holds nothing. A file whose header does not describe its records (a shape
+// that is not its record length, flagged records, no record-file signature) is not read at all.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/store/r_open.h"
+
+namespace qv {
+
+class AggValueFile {
+public:
+    enum class State { Open, Missing, Damaged };
+
+    // Brings the file to the table's shape with `units` records (FitValueFile, kind 40): missing
+    // or shapeless files become zero records, another shape keeps the cells both shapes share.
+    // 1, or 0 after a message ("没有横表头", "没有纵表头", a write error); the file is unchanged then.
+    static int Fit(int rows, int columns, int units, std::string_view name, std::string_view folder);
+
+    // Opens an existing file, for reading and writing when `writable`. Damaged (and closed) when
+    // rows or columns are not positive or do not give the record length, the records are
+    // flagged, or the signature is not a record file's.
+    State Open(std::string_view name, std::string_view folder, bool writable);
+    // Creates (or empties) a file of the shape with no records, for reading and writing.
+    bool Create(std::string_view name, std::string_view folder, int rows, int columns);
+    // Writes the header back and closes; false when that failed.
+    bool Close();
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    int Cells() const { return rows_ * columns_; }
+    // Records in the file: the running units it holds.
+    std::int32_t Units() const { return file_.RecordCount(); }
+
+    // Unit n's cells into `cells` (Cells() doubles). A unit the file does not hold reads as
+    // zeros. False when closed, n < 1 or `cells` is too small.
+    bool ReadUnit(std::int32_t n, std::span<double> cells);
+    // Units first .. first + k - 1 in one read into `cells` (k x Cells() doubles, unit after
+    // unit); units the file does not hold read as zeros. The number of units the file gave.
+    std::int32_t ReadUnits(std::int32_t first, std::int32_t k, std::span<double> cells);
+    // Unit n's cells laid into a table of `rows` x `columns`: each cell the file holds at the
+    // same row and column, 0 elsewhere. False as ReadUnit.
+    bool ReadUnitAs(std::int32_t n, int rows, int columns, std::span<double> cells);
+    // Writes unit n's record (Cells() doubles), or k records from `first`. False when the file
+    // is not writable, a span is too small or a write failed.
+    bool WriteUnit(std::int32_t n, std::span<const double> cells);
+    bool WriteUnits(std::int32_t first, std::int32_t k, std::span<const double> cells);
+
+private:
+    r_open file_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+#include "aggregation/tables/data/UploadFile.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "aggregation/core/store/RecordBlock.h"
+#include "aggregation/tables/data/FloatingTableFile.h"
+#include "core/helpers/FileCopy.h"
+#include "core/layout/ValueFile.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kUploadCellBytes = 8;
+
+}  // namespace
+
+std::string UploadFile::Name(std::string_view code, std::string_view taskId, int period, char letter) {
+    const std::string base(code.empty() ? taskId : code);
+    return period == 0 ? FormatText("%s.%c", base.c_str(), letter) : FormatText("%s.%02d%c", base.c_str(), period, letter);
+}
+
+bool UploadFile::WriteFixed(std::string_view name, std::string_view folder, int rows, int columns,
+                            std::span<const double> cells) {
+    if (rows < 1 || columns < 1 || std::int64_t{columns} * kUploadCellBytes > 0xFFFF ||
+        cells.size() < static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {
+        return false;
+    }
+    const int length = columns * kUploadCellBytes;
+    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    {
+        r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, length, "");
+        if (!out.IsOpen() || out.SetUserInt(kValueRowsUserInt, rows) == 0 ||
+            out.SetUserInt(kValueColumnsUserInt, columns) == 0) {
+            return false;
+        }
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows) * static_cast<std::size_t>(length));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns); ++i) {
+            le::PutDouble(bytes.data() + kUploadCellBytes * i, cells[i]);
+        }
+        if (out.WriteRecords(1, bytes.data(), rows) != rows || out.Close() != 0) return false;
+    }
+    return replace.Commit();
+}
+
+bool UploadFile::CopyFloating(std::string_view sourceName, std::string_view sourceFolder, std::string_view name,
+                              std::string_view folder) {
+    return CopyFileData(files::JoinWindowsPath(sourceFolder, sourceName), files::JoinWindowsPath(folder, name), false) == 1;
+}
+
+UploadFile::State UploadFile::ReadFixed(std::string_view name, std::string_view folder, int rows, int columns,
+                                        std::vector<double>& cells) {
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened < 0) return State::Missing;
+    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || rows < 1 || columns < 1 ||
+        std::int64_t{columns} * kUploadCellBytes != file.RecordLength() || file.RecordCount() < rows) {
+        return State::Refused;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows) * file.RecordLength());
+    if (file.ReadRecords(1, bytes.data(), rows) != rows) return State::Refused;
+    std::vector<double> read(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        read[i] = le::GetDouble(bytes.data() + kUploadCellBytes * i);
+        if (!std::isfinite(read[i])) return State::Refused;
+    }
+    cells = std::move(read);
+    return State::Read;
+}
+
+UploadFile::State UploadFile::CheckFloating(std::string_view name, std::string_view folder, char type, int values) {
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened < 0) return State::Missing;
+    const std::int64_t length = FloatingTableFile::Layout::RecordLength(values);
+    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || values < 1 || file.RecordLength() != length ||
+        file.GetUserInt(FloatingTableFile::ValuesUserInt(type)) != values) {
+        return State::Refused;
+    }
+    const auto info = files::GetFileInfo(file.Path());
+    const std::int64_t need = file.Header().DataOffset + length * std::int64_t{file.RecordCount()};
+    if (!info || static_cast<std::int64_t>(info->size) < need) return State::Refused;
+    return State::Read;
+}
+
+}  // namespace qv

@@ -1,0 +1,205 @@
+// Fixed tables' values: a unit's record where the layout puts it, reads that stop at what the
+// file holds, fits after the table or the units changed, and files whose header lies.
+
+#include "aggregation/tables/data/AggValueFile.h"
+
+#include <vector>
+
+#include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/data/tests/AggDataFixture.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+using test::kAggData;
+
+// Unit n's cell (r, c), from 1.
+double UnitCell(int n, int r, int c) { return n * 1000.0 + r * 10.0 + c + 0.25; }
+
+std::vector<double> UnitCells(int n, int rows, int columns) {
+    std::vector<double> cells;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) cells.push_back(UnitCell(n, r, c));
+    }
+    return cells;
+}
+
+class AggValueFileTest : public test::AggDataFixture {
+protected:
+    // A fitted file of rows x columns and `units` units, each holding UnitCells.
+    void MakeFile(std::string_view name, int rows, int columns, int units) {
+        ASSERT_EQ(AggValueFile::Fit(rows, columns, units, name, kAggData), 1);
+        AggValueFile file;
+        ASSERT_EQ(file.Open(name, kAggData, true), AggValueFile::State::Open);
+        for (int n = 1; n <= units; ++n) ASSERT_TRUE(file.WriteUnit(n, UnitCells(n, rows, columns)));
+        ASSERT_TRUE(file.Close());
+    }
+};
+
+TEST_F(AggValueFileTest, AUnitsRecordHoldsItsCellsRowByRowWhereTheLayoutPutsThem) {
+    MakeFile("HZBDATA.03B", 3, 4, 5);
+    const std::string bytes = Bytes("HZBDATA.03B");
+    EXPECT_EQ(UserInt(bytes, 2), 3);
+    EXPECT_EQ(UserInt(bytes, 3), 4);
+    EXPECT_EQ(UserInt(bytes, 1), 0);
+    EXPECT_EQ(Int32At(bytes, 13), 5);   // records: one per unit
+    EXPECT_EQ(Int32At(bytes, 68), 96);  // 3 x 4 x 8
+    ASSERT_EQ(bytes.size(), 96u + 5 * 96);
+    // Unit 2, cell (2, 3): record 2, ((2 - 1) x 4 + 3 - 1) x 8.
+    EXPECT_EQ(DoubleAt(bytes, 96 + 96 + (4 + 2) * 8), UnitCell(2, 2, 3));
+    EXPECT_EQ(DoubleAt(bytes, 96 + 4 * 96 + 11 * 8), UnitCell(5, 3, 4));
+
+    AggValueFile file;
+    ASSERT_EQ(file.Open("HZBDATA.03B", kAggData, false), AggValueFile::State::Open);
+    EXPECT_EQ(file.Units(), 5);
+    std::vector<double> cells(12, -1);
+    ASSERT_TRUE(file.ReadUnit(4, cells));
+    EXPECT_EQ(cells, UnitCells(4, 3, 4));
+    // A unit the file does not hold reads as zeros.
+    ASSERT_TRUE(file.ReadUnit(9, cells));
+    EXPECT_EQ(cells, std::vector<double>(12, 0.0));
+    // Consecutive units in one read; those past the last are zeros.
+    std::vector<double> block(3 * 12, -1);
+    EXPECT_EQ(file.ReadUnits(4, 3, block), 2);
+    EXPECT_EQ(std::vector<double>(block.begin(), block.begin() + 12), UnitCells(4, 3, 4));
+    EXPECT_EQ(std::vector<double>(block.begin() + 12, block.begin() + 24), UnitCells(5, 3, 4));
+    EXPECT_EQ(std::vector<double>(block.begin() + 24, block.end()), std::vector<double>(12, 0.0));
+    // A read-only file takes no writes.
+    EXPECT_FALSE(file.WriteUnit(1, cells));
+}
+
+TEST_F(AggValueFileTest, FitsAfterUnitsRowsOrColumnsChangedKeepEveryCellThatStillExists) {
+    const struct {
+        const char* what;
+        int rows, columns, units;
+    } cases[] = {
+        {"units added", 3, 4, 7},   {"units removed", 3, 4, 2}, {"rows added", 5, 4, 5},
+        {"columns added", 3, 6, 5}, {"both cut", 2, 3, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFile("HZBDATA.03A", 3, 4, 5);
+        ASSERT_EQ(AggValueFile::Fit(c.rows, c.columns, c.units, "HZBDATA.03A", kAggData), 1);
+        AggValueFile file;
+        ASSERT_EQ(file.Open("HZBDATA.03A", kAggData, false), AggValueFile::State::Open);
+        EXPECT_EQ(file.Units(), c.units);
+        std::vector<double> cells(static_cast<std::size_t>(c.rows * c.columns));
+        for (int n = 1; n <= c.units; ++n) {
+            ASSERT_TRUE(file.ReadUnit(n, cells));
+            for (int r = 1; r <= c.rows; ++r) {
+                for (int k = 1; k <= c.columns; ++k) {
+                    const double kept = n <= 5 && r <= 3 && k <= 4 ? UnitCell(n, r, k) : 0.0;
+                    ASSERT_EQ(cells[static_cast<std::size_t>((r - 1) * c.columns + k - 1)], kept) << n << " " << r << " " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(AggValueFileTest, ATableOf8191CellsWorksAndOneOf8192CannotBeStored) {
+    MakeFile("HZBDATA.C", 8191, 1, 2);
+    AggValueFile file;
+    ASSERT_EQ(file.Open("HZBDATA.C", kAggData, false), AggValueFile::State::Open);
+    std::vector<double> cells(8191);
+    ASSERT_TRUE(file.ReadUnit(2, cells));
+    EXPECT_EQ(cells, UnitCells(2, 8191, 1));
+    file.Close();
+
+    messages.AcceptNotices();
+    EXPECT_EQ(AggValueFile::Fit(64, 128, 2, "HZBDATA.D", kAggData), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"内存空间不够"});
+    EXPECT_FALSE(Exists("HZBDATA.D"));
+    EXPECT_FALSE(file.Create("HZBDATA.D", kAggData, 64, 128));
+}
+
+TEST_F(AggValueFileTest, AFileWhoseHeaderDoesNotDescribeItsRecordsIsNotRead) {
+    MakeFile("HZBDATA.A", 3, 4, 2);
+    const std::string valid = Bytes("HZBDATA.A");
+    const struct {
+        const char* what;
+        void (*damage)(std::string&);
+    } cases[] = {
+        {"no shape", [](std::string& f) { PutUserInt(f, 2, 0); PutUserInt(f, 3, 0); }},
+        {"rows against the record length", [](std::string& f) { PutUserInt(f, 2, 4); }},
+        {"negative shape", [](std::string& f) { PutUserInt(f, 2, -3); PutUserInt(f, 3, -4); }},
+        {"huge shape whose product wraps", [](std::string& f) { PutUserInt(f, 2, 0x40000000); PutUserInt(f, 3, 0x40000000); }},
+        {"not a record file", [](std::string& f) { f[2] = 'X'; }},
+        {"flagged records", [](std::string& f) { f[0] = 2; }},
+        {"record length zero", [](std::string& f) { PutRecordLength(f, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = valid;
+        c.damage(damaged);
+        PutBytes("HZBDATA.A", damaged);
+        AggValueFile file;
+        EXPECT_EQ(file.Open("HZBDATA.A", kAggData, false), AggValueFile::State::Damaged);
+        EXPECT_FALSE(file.IsOpen());
+        std::vector<double> cells(12);
+        EXPECT_FALSE(file.ReadUnit(1, cells));
+    }
+    AggValueFile file;
+    EXPECT_EQ(file.Open("HZBDATA.Z", kAggData, false), AggValueFile::State::Missing);
+}
+
+TEST_F(AggValueFileTest, AFileShorterThanItsCountGivesItsWholeRecordsAndZerosAfter) {
+    MakeFile("HZBDATA.A", 3, 4, 5);
+    std::string bytes = Bytes("HZBDATA.A");
+    bytes.resize(96 + 2 * 96 + 40);  // two records and part of a third
+    PutBytes("HZBDATA.A", bytes);
+    AggValueFile file;
+    ASSERT_EQ(file.Open("HZBDATA.A", kAggData, false), AggValueFile::State::Open);
+    std::vector<double> block(5 * 12, -1);
+    EXPECT_EQ(file.ReadUnits(1, 5, block), 2);
+    EXPECT_EQ(std::vector<double>(block.begin() + 12, block.begin() + 24), UnitCells(2, 3, 4));
+    EXPECT_EQ(std::vector<double>(block.begin() + 24, block.end()), std::vector<double>(36, 0.0));
+}
+
+TEST_F(AggValueFileTest, AUnitReadIntoAnotherShapeTakesTheCellsBothShapesHold) {
+    MakeFile("HZBDATA.A", 3, 4, 2);
+    AggValueFile file;
+    ASSERT_EQ(file.Open("HZBDATA.A", kAggData, false), AggValueFile::State::Open);
+    std::vector<double> cells(2 * 6, -1);
+    ASSERT_TRUE(file.ReadUnitAs(2, 2, 6, cells));
+    const std::vector<double> expected = {UnitCell(2, 1, 1), UnitCell(2, 1, 2), UnitCell(2, 1, 3), UnitCell(2, 1, 4), 0, 0,
+                                          UnitCell(2, 2, 1), UnitCell(2, 2, 2), UnitCell(2, 2, 3), UnitCell(2, 2, 4), 0, 0};
+    EXPECT_EQ(cells, expected);
+}
+
+TEST_F(AggValueFileTest, AFailedWriteIsReportedAndANewFileStartsWithItsShape) {
+    AggValueFile file;
+    ASSERT_TRUE(file.Create("01-03.HZA", kAggData, 2, 2));
+    files::FaultInjector::FailNth(files::FileOp::Write, 1);
+    EXPECT_FALSE(file.WriteUnit(1, std::vector<double>{1, 2, 3, 4}));
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(file.WriteUnit(3, std::vector<double>{1, 2, 3, 4}));
+    ASSERT_TRUE(file.Close());
+    ASSERT_EQ(file.Open("01-03.HZA", kAggData, false), AggValueFile::State::Open);
+    EXPECT_EQ(file.Units(), 3);
+    std::vector<double> cells(4);
+    ASSERT_TRUE(file.ReadUnit(1, cells));
+    EXPECT_EQ(cells, std::vector<double>(4, 0.0));
+    ASSERT_TRUE(file.ReadUnit(3, cells));
+    EXPECT_EQ(cells, (std::vector<double>{1, 2, 3, 4}));
+}
+
+TEST(StatisticsResultFileTest, ResultsAreNamedByTheirPeriodsAndListedByTableA) {
+    EXPECT_EQ(StatisticsResultFile::Name(1, 3, 'B'), "01-03.HZB");
+    EXPECT_EQ(StatisticsResultFile::ResultName(4, 12), "04-12");
+    test::MachineRoot machine;
+    machine.Drive('D');
+    for (const char* name : {"04-06.HZA", "01-03.hza", "01-12.HZB", "HZBDATA.03A", "02-02.HZA"}) {
+        machine.WriteFile(std::string(kAggData) + name, "x");
+    }
+    EXPECT_EQ(StatisticsResultFile::List(kAggData), (std::vector<std::string>{"01-03", "02-02", "04-06"}));
+    for (int i = 0; i < 205; ++i) machine.WriteFile(std::string(kAggData) + "R" + std::to_string(1000 + i) + ".HZA", "x");
+    const std::vector<std::string> many = StatisticsResultFile::List(kAggData);
+    ASSERT_EQ(many.size(), 200u);
+    EXPECT_EQ(many.front(), "01-03");
+    EXPECT_EQ(many.back(), "R1196");
+}
+
+}  // namespace
+}  // namespace qv
