@@ -1,0 +1,110 @@
+// The aggregation run and the accumulation over the current task: the tables of BT.HZB, the
+// progress and what is said after the run.
+
+#include "aggregation/tables/run/AggregationRun.h"
+
+#include <string>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/tables/run/RunMessages.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// The progress is ended however the run ends.
+class RunProgressEnd {
+public:
+    explicit RunProgressEnd(Progress& progress) : progress_(progress) {}
+    ~RunProgressEnd() { progress_.End(); }
+    RunProgressEnd(const RunProgressEnd&) = delete;
+    RunProgressEnd& operator=(const RunProgressEnd&) = delete;
+
+private:
+    Progress& progress_;
+};
+
+// One message after the run names the units whose floating files were left out.
+void ShowLeftOutFiles(const std::vector<LeftOutFile>& leftOut) {
+    if (leftOut.empty()) return;
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    std::string text = Gb("以下运行单位的浮动表文件已损坏或与第一个单位的格式不同,没有汇总:");
+    for (const LeftOutFile& file : leftOut) {
+        const std::size_t at = static_cast<std::size_t>(file.Unit - 1);
+        const std::string name = at < list.Units.size() ? UnitListName(list.Units[at].Name) : std::string();
+        text += FormatText("\n(%c) %03d. %s", file.Letter, file.Unit, name.c_str());
+    }
+    ShowPrompt(kPromptPlain, kMessageError, "%s", text.c_str());
+}
+
+}  // namespace
+
+AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<int>& tables, int target,
+                             std::string_view resultName, int unitCount, Progress& progress) {
+    const std::vector<int> ordered = aggrun::OrderedUnits(units, unitCount);
+    if (ordered.empty() || tables.empty()) return AggRunOutcome::Done;
+    const TaskContext& context = Context();
+    progress.Start(Gb("数据汇总"), static_cast<int>(ordered.size() * tables.size()), false);
+    std::vector<LeftOutFile> leftOut;
+    AggRunOutcome outcome = AggRunOutcome::Done;
+    {
+        const RunProgressEnd end(progress);
+        r_open directory(kAggregationTableDirectory, context.ParaFolder, kAccessRead);
+        for (int n : tables) {
+            TableParamRecord record;
+            const char letter = AggTableLetter(n);
+            if (letter == 0 || ReadTableParams(directory, n, record) != 1 || !record.IsDefined()) continue;
+            AggRunOutcome table = AggRunOutcome::Skipped;
+            if (record.Type == 'X') {
+                std::string name;
+                AggDataFileName(n, resultName, name);
+                table = SumFixedTable(context.DataFolder, name, record.Rows, record.Columns, unitCount, ordered, target,
+                                      progress);
+            } else if (record.Type == 'F' || record.Type == 'C') {
+                const std::vector<std::string> groups = FloatingTableGroups(record.Type, n);
+                if (groups.empty()) continue;
+                table = MergeFloatingTable(context.DataFolder, record.Type, context.CurrentPeriod, letter, groups, ordered,
+                                           target, progress, leftOut);
+            }
+            if (table == AggRunOutcome::Refused || table == AggRunOutcome::Failed) {
+                outcome = table;
+                break;
+            }
+        }
+    }
+    ShowLeftOutFiles(leftOut);
+    return outcome;
+}
+
+AggRunOutcome RunAccumulation(int first, int last, int unitCount, Progress& progress) {
+    const TaskContext& context = Context();
+    const char kind = context.CurrentTask.PeriodKind;
+    const int most = kind == kPeriodMonthly ? 12 : 4;
+    if (kind == kPeriodAnnual || first < 1 || last < first || last > most) return AggRunOutcome::Done;
+    std::vector<AccumulatedTable> tables;
+    {
+        r_open directory(kAggregationTableDirectory, context.ParaFolder, kAccessRead);
+        for (int n = 1; directory.IsOpen() && n <= directory.RecordCount() && AggTableLetter(n) != 0; ++n) {
+            TableParamRecord record;
+            if (ReadTableParams(directory, n, record) == 1 && record.IsDefined() && record.Type == 'X') {
+                tables.push_back({AggTableLetter(n), record.Rows, record.Columns});
+            }
+        }
+    }
+    progress.Start(Gb(kind == kPeriodMonthly ? "按月统计" : "按季统计"),
+                   static_cast<int>(tables.size()) * std::max(unitCount, 0) * (last - first + 1), false);
+    const RunProgressEnd end(progress);
+    const AggRunOutcome outcome = AccumulatePeriods(context.DataFolder, tables, first, last, unitCount, progress);
+    return outcome == AggRunOutcome::Skipped ? AggRunOutcome::Done : outcome;
+}
+
+}  // namespace qv

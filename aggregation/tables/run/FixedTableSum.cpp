@@ -1,0 +1,108 @@
+// The fixed tables' part of the aggregation run and the accumulation of periods.
+
+#include <vector>
+
+#include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/run/AggregationRun.h"
+#include "aggregation/tables/run/RunMessages.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/progress/Progress.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+namespace {
+
+// sum[i] += add[i]: the additions of every cell in the order the run makes them.
+void AddFixedCells(double* __restrict sum, const double* __restrict add, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) sum[i] += add[i];
+}
+
+}  // namespace
+
+AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,
+                            const std::vector<int>& units, int target, Progress& progress) {
+    if (AggValueFile::Fit(rows, columns, unitCount, name, dataFolder) != 1) return AggRunOutcome::Refused;
+    const std::vector<int> ordered = aggrun::OrderedUnits(units, unitCount);
+    if (target < 1 || target > unitCount) return AggRunOutcome::Skipped;
+    AggValueFile file;
+    if (file.Open(name, dataFolder, true) != AggValueFile::State::Open) {
+        aggrun::ShowDiskError();
+        return AggRunOutcome::Failed;
+    }
+    const std::size_t cells = static_cast<std::size_t>(file.Cells());
+    const int perBlock = aggrun::RecordsPerBlock(file.Cells() * 8);
+    std::vector<double> sum(cells, 0.0);
+    std::vector<double> block(cells * static_cast<std::size_t>(perBlock));
+    // Each read covers the marked units of a window of perBlock records, from its first marked
+    // unit to its last.
+    for (std::size_t i = 0; i < ordered.size();) {
+        const int first = ordered[i];
+        std::size_t j = i;
+        while (j < ordered.size() && ordered[j] - first < perBlock) ++j;
+        file.ReadUnits(first, ordered[j - 1] - first + 1, block);
+        for (std::size_t k = i; k < j; ++k) {
+            AddFixedCells(sum.data(), block.data() + static_cast<std::size_t>(ordered[k] - first) * cells, cells);
+        }
+        progress.Step(static_cast<int>(j - i));
+        i = j;
+    }
+    if (!file.WriteUnit(target, sum) || !file.Close()) {
+        aggrun::ShowDiskError();
+        return AggRunOutcome::Failed;
+    }
+    return AggRunOutcome::Done;
+}
+
+AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<AccumulatedTable>& tables, int first,
+                                int last, int unitCount, Progress& progress) {
+    if (first < 1 || last < first || last > 12 || unitCount < 0) return AggRunOutcome::Skipped;
+    for (const AccumulatedTable& table : tables) {
+        std::vector<AggValueFile> periods(static_cast<std::size_t>(last - first + 1));
+        for (int p = first; p <= last; ++p) {
+            const std::string name = AggValueFileName(p, table.Letter);
+            if (AggValueFile::Fit(table.Rows, table.Columns, unitCount, name, dataFolder) != 1) {
+                return AggRunOutcome::Refused;
+            }
+            if (periods[static_cast<std::size_t>(p - first)].Open(name, dataFolder, false) != AggValueFile::State::Open) {
+                aggrun::ShowDiskError();
+                return AggRunOutcome::Failed;
+            }
+        }
+        // The result is made beside its name and replaces the old one only when whole.
+        files::ReplaceFile replace(
+            files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter)));
+        AggValueFile result;
+        if (!result.Create(replace.WorkPath(), "", table.Rows, table.Columns)) {
+            aggrun::ShowDiskError();
+            return AggRunOutcome::Failed;
+        }
+        const std::size_t cells = static_cast<std::size_t>(result.Cells());
+        const int perBlock = aggrun::RecordsPerBlock(result.Cells() * 8);
+        std::vector<double> sum(cells * static_cast<std::size_t>(perBlock));
+        std::vector<double> block(sum.size());
+        for (int unit = 1; unit <= unitCount; unit += perBlock) {
+            const int k = std::min(perBlock, unitCount - unit + 1);
+            const std::size_t count = cells * static_cast<std::size_t>(k);
+            std::fill_n(sum.begin(), count, 0.0);
+            for (AggValueFile& period : periods) {
+                period.ReadUnits(unit, k, block);
+                AddFixedCells(sum.data(), block.data(), count);
+                progress.Step(k);
+            }
+            if (!result.WriteUnits(unit, k, sum)) {
+                aggrun::ShowDiskError();
+                return AggRunOutcome::Failed;
+            }
+        }
+        if (!result.Close() || !replace.Commit()) {
+            aggrun::ShowDiskError();
+            return AggRunOutcome::Failed;
+        }
+    }
+    return AggRunOutcome::Done;
+}
+
+}  // namespace qv

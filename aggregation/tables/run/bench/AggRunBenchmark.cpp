@@ -1,0 +1,274 @@
+// The aggregation run beside the plain code for the same work, on files written directly:
+//   fixed sum     units 1-9,999 of a 20 x 25 X table summed into unit 10,000, against a loop that
+//                 reads the file in 1 MB blocks and adds the records in unit order (goal 1.5);
+//   floating merge an F table of 20 groups, 10 enterprises of 12 values a group, units 1-998
+//                 merged into unit 999 (file numbers have three digits), against a loop that reads
+//                 each file whole and appends its records (goal 2);
+//   accumulation  12 months of the X table over 10,000 units, against a loop that adds the 12
+//                 files in memory and writes the result (goal 1.5).
+// Each output is checked against the baseline's: sums bit for bit, the merged records byte for
+// byte. Rounds run every way in turn, each keeping its best pass, and the ratios come from them.
+// Run by hand:  qv_agg_run_bench [rounds]  (the files live in a temporary machine root).
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/FloatingTableFile.h"
+#include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/run/AggregationRun.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/progress/Progress.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "testing/AuditBenchData.h"
+
+namespace qv {
+namespace {
+
+using bench::kFolder;
+
+constexpr int kRows = 20;
+constexpr int kColumns = 25;
+constexpr int kCells = kRows * kColumns;
+constexpr int kUnits = 10'000;
+constexpr int kMonths = 12;
+constexpr int kGroups = 20;
+constexpr int kEnterprises = 10;
+constexpr int kValues = 12;
+constexpr int kMergedUnits = 998;
+constexpr int kMergeTarget = 999;
+constexpr int kBlockBytes = 1 << 20;
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::exit(1);
+    }
+}
+
+void WriteValueFile(const std::string& name, int units, std::mt19937& random) {
+    std::uniform_int_distribution<int> value(0, 999'999);
+    r_open file(name, kModeCreate, kRecordVersion, kTypePlain, kCells * 8, kFolder);
+    file.SetUserInt(2, kRows);
+    file.SetUserInt(3, kColumns);
+    std::vector<double> block(static_cast<std::size_t>(kCells) * 100);
+    for (int first = 1; first <= units; first += 100) {
+        const int count = std::min(100, units - first + 1);
+        for (double& v : block) v = value(random) / 100.0;
+        Check(file.WriteRecords(first, block.data(), count) == count, "value file written");
+    }
+}
+
+void WriteFloatingFiles(std::mt19937& random) {
+    std::uniform_int_distribution<int> value(0, 99'999);
+    for (int unit = 1; unit <= kMergedUnits + 1; ++unit) {
+        FloatingTableFile file('F', kValues);
+        for (int g = 1; g <= kGroups; ++g) {
+            const int subtotal = file.AppendSubtotal(g, "G" + std::to_string(g));
+            for (int e = 1; e <= kEnterprises; ++e) {
+                const int i = file.AppendSubtotal(1, "E" + std::to_string(unit) + "-" + std::to_string(e));
+                file.SetGroupField(i, e);
+                for (int k = 0; k < kValues; ++k) {
+                    const double v = value(random) / 100.0;
+                    file.SetValue(i, k, v);
+                    file.SetValue(subtotal, k, file.Value(subtotal, k) + v);
+                }
+            }
+        }
+        Check(file.Write(FloatingTableFile::Name('F', unit, 3, 'B'), kFolder), "floating file written");
+    }
+}
+
+// ---- the plain code
+
+std::vector<double> PlainFixedSum() {
+    r_open file("HZBDATA.03A", kFolder, kAccessUpdate);
+    std::vector<double> sum(kCells, 0.0);
+    const int perBlock = kBlockBytes / (kCells * 8);
+    std::vector<double> block(static_cast<std::size_t>(perBlock) * kCells);
+    for (int first = 1; first <= kUnits - 1; first += perBlock) {
+        const int k = std::min(perBlock, kUnits - first);
+        Check(file.ReadRecords(first, block.data(), k) == k, "plain block read");
+        for (int u = 0; u < k; ++u) {
+            const double* record = block.data() + static_cast<std::size_t>(u) * kCells;
+            for (int c = 0; c < kCells; ++c) sum[static_cast<std::size_t>(c)] += record[c];
+        }
+    }
+    Check(file.WriteRecord(kUnits, sum.data()) == kCells * 8, "plain sum written");
+    return sum;
+}
+
+void PlainMerge() {
+    const int length = FloatingTableLayout::RecordLength(kValues);
+    std::vector<std::uint8_t> slots;
+    std::vector<std::vector<std::uint8_t>> groups(kGroups);
+    std::vector<std::int32_t> numbers(kGroups, 0);
+    std::vector<std::uint8_t> bytes;
+    for (int unit = 1; unit <= kMergedUnits; ++unit) {
+        r_open file(FloatingTableFile::Name('F', unit, 3, 'B'), kFolder, kAccessRead);
+        const std::int32_t count = file.RecordCount();
+        bytes.resize(static_cast<std::size_t>(count) * length);
+        Check(file.ReadRecords(1, bytes.data(), count) == count, "plain floating read");
+        int group = -1;
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::uint8_t* record = bytes.data() + static_cast<std::size_t>(i) * length;
+            const std::int32_t field = le::GetInt32(record + FloatingTableLayout::kGroupOffset);
+            if (field < 0) {
+                group = -field - 1;
+                if (unit == 1) {
+                    slots.insert(slots.end(), record, record + length);
+                } else {
+                    std::uint8_t* slot = slots.data() + static_cast<std::size_t>(group) * length + FloatingTableLayout::kValuesOffset;
+                    for (int k = 0; k < kValues; ++k) {
+                        le::PutDouble(slot + 8 * k, le::GetDouble(slot + 8 * k) + le::GetDouble(record + FloatingTableLayout::kValuesOffset + 8 * k));
+                    }
+                }
+            } else {
+                le::PutInt32(record + FloatingTableLayout::kGroupOffset, ++numbers[static_cast<std::size_t>(group)]);
+                auto& out = groups[static_cast<std::size_t>(group)];
+                out.insert(out.end(), record, record + length);
+            }
+        }
+    }
+    files::ReplaceFile replace(files::JoinWindowsPath(kFolder, "PLAIN.$$B"));
+    {
+        r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, length, "");
+        out.SetUserInt(3, kValues);
+        std::int32_t n = 1;
+        for (int g = 0; g < kGroups; ++g) {
+            Check(out.WriteRecords(n++, slots.data() + static_cast<std::size_t>(g) * length, 1) == 1, "plain slot written");
+            const auto& records = groups[static_cast<std::size_t>(g)];
+            const auto k = static_cast<std::int32_t>(records.size() / static_cast<std::size_t>(length));
+            Check(out.WriteRecords(n, records.data(), k) == k, "plain records written");
+            n += k;
+        }
+        Check(out.Close() == 0, "plain merge closed");
+    }
+    Check(replace.Commit(), "plain merge replaced");
+}
+
+void PlainAccumulation() {
+    std::vector<double> sum(static_cast<std::size_t>(kUnits) * kCells, 0.0);
+    std::vector<double> month(sum.size());
+    for (int p = 1; p <= kMonths; ++p) {
+        r_open file(AggValueFileName(p, 'A'), kFolder, kAccessRead);
+        Check(file.ReadRecords(1, month.data(), kUnits) == kUnits, "plain month read");
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += month[i];
+    }
+    files::ReplaceFile replace(files::JoinWindowsPath(kFolder, "PLAIN.HZA"));
+    {
+        r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kCells * 8, "");
+        out.SetUserInt(2, kRows);
+        out.SetUserInt(3, kColumns);
+        Check(out.WriteRecords(1, sum.data(), kUnits) == kUnits && out.Close() == 0, "plain result written");
+    }
+    Check(replace.Commit(), "plain result replaced");
+}
+
+// ---- the engine
+
+std::vector<int> MarkedUnits(int count) {
+    std::vector<int> units(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) units[static_cast<std::size_t>(i)] = i + 1;
+    return units;
+}
+
+void EngineFixedSum(const std::vector<int>& units) {
+    NoProgress progress;
+    Check(SumFixedTable(kFolder, "HZBDATA.03A", kRows, kColumns, kUnits, units, kUnits, progress) == AggRunOutcome::Done,
+          "engine sum");
+}
+
+void EngineMerge(const std::vector<int>& units, const std::vector<std::string>& groups) {
+    NoProgress progress;
+    std::vector<LeftOutFile> leftOut;
+    Check(MergeFloatingTable(kFolder, 'F', 3, 'B', groups, units, kMergeTarget, progress, leftOut) == AggRunOutcome::Done &&
+              leftOut.empty(),
+          "engine merge");
+}
+
+void EngineAccumulation() {
+    NoProgress progress;
+    Check(AccumulatePeriods(kFolder, {{'A', kRows, kColumns}}, 1, kMonths, kUnits, progress) == AggRunOutcome::Done,
+          "engine accumulation");
+}
+
+std::string DataOf(const std::string& name) {
+    r_open file(name, kFolder, kAccessRead);
+    std::string bytes(static_cast<std::size_t>(file.RecordCount()) * file.RecordLength(), '\0');
+    file.ReadRecords(1, bytes.data(), file.RecordCount());
+    return bytes;
+}
+
+template <typename Work>
+double Timed(Work work) {
+    const auto start = bench::BenchClock::now();
+    work();
+    return bench::Seconds(bench::BenchClock::now() - start);
+}
+
+struct Way {
+    const char* name;
+    double engine = 1e9;
+    double plain = 1e9;
+    double goal = 0;
+};
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) {
+    using namespace qv;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    bench::BenchRoot root("qv-agg-run-bench");
+    std::mt19937 random(20261214);
+    std::fprintf(stderr, "writing the files...\n");
+    WriteValueFile("HZBDATA.03A", kUnits, random);
+    for (int p = 1; p <= kMonths; ++p) WriteValueFile(AggValueFileName(p, 'A'), kUnits, random);
+    WriteFloatingFiles(random);
+
+    const std::vector<int> sumUnits = MarkedUnits(kUnits - 1);
+    const std::vector<int> mergeUnits = MarkedUnits(kMergedUnits);
+    std::vector<std::string> groups;
+    for (int g = 1; g <= kGroups; ++g) groups.push_back("G" + std::to_string(g));
+
+    // The outputs agree before anything is timed.
+    EngineFixedSum(sumUnits);
+    std::vector<double> engineSum(kCells);
+    {
+        AggValueFile file;
+        Check(file.Open("HZBDATA.03A", kFolder, false) == AggValueFile::State::Open, "sum opened");
+        file.ReadUnit(kUnits, engineSum);
+    }
+    Check(std::memcmp(engineSum.data(), PlainFixedSum().data(), kCells * 8) == 0, "sums bit for bit");
+    EngineMerge(mergeUnits, groups);
+    PlainMerge();
+    Check(DataOf(FloatingTableFile::Name('F', kMergeTarget, 3, 'B')) == DataOf("PLAIN.$$B"), "merged records byte for byte");
+    EngineAccumulation();
+    PlainAccumulation();
+    Check(DataOf(StatisticsResultFile::Name(1, kMonths, 'A')) == DataOf("PLAIN.HZA"), "accumulation bit for bit");
+
+    Way ways[] = {{"fixed sum", 1e9, 1e9, 1.5}, {"floating merge", 1e9, 1e9, 2}, {"accumulation", 1e9, 1e9, 1.5}};
+    for (int round = 0; round < rounds; ++round) {
+        ways[0].engine = std::min(ways[0].engine, Timed([&] { EngineFixedSum(sumUnits); }));
+        ways[0].plain = std::min(ways[0].plain, Timed([&] { PlainFixedSum(); }));
+        ways[1].engine = std::min(ways[1].engine, Timed([&] { EngineMerge(mergeUnits, groups); }));
+        ways[1].plain = std::min(ways[1].plain, Timed([&] { PlainMerge(); }));
+        ways[2].engine = std::min(ways[2].engine, Timed([&] { EngineAccumulation(); }));
+        ways[2].plain = std::min(ways[2].plain, Timed([&] { PlainAccumulation(); }));
+    }
+    std::printf("%-16s %10s %10s %8s %6s\n", "way", "engine ms", "plain ms", "ratio", "goal");
+    for (const Way& way : ways) {
+        std::printf("%-16s %10.2f %10.2f %8.2f %6.1f\n", way.name, way.engine * 1000, way.plain * 1000, way.engine / way.plain,
+                    way.goal);
+    }
+    return 0;
+}

@@ -1,0 +1,129 @@
+// The accumulation of periods: every fixed table's months or quarters added in period order into
+// a statistics result for every running unit, missing periods made with zeros, and the old
+// result kept whole when a write fails.
+
+#include <vector>
+
+#include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/run/AggregationRun.h"
+#include "aggregation/tables/run/tests/AggRunFixture.h"
+#include "core/progress/Progress.h"
+#include "platform/files/FileIo.h"
+
+namespace qv {
+namespace {
+
+using test::kRunData;
+
+// Unit n's cell i in period p.
+double PeriodCell(int p, int n, int i) { return p * 0.1 + n * 0.01 + i * 0.3; }
+
+std::vector<double> PeriodCells(int p, int n, int cells) {
+    std::vector<double> v;
+    for (int i = 0; i < cells; ++i) v.push_back(PeriodCell(p, n, i));
+    return v;
+}
+
+class AggregationRunTest : public test::AggRunFixture {
+protected:
+    void SetUp() override {
+        AggRunFixture::SetUp();
+        // A 2 x 2, an F table (not accumulated), an undefined table and a 1 x 3.
+        WriteTables({{'X', 2, 2}, {'F', 1, 2}, {0, 0, 0}, {'X', 1, 3}});
+        for (int p : {1, 3, 4}) {
+            WriteFixed("HZBDATA.0" + std::to_string(p) + "A", 2, 2, 3, [p](int n) { return PeriodCells(p, n, 4); });
+            WriteFixed("HZBDATA.0" + std::to_string(p) + "D", 1, 3, 3, [p](int n) { return PeriodCells(p, n, 3); });
+        }
+    }
+
+    // What the accumulation gives: 0 plus each period in turn.
+    static std::vector<double> Accumulated(const std::vector<int>& periods, int n, int cells) {
+        std::vector<double> sum(static_cast<std::size_t>(cells), 0.0);
+        for (int p : periods) {
+            for (int i = 0; i < cells; ++i) sum[static_cast<std::size_t>(i)] += p == 2 ? 0.0 : PeriodCell(p, n, i);
+        }
+        return sum;
+    }
+};
+
+TEST_F(AggregationRunTest, MonthsAreAddedInOrderForEveryUnitAndAMissingMonthIsMadeWithZeros) {
+    // Four units now: the fit gives the files a fourth, zero record.
+    EXPECT_EQ(RunAccumulation(1, 3, 4, progress), AggRunOutcome::Done);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(ReadFixed("01-03.HZA", n), n == 4 ? std::vector<double>(4, 0.0) : Accumulated({1, 2, 3}, n, 4));
+        EXPECT_EQ(ReadFixed("01-03.HZD", n), n == 4 ? std::vector<double>(3, 0.0) : Accumulated({1, 2, 3}, n, 3));
+    }
+    EXPECT_EQ(ReadFixed("HZBDATA.02A", 2), std::vector<double>(4, 0.0));
+    EXPECT_FALSE(Exists("01-03.HZB"));
+    EXPECT_FALSE(Exists("01-03.HZC"));
+    EXPECT_EQ(StatisticsResultFile::List(kRunData), std::vector<std::string>{"01-03"});
+    ASSERT_EQ(progress.starts.size(), 1u);
+    EXPECT_EQ(progress.starts[0].text, Gb("按月统计"));
+    EXPECT_EQ(progress.starts[0].total, 2 * 4 * 3);
+    EXPECT_EQ(progress.steps, 2 * 4 * 3);
+    EXPECT_EQ(progress.ends, 1);
+
+    // One period alone, and a new run over the same range replaces the result.
+    EXPECT_EQ(RunAccumulation(4, 4, 3, progress), AggRunOutcome::Done);
+    EXPECT_EQ(ReadFixed("04-04.HZA", 2), PeriodCells(4, 2, 4));
+    EXPECT_EQ(RunAccumulation(3, 4, 3, progress), AggRunOutcome::Done);
+    EXPECT_EQ(ReadFixed("03-04.HZD", 3), Accumulated({3, 4}, 3, 3));
+}
+
+TEST_F(AggregationRunTest, QuartersAreCountedAsSuchAndARangeOutsideTheTasksPeriodsDoesNothing) {
+    Context().CurrentTask.PeriodKind = kPeriodQuarterly;
+    EXPECT_EQ(RunAccumulation(1, 5, 3, progress), AggRunOutcome::Done);
+    EXPECT_EQ(RunAccumulation(0, 0, 3, progress), AggRunOutcome::Done);
+    EXPECT_EQ(RunAccumulation(3, 2, 3, progress), AggRunOutcome::Done);
+    EXPECT_TRUE(progress.starts.empty());
+    EXPECT_FALSE(Exists("00-00.HZA"));
+    EXPECT_FALSE(Exists("HZBDATA.00A"));
+    EXPECT_EQ(RunAccumulation(3, 4, 3, progress), AggRunOutcome::Done);
+    ASSERT_EQ(progress.starts.size(), 1u);
+    EXPECT_EQ(progress.starts[0].text, Gb("按季统计"));
+    EXPECT_EQ(ReadFixed("03-04.HZA", 1), Accumulated({3, 4}, 1, 4));
+
+    Context().CurrentTask.PeriodKind = kPeriodAnnual;
+    EXPECT_EQ(RunAccumulation(1, 1, 3, progress), AggRunOutcome::Done);
+    EXPECT_FALSE(Exists("01-01.HZA"));
+}
+
+TEST_F(AggregationRunTest, AFailureAtAnyWriteOrRenameKeepsTheOldResultWhole) {
+    messages.AcceptNotices();
+    ASSERT_EQ(RunAccumulation(3, 4, 3, progress), AggRunOutcome::Done);
+    const std::string oldA = Bytes("03-04.HZA");
+    const std::string oldD = Bytes("03-04.HZD");
+    // The periods change; a failed run must leave the old results as they were.
+    WriteFixed("HZBDATA.03A", 2, 2, 3, [](int n) { return PeriodCells(9, n, 4); });
+    WriteFixed("HZBDATA.03D", 1, 3, 3, [](int n) { return PeriodCells(9, n, 3); });
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(nth);
+            messages.Clear();
+            machine.WriteFile(std::string(kRunData) + "03-04.HZA", oldA);
+            machine.WriteFile(std::string(kRunData) + "03-04.HZD", oldD);
+            files::FaultInjector::FailNth(op, nth);
+            const AggRunOutcome outcome = RunAccumulation(3, 4, 3, progress);
+            const int done = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            if (outcome == AggRunOutcome::Done) {
+                EXPECT_LT(done, nth);
+                break;
+            }
+            EXPECT_EQ(outcome, AggRunOutcome::Failed);
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+            // Table A's result may already be the new one; each file is whole, old or new.
+            const std::string a = Bytes("03-04.HZA");
+            EXPECT_TRUE(a == oldA || ReadFixed("03-04.HZA", 2) == Accumulated({9, 4}, 2, 4));
+            if (a == oldA) {
+                EXPECT_EQ(Bytes("03-04.HZD"), oldD);
+            }
+            ASSERT_LT(nth, 50);
+        }
+    }
+    EXPECT_EQ(ReadFixed("03-04.HZD", 1), Accumulated({9, 4}, 1, 3));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,122 @@
+// The fixed tables of the aggregation run: marked units added cell by cell into the target's
+// record, unrounded, in the current period or a chosen result; what ends the run.
+
+#include <vector>
+
+#include "aggregation/tables/run/AggregationRun.h"
+#include "aggregation/tables/run/tests/AggRunFixture.h"
+#include "core/progress/Progress.h"
+#include "platform/files/FileIo.h"
+
+namespace qv {
+namespace {
+
+using test::kRunData;
+
+// Unit n's cell i of a fixed table: tenths that do not add up exactly in binary.
+double SumCell(int n, int i) { return n * 0.1 + i * 0.7 + 0.01; }
+
+std::vector<double> SumCells(int n, int cells) {
+    std::vector<double> v;
+    for (int i = 0; i < cells; ++i) v.push_back(SumCell(n, i));
+    return v;
+}
+
+class FixedTableSumTest : public test::AggRunFixture {};
+
+TEST_F(FixedTableSumTest, UnitsOneAndThreeAreAddedUnroundedIntoFiveAndNoOtherRecordChanges) {
+    WriteTables({{'X', 2, 3}});
+    WriteUnits(6);
+    // The file holds four units; the fit brings it to the list's six.
+    WriteFixed("HZBDATA.03A", 2, 3, 4, [](int n) { return SumCells(n, 6); });
+    EXPECT_EQ(RunAggregation({3, 1}, {1}, 5, "", 6, progress), AggRunOutcome::Done);
+
+    std::vector<double> expected(6);
+    for (int i = 0; i < 6; ++i) expected[static_cast<std::size_t>(i)] = (0.0 + SumCell(1, i)) + SumCell(3, i);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 5), expected);
+    for (int n : {1, 2, 3, 4}) EXPECT_EQ(ReadFixed("HZBDATA.03A", n), SumCells(n, 6)) << n;
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 6), std::vector<double>(6, 0.0));
+    ASSERT_EQ(progress.starts.size(), 1u);
+    EXPECT_EQ(progress.starts[0].text, Gb("数据汇总"));
+    EXPECT_EQ(progress.starts[0].total, 2);
+    EXPECT_FALSE(progress.starts[0].canStop);
+    EXPECT_EQ(progress.steps, 2);
+    EXPECT_EQ(progress.ends, 1);
+}
+
+TEST_F(FixedTableSumTest, AMarkedTargetCountsItsOwnOldValues) {
+    WriteTables({{'X', 1, 2}});
+    WriteUnits(5);
+    WriteFixed("HZBDATA.03A", 1, 2, 5, [](int n) { return SumCells(n, 2); });
+    // Alone, the target is written back as it was.
+    EXPECT_EQ(RunAggregation({5}, {1}, 5, "", 5, progress), AggRunOutcome::Done);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 5), SumCells(5, 2));
+    EXPECT_EQ(RunAggregation({2, 5}, {1}, 5, "", 5, progress), AggRunOutcome::Done);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 5), (std::vector<double>{SumCell(2, 0) + SumCell(5, 0), SumCell(2, 1) + SumCell(5, 1)}));
+}
+
+TEST_F(FixedTableSumTest, UnitsFarApartAndAcrossManyBlocksGiveTheSumOfAPlainLoop) {
+    // 40 x 40 cells: 12,800 bytes a unit, 81 units a block.
+    constexpr int kCells = 1600;
+    WriteFixed("HZBDATA.03A", 40, 40, 300, [](int n) { return SumCells(n, kCells); });
+    const std::vector<int> units = {1, 80, 81, 82, 161, 162, 163, 300};
+    test::RecordingProgress steps;
+    ASSERT_EQ(SumFixedTable(kRunData, "HZBDATA.03A", 40, 40, 300, units, 299, steps), AggRunOutcome::Done);
+    std::vector<double> expected(kCells, 0.0);
+    for (int n : units) {
+        for (int i = 0; i < kCells; ++i) expected[static_cast<std::size_t>(i)] += SumCell(n, i);
+    }
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 299), expected);
+    EXPECT_EQ(steps.steps, 8);
+}
+
+TEST_F(FixedTableSumTest, AChosenResultTakesTheFixedSumsWhileFloatingTablesStayInThePeriod) {
+    WriteTables({{'X', 1, 2}, {'F', 1, 1}});
+    WriteUnits(3);
+    WriteFloatingRows("HZBZBTF.04B", {{"G1", "1"}});
+    WriteFixed("01-03.HZA", 1, 2, 3, [](int n) { return SumCells(n, 2); });
+    WriteFixed("HZBDATA.03A", 1, 2, 3, [](int) { return std::vector<double>{7, 7}; });
+    WriteFloating("HZBF001.03B", 'F', 1, {{-1, "G1", {4}}, {1, "E", {4}}});
+    EXPECT_EQ(RunAggregation({1, 2}, {1, 2}, 3, "01-03", 3, progress), AggRunOutcome::Done);
+    EXPECT_EQ(ReadFixed("01-03.HZA", 3), (std::vector<double>{SumCell(1, 0) + SumCell(2, 0), SumCell(1, 1) + SumCell(2, 1)}));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), (std::vector<double>{7, 7}));
+    EXPECT_EQ(ReadFloating("HZBF003.03B", 'F'), (std::vector<test::RunRecord>{{-1, "G1", {4}}, {1, "E", {4}}}));
+    EXPECT_FALSE(Exists("01-03.HZB"));
+}
+
+TEST_F(FixedTableSumTest, ARefusedFitOrAFailedWriteEndsTheRunAndSaysWhy) {
+    messages.AcceptNotices();
+    // Table A has no columns: the fit refuses and table B is never reached.
+    WriteTables({{'X', 2, 0}, {'X', 1, 1}});
+    WriteUnits(2);
+    EXPECT_EQ(RunAggregation({1, 2}, {1, 2}, 1, "", 2, progress), AggRunOutcome::Refused);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"没有横表头"});
+    EXPECT_FALSE(Exists("HZBDATA.03B"));
+    EXPECT_EQ(progress.ends, 1);
+
+    messages.Clear();
+    WriteTables({{'X', 1, 1}, {'X', 1, 1}});
+    WriteFixed("HZBDATA.03A", 1, 1, 2, [](int n) { return std::vector<double>{double(n)}; });
+    WriteFixed("HZBDATA.03B", 1, 1, 2, [](int n) { return std::vector<double>{double(n)}; });
+    files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
+    EXPECT_EQ(RunAggregation({1, 2}, {1, 2}, 1, "", 2, progress), AggRunOutcome::Failed);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{1});
+    EXPECT_EQ(progress.ends, 2);
+}
+
+TEST_F(FixedTableSumTest, NothingHappensWithoutAMarkedUnitOrTableAndUndefinedTablesArePassedOver) {
+    WriteTables({{0, 0, 0}, {'X', 1, 1}});
+    WriteUnits(2);
+    EXPECT_EQ(RunAggregation({}, {2}, 1, "", 2, progress), AggRunOutcome::Done);
+    EXPECT_EQ(RunAggregation({1}, {}, 1, "", 2, progress), AggRunOutcome::Done);
+    EXPECT_TRUE(progress.starts.empty());
+    EXPECT_FALSE(Exists("HZBDATA.03B"));
+    EXPECT_EQ(RunAggregation({1, 2}, {1, 2}, 1, "", 2, progress), AggRunOutcome::Done);
+    EXPECT_FALSE(Exists("HZBDATA.03A"));
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{0});
+}
+
+}  // namespace
+}  // namespace qv
