@@ -67,17 +67,26 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         if (disk == 1) control.Header = request.Header;
         std::vector<TransferItem> copies;  // the control file goes last, once every file is whole
         std::int64_t used = kFloppyReserve;
+        if (disk == 1) {
+            copies = request.FirstDiskUnlisted;
+            used = RoundedUp(kFloppyReserve + std::max<std::int64_t>(request.FirstDiskExtraReserve, 0));
+        }
         bool cutFailed = false;
         while (next < request.Files.size()) {
-            const std::string& name = request.Files[next];
-            const auto length = ReadableSize(JoinPath(name, request.SourceFolder));
+            if (request.MaxFilesPerDisk > 0 && control.Files.size() >= request.MaxFilesPerDisk) {
+                control.Status = kDiskContinues;
+                break;
+            }
+            const std::string& source = request.Files[next];
+            const std::string& name = next < request.DiskNames.size() ? request.DiskNames[next] : source;
+            const auto length = ReadableSize(JoinPath(source, request.SourceFolder));
             if (!length) {
                 if (sent > 0) {  // the rest of a file already cut
                     cutFailed = true;
-                    failedName = name;
+                    failedName = source;
                     break;
                 }
-                result.Unreadable.push_back(name);
+                result.Unreadable.push_back(source);
                 ++next;
                 continue;
             }
@@ -86,9 +95,9 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             const std::int64_t room = free - used;
             if (used + size <= free || remaining <= room) {
                 if (sent > 0) {
-                    copies.push_back({JoinPath(name, request.SourceFolder), name, false, sent, remaining});
+                    copies.push_back({JoinPath(source, request.SourceFolder), name, false, sent, remaining});
                 } else {
-                    copies.push_back({JoinPath(name, request.SourceFolder), name});
+                    copies.push_back({JoinPath(source, request.SourceFolder), name});
                 }
                 control.Files.push_back(name);
                 used += size;
@@ -97,7 +106,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
                 continue;
             }
             if (room >= kFloppyMinimumCut) {
-                copies.push_back({JoinPath(name, request.SourceFolder), name, false, sent, room});
+                copies.push_back({JoinPath(source, request.SourceFolder), name, false, sent, room});
                 control.Files.push_back(name);
                 control.Status = kDiskCut;
                 sent += room;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "exchange/floppy/FloppyTransfer.h"
 #include "exchange/floppy/FloppyVolumeSet.h"
 #include "exchange/floppy/PromptDisk.h"
 
@@ -18,6 +19,15 @@ struct UnloadRequest {
     std::string SourceFolder;         // the task folder, ending in '\'
     std::vector<std::string> Files;   // names in that folder, in the order they go
     TaskRecord Header;                // the task named on disk 1
+    // The name each file of `Files` takes on the disks and in their control files, by
+    // position; empty: every file keeps its own (a set that renumbers its tables gives them).
+    std::vector<std::string> DiskNames;
+    // At most this many names listed on one disk (a cut part counts); 0: no limit.
+    std::size_t MaxFilesPerDisk = 0;
+    // Files for the root of disk 1 that no control file lists (a set's table directory), and
+    // the bytes kept for them on disk 1 beyond the reserve; the sum is counted in whole units.
+    std::vector<TransferItem> FirstDiskUnlisted;
+    std::int64_t FirstDiskExtraReserve = 0;
 };
 
 struct UnloadResult {

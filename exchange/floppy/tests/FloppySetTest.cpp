@@ -167,6 +167,58 @@ TEST_F(FloppySetTest, ParameterSetsCarryTheTransferMark) {
     EXPECT_EQ(test::ReadFolder(DriveA())["QF3PARA.001"], Gb("月报") + "\r\nT\r\nY/XY\r\n2004\r\nBT.FHB\r\n0\r\n");
 }
 
+// A set may give its files other names on the disks, list at most so many a disk, and carry an
+// unlisted file on disk 1 with room kept for it.
+TEST_F(FloppySetTest, RenamedFilesListLimitAndUnlistedFileOnDiskOne) {
+    Put("A.04D", Pattern(9000, 1));
+    Put("B.04D", Pattern(1000, 2));
+    Put("C.04D", Pattern(10, 3));
+    machine.WriteFile("C:\\LIST.$$$", "directory");
+    const std::string header = Gb("月报") + "\r\nT\r\nY\r\n2004\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // on the disks
+        std::size_t limit;
+        std::int64_t extra;  // bytes kept on disk 1 for the unlisted file
+        std::int64_t capacity;
+        std::vector<std::string> controls;
+    };
+    const Case cases[] = {
+        {"renamed", {"X.001", "Y.002", "Z.002"}, 0, 0, 20000, {header + "X.001\r\nY.002\r\nZ.002\r\n0\r\n"}},
+        {"two a disk", {}, 2, 0, 20000, {header + "A.04D\r\nB.04D\r\n1\r\n", "C.04D\r\n0\r\n"}},
+        {"a full last disk ends the set", {}, 1, 0, 20000,
+         {header + "A.04D\r\n1\r\n", "B.04D\r\n1\r\n", "C.04D\r\n0\r\n"}},
+        // 2048 + 470 kept is 2560 in whole units: 8704 bytes of room cut A.04D.
+        {"room kept on disk 1", {}, 0, 470, kExactFill, {header + "A.04D\r\n2\r\n", "A.04D\r\nB.04D\r\nC.04D\r\n0\r\n"}},
+        {"room kept fits", {}, 0, 470, kExactFill + 512, {header + "A.04D\r\n1\r\n", "B.04D\r\nC.04D\r\n0\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        disks.clear();
+        ClearDrive();
+        UnloadRequest request = Unload({"A.04D", "B.04D", "C.04D"});
+        request.DiskNames = c.names;
+        request.MaxFilesPerDisk = c.limit;
+        request.FirstDiskUnlisted = {{"C:\\LIST.$$$", "BT.CSB"}};
+        request.FirstDiskExtraReserve = c.extra;
+        const int count = static_cast<int>(c.controls.size());
+        ScriptUnload(count, c.capacity);
+        const UnloadResult result = UnloadToFloppies(request, progress);
+        TakeOut(count);
+        EXPECT_EQ(result.Outcome, FloppyOutcome::Done);
+        EXPECT_EQ(result.Disks, count);
+        for (int n = 1; n <= count; ++n) EXPECT_EQ(ControlText(disks[n], n), c.controls[static_cast<std::size_t>(n - 1)]) << n;
+        EXPECT_EQ(disks[1]["BT.CSB"], "directory");
+        EXPECT_EQ(disks.count(2) ? disks[2].count("BT.CSB") : 0u, 0u) << "only disk 1 carries it";
+        if (!c.names.empty()) {
+            EXPECT_EQ(disks[1]["X.001"], Pattern(9000, 1));
+            EXPECT_EQ(disks[1]["Z.002"], Pattern(10, 3));
+            EXPECT_EQ(disks[1].count("A.04D"), 0u);
+        }
+        EXPECT_EQ(test::ReadFolder(Data(), false).size(), 3u) << "the task's files are only read";
+    }
+}
+
 TEST_F(FloppySetTest, UnreadableFileIsNamedAfterTheSet) {
     Put("A.04D", Pattern(10, 7));
     messages.AcceptNotices();
