@@ -184,11 +184,12 @@ void TransferTabsForm::ZxCtrlChange() {
         Grid->setFocus();
     }
     GridStateChanged();
+    TabEntered(tab);
 }
 
 void TransferTabsForm::ListSourceOfLoadTab() {
     if (ZxCtrl->TabIndex() != kLoadTab) return;
-    const bool folder = !Target->currentText().isEmpty() && CheckTarget(0) == kTargetFolder;
+    const bool folder = !layout_.floppiesOnly && !Target->currentText().isEmpty() && CheckTarget(0) == kTargetFolder;
     Grid->MultiSelect = !(folder && layout_.packagesFromFolder);
     if (folder) Grid->setEnabled(true);
     ListRows(folder ? 1 : 0);

@@ -69,6 +69,8 @@ struct TransferTabsLayout {
     std::array<const char*, 3> markCaptions{};
     // On the load tab a folder lists packages: one is chosen, and the focus follows the source.
     bool packagesFromFolder = false;
+    // Every target is a floppy drive (A:\ and B:\ alike): the load tab never lists a folder.
+    bool floppiesOnly = false;
 };
 
 class TransferTabsForm : public TransferDialog {
@@ -108,6 +110,8 @@ protected:
     virtual bool DeleteMarked() = 0;
     // The grid was enabled or disabled.
     virtual void GridStateChanged() {}
+    // A tab was entered and set up; a form with more controls than the shared ones sets them.
+    virtual void TabEntered(int /*tab*/) {}
 
     // On the load tab: a checked folder lists its rows in the grid, anything else the task's
     // with the grid idle.

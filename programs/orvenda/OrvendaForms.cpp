@@ -1,6 +1,7 @@
 #include "programs/orvenda/OrvendaForms.h"
 
 #include "analysis/estimationmanager/TCSBGL.h"
+#include "analysis/tablemoveform/TCSBZX.h"
 #include "codelib/definition/TFHB_DMDY.h"
 #include "codelib/editor/TDMBJ.h"
 #include "codelib/tableprint/TDPreForm.h"
@@ -39,6 +40,7 @@ void RegisterOrvendaForms() {
     qv::exchange::RegisterNetworkForms();
     RegisterSendData();
     RegisterTransferForms();
+    RegisterTableMoveForm();
 }
 
 void StartOrvendaProgram() {

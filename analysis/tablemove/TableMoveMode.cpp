@@ -1,0 +1,92 @@
+#include "analysis/tablemove/TableMoveMode.h"
+
+#include <array>
+#include <limits>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/RecordFileIo.h"
+#include "core/picklists/TablePickList.h"
+#include "core/text/FormatText.h"
+#include "exchange/floppy/FloppyVolumeSet.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kDefinitionParts = {"BHBT", "BZBT", "BGET", "BSTT", "BBDS", "BCMP", "BRWB"};
+
+}  // namespace
+
+TableMoveMode TableMoveModeOf(int mode) {
+    const TaskContext& context = Context();
+    TableMoveMode m;
+    if (mode == kMoveSimpleTables) {
+        m.Mode = kMoveSimpleTables;
+        m.Folder = context.JstjFolder;
+        m.Directory = kSimpleTableDirectory;
+        m.Prefix = kJstjSetPrefix;
+    } else {
+        m.Folder = context.AnalFolder;
+        m.Directory = kEstimationTableDirectory;
+        m.Prefix = kAnalSetPrefix;
+    }
+    return m;
+}
+
+bool IsMovedDefinitionFile(std::string_view name) {
+    const std::string upper = text::UpperCase(name);
+    if (upper.starts_with("BT.")) return true;
+    if (upper.size() < 6) return false;
+    const std::string_view part = std::string_view(upper).substr(2, 4);
+    for (const std::string_view definition : kDefinitionParts) {
+        if (part == definition) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ListTableFiles(const TableMoveMode& mode, int table, bool withResults) {
+    std::vector<std::string> names;
+    if (mode.Folder.empty() || table < 1 || table > kMostAnalysisTables) return names;
+    for (const FileFindRecord& file :
+         ListFiles(JoinPath(FormatText("*.%03d", table), mode.Folder), std::numeric_limits<std::size_t>::max())) {
+        if (withResults || IsMovedDefinitionFile(file.name)) names.push_back(file.name);
+    }
+    return names;
+}
+
+std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused) {
+    std::vector<TableParamRecord> records;
+    if (refused != nullptr) *refused = false;
+    if (mode.Folder.empty()) return records;
+    const RecordFileRead read = ReadWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, kMostAnalysisTables);
+    // A directory that is there but does not open as a record file is refused, never taken for
+    // a missing one: the tables it numbers still have their files.
+    if (read.State == CodeFileState::Refused ||
+        (read.State == CodeFileState::Missing && FileExistsIn(mode.Directory, mode.Folder))) {
+        if (refused != nullptr) *refused = true;
+        return records;
+    }
+    for (std::size_t n = 0; n < read.Count(); ++n) records.push_back(TableParamRecord::Decode(read.Record(n)));
+    return records;
+}
+
+std::vector<std::string> TableRows(const std::vector<TableParamRecord>& records) {
+    const TaskContext& context = Context();
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        // The picker's entry begins with a blank that this list does not show.
+        const std::string entry =
+            TableEntry(false, static_cast<int>(i + 1), records[i], context.CurrentYearText, context.CurrentPeriod);
+        rows.push_back(entry.substr(1));
+    }
+    return rows;
+}
+
+std::string RenumberedName(std::string_view name, int table) {
+    return std::string(name.substr(0, name.find('.'))) + FormatText(".%03d", table);
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+// The analysis tables of the current task as one unit of moving and deleting: estimation tables
+// (mode 30) in ANAL under BT.CSB, simple tables (mode 20) in JSTJ under BT.JBB. A table is its
+// directory record with every file "*.%03d" of its number; its definition files travel without
+// its results when asked. No window code.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/layout/TableParamRecord.h"
+
+namespace qv {
+
+inline constexpr int kMoveSimpleTables = 20;
+inline constexpr int kMoveEstimationTables = 30;
+
+// Table numbers are three digits.
+inline constexpr int kMostAnalysisTables = 999;
+
+struct TableMoveMode {
+    int Mode = kMoveEstimationTables;
+    std::string Folder;          // ANAL or JSTJ of the current task
+    std::string_view Directory;  // "BT.CSB", "BT.JBB"
+    std::string_view Prefix;     // "QF3ANAL", "QF3JSTJ"
+};
+
+// The mode of the current task; an unknown mode is 30.
+TableMoveMode TableMoveModeOf(int mode);
+
+// True for a table's definition file: a name beginning "BT.", or whose 3rd to 6th characters
+// are BHBT, BZBT, BGET, BSTT, BBDS, BCMP or BRWB (CSBHBT.001, JBBGETJG.002). Every other file
+// of a table is one of its results.
+bool IsMovedDefinitionFile(std::string_view name);
+
+// The files of table n in the mode's folder, sorted by name: all of them with `withResults`,
+// else its definition files.
+std::vector<std::string> ListTableFiles(const TableMoveMode& mode, int table, bool withResults);
+
+// The records of the mode's directory. `refused` is set when the file is there but is not a
+// directory (another record length, more than 999 records, unreadable); a missing one is empty.
+std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused = nullptr);
+
+// The rows of the table list: "%03d.%s %s" (number, report number, title: the subtitle, else
+// the main title, macros expanded for the current year and period); the number alone for an
+// undefined slot.
+std::vector<std::string> TableRows(const std::vector<TableParamRecord>& records);
+
+// `name` with its extension replaced by `table` as three digits ("CSBHBT.005" -> "CSBHBT.002").
+std::string RenumberedName(std::string_view name, int table);
+
+}  // namespace qv

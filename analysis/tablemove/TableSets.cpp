@@ -1,0 +1,153 @@
+#include "analysis/tablemove/TableSets.h"
+
+#include <cctype>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/RecordFileIo.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/text/FormatText.h"
+#include "exchange/floppy/LoadFromFloppies.h"
+#include "exchange/floppy/UnloadToFloppies.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// Disk 1's directory is written here before it is copied; the unload folder is the engine's.
+constexpr std::string_view kDirectoryWorkFile = "TABLEDIR.$$$";
+
+void SayError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
+
+std::string DirectoryPath(const TableMoveMode& mode) { return JoinPath(mode.Directory, mode.Folder); }
+
+std::vector<std::uint8_t> Encoded(const std::vector<TableParamRecord>& records) {
+    std::vector<std::uint8_t> bytes(records.size() * kTableParamLength, 0);
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].Encode(bytes.data() + i * kTableParamLength);
+    return bytes;
+}
+
+// The table number of a name on the disks: a bare 8.3 name whose extension is three digits
+// 1..count; 0 for anything else.
+int NumberOnDisk(const std::string& name, int count) {
+    if (!files::IsSafeOutsideName(name)) return 0;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 8 || name.size() != dot + 4) return 0;
+    int number = 0;
+    for (std::size_t i = dot + 1; i < name.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(name[i])) == 0) return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number >= 1 && number <= count ? number : 0;
+}
+
+const char* ConfirmationOf(const TableMoveMode& mode) {
+    return mode.Mode == kMoveSimpleTables ? "软盘上检索简表的任务名为: %-24s\n装入到当前任务对吗?"
+                                          : "软盘上测算的任务名为: %-28s\n装入到当前任务对吗?";
+}
+
+}  // namespace
+
+int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResults, const std::vector<int>& marked,
+                 Progress& progress) {
+    if (marked.empty()) return 0;
+    bool refused = false;
+    const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused);
+    if (refused) {
+        SayError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
+        return 0;
+    }
+    UnloadRequest request;
+    std::vector<TableParamRecord> unloaded;
+    for (const int table : marked) {
+        if (table < 1 || table > static_cast<int>(records.size())) continue;
+        unloaded.push_back(records[static_cast<std::size_t>(table - 1)]);
+        const int number = static_cast<int>(unloaded.size());
+        for (const std::string& name : ListTableFiles(mode, table, withResults)) {
+            request.Files.push_back(name);
+            request.DiskNames.push_back(RenumberedName(name, number));
+        }
+    }
+    if (request.Files.empty()) return 0;  // nothing to write: no disk is asked for
+
+    const std::string temp = Context().TempFolder;
+    files::MakeFolder(temp);
+    if (!WriteWholeRecordFile(kDirectoryWorkFile, temp, kTableParamLength, Encoded(unloaded))) {
+        SayError(JoinPath(kDirectoryWorkFile, temp) + Gb("写文件错!"));
+        return 0;
+    }
+    request.Prompt.Set = {drive, std::string(mode.Prefix)};
+    request.Prompt.Wipe = wipe;
+    request.SourceFolder = mode.Folder;
+    request.Header = Context().CurrentTask;
+    request.MaxFilesPerDisk = kMostTableFilesPerDisk;
+    request.FirstDiskUnlisted = {{JoinPath(kDirectoryWorkFile, temp), std::string(mode.Directory)}};
+    request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) * kTableParamLength + 100;
+    const UnloadResult result = UnloadToFloppies(request, progress);
+    files::RemoveFile(JoinPath(kDirectoryWorkFile, temp));
+    return result.Outcome == FloppyOutcome::Done ? 1 : 0;
+}
+
+int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
+    bool refused = false;
+    const std::vector<TableParamRecord> existing = ReadTableRecords(mode, &refused);
+    if (refused) {
+        SayError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
+        return 0;
+    }
+    const int e = static_cast<int>(existing.size());
+    std::vector<TableParamRecord> added;
+
+    LoadRequest request;
+    request.Prompt.Set = {drive, std::string(mode.Prefix)};
+    request.TargetFolder = mode.Folder;
+    request.Overwrite = true;  // a load always takes everything
+    request.AcceptHeader = [&](const TaskRecord& header, std::string&) {
+        if (header.PeriodKind != Context().CurrentTask.PeriodKind) {
+            SayError(Gb("任务类别不对,不能装入"));
+            return false;
+        }
+        if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb(ConfirmationOf(mode)).c_str(), header.Name.c_str()) !=
+            kAnswerYes) {
+            return false;
+        }
+        // The set's directory lies unlisted in disk 1's root.
+        const RecordFileRead read =
+            ReadWholeRecordFile(mode.Directory, request.Prompt.Set.Root(), kTableParamLength, kMostAnalysisTables);
+        if (read.State != CodeFileState::Read || read.Count() == 0) {
+            SayError(Gb("软盘内容不对,不能装入"));
+            return false;
+        }
+        if (e + static_cast<int>(read.Count()) > kMostAnalysisTables) {
+            SayError(FormatText(Gb("报表超过%d个,不能装入").c_str(), kMostAnalysisTables));
+            return false;
+        }
+        for (std::size_t n = 0; n < read.Count(); ++n) added.push_back(TableParamRecord::Decode(read.Record(n)));
+        return true;
+    };
+    // Table m of the set becomes table m + e; a name that is not a table file of the set makes
+    // the whole set refused (an empty destination).
+    request.Destination = [&](const std::string& name) -> std::string {
+        const int m = NumberOnDisk(name, static_cast<int>(added.size()));
+        return m == 0 ? std::string() : RenumberedName(name, m + e);
+    };
+    const LoadResult result = LoadFromFloppies(request, progress);
+    if (result.Outcome != FloppyOutcome::Done) return 0;
+
+    std::vector<TableParamRecord> all = existing;
+    all.insert(all.end(), added.begin(), added.end());
+    if (!WriteWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, Encoded(all))) {
+        // Without their records the files would be taken by the next tables of those numbers.
+        for (const std::string& name : result.Loaded) files::RemoveFile(JoinPath(name, mode.Folder));
+        SayError(DirectoryPath(mode) + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace qv

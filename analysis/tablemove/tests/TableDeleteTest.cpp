@@ -1,0 +1,134 @@
+// Deleting analysis tables: the kept tables numbered 1..count again, records and files alike; a
+// marked table without files, deleting every table, the person saying No; results deleted with
+// the numbering left alone; and the file fault seam over the renumbering delete.
+
+#include "analysis/tablemove/TableDelete.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/tablemove/tests/TableMoveFixture.h"
+#include "platform/files/FileIo.h"
+#include "platform/messagebox/MessageBox.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+using test::FilesOf;
+using test::Folder;
+using test::TableSpec;
+
+class TableDeleteTest : public test::TableMoveFixture {};
+
+TEST_F(TableDeleteTest, KeptTablesCloseTheGaps) {
+    struct Case {
+        const char* what;
+        std::vector<TableSpec> tables;
+        std::vector<int> marked;
+        int answer;  // mrNone: no question comes
+        int left;
+        std::optional<std::vector<std::string>> tags;
+    };
+    using TagList = std::vector<std::string>;
+    const Case cases[] = {
+        {"1 and 3 of four", {{"T1"}, {"T2", 2}, {"T3"}, {"T4", 3}}, {1, 3}, ui::mrYes, 2, TagList{"T2", "T4"}},
+        {"the last", {{"T1"}, {"T2"}}, {2}, ui::mrYes, 1, TagList{"T1"}},
+        {"every table", {{"T1"}, {"T2"}}, {1, 2}, ui::mrYes, 0, std::nullopt},
+        {"a marked table without files", {{"T1"}, {"T2", 1, false}, {"T3"}}, {2}, ui::mrNone, 2, TagList{"T1", "T3"}},
+        {"No", {{"T1"}, {"T2"}, {"T3"}}, {1}, ui::mrNo, -1, TagList{"T1", "T2", "T3"}},
+        {"nothing marked", {{"T1"}, {"T2"}}, {}, ui::mrNone, -1, TagList{"T1", "T2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutTables(c.tables);
+        machine.WriteFile(Context().AnalFolder + "OTHER.TXT", "not a table's");
+        if (c.answer != ui::mrNone) messages.Answer(c.answer);
+        EXPECT_EQ(DeleteTables(Mode(), c.marked, false), c.left);
+        EXPECT_EQ(Tags(), c.tags);
+        Folder expected{{"OTHER.TXT", "not a table's"}};
+        for (std::size_t i = 0; c.tags && i < c.tags->size(); ++i) {
+            const auto spec = std::find_if(c.tables.begin(), c.tables.end(),
+                                           [&](const TableSpec& t) { return t.tag == (*c.tags)[i]; });
+            if (!spec->files) continue;
+            for (const auto& [name, bytes] : FilesOf(spec->tag, static_cast<int>(i + 1), spec->results)) expected[name] = bytes;
+        }
+        EXPECT_EQ(TableFiles(), expected);
+        if (c.answer != ui::mrNone) {
+            ASSERT_FALSE(messages.Shown().empty());
+            EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "确实要将文件删除吗?");
+        }
+        messages.Clear();
+    }
+}
+
+TEST_F(TableDeleteTest, TablesGoToTheTrashWhenAsked) {
+    PutTables({{"T1"}, {"T2"}});
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteTables(Mode(), {1}, true), 1);
+    EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "确实要将文件放入回收站吗?");
+    EXPECT_EQ(TableFiles(), FilesOf("T2", 1));
+    const Folder trash = test::ReadFolder(machine.Root() / "home-data" / "Trash" / "files");
+    EXPECT_EQ(trash, FilesOf("T1", 1));
+}
+
+TEST_F(TableDeleteTest, DeletingResultsKeepsTablesAndNumbers) {
+    PutTables({{"T1"}, {"T2", 3}});
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteResultFiles(Mode(), {"R1.002", "R3.002"}, false), 1);
+    Folder expected = FilesOf("T1", 1);
+    for (const auto& [name, bytes] : FilesOf("T2", 2, 3)) expected[name] = bytes;
+    expected.erase("R1.002");
+    expected.erase("R3.002");
+    EXPECT_EQ(TableFiles(), expected);
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_EQ(DeleteResultFiles(Mode(), {}, false), 0) << "none chosen: nothing asked";
+}
+
+// Whatever file operation fails, every table left in the directory finds exactly its own files
+// under its number, and no kept table is lost.
+TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
+    const std::vector<TableSpec> tables = {{"T1"}, {"T2", 2}, {"T3"}, {"T4", 3}, {"T5"}};
+    for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename,
+                                   files::FileOp::Sync, files::FileOp::Remove, files::FileOp::Truncate}) {
+        for (int nth = 1; nth < 60; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            PutTables(tables);
+            const ui::MessageHandler previous = ui::SetMessageHandler([](const ui::MessageSpec& spec) {
+                return static_cast<int>(spec.buttons == ui::MessageButtons::YesNo ? ui::mrYes : ui::mrOk);
+            });
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            DeleteTables(Mode(), {1, 3}, false);
+            const int seen = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            ui::SetMessageHandler(previous);
+
+            const auto tags = Tags();
+            ASSERT_TRUE(tags.has_value());
+            ASSERT_NE(*tags, std::vector<std::string>{"<refused>"});
+            Folder files = TableFiles();
+            for (const char* kept : {"T2", "T4", "T5"}) {
+                const auto at = std::find(tags->begin(), tags->end(), kept);
+                ASSERT_NE(at, tags->end()) << kept << " is lost";
+                const int n = static_cast<int>(at - tags->begin()) + 1;
+                const auto spec = std::find_if(tables.begin(), tables.end(), [&](const TableSpec& t) { return t.tag == kept; });
+                for (const auto& [name, bytes] : FilesOf(kept, n, spec->results)) {
+                    EXPECT_EQ(files[name], bytes) << kept << " as table " << n;
+                    files.erase(name);
+                }
+            }
+            // What is left are files of the deleted tables that are still listed.
+            for (const auto& [name, bytes] : files) {
+                const int n = std::atoi(name.substr(name.find('.') + 1).c_str());
+                ASSERT_GE(n, 1) << name;
+                ASSERT_LE(n, static_cast<int>(tags->size())) << name;
+                const std::string& tag = (*tags)[static_cast<std::size_t>(n - 1)];
+                EXPECT_TRUE(tag == "T1" || tag == "T3") << name << " lies under " << tag;
+            }
+            if (seen < nth) break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv
