@@ -4,7 +4,6 @@
 
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/layout/RecordFileIo.h"
 #include "core/messages/CodedMessage.h"
 #include "core/text/FormatText.h"
 #include "exchange/transfer/AskAndDelete.h"
@@ -15,7 +14,7 @@ namespace qv {
 
 namespace {
 
-void SayError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
+void SayDeleteError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
 struct Renaming {
     std::string From;
@@ -29,9 +28,7 @@ bool WriteDirectory(const TableMoveMode& mode, const std::vector<TableParamRecor
         DeleteFiles("BT.*", mode.Folder);
         return !FileExistsIn(mode.Directory, mode.Folder);
     }
-    std::vector<std::uint8_t> bytes(records.size() * kTableParamLength, 0);
-    for (std::size_t i = 0; i < records.size(); ++i) records[i].Encode(bytes.data() + i * kTableParamLength);
-    return WriteWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, bytes);
+    return WriteTableRecords(mode.Directory, mode.Folder, records);
 }
 
 // Puts renamed files back under their old names, the last first.
@@ -48,7 +45,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     bool refused = false;
     const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused);
     if (refused) {
-        SayError("(" + JoinPath(mode.Directory, mode.Folder) + ")" + Gb("文件的结构不对"));
+        SayDeleteError("(" + JoinPath(mode.Directory, mode.Folder) + ")" + Gb("文件的结构不对"));
         return -1;
     }
     const int count = static_cast<int>(records.size());
@@ -94,7 +91,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     }
     while (!slots.empty() && !slots.back().IsDefined()) slots.pop_back();
     WriteDirectory(mode, slots);
-    SayError(failed + "\n" + Gb("报表没有重新编号"));
+    SayDeleteError(failed + "\n" + Gb("报表没有重新编号"));
     return static_cast<int>(slots.size());
 }
 

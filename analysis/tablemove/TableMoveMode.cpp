@@ -73,6 +73,12 @@ std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* 
     return records;
 }
 
+bool WriteTableRecords(std::string_view name, std::string_view folder, const std::vector<TableParamRecord>& records) {
+    std::vector<std::uint8_t> bytes(records.size() * kTableParamLength, 0);
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].Encode(bytes.data() + i * kTableParamLength);
+    return WriteWholeRecordFile(name, folder, kTableParamLength, bytes);
+}
+
 std::vector<std::string> TableRows(const std::vector<TableParamRecord>& records) {
     const TaskContext& context = Context();
     std::vector<std::string> rows;

@@ -41,6 +41,10 @@ std::vector<std::string> ListTableFiles(const TableMoveMode& mode, int table, bo
 // directory (another record length, more than 999 records, unreadable); a missing one is empty.
 std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused = nullptr);
 
+// Writes `records` as the whole directory `name` in `folder` ("V1.0", type code 10, 185-byte
+// records) through a work file; false, the old file kept, when it could not.
+bool WriteTableRecords(std::string_view name, std::string_view folder, const std::vector<TableParamRecord>& records);
+
 // The rows of the table list: "%03d.%s %s" (number, report number, title: the subtitle, else
 // the main title, macros expanded for the current year and period); the number alone for an
 // undefined slot.

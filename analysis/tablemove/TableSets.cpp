@@ -22,15 +22,9 @@ namespace {
 // Disk 1's directory is written here before it is copied; the unload folder is the engine's.
 constexpr std::string_view kDirectoryWorkFile = "TABLEDIR.$$$";
 
-void SayError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
+void SaySetError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
 std::string DirectoryPath(const TableMoveMode& mode) { return JoinPath(mode.Directory, mode.Folder); }
-
-std::vector<std::uint8_t> Encoded(const std::vector<TableParamRecord>& records) {
-    std::vector<std::uint8_t> bytes(records.size() * kTableParamLength, 0);
-    for (std::size_t i = 0; i < records.size(); ++i) records[i].Encode(bytes.data() + i * kTableParamLength);
-    return bytes;
-}
 
 // The table number of a name on the disks: a bare 8.3 name whose extension is three digits
 // 1..count; 0 for anything else.
@@ -59,7 +53,7 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     bool refused = false;
     const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused);
     if (refused) {
-        SayError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
+        SaySetError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
         return 0;
     }
     UnloadRequest request;
@@ -77,8 +71,8 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
 
     const std::string temp = Context().TempFolder;
     files::MakeFolder(temp);
-    if (!WriteWholeRecordFile(kDirectoryWorkFile, temp, kTableParamLength, Encoded(unloaded))) {
-        SayError(JoinPath(kDirectoryWorkFile, temp) + Gb("写文件错!"));
+    if (!WriteTableRecords(kDirectoryWorkFile, temp, unloaded)) {
+        SaySetError(JoinPath(kDirectoryWorkFile, temp) + Gb("写文件错!"));
         return 0;
     }
     request.Prompt.Set = {drive, std::string(mode.Prefix)};
@@ -97,7 +91,7 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
     bool refused = false;
     const std::vector<TableParamRecord> existing = ReadTableRecords(mode, &refused);
     if (refused) {
-        SayError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
+        SaySetError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
         return 0;
     }
     const int e = static_cast<int>(existing.size());
@@ -109,7 +103,7 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
     request.Overwrite = true;  // a load always takes everything
     request.AcceptHeader = [&](const TaskRecord& header, std::string&) {
         if (header.PeriodKind != Context().CurrentTask.PeriodKind) {
-            SayError(Gb("任务类别不对,不能装入"));
+            SaySetError(Gb("任务类别不对,不能装入"));
             return false;
         }
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb(ConfirmationOf(mode)).c_str(), header.Name.c_str()) !=
@@ -120,11 +114,11 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
         const RecordFileRead read =
             ReadWholeRecordFile(mode.Directory, request.Prompt.Set.Root(), kTableParamLength, kMostAnalysisTables);
         if (read.State != CodeFileState::Read || read.Count() == 0) {
-            SayError(Gb("软盘内容不对,不能装入"));
+            SaySetError(Gb("软盘内容不对,不能装入"));
             return false;
         }
         if (e + static_cast<int>(read.Count()) > kMostAnalysisTables) {
-            SayError(FormatText(Gb("报表超过%d个,不能装入").c_str(), kMostAnalysisTables));
+            SaySetError(FormatText(Gb("报表超过%d个,不能装入").c_str(), kMostAnalysisTables));
             return false;
         }
         for (std::size_t n = 0; n < read.Count(); ++n) added.push_back(TableParamRecord::Decode(read.Record(n)));
@@ -141,10 +135,10 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
 
     std::vector<TableParamRecord> all = existing;
     all.insert(all.end(), added.begin(), added.end());
-    if (!WriteWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, Encoded(all))) {
+    if (!WriteTableRecords(mode.Directory, mode.Folder, all)) {
         // Without their records the files would be taken by the next tables of those numbers.
         for (const std::string& name : result.Loaded) files::RemoveFile(JoinPath(name, mode.Folder));
-        SayError(DirectoryPath(mode) + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+        SaySetError(DirectoryPath(mode) + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
         return 0;
     }
     return 1;
