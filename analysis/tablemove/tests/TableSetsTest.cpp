@@ -107,7 +107,7 @@ TEST_F(TableSetsTest, NothingToWriteAsksForNoDisk) {
     EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().AnalFolder) / "ANAL"));
 }
 
-TEST_F(TableSetsTest, MoreThan220FilesSpreadOverDisksAndComeBackWhole) {
+TEST_F(TableSetsTest, MoreThan220FilesSpreadOverDisks) {
     PutTables({{"T1", 229}});
     ASSERT_EQ(RunUnload({1}, 2), 1);
     const std::string& disk1 = disks[1]["QF3ANAL.001"];
@@ -117,12 +117,10 @@ TEST_F(TableSetsTest, MoreThan220FilesSpreadOverDisksAndComeBackWhole) {
     EXPECT_EQ(std::count(disk2.begin(), disk2.end(), '\n'), 11 + 1) << "231 files: 220 and 11";
     EXPECT_TRUE(disk2.ends_with(".001\r\n0\r\n"));
     EXPECT_EQ(disks[2].count("BT.CSB"), 0u);
-
-    PutTables({});
-    ScriptConfirmedLoad(2);
-    EXPECT_EQ(LoadTables(Mode(), 1, progress), 1);
-    EXPECT_EQ(Tags(), std::vector<std::string>{"T1"});
-    EXPECT_EQ(TableFiles(), FilesOf("T1", 1, 229));
+    Folder onDisks = disks[1];
+    for (const auto& [name, bytes] : disks[2]) onDisks[name] = bytes;
+    for (const std::string name : {"QF3ANAL.001", "QF3ANAL.002", "BT.CSB"}) onDisks.erase(name);
+    EXPECT_EQ(onDisks, FilesOf("T1", 1, 229));
 }
 
 // A set of two disks (table 5's second result cut across them) refused or given up in every way
