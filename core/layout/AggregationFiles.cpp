@@ -1,5 +1,7 @@
 #include "core/layout/AggregationFiles.h"
 
+#include <algorithm>
+
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"
@@ -12,6 +14,7 @@ namespace {
 constexpr int kMaxAggTables = 26;
 constexpr int kMaxUnit = 999;
 constexpr int kMaxPeriod = 12;
+constexpr std::size_t kFloatingWriteBlockBytes = 1 << 20;
 
 }  // namespace
 
@@ -47,8 +50,18 @@ bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char
             if (out.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]) == 0) return false;
         }
         std::int32_t n = 0;
-        for (std::size_t at = 0; at < records.size(); at += stride) {
-            if (out.WriteRecord(++n, records.data() + at) != length) return false;
+        if (stride == static_cast<std::size_t>(length)) {
+            // Records lying one after the other go out in blocks of about a megabyte.
+            const auto perBlock = static_cast<std::int32_t>(std::max<std::size_t>(1, kFloatingWriteBlockBytes / stride));
+            const auto total = static_cast<std::int32_t>(records.size() / stride);
+            for (; n < total; n += std::min(perBlock, total - n)) {
+                const std::int32_t k = std::min(perBlock, total - n);
+                if (out.WriteRecords(n + 1, records.data() + static_cast<std::size_t>(n) * stride, k) != k) return false;
+            }
+        } else {
+            for (std::size_t at = 0; at < records.size(); at += stride) {
+                if (out.WriteRecord(++n, records.data() + at) != length) return false;
+            }
         }
         if (out.Close() != 0) return false;
     }

@@ -7,10 +7,16 @@
 #include "aggregation/core/store/RecordBlock.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
-#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
+
+namespace {
+
+// Records read at once.
+constexpr std::int32_t kFloatingReadChunk = 8192;
+
+}  // namespace
 
 FloatingTableFile::FloatingTableFile(char type, int values)
     : type_(type == 'C' ? 'C' : 'F'), values_(std::clamp(values, 1, Layout::kMaxValues)) {}
@@ -30,16 +36,18 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
         return State::Damaged;
     }
     values_ = static_cast<int>(values);
-    const std::int64_t length = RecordLength();
-    // A count the file's bytes cannot hold gives the records that are there.
-    const auto info = files::GetFileInfo(file.Path());
-    const std::int64_t dataBytes = info ? static_cast<std::int64_t>(info->size) - file.Header().DataOffset : 0;
-    const std::int64_t count = std::min<std::int64_t>(file.RecordCount(), std::max<std::int64_t>(dataBytes, 0) / length);
-    if (count > 0) {
-        bytes_.resize(static_cast<std::size_t>(count * length));
-        const std::int32_t got = file.ReadRecords(1, bytes_.data(), static_cast<std::int32_t>(count));
-        bytes_.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(length));
+    // Read in chunks, so a count the file's bytes cannot hold costs no more than the bytes there.
+    const std::int32_t count = file.RecordCount();
+    const std::size_t length = static_cast<std::size_t>(RecordLength());
+    std::int32_t have = 0;
+    while (have < count) {
+        const std::int32_t k = std::min<std::int32_t>(count - have, kFloatingReadChunk);
+        bytes_.resize(static_cast<std::size_t>(have + k) * length);
+        const std::int32_t got = file.ReadRecords(have + 1, bytes_.data() + static_cast<std::size_t>(have) * length, k);
+        have += got;
+        if (got < k) break;
     }
+    bytes_.resize(static_cast<std::size_t>(have) * length);
     return State::Open;
 }
 

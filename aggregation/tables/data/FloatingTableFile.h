@@ -77,6 +77,8 @@ public:
     void SetGroupField(int i, std::int32_t field);
     void SetValue(int i, int k, double value);
 
+    // Makes room for `records` records in all, so appending up to there moves nothing.
+    void Reserve(int records) { bytes_.reserve(static_cast<std::size_t>(records) * static_cast<std::size_t>(RecordLength())); }
     // Appends a copy of a record of this length; returns its index.
     int Append(const std::uint8_t* record);
     // Appends the subtotal record of group g with `text` and zero values; returns its index.

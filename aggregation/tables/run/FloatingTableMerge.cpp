@@ -110,6 +110,11 @@ AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int per
     }
 
     FloatingTableFile merged(type, slots.Values());
+    std::size_t records = groupCount;
+    for (const MergedUnitFile& unit : taken) {
+        for (int index : unit.BySlot) records += index < 0 ? 0 : static_cast<std::size_t>(unit.Groups[static_cast<std::size_t>(index)].Count);
+    }
+    merged.Reserve(static_cast<int>(records));
     for (std::size_t g = 0; g < groupCount; ++g) {
         merged.Append(slots.Record(static_cast<int>(g)));
         std::int32_t number = 0;
