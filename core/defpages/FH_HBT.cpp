@@ -5,6 +5,7 @@
 
 #include "core/blocks/BlockFile.h"
 #include "core/defpages/HeaderFiles.h"
+#include "core/defpages/HeaderWalks.h"
 #include "core/messages/PageMessages.h"
 #include "core/defpages/PageCellText.h"
 #include "core/headerlayout/ColumnPages.h"
@@ -22,7 +23,6 @@ constexpr int kLevelCol = 2;
 constexpr int kDecimalsCol = 3;
 constexpr int kAttribCol = 4;
 constexpr int kWidthCol = 5;
-constexpr int kMaxSubColumns = 127;
 
 constexpr const char* kAttribFault = "第(%d)行属性错";
 constexpr const char* kLevelFault = "第(%d)行属性/层次/错";
@@ -40,11 +40,6 @@ std::vector<PageColumn> Columns(bool typeC) {
     };
 }
 
-std::vector<FieldDescriptor> BlockFields() {
-    return {MakeField("HBT", kFieldText, 40), MakeField("LAYER", kFieldInt16, 2), MakeField("DEC", kFieldInt16, 2),
-            MakeField("ATTRIB", 12, 1), MakeField("WIDTH", kFieldInt16, 2)};
-}
-
 bool IsValueAttrib(char attrib) { return attrib == 'F' || attrib == 'N'; }
 
 void SetColumnCount(TableParamRecord& record, const std::vector<HeaderColumnItem>& items, char typeLetter) {
@@ -53,7 +48,7 @@ void SetColumnCount(TableParamRecord& record, const std::vector<HeaderColumnItem
 
 const HeaderPage<HeaderColumnItem>::Storage& ColumnStorage() {
     static const HeaderPage<HeaderColumnItem>::Storage storage{ColumnHeaderFileName, kHeaderColumnItemLength,
-                                                               BlockFields(), false, kBlockColumns, SetColumnCount};
+                                                               ColumnItemFields(), false, kBlockColumns, SetColumnCount};
     return storage;
 }
 
@@ -179,102 +174,15 @@ int FH_HBT::CheckItemFields() {
     return 0;
 }
 
-int FH_HBT::CheckLevelOrder() {
-    if (items_.empty()) return 0;
-    if (ItemLevel(items_.front()) != 1) return ShowRowFault(kLevelFault, 1);
-    if (items_.back().Attrib == 'Z') return ShowRowFault(kLevelFault, Count());
-    for (int i = 0; i + 1 < Count(); ++i) {
-        const HeaderColumnItem& item = items_[static_cast<std::size_t>(i)];
-        const int level = ItemLevel(item);
-        const int next = ItemLevel(items_[static_cast<std::size_t>(i + 1)]);
-        if (item.Attrib == 'Z') {
-            if (next != level + 1) return ShowRowFault(kLevelFault, i + 1);
-        } else if (level == 1) {
-            if (next != 1) return ShowRowFault(kLevelFault, i + 1);
-        } else if (next > level) {
-            return ShowRowFault(kLevelFault, i + 2);
-        }
-    }
-    return 0;
-}
+int FH_HBT::CheckLevelOrder() { return CheckColumnLevelOrder(items_, kLevelFault); }
 
-int FH_HBT::CheckFloatingColumns() {
-    for (int i = 0; i < Count(); ++i) {
-        HeaderColumnItem& item = items_[static_cast<std::size_t>(i)];
-        item.Attrib = UpperAscii(item.Attrib);
-        const bool fits = (item.Attrib == 'W' && i == 0) || (item.Attrib == 'L' && i == 1) || IsValueAttrib(item.Attrib);
-        if (!fits) return ShowRowFault(kAttribFault, i + 1);
-        if (StartsWith(item.Caption, kPageMark) || StartsWith(item.Caption, kBlockMark)) item.Caption.erase(0, 1);
-    }
-    int first = 0;
-    while (first < Count() && first < 2 && !IsValueAttrib(items_[static_cast<std::size_t>(first)].Attrib)) ++first;
-    for (int i = 0; i <= first; ++i) {
-        if (i == Count()) return ShowRowFault(kFloatLevelFault, Count() + 1);
-        if (ItemLevel(items_[static_cast<std::size_t>(i)]) != 1) return ShowRowFault(kFloatLevelFault, i + 1);
-    }
-    int open = 1;
-    for (int i = first; i < Count(); ++i) {
-        const HeaderColumnItem& item = items_[static_cast<std::size_t>(i)];
-        const int level = ItemLevel(item);
-        if (level < 1 || level > 20 || item.Dec < 0 || item.Dec > kMaxSubColumns) return ShowRowFault(kFloatLevelFault, i + 1);
-        if (item.Dec != 0) {
-            int children = 0;
-            for (int j = i + 1; j < Count() && ItemLevel(items_[static_cast<std::size_t>(j)]) > level; ++j) {
-                if (ItemLevel(items_[static_cast<std::size_t>(j)]) == level + 1) ++children;
-            }
-            if (children != item.Dec) return ShowRowFault(kFloatLevelFault, i + 1);
-            open = level + 1;
-        } else {
-            if (level > open) return ShowRowFault(kFloatLevelFault, i + 1);
-            open = level;
-        }
-    }
-    return 0;
-}
+int FH_HBT::CheckFloatingColumns() { return CheckFloatingColumnLevels(items_, kAttribFault, kFloatLevelFault); }
 
 int FH_HBT::Save(bool toTempBlock) { return SaveItems(toTempBlock, ColumnStorage()); }
 
 int FH_HBT::MeasureBlocks(char mark, std::array<int, 10>& out) const {
     out.fill(0);
-    const PageCells* cells = Cells();
-    if (cells == nullptr) return 0;
-    struct Block {
-        int data = 0;
-        int width = 0;
-    };
-    std::vector<Block> blocks(1);
-    const int lastRow = LastUsedRow(*cells, kWidthCol);
-    const bool labelsFirst = NormalisedCell(*cells, kAttribCol, 1) == "W";
-    int current = -1;
-    int total = 0;
-    for (int row = 1; row <= lastRow; ++row) {
-        if (StartsWith(cells->Cell(kCaptionCol, row), mark) && blocks.back().data > 0) blocks.emplace_back();
-        const std::string attrib = NormalisedCell(*cells, kAttribCol, row);
-        const char letter = attrib.empty() ? 0 : UpperAscii(attrib[0]);
-        Block& block = blocks.back();
-        if (letter != 'Z') {
-            const int width = CellNumber(*cells, kWidthCol, row) + 2;
-            block.width += width;
-            total += width;
-        }
-        const bool label = letter == 'Z' || letter == 'W' || (kind_ != 20 && labelsFirst && letter == 'H');
-        if (!label) ++block.data;
-        if (row == cells->Row()) current = static_cast<int>(blocks.size()) - 1;
-    }
-    if (current < 0) current = static_cast<int>(blocks.size()) - 1;
-    const auto at = [&](int b) { return b >= 0 && b < static_cast<int>(blocks.size()) ? blocks[static_cast<std::size_t>(b)] : Block{}; };
-    out[0] = current + 1;
-    out[1] = at(current - 1).data;
-    out[2] = at(current).data;
-    out[3] = at(current + 1).data;
-    if (mark == kPageMark) {
-        out[4] = at(current - 1).width;
-        out[5] = at(current).width;
-        out[6] = at(current + 1).width;
-    } else {
-        out[5] = total;
-    }
-    return static_cast<int>(blocks.size());
+    return Cells() == nullptr ? 0 : MeasureColumnBlocks(*Cells(), mark, kind_ != 20, out);
 }
 
 bool FH_HBT::FilterAttributeKey(char& key) const {

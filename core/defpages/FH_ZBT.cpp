@@ -4,6 +4,7 @@
 
 #include "core/blocks/BlockFile.h"
 #include "core/defpages/HeaderFiles.h"
+#include "core/defpages/HeaderWalks.h"
 #include "core/defpages/PageCellText.h"
 #include "core/messages/PageMessages.h"
 #include "core/formula/FormulaNumbers.h"
@@ -38,19 +39,12 @@ std::vector<PageColumn> Columns(int kind, bool floating) {
     return columns;
 }
 
-std::vector<FieldDescriptor> Fields() {
-    return {MakeField("ZBT", kFieldText, 60), MakeField("NUM", kFieldText, 6), MakeField("DEC", kFieldInt16, 1),
-            MakeField("LEV", 13, 1)};
-}
-
-int RowLevel(const HeaderRowItem& item) { return formula::LeadingInt(item.Number); }
-
 void SetRowCount(TableParamRecord& record, const std::vector<HeaderRowItem>& items, char typeLetter) {
     record.Rows = static_cast<std::int16_t>(typeLetter == 'F' ? 1 : CountDataRows(items));
 }
 
 const HeaderPage<HeaderRowItem>::Storage& RowStorage() {
-    static const HeaderPage<HeaderRowItem>::Storage storage{RowHeaderFileName, kHeaderRowItemLength, Fields(), true,
+    static const HeaderPage<HeaderRowItem>::Storage storage{RowHeaderFileName, kHeaderRowItemLength, RowItemFields(), true,
                                                             kBlockRows, SetRowCount};
     return storage;
 }
@@ -124,117 +118,20 @@ int FH_ZBT::ValidateItems() {
     return 0;
 }
 
-int FH_ZBT::CheckRowFields() {
-    for (int i = 0; i < Count(); ++i) {
-        HeaderRowItem& item = items_[static_cast<std::size_t>(i)];
-        const int row = i + 1;
-        NormaliseBlanks(item.Number, kBlanksRemoveAll);
-        for (char& c : item.Number) c = UpperAscii(c);
-        const bool numberFault = item.Number.empty();
-        if (item.Number == "0") continue;
-        bool precisionFault = false;
-        if (kind_ == 10) {
-            if (item.Lev == 0) item.Lev = 1;
-            precisionFault = item.Lev < 0 || item.Lev > 2;
-        } else {
-            precisionFault = item.Lev < 0 || item.Lev > 3;
-        }
-        const bool decimalsFault = item.Dec < 0 || item.Dec > 4;
-        if (numberFault) return ShowRowFault("第(%d)行行号错", row);
-        if (decimalsFault) return ShowRowFault("第(%d)行小数位错", row);
-        if (precisionFault) return ShowRowFault("第(%d)行精度错", row);
-    }
-    return 0;
-}
+int FH_ZBT::CheckRowFields() { return qv::CheckRowFields(items_, kind_ == 10 ? 2 : 3, kind_ == 10); }
 
-int FH_ZBT::CheckRowLevels() {
-    if (items_.empty()) return 0;
-    if (RowLevel(items_.front()) != 1) return ShowRowFault(kLevelFault, 1);
-    int open = 1;
-    for (int i = 0; i < Count(); ++i) {
-        const HeaderRowItem& item = items_[static_cast<std::size_t>(i)];
-        const int level = RowLevel(item);
-        if (level < 1 || level > 20) return ShowRowFault(kLevelFault, i + 1);
-        if (item.Dec != 0) {
-            int children = 0;
-            for (int j = i + 1; j < Count() && RowLevel(items_[static_cast<std::size_t>(j)]) > level; ++j) {
-                if (RowLevel(items_[static_cast<std::size_t>(j)]) == level + 1) ++children;
-            }
-            if (children != item.Dec) return ShowRowFault("第(%d)行子行数错", i + 1);
-            open = level + 1;
-        } else {
-            if (level > open) return ShowRowFault(kLevelFault, i + 1);
-            open = level;
-        }
-    }
-    return 0;
-}
+int FH_ZBT::CheckRowLevels() { return CheckFloatingRowLevels(items_, kLevelFault, "第(%d)行子行数错"); }
 
 int FH_ZBT::Save(bool toTempBlock) { return SaveItems(toTempBlock, RowStorage()); }
 
 bool FH_ZBT::RenumberRows() {
-    PageCells* cells = Cells();
-    if (cells == nullptr) return true;
-    const int current = cells->Row();
-    const int from = CellNumber(*cells, kNumberCol, current);
-    int next = from > 0 ? from + 1 : 1;
-    for (int row = current + 1; row < cells->RowCount(); ++row) {
-        if (cells->Cell(kNumberCol, row) == "0") continue;
-        bool empty = true;
-        for (int col = 1; col <= LastCol() && empty; ++col) empty = NormalisedCell(*cells, col, row).empty();
-        if (empty) continue;
-        cells->SetCell(kNumberCol, row, std::to_string(next++));
-    }
+    if (Cells() != nullptr) RenumberRowCells(*Cells(), LastCol());
     return true;
 }
 
 int FH_ZBT::MeasureBlocks(char mark, std::array<int, 10>& out) const {
     out.fill(0);
-    const PageCells* cells = Cells();
-    if (cells == nullptr) return 0;
-    const int lastRow = std::max(LastUsedRow(*cells, LastCol()), std::min(cells->Row(), cells->RowCount() - 1));
-    const int current = cells->Row();
-    if (mark == kPageMark) {
-        std::vector<int> pages(1, 0);
-        int at = 0;
-        for (int row = 1; row <= lastRow; ++row) {
-            if (StartsWith(cells->Cell(kCaptionCol, row), kPageMark) && pages.back() > 0) pages.push_back(0);
-            ++pages.back();
-            if (row == current) at = static_cast<int>(pages.size()) - 1;
-        }
-        const auto count = [&](int p) { return p >= 0 && p < static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(p)] : 0; };
-        out[0] = at + 1;
-        out[1] = count(at - 1);
-        out[2] = count(at);
-        out[3] = count(at + 1);
-        return static_cast<int>(pages.size());
-    }
-    // '#': the parallel blocks of the current page; a page mark after the current row ends it.
-    std::vector<int> blocks(1, 0);
-    int at = 0;
-    int page = 1;
-    for (int row = 1; row <= lastRow; ++row) {
-        const std::string caption = cells->Cell(kCaptionCol, row);
-        if (StartsWith(caption, kPageMark) && row > 1) {
-            if (row > current) break;
-            int rows = 0;
-            for (int n : blocks) rows += n;
-            out[4] = rows;
-            ++page;
-            blocks.assign(1, 0);
-        } else if (StartsWith(caption, kBlockMark) && blocks.back() > 0) {
-            blocks.push_back(0);
-        }
-        ++blocks.back();
-        if (row == current) at = static_cast<int>(blocks.size()) - 1;
-    }
-    if (current > lastRow) at = static_cast<int>(blocks.size()) - 1;
-    out[0] = at + 1;
-    out[1] = at > 0 ? blocks[static_cast<std::size_t>(at - 1)] : 0;
-    out[2] = blocks[static_cast<std::size_t>(at)];
-    for (int n : blocks) out[5] += n;
-    out[7] = page;
-    return static_cast<int>(blocks.size());
+    return Cells() == nullptr ? 0 : MeasureRowBlocks(*Cells(), mark, LastCol(), out);
 }
 
 }  // namespace qv

@@ -51,6 +51,16 @@ FieldDescriptor MakeField(std::string_view name, std::uint8_t type, int width) {
     return field;
 }
 
+std::vector<FieldDescriptor> ColumnItemFields() {
+    return {MakeField("HBT", kFieldText, 40), MakeField("LAYER", kFieldInt16, 2), MakeField("DEC", kFieldInt16, 2),
+            MakeField("ATTRIB", 12, 1), MakeField("WIDTH", kFieldInt16, 2)};
+}
+
+std::vector<FieldDescriptor> RowItemFields() {
+    return {MakeField("ZBT", kFieldText, 60), MakeField("NUM", kFieldText, 6), MakeField("DEC", kFieldInt16, 1),
+            MakeField("LEV", 13, 1)};
+}
+
 std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name, std::string_view folder,
                                                            int recordLength, int maximum) {
     const std::string path = files::JoinWindowsPath(folder, name);

@@ -18,6 +18,12 @@ namespace qv {
 // A field descriptor of a header file; the file lays the fields out one after another.
 FieldDescriptor MakeField(std::string_view name, std::uint8_t type, int width);
 
+// The descriptors of column items (HBT, LAYER, DEC, ATTRIB, WIDTH: the work block's only; a
+// column header file has none) and of row items (ZBT, NUM, DEC, LEV: the row header file's and
+// the work block's).
+std::vector<FieldDescriptor> ColumnItemFields();
+std::vector<FieldDescriptor> RowItemFields();
+
 // The records of a header file, one after another; empty for a missing file. Nothing (after
 // "(%s)文件的结构不对") when the file cannot be read or does not hold at most `maximum` records
 // of `recordLength` bytes.
@@ -48,12 +54,14 @@ struct DirectoryUpdate {
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
                       const DirectoryUpdate& directory);
 
-// The items of a header file of `Item` records; none for a missing or refused file.
+// The items of a header file of `Item` records; none for a missing or refused file (more than
+// `maximum` records among them).
 template <class Item>
-std::vector<Item> ReadHeaderItems(std::string_view name, std::string_view folder, int recordLength) {
+std::vector<Item> ReadHeaderItems(std::string_view name, std::string_view folder, int recordLength,
+                                  int maximum = kMaxHeaderItems) {
     std::vector<Item> items;
     if (name.empty() || folder.empty()) return items;
-    const auto records = ReadHeaderRecords(name, folder, recordLength, kMaxHeaderItems);
+    const auto records = ReadHeaderRecords(name, folder, recordLength, maximum);
     if (!records) return items;
     for (std::size_t at = 0; at < records->size(); at += static_cast<std::size_t>(recordLength)) {
         items.push_back(Item::Decode(records->data() + at));

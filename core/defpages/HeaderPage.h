@@ -10,6 +10,7 @@
 
 #include "core/defpages/GridPage.h"
 #include "core/defpages/HeaderFiles.h"
+#include "core/headerlayout/HeaderMarks.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/layout/TableParamRecord.h"
@@ -30,6 +31,8 @@ public:
         int blockKind;
         // Sets the count the directory record keeps for these items.
         void (*setCount)(TableParamRecord&, const std::vector<Item>&, char typeLetter);
+        // The most items a file may hold; a longer one is refused.
+        int maxItems = kMaxHeaderItems;
     };
 
     virtual ~HeaderPage() = default;
@@ -67,7 +70,8 @@ protected:
         items_.clear();
         if (record_.Structure == 0) return 0;
         const auto kind = static_cast<DefinitionPageKind>(kind_);
-        items_ = ReadHeaderItems<Item>(storage.fileName(kind, table_, TypeLetter()), PageFolder(kind), storage.itemLength);
+        items_ = ReadHeaderItems<Item>(storage.fileName(kind, table_, TypeLetter()), PageFolder(kind), storage.itemLength,
+                                       storage.maxItems);
         return Count();
     }
 

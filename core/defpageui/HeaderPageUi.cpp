@@ -17,15 +17,6 @@ namespace qv {
 namespace {
 
 template <class Page>
-void Show(Page& page, int pixelsPerInch, ParaEditGrid& grid) {
-    auto* bound = dynamic_cast<GridCells*>(page.Cells());
-    if (bound == nullptr || &bound->Grid() != &grid) {
-        page.Bind(std::make_unique<GridCells>(grid));
-    }
-    page.ShowInGrid(pixelsPerInch, *page.Cells());
-}
-
-template <class Page>
 bool CopyFromSource(Page& page, int itemKind) {
     auto* cells = dynamic_cast<GridCells*>(page.Cells());
     if (cells == nullptr) return false;
@@ -45,13 +36,13 @@ int WriteBlock(Page& page) {
 }  // namespace
 
 void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid) {
-    Show(page, pixelsPerInch, grid);
+    ShowPageInGrid(page, pixelsPerInch, grid);
     grid.OnKeyPress = [&page](char& key) {
         if (!page.FilterAttributeKey(key)) key = 0;
     };
 }
 
-void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid) { Show(page, pixelsPerInch, grid); }
+void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
 
 bool GetFromSource(FH_HBT& page) { return CopyFromSource(page, kItemColumns); }
 bool GetFromSource(FH_ZBT& page) { return CopyFromSource(page, kItemRows); }

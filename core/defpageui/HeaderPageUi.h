@@ -4,11 +4,23 @@
 // another table, task or block file, and the block prompt turns the work block into a block
 // file.
 
+#include <memory>
+
+#include "controls/lists/ParaEditGrid.h"
+#include "core/defpageui/GridCells.h"
+
 namespace qv {
 
 class FH_HBT;
 class FH_ZBT;
-class ParaEditGrid;
+
+// Binds a grid page to `grid` (once; a page already on it keeps its cells) and shows it there.
+template <class Page>
+void ShowPageInGrid(Page& page, int pixelsPerInch, ParaEditGrid& grid) {
+    auto* bound = dynamic_cast<GridCells*>(page.Cells());
+    if (bound == nullptr || &bound->Grid() != &grid) page.Bind(std::make_unique<GridCells>(grid));
+    page.ShowInGrid(pixelsPerInch, *page.Cells());
+}
 
 // The horizontal page takes the grid's OnKeyPress for its attribute filter; the grid must not
 // outlive the page while the binding stands.

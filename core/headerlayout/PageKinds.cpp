@@ -43,6 +43,10 @@ std::string PageFolder(DefinitionPageKind kind) {
             return context.JstjFolder;
         case DefinitionPageKind::EstimationTable:
             return context.AnalFolder;
+        case DefinitionPageKind::AggregationTable:
+            return context.ParaFolder;
+        case DefinitionPageKind::SingleTable:
+            return context.SingFolder;
         case DefinitionPageKind::TempBlock:
             return context.TempFolder;
     }
@@ -72,6 +76,10 @@ std::string_view PageTableDirectory(DefinitionPageKind kind) {
             return kSimpleTableDirectory;
         case DefinitionPageKind::EstimationTable:
             return kEstimationTableDirectory;
+        case DefinitionPageKind::AggregationTable:
+            return kAggregationTableDirectory;
+        case DefinitionPageKind::SingleTable:
+            return kAggregationSingleDirectory;
         case DefinitionPageKind::TempBlock:
             break;
     }
@@ -80,12 +88,14 @@ std::string_view PageTableDirectory(DefinitionPageKind kind) {
 
 std::string PagePartFileName(DefinitionPageKind kind, std::string_view part, int table) {
     switch (kind) {
-        case DefinitionPageKind::BaseTable: {
+        case DefinitionPageKind::BaseTable:
+        case DefinitionPageKind::AggregationTable: {
             const std::string extension = UnitExtension(table);
             return extension.empty() ? std::string() : std::string(part) + "." + extension;
         }
         case DefinitionPageKind::SimpleTable:
         case DefinitionPageKind::EstimationTable:
+        case DefinitionPageKind::SingleTable:
             return NumberedName(part, "", table);
         case DefinitionPageKind::TempBlock:
             return std::string(kTempBlockName);
@@ -101,6 +111,10 @@ std::string ColumnHeaderFileName(DefinitionPageKind kind, int table, char typeLe
             return PagePartFileName(kind, "JBBHBT", table);
         case DefinitionPageKind::EstimationTable:
             return PagePartFileName(kind, typeLetter == 'C' ? "CSBHBTC" : "CSBHBT", table);
+        case DefinitionPageKind::AggregationTable:
+            return PagePartFileName(kind, typeLetter == 'C' ? "HZBHBTC" : "HZBHBT", table);
+        case DefinitionPageKind::SingleTable:
+            return PagePartFileName(kind, "DBBHBT", table);
         case DefinitionPageKind::TempBlock:
             return std::string(kTempBlockName);
     }
@@ -115,6 +129,10 @@ std::string RowHeaderFileName(DefinitionPageKind kind, int table, char typeLette
             return {};
         case DefinitionPageKind::EstimationTable:
             return PagePartFileName(kind, typeLetter == 'F' ? "CSBZBTF" : "CSBZBT", table);
+        case DefinitionPageKind::AggregationTable:
+            return PagePartFileName(kind, typeLetter == 'F' ? "HZBZBTF" : "HZBZBT", table);
+        case DefinitionPageKind::SingleTable:
+            return PagePartFileName(kind, "DBBZBT", table);
         case DefinitionPageKind::TempBlock:
             return std::string(kTempBlockName);
     }
@@ -129,6 +147,10 @@ std::string FootTextFileName(DefinitionPageKind kind, int table) {
             return PagePartFileName(kind, "JBBBDS", table);
         case DefinitionPageKind::EstimationTable:
             return PagePartFileName(kind, "CSBBDS", table);
+        case DefinitionPageKind::AggregationTable:
+            return PagePartFileName(kind, "HZBBDS", table);
+        case DefinitionPageKind::SingleTable:
+            return PagePartFileName(kind, "DBBBDS", table);
         case DefinitionPageKind::TempBlock:
             return std::string(kTempBlockName);
     }

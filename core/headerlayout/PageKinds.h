@@ -1,8 +1,8 @@
 #pragma once
 // Where each kind of definition page keeps its files. Folders are the current task's (TEMP for
-// the temporary block); base tables name their files by the year's last two digits and the
-// table letter ("FHBHBT.04A", '@' for the inter-table formulas of table 0), the other kinds by
-// the table number ("CSBHBT.003").
+// the temporary block); base and aggregation tables name their files by the year's last two
+// digits and the table letter ("FHBHBT.04A", "HZBHBT.04A", '@' for the inter-table formulas of
+// table 0), the other kinds by the table number ("CSBHBT.003", "DBBHBT.003").
 
 #include <string>
 #include <string_view>
@@ -14,6 +14,8 @@ enum class DefinitionPageKind : int {
     BaseTable = 10,        // PARA, directory BT.FHB
     SimpleTable = 20,      // JSTJ, directory BT.JBB
     EstimationTable = 30,  // ANAL, directory BT.CSB
+    AggregationTable = 40, // the aggregation task's PARA, directory BT.HZB
+    SingleTable = 50,      // the aggregation task's SING, directory BT.DBB
     TempBlock = 80,        // TEMP\LSWJ, no directory; a page saving to the block becomes this kind
 };
 
@@ -41,12 +43,12 @@ std::string_view PageTableDirectory(DefinitionPageKind kind);
 // "LSWJ" for the block. Base tables with no current task year get an empty name.
 std::string PagePartFileName(DefinitionPageKind kind, std::string_view part, int table);
 
-// The horizontal and vertical header files: FHBHBT/JBBHBT/CSBHBT and FHBZBT/CSBZBT, with
-// CSBHBTC for type-C and CSBZBTF for type-F estimation tables. Simple tables have no vertical
-// header (empty name).
+// The horizontal and vertical header files: FHBHBT/JBBHBT/CSBHBT/HZBHBT/DBBHBT and
+// FHBZBT/CSBZBT/HZBZBT/DBBZBT, with CSBHBTC and HZBHBTC for type-C and CSBZBTF and HZBZBTF for
+// type-F estimation and aggregation tables. Simple tables have no vertical header (empty name).
 std::string ColumnHeaderFileName(DefinitionPageKind kind, int table, char typeLetter);
 std::string RowHeaderFileName(DefinitionPageKind kind, int table, char typeLetter);
-// The foot text: FHBBDS/JBBBDS/CSBBDS.
+// The foot text: FHBBDS/JBBBDS/CSBBDS/HZBBDS/DBBBDS.
 std::string FootTextFileName(DefinitionPageKind kind, int table);
 
 // "FHBRLT", "CSBGET", ...

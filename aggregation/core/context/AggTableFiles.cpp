@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/context/TaskContext.h"
+#include "core/headerlayout/PageKinds.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/text/FormatText.h"
@@ -19,12 +20,10 @@ constexpr char kLabelColumn = 'W';
 // decimals are not made (32767 x 32767 would ask for a gigabyte).
 constexpr std::size_t kMaxCells = std::size_t{1} << 22;
 
+bool IsTableKind(int kind) { return kind == kAggTableKind || kind == kSingleTableKind; }
+
 bool InRange(int kind, int n) {
     return n >= 1 && n <= (kind == kAggTableKind ? kMaxAggTables : kMaxSingleTables);
-}
-
-std::string AggHeaderName(const char* prefix, int n) {
-    return std::string(prefix) + "." + CurrentYearDigits() + AggTableLetter(n);
 }
 
 const std::string& HeaderFolder(int kind) {
@@ -46,17 +45,13 @@ std::int8_t LowByte(std::int16_t dec) { return static_cast<std::int8_t>(dec & 0x
 }  // namespace
 
 std::string AggColumnHeaderName(int kind, int n, char type) {
-    if (!InRange(kind, n)) return {};
-    if (kind == kAggTableKind) return AggHeaderName(type == kTypeC ? "HZBHBTC" : "HZBHBT", n);
-    if (kind == kSingleTableKind) return FormatText("DBBHBT.%03d", n);
-    return {};
+    if (!IsTableKind(kind) || !InRange(kind, n)) return {};
+    return ColumnHeaderFileName(static_cast<DefinitionPageKind>(kind), n, type);
 }
 
 std::string AggRowHeaderName(int kind, int n, char type) {
-    if (!InRange(kind, n)) return {};
-    if (kind == kAggTableKind) return AggHeaderName(type == kTypeF ? "HZBZBTF" : "HZBZBT", n);
-    if (kind == kSingleTableKind) return FormatText("DBBZBT.%03d", n);
-    return {};
+    if (!IsTableKind(kind) || !InRange(kind, n)) return {};
+    return RowHeaderFileName(static_cast<DefinitionPageKind>(kind), n, type);
 }
 
 int CheckAggTableParameters(int kind, int n, const TableParamRecord& record) {

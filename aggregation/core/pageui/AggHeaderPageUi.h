@@ -1,0 +1,22 @@
+#pragma once
+// The aggregation and single tables' header pages on the definition grid: showing a page binds
+// it to the grid (and the attribute column's key filter to the grid's keys), and the block
+// prompt turns the page's work block into a block file (".BLK").
+
+namespace qv {
+
+class HZ_HBT;
+class HZ_ZBT;
+class ParaEditGrid;
+
+// The horizontal page takes the grid's OnKeyPress for its attribute filter; the grid must not
+// outlive the page while the binding stands.
+void ShowInGrid(HZ_HBT& page, int pixelsPerInch, ParaEditGrid& grid);
+void ShowInGrid(HZ_ZBT& page, int pixelsPerInch, ParaEditGrid& grid);
+
+// Saves the page to the work block and asks for the block file's name ("写临时文件"); 1 when
+// the block file was written, 0 when the page had no item or the prompt was cancelled.
+int WriteTempFile(HZ_HBT& page);
+int WriteTempFile(HZ_ZBT& page);
+
+}  // namespace qv
