@@ -165,6 +165,11 @@ void ArchiveMember::Encode(std::uint8_t* bytes) const {
 
 int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
               std::string_view archiveFolder) {
+    return PackFiles(names, sourceFolder, archiveName, archiveFolder, Context().CurrentTask);
+}
+
+int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
+              std::string_view archiveFolder, const TaskRecord& task) {
     std::vector<ArchiveMember> members;
     std::set<std::string> seen;
     for (const std::string& name : names) {
@@ -191,7 +196,7 @@ int PackFiles(std::span<const std::string> names, std::string_view sourceFolder,
     {
         r_open archive(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kArchiveRecordLength, "");
         std::array<std::uint8_t, kArchiveRecordLength> bytes{};
-        Context().CurrentTask.Encode(bytes.data());
+        task.Encode(bytes.data());
         if (!archive.IsOpen() || archive.WriteRecord(1, bytes.data()) != kArchiveRecordLength) {
             return 0;
         }

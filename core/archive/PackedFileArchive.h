@@ -46,6 +46,9 @@ struct ArchiveMember {
 // not be written (an older archive of that name is then left as it was).
 int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
               std::string_view archiveFolder);
+// The same with `task` as record 1 (the aggregation program's packages carry its task's record).
+int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
+              std::string_view archiveFolder, const TaskRecord& task);
 
 // Writes every member of the archive into `targetFolder` under its name (replacing a file of that
 // name) and lists the names in `names`. Every member is checked first: its name is a bare 8.3

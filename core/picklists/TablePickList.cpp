@@ -26,13 +26,16 @@ constexpr std::size_t kUnitNameLength = 59;
 
 bool IsBaseKind(int kind) { return kind == kPickBaseTables || kind == kPickBaseTablesWithInterTable; }
 
+bool IsLettered(int kind) { return IsBaseKind(kind) || kind == kPickAggTables; }
+
 // The folder and directory name of a kind; an empty folder without a current task.
 std::string DirectoryFolder(int kind) {
     const TaskContext& context = Context();
     if (context.CurrentTaskNumber == 0) return {};
     switch (kind) {
         case kPickBaseTables:
-        case kPickBaseTablesWithInterTable: return context.ParaFolder;
+        case kPickBaseTablesWithInterTable:
+        case kPickAggTables: return context.ParaFolder;
         case kPickSimpleTables: return context.JstjFolder;
         case kPickEstimationTables: return context.AnalFolder;
         default: return {};
@@ -41,11 +44,12 @@ std::string DirectoryFolder(int kind) {
 
 std::string_view DirectoryName(int kind) {
     if (IsBaseKind(kind)) return kBaseTableDirectory;
+    if (kind == kPickAggTables) return kAggregationTableDirectory;
     return kind == kPickSimpleTables ? kSimpleTableDirectory : kEstimationTableDirectory;
 }
 
 std::string EntryOf(int kind, int table, const TableParamRecord& record) {
-    return TableEntry(IsBaseKind(kind), table, record, Context().CurrentYearText, Context().CurrentPeriod);
+    return TableEntry(IsLettered(kind), table, record, Context().CurrentYearText, Context().CurrentPeriod);
 }
 
 // One line of an upload file (the rest of a long line skipped), cut at `limit` bytes on a

@@ -16,6 +16,7 @@ inline constexpr int kPickBaseTables = 10;
 inline constexpr int kPickBaseTablesWithInterTable = 11;  // " @.表间" first
 inline constexpr int kPickSimpleTables = 20;
 inline constexpr int kPickEstimationTables = 30;
+inline constexpr int kPickAggTables = 40;  // BT.HZB of the current aggregation task, lettered
 
 // The entries of a table list and the table each row stands for (rows from 1).
 struct TableList {
@@ -25,7 +26,8 @@ struct TableList {
     bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
 };
 
-// The tables of a kind in the order of their directory: " %c.%s %s" (base tables) or
+// The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation
+// tables) or
 // " %03d.%s %s" with the report number and the title (title macros expanded for the current
 // year and period), the number alone for a table not defined. A directory that is missing or
 // cannot be read counts as empty; an empty one offers no inter-table entry either. With

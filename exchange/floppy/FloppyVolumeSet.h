@@ -27,6 +27,8 @@ inline constexpr std::string_view kDataSetPrefix = "QF3DATA";
 inline constexpr std::string_view kCodeSetPrefix = "QF3CODE";
 inline constexpr std::string_view kJstjSetPrefix = "QF3JSTJ";
 inline constexpr std::string_view kAnalSetPrefix = "QF3ANAL";
+inline constexpr std::string_view kAggParaSetPrefix = "QH3PARA";  // an aggregation task's PARA
+inline constexpr std::string_view kAggDataSetPrefix = "QH3DATA";  // an aggregation task's DATA
 
 // Status of a disk, the last line of its control file.
 inline constexpr char kDiskLast = '0';       // the set ends here

@@ -27,9 +27,21 @@ constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
 
-std::string PackageName() { return Context().CurrentTask.FolderId + ".FPR"; }
+std::string PackageName(const ParameterCarriers& carriers) {
+    return Context().CurrentTask.FolderId + std::string(carriers.PackageExtension);
+}
 
 }  // namespace
+
+const ParameterCarriers& UnitParameterCarriers() {
+    static const ParameterCarriers carriers{kParaSetPrefix, ".FPR", "FHB", "BRBULJ.QVF"};
+    return carriers;
+}
+
+const ParameterCarriers& AggParameterCarriers() {
+    static const ParameterCarriers carriers{kAggParaSetPrefix, ".HPR", "HZB", "BRBULJ.QVH"};
+    return carriers;
+}
 
 std::vector<std::string> ParameterFiles() {
     std::vector<std::string> names;
@@ -37,11 +49,12 @@ std::vector<std::string> ParameterFiles() {
     return names;
 }
 
-std::string RenamedForYear(const std::string& name, const std::string& fromYear, const std::string& toYear) {
+std::string RenamedForYear(const std::string& name, const std::string& fromYear, const std::string& toYear,
+                           std::string_view prefix) {
     if (fromYear.size() != 4 || toYear.size() != 4 || fromYear == toYear) return name;
     const std::string upper = text::UpperCase(name);
     const std::size_t dot = upper.find('.');
-    if (!upper.starts_with("FHB") || dot == std::string::npos || upper.compare(dot + 1, 2, fromYear, 2, 2) != 0) {
+    if (!upper.starts_with(prefix) || dot == std::string::npos || upper.compare(dot + 1, 2, fromYear, 2, 2) != 0) {
         return name;
     }
     std::string renamed = name;
@@ -49,9 +62,18 @@ std::string RenamedForYear(const std::string& name, const std::string& fromYear,
     return renamed;
 }
 
-int UnloadParameters(int drive, bool wipe, Progress& progress) {
+bool AcceptSetOfTask(const TaskRecord& header) {
+    if (header.PeriodKind != Context().CurrentTask.PeriodKind) {
+        Say(Gb("任务类别不对,不能装入"));
+        return false;
+    }
+    return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("软盘上参数的任务名为: %-28s\n装入到当前任务对吗?").c_str(),
+                            header.Name.c_str()) == kAnswerYes;
+}
+
+int UnloadParameters(int drive, bool wipe, Progress& progress, const ParameterCarriers& carriers) {
     UnloadRequest request;
-    request.Prompt.Set = {drive, std::string(kParaSetPrefix)};
+    request.Prompt.Set = {drive, std::string(carriers.SetPrefix)};
     request.Prompt.Wipe = wipe;
     request.SourceFolder = Context().ParaFolder;
     request.Files = ParameterFiles();
@@ -59,38 +81,33 @@ int UnloadParameters(int drive, bool wipe, Progress& progress) {
     return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
-int LoadParameters(int drive, bool overwrite, Progress& progress) {
+int LoadParameters(int drive, bool overwrite, Progress& progress, const ParameterCarriers& carriers) {
     const TaskRecord& task = Context().CurrentTask;
     std::string setYear;
     LoadRequest request;
-    request.Prompt.Set = {drive, std::string(kParaSetPrefix)};
+    request.Prompt.Set = {drive, std::string(carriers.SetPrefix)};
     request.TargetFolder = Context().ParaFolder;
     request.Overwrite = overwrite;
     request.AcceptHeader = [&](const TaskRecord& header, std::string&) {
-        if (header.PeriodKind != task.PeriodKind) {
-            Say(Gb("任务类别不对,不能装入"));
-            return false;
-        }
-        if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("软盘上参数的任务名为: %-28s\n装入到当前任务对吗?").c_str(),
-                             header.Name.c_str()) != kAnswerYes) {
-            return false;
-        }
+        if (!AcceptSetOfTask(header)) return false;
         setYear = header.Year;
         return true;
     };
-    request.Destination = [&](const std::string& name) { return RenamedForYear(name, setYear, task.Year); };
+    request.Destination = [&](const std::string& name) {
+        return RenamedForYear(name, setYear, task.Year, carriers.YearPrefix);
+    };
     return LoadFromFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
-int PackParameters(const std::string& folder) {
+int PackParameters(const std::string& folder, const ParameterCarriers& carriers) {
     const std::string para = Context().ParaFolder;
-    const std::string package = PackageName();
+    const std::string package = PackageName(carriers);
     DeleteFiles(package, para);
     const std::vector<std::string> names = ParameterFiles();
     if (names.empty()) return 0;
     const std::string temp = Context().TempFolder;
     files::MakeFolder(temp);
-    if (PackFiles(names, para, package, temp) == 0) return 0;
+    if (PackFiles(names, para, package, temp, Context().CurrentTask) == 0) return 0;
     const int copied = CopyFileData(JoinPath(package, temp), JoinPath(package, folder), false);
     DeleteFiles(package, temp);
     if (copied == 0) {
@@ -100,16 +117,17 @@ int PackParameters(const std::string& folder) {
     return 1;
 }
 
-std::vector<ParameterPackage> ListParameterPackages(const std::string& folder) {
+std::vector<ParameterPackage> ListParameterPackages(const std::string& folder, const ParameterCarriers& carriers) {
     std::vector<ParameterPackage> packages;
-    for (const FileFindRecord& file : ListFiles(JoinPath("*.FPR", folder), kNoLimit)) {
+    for (const FileFindRecord& file : ListFiles(JoinPath("*" + std::string(carriers.PackageExtension), folder), kNoLimit)) {
         ParameterPackage package{file.name, {}};
         if (CheckPackage(file.name, folder, package.Task) != 0) packages.push_back(std::move(package));
     }
     return packages;
 }
 
-int LoadParameterPackage(const std::string& folder, const std::string& name, const std::string& rowText) {
+int LoadParameterPackage(const std::string& folder, const std::string& name, const std::string& rowText,
+                         const ParameterCarriers& carriers) {
     if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("把任务(参数): %-28s\n装入到当前任务对吗?").c_str(),
                          rowText.c_str()) != kAnswerYes) {
         return 0;
@@ -131,7 +149,7 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
         std::vector<std::string> placed;
         bool renamedAll = true;
         for (const std::string& member : names) {
-            const std::string renamed = RenamedForYear(member, packed.Year, Context().CurrentTask.Year);
+            const std::string renamed = RenamedForYear(member, packed.Year, Context().CurrentTask.Year, carriers.YearPrefix);
             if (renamed != member) {
                 DeleteFiles(renamed, work);
                 // A member that cannot take the task's year would be left out: the load fails.
@@ -154,9 +172,9 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
     return loaded;
 }
 
-int DeleteParameters(bool toTrash) {
+int DeleteParameters(bool toTrash, const ParameterCarriers& carriers) {
     std::vector<std::string> names = ParameterFiles();
-    std::erase_if(names, [](const std::string& n) { return n == "BRBULJ.QVF"; });
+    std::erase_if(names, [&](const std::string& n) { return n == carriers.KeptFile; });
     return AskAndDelete(names, Context().ParaFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
 }
 

@@ -18,11 +18,17 @@ namespace {
 
 constexpr int kHelp[] = {14210, 14220, 14230};
 
-TransferTabsLayout Layout() {
+const ParameterFormProfile& UnitParameterForm() {
+    static const ParameterFormProfile profile{
+        {"基层参数卸出", "基层参数装入", "基层参数删除"}, qv::kPickBaseTables, qv::UnitParameterCarriers()};
+    return profile;
+}
+
+TransferTabsLayout Layout(const ParameterFormProfile& profile) {
     TransferTabsLayout layout;
     layout.client = QRect(0, 0, 460, 380);
     layout.tabsHeight = 324;
-    layout.tabCaptions = {"基层参数卸出", "基层参数装入", "基层参数删除"};
+    layout.tabCaptions = profile.tabCaptions;
     layout.targetName = "TO";
     layout.targetEditable = false;
     layout.targetWidth = 200;
@@ -39,7 +45,10 @@ TransferTabsLayout Layout() {
 
 }  // namespace
 
-TJCCSZX::TJCCSZX(QWidget* parent) : TransferTabsForm(parent, Layout()), TO(Target), XZBB(Grid) {
+TJCCSZX::TJCCSZX(QWidget* parent) : TJCCSZX(parent, UnitParameterForm()) {}
+
+TJCCSZX::TJCCSZX(QWidget* parent, const ParameterFormProfile& profile)
+    : TransferTabsForm(parent, Layout(profile)), profile_(profile), TO(Target), XZBB(Grid) {
     SetCaption(Gb("基层参数卸出、装入与删除"));
     SetHelpContext(kHelp[kUnloadTab]);
     connect(TO, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { TOChange(); }); });
@@ -61,12 +70,12 @@ int TJCCSZX::HelpOf(int tab) const { return kHelp[tab]; }
 int TJCCSZX::ListTables(int source) {
     std::vector<std::string> rows;
     if (source == 0) {
-        const qv::TableList tables = qv::ListTables(qv::kPickBaseTables, false);
+        const qv::TableList tables = qv::ListTables(profile_.tableKind, false);
         tableCount_ = tables.tableCount;
         rows = tables.entries;
         packages_.clear();
     } else {
-        packages_ = qv::ListParameterPackages(checked_);
+        packages_ = qv::ListParameterPackages(checked_, profile_.carriers);
         for (const qv::ParameterPackage& package : packages_) rows.push_back(" " + package.Task.Name);
     }
     XZBB->SetAvRow(static_cast<int>(rows.size()));
@@ -78,20 +87,22 @@ int TJCCSZX::ListTables(int source) {
     return static_cast<int>(rows.size());
 }
 
-int TJCCSZX::UnloadParameters() { return qv::UnloadParameters(1, ProMark->isChecked(), RunProgress()); }
+int TJCCSZX::UnloadParameters() {
+    return qv::UnloadParameters(1, ProMark->isChecked(), RunProgress(), profile_.carriers);
+}
 
-int TJCCSZX::LoadParameters() { return qv::LoadParameters(1, ProMark->isChecked(), RunProgress()); }
+int TJCCSZX::LoadParameters() { return qv::LoadParameters(1, ProMark->isChecked(), RunProgress(), profile_.carriers); }
 
-int TJCCSZX::PackParameters() { return qv::PackParameters(checked_); }
+int TJCCSZX::PackParameters() { return qv::PackParameters(checked_, profile_.carriers); }
 
 int TJCCSZX::LoadPackage() {
     const int i = XZBB->Row() - XZBB->FixedRows();
     if (i < 0 || static_cast<std::size_t>(i) >= packages_.size()) return 0;
     const qv::ParameterPackage& package = packages_[static_cast<std::size_t>(i)];
-    return qv::LoadParameterPackage(checked_, package.Name, " " + package.Task.Name);
+    return qv::LoadParameterPackage(checked_, package.Name, " " + package.Task.Name, profile_.carriers);
 }
 
-int TJCCSZX::DeleteParameters() { return qv::DeleteParameters(ProMark->isChecked()); }
+int TJCCSZX::DeleteParameters() { return qv::DeleteParameters(ProMark->isChecked(), profile_.carriers); }
 
 void TJCCSZX::TOChange() { ListSourceOfLoadTab(); }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The form "基层参数卸出、装入与删除": the current task's parameters (its PARA folder) unloaded to
 // a floppy set on A: or a package in any other target, loaded back from either, or deleted.
-// The work is done by exchange/transfer.
+// The work is done by exchange/transfer. The aggregation program runs the same form with its
+// own profile (tab captions, table directory, set prefix, package extension).
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,13 @@
 #include "exchange/transferform/TransferTabsForm.h"
 
 namespace orvenda {
+
+// What the parameter forms of the two programs do not share.
+struct ParameterFormProfile {
+    std::array<const char*, 3> tabCaptions;  // UTF-8
+    int tableKind;                           // the table list: a kind of core/picklists
+    const qv::ParameterCarriers& carriers;
+};
 
 class TJCCSZX : public TransferTabsForm {
 public:
@@ -31,6 +40,8 @@ public:
     void TOChange();
 
 protected:
+    TJCCSZX(QWidget* parent, const ParameterFormProfile& profile);
+
     int ListRows(int source) override { return ListTables(source); }
     int TaskRowCount() const override { return tableCount_; }
     int HelpOf(int tab) const override;
@@ -40,6 +51,7 @@ protected:
     bool DeleteMarked() override;
 
 private:
+    const ParameterFormProfile& profile_;
     std::vector<qv::ParameterPackage> packages_;
     int tableCount_ = 0;
 

@@ -80,8 +80,8 @@ public:
     // "A:\", "B:\" when present, then the in/out folders when the form offers them.
     void FillTargets();
     // The target checked in `mode` (0 a change, 1 before a load, 2 before an unload): 0 refused,
-    // 1 the floppy set on A:, 2 a folder.
-    int CheckTarget(int mode);
+    // 1 the floppy set on A:, 2 a folder. A form whose every target is a floppy drive says 1.
+    virtual int CheckTarget(int mode);
 
     void ZxCtrlChanging(bool& allowChange);
     void ZxCtrlChange();

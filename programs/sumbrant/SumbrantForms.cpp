@@ -1,5 +1,6 @@
 #include "programs/sumbrant/SumbrantForms.h"
 
+#include "aggregation/core/transferform/AggTransferForms.h"
 #include "aggregation/core/unitforms/RunningUnitForms.h"
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
@@ -13,6 +14,7 @@ void RegisterSumbrantForms() {
     // here as they come.
     qv::sumbrant::Forms().NetworkSettings = [] { qv::ui::NewForm<qv::exchange::TQVNetWork>()->Execute(); };
     qv::sumbrant::RegisterRunningUnitForms();
+    qv::sumbrant::RegisterAggTransferForms();
 }
 
 void StartSumbrantProgram() {

@@ -76,8 +76,8 @@ TEST_F(AggHeaderPagesEndToEndTest, AColumnHeaderTypedIntoTheGridIsSavedAndShownA
     const auto* records = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 96;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(records), 2), "XM");
     EXPECT_EQ(records[48 + 45], 'L');
-    EXPECT_EQ(GetInt16(records + 2 * 48 + 46), 12);
-    EXPECT_EQ(GetInt16(records + 2 * 48 + 43), 2);
+    EXPECT_EQ(le::GetInt16(records + 2 * 48 + 46), 12);
+    EXPECT_EQ(le::GetInt16(records + 2 * 48 + 43), 2);
 
     GridWindow shown;
     HZ_HBT reloaded(40);

@@ -1,0 +1,120 @@
+#include "aggregation/core/transferform/THZDBZX.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/picklists/TablePickList.h"
+#include "exchange/transfer/AggDataTransfer.h"
+#include "exchange/transferform/TransferTargets.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr int kAggDataHelp[] = {25310, 25320, 25330};
+
+orvenda::TransferTabsLayout AggDataLayout() {
+    orvenda::TransferTabsLayout layout;
+    layout.client = QRect(0, 0, 460, 380);
+    layout.tabsHeight = 324;
+    layout.tabCaptions = {"汇总数据卸出", "汇总数据装入", "汇总数据删除"};
+    layout.targetName = "TO";
+    layout.targetEditable = false;
+    layout.targetWidth = 200;
+    layout.markLeft = 276;
+    layout.gridName = "XZBB";
+    layout.columnWidths = {40, 380};
+    layout.columnCaptions = {"标志", "报 表 名 称"};
+    layout.buttonTop = 342;
+    layout.okLeft = 250;
+    layout.markCaptions = {"删除软盘内容", "覆盖原有文件", "放入回收站"};
+    return layout;
+}
+
+}  // namespace
+
+THZDBZX::THZDBZX(QWidget* parent) : TransferTabsForm(parent, AggDataLayout()) {
+    SetCaption(Gb("汇总数据卸出、装入与删除"));
+    SetHelpContext(kAggDataHelp[kUnloadTab]);
+    inOutPaths_ = false;
+}
+
+THZDBZX::~THZDBZX() = default;
+
+int THZDBZX::PrepareAndShow() {
+    EnsureCreated();
+    CountDataFiles();
+    FillTargets();
+    SelectFirstTarget();
+    ListRows(0);
+    ShowModal();
+    return 1;
+}
+
+int THZDBZX::CountDataFiles() {
+    files_ = AggDataFiles();
+    return static_cast<int>(files_.size());
+}
+
+int THZDBZX::ChosenDrive() const {
+    const std::string text = ui::FromQString(Target->currentText());
+    if (text.empty()) return 0;
+    const char letter = static_cast<char>(text[0] & ~0x20);
+    return letter == 'A' ? 1 : letter == 'B' ? 2 : 0;
+}
+
+int THZDBZX::CheckTarget(int) {
+    checked_ = ui::FromQString(Target->currentText());
+    checkedKind_ = ChosenDrive() != 0 ? orvenda::kTargetFloppySet : orvenda::kTargetRefused;
+    return checkedKind_;
+}
+
+int THZDBZX::ListRows(int) {
+    const TableList tables = ListTables(kPickAggTables, false);
+    const int rows = static_cast<int>(tables.entries.size());
+    Grid->SetAvRow(rows);
+    if (rows == 0) Grid->SetRowCount(2);
+    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 1, "");
+    for (int i = 0; i < rows; ++i) Grid->SetCells(1, i + 1, tables.entries[static_cast<std::size_t>(i)]);
+    // The tab changes ask whether the task has data to unload or delete.
+    return CountDataFiles();
+}
+
+int THZDBZX::HelpOf(int tab) const { return kAggDataHelp[tab]; }
+
+int THZDBZX::UnloadData() {
+    const int drive = ChosenDrive();
+    return drive == 0 ? 0 : UnloadAggData(drive, ProMark->isChecked(), RunProgress());
+}
+
+int THZDBZX::LoadData() {
+    const int drive = ChosenDrive();
+    const int loaded = drive == 0 ? 0 : LoadAggData(drive, ProMark->isChecked(), RunProgress());
+    CountDataFiles();
+    return loaded;
+}
+
+int THZDBZX::DeleteData() { return DeleteAggData(ProMark->isChecked()); }
+
+void THZDBZX::Unload(int kind) {
+    if (kind == orvenda::kTargetFloppySet) UnloadData();
+}
+
+int THZDBZX::Load(int kind) { return kind == orvenda::kTargetFloppySet ? LoadData() : 0; }
+
+bool THZDBZX::DeleteMarked() {
+    const bool deleted = DeleteData() == 0;
+    CountDataFiles();
+    return deleted;
+}
+
+void THZDBZX::GridStateChanged() { Grid->setEnabled(false); }
+
+QV_REGISTER_FORM(THZDBZX)
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,48 @@
+#include "exchange/transfer/AggDataTransfer.h"
+
+#include <limits>
+
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "exchange/floppy/LoadFromFloppies.h"
+#include "exchange/floppy/UnloadToFloppies.h"
+#include "exchange/transfer/AskAndDelete.h"
+#include "exchange/transfer/ParameterTransfer.h"
+
+namespace qv {
+
+std::vector<std::string> AggDataFiles() {
+    std::vector<std::string> names;
+    for (const FileFindRecord& file : ListFiles(Context().DataFolder + "*.*", std::numeric_limits<std::size_t>::max())) {
+        names.push_back(file.name);
+    }
+    return names;
+}
+
+int UnloadAggData(int drive, bool wipe, Progress& progress) {
+    UnloadRequest request;
+    request.Files = AggDataFiles();
+    if (request.Files.empty()) return 0;
+    request.Prompt.Set = {drive, std::string(kAggDataSetPrefix)};
+    request.Prompt.Wipe = wipe;
+    request.SourceFolder = Context().DataFolder;
+    request.Header = Context().CurrentTask;
+    return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
+}
+
+int LoadAggData(int drive, bool overwrite, Progress& progress) {
+    LoadRequest request;
+    request.Prompt.Set = {drive, std::string(kAggDataSetPrefix)};
+    request.TargetFolder = Context().DataFolder;
+    request.Overwrite = overwrite;
+    request.AcceptHeader = [](const TaskRecord& header, std::string&) { return AcceptSetOfTask(header); };
+    return LoadFromFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
+}
+
+int DeleteAggData(bool toTrash) {
+    const std::vector<std::string> names = AggDataFiles();
+    if (names.empty()) return 1;
+    return AskAndDelete(names, Context().DataFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,185 @@
+// The aggregation program's parameters and data moved out and back: "QH3PARA" sets and ".HPR"
+// packages whose table files (HZB...) take the receiving task's year, the two programs'
+// packages never mistaken for each other, the delete that keeps BRBULJ.QVH; the whole DATA
+// folder as a "QH3DATA" set over several disks and back byte for byte, a give-up that leaves the
+// task as it was, and its delete.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "exchange/floppy/FloppyControlFile.h"
+#include "exchange/transfer/AggDataTransfer.h"
+#include "exchange/transfer/ParameterTransfer.h"
+#include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+namespace {
+
+using test::Folder;
+using test::kOut;
+
+const ParameterCarriers& kAgg = AggParameterCarriers();
+
+class AggTransferTest : public test::TransferFixture {
+protected:
+    std::filesystem::path Para() const { return Host(Context().ParaFolder); }
+    void PutPara(std::string_view name, const std::string& bytes) const { PutIn(Context().ParaFolder, name, bytes); }
+    // A one-disk set `prefix` of another task as disk 1.
+    void MakeSet(std::string_view prefix, char kind, std::string_view year, const Folder& files) {
+        FloppyControlFile control;
+        TaskRecord header;
+        header.Name = Gb("外来任务");
+        header.FolderId = "OTHER";
+        header.PeriodKind = kind;
+        header.Year = std::string(year);
+        header.TransferMark = "ZZ";
+        control.Header = header;
+        for (const auto& [name, bytes] : files) control.Files.push_back(name);
+        control.Status = kDiskLast;
+        disks[1] = files;
+        disks[1][std::string(prefix) + ".001"] = control.Text(prefix.ends_with("PARA"));
+    }
+};
+
+TEST(AggRenamedForYear, OnlyAggregationFilesOfTheOldYear) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"HZBHBT.03A", "HZBHBT.04A"}, {"hzbzbtf.03b", "hzbzbtf.04b"}, {"HZBBDS.02A", "HZBBDS.02A"},
+        {"FHBHBT.03A", "FHBHBT.03A"}, {"BT.HZB", "BT.HZB"},           {"YXDW.QVH", "YXDW.QVH"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RenamedForYear(c.name, "2003", "2004", kAgg.YearPrefix), c.expected) << c.name;
+}
+
+TEST_F(AggTransferTest, ASetOfAnotherYearRenamesOnlyTheAggregationFiles) {
+    MakeSet("QH3PARA", kPeriodMonthly, "2003",
+            {{"BT.HZB", "dir"}, {"HZBHBT.03A", "header 03"}, {"HZBBDS.02A", "text 02"}, {"FHBHBT.03A", "fhb 03"}});
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(LoadParameters(1, true, progress, kAgg), 1);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "软盘上参数的任务名为: 外来任务" + std::string(20, ' ') + "\n装入到当前任务对吗?");
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.HZB", "dir"},
+                                                {"HZBHBT.04A", "header 03"},
+                                                {"HZBBDS.02A", "text 02"},
+                                                {"FHBHBT.03A", "fhb 03"}}));
+
+    // A per-unit set is no aggregation set: its control file is not found on the disk.
+    MakeSet("QF3PARA", kPeriodMonthly, "2003", {{"BT.FHB", "dir"}});
+    messages.Clear();
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrOk);
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(LoadParameters(1, true, progress, kAgg), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "软盘内容不对,不能装入");
+}
+
+TEST_F(AggTransferTest, TheUnloadIsAQh3ParaSetWithTheMark) {
+    PutPara("BT.HZB", "dir");
+    PutPara("BRBULJ.QVH", "paths");
+    ScriptUnload(1, 50000);
+    EXPECT_EQ(UnloadParameters(1, true, progress, kAgg), 1);
+    const Folder disk = test::ReadFolder(DriveA());
+    EXPECT_EQ(disk.at("QH3PARA.001"), Gb("测试任务") + "\r\nT\r\nY/XY\r\n2004\r\nBRBULJ.QVH\r\nBT.HZB\r\n0\r\n");
+    EXPECT_EQ(disk.count("QF3PARA.001"), 0u);
+}
+
+TEST_F(AggTransferTest, PackagesAreHprAndTheProgramsNeverTakeEachOthers) {
+    PutPara("BT.HZB", "dir");
+    PutPara("HZBHBT.04A", "header");
+    ASSERT_EQ(PackParameters(std::string(kOut), kAgg), 1);
+    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
+    EXPECT_TRUE(std::filesystem::exists(Host(kOut) / "T.HPR"));
+    EXPECT_TRUE(std::filesystem::exists(Host(kOut) / "T.FPR"));
+    const auto agg = ListParameterPackages(std::string(kOut), kAgg);
+    ASSERT_EQ(agg.size(), 1u);
+    EXPECT_EQ(agg[0].Name, "T.HPR");
+    EXPECT_EQ(agg[0].Task.Name, Gb("测试任务"));
+    const auto unit = ListParameterPackages(std::string(kOut));
+    ASSERT_EQ(unit.size(), 1u);
+    EXPECT_EQ(unit[0].Name, "T.FPR");
+
+    // Into the task of 2005: the aggregation files follow the year.
+    std::filesystem::remove_all(Para());
+    std::filesystem::create_directories(Para());
+    Context().CurrentTask.Year = "2005";
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(LoadParameterPackage(std::string(kOut), "T.HPR", " " + agg[0].Task.Name, kAgg), 1);
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.HZB", "dir"}, {"HZBHBT.05A", "header"}}));
+}
+
+TEST_F(AggTransferTest, DeleteKeepsTheAggregationInOutList) {
+    PutPara("BT.HZB", "dir");
+    PutPara("BRBULJ.QVH", "paths");
+    PutPara("BRBULJ.QVF", "other program's");
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteParameters(false, kAgg), 0);
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BRBULJ.QVH", "paths"}}));
+}
+
+TEST_F(AggTransferTest, DataGoesOutOverTwoDisksAndComesBackByteForByte) {
+    const Folder data = {{"HZBDATA.03A", test::Pattern(30000, 1)}, {"HZBF001.03B", test::Pattern(9000, 2)}, {"R1.HZA", "r"}};
+    for (const auto& [name, bytes] : data) Put(name, bytes);
+    ScriptUnload(2, 2048 + 45 * 512);
+    EXPECT_EQ(UnloadAggData(1, true, progress), 1);
+    TakeOut(2);
+    const std::string control = disks[1].at("QH3DATA.001");
+    EXPECT_EQ(control.substr(0, control.find("2004")), Gb("测试任务") + "\r\nT\r\nY\r\n");
+    EXPECT_TRUE(disks[2].count("QH3DATA.002"));
+
+    // A give-up at disk 2 leaves DATA as it was.
+    std::filesystem::remove_all(Data());
+    std::filesystem::create_directories(Data());
+    Put("OLD.HZA", "old");
+    messages.Clear();
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);
+    messages.Answer(ui::mrNo);
+    messages.AcceptNotices();
+    EXPECT_EQ(LoadAggData(1, true, progress), 0);
+    EXPECT_EQ(test::ReadFolder(Data()), (Folder{{"OLD.HZA", "old"}}));
+
+    messages.Clear();
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);
+    messages.AnswerAfter([this] { Insert(2); }, ui::mrYes);
+    EXPECT_EQ(LoadAggData(1, true, progress), 1);
+    Folder expected = data;
+    expected["OLD.HZA"] = "old";
+    // Compared whole, named on failure without the bytes.
+    EXPECT_TRUE(test::ReadFolder(Data()) == expected);
+}
+
+TEST_F(AggTransferTest, ALoadChecksThePeriodKindAndAOneLetterNameIsAFile) {
+    MakeSet("QH3DATA", kPeriodQuarterly, "2004", {{"A", "one"}});
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrOk);
+    EXPECT_EQ(LoadAggData(1, true, progress), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "任务类别不对,不能装入");
+    EXPECT_TRUE(test::ReadFolder(Data()).empty());
+
+    MakeSet("QH3DATA", kPeriodMonthly, "2004", {{"A", "one"}, {"B.03A", "two"}});
+    messages.Clear();
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(LoadAggData(1, true, progress), 1);
+    EXPECT_EQ(test::ReadFolder(Data()), (Folder{{"A", "one"}, {"B.03A", "two"}}));
+}
+
+TEST_F(AggTransferTest, EmptyDataIsNeitherUnloadedNorDeleted) {
+    EXPECT_EQ(UnloadAggData(1, true, progress), 0);
+    EXPECT_EQ(DeleteAggData(true), 1);
+    EXPECT_TRUE(messages.Shown().empty());
+    Put("HZBDATA.03A", "x");
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(DeleteAggData(false), 1);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteAggData(false), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{"确实要将文件删除吗?", "确实要将文件删除吗?"}));
+    EXPECT_TRUE(test::ReadFolder(Data()).empty());
+}
+
+}  // namespace
+}  // namespace qv
