@@ -21,7 +21,7 @@
 #include "testing/RecordingProgress.h"
 
 namespace qv::sumbrant {
-namespace {
+namespace agg_transfer_menu_test {
 
 using namespace orvenda::transfer_test;
 using test::Folder;
@@ -143,5 +143,5 @@ TEST_F(AggTransferMenuTest, DataUnloadedDeletedAndLoadedBackByteForByte) {
     EXPECT_EQ(test::ReadFolder(Folder3(kDataPath)), data);
 }
 
-}  // namespace
+}  // namespace agg_transfer_menu_test
 }  // namespace qv::sumbrant

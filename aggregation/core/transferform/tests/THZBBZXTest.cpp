@@ -15,7 +15,7 @@
 #include "platform/files/DriveSpace.h"
 
 namespace qv::sumbrant {
-namespace {
+namespace thzbbzx_test {
 
 using namespace orvenda::transfer_test;
 using test::Folder;
@@ -83,5 +83,5 @@ TEST_F(THZBBZXTest, OnlyHprPackagesAreListedAndDeleteKeepsTheInOutList) {
     EXPECT_TRUE(para.contains("BT.HZB"));
 }
 
-}  // namespace
+}  // namespace thzbbzx_test
 }  // namespace qv::sumbrant

@@ -14,7 +14,7 @@
 #include "platform/files/DriveSpace.h"
 
 namespace qv::sumbrant {
-namespace {
+namespace thzdbzx_test {
 
 using namespace orvenda::transfer_test;
 using test::Folder;
@@ -80,5 +80,5 @@ TEST_F(THZDBZXTest, DataUnloadedDeletedAndLoadedBack) {
     EXPECT_EQ(texts[3].substr(0, texts[3].find(':')), "软盘上参数的任务名为");
 }
 
-}  // namespace
+}  // namespace thzdbzx_test
 }  // namespace qv::sumbrant
