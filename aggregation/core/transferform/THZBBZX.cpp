@@ -7,8 +7,8 @@ namespace qv::sumbrant {
 
 namespace {
 
-const orvenda::ParameterFormProfile& AggParameterForm() {
-    static const orvenda::ParameterFormProfile profile{
+const ::orvenda::ParameterFormProfile& AggParameterForm() {
+    static const ::orvenda::ParameterFormProfile profile{
         {"汇总参数卸出", "汇总参数装入", "汇总参数删除"}, kPickAggTables, AggParameterCarriers()};
     return profile;
 }

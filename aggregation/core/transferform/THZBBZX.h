@@ -8,7 +8,7 @@
 
 namespace qv::sumbrant {
 
-class THZBBZX : public orvenda::TJCCSZX {
+class THZBBZX : public ::orvenda::TJCCSZX {
 public:
     explicit THZBBZX(QWidget* parent = nullptr);
 };

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kAggDataHelp[] = {25310, 25320, 25330};
 
-orvenda::TransferTabsLayout AggDataLayout() {
-    orvenda::TransferTabsLayout layout;
+::orvenda::TransferTabsLayout AggDataLayout() {
+    ::orvenda::TransferTabsLayout layout;
     layout.client = QRect(0, 0, 460, 380);
     layout.tabsHeight = 324;
     layout.tabCaptions = {"汇总数据卸出", "汇总数据装入", "汇总数据删除"};
@@ -70,7 +70,7 @@ int THZDBZX::ChosenDrive() const {
 
 int THZDBZX::CheckTarget(int) {
     checked_ = ui::FromQString(Target->currentText());
-    checkedKind_ = ChosenDrive() != 0 ? orvenda::kTargetFloppySet : orvenda::kTargetRefused;
+    checkedKind_ = ChosenDrive() != 0 ? ::orvenda::kTargetFloppySet : ::orvenda::kTargetRefused;
     return checkedKind_;
 }
 
@@ -102,10 +102,10 @@ int THZDBZX::LoadData() {
 int THZDBZX::DeleteData() { return DeleteAggData(ProMark->isChecked()); }
 
 void THZDBZX::Unload(int kind) {
-    if (kind == orvenda::kTargetFloppySet) UnloadData();
+    if (kind == ::orvenda::kTargetFloppySet) UnloadData();
 }
 
-int THZDBZX::Load(int kind) { return kind == orvenda::kTargetFloppySet ? LoadData() : 0; }
+int THZDBZX::Load(int kind) { return kind == ::orvenda::kTargetFloppySet ? LoadData() : 0; }
 
 bool THZDBZX::DeleteMarked() {
     const bool deleted = DeleteData() == 0;

@@ -11,7 +11,7 @@
 
 namespace qv::sumbrant {
 
-class THZDBZX : public orvenda::TransferTabsForm {
+class THZDBZX : public ::orvenda::TransferTabsForm {
 public:
     explicit THZDBZX(QWidget* parent = nullptr);
     ~THZDBZX() override;

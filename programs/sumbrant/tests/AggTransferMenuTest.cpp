@@ -23,7 +23,7 @@
 namespace qv::sumbrant {
 namespace agg_transfer_menu_test {
 
-using namespace orvenda::transfer_test;
+using namespace ::orvenda::transfer_test;
 using test::Folder;
 
 class AggTransferMenuTest : public test::SumbrantTest {
@@ -44,7 +44,7 @@ protected:
     }
     void Run(int entry, const char* form, const std::function<void(TForm&)>& script) {
         dialogs.OnForm(form, [&](TForm& f) {
-            dynamic_cast<orvenda::TransferDialog&>(f).SetProgress(&progress);
+            dynamic_cast<::orvenda::TransferDialog&>(f).SetProgress(&progress);
             script(f);
             f.Close();
         });

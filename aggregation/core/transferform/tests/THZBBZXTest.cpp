@@ -17,7 +17,7 @@
 namespace qv::sumbrant {
 namespace thzbbzx_test {
 
-using namespace orvenda::transfer_test;
+using namespace ::orvenda::transfer_test;
 using test::Folder;
 
 class THZBBZXTest : public test::AggTransferFormFixture {};

@@ -16,7 +16,7 @@
 namespace qv::sumbrant {
 namespace thzdbzx_test {
 
-using namespace orvenda::transfer_test;
+using namespace ::orvenda::transfer_test;
 using test::Folder;
 
 class THZDBZXTest : public test::AggTransferFormFixture {};
