@@ -116,11 +116,7 @@ int TCSBZX::ListTables() {
     return rows_;
 }
 
-int TCSBZX::Drive() const {
-    const std::string text = qv::ui::FromQString(TO->currentText());
-    if (text.empty()) return 0;
-    return text[0] == 'B' || text[0] == 'b' ? 2 : text[0] == 'A' || text[0] == 'a' ? 1 : 0;
-}
+int TCSBZX::Drive() const { return ChosenFloppyDrive(); }
 
 std::vector<int> TCSBZX::MarkedTables() const {
     std::vector<int> marked;

@@ -187,6 +187,12 @@ void TransferTabsForm::ZxCtrlChange() {
     TabEntered(tab);
 }
 
+int TransferTabsForm::ChosenFloppyDrive() const {
+    const std::string text = qv::ui::FromQString(Target->currentText());
+    if (text.empty()) return 0;
+    return text[0] == 'B' || text[0] == 'b' ? 2 : text[0] == 'A' || text[0] == 'a' ? 1 : 0;
+}
+
 void TransferTabsForm::ListSourceOfLoadTab() {
     if (ZxCtrl->TabIndex() != kLoadTab) return;
     const bool folder = !layout_.floppiesOnly && !Target->currentText().isEmpty() && CheckTarget(0) == kTargetFolder;

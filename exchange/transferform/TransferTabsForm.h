@@ -116,6 +116,8 @@ protected:
     // On the load tab: a checked folder lists its rows in the grid, anything else the task's
     // with the grid idle.
     void ListSourceOfLoadTab();
+    // The floppy drive the chosen target names: 1 A:, 2 B:, 0 none.
+    int ChosenFloppyDrive() const;
     void SelectFirstTarget();
     void ShowTab(int tab);
 

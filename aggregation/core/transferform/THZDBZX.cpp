@@ -33,6 +33,7 @@ constexpr int kAggDataHelp[] = {25310, 25320, 25330};
     layout.buttonTop = 342;
     layout.okLeft = 250;
     layout.markCaptions = {"删除软盘内容", "覆盖原有文件", "放入回收站"};
+    layout.floppiesOnly = true;
     return layout;
 }
 
@@ -61,16 +62,9 @@ int THZDBZX::CountDataFiles() {
     return static_cast<int>(files_.size());
 }
 
-int THZDBZX::ChosenDrive() const {
-    const std::string text = ui::FromQString(Target->currentText());
-    if (text.empty()) return 0;
-    const char letter = static_cast<char>(text[0] & ~0x20);
-    return letter == 'A' ? 1 : letter == 'B' ? 2 : 0;
-}
-
 int THZDBZX::CheckTarget(int) {
     checked_ = ui::FromQString(Target->currentText());
-    checkedKind_ = ChosenDrive() != 0 ? ::orvenda::kTargetFloppySet : ::orvenda::kTargetRefused;
+    checkedKind_ = ChosenFloppyDrive() != 0 ? ::orvenda::kTargetFloppySet : ::orvenda::kTargetRefused;
     return checkedKind_;
 }
 
@@ -88,12 +82,12 @@ int THZDBZX::ListRows(int) {
 int THZDBZX::HelpOf(int tab) const { return kAggDataHelp[tab]; }
 
 int THZDBZX::UnloadData() {
-    const int drive = ChosenDrive();
+    const int drive = ChosenFloppyDrive();
     return drive == 0 ? 0 : UnloadAggData(drive, ProMark->isChecked(), RunProgress());
 }
 
 int THZDBZX::LoadData() {
-    const int drive = ChosenDrive();
+    const int drive = ChosenFloppyDrive();
     const int loaded = drive == 0 ? 0 : LoadAggData(drive, ProMark->isChecked(), RunProgress());
     CountDataFiles();
     return loaded;

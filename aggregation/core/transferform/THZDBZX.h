@@ -27,8 +27,6 @@ public:
 
     // Every target is a floppy drive, named by the chosen entry.
     int CheckTarget(int mode) override;
-    // The drive of the chosen entry: 1 A:, 2 B:, 0 none.
-    int ChosenDrive() const;
 
 protected:
     int ListRows(int source) override;
