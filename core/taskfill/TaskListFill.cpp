@@ -8,6 +8,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/text/FormatText.h"
@@ -36,9 +37,9 @@ bool TaskFolderThere(int which, const TaskRecord& task) {
 }
 
 // A task whose folder is not there is dropped only from a fixed disk that is present: on any
-// other drive the medium may just not be in.
+// other drive the medium may just not be in. The aggregation family drops none.
 bool TaskVanished(int which, const TaskRecord& task) {
-    return !TaskFolderThere(which, task) && files::DriveTable::Instance().Kind(task.Drive) == files::DriveKind::Fixed;
+    return TaskFamilyOf(which).DropVanishedTasks && !TaskFolderThere(which, task) && files::DriveTable::Instance().Kind(task.Drive) == files::DriveKind::Fixed;
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) { return text::UpperCase(a) == text::UpperCase(b); }

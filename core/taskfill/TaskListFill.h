@@ -1,7 +1,8 @@
 #pragma once
 // The task list as the task picker and the task manager show it. Every fill tidies CONFIG.QVF:
 // tasks whose folder has vanished from a fixed disk are dropped (a task on a removable, network
-// or absent drive stays: its medium may only be missing), the rest are sorted newest year first
+// or absent drive stays: its medium may only be missing; the aggregation family drops none,
+// TaskFamily), the rest are sorted newest year first
 // and written back whole, and the current task number follows its task. Then the tasks of one
 // entry of the set list are chosen for the rows. Choosing a row makes that task current and
 // stores it, with its period, in CONFIG.QVF. No window code: the forms show what this returns.

@@ -122,10 +122,14 @@ void TRWGL::OKClick() {
 
 void TRWGL::ExitClick() { Close(); }
 
+std::unique_ptr<TZSXRW> TRWGL::MakeAddDialog() const { return NewForm<TZSXRW>(); }
+
+std::unique_ptr<TXGRW> TRWGL::MakeModifyDialog() const { return NewForm<TXGRW>(); }
+
 void TRWGL::ADDClick() {
     const bool rowsShown = !fill_.Rows.empty();
     const TaskSetRecord entry = entries_.at(static_cast<std::size_t>(JList->currentIndex()));
-    auto dialog = NewForm<TZSXRW>();
+    auto dialog = MakeAddDialog();
     dialog->SetTaskList(taskList_);
     dialog->ShowModal();
     if (!dialog->Added()) return;
@@ -140,7 +144,7 @@ void TRWGL::XGClick() {
     if (shown == nullptr) return;
     TaskRecord task = *shown;
     const bool current = Context().CurrentTaskNumber != 0 && SameIdentifier(Context().CurrentTask.FolderId, task.FolderId);
-    auto dialog = NewForm<TXGRW>();
+    auto dialog = MakeModifyDialog();
     dialog->SetTaskList(taskList_);
     if (dialog->EditTask(task) == 0) return;
     // The context learns the current task's new identifier before the fill renumbers by it.
@@ -172,24 +176,23 @@ void TRWGL::DelClick() {
 }
 
 void TRWGL::XZClick() {
-    if (taskList_ != kUnitTaskList) return;
     if (ShowTaskMessage(kMessageYesNo, "确实要寻找已存在的任务吗?") != kAnswerYes) return;
     std::vector<TaskRecord> kept;
     {
         auto progress = NewForm<TSTEP>();
         progress->SetCaption(Gb("任务管理"));
-        kept = KeepDistinctTasks(FindTaskFolders(*progress));
+        kept = KeepDistinctTasks(FindTaskFolders(*progress, taskList_), taskList_);
         progress->End();
     }
     if (kept.empty()) return;
     const int marked = NewForm<TXZRW>()->PickTasks(kept);
     if (marked == 0) return;
     kept.resize(static_cast<std::size_t>(marked));
-    if (!ReplaceTaskList(kept)) return;
+    if (!ReplaceTaskList(kept, taskList_)) return;
     XzRw->SetRow(XzRw->FixedRows());
     FillTaskGrid(0, false);
     SelectRow(1);
-    LoadCurrentTask();
+    LoadCurrentTask(taskList_);
 }
 
 void TRWGL::FormKeyPress(char& key) {

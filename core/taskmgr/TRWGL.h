@@ -2,9 +2,11 @@
 // "分户任务管理": the task manager. It lists the tasks of CONFIG.QVF by task set (each fill
 // tidies the list, as the task picker's does), makes the chosen task current, adds tasks
 // (TZSXRW), modifies them (TXGRW), deletes them (their folders to the desktop's trash), and finds
-// lost tasks again from their folders ("寻找").
+// lost tasks again from their folders ("寻找"). The aggregation program's manager is this one
+// over its own task family (TaskFamily).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ class TMyStringGrid;
 }
 
 namespace qv::orvenda {
+
+class TXGRW;
+class TZSXRW;
 
 class TRWGL : public ui::TForm {
 public:
@@ -52,7 +57,10 @@ protected:
     void FormShow() override;
     void FormKeyPress(char& key) override;
 
-    // 寻找 finds lost per-unit tasks again; the aggregation list's manager has no such button.
+    // The dialogs behind 增加 and 修改, of the program's own classes.
+    virtual std::unique_ptr<TZSXRW> MakeAddDialog() const;
+    virtual std::unique_ptr<TXGRW> MakeModifyDialog() const;
+
     QToolButton* XZ;
 
 private:

@@ -8,6 +8,7 @@
 #include "core/taskmgr/TaskDriveList.h"
 #include "core/taskops/TaskMessages.h"
 #include "core/taskops/TaskOperations.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -27,7 +28,7 @@ TXGRW::TXGRW(QWidget* parent) : TaskFieldsForm(parent, "修改任务", "修  改
 int TXGRW::EditTask(TaskRecord& task) {
     accepted_ = false;
     before_ = task;
-    FillDriveList(*Rwpf, task.Drive, task.Drive);
+    FillDriveList(*Rwpf, task.Drive, task.Drive, Family());
     SetLoadedTexts(task.Name, task.FolderId, task.TransferMark);
     (task.Location == kLocationInstallRoot ? ML1 : ML0)->setChecked(true);
     Rwmc->setFocus();
@@ -40,7 +41,7 @@ int TXGRW::EditTask(TaskRecord& task) {
     after.TransferMark = MarkText();
     after.Drive = ChosenDrive(*Rwpf);
     after.Location = Location();
-    if (after == task || !ModifyTask(task, after, taskList_)) return 0;
+    if (after == task || !ModifyTask(task, after, Family())) return 0;
     task = after;
     return 1;
 }
@@ -54,11 +55,11 @@ void TXGRW::OKClick() {
     }
     const std::string id = IdText();
     if (id.empty()) {
-        ShowTaskMessage(kMessageInformation, "任务标识符不能为空");
+        ShowTaskMessage(kMessageInformation, TaskFamilyOf(Family()).EmptyIdTextUtf8);
         Rwid->setFocus();
         return;
     }
-    if (!CheckTypedTaskId(id)) {
+    if (!CheckTypedTaskId(id, Family())) {
         Rwid->setFocus();
         return;
     }
@@ -70,7 +71,7 @@ void TXGRW::OKClick() {
         return;
     }
     if (!SameIdentifier(id, before_.FolderId)) {
-        const std::optional<TaskList> list = ReadTaskList(taskList_);
+        const std::optional<TaskList> list = ReadTaskList(Family());
         if (list && TaskIdInUse(*list, id)) {
             ShowTaskMessage(kMessageError, "存在相同标识符,不能修改");
             Rwid->setFocus();

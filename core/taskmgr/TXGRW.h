@@ -20,13 +20,12 @@ public:
     // and CONFIG.OLD. 1, with `task` changed, when the task changed; 0 when nothing changed (the
     // dialog was left, nothing was edited, or the change failed and was reported).
     int EditTask(TaskRecord& task);
-    // The list the task is in (kUnitTaskList unless set).
-    void SetTaskList(int which) { taskList_ = which; }
+    // The list the task is in (kUnitTaskList unless set), with its family's fields.
+    void SetTaskList(int which) { SetFamily(which); }
 
     void OKClick() override;
 
 private:
-    int taskList_ = kUnitTaskList;
     TaskRecord before_;
     bool accepted_ = false;
 };

@@ -15,9 +15,8 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
-namespace qv::orvenda {
+namespace qv {
 
-using namespace ui;
 
 namespace {
 
@@ -29,7 +28,7 @@ constexpr char kKinds[] = {kPeriodAnnual, kPeriodQuarterly, kPeriodMonthly};
 constexpr const char* kKindTexts[] = {" N:年度任务集", " J:季度任务集", " Y:月份任务集"};
 
 QLabel* MakeLabel(QWidget* parent, const char* utf8Text, int y) {
-    auto* label = new QLabel(ToQString(Gb(utf8Text)), parent);
+    auto* label = new QLabel(ui::ToQString(Gb(utf8Text)), parent);
     label->setGeometry(16, y, 92, 22);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -37,19 +36,19 @@ QLabel* MakeLabel(QWidget* parent, const char* utf8Text, int y) {
 
 }  // namespace
 
-TZSJI::TZSJI(QWidget* parent) : TForm(parent) {
+TZSJI::TZSJI(QWidget* parent) : ui::TForm(parent) {
     SetCaption(Gb("增加任务集"));
-    SetBorderStyle(bsToolWindow);
-    SetPosition(poScreenCenter);
+    SetBorderStyle(ui::bsToolWindow);
+    SetPosition(ui::poScreenCenter);
     SetKeyPreview(true);
-    SetFont(MakeFont("宋体", -12));
+    SetFont(ui::MakeFont("宋体", -12));
     SetClientSize(330, 196);
 
-    auto* heading = new QLabel(ToQString(Gb("增 加 任 务 集")), this);
+    auto* heading = new QLabel(ui::ToQString(Gb("增 加 任 务 集")), this);
     heading->setObjectName("Heading");
     heading->setGeometry(0, 10, 330, 28);
     heading->setAlignment(Qt::AlignCenter);
-    QFont big = MakeFont("宋体", -20).ToQFont();
+    QFont big = ui::MakeFont("宋体", -20).ToQFont();
     big.setBold(true);
     heading->setFont(big);
 
@@ -72,14 +71,14 @@ TZSJI::TZSJI(QWidget* parent) : TForm(parent) {
     Jilb = new QComboBox(this);
     Jilb->setObjectName("Jilb");
     Jilb->setGeometry(116, 110, 150, 22);
-    for (const char* text : kKindTexts) Jilb->addItem(ToQString(Gb(text)));
+    for (const char* text : kKindTexts) Jilb->addItem(ui::ToQString(Gb(text)));
 
-    OK = new QPushButton(ToQString(Gb("确定")), this);
+    OK = new QPushButton(ui::ToQString(Gb("确定")), this);
     OK->setObjectName("OK");
     OK->setGeometry(70, 152, 84, 28);
     OK->setAutoDefault(false);
-    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
-    Exit = new QPushButton(ToQString(Gb("退出")), this);
+    connect(OK, &QPushButton::clicked, this, [this] { ui::Guarded([this] { OKClick(); }); });
+    Exit = new QPushButton(ui::ToQString(Gb("退出")), this);
     Exit->setObjectName("Exit");
     Exit->setGeometry(176, 152, 84, 28);
     Exit->setAutoDefault(false);
@@ -108,6 +107,12 @@ int TZSJI::EditSet(TaskSetRecord& set, const std::vector<TaskSetRecord>& sets, b
     sets_ = nullptr;
     if (accepted_) set = working_;
     return accepted_ ? 1 : 0;
+}
+
+int TZSJI::EditTaskSet(TaskSetRecord& set, int count, int editFlag, const TaskSetRecord* sets) {
+    const std::vector<TaskSetRecord> existing =
+        sets != nullptr && count > 0 ? std::vector<TaskSetRecord>(sets, sets + count) : std::vector<TaskSetRecord>{};
+    return EditSet(set, existing, editFlag == 1);
 }
 
 void TZSJI::OKClick() {
@@ -151,4 +156,4 @@ void TZSJI::JiidKeyPress(char& key) {
 
 QV_REGISTER_FORM(TZSJI)
 
-}  // namespace qv::orvenda
+}  // namespace qv

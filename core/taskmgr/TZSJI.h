@@ -1,7 +1,7 @@
 #pragma once
 // "增加任务集": the dialog that makes or changes a task set: its name, identifier (up to 4
 // letters, upper case, unique among the sets) and period kind. Every set it makes takes at most
-// one task of each year ('K').
+// one task of each year ('K'). Both programs' set managers use it.
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ namespace qv {
 class GbEditRule;
 }
 
-namespace qv::orvenda {
+namespace qv {
 
 class TZSJI : public ui::TForm {
 public:
@@ -27,6 +27,9 @@ public:
     // true), checking the identifier against `sets`. 1, with `set` holding the new or changed
     // set, when accepted; 0 otherwise.
     int EditSet(TaskSetRecord& set, const std::vector<TaskSetRecord>& sets, bool modify);
+    // The same with the sets as the aggregation program's manager holds them: `count` sets at
+    // `sets`, `editFlag` 0 to add and 1 to change `set`.
+    int EditTaskSet(TaskSetRecord& set, int count, int editFlag, const TaskSetRecord* sets);
 
     void OKClick();
     void ExitClick();
@@ -51,4 +54,4 @@ private:
     bool accepted_ = false;
 };
 
-}  // namespace qv::orvenda
+}  // namespace qv

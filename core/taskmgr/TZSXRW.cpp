@@ -50,7 +50,7 @@ TZSXRW::TZSXRW(QWidget* parent) : TaskFieldsForm(parent, "增设新任务", "增
 
 void TZSXRW::FormShow() {
     added_ = false;
-    FillDriveList(*Rwpf, 0, 0);
+    FillDriveList(*Rwpf, 0, 0, Family());
     Rwlb->setCurrentIndex(0);
     Rwnd->setValue(std::clamp(Now().year, kFirstYear, kLastYear));
     ML1->setChecked(true);
@@ -80,7 +80,7 @@ void TZSXRW::OKClick() {
         Rwid->setFocus();
         return;
     }
-    if (!CheckTypedTaskId(task.FolderId)) {
+    if (!CheckTypedTaskId(task.FolderId, Family())) {
         Rwid->setFocus();
         return;
     }
@@ -89,7 +89,7 @@ void TZSXRW::OKClick() {
     task.PeriodKind = kKinds[std::clamp(Rwlb->currentIndex(), 0, 2)];
     task.Year = std::to_string(Rwnd->value());
     task.Location = Location();
-    if (!AddTask(task, taskList_)) return;
+    if (!AddTask(task, Family())) return;
     task_ = task;
     added_ = true;
     Close();

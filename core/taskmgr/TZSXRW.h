@@ -16,8 +16,8 @@ class TZSXRW : public TaskFieldsForm {
 public:
     explicit TZSXRW(QWidget* parent = nullptr);
 
-    // The list the task is added to (kUnitTaskList unless set).
-    void SetTaskList(int which) { taskList_ = which; }
+    // The list the task is added to (kUnitTaskList unless set), with its family's fields.
+    void SetTaskList(int which) { SetFamily(which); }
 
     bool Added() const { return added_; }
     // The task added (valid when Added()).
@@ -36,7 +36,6 @@ private:
     QComboBox* Rwlb;  // 任务类别
     QSpinBox* Rwnd;   // 任务年度
 
-    int taskList_ = kUnitTaskList;
     bool added_ = false;
     TaskRecord task_;
 };

@@ -9,8 +9,8 @@
 
 namespace qv::orvenda {
 
-void FillDriveList(QComboBox& list, char keep, char select) {
-    std::string letters = TaskDriveLetters();
+void FillDriveList(QComboBox& list, char keep, char select, int which) {
+    std::string letters = TaskDriveLetters(which);
     if (keep != 0 && letters.find(keep) == std::string::npos) {
         letters += keep;
         std::sort(letters.begin(), letters.end());

@@ -8,6 +8,7 @@
 #include <QtWidgets/QRadioButton>
 
 #include "controls/small/GbEditRule.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -73,14 +74,14 @@ TaskFieldsForm::TaskFieldsForm(QWidget* parent, const char* utf8Caption, const c
     rwidRule_->SetUpperCase(true);
     rwidRule_->SetMaxLength(kIdBytes);
 
-    AddLabel(markRow, "传输标识");
+    csmcLabel_ = AddLabel(markRow, "传输标识");
     Csmc = MakeEdit(this, "Csmc", FieldRect(markRow).adjusted(0, 0, -190, 0));
     csmcRule_ = new GbEditRule(*Csmc);
     csmcRule_->SetUpperCase(true);
     csmcRule_->SetMaxLength(kMarkBytes);
-    auto* note = new QLabel(ToQString(Gb("用于网络传输时区分不同任务的数据(2位字母)")), this);
-    note->setObjectName("Note");
-    note->setGeometry(20, FieldRect(markRow).bottom() + 6, 340, 18);
+    csmcNote_ = new QLabel(ToQString(Gb("用于网络传输时区分不同任务的数据(2位字母)")), this);
+    csmcNote_->setObjectName("Note");
+    csmcNote_->setGeometry(20, FieldRect(markRow).bottom() + 6, 340, 18);
 
     ML = new QGroupBox(this);
     ML->setObjectName("ML");
@@ -107,10 +108,22 @@ TaskFieldsForm::TaskFieldsForm(QWidget* parent, const char* utf8Caption, const c
 
 QRect TaskFieldsForm::FieldRect(int row) const { return QRect(120, kTop + row * kRowStep, 240, 22); }
 
-void TaskFieldsForm::AddLabel(int row, const char* utf8Text) {
+QLabel* TaskFieldsForm::AddLabel(int row, const char* utf8Text) {
     auto* label = new QLabel(ToQString(Gb(utf8Text)), this);
     label->setGeometry(20, kTop + row * kRowStep, 92, 22);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void TaskFieldsForm::SetFamily(int which) {
+    taskList_ = which;
+    const TaskFamily& family = TaskFamilyOf(which);
+    ML0->setText(ToQString(Gb(family.LocationCaptionsUtf8[0])));
+    ML1->setText(ToQString(Gb(family.LocationCaptionsUtf8[1])));
+    for (QWidget* mark : {static_cast<QWidget*>(Csmc), static_cast<QWidget*>(csmcLabel_), static_cast<QWidget*>(csmcNote_)}) {
+        mark->setVisible(family.HasTransferMark);
+        mark->setEnabled(family.HasTransferMark);
+    }
 }
 
 void TaskFieldsForm::ExitClick() { Close(); }
@@ -141,7 +154,9 @@ std::string TaskFieldsForm::IdText() const {
     return id;
 }
 
-std::string TaskFieldsForm::MarkText() const { return csmcRule_->Text(); }
+std::string TaskFieldsForm::MarkText() const {
+    return TaskFamilyOf(taskList_).HasTransferMark ? csmcRule_->Text() : std::string();
+}
 
 std::int16_t TaskFieldsForm::Location() const { return ML1->isChecked() ? kLocationInstallRoot : kLocationDriveRoot; }
 

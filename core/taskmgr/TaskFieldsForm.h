@@ -2,12 +2,13 @@
 // The part the two task dialogs share ("增设新任务" and "修改任务"): a heading, the task's
 // name, drive, folder identifier and transfer mark with its note, the choice of location, and
 // the buttons 确定 and 退出. Enter moves to the next control and Esc leaves; the transfer mark
-// takes letters only.
+// takes letters only. The aggregation family's dialogs have no transfer mark.
 
 #include <cstdint>
 #include <string>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/TaskList.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -47,12 +48,17 @@ protected:
     // The label and edit area of row `row` (0 the name, 1 the drive, 2 the identifier, then the
     // dialog's own rows).
     QRect FieldRect(int row) const;
-    void AddLabel(int row, const char* utf8Text);
+    QLabel* AddLabel(int row, const char* utf8Text);
 
     void FormKeyPress(char& key) override;
     // The dialog's own key filter of the focused control; the transfer mark's is here.
     virtual void FieldKeyPress(char& key) {}
     void CsmcKeyPress(char& key);
+
+    // Fits the dialog to the family of list `which` (TaskFamily): the captions of the location
+    // choice, and the transfer mark hidden (and read as empty) where the family has none.
+    void SetFamily(int which);
+    int Family() const { return taskList_; }
 
     std::string NameText() const;   // as typed
     std::string IdText() const;     // upper case, every blank removed
@@ -64,6 +70,9 @@ private:
     GbEditRule* rwmcRule_;
     GbEditRule* rwidRule_;
     GbEditRule* csmcRule_;
+    QLabel* csmcLabel_;
+    QLabel* csmcNote_;
+    int taskList_ = kUnitTaskList;
 };
 
 }  // namespace qv::orvenda

@@ -8,6 +8,7 @@
 #include "core/taskops/DesktopTrash.h"
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/TaskMessages.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
@@ -36,18 +37,20 @@ void WriteTaskCopyReported(const TaskRecord& task, int which) {
 
 }  // namespace
 
-std::string TaskDriveLetters() {
+std::string TaskDriveLetters(int which) {
+    const TaskFamily& family = TaskFamilyOf(which);
     const files::DriveTable& drives = files::DriveTable::Instance();
     std::string letters;
     int disks = 0;
     for (char letter : drives.PresentDrives()) {
         if (letter == 'A' || letter == 'B') continue;
         if (letter > 'V') {
-            letters += letter;
+            if (family.OfferDrivesWToZ) letters += letter;
             continue;
         }
         const files::DriveKind kind = drives.Kind(letter);
-        if ((kind == files::DriveKind::Fixed || kind == files::DriveKind::Remote) && disks < kMaxOfferedDisks) {
+        const bool offered = kind == files::DriveKind::Fixed || (family.OfferNetworkDrives && kind == files::DriveKind::Remote);
+        if (offered && disks < kMaxOfferedDisks) {
             letters += letter;
             ++disks;
         }
@@ -55,12 +58,12 @@ std::string TaskDriveLetters() {
     return letters;
 }
 
-bool CheckTypedTaskId(const std::string& id) {
+bool CheckTypedTaskId(const std::string& id, int which) {
     TaskRecord probe;
     probe.Drive = 'C';
     probe.FolderId = id;
     if (IsValidTaskFolder(probe)) return true;
-    ReportTaskError(Gb("任务标识符错:只能用字母和数字,至多8位"));
+    ShowTaskMessage(kMessageError, TaskFamilyOf(which).BadIdTextUtf8);
     return false;
 }
 
@@ -148,7 +151,7 @@ bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which) {
         ShowTaskMessage(kMessageError, "该任务不存在");
         return false;
     }
-    if (!CheckTypedTaskId(after.FolderId)) return false;
+    if (!CheckTypedTaskId(after.FolderId, which)) return false;
     if (TaskIdInUse(*list, after.FolderId, position)) {
         ShowTaskMessage(kMessageError, "存在相同标识符,不能修改");
         return false;

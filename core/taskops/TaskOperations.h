@@ -15,12 +15,13 @@
 namespace qv {
 
 // The drives the task dialogs offer, in order: no A: or B:; of C: to V: the fixed disks and
-// network drives present, at most 6; W: to Z: when present.
-std::string TaskDriveLetters();
+// network drives present, at most 6; W: to Z: when present. The aggregation family
+// (TaskFamily) offers the fixed disks of C: to V: alone, at most 6.
+std::string TaskDriveLetters(int which = kUnitTaskList);
 
 // The check of a typed folder identifier (already upper-cased, blanks removed) before it
-// names a folder: letters and digits, at most 8. False, with a message, otherwise.
-bool CheckTypedTaskId(const std::string& id);
+// names a folder: letters and digits, at most 8. False, with the family's message, otherwise.
+bool CheckTypedTaskId(const std::string& id, int which = kUnitTaskList);
 
 // True when a task of `list` other than the one at `except` (a position, -1 for none) has this
 // folder identifier, compared without regard to case.

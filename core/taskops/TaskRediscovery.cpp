@@ -12,6 +12,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/store/r_open.h"
 #include "core/taskops/TaskMessages.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/DriveTable.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr char kFirstDrive = 'C';
 constexpr char kLastDrive = 'G';
-constexpr std::string_view kTaskFolderExtension = ".QF3";
-constexpr std::string_view kDefinitionMark = "BT.FHB";
 
 // A folder entry to look into: its drive, the folder it was listed in and its location there.
 struct Candidate {
@@ -43,11 +42,11 @@ void ListInto(std::vector<Candidate>& candidates, char drive, std::int16_t locat
 }
 
 // The task in a candidate folder, or nullopt when it holds none.
-std::optional<TaskRecord> TaskIn(const Candidate& candidate) {
+std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& family) {
     const std::string& name = candidate.entry.name;
     const std::size_t dot = name.find('.');
     if (!candidate.entry.IsFolder() || dot == std::string::npos ||
-        text::UpperCase(name.substr(dot)) != kTaskFolderExtension) {
+        text::UpperCase(name.substr(dot)) != family.FolderExtension) {
         return std::nullopt;
     }
     TaskRecord found;
@@ -55,7 +54,7 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate) {
     found.FolderId = name.substr(0, dot);
     found.Location = candidate.location;
     std::string folder;
-    UnitTaskPaths(found, folder, kTaskFolderPath);
+    TaskFolderPaths(family.List, found, folder, kTaskFolderPath);
     if (folder.empty()) return std::nullopt;  // not a task identifier
 
     r_open copy(kTaskCopyName, folder, kAccessRead);
@@ -67,7 +66,7 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate) {
     const TaskRecord stored = TaskRecord::Decode(bytes.data());
     found.Name = stored.Name;
     found.Year = stored.Year;
-    found.TransferMark = stored.TransferMark;
+    if (family.HasTransferMark) found.TransferMark = stored.TransferMark;
     found.PeriodKind = stored.PeriodKind;
     const bool knownKind = found.PeriodKind == kPeriodMonthly || found.PeriodKind == kPeriodQuarterly ||
                            found.PeriodKind == kPeriodAnnual;
@@ -77,13 +76,15 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate) {
 
 }  // namespace
 
-std::vector<TaskRecord> FindTaskFolders(Progress& progress) {
+std::vector<TaskRecord> FindTaskFolders(Progress& progress, int which) {
+    const TaskFamily& family = TaskFamilyOf(which);
+    const std::string extension(family.FolderExtension);
     const files::DriveTable& drives = files::DriveTable::Instance();
     std::vector<Candidate> candidates;
     for (char drive = kFirstDrive; drive <= kLastDrive; ++drive) {
         if (!Searched(drives.Kind(drive))) continue;
-        ListInto(candidates, drive, kLocationDriveRoot, std::string{drive, ':', '\\', '*'} + std::string(kTaskFolderExtension));
-        std::string taskRoot = Context().InstallRoot + Gb("分户任务\\*") + std::string(kTaskFolderExtension);
+        ListInto(candidates, drive, kLocationDriveRoot, std::string{drive, ':', '\\', '*'} + extension);
+        std::string taskRoot = Context().InstallRoot + Gb(family.TaskRootUtf8) + "\\*" + extension;
         taskRoot[0] = drive;
         ListInto(candidates, drive, kLocationInstallRoot, taskRoot);
     }
@@ -91,13 +92,14 @@ std::vector<TaskRecord> FindTaskFolders(Progress& progress) {
     if (candidates.empty()) progress.Step();
     std::vector<TaskRecord> found;
     for (const Candidate& candidate : candidates) {
-        if (auto task = TaskIn(candidate)) found.push_back(std::move(*task));
+        if (auto task = TaskIn(candidate, family)) found.push_back(std::move(*task));
         progress.Step();
     }
     return found;
 }
 
-std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found) {
+std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found, int which) {
+    const TaskFamily& family = TaskFamilyOf(which);
     std::stable_sort(found.begin(), found.end(), [](const TaskRecord& a, const TaskRecord& b) {
         return text::UpperCase(a.FolderId) < text::UpperCase(b.FolderId);
     });
@@ -106,8 +108,8 @@ std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found) {
     for (TaskRecord& task : found) {
         if (!seen.insert(text::UpperCase(task.FolderId)).second) {
             std::string para;
-            UnitTaskPaths(task, para, kParaPath);
-            if (!FileExistsIn(kDefinitionMark, para)) continue;
+            TaskFolderPaths(which, task, para, kParaPath);
+            if (!FileExistsIn(family.DefinitionFile, para)) continue;
         }
         kept.push_back(std::move(task));
     }
@@ -122,11 +124,11 @@ std::string DuplicateTaskId(std::span<const TaskRecord> tasks) {
     return {};
 }
 
-bool ReplaceTaskList(const std::vector<TaskRecord>& tasks) {
+bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which) {
     TaskList list;
     list.Tasks = tasks;
-    if (!WriteTaskList(kUnitTaskList, list)) {
-        ReportTaskListNotWritten();
+    if (!WriteTaskList(which, list)) {
+        ReportTaskListNotWritten(which);
         return false;
     }
     Context().CurrentTaskNumber = 0;

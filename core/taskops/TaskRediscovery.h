@@ -3,7 +3,8 @@
 // the machine: the roots of drives C to G and the install root's "分户任务" on each of them are
 // searched for task folders (ID.QF3), and each folder's CONFIG.OLD gives the task's record.
 // Nothing is written before the person confirms the tasks to keep; the task folders themselves
-// are never changed.
+// are never changed. `which` names the family (TaskFamily): the aggregation family searches
+// "汇总任务" for ID.QH3, writes CONFIG.QVH and keeps twins by PARA\BT.HZB.
 
 #include <span>
 #include <string>
@@ -11,23 +12,24 @@
 
 #include "core/context/TaskRecord.h"
 #include "core/progress/Progress.h"
+#include "core/tasks/TaskList.h"
 
 namespace qv {
 
 // The tasks in the folders found, in the order found: drive by drive (C to G, the fixed,
 // removable and network drives present), the drive root before the install root's task folder,
 // each listing in name order. A found task has the name, year, transfer mark and period kind of
-// its CONFIG.OLD, the drive searched, the folder's own name as identifier and the location of
+// its CONFIG.OLD (the aggregation family: no transfer mark), the drive searched, the folder's own name as identifier and the location of
 // the folder; it belongs to no set. A folder whose name is not a task identifier followed by
 // ".QF3", or whose CONFIG.OLD is missing or does not hold a sound record, is no task. Each
 // folder entry examined counts one step of `progress` (started here with "正在寻找已存在的任务",
 // no stop; its end is left to the caller).
-std::vector<TaskRecord> FindTaskFolders(Progress& progress);
+std::vector<TaskRecord> FindTaskFolders(Progress& progress, int which = kUnitTaskList);
 
 // The found tasks sorted by identifier (without regard to case, equal identifiers in the order
 // found), keeping the first task of each identifier and a further one only when its PARA folder
 // holds BT.FHB.
-std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found);
+std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found, int which = kUnitTaskList);
 
 // An identifier that more than one of `tasks` has (without regard to case); empty when none.
 std::string DuplicateTaskId(std::span<const TaskRecord> tasks);
@@ -35,6 +37,6 @@ std::string DuplicateTaskId(std::span<const TaskRecord> tasks);
 // Replaces CONFIG.QVF by `tasks`, with no current task and period 0, and clears the context's
 // current task number and period. False, with a message and the old list kept, when it could
 // not be written.
-bool ReplaceTaskList(const std::vector<TaskRecord>& tasks);
+bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which = kUnitTaskList);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
 #include "core/messages/CodedMessage.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -33,25 +34,11 @@ std::string BadTaskRecordsText(std::string_view listName, int count) {
 }
 
 std::string_view TaskListName(int which) {
-    switch (which) {
-        case kUnitTaskList:
-            return "CONFIG.QVF";
-        case kAggTaskList:
-            return "CONFIG.QVH";
-        default:
-            return {};
-    }
+    return which == kUnitTaskList || which == kAggTaskList ? TaskFamilyOf(which).ListName : std::string_view{};
 }
 
 std::string_view TaskSetListName(int which) {
-    switch (which) {
-        case kUnitTaskList:
-            return kTaskSetListName;
-        case kAggTaskList:
-            return "SET.QVH";
-        default:
-            return {};
-    }
+    return which == kUnitTaskList || which == kAggTaskList ? TaskFamilyOf(which).SetListName : std::string_view{};
 }
 
 bool IsValidTaskRecord(const TaskRecord& task) {

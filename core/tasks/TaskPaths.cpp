@@ -6,6 +6,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskList.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
@@ -18,15 +19,14 @@ constexpr std::size_t kMaxFolderId = 8;
 // One kind of task: its folder extension, the install root's folder that holds such tasks, and
 // its sub-folders by kind (kind 0 is the task folder itself).
 struct TaskKindLayout {
-    std::string_view extension;
-    std::string_view rootFolderUtf8;
+    int list;
     std::span<const std::string_view> subFolders;
 };
 
 constexpr std::array<std::string_view, 6> kUnitSubFolders = {"", "PARA\\", "DATA\\", "CODE\\", "JSTJ\\", "ANAL\\"};
 constexpr std::array<std::string_view, 4> kAggSubFolders = {"", "PARA\\", "DATA\\", "SING\\"};
-constexpr TaskKindLayout kUnitLayout{".QF3\\", "分户任务\\", kUnitSubFolders};
-constexpr TaskKindLayout kAggLayout{".QH3\\", "汇总任务\\", kAggSubFolders};
+constexpr TaskKindLayout kUnitLayout{kUnitTaskList, kUnitSubFolders};
+constexpr TaskKindLayout kAggLayout{kAggTaskList, kAggSubFolders};
 
 bool IsAsciiAlnum(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -44,14 +44,15 @@ void TaskPaths(const TaskKindLayout& layout, const TaskRecord& task, std::string
     if (!IsValidTaskFolder(task)) {
         return;
     }
+    const TaskFamily& family = TaskFamilyOf(layout.list);
     std::string folder;
     if (task.Location == kLocationDriveRoot) {
         folder = std::string{task.Drive, ':', '\\'};
     } else {
-        folder = Context().InstallRoot + Gb(layout.rootFolderUtf8);
+        folder = Context().InstallRoot + Gb(family.TaskRootUtf8) + "\\";
         folder[0] = task.Drive;
     }
-    path = folder + task.FolderId + std::string(layout.extension) + std::string(layout.subFolders[kind]);
+    path = folder + task.FolderId + std::string(family.FolderExtension) + "\\" + std::string(layout.subFolders[kind]);
 }
 
 }  // namespace

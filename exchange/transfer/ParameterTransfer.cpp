@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/tasks/TaskFamily.h"
 #include "core/archive/PackedFileArchive.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
@@ -41,6 +42,10 @@ const ParameterCarriers& UnitParameterCarriers() {
 const ParameterCarriers& AggParameterCarriers() {
     static const ParameterCarriers carriers{kAggParaSetPrefix, ".HPR", "HZB", "BRBULJ.QVH"};
     return carriers;
+}
+
+const ParameterCarriers& ParameterCarriersOf(int which) {
+    return which == kAggTaskList ? AggParameterCarriers() : UnitParameterCarriers();
 }
 
 std::vector<std::string> ParameterFiles() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/TaskList.h"
 
 namespace qv {
 
@@ -25,6 +26,8 @@ struct ParameterCarriers {
 };
 const ParameterCarriers& UnitParameterCarriers();
 const ParameterCarriers& AggParameterCarriers();
+// The carriers of the tasks of list `which` (the aggregation program's for kAggTaskList).
+const ParameterCarriers& ParameterCarriersOf(int which);
 
 // The parameter files of the current task, sorted by name.
 std::vector<std::string> ParameterFiles();

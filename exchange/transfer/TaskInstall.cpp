@@ -10,6 +10,7 @@
 #include "exchange/floppy/FloppyTransfer.h"
 #include "core/messages/CodedMessage.h"
 #include "core/taskops/TaskOperations.h"
+#include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "exchange/floppy/LoadFromFloppies.h"
@@ -27,8 +28,8 @@ void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, 
 
 
 // Refused with the message when the list cannot be read or already has the folder id.
-bool IdIsFree(const std::string& folderId) {
-    const std::optional<TaskList> list = ReadTaskListForUpdate();
+bool IdIsFree(const std::string& folderId, int which) {
+    const std::optional<TaskList> list = ReadTaskListForUpdate(which);
     if (!list) return false;
     if (TaskIdInUse(*list, folderId)) {
         Say(Gb("任务已存在,不能按新任务装入"));
@@ -41,11 +42,11 @@ bool IdIsFree(const std::string& folderId) {
 // install removes only what it made.
 class NewTaskFolder {
 public:
-    explicit NewTaskFolder(const TaskRecord& task) {
-        UnitTaskPaths(task, folder_, kTaskFolderPath);
-        UnitTaskPaths(task, para_, kParaPath);
+    NewTaskFolder(const TaskRecord& task, int which) {
+        TaskFolderPaths(which, task, folder_, kTaskFolderPath);
+        TaskFolderPaths(which, task, para_, kParaPath);
         existed_ = files::FolderExists(folder_);
-        CreateTaskFolders(task);
+        CreateTaskFolders(which, task);
     }
     const std::string& Para() const { return para_; }
     bool Made() const { return !folder_.empty() && files::FolderExists(para_); }
@@ -70,11 +71,11 @@ std::string InstallDrives() {
     return drives;
 }
 
-int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Progress& progress) {
+int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Progress& progress, int which) {
     TaskRecord task;
     std::optional<NewTaskFolder> folder;
     LoadRequest request;
-    request.Prompt.Set = {drive, std::string(kParaSetPrefix)};
+    request.Prompt.Set = {drive, std::string(TaskFamilyOf(which).ParaSetPrefix)};
     request.Prompt.Install = true;
     request.Overwrite = true;
     request.AcceptHeader = [&](const TaskRecord& header, std::string& target) {
@@ -86,8 +87,8 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
         task.TransferMark = header.TransferMark;
         task.Drive = targetDrive;
         task.Location = location;
-        if (!IdIsFree(task.FolderId)) return false;
-        folder.emplace(task);
+        if (!IdIsFree(task.FolderId, which)) return false;
+        folder.emplace(task, which);
         if (!folder->Made()) {
             Say(Gb("任务目录不能建立,任务没有装入"));
             folder->RemoveIfNew();
@@ -98,14 +99,15 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
     };
     const LoadResult loaded = LoadFromFloppies(request, progress);
     if (!folder) return 0;
-    if (loaded.Outcome != FloppyOutcome::Done || !AddTask(task)) {
+    if (loaded.Outcome != FloppyOutcome::Done || !AddTask(task, which)) {
         folder->RemoveIfNew();
         return 0;
     }
     return 1;
 }
 
-int InstallFromPackage(const std::string& folder, const std::string& name, char targetDrive, std::int16_t location) {
+int InstallFromPackage(const std::string& folder, const std::string& name, char targetDrive, std::int16_t location,
+                       int which) {
     TaskRecord task;
     if (CheckPackage(name, folder, task) == 0) {
         Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
@@ -114,7 +116,7 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     task.Drive = targetDrive;
     task.Location = location;
     task.SetId.clear();  // a set of another computer means nothing here
-    if (!IdIsFree(task.FolderId)) return 0;
+    if (!IdIsFree(task.FolderId, which)) return 0;
     // Unpacked into TEMP first: a package without members, or one that cannot be written
     // whole, is refused before any folder of the task is made.
     const std::string work = Context().TempFolder + task.FolderId + ".$$$\\";
@@ -125,7 +127,7 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     if (UnpackFiles(name, folder, names, work) == 0) {
         Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
     } else {
-        const NewTaskFolder made(task);
+        const NewTaskFolder made(task, which);
         std::vector<TransferItem> items;
         for (const std::string& member : names) items.push_back({JoinPath(member, work), member, false});
         NoProgress quiet;
@@ -133,7 +135,7 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
             Say(Gb("任务目录不能建立,任务没有装入"));
         } else if (CopyToFolder(items, made.Para(), quiet).Outcome != FloppyOutcome::Done) {
             Say(Gb("参数没有装全,任务没有装入"));
-        } else if (AddTask(task)) {
+        } else if (AddTask(task, which)) {
             installed = 1;
         }
         if (installed == 0) made.RemoveIfNew();

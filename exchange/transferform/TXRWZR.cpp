@@ -22,10 +22,12 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TXRWZR::TXRWZR(QWidget* parent) : TransferDialog(parent) {
+TXRWZR::TXRWZR(QWidget* parent) : TXRWZR(parent, qv::kUnitTaskList, 14100) {}
+
+TXRWZR::TXRWZR(QWidget* parent, int which, int helpContext) : TransferDialog(parent), taskList_(which) {
     SetCaption(Gb("装入新任务"));
     SetClientSize(440, 420);
-    SetHelpContext(14100);
+    SetHelpContext(helpContext);
 
     auto* heading = new QLabel(ToQString(Gb("装入新任务")), this);
     heading->setObjectName("Heading");
@@ -87,7 +89,7 @@ int TXRWZR::CheckSource(int mode) {
 }
 
 int TXRWZR::ListPackages() {
-    packages_ = qv::ListParameterPackages(checked_);
+    packages_ = qv::ListParameterPackages(checked_, qv::ParameterCarriersOf(taskList_));
     XZBB->SetAvRow(static_cast<int>(std::min<std::size_t>(packages_.size(), 300)));
     if (packages_.empty()) XZBB->SetRowCount(2);
     for (int c = 0; c < XZBB->ColCount(); ++c) XZBB->SetCells(c, 1, "");
@@ -116,14 +118,14 @@ void TXRWZR::FromChange() {
 }
 
 int TXRWZR::InstallFromFloppies() {
-    return qv::InstallFromFloppies(1, TargetDrive(), static_cast<std::int16_t>(ML->ItemIndex()), RunProgress());
+    return qv::InstallFromFloppies(1, TargetDrive(), static_cast<std::int16_t>(ML->ItemIndex()), RunProgress(), taskList_);
 }
 
 int TXRWZR::InstallFromPackage() {
     const int i = XZBB->Row() - XZBB->FixedRows();
     if (i < 0 || static_cast<std::size_t>(i) >= packages_.size()) return 0;
     return qv::InstallFromPackage(checked_, packages_[static_cast<std::size_t>(i)].Name, TargetDrive(),
-                                  static_cast<std::int16_t>(ML->ItemIndex()));
+                                  static_cast<std::int16_t>(ML->ItemIndex()), taskList_);
 }
 
 void TXRWZR::OKClick() {

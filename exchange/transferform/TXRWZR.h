@@ -1,7 +1,8 @@
 #pragma once
 // The form "装入新任务": a per-unit task installed from a parameter set on A: or a parameter
 // package in a folder, onto a fixed disk from C: to F:, in the drive's root or under the
-// install root. The work is done by exchange/transfer.
+// install root. The work is done by exchange/transfer. The aggregation program's install is this
+// form over its task family (TaskFamily: "QH3PARA" sets, ".HPR" packages, CONFIG.QVH).
 
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     int Result() const { return result_; }
 
 protected:
+    // The install of list `which` (kUnitTaskList, kAggTaskList) with its help topic.
+    TXRWZR(QWidget* parent, int which, int helpContext);
+
     void FormCreate() override;
     void FormShow() override;
 
@@ -44,6 +48,7 @@ private:
     // The drive of the chosen TO entry; 0 when none can be chosen.
     char TargetDrive() const;
 
+    int taskList_;
     std::string checked_;
     std::string drives_;
     std::vector<qv::ParameterPackage> packages_;

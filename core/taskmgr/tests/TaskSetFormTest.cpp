@@ -2,10 +2,12 @@
 // set, making, changing and deleting sets, and the question on closing.
 
 #include "core/taskmgr/TJGL.h"
+#include "core/taskmgr/TZSJI.h"
 
 #include <algorithm>
 #include <iterator>
 
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
 #include "core/taskops/TaskSetBook.h"
@@ -157,6 +159,56 @@ TEST_F(TaskSetFormTest, ASetListThatCannotBeReadCannotBeChanged) {
     EXPECT_FALSE(addUsable);
     EXPECT_EQ(Said().size(), 1u);
     EXPECT_EQ(FileBytes("C:\\QV3\\SET.QVF"), before);
+}
+
+// The set dialog as the aggregation program's set manager calls it: the sets given as a count
+// and an array, 0 to add and 1 to change.
+TEST_F(TaskSetFormTest, EditTaskSetChecksTheIdentifierAndAlwaysWritesKindK) {
+    const TaskSetRecord existing[] = {MakeSet("年报集", "NB", 'N'), MakeSet("季报集", "JB", 'J')};
+    std::vector<bool> open;
+    dialogs.OnForm("TZSJI", [&](TForm& form) {
+        EXPECT_EQ(test::Text(form, "Jilb"), Gb(" N:年度任务集"));
+        auto& id = test::Find<QLineEdit>(form, "Jiid");
+        id.setFocus();
+        for (const int key : {Qt::Key_1, Qt::Key_Minus, Qt::Key_Space, Qt::Key_Y, Qt::Key_B}) test::SendKey(id, key);
+        EXPECT_EQ(test::Text(form, "Jiid"), "YB") << "only letters, upper-cased";
+        for (const char* refused : {"   ", "nb"}) {
+            test::SetText(form, "Jiid", refused);
+            dialogs.Answer(mrOk);
+            test::Click(form, "OK");
+            open.push_back(form.isVisible());
+        }
+        test::SetText(form, "Jimc", "");
+        test::SetText(form, "Jiid", "y b");
+        test::Choose(form, "Jilb", Gb(" Y:月份任务集"));
+        test::Click(form, "OK");
+    });
+    TaskSetRecord added;
+    EXPECT_EQ(NewForm<TZSJI>()->EditTaskSet(added, 2, 0, existing), 1);
+    EXPECT_EQ(open, (std::vector<bool>{true, true}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"集标识符错", "集标识符已存在"}));
+    EXPECT_EQ(added, MakeSet("", "YB", 'Y'));
+
+    // Changing a set that keeps its identifier, whatever its kind letter was: accepted, kind K.
+    TaskSetRecord changed = existing[1];
+    changed.Mark = 'X';
+    dialogs.OnForm("TZSJI", [](TForm& form) {
+        EXPECT_EQ(test::Text(form, "Jiid"), "JB");
+        EXPECT_EQ(test::Text(form, "Jilb"), Gb(" J:季度任务集"));
+        test::SetText(form, "Jimc", Gb("季报"));
+        test::Click(form, "OK");
+    });
+    EXPECT_EQ(NewForm<TZSJI>()->EditTaskSet(changed, 2, 1, existing), 1);
+    EXPECT_EQ(changed, MakeSet("季报", "JB", 'J'));
+
+    // Left with 退出: the record stays as it was.
+    dialogs.OnForm("TZSJI", [](TForm& form) {
+        test::SetText(form, "Jiid", "ZZ");
+        test::Click(form, "Exit");
+    });
+    TaskSetRecord kept = existing[0];
+    EXPECT_EQ(NewForm<TZSJI>()->EditTaskSet(kept, 2, 1, existing), 0);
+    EXPECT_EQ(kept, existing[0]);
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ protected:
         return path;
     }
     bool FolderThere(const TaskRecord& task) const { return fs::is_directory(Host(FolderOf(task))); }
+    // Where each task is: "D:ID" in a drive's root, "D...ID" under the install root.
+    static std::vector<std::string> Where(const std::vector<TaskRecord>& tasks) {
+        std::vector<std::string> where;
+        for (const TaskRecord& task : tasks) {
+            where.push_back(std::string(1, task.Drive) + (task.Location == kLocationInstallRoot ? "..." : ":") +
+                            task.FolderId);
+        }
+        return where;
+    }
 
     // Makes the task's folder tree with its CONFIG.OLD and a data file in DATA.
     void MakeTaskFolder(const TaskRecord& task, std::string_view data = "data") {

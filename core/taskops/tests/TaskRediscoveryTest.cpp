@@ -31,14 +31,6 @@ protected:
                                (machine.Root() / "gone").string() + "\nG=remote:" + (machine.Root() / "net").string() +
                                "\n");
     }
-    static std::vector<std::string> Where(const std::vector<TaskRecord>& tasks) {
-        std::vector<std::string> where;
-        for (const TaskRecord& task : tasks) {
-            where.push_back(std::string(1, task.Drive) + (task.Location == kLocationInstallRoot ? "..." : ":") +
-                            task.FolderId);
-        }
-        return where;
-    }
 };
 
 TEST_F(TaskRediscoveryTest, DamagedTaskCopiesOnDisk) {
