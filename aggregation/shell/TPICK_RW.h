@@ -11,6 +11,10 @@ class TPICK_RW : public orvenda::TPICK_RW {
 public:
     explicit TPICK_RW(QWidget* parent = nullptr);
 
+    // Rewrites CONFIG.QVH sorted (without record k, 0 none) and lists the chosen set's tasks;
+    // with selectCurrent the current task's set and row. The number of tasks left.
+    int RefreshTaskList(int k, bool selectCurrent) { return FillTaskGrid(k, selectCurrent); }
+
 protected:
     MainWindow* Owner() const override;
 };

@@ -4,6 +4,7 @@
 #include "aggregation/core/unitforms/RunningUnitForms.h"
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
+#include "aggregation/shell/TXRWZR.h"
 #include "exchange/netform/TQVNetWork.h"
 #include "platform/ui/TForm.h"
 
@@ -13,6 +14,7 @@ void RegisterSumbrantForms() {
     // The aggregation tables, single tables, exchange and running-unit forms fill their entries
     // here as they come.
     qv::sumbrant::Forms().NetworkSettings = [] { qv::ui::NewForm<qv::exchange::TQVNetWork>()->Execute(); };
+    qv::sumbrant::Forms().InstallNewTask = [] { qv::ui::NewForm<qv::sumbrant::TXRWZR>()->ShowModal(); };
     qv::sumbrant::RegisterRunningUnitForms();
     qv::sumbrant::RegisterAggTransferForms();
 }

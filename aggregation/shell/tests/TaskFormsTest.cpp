@@ -190,7 +190,7 @@ TEST_F(TaskFormsTest, TheTaskManagerAddsAnAggregationTaskAndMakesItCurrent) {
     dialogs.OnForm("TRWGL", [&](TForm& form) {
         caption.push_back(Utf8(form.Caption()));
         EXPECT_EQ(form.HelpContext(), TRWGL::kHelpContext);
-        EXPECT_FALSE(test::FindControl(form, "XZ").isVisible());
+        EXPECT_TRUE(test::FindControl(form, "XZ").isVisible()) << "寻找 is offered";
         ChooseEntry(form, 0);  // 月报集
         test::Click(form, "ADD");
         EXPECT_EQ(Column(form, "XzRw", 3), (std::vector<std::string>{"NEW05", "M2003"}));
