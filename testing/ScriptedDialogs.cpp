@@ -87,7 +87,9 @@ void ScriptedDialogs::AnswerKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     messageAnswers_.push_back({ui::mrNone, qtKey, modifiers, {}});
 }
 
-void ScriptedDialogs::AnswerFile(std::optional<std::string> gbPath) { fileAnswers_.push_back(std::move(gbPath)); }
+void ScriptedDialogs::AnswerFile(std::optional<std::string> gbPath, bool readOnly) {
+    fileAnswers_.push_back({std::move(gbPath), readOnly});
+}
 void ScriptedDialogs::AnswerFont(std::optional<ui::TFont> font) { fontAnswers_.push_back(std::move(font)); }
 void ScriptedDialogs::AnswerPrint(std::optional<ui::PrintRange> range) { printAnswers_.push_back(range); }
 void ScriptedDialogs::AnswerPrinterSetup(bool ok, std::function<void(QPrinter&)> change) {
@@ -168,7 +170,7 @@ int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
 
 template <class T>
 bool ScriptedDialogs::Take(std::deque<T>& queue, T& out, DialogKind kind, const std::string& title) {
-    dialogs_.push_back({kind, title});
+    dialogs_.push_back({kind, title, {}, {}});
     if (queue.empty()) {
         ADD_FAILURE() << KindName(kind) << " dialog shown with no answer queued";
         return false;
@@ -179,9 +181,21 @@ bool ScriptedDialogs::Take(std::deque<T>& queue, T& out, DialogKind kind, const 
 }
 
 std::optional<std::string> ScriptedDialogs::RunFileDialog(ui::FileDialogKind kind, const ui::FileDialogSpec& spec) {
-    std::optional<std::string> answer;
+    FileAnswer answer;
     const DialogKind k = kind == ui::FileDialogKind::Open ? DialogKind::Open : DialogKind::Save;
-    return Take(fileAnswers_, answer, k, spec.title) ? answer : std::nullopt;
+    if (!Take(fileAnswers_, answer, k, spec.title)) return std::nullopt;
+    dialogs_.back().filter = spec.filter;
+    dialogs_.back().folder = spec.folder;
+    if (answer.readOnly) {
+        if (spec.readOnly == nullptr || kind != ui::FileDialogKind::Open) {
+            ADD_FAILURE() << "the read-only box was to be ticked on a dialog that offers none";
+        } else if (answer.path) {
+            *spec.readOnly = true;
+        }
+    } else if (spec.readOnly != nullptr && answer.path) {
+        *spec.readOnly = false;
+    }
+    return answer.path;
 }
 
 bool ScriptedDialogs::RunFontDialog(ui::TFont& font) {

@@ -39,6 +39,8 @@ enum class DialogKind { Open, Save, Font, Print, PrinterSetup };
 struct ShownDialog {
     DialogKind kind;
     std::string title;  // GB2312; the open and save dialogs' own title
+    std::string filter;  // the open and save dialogs' filter, GB2312
+    std::string folder;  // the folder they start in
 };
 
 class ScriptedDialogs : public ui::DialogSeam {
@@ -70,8 +72,9 @@ public:
     // damaged files, where how many notices a file gives is not the point); mrNone ends it.
     void AnswerEveryMessage(int modalResult) { everyMessage_ = modalResult; }
 
-    // The next open or save dialog chooses `gbPath` (nullopt: cancel).
-    void AnswerFile(std::optional<std::string> gbPath);
+    // The next open or save dialog chooses `gbPath` (nullopt: cancel), an open dialog with its
+    // read-only box ticked when `readOnly` (a dialog that offers none fails the test).
+    void AnswerFile(std::optional<std::string> gbPath, bool readOnly = false);
     // The next font dialog chooses `font` (nullopt: cancel).
     void AnswerFont(std::optional<ui::TFont> font);
     // The next print dialog confirms with these pages and copies (nullopt: cancel).
@@ -113,7 +116,11 @@ private:
     std::deque<MessageAnswer> messageAnswers_;
     int everyMessage_ = ui::mrNone;
     std::vector<ShownMessage> messages_;
-    std::deque<std::optional<std::string>> fileAnswers_;
+    struct FileAnswer {
+        std::optional<std::string> path;
+        bool readOnly = false;
+    };
+    std::deque<FileAnswer> fileAnswers_;
     std::deque<std::optional<ui::TFont>> fontAnswers_;
     std::deque<std::optional<ui::PrintRange>> printAnswers_;
     struct PrinterSetupAnswer {

@@ -125,10 +125,10 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     GsBox->setObjectName("GsBox");
     GsBox->setGeometry(0, 0, width, statusTop - pageTop - 2);
     GsBox->SetCharCase(qv::ecUpperCase);
-    GsBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    GsBox->setLineWrapMode(QTextEdit::NoWrap);
     GsBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     GsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(GsBox, &QPlainTextEdit::textChanged, this, [this] { qv::ui::Guarded([this] { GsBoxChange(); }); });
+    connect(GsBox, &QTextEdit::textChanged, this, [this] { qv::ui::Guarded([this] { GsBoxChange(); }); });
     GsBox->OnLinePosChange = [this](qv::KvlRichEdit&, int line, int pos) { qv::ui::Guarded([&] { GsBoxLinePosChange(line, pos); }); };
     Find = qv::ui::AddShortcutAction(GsBoxPanel, "Find", Gb("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), this, &TFHB_DMDY::Find1Click);
     Replace = qv::ui::AddShortcutAction(GsBoxPanel, "Replace", Gb("替换"), QKeySequence(Qt::CTRL | Qt::Key_R), this, &TFHB_DMDY::Replace1Click);

@@ -121,8 +121,8 @@ DefinitionForm::DefinitionForm(QWidget* parent, const Layout& layout) : ui::TFor
     GsBox->setObjectName("GsBox");
     GsBox->setGeometry(0, 0, width, statusTop - pageTop - 4);
     GsBox->SetCharCase(ecUpperCase);
-    GsBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(GsBox, &QPlainTextEdit::textChanged, this, [this] { ui::Guarded([this] { GsBoxChange(); }); });
+    GsBox->setLineWrapMode(QTextEdit::NoWrap);
+    connect(GsBox, &QTextEdit::textChanged, this, [this] { ui::Guarded([this] { GsBoxChange(); }); });
     GsBox->OnLinePosChange = [this](KvlRichEdit&, int line, int pos) { ui::Guarded([&] { GsBoxLinePosChange(line, pos); }); };
     Find = ui::AddShortcutAction(GsBoxPanel, "Find", Gb("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), this, &DefinitionForm::Find1Click);
     Replace = ui::AddShortcutAction(GsBoxPanel, "Replace", Gb("替换"), QKeySequence(Qt::CTRL | Qt::Key_R), this, &DefinitionForm::Replace1Click);

@@ -28,6 +28,8 @@ struct FileDialogSpec {
     std::string fileName;    // the name proposed
     std::string filter;      // "文本文件(*.TXT)|*.TXT|所有文件(*.*)|*.*": pairs of caption and patterns (';' between patterns)
     std::string defaultExt;  // added to a name typed without an extension ("TXT")
+    // When set, the open dialog offers a read-only box and writes whether it was ticked here.
+    bool* readOnly = nullptr;
 };
 
 // A help topic asked for: the application's help file (a Windows path, GB2312) and the topic's

@@ -4,9 +4,11 @@
 #include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QPushButton>
 
 #include "platform/files/HostPath.h"
@@ -41,7 +43,19 @@ std::optional<std::string> RealDialogs::RunFileDialog(FileDialogKind kind, const
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(ToQString(spec.defaultExt));
     if (!spec.fileName.empty()) dialog.selectFile(ToQString(spec.fileName));
+    QCheckBox* readOnly = nullptr;
+    if (spec.readOnly != nullptr && !save) {
+        // Qt's own dialog, since the box goes into its layout.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            readOnly = new QCheckBox(ToQString(Gb("以只读方式打开")), &dialog);
+            readOnly->setObjectName("ReadOnly");
+            readOnly->setChecked(*spec.readOnly);
+            grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (readOnly != nullptr) *spec.readOnly = readOnly->isChecked();
     return ChosenPath(dialog.selectedFiles().front());
 }
 

@@ -94,7 +94,7 @@ TEST_F(CodeFormulaPageTest, LoadingShowsEachFormulaWithItsPartsAndLongLinesWhole
                                         "Z1>\"0\"\n");
     editor.setPlainText("OLD TEXT");
     std::vector<bool> loadingAtChange;
-    QObject::connect(&editor, &QPlainTextEdit::textChanged, [&] { loadingAtChange.push_back(page.Loading()); });
+    QObject::connect(&editor, &QTextEdit::textChanged, [&] { loadingAtChange.push_back(page.Loading()); });
     editor.SetCurrentLine(0);
     editor.SetCurrentPosition(3);
 

@@ -163,6 +163,18 @@ TEST_F(KvlRichEditTest, TopLineScrollsAsFarAsTheTextAllows) {
     EXPECT_LT(edit.GetTopLine(), 100);
 }
 
+TEST_F(KvlRichEditTest, TopLineOfALongTextLaidOutOnlyInPart) {
+    // A long text is laid out a piece at a time; scrolling far down must not stop at the part
+    // laid out so far.
+    Lines(5000);
+    edit.resize(300, 120);
+    edit.show();
+    edit.SetTopLine(4000);
+    EXPECT_EQ(edit.GetTopLine(), 4000);
+    edit.SetTopLine(0);
+    EXPECT_EQ(edit.GetTopLine(), 0);
+}
+
 TEST_F(KvlRichEditTest, FormulaLinesGoInAndOut) {
     const std::vector<std::string> shown = {"A(1,1)>0", "2:" + Gb("数据不平"), "B(1,1)>0"};
     edit.SetGbLines(shown);
