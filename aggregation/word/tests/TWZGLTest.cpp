@@ -144,8 +144,10 @@ TEST_F(TWZGLTest, ClosingAModifiedDocumentAsks) {
         EXPECT_TRUE(f.isVisible()) << "Yes, then no name given: nothing saved, so the note stays";
 
         dialogs.Answer(ui::mrNo);
-        Trigger(f, "FileExit");
+        QApplication::setActiveWindow(&f);
+        QTest::keyClick(&Editor(f), Qt::Key_Escape);  // 退出's key
         EXPECT_FALSE(f.isVisible()) << "No closes without saving";
+        EXPECT_EQ(dialogs.Messages().size(), 3U);
     });
     EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\QV3\\WORD\\NOTE.RTF")));
 }

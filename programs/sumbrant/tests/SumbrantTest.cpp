@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include <QtCore/QProcess>
+#include <QtGui/QAction>
 
+#include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "aggregation/shell/TDialUpGet.h"
 #include "aggregation/shell/TPICK_RW.h"
@@ -24,6 +26,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "programs/sumbrant/SumbrantForms.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::sumbrant {
@@ -50,6 +53,17 @@ TEST_F(SumbrantTest, StartUpMakesTheFormsWithTheMainWindowFirst) {
     EXPECT_EQ(Context().InstallRoot, "E:\\QV3\\");
     EXPECT_EQ(Context().TempFolder, "E:\\QV3\\TEMP\\");
     EXPECT_EQ(ui::ToQString(QVH->Caption()).toStdString(), "汇总报表管理系统[没有任务,请设置]");
+}
+
+TEST_F(SumbrantTest, TheWordProcessorIsBuiltButItsMenuEntryStaysDisabled) {
+    machine.WriteDrivesIni("program=E\n");
+    std::filesystem::create_directories(machine.Drive('E') / "QV3" / "TEMP");
+    Context() = TaskContext{};
+    ::sumbrant::RegisterSumbrantForms();
+    StartSumbrant();
+    EXPECT_TRUE(Forms().WordProcessor) << "the program fills the entry";
+    ASSERT_NE(QVH->CommandAction(4, 2), nullptr);
+    EXPECT_FALSE(QVH->CommandAction(4, 2)->isEnabled()) << "字处理 stays disabled";
 }
 
 // Runs the real program on the machine root `root` with the scripted person following `script`;
