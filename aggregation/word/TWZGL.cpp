@@ -59,6 +59,7 @@ TWZGL::TWZGL(QWidget* parent) : TForm(parent), fileName_(Gb(kWordUntitled)) {
     SetCaption(Gb(kWordTitle));
     SetPosition(ui::poScreenCenter);
     SetBorderStyle(ui::bsSizeable);
+    setSizeGripEnabled(false);  // the editor's scroll bars reach the corner
     SetFont(ui::MakeFont("宋体", -12));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
