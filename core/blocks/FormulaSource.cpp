@@ -68,6 +68,13 @@ std::optional<FileOfChoice> FileOf(const SourceTasks& tasks, const FormulaChoice
                 compute ? kFormulaAggCompute : kFormulaAggAudit};
         break;
     }
+    case kSourceSingleTables: {
+        static constexpr const char* kSingleStems[] = {"DBBRLT", "DBBCMP", "DBBGET"};
+        static constexpr int kSingleKinds[] = {kFormulaSingleAudit, kFormulaSingleCompute, kFormulaSingleExtraction};
+        const int f = choice.Formula >= 0 && choice.Formula <= 2 ? choice.Formula : 0;
+        file = {Numbered(kSingleStems[f], r), tasks.AggSing, kSingleKinds[f]};
+        break;
+    }
     case kSourceBlocks: {
         if (choice.BlockPath.empty()) return std::nullopt;
         const bool browsed = choice.BlockPath.find_first_of("\\/:") != std::string::npos;
@@ -88,6 +95,7 @@ int TabKindOfFormula(int formulaKind) {
     case 2: return kSourceSimpleTables;
     case 3: return kSourceEstimationTables;
     case 4: return kSourceAggregationTables;
+    case 5: return kSourceSingleTables;
     default: return kSourceBlocks;
     }
 }
@@ -113,7 +121,7 @@ std::vector<std::string> EditorLines(const FormulaSourceText& source, int caller
         for (const std::string& line : lines) out.push_back(Tidy(line));
         return out;
     }
-    const bool withMessages = callerKind == kFormulaUnitAudit;
+    const bool withMessages = callerKind == kFormulaUnitAudit || callerKind == kFormulaAggAudit;
     for (std::size_t i = FirstFormulaLine(lines); i < lines.size(); i += 3) {
         if (!withMessages) {
             out.push_back(Tidy(lines[i]));

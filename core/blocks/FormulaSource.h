@@ -1,8 +1,8 @@
 #pragma once
 // What the formula source dialog copies: the formula file a choice names and the lines a page
 // takes from it. Audit formula files hold three lines per formula (formula, message, third
-// part), optionally after the marker "//SHGS.$$$"; their messages travel only into a per-unit
-// audit page, every other page takes the formula lines alone.
+// part), optionally after the marker "//SHGS.$$$"; their messages travel only into an audit page
+// of base or aggregation tables, every other page takes the formula lines alone.
 
 #include <optional>
 #include <string>
@@ -25,6 +25,9 @@ enum FormulaSourceKind : int {
     kFormulaEstimationCriteria = 330,  // CSBSTT.<nnn>
     kFormulaAggAudit = 410,            // HZBRLT.<yy><letter>
     kFormulaAggCompute = 420,          // HZBCMP.<yy><letter>
+    kFormulaSingleAudit = 510,         // DBBRLT.<nnn>, one formula a line
+    kFormulaSingleCompute = 520,       // DBBCMP.<nnn>
+    kFormulaSingleExtraction = 530,    // DBBGET.<nnn>
 };
 
 // The tab (SourceKind) a caller's formula kind opens on.
@@ -36,6 +39,7 @@ struct FormulaChoice {
     int Kind = 0;           // SourceKind of the tab
     int Formula = 0;        // the item chosen in the formula choice, from 0
     int Row = 0;            // the list's row, from 1 (base and aggregation tables: 1 the inter-table formulas)
+    // Single tables: the item chosen is audit (0), compute (1) or extraction (2) formulas.
     std::string BlockPath;  // blocks tab: a block's name in TEMP, or a browsed file's whole path
 };
 

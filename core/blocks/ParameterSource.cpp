@@ -52,7 +52,11 @@ int OneWidth(int target) {
     }
 }
 
+// Whether row items bring their level: into base tables and single tables (the aggregation
+// program's two table kinds differ there), and into a five-column grid of a table source.
 bool WithLevel(const CopyShape& shape) {
+    if (shape.CallerKind == kSourceSingleTables) return true;
+    if (shape.CallerKind == kSourceAggregationTables) return false;
     return shape.CallerKind == kSourceBaseTables ||
            (shape.GridColumns == 5 && shape.ChosenKind != kSourceBaseTables && shape.ChosenKind != kSourceBlocks);
 }
@@ -75,10 +79,13 @@ std::string Joined(const std::vector<std::string>& cells) {
 
 }  // namespace
 
-std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const ParameterChoice& choice) {
+namespace {
+
+std::optional<ParameterSourceFile> SourceFileOfChoice(const SourceTasks& tasks, const ParameterChoice& choice) {
     const int r = choice.Row;
     if (r < 1) return std::nullopt;
     const bool second = choice.Header == 1;
+    const bool agg = tasks.Program == kAggTaskList;
     ParameterSourceFile file;
     switch (choice.Kind) {
     case kSourceBaseTables: {
@@ -88,6 +95,7 @@ std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const 
         break;
     }
     case kSourceSimpleTables:
+        if (agg && second) return std::nullopt;
         file = {Numbered(second ? "JBBZBT" : "JBBHBT", r), tasks.UnitJstj, second ? kItemTotalRows : kItemColumns};
         break;
     case kSourceEstimationTables: {
@@ -105,18 +113,21 @@ std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const 
     case kSourceSingleTables:
         file = {Numbered(second ? "DBBZBT" : "DBBHBT", r), tasks.AggSing, second ? kItemRows : kItemColumns};
         break;
-    case kSourceCode:
-        if (r == 1) {
+    case kSourceCode: {
+        // The aggregation program has no print format row: its rows from 2 on are one further up.
+        const int row = agg && r >= 2 ? r + 1 : r;
+        if (row == 1) {
             file = {std::string(kCodeStructureFile), tasks.UnitPara, kItemCodeFields};
-        } else if (r == 2) {
+        } else if (row == 2) {
             file = {std::string(kCodePrintFormatFileName), tasks.UnitPara, kItemCodePrintLayout};
-        } else if (r == 3) {
+        } else if (row == 3) {
             file = {std::string(kRunningUnitFile), tasks.AggPara, kItemRunningUnits};
         } else {
             if (choice.CodeField < 1) return std::nullopt;
             file = {CodeMeaningFileName(choice.CodeField), tasks.UnitPara, kItemCodeMeanings};
         }
         break;
+    }
     case kSourceBlocks: {
         if (choice.BlockPath.empty()) return std::nullopt;
         const bool browsed = choice.BlockPath.find_first_of("\\/:") != std::string::npos;
@@ -131,6 +142,27 @@ std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const 
     return file;
 }
 
+}  // namespace
+
+bool AggregationBlockKind(int blockKind) {
+    switch (blockKind) {
+    case kBlockColumns:
+    case kBlockRows:
+    case kBlockCodeMeanings:
+    case 5:  // a text block: its texts at the position its header gives
+    case kBlockCodeFields:
+    case kBlockCodePrintLayout:
+    case kBlockRunningUnits: return true;
+    default: return false;
+    }
+}
+
+std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const ParameterChoice& choice) {
+    std::optional<ParameterSourceFile> file = SourceFileOfChoice(tasks, choice);
+    if (file) file->Program = tasks.Program;
+    return file;
+}
+
 std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     r_open in;
     if (in.Open(file.Name, file.Folder, kAccessRead) <= 0 || in.RecordCount() <= 0) return std::nullopt;
@@ -138,8 +170,13 @@ std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     items.ItemKind = file.ItemKind;
     items.RecordLength = in.RecordLength();
     if (file.Block) {
-        items.ItemKind = ItemKindOfBlock(in.GetUserInt(kBlockKindUserInt));
+        const int blockKind = in.GetUserInt(kBlockKindUserInt);
+        items.ItemKind = ItemKindOfBlock(blockKind);
         items.TextPosition = in.GetUserInt(kTextPositionUserInt);
+        if (file.Program == kAggTaskList && !AggregationBlockKind(blockKind)) {
+            items.ItemKind = kItemNone;
+            items.TextPosition = 1;
+        }
     } else {
         items.TextPosition = ItemTextPosition(file.ItemKind);
     }

@@ -31,10 +31,15 @@ struct ParameterSourceFile {
     std::string Folder;  // empty for a browsed block (its name is the whole path)
     int ItemKind = 0;
     bool Block = false;
+    int Program = kUnitTaskList;  // the program reading it (SourceTasks::Program)
 };
 
+// The block kinds the aggregation program reads by kind; a block of any other kind is texts
+// from its first byte.
+bool AggregationBlockKind(int blockKind);
+
 // The file of a choice; nullopt when the choice names no file (no task on that side, a row
-// outside the list).
+// outside the list; in the aggregation program the vertical header choice of a simple table).
 std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const ParameterChoice& choice);
 
 // The items of a source, read whole.
@@ -45,8 +50,8 @@ struct SourceItems {
     std::vector<std::vector<std::uint8_t>> Records;
 };
 
-// Reads the source. nullopt, silently, when it is missing, unreadable or empty; nullopt with
-// "(%s)文件的结构不对" when its records are shorter than its item kind's, a block's text
+// Reads the source whole. nullopt, silently, when it is missing, unreadable or empty; nullopt
+// with "(%s)文件的结构不对" when its records are shorter than its item kind's, a block's text
 // position lies outside its record, or a record cannot be read.
 std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file);
 
@@ -59,7 +64,8 @@ struct CopyShape {
     bool All(const SourceItems& items) const { return items.ItemKind == Target; }
 };
 
-// The texts of columns 1, 2, ... of item k (from 0) in the caller's grid.
+// The texts of columns 1, 2, ... of item k (from 0) in the caller's grid. Row items bring their
+// level (a fourth text) into base and single tables, and into a five-column grid from a table.
 std::vector<std::string> ItemCells(const SourceItems& items, std::size_t k, const CopyShape& shape);
 
 // The item's text as the "One" copy takes it: from the text position to its end, at most the

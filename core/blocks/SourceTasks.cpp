@@ -23,19 +23,34 @@ const std::string kNoFolder;
 
 }  // namespace
 
-SourceTasks SourceTasks::Current() {
+SourceTasks SourceTasks::Current(int program) {
+    const std::optional<TaskList> list = ReadTaskList(program == kAggTaskList ? kUnitTaskList : kAggTaskList);
+    return list ? Of(program, list->Tasks, list->CurrentTaskNumber) : Of(program, {}, 0);
+}
+
+SourceTasks SourceTasks::Of(int program, const std::vector<TaskRecord>& otherTasks, int otherNumber) {
     const TaskContext& context = Context();
     SourceTasks tasks;
+    tasks.Program = program == kAggTaskList ? kAggTaskList : kUnitTaskList;
+    const bool agg = tasks.Program == kAggTaskList;
     if (context.CurrentTaskNumber > 0) {
-        tasks.Unit = context.CurrentTask;
-        tasks.UnitPara = context.ParaFolder;
-        tasks.UnitAnal = context.AnalFolder;
-        tasks.UnitJstj = context.JstjFolder;
+        if (agg) {
+            tasks.Agg = context.CurrentTask;
+            tasks.AggPara = context.ParaFolder;
+            tasks.AggSing = context.SingFolder;
+        } else {
+            tasks.Unit = context.CurrentTask;
+            tasks.UnitPara = context.ParaFolder;
+            tasks.UnitAnal = context.AnalFolder;
+            tasks.UnitJstj = context.JstjFolder;
+        }
     }
-    if (const std::optional<TaskList> list = ReadTaskList(kAggTaskList)) {
-        const std::int32_t m = list->CurrentTaskNumber;
-        if (m >= 1 && m <= static_cast<std::int32_t>(list->Tasks.size())) {
-            tasks.SetAggTask(list->Tasks[static_cast<std::size_t>(m - 1)]);
+    if (otherNumber >= 1 && otherNumber <= static_cast<int>(otherTasks.size())) {
+        const TaskRecord& other = otherTasks[static_cast<std::size_t>(otherNumber - 1)];
+        if (agg) {
+            tasks.SetUnitTask(other);
+        } else {
+            tasks.SetAggTask(other);
         }
     }
     return tasks;
@@ -89,6 +104,11 @@ std::string SourceTasks::YearDigits(int kind) const {
 bool LetteredTables(int kind) { return kind == kSourceBaseTables || kind == kSourceAggregationTables; }
 
 std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind) {
+    // The aggregation program's titles name no period.
+    return TableListRows(tasks, kind, tasks.Unit.Year, tasks.Program == kAggTaskList ? 0 : Context().CurrentPeriod);
+}
+
+std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind, std::string_view yearText, int period) {
     std::vector<std::string> rows;
     const std::string& folder = tasks.DirectoryFolder(kind);
     if (folder.empty()) return rows;
@@ -99,7 +119,7 @@ std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind) {
     for (int i = 1; i <= count; ++i) {
         TableParamRecord table;
         ReadTableParams(directory, i, table);
-        rows.push_back(TableEntry(lettered, i, table, tasks.Unit.Year, Context().CurrentPeriod));
+        rows.push_back(TableEntry(lettered, i, table, yearText, period));
     }
     return rows;
 }
@@ -115,8 +135,11 @@ std::vector<BlockListRow> BlockListRows(std::string_view extension) {
     return rows;
 }
 
+int FixedCodeRows(const SourceTasks& tasks) { return tasks.Program == kAggTaskList ? 2 : 3; }
+
 std::vector<std::string> CodeSourceRows(const SourceTasks& tasks, std::vector<int>& fieldNumbers) {
     std::vector<std::string> rows = {Gb(" 分户表代码结构"), Gb(" 代码表打印格式"), Gb(" 汇总表运行单位")};
+    if (FixedCodeRows(tasks) == 2) rows.erase(rows.begin() + 1);
     fieldNumbers.clear();
     if (tasks.UnitPara.empty()) return rows;
     r_open structure;

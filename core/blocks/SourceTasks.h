@@ -1,14 +1,16 @@
 #pragma once
 // The two tasks the source dialogs read from: a per-unit task of CONFIG.QVF and an aggregation
-// task of the second program's CONFIG.QVH, with the folders of each that the dialogs list. A
-// side with no task has empty folders, and an empty folder lists nothing: it never stands for
-// the working directory.
+// task of CONFIG.QVH, with the folders of each that the dialogs list. The program the dialogs
+// run in starts on its current task (the context's); the other side starts on the current task
+// of the other program's list. A side with no task has empty folders, and an empty folder lists
+// nothing: it never stands for the working directory.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/TaskList.h"
 
 namespace qv {
 
@@ -28,10 +30,17 @@ struct SourceTasks {
     TaskRecord Agg;
     std::string UnitPara, UnitAnal, UnitJstj;
     std::string AggPara, AggSing;
+    // The program the dialogs run in (kUnitTaskList or kAggTaskList). The aggregation program
+    // lists titles for period 0, has no code print format row on the code tab, takes no total
+    // rows from simple tables and reads a block of a kind it does not know as texts from byte 1.
+    int Program = kUnitTaskList;
 
-    // The current task with the context's folders, and the second program's current task
-    // (none when its list is missing or names no task).
-    static SourceTasks Current();
+    // The running program's current task with the context's folders, and the other program's
+    // current task (none when its list is missing or names no task).
+    static SourceTasks Current(int program = kUnitTaskList);
+    // The same with the other program's tasks given: task `otherNumber` (from 1) of `otherTasks`,
+    // none when out of range.
+    static SourceTasks Of(int program, const std::vector<TaskRecord>& otherTasks, int otherNumber);
     void SetUnitTask(const TaskRecord& task);
     void SetAggTask(const TaskRecord& task);
 
@@ -50,6 +59,8 @@ bool LetteredTables(int kind);
 // task's year and the current period), or " %c." / " %03d." for a table not yet defined.
 // A missing or unreadable directory lists nothing.
 std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind);
+// The same with the titles' macros expanded for `yearText` and `period`.
+std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind, std::string_view yearText, int period);
 
 // The block files "*<extension>" of TEMP, sorted by name, every one of them.
 struct BlockListRow {
@@ -58,9 +69,13 @@ struct BlockListRow {
 };
 std::vector<BlockListRow> BlockListRows(std::string_view extension);
 
-// The rows of the code tab: the code structure, the code print format, the running units, then
-// one row per enumerable code field of the per-unit task (" 代码字段含义---%s"). `fieldNumbers`
-// gets, for each of those rows, the number of its code field (from 1).
+// The rows of the code tab: the code structure, the code print format (not in the aggregation
+// program), the running units, then one row per enumerable code field of the per-unit task
+// (" 代码字段含义---%s"). `fieldNumbers` gets, for each of those rows, the number of its code
+// field (from 1).
 std::vector<std::string> CodeSourceRows(const SourceTasks& tasks, std::vector<int>& fieldNumbers);
+// The fixed rows of the code tab before the code fields' meanings: 3, or 2 in the aggregation
+// program.
+int FixedCodeRows(const SourceTasks& tasks);
 
 }  // namespace qv

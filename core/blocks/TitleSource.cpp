@@ -4,7 +4,8 @@
 
 namespace qv {
 
-int CopyTitlesFrom(const SourceTasks& tasks, int chosenKind, int row, int callerKind, TableParamRecord& record) {
+int CopyTitlesFrom(const SourceTasks& tasks, int chosenKind, int row, int callerKind, TableParamRecord& record,
+                   bool keepSourceType) {
     const std::string& folder = tasks.DirectoryFolder(chosenKind);
     if (folder.empty() || row < 1) return 0;
     r_open directory;
@@ -17,7 +18,7 @@ int CopyTitlesFrom(const SourceTasks& tasks, int chosenKind, int row, int caller
     chosen.Columns = record.Columns;
     chosen.ValueA = record.ValueA;
     chosen.ValueB = record.ValueB;
-    if (chosenKind != callerKind) {
+    if (chosenKind != callerKind && !keepSourceType) {
         switch (callerKind) {
         case kSourceBaseTables: chosen.Type = 'Y'; break;
         case kSourceSimpleTables: chosen.Type = 0; break;

@@ -128,21 +128,17 @@ void SourceDialog::SelectTabOfKind(int kind) {
 
 void SourceDialog::FormShow() {
     const TaskContext& context = Context();
+    const bool agg = program_ == kAggTaskList;
     const TaskList unitList = ReadTaskList(kUnitTaskList).value_or(TaskList{});
-    unitTasks_ = unitList.Tasks;
-    FillTaskNames(*FHRW, unitTasks_, context.CurrentTaskNumber > 0 ? unitList.CurrentTaskNumber : 0);
-    tasks_ = SourceTasks{};
-    if (context.CurrentTaskNumber > 0) {
-        tasks_.Unit = context.CurrentTask;
-        tasks_.UnitPara = context.ParaFolder;
-        tasks_.UnitAnal = context.AnalFolder;
-        tasks_.UnitJstj = context.JstjFolder;
-    }
     const TaskList aggList = ReadTaskList(kAggTaskList).value_or(TaskList{});
+    unitTasks_ = unitList.Tasks;
     aggTasks_ = aggList.Tasks;
-    const int m = aggList.CurrentTaskNumber;
-    FillTaskNames(*HZRW, aggTasks_, m);
-    if (m >= 1 && m <= static_cast<int>(aggTasks_.size())) tasks_.SetAggTask(aggTasks_[static_cast<std::size_t>(m - 1)]);
+    // The running program's list shows its current task only while the context has one.
+    const int unitCurrent = !agg && context.CurrentTaskNumber <= 0 ? 0 : unitList.CurrentTaskNumber;
+    const int aggCurrent = agg && context.CurrentTaskNumber <= 0 ? 0 : aggList.CurrentTaskNumber;
+    FillTaskNames(*FHRW, unitTasks_, unitCurrent);
+    FillTaskNames(*HZRW, aggTasks_, aggCurrent);
+    tasks_ = agg ? SourceTasks::Of(program_, unitTasks_, unitCurrent) : SourceTasks::Of(program_, aggTasks_, aggCurrent);
 }
 
 void SourceDialog::FHRWChange() {

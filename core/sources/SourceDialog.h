@@ -61,11 +61,16 @@ protected:
     int TabOfKind(int kind) const;
     void SelectTabOfKind(int kind);
 
+    // The dialogs of the aggregation program (kAggTaskList) start on its current task and on the
+    // per-unit program's current task of CONFIG.QVF; see SourceTasks::Program.
+    void SetProgram(int program) { program_ = program; }
+
     int kindCode_ = 0;
     bool okFlag_ = false;
     SourceTasks tasks_;
 
 private:
+    int program_ = kUnitTaskList;
     std::vector<int> tabKinds_;
     std::vector<TaskRecord> unitTasks_;
     std::vector<TaskRecord> aggTasks_;

@@ -1,7 +1,5 @@
 #include "core/sources/TDataSour.h"
 
-#include <algorithm>
-
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
@@ -14,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/sources/GridItemRows.h"
 #include "core/sources/RadioGroup.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -34,7 +33,9 @@ constexpr const char* kTotalRowItem = " 合 计 行";
 
 }  // namespace
 
-TDataSour::TDataSour(QWidget* parent)
+TDataSour::TDataSour(QWidget* parent) : TDataSour(parent, kListWidth) {}
+
+TDataSour::TDataSour(QWidget* parent, int listWidth)
     : BlockSourceDialog(parent,
                         {{kSourceBaseTables, "基 层 表"},
                          {kSourceSimpleTables, " 简  表 "},
@@ -43,7 +44,7 @@ TDataSour::TDataSour(QWidget* parent)
                          {kSourceAggregationTables, "汇 总 表"},
                          {kSourceSingleTables, " 单  表 "},
                          {kSourceBlocks, "临时文件"}},
-                        kListWidth, kRecordBlockExtension, Gb("横纵表头临时文件(*.blk)|*.blk|所有文件(*.*)|*.*"),
+                        listWidth, kRecordBlockExtension, Gb("横纵表头临时文件(*.blk)|*.blk|所有文件(*.*)|*.*"),
                         Gb("打开横纵表头临时文件"), {40, 136, 98, 85, 69}) {
     SetCaption(Gb("参数来源"));
     SetBorderStyle(bsDialog);
@@ -71,8 +72,9 @@ int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStrin
     choice.Kind = kindCode_;
     choice.Header = BTXZ->ItemIndex() == 1 ? 1 : 0;
     choice.Row = ChosenRow();
-    if (kindCode_ == kSourceCode && choice.Row >= 4 && choice.Row - 4 < static_cast<int>(codeFields_.size())) {
-        choice.CodeField = codeFields_[static_cast<std::size_t>(choice.Row - 4)];
+    const int meaning = choice.Row - FixedCodeRows(tasks_) - 1;  // from 0
+    if (kindCode_ == kSourceCode && meaning >= 0 && meaning < static_cast<int>(codeFields_.size())) {
+        choice.CodeField = codeFields_[static_cast<std::size_t>(meaning)];
     }
     if (kindCode_ == kSourceBlocks) {
         choice.BlockPath = ChosenBlock(choice.Row);
@@ -97,57 +99,15 @@ int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStrin
 }
 
 int TDataSour::CopyToGrid(const SourceItems& items, int callerKind, int target, TKvlStringGrid& grid, int itemCount) {
-    const int n = static_cast<int>(items.Records.size());
-    const int maxRow = grid.MaxRow();
-    const auto cut = [maxRow](int rows) { return maxRow > 0 && maxRow < rows ? maxRow : rows; };
-    const auto number = [&grid](int row) {
-        grid.SetCells(0, row, std::to_string(row));
-        grid.SetEditRow(row, true);
-    };
-    int result;
-    int first;  // the row of the first item
-    if (Mode->isChecked()) {
-        result = cut(n);
-        grid.SetRowCount(result + 1);
-        grid.SetRow(1);
-        for (int row = 1; row < grid.RowCount(); ++row) {
-            grid.GetRows(row).Clear();
-            number(row);
-        }
-        first = 1;
-    } else {
-        const int b = std::max(itemCount, 0);
-        // A current row past the row after the list counts as that row, so no gap opens.
-        const int s = std::clamp(grid.Row(), 1, b + 1);
-        result = cut(b + n);
-        grid.SetRowCount(result + 1);
-        for (int i = b + n; i >= s + n; --i) {
-            if (i > result) continue;
-            grid.SetRows(i, grid.GetRows(i - n).Strings());
-            grid.GetRows(i - n).Clear();
-            number(i - n);
-            number(i);
-        }
-        for (int row = std::min(s + n - 1, result); row >= s; --row) {
-            grid.GetRows(row).Clear();
-            number(row);
-        }
-        first = s;
-    }
     const CopyShape shape{callerKind, target, kindCode_, grid.ColCount()};
-    for (int k = 0; k < n && first + k <= result; ++k) {
-        const std::vector<std::string> cells = ItemCells(items, static_cast<std::size_t>(k), shape);
-        for (std::size_t c = 0; c < cells.size() && static_cast<int>(c) + 1 < grid.ColCount(); ++c) {
-            grid.SetCells(static_cast<int>(c) + 1, first + k, cells[c]);
-        }
-    }
-    return result;
+    return PlaceItemsInGrid(grid, Mode->isChecked(), itemCount, static_cast<int>(items.Records.size()),
+                            [&](int k) { return ItemCells(items, static_cast<std::size_t>(k), shape); });
 }
 
 void TDataSour::FormShow() {
     SourceDialog::FormShow();
     SelectTabOfKind(kindCode_);
-    if (kindCode_ == kSourceSimpleTables) BTXZ->SetItemText(1, Gb(kTotalRowItem));
+    if (kindCode_ == kSourceSimpleTables) NameSecondHeaderItem(kTotalRowItem);
     if (kindCode_ == kSourceCode) {
         BTXZ->setEnabled(false);
         BTXZ->SetItemIndex(-1);
@@ -161,10 +121,14 @@ void TDataSour::ShowHeaderChoice() {
     BTXZ->SetItemIndex(savedHeader_ >= 0 ? savedHeader_ : 0);
 }
 
+void TDataSour::NameSecondHeaderItem(const char* utf8) {
+    if (tasks_.Program != kAggTaskList) BTXZ->SetItemText(1, Gb(utf8));
+}
+
 void TDataSour::BlockReadChanging() {
     switch (kindCode_) {
     case kSourceSimpleTables:
-        BTXZ->SetItemText(1, Gb(kRowHeaderItem));
+        NameSecondHeaderItem(kRowHeaderItem);
         break;
     case kSourceCode:
         ShowHeaderChoice();
@@ -182,7 +146,7 @@ void TDataSour::BlockReadChanging() {
 void TDataSour::BlockReadChange() {
     switch (kindCode_) {
     case kSourceSimpleTables:
-        BTXZ->SetItemText(1, Gb(kTotalRowItem));
+        NameSecondHeaderItem(kTotalRowItem);
         break;
     case kSourceCode:
         BTXZ->setEnabled(false);

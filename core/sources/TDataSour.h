@@ -29,6 +29,10 @@ public:
     int CopyFromSource(int callerKind, int target, bool toGrid, TKvlStringGrid* grid, int itemCount);
 
 protected:
+    // The dialog with a list of `listWidth` (at 96 dots per inch): the aggregation program's is
+    // narrower.
+    TDataSour(QWidget* parent, int listWidth);
+
     void FormShow() override;
     void FormKeyPress(char& key) override;
     void FillSourceList() override;
@@ -37,6 +41,9 @@ protected:
 
 private:
     void ShowHeaderChoice();
+    // The per-unit program names the header choice's second item after the simple tables' total
+    // rows on their tab.
+    void NameSecondHeaderItem(const char* utf8);
     int CopyToGrid(const SourceItems& items, int callerKind, int target, TKvlStringGrid& grid, int itemCount);
 
     int savedHeader_ = -1;

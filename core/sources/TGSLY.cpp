@@ -25,18 +25,20 @@ constexpr int kListWidth = 400;
 
 std::vector<std::string> AuditItems() { return {Gb("审核公式"), Gb("运算公式")}; }
 std::vector<std::string> EstimationItems() { return {Gb("提取公式"), Gb("运算公式"), Gb("统计口径")}; }
+std::vector<std::string> SingleTableItems() { return {Gb("审核公式"), Gb("运算公式"), Gb("提取公式")}; }
 
 }  // namespace
 
 TGSLY::TGSLY(QWidget* parent)
-    : BlockSourceDialog(parent,
-                        {{kSourceBaseTables, "基 层 表"},
-                         {kSourceSimpleTables, " 简  表 "},
-                         {kSourceEstimationTables, "测 算 表"},
-                         {kSourceCode, " 代  码"},
-                         {kSourceAggregationTables, "汇 总 表"},
-                         {kSourceBlocks, "临时文件"}},
-                        kListWidth, kTextBlockExtension, Gb("公式临时文件(*.lst)|*.lst|所有文件(*.*)|*.*"),
+    : TGSLY(parent, {{kSourceBaseTables, "基 层 表"},
+                     {kSourceSimpleTables, " 简  表 "},
+                     {kSourceEstimationTables, "测 算 表"},
+                     {kSourceCode, " 代  码"},
+                     {kSourceAggregationTables, "汇 总 表"},
+                     {kSourceBlocks, "临时文件"}}) {}
+
+TGSLY::TGSLY(QWidget* parent, const std::vector<std::pair<int, const char*>>& tabs)
+    : BlockSourceDialog(parent, tabs, kListWidth, kTextBlockExtension, Gb("公式临时文件(*.lst)|*.lst|所有文件(*.*)|*.*"),
                         Gb("打开公式临时文件"), {40, 137, 80, 70, 70}) {
     SetCaption(Gb("公式来源"));
     SetBorderStyle(bsToolWindow);
@@ -64,6 +66,12 @@ bool TGSLY::Choose(int formulaKind) {
     case kFormulaEstimationCompute:
     case kFormulaEstimationCriteria:
         GSXZ->SetItems(EstimationItems());
+        GSXZ->SetItemIndex(formulaKind % 100 / 10 - 1);
+        break;
+    case kFormulaSingleAudit:
+    case kFormulaSingleCompute:
+    case kFormulaSingleExtraction:
+        GSXZ->SetItems(SingleTableItems());
         GSXZ->SetItemIndex(formulaKind % 100 / 10 - 1);
         break;
     default:  // code audit formulas
@@ -158,6 +166,9 @@ void TGSLY::BlockReadChange() {
         break;
     case kSourceEstimationTables:
         GSXZ->SetItems(EstimationItems());
+        break;
+    case kSourceSingleTables:
+        GSXZ->SetItems(SingleTableItems());
         break;
     case kSourceCode:
         GSXZ->SetItems({});

@@ -1,8 +1,9 @@
 #pragma once
 // "公式来源": the formula pages take formulas from elsewhere instead of typing them: another
 // table's audit, compute or extraction formulas or criteria, an aggregation table's formulas,
-// the code audit formulas, or a text block. Audit messages travel only into a per-unit audit
-// page; every other page takes the formula lines alone.
+// the code audit formulas, a single table's formulas, or a text block. Audit messages travel
+// only into an audit page of base or aggregation tables; every other page takes the formula
+// lines alone.
 
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ public:
     int CopyFormulasToGrid(int formulaKind, TKvlStringGrid* grid);
 
 protected:
+    // A formula source dialog of other tabs (kinds and UTF-8 captions, SourceDialog).
+    TGSLY(QWidget* parent, const std::vector<std::pair<int, const char*>>& tabs);
+
     void FormShow() override;
     void FillSourceList() override;
     void BlockReadChange() override;

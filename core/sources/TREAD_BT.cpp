@@ -27,7 +27,7 @@ int TREAD_BT::CopyTitles(int callerKind, TableParamRecord& record) {
     kindCode_ = callerKind;
     ShowModal();
     if (!okFlag_) return 0;
-    return CopyTitlesFrom(tasks_, kindCode_, ChosenRow(), callerKind, record);
+    return CopyTitlesFrom(tasks_, kindCode_, ChosenRow(), callerKind, record, tasks_.Program == kAggTaskList);
 }
 
 void TREAD_BT::FormShow() {

@@ -13,8 +13,9 @@ public:
 
     // Shows the dialog; on OK copies the chosen table's record over `record`, keeping its rows,
     // columns and values A and B (the type letter becomes the caller's kind's when the kinds
-    // differ), and returns 1. 0, `record` unchanged, when cancelled or the chosen table cannot
-    // be read. `callerKind`: 10 base, 20 simple, 30 estimation table.
+    // differ; the aggregation program's keeps the source's), and returns 1. 0, `record`
+    // unchanged, when cancelled or the chosen table cannot be read. `callerKind`: 10 base, 20
+    // simple, 30 estimation, 40 aggregation, 50 single table.
     int CopyTitles(int callerKind, TableParamRecord& record);
 
 protected:

@@ -29,22 +29,11 @@ constexpr int kBlocksTab = 6;
 
 class TDataSourTest : public test::SourceFixture {
 protected:
-    // A definition grid of `cols` columns holding `items` (column 1 texts), current row `row`.
     static std::unique_ptr<ParaEditGrid> Grid(const Texts& items, int row, int cols = 5, int maxRow = 0) {
-        auto grid = std::make_unique<ParaEditGrid>();
-        grid->SetColCount(cols);
-        grid->SetRowCount(static_cast<int>(items.size()) + 1);
-        grid->SetMaxRow(maxRow);
-        for (std::size_t i = 0; i < items.size(); ++i) grid->SetCells(1, static_cast<int>(i) + 1, items[i]);
-        grid->SetRow(row);
-        return grid;
+        return test::ItemGrid(items, row, cols, maxRow);
     }
 
-    static Texts Column(const TKvlStringGrid& grid, int col = 1) {
-        Texts texts;
-        for (int row = 1; row < grid.RowCount(); ++row) texts.push_back(grid.GetCells(col, row));
-        return texts;
-    }
+    static Texts Column(const TKvlStringGrid& grid, int col = 1) { return test::GridColumn(grid, col); }
 
     static HeaderRowItem Row(std::string caption, int lev = 3) {
         HeaderRowItem item;
