@@ -260,5 +260,43 @@ TEST_F(AggTaskInstallTest, WithAnyFileOperationFailingNoHalfTaskIsRegistered) {
     }
 }
 
+// What Sumbrant's parameter unload writes, another machine installs as a new task: a two-disk
+// QH3PARA set and an .HPR package of the current task, each installed into an empty machine's
+// list, every parameter file byte for byte.
+TEST_F(AggTaskInstallTest, TheParameterUnloadsSetAndPackageInstallAsANewTaskByteForByte) {
+    const Folder para{{"BT.HZB", test::Pattern(300, 1)},
+                      {"HZBHBT.04A", test::Pattern(30000, 2)},
+                      {"HZBBDS.04A", test::Pattern(700, 3)},
+                      {"YXDW.QVH", test::Pattern(5000, 4)}};
+    for (const auto& [name, bytes] : para) PutIn(Context().ParaFolder, name, bytes);
+    const TaskRecord carried = Context().CurrentTask;
+    ScriptUnload(2, 30000);
+    ASSERT_EQ(UnloadParameters(1, true, progress, AggParameterCarriers()), 1);
+    TakeOut(2);
+    ASSERT_EQ(disks.size(), 2u) << "the set spans two disks";
+    ASSERT_EQ(PackParameters(std::string(kOut), AggParameterCarriers()), 1);
+    ASSERT_TRUE(AggTasks().empty());
+
+    messages.Clear();
+    messages.AcceptNotices();
+    ScriptLoad(2);
+    ASSERT_EQ(InstallFromFloppies(1, 'C', kLocationDriveRoot, progress, kAggTaskList), 1);
+    const std::string setFolder = "C:\\" + carried.FolderId + ".QH3\\PARA\\";
+    EXPECT_EQ(test::ReadFolder(machine.Host(setFolder)), para);
+    ASSERT_EQ(AggTasks().size(), 1u);
+    EXPECT_EQ(AggTasks()[0].FolderId, carried.FolderId);
+    EXPECT_EQ(AggTasks()[0].Year, carried.Year);
+    EXPECT_EQ(AggTasks()[0].TransferMark, carried.TransferMark);
+
+    // The package, on a machine that does not know the task yet.
+    std::filesystem::remove_all(machine.Host("C:\\" + carried.FolderId + ".QH3"));
+    ASSERT_TRUE(WriteTaskList(kAggTaskList, TaskList{}));
+    machine.Drive('E');
+    ASSERT_EQ(InstallFromPackage(std::string(kOut), carried.FolderId + ".HPR", 'E', kLocationInstallRoot, kAggTaskList), 1);
+    EXPECT_EQ(test::ReadFolder(machine.Host("E:\\QV3\\" + Gb("汇总任务") + "\\" + carried.FolderId + ".QH3\\PARA\\")), para);
+    ASSERT_EQ(AggTasks().size(), 1u);
+    EXPECT_EQ(AggTasks()[0].Name, carried.Name);
+}
+
 }  // namespace
 }  // namespace qv
