@@ -1,9 +1,180 @@
 #include "aggregation/tables/HZ_GS.h"
 
+#include <algorithm>
+#include <array>
+
+#include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/messages/AggFormulaError.h"
+#include "core/context/TaskContext.h"
+#include "core/defpages/PageFiles.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/r_open.h"
+#include "core/text/TextHelpers.h"
+#include "core/wildcards/FormulaWildcards.h"
 #include "core/wildcards/FormulaWords.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::sumbrant {
+
+namespace {
+
+constexpr int kAggWildcardError = 19;
+constexpr int kAggConditionKind = 1;
+constexpr int kAggAssignmentKind = 2;
+constexpr int kAggValueKind = 3;
+
+using AggWordTables = std::array<TableParamRecord, AggFormulaCompiler::kTableCount>;
+
+// The records that name the tables of an audit formula in words, by letter: the page's own
+// table, or every table of BT.HZB (at most A to Y) on the inter-table page.
+AggWordTables AggTablesForWords(int table, const TableParamRecord& own) {
+    AggWordTables tables{};
+    if (table > 0) {
+        if (table <= AggFormulaCompiler::kTableCount) tables[static_cast<std::size_t>(table - 1)] = own;
+        return tables;
+    }
+    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    if (!directory.IsOpen()) return tables;
+    const int count = std::min<int>(directory.RecordCount(), AggFormulaCompiler::kTableCount);
+    for (int t = 1; t <= count; ++t) {
+        if (!ReadTableParams(directory, t, tables[static_cast<std::size_t>(t - 1)])) {
+            tables[static_cast<std::size_t>(t - 1)] = TableParamRecord{};
+        }
+    }
+    return tables;
+}
+
+std::string AggFormulaFileName(const char* stem, int table) {
+    const std::string& year = Context().CurrentYearText;
+    if (year.size() < 2) return {};
+    const char letter = table <= 0 ? '@' : static_cast<char>('A' + table - 1);
+    return std::string(stem) + "." + year.substr(year.size() - 2) + letter;
+}
+
+}  // namespace
+
+int HZ_GS::Fail(int error, int line) {
+    AggFormulaErrorCode = error;
+    return line;
+}
+
+std::string HZ_GS::SourceFileName() const {
+    return AggFormulaFileName(kind_ == kAuditKind ? "HZBRLT" : "HZBCMP", table_);
+}
+
+std::string HZ_GS::CompiledFileName() const {
+    return AggFormulaFileName(kind_ == kAuditKind ? "HZBRLTJG" : "HZBCMPJG", table_);
+}
+
+void HZ_GS::Load(int table, const TableParamRecord& record) {
+    table_ = std::max(table, 0);
+    LoadSource(table_, record, SourceFileName(), Context().ParaFolder, kind_ == kAuditKind);
+}
+
+int HZ_GS::CheckAndCompile() {
+    const int result = kind_ == kAuditKind ? CompileAudit() : CompileCompute();
+    if (result != 0 && !Unreadable()) {
+        ReportAggFormulaError(result);
+        ShowLine(result);
+    }
+    return result;
+}
+
+int HZ_GS::CompileAudit() {
+    AggFormulaErrorCode = 0;
+    std::vector<std::string> lines;
+    if (!WorkLines(lines)) return 1;
+    AggFormulaCompiler cx;
+    ResetAggFormulaCompiler(cx);
+    LoadAggTableSizes(cx, table_, true);
+    const AggWordTables tables = AggTablesForWords(table_, record_);
+
+    std::size_t copies = 0;
+    int badList = 0;
+    const std::vector<AuditFormula> formulas = PrepareAuditFormulas(lines, record_.Rows, record_.Columns, copies, badList);
+    compiled_.clear();
+    compiled_.reserve(3 * copies);
+    std::string output;
+    std::string words;
+    std::string cells;
+    for (const AuditFormula& formula : formulas) {
+        const WildcardExpansion& expansion = formula.Expansion;
+        for (const int row : expansion.Rows) {
+            for (const int column : expansion.Columns) {
+                const std::string condition = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+                std::string source = condition;
+                if (!CompileAggFormula(cx, source, output, kAggConditionKind)) return Fail(cx.ErrorState(), formula.Line);
+                compiled_.push_back(text::UpperCase(output));
+                if (formula.Message.empty() || formula.Shown.empty()) {
+                    RenderFormulaText(text::UpperCase(condition), table_, tables, words, cells);
+                }
+                compiled_.push_back(text::UpperCase(formula.Message.empty() ? words : formula.Message));
+                if (formula.Shown.empty()) {
+                    compiled_.push_back(cells);
+                    continue;
+                }
+                const std::string shown = SubstituteWildcards(formula.Shown, row, column, expansion.Class);
+                for (std::string piece : SemicolonPieces(shown)) {
+                    if (!CompileAggFormula(cx, piece, output, kAggValueKind)) return Fail(cx.ErrorState(), formula.Line);
+                }
+                compiled_.push_back(text::UpperCase(shown));
+            }
+        }
+    }
+    return badList != 0 ? Fail(kAggWildcardError, badList) : 0;
+}
+
+int HZ_GS::CompileCompute() {
+    AggFormulaErrorCode = 0;
+    std::vector<std::string> lines;
+    if (!WorkLines(lines)) return 1;
+    AggFormulaCompiler cx;
+    ResetAggFormulaCompiler(cx);
+    LoadAggTableSizes(cx, table_, true);
+    // The compiler addresses a floating table's cells by column alone.
+    const bool floating = record_.Type == 'F';
+    const int rows = floating ? record_.Columns : record_.Rows;
+    const int columns = floating ? 1 : record_.Columns;
+
+    compiled_.clear();
+    std::string output;
+    for (const NumberedLine& line : FormulaLinesOf(lines)) {
+        WildcardExpansion expansion;
+        if (!PrepareWildcards(line.Text, rows, columns, expansion)) return Fail(kAggWildcardError, line.Number);
+        for (const int row : expansion.Rows) {
+            for (const int column : expansion.Columns) {
+                std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+                if (!CompileAggFormula(cx, source, output, kAggAssignmentKind)) return Fail(cx.ErrorState(), line.Number);
+                compiled_.push_back(text::UpperCase(output));
+            }
+        }
+    }
+    return 0;
+}
+
+int HZ_GS::Save(bool temporary) {
+    const int failed = temporary ? 0 : 1;
+    if (!temporary) {
+        if (const int result = CheckAndCompile(); result != 0) return result;
+    }
+    if (!ReadEditor()) return failed;
+    PageFiles files;
+    if (!AddPageFiles(files, kind_ == kAuditKind, temporary, Context().ParaFolder, SourceFileName(), CompiledFileName())) {
+        return failed;
+    }
+    return files.Commit() ? (temporary ? 1 : 0) : failed;
+}
+
+int HZ_GS::WildcardKind(std::string_view formula) { return ClassifyWildcards(formula); }
+
+int HZ_GS::WildcardIndexList(int dimension, int wildcardKind, int count, std::string& formula,
+                             std::vector<int>& indexes) {
+    return BuildWildcardIndexes(dimension, wildcardKind, indexes, count, formula);
+}
+
+void HZ_GS::SubstituteWildcard(std::string_view text, std::string& out, int index, int wildcardKind, int dimension) {
+    qv::SubstituteWildcard(text, out, index, wildcardKind, dimension);
+}
 
 void HZ_GS::RenderFormulaText(std::string_view formula, int pageTable, std::span<const TableParamRecord> tables,
                               std::string& words, std::string& cells) {

@@ -48,42 +48,6 @@ constexpr int kErrorSeveralTasks = 39;
 
 bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
-// A line of formulas as the compilation walks them: its number in the editor (from 1) and its
-// text with every blank removed.
-struct NumberedLine {
-    int Number = 0;
-    std::string Text;
-};
-
-// The lines that hold a formula or a qualifier: blanks removed, empty and "//" lines left out.
-std::vector<NumberedLine> FormulaLinesOf(const std::vector<std::string>& lines) {
-    std::vector<NumberedLine> formulas;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string text = lines[i];
-        if (NormaliseBlanks(text, kBlanksRemoveAll) == 0 || StartsWith(text, kComment)) {
-            continue;
-        }
-        formulas.push_back({static_cast<int>(i) + 1, std::move(text)});
-    }
-    return formulas;
-}
-
-// The editor line (from 0) where the formula read from `start` begins: empty lines before it
-// are part of what ReadFormulaFromEditor consumes.
-int FirstFormulaLine(const std::vector<std::string>& lines, int start) {
-    for (std::size_t i = static_cast<std::size_t>(start); i < lines.size(); ++i) {
-        std::string text = lines[i];
-        if (NormaliseBlanks(text, kBlanksTidy) > 0) {
-            return static_cast<int>(i);
-        }
-    }
-    return start;
-}
-
-bool IsEmptyFormula(const FormulaParts& parts) {
-    return std::all_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); });
-}
-
 // The records that name the tables of an audit formula in words, by table letter: the page's
 // own table, or every table of BT.FHB (at most A to Y) on the inter-table page.
 std::array<TableParamRecord, cffx::kTableCount> WordTables(int table, const TableParamRecord& own) {
@@ -107,20 +71,6 @@ std::array<TableParamRecord, cffx::kTableCount> WordTables(int table, const Tabl
     return tables;
 }
 
-// Splits at ';'.
-std::vector<std::string> Pieces(std::string_view text) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t semicolon = text.find(';'); ; semicolon = text.find(';', start)) {
-        pieces.emplace_back(text.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
-        if (semicolon == std::string_view::npos) {
-            break;
-        }
-        start = semicolon + 1;
-    }
-    return pieces;
-}
-
 // The criterion width of type-V and type-U estimation tables.
 int CriterionWidth(const TableParamRecord& record) { return record.ValueB; }
 
@@ -128,15 +78,6 @@ int CriterionWidth(const TableParamRecord& record) { return record.ValueB; }
 // tens of thousands of formulas, each compiled and put in words.
 constexpr std::size_t kCopiesPerSlice = 4096;
 constexpr unsigned kMostSlices = 8;
-
-// One audit formula ready for expansion.
-struct AuditFormula {
-    int Line = 0;  // the editor line of its condition, from 1
-    WildcardExpansion Expansion;
-    std::string Message;  // part 2, empty when switched off
-    std::string Shown;    // part 3, likewise
-    std::size_t First = 0;  // the number of its first copy among all copies of the page
-};
 
 // The copies of a page's audit formulas, each compiled into its three lines: the compiled
 // condition, the message or the condition in words, the cells to show or those it refers to.
@@ -151,11 +92,7 @@ public:
                 const std::array<TableParamRecord, cffx::kTableCount>& tables)
         : formulas_(formulas), table_(table), tables_(tables) {}
 
-    const AuditFormula& FormulaOf(std::size_t copy) const {
-        const auto after = std::upper_bound(formulas_.begin(), formulas_.end(), copy,
-                                            [](std::size_t c, const AuditFormula& f) { return c < f.First; });
-        return *(after - 1);
-    }
+    const AuditFormula& FormulaOf(std::size_t copy) const { return AuditFormulaOfCopy(formulas_, copy); }
 
     // Copies first to last - 1 into out[3 * copy ...] with a context of their own; stops at the
     // first that fails.
@@ -189,7 +126,7 @@ public:
                 continue;
             }
             const std::string replaced = SubstituteWildcards(formula.Shown, row, column, expansion.Class);
-            for (std::string piece : Pieces(replaced)) {
+            for (std::string piece : SemicolonPieces(replaced)) {
                 if (!cx.CompileFormula(piece, output, kValueFormula)) {
                     return {copy, cx.ErrorState()};
                 }
@@ -214,57 +151,7 @@ int FH_GS::Fail(int error, int line) {
 }
 
 void FH_GS::Load(int table, const TableParamRecord& record) {
-    table_ = table;
-    record_ = record;
-    source_.clear();
-    const std::string name = FormulaSourceFileName(kind_, table_);
-    const std::string folder = PageFolder(kind_);
-    if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
-        return;
-    }
-    std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
-    if (!lines) {
-        return;
-    }
-    if (kind_ != FormulaBlockKind::BaseAudit) {
-        source_ = std::move(*lines);
-        return;
-    }
-    for (std::size_t i = 0; i < lines->size(); i += 3) {
-        FormulaParts parts;
-        for (std::size_t k = 0; k < 3 && i + k < lines->size(); ++k) {
-            parts[k] = (*lines)[i + k];
-        }
-        const int count = FormatFormulaParts(parts);
-        source_.insert(source_.end(), parts.begin(), parts.begin() + count);
-    }
-}
-
-void FH_GS::Attach(PageLines& editor) {
-    editor_ = &editor;
-    editor.SetLines(source_);
-    editor.SetCaret(caretLine_, caretColumn_);
-    editor.SetTopLine(topLine_);
-}
-
-bool FH_GS::ReadEditor() {
-    if (editor_ == nullptr) {
-        return true;
-    }
-    caretLine_ = editor_->CaretLine();
-    caretColumn_ = editor_->CaretColumn();
-    topLine_ = editor_->TopLine();
-    return ReadEditorLines(*editor_, source_);
-}
-
-bool FH_GS::WorkLines(std::vector<std::string>& lines) {
-    unreadable_ = false;
-    if (editor_ == nullptr) {
-        lines = source_;
-        return true;
-    }
-    unreadable_ = !ReadEditorLines(*editor_, lines);
-    return !unreadable_;
+    LoadSource(table, record, FormulaSourceFileName(kind_, table), PageFolder(kind_), kind_ == FormulaBlockKind::BaseAudit);
 }
 
 int FH_GS::CheckAndCompile() {
@@ -283,12 +170,9 @@ int FH_GS::CheckAndCompile() {
         default:
             return 0;
     }
-    if (result != 0 && !unreadable_) {
+    if (result != 0 && !Unreadable()) {
         ReportFormulaError(result);
-        if (result > 0 && editor_ != nullptr) {
-            editor_->SetCaret(result - 1, 0);
-            editor_->SetTopLine(result - 1);
-        }
+        ShowLine(result);
     }
     return result;
 }
@@ -307,32 +191,9 @@ int FH_GS::CompileAudit() {
     const auto tables = WordTables(table_, record_);
 
     // Every formula with its wildcards prepared, up to the first whose index list is bad.
-    std::vector<AuditFormula> formulas;
     std::size_t copies = 0;
     int badList = 0;
-    for (int start = 0; start < static_cast<int>(lines.size());) {
-        FormulaParts parts;
-        const int line = FirstFormulaLine(lines, start) + 1;
-        const int used = ReadFormulaFromEditor(start, lines, parts);
-        if (used <= 0) {
-            break;
-        }
-        start += used;
-        if (IsEmptyFormula(parts) || StartsWith(parts[0], kComment)) {
-            continue;
-        }
-        AuditFormula formula;
-        formula.Line = line;
-        formula.Message = StartsWith(parts[1], kComment) ? std::string() : parts[1];
-        formula.Shown = StartsWith(parts[2], kComment) ? std::string() : parts[2];
-        if (!PrepareWildcards(parts[0], record_.Rows, record_.Columns, formula.Expansion)) {
-            badList = line;
-            break;
-        }
-        formula.First = copies;
-        copies += formula.Expansion.Rows.size() * formula.Expansion.Columns.size();
-        formulas.push_back(std::move(formula));
-    }
+    const std::vector<AuditFormula> formulas = PrepareAuditFormulas(lines, record_.Rows, record_.Columns, copies, badList);
 
     // The copies compiled in slices side by side; the first failure in editor order counts.
     const AuditCopies work{formulas, table_, tables};
@@ -610,33 +471,6 @@ int FH_GS::CheckSingleTargets(int rows, int columns) const {
     return 1;
 }
 
-std::vector<std::string> FH_GS::SourceFileLines(bool toTemp) const {
-    std::vector<std::string> lines;
-    if (kind_ == FormulaBlockKind::BaseAudit) {
-        if (toTemp) {
-            lines.emplace_back(kAuditBlockMarker);
-        }
-        for (int start = 0; start < static_cast<int>(source_.size());) {
-            FormulaParts parts;
-            const int used = ReadFormulaFromEditor(start, source_, parts);
-            if (used <= 0) {
-                break;
-            }
-            start += used;
-            if (!IsEmptyFormula(parts)) {
-                lines.insert(lines.end(), parts.begin(), parts.end());
-            }
-        }
-        return lines;
-    }
-    for (std::string line : source_) {
-        if (NormaliseBlanks(line, kBlanksTidy) > 0) {
-            lines.push_back(text::UpperCase(line));
-        }
-    }
-    return lines;
-}
-
 int FH_GS::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
     if (!toTemp) {
@@ -648,22 +482,12 @@ int FH_GS::Save(bool toTemp) {
         return failed;
     }
     PageFiles files;
-    if (toTemp) {
-        const std::string folder = Context().TempFolder;
-        if (folder.empty()) {
-            return failed;
-        }
-        files.Text(files::JoinWindowsPath(folder, kTempBlockName), SourceFileLines(true));
-        return files.Commit() ? 1 : failed;
-    }
     const std::string folder = PageFolder(kind_);
-    const std::string sourceName = FormulaSourceFileName(kind_, table_);
-    if (folder.empty() || sourceName.empty()) {
+    if (!AddPageFiles(files, kind_ == FormulaBlockKind::BaseAudit, toTemp, folder, FormulaSourceFileName(kind_, table_),
+                      FormulaCompiledFileName(kind_, table_))) {
         return failed;
     }
-    files.Text(files::JoinWindowsPath(folder, sourceName), SourceFileLines(false));
-    files.Text(files::JoinWindowsPath(folder, FormulaCompiledFileName(kind_, table_)), compiled_);
-    if (kind_ == FormulaBlockKind::EstimationExtraction) {
+    if (!toTemp && kind_ == FormulaBlockKind::EstimationExtraction) {
         const std::string taskList = files::JoinWindowsPath(folder, TableTaskListFileName(kind_, table_));
         const std::int32_t scope = record_.ValueA;
         if (scope < kTaskListScope) {
@@ -673,7 +497,7 @@ int FH_GS::Save(bool toTemp) {
             files.TaskList(taskList, tasks_, userInts);
         }
     }
-    return files.Commit() ? 0 : failed;
+    return files.Commit() ? (toTemp ? 1 : 0) : failed;
 }
 
 }  // namespace qv

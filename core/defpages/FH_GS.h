@@ -11,24 +11,19 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
-#include "core/defpages/PageLines.h"
+#include "core/defpages/FormulaPage.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv {
 
-class FH_GS {
+class FH_GS : public FormulaPage {
 public:
     explicit FH_GS(FormulaBlockKind kind) : kind_(kind) {}
 
     // Keeps the table (0 for the inter-table formulas) and a copy of its record; loads the
     // source file into the page when it exists. The remembered caret stays.
     void Load(int table, const TableParamRecord& record);
-    // Binds the editor, fills it and restores the remembered caret and top line.
-    void Attach(PageLines& editor);
-    // Remembers the caret and takes the editor's lines; false (lines kept) when the editor
-    // holds a character that cannot be stored.
-    bool ReadEditor();
     // Compiles by kind and tells the user of a failure, the caret put on the failing line.
     // Returns the failing line (from 1), 1 for an error of the whole page, 0 when all compiled.
     int CheckAndCompile();
@@ -49,38 +44,18 @@ public:
     int CheckSingleTargets(int rows, int columns) const;
 
     FormulaBlockKind Kind() const { return kind_; }
-    int Table() const { return table_; }
-    const std::vector<std::string>& SourceLines() const { return source_; }
-    const std::vector<std::string>& Compiled() const { return compiled_; }
     // The participating tasks the extraction formulas use (at most the compiler's 40).
     const std::vector<TaskRecord>& Tasks() const { return tasks_; }
     int SingleAssignment() const { return single_; }
     int ErrorState() const { return error_; }
-    // The editors refresh it when the table's titles or header change.
-    TableParamRecord& Record() { return record_; }
-    PageLines* Editor() const { return editor_; }
 
 private:
-    struct Line;
-    // The lines to compile: the editor's, or the source list without an editor.
-    bool WorkLines(std::vector<std::string>& lines);
-    // The source file's lines (or the work block's, `toTemp`) for the page's content.
-    std::vector<std::string> SourceFileLines(bool toTemp) const;
     int Fail(int error, int line);
 
     FormulaBlockKind kind_;
-    int table_ = 0;
     std::int32_t single_ = 0;
     std::vector<TaskRecord> tasks_;
-    PageLines* editor_ = nullptr;
-    int caretLine_ = 0;
-    int caretColumn_ = 0;
-    int topLine_ = 0;
-    TableParamRecord record_;
-    std::vector<std::string> source_;
-    std::vector<std::string> compiled_;
     int error_ = 0;
-    bool unreadable_ = false;  // the last compilation could not read the editor
 };
 
 }  // namespace qv
