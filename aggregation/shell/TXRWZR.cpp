@@ -4,6 +4,7 @@
 
 #include "core/tasks/TaskFamily.h"
 #include "exchange/floppy/PromptDisk.h"
+#include "exchange/transfer/ParameterTransfer.h"
 #include "platform/ui/FormRegistry.h"
 
 namespace qv::sumbrant {
@@ -15,7 +16,7 @@ TXRWZR::TXRWZR(QWidget* parent) : ::orvenda::TXRWZR(parent, kAggTaskList, kHelpC
 
 std::int64_t TXRWZR::PromptForDisk(int drive, int n) {
     DiskPrompt prompt;
-    prompt.Set = {drive, std::string(TaskFamilyOf(kAggTaskList).ParaSetPrefix)};
+    prompt.Set = {drive, std::string(AggParameterCarriers().SetPrefix)};
     prompt.Install = true;
     return PromptDisk(prompt, n);
 }

@@ -29,8 +29,6 @@ struct TaskFamily {
     const char* LocationCaptionsUtf8[2];  // the dialogs' choice of location 0 and 1
     const char* BadIdTextUtf8;            // a typed identifier that cannot name a folder
     const char* EmptyIdTextUtf8;          // the modify dialog's empty identifier
-    std::string_view ParaSetPrefix;       // the floppy set of a task's parameters: "QF3PARA"
-    std::string_view PackageExtension;    // a task's parameter package: ".FPR"
 };
 
 // The family of list `which`; the per-unit family for any number but kAggTaskList.

@@ -14,6 +14,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "exchange/floppy/LoadFromFloppies.h"
+#include "exchange/transfer/ParameterTransfer.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
@@ -75,7 +76,7 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
     TaskRecord task;
     std::optional<NewTaskFolder> folder;
     LoadRequest request;
-    request.Prompt.Set = {drive, std::string(TaskFamilyOf(which).ParaSetPrefix)};
+    request.Prompt.Set = {drive, std::string(ParameterCarriersOf(which).SetPrefix)};
     request.Prompt.Install = true;
     request.Overwrite = true;
     request.AcceptHeader = [&](const TaskRecord& header, std::string& target) {
