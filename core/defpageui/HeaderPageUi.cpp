@@ -18,14 +18,9 @@ namespace {
 
 template <class Page>
 bool CopyFromSource(Page& page, int itemKind) {
-    auto* cells = dynamic_cast<GridCells*>(page.Cells());
-    if (cells == nullptr) return false;
-    ParaEditGrid& grid = cells->Grid();
-    const int copied = ui::NewForm<TDataSour>()->CopyFromSource(page.Kind(), itemKind, true, &grid, page.Count());
-    if (copied > 0) page.ReadGrid();
-    grid.setFocus();
-    cells->SetCol(1);
-    return copied > 0;
+    return CopyPageFromSource(page, [&](ParaEditGrid& grid, int count) {
+        return ui::NewForm<TDataSour>()->CopyFromSource(page.Kind(), itemKind, true, &grid, count);
+    });
 }
 
 template <class Page>

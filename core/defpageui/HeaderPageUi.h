@@ -22,6 +22,21 @@ void ShowPageInGrid(Page& page, int pixelsPerInch, ParaEditGrid& grid) {
     page.ShowInGrid(pixelsPerInch, *page.Cells());
 }
 
+// Runs a source dialog over the grid the page is shown in: `copy(grid, itemCount)` returns the
+// grid's new item count (0 when nothing was copied). The page reads the grid back when something
+// came; the grid gets the focus on column 1 either way. False for a page never shown in a grid.
+template <class Page, class Copy>
+bool CopyPageFromSource(Page& page, Copy copy) {
+    auto* cells = dynamic_cast<GridCells*>(page.Cells());
+    if (cells == nullptr) return false;
+    ParaEditGrid& grid = cells->Grid();
+    const int copied = copy(grid, page.Count());
+    if (copied > 0) page.ReadGrid();
+    grid.setFocus();
+    cells->SetCol(1);
+    return copied > 0;
+}
+
 // The horizontal page takes the grid's OnKeyPress for its attribute filter; the grid must not
 // outlive the page while the binding stands.
 void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid);

@@ -1,7 +1,8 @@
 #pragma once
 // The aggregation and single tables' header pages on the definition grid: showing a page binds
-// it to the grid (and the attribute column's key filter to the grid's keys), and the block
-// prompt turns the page's work block into a block file (".BLK").
+// it to the grid (and the attribute column's key filter to the grid's keys), the parameter
+// source dialog fills the grid from another table, task or block file, and the block prompt
+// turns the page's work block into a block file (".BLK").
 
 namespace qv {
 
@@ -13,6 +14,12 @@ class ParaEditGrid;
 // outlive the page while the binding stands.
 void ShowInGrid(HZ_HBT& page, int pixelsPerInch, ParaEditGrid& grid);
 void ShowInGrid(HZ_ZBT& page, int pixelsPerInch, ParaEditGrid& grid);
+
+// Runs this program's parameter source dialog ("参数来源") over the page's grid; true (the page
+// reading the grid) when something was copied. The grid gets the focus on column 1 either way.
+// False for a page that was never shown in a grid.
+bool GetFromSource(HZ_HBT& page);
+bool GetFromSource(HZ_ZBT& page);
 
 // Saves the page to the work block and asks for the block file's name ("写临时文件"); 1 when
 // the block file was written, 0 when the page had no item or the prompt was cancelled.

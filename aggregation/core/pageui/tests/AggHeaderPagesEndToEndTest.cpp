@@ -1,6 +1,7 @@
 // The aggregation and single tables' header pages end to end on the real definition grid,
 // offscreen with scripted dialogs: headers typed key by key, saved into PARA and SING with their
-// directory records, shown again, and a page written out as a block file.
+// directory records, shown again, a page written out as a block file and taken into another
+// table through the parameter source dialog.
 
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/tests/SourceFixture.h"
 #include "core/defpageui/tests/DefinitionGridWindow.h"
+#include "core/sources/tests/SourceDialogScript.h"
 #include "core/store/RecordBytes.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -147,6 +149,83 @@ TEST_F(AggHeaderPagesEndToEndTest, APageIsWrittenOutAsABlockFile) {
     GridWindow other;
     ShowInGrid(empty, 96, other.grid);
     EXPECT_EQ(WriteTempFile(empty), 0);
+}
+
+TEST_F(AggHeaderPagesEndToEndTest, AHeaderWrittenToABlockFileIsTakenIntoAnotherTable) {
+    WriteTables(test::kHzPara, "BT.HZB", {Table("汇总甲表"), Table("汇总乙表")});
+    GridWindow first;
+    HZ_ZBT rows(40);
+    rows.Load(1, Table("汇总甲表"));
+    ShowInGrid(rows, 96, first.grid);
+    first.grid.SetRowCount(4);
+    const Texts typedRows[] = {{Gb("收入"), "1", "2"}, {Gb("支出"), "2", "0"}, {Gb("合计"), "3", "2"}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) first.grid.SetCells(c + 1, r + 1, typedRows[r][static_cast<std::size_t>(c)]);
+    }
+    dialogs.OnForm("TGET_FILE_NAME", [](ui::TForm& f) {
+        test::SetText(f, "Edit", "h1");
+        test::Click(f, "OK");
+    });
+    ASSERT_EQ(WriteTempFile(rows), 1);
+
+    GridWindow second;
+    HZ_ZBT other(40);
+    other.Load(2, Table("汇总乙表"));
+    ShowInGrid(other, 96, second.grid);
+    Texts listed;
+    dialogs.OnForm("TReadHZbt", [&](ui::TForm& f) {
+        test::ClickTab(f, 6);
+        listed = test::ListColumn(f, 1);
+        test::ChooseListRow(f, 1);
+        test::Click(f, "OK");
+    });
+    ASSERT_TRUE(GetFromSource(other));
+    EXPECT_EQ(listed, Texts{"H1       BLK"});
+    ASSERT_EQ(other.Count(), 3);
+    EXPECT_EQ(other.Items()[2].Caption, Gb("合计"));
+    EXPECT_EQ(other.Items()[2].Dec, 2);
+    EXPECT_EQ(second.grid.Col(), 1);
+    ASSERT_EQ(other.Save(false), 0);
+    EXPECT_EQ(Stored(test::kHzPara, "BT.HZB", 2).Rows, 3);
+
+    // Cancelled: nothing copied, the page as it was.
+    dialogs.OnForm("TReadHZbt", [](ui::TForm& f) { test::Click(f, "Exit"); });
+    EXPECT_FALSE(GetFromSource(other));
+    EXPECT_EQ(other.Count(), 3);
+}
+
+TEST_F(AggHeaderPagesEndToEndTest, AColumnHeaderIsTakenWholeFromAnotherAggregationTable) {
+    WriteTables(test::kHzPara, "BT.HZB", {Table("汇总甲表"), Table("汇总乙表")});
+    GridWindow first;
+    HZ_HBT columns(40);
+    columns.Load(1, Table("汇总甲表"));
+    ShowInGrid(columns, 96, first.grid);
+    first.grid.SetRowCount(3);
+    first.grid.SetCells(1, 1, "XM");
+    first.grid.SetCells(2, 1, "1");
+    first.grid.SetCells(4, 1, "W");
+    first.grid.SetCells(5, 1, "20");
+    first.grid.SetCells(1, 2, "JE");
+    first.grid.SetCells(2, 2, "1");
+    first.grid.SetCells(3, 2, "2");
+    first.grid.SetCells(4, 2, "F");
+    first.grid.SetCells(5, 2, "12");
+    columns.ReadGrid();
+    ASSERT_EQ(columns.Save(false), 0);
+
+    GridWindow second;
+    HZ_HBT other(40);
+    other.Load(2, Table("汇总乙表"));
+    ShowInGrid(other, 96, second.grid);
+    dialogs.OnForm("TReadHZbt", [](ui::TForm& f) {
+        test::ChooseListRow(f, 1);
+        test::Click(f, "OK");
+    });
+    ASSERT_TRUE(GetFromSource(other));
+    EXPECT_EQ(second.Row(1), (Texts{"XM", "1", "0", "W", "20"}));
+    EXPECT_EQ(second.Row(2), (Texts{"JE", "1", "2", "F", "12"}));
+    ASSERT_EQ(other.Count(), 2);
+    EXPECT_EQ(other.Items()[1].Attrib, 'F');
 }
 
 }  // namespace
