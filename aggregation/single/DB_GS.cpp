@@ -1,0 +1,129 @@
+#include "aggregation/single/DB_GS.h"
+
+#include "aggregation/core/messages/AggFormulaError.h"
+#include "aggregation/core/rowcol/THLYS.h"
+#include "aggregation/single/SingleFormulaCompiler.h"
+#include "aggregation/single/SingleFormulaFile.h"
+#include "aggregation/single/SingleTableFiles.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/messages/CodedMessage.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr int kAuditFirstLetterError = 8;
+constexpr int kRowColAuditMode = 1;
+constexpr int kRowColComputeMode = 2;
+
+// Blank lines and "//" comments are never checked.
+bool SinglePageSkipsLine(std::string line) {
+    return NormaliseBlanks(line, kBlanksTidy) == 0 || line.rfind("//", 0) == 0;
+}
+
+int SinglePageFail(int code, int line) {
+    AggFormulaErrorCode = code;
+    return line;
+}
+
+}  // namespace
+
+std::string DB_GS::FileName() const {
+    switch (kind_) {
+        case kAuditKind: return SingleFileName(SingleFile::Audit, table_);
+        case kComputeKind: return SingleFileName(SingleFile::Compute, table_);
+        case kExtractionKind: return SingleFileName(SingleFile::Extraction, table_);
+        default: return {};
+    }
+}
+
+void DB_GS::Load(int table, const TableParamRecord& record) {
+    table_ = table;
+    record_ = record;
+    source_.clear();
+    const std::string name = FileName();
+    if (name.empty() || Context().SingFolder.empty()) return;
+    if (std::optional<std::vector<std::string>> lines = ReadSingleFormulas(name, Context().SingFolder)) {
+        source_ = std::move(*lines);
+    }
+}
+
+bool DB_GS::CheckedLines(std::vector<std::string>& lines) { return WorkLines(lines); }
+
+int DB_GS::CheckRowColLines(int mode) {
+    std::vector<std::string> lines;
+    if (!CheckedLines(lines)) return 1;
+    THLYS thlys;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        if (SinglePageSkipsLine(lines[i])) continue;
+        std::string command = text::UpperCase(lines[i]);
+        NormaliseBlanks(command, kBlanksTidy);
+        if (mode == kRowColAuditMode && command[0] != 'H' && command[0] != 'L') {
+            return SinglePageFail(kAuditFirstLetterError, number);
+        }
+        std::string out;
+        if (PrepareAggRowColOperation(thlys, command, out, record_.Columns, record_.Rows, mode) == 0) {
+            // A malformed head or list leaves the code at 0, which has no text of its own.
+            return SinglePageFail(thlys.Error() != 0 ? thlys.Error() : kSingleSyntaxError, number);
+        }
+    }
+    return 0;
+}
+
+int DB_GS::CheckAuditLines() { return CheckRowColLines(kRowColAuditMode); }
+
+int DB_GS::CheckComputeLines() { return CheckRowColLines(kRowColComputeMode); }
+
+int DB_GS::CheckExtractionLines() {
+    std::vector<std::string> lines;
+    if (!CheckedLines(lines)) return 1;
+    SingleFormulaCompiler cx;
+    ResetSingleFormulaCompiler(cx);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (SinglePageSkipsLine(lines[i])) continue;
+        std::string source = lines[i];
+        std::string output;
+        if (CompileSingleFormula(cx, source, output) == 0) return SinglePageFail(cx.Error, static_cast<int>(i) + 1);
+    }
+    return 0;
+}
+
+int DB_GS::Check() {
+    int result = 0;
+    switch (kind_) {
+        case kAuditKind: result = CheckAuditLines(); break;
+        case kComputeKind: result = CheckComputeLines(); break;
+        case kExtractionKind: result = CheckExtractionLines(); break;
+        default: return 0;
+    }
+    if (result != 0 && !Unreadable()) {
+        ReportAggFormulaError(result);
+        ShowLine(result);
+    }
+    return result;
+}
+
+int DB_GS::Save(bool temporary) {
+    if (!temporary) {
+        if (const int bad = Check(); bad != 0) return bad;
+    }
+    if (!ReadEditor()) return -1;
+    const std::string& folder = temporary ? Context().TempFolder : Context().SingFolder;
+    const std::string path = files::JoinWindowsPath(folder, temporary ? std::string(kTempBlockName) : FileName());
+    std::vector<std::string> lines;
+    for (std::string line : source_) {
+        if (NormaliseBlanks(line, kBlanksTidy) > 0) lines.push_back(std::move(line));
+    }
+    if (folder.empty() || FileName().empty() || !WriteSingleFormulas(path, lines)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,491 @@
+#include "aggregation/single/SingleFormulaRun.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "aggregation/core/store/RecordBlock.h"
+#include "aggregation/single/SingleFormulaCompiler.h"
+#include "aggregation/single/SingleTableFiles.h"
+#include "aggregation/single/SingleTableResultFile.h"
+#include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/DiskState.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/OutsideName.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr double kSmallestDivisor = 0.0005;
+constexpr char kSingleNegate = 3;
+
+// The name and the lists of a source operand: "[#2(1~3;4)]" -> "2", "1~3;4" (the text after the
+// operand's kind character up to the first '(', and what lies inside the parentheses).
+bool SplitSourceOperand(std::string_view operand, std::string_view& name, std::string_view& lists) {
+    const std::size_t open = operand.find('(');
+    const std::size_t close = operand.rfind(')');
+    if (operand.size() < 3 || open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return false;
+    }
+    name = operand.substr(2, open - 2);
+    lists = operand.substr(open + 1, close - open - 1);
+    return true;
+}
+
+// Reads along the running level `run` of up to three levels (outer first): each other level
+// holds one entry. An entry out of its level's range (1 to its size) ends the reading at that
+// level, so a fixed entry out of range leaves every value 0 and a running one the values from
+// it on.
+template <typename CellRead>
+void ReadAlong(std::span<double> slot, std::span<const std::vector<int>> lists, std::span<const std::int64_t> sizes,
+               std::size_t run, std::span<const int> fixed, CellRead cell) {
+    std::array<int, 3> at{};
+    for (std::size_t level = 0; level < lists.size(); ++level) {
+        if (level == run) continue;
+        at[level] = fixed[level];
+        if (at[level] < 1 || at[level] > sizes[level]) return;
+    }
+    const std::vector<int>& along = lists[run];
+    for (std::size_t j = 0; j < along.size() && j < slot.size(); ++j) {
+        if (along[j] < 1 || along[j] > sizes[run]) return;
+        at[run] = along[j];
+        slot[j] = cell(at);
+    }
+}
+
+// The task of aggregation list CONFIG.QVH whose folder identifier is `id` (case ignored),
+// read without a word: a damaged list only hides its damaged records.
+std::optional<TaskRecord> FindAggTaskQuietly(std::string_view id) {
+    r_open file(TaskListName(kAggTaskList), Context().InstallRoot, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kTaskRecordLength) return std::nullopt;
+    std::array<std::uint8_t, kTaskRecordLength> bytes{};
+    const std::int32_t count = file.RecordCount();
+    for (std::int32_t n = 1; n <= count; ++n) {
+        if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) break;
+        TaskRecord task = TaskRecord::Decode(bytes.data());
+        if (!IsValidTaskRecord(task)) continue;
+        if (text::UpperCase(task.FolderId) == text::UpperCase(std::string(id))) return task;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// An opened source of one line: a result, a record file or a value file, or the fault that
+// kept it closed.
+struct SingleFormulaLine::Source {
+    r_open File;
+    std::optional<SingleOperandFault> Fault;
+    std::int64_t Units = 1;
+    std::int64_t Rows = 0;
+    std::int64_t Columns = 0;
+    std::vector<FieldDescriptor> Fields;  // results and record files
+
+    // Row r, column c of a result or record file: a double field's value, else 0.
+    double FieldCell(std::int32_t r, std::int64_t c) {
+        if (c < 1 || c > static_cast<std::int64_t>(Fields.size())) return 0;
+        const FieldDescriptor& field = Fields[static_cast<std::size_t>(c - 1)];
+        if (field.Type != kFieldDouble || field.Last - field.First + 1 != 8) return 0;
+        double value = 0;
+        if (File.ReadPart(field.First, field.Last, &value, r) <= 0) return 0;
+        return value;
+    }
+
+    // Unit u, row r, column c of a value file: the double at ((r - 1) x NC + c) x 8 - 7.
+    double ValueCell(std::int32_t u, std::int64_t r, std::int64_t c) {
+        const std::int64_t cell = (r - 1) * Columns + c;
+        if (cell < 1 || cell > File.RecordLength() / 8) return 0;
+        const auto from = static_cast<std::uint16_t>(cell * 8 - 7);
+        double value = 0;
+        if (File.ReadPart(from, static_cast<std::uint16_t>(from + 7), &value, u) <= 0) return 0;
+        return value;
+    }
+};
+
+SingleFormulaLine::SingleFormulaLine() = default;
+SingleFormulaLine::~SingleFormulaLine() = default;
+
+std::vector<int> SplitSingleOperandLists(std::string_view lists, int part) {
+    for (int i = 1; i < part; ++i) {
+        const std::size_t semicolon = lists.find(';');
+        if (semicolon == std::string_view::npos) return {};
+        lists.remove_prefix(semicolon + 1);
+    }
+    lists = lists.substr(0, lists.find(';'));
+    std::vector<int> entries(kSingleListMostEntries);
+    entries.resize(static_cast<std::size_t>(ParseIndexList(lists, entries)));
+    return entries;
+}
+
+void SingleFormulaLine::Note(std::string_view operand, SingleOperandFault fault) {
+    SingleUnreadOperand unread{std::string(operand), fault};
+    if (std::find(unread_.begin(), unread_.end(), unread) == unread_.end()) unread_.push_back(std::move(unread));
+}
+
+SingleFormulaLine::Source* SingleFormulaLine::OpenTableSource(std::string_view operand, std::string_view key,
+                                                              const std::string& winPath, bool rowsFromHeader) {
+    auto found = sources_.find(key);
+    if (found == sources_.end()) {
+        auto source = std::make_unique<Source>();
+        const std::size_t slash = winPath.rfind('\\');
+        const std::string folder = slash == std::string::npos ? std::string() : winPath.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? winPath : winPath.substr(slash + 1);
+        std::optional<std::vector<FieldDescriptor>> fields;
+        if (!name.empty() && source->File.Open(name, folder, kAccessRead) > 0 &&
+            (fields = ReadSingleResultFields(name, folder))) {
+            source->Fields = std::move(*fields);
+            source->Rows = rowsFromHeader ? source->File.GetUserInt(kResultRowsUserInt) : source->File.RecordCount();
+            source->Columns = source->File.GetUserInt(kResultColumnsUserInt);
+        } else {
+            source->Fault = SingleOperandFault::MissingFile;
+        }
+        found = sources_.emplace(std::string(key), std::move(source)).first;
+    }
+    Source* source = found->second.get();
+    if (source->Fault) {
+        Note(operand, *source->Fault);
+        return nullptr;
+    }
+    return source;
+}
+
+namespace {
+
+// '#' and '^': with as many rows as the target has columns the rows run along and the columns
+// are narrowed to the k-th; else with as many columns the columns run along.
+template <typename Open, typename NoteFault>
+void ReadTwoListOperand(std::string_view operand, std::span<double> slot, int k, Open open, NoteFault note) {
+    std::string_view name, lists;
+    if (!SplitSourceOperand(operand, name, lists)) return note(operand, SingleOperandFault::ListsDoNotFit);
+    const std::array<std::vector<int>, 2> parts{SplitSingleOperandLists(lists, 1), SplitSingleOperandLists(lists, 2)};
+    const std::size_t n = slot.size();
+    if (parts[0].empty() || parts[1].empty()) return note(operand, SingleOperandFault::ListsDoNotFit);
+    std::size_t run = 0;
+    if (parts[0].size() == n) {
+        run = 0;
+    } else if (parts[1].size() == n) {
+        run = 1;
+    } else {
+        return note(operand, SingleOperandFault::ListsDoNotFit);
+    }
+    const std::vector<int>& narrowed = parts[1 - run];
+    if (narrowed.size() < static_cast<std::size_t>(k)) return;
+    SingleFormulaLine::Source* source = open(name);
+    if (source == nullptr) return;
+    std::array<int, 2> fixed{};
+    fixed[1 - run] = narrowed[static_cast<std::size_t>(k - 1)];
+    const std::array<std::int64_t, 2> sizes{source->Rows, source->Columns};
+    ReadAlong(slot, parts, sizes, run, fixed,
+              [&](const std::array<int, 3>& at) { return source->FieldCell(at[0], at[1]); });
+}
+
+}  // namespace
+
+void SingleFormulaLine::ReadSingleResultOperand(std::string_view operand, std::span<double> slot, int k) {
+    const auto note = [this](std::string_view o, SingleOperandFault f) { Note(o, f); };
+    ReadTwoListOperand(operand, slot, k, [&](std::string_view name) -> Source* {
+        std::string file;
+        if (name.find('.') != std::string_view::npos) {
+            // A result named in a formula that came in a block or a floppy set: a bare name in
+            // SING, nothing else.
+            if (!files::IsSafeOutsideName(name)) {
+                Note(operand, SingleOperandFault::BadName);
+                return nullptr;
+            }
+            file = std::string(name);
+        } else {
+            const int table = std::atoi(std::string(name).c_str());
+            if (table <= 0 || table > 999 || !IsNumericText(name)) {
+                Note(operand, SingleOperandFault::BadName);
+                return nullptr;
+            }
+            char extension[8];
+            std::snprintf(extension, sizeof extension, ".%03d", table);
+            file = DefaultSingleResultStem(Context().CurrentPeriod) + extension;
+        }
+        return OpenTableSource(operand, "#" + file, files::JoinWindowsPath(Context().SingFolder, file), false);
+    }, note);
+}
+
+void SingleFormulaLine::ReadRecordFileOperand(std::string_view operand, std::span<double> slot, int k) {
+    const auto note = [this](std::string_view o, SingleOperandFault f) { Note(o, f); };
+    ReadTwoListOperand(operand, slot, k, [&](std::string_view name) -> Source* {
+        // Only through the drive table: no host path ('/'), no "." or ".." (ToHostPath refuses
+        // them), a name without a drive or a leading backslash taken in SING.
+        const bool hasDrive = name.size() >= 2 && name[1] == ':' && IsLetterAZ(name[0]);
+        if (name.empty() || name.find('/') != std::string_view::npos ||
+            (name.find(':') != std::string_view::npos && !hasDrive) ||
+            name.find(':', hasDrive ? 2 : 0) != std::string_view::npos) {
+            Note(operand, SingleOperandFault::BadName);
+            return nullptr;
+        }
+        const std::string path = hasDrive || name[0] == '\\' ? std::string(name)
+                                                             : files::JoinWindowsPath(Context().SingFolder, name);
+        if (!files::ToHostPath(path)) {
+            Note(operand, path.find("..") != std::string::npos ? SingleOperandFault::BadName
+                                                               : SingleOperandFault::MissingFile);
+            return nullptr;
+        }
+        if (hasDrive && (name[0] == 'A' || name[0] == 'B') &&
+            files::FloppyDiskState(name[0]) != files::DiskState::Ready) {
+            Note(operand, SingleOperandFault::MissingFile);
+            return nullptr;
+        }
+        return OpenTableSource(operand, "^" + path, path, true);
+    }, note);
+}
+
+SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_view operand) {
+    std::string_view name, lists;
+    if (!SplitSourceOperand(operand, name, lists)) return nullptr;
+    auto found = sources_.find(std::string("@") + std::string(name));
+    if (found != sources_.end()) {
+        if (found->second->Fault) {
+            Note(operand, *found->second->Fault);
+            return nullptr;
+        }
+        return found->second.get();
+    }
+    auto source = std::make_unique<Source>();
+    const auto fail = [&](SingleOperandFault fault) {
+        source->Fault = fault;
+        Note(operand, fault);
+        sources_.emplace(std::string("@") + std::string(name), std::move(source));
+        return nullptr;
+    };
+    // "XY01::B03": the task identifier, the table letter, the period digits.
+    const std::size_t colons = name.find("::");
+    if (colons == std::string_view::npos || colons + 2 >= name.size()) return fail(SingleOperandFault::ListsDoNotFit);
+    const std::string_view id = name.substr(0, colons);
+    const char letter = name[colons + 2];
+    const std::string_view digits = name.substr(colons + 3);
+    if (!IsLetterAZ(letter) || digits.size() > 2 || !IsNumericText(digits)) return fail(SingleOperandFault::BadName);
+
+    TaskRecord task;
+    std::string dataFolder;
+    if (id.empty()) {
+        task = Context().CurrentTask;
+        dataFolder = Context().DataFolder;
+    } else {
+        const std::optional<TaskRecord> named = FindAggTaskQuietly(id);
+        if (!named) return fail(SingleOperandFault::UnknownTask);
+        task = *named;
+        AggTaskPaths(task, dataFolder, kDataPath);
+    }
+    if (dataFolder.empty()) return fail(SingleOperandFault::UnknownTask);
+
+    // Period digits: "00" is the period before the current one, p <= 0 counts back from it.
+    int period = Context().CurrentPeriod;
+    const bool periodGiven = !digits.empty();
+    if (periodGiven) {
+        int p = std::atoi(std::string(digits).c_str());
+        if (p == 0) p = -1;
+        if (p <= 0) p += Context().CurrentPeriod;
+        if (p <= 0) return fail(SingleOperandFault::PeriodOutOfRange);
+        period = p;
+    }
+    int lastPeriod = 0;
+    switch (task.PeriodKind) {
+        case kPeriodQuarterly: lastPeriod = 4; break;
+        case kPeriodMonthly: lastPeriod = 12; break;
+        case kPeriodAnnual:
+            if (periodGiven) return fail(SingleOperandFault::PeriodOutOfRange);
+            break;
+        default: return fail(SingleOperandFault::UnknownTask);
+    }
+    if (lastPeriod != 0 && (period < 1 || period > lastPeriod)) return fail(SingleOperandFault::PeriodOutOfRange);
+
+    char file[32];
+    if (lastPeriod != 0) {
+        std::snprintf(file, sizeof file, "HZBDATA.%02d%c", period, letter);
+    } else {
+        std::snprintf(file, sizeof file, "HZBDATA.%c", letter);
+    }
+    if (source->File.Open(file, dataFolder, kAccessRead) <= 0 || !RecordFileIsDataLib(source->File)) {
+        return fail(SingleOperandFault::MissingFile);
+    }
+    source->Units = source->File.RecordCount();
+    source->Rows = source->File.GetUserInt(2);
+    source->Columns = source->File.GetUserInt(3);
+    Source* opened = source.get();
+    sources_.emplace(std::string("@") + std::string(name), std::move(source));
+    return opened;
+}
+
+void SingleFormulaLine::ReadAggDataOperand(std::string_view operand, std::span<double> slot, int k) {
+    std::string_view name, lists;
+    if (!SplitSourceOperand(operand, name, lists)) return Note(operand, SingleOperandFault::ListsDoNotFit);
+    const std::array<std::vector<int>, 3> parts{SplitSingleOperandLists(lists, 1), SplitSingleOperandLists(lists, 2),
+                                                SplitSingleOperandLists(lists, 3)};
+    const std::size_t n = slot.size();
+    if (parts[0].empty() || parts[1].empty() || parts[2].empty()) return Note(operand, SingleOperandFault::ListsDoNotFit);
+    // The list that runs along: the first with n entries; the single list: the last other one
+    // with exactly one entry; the list narrowed by k: the one left.
+    std::size_t run = 3;
+    for (std::size_t i = 0; i < 3 && run == 3; ++i) {
+        if (parts[i].size() == n) run = i;
+    }
+    if (run == 3) return Note(operand, SingleOperandFault::ListsDoNotFit);
+    std::array<std::size_t, 2> others{};
+    for (std::size_t i = 0, o = 0; i < 3; ++i) {
+        if (i != run) others[o++] = i;
+    }
+    std::size_t single = 3;
+    if (parts[others[1]].size() == 1) {
+        single = others[1];
+    } else if (parts[others[0]].size() == 1) {
+        single = others[0];
+    }
+    // Two lists of several entries beside the running one: the line asks for a block the
+    // target cannot hold.
+    if (single == 3) return Note(operand, SingleOperandFault::ListsDoNotFit);
+    const std::size_t narrowed = single == others[1] ? others[0] : others[1];
+    if (parts[narrowed].size() < static_cast<std::size_t>(k)) return;
+
+    Source* source = ResolveAggDataOperand(operand);
+    if (source == nullptr) return;
+    std::array<int, 3> fixed{};
+    fixed[single] = parts[single][0];
+    fixed[narrowed] = parts[narrowed][static_cast<std::size_t>(k - 1)];
+    const std::array<std::int64_t, 3> sizes{source->Units, source->Rows, source->Columns};
+    ReadAlong(slot, parts, sizes, run, fixed,
+              [&](const std::array<int, 3>& at) { return source->ValueCell(at[0], at[1], at[2]); });
+}
+
+void SingleFormulaLine::EvaluateSingleOperand(std::string_view operand, std::span<double> slot, int k) {
+    if (const std::size_t star = operand.find('*'); star != std::string_view::npos) {
+        double value = 0;
+        if (star + 1 < operand.size() && operand[star + 1] == '?') {
+            value = Context().CurrentPeriod;
+        } else {
+            const std::string number(operand.substr(star + 1));
+            value = std::strtod(number.c_str(), nullptr);
+        }
+        std::fill(slot.begin(), slot.end(), value);
+        return;
+    }
+    std::fill(slot.begin(), slot.end(), 0.0);
+    if (operand.size() < 2) return;
+    switch (operand[1]) {
+        case '#': ReadSingleResultOperand(operand, slot, k); break;
+        case '^': ReadRecordFileOperand(operand, slot, k); break;
+        case '@': ReadAggDataOperand(operand, slot, k); break;
+        default: break;
+    }
+}
+
+int ApplySingleOperator(char op, std::vector<std::vector<double>>& stack, int top) {
+    if (op == kSingleNegate) {
+        if (top < 0) return top;
+        for (double& v : stack[static_cast<std::size_t>(top)]) v = -v;
+        return top;
+    }
+    if (op != kSingleMultiply && op != kSingleDivide && op != '+' && op != '-') return top;
+    if (top < 1) return top;
+    const std::vector<double>& t = stack[static_cast<std::size_t>(top)];
+    std::vector<double>& below = stack[static_cast<std::size_t>(top - 1)];
+    for (std::size_t j = 0; j < below.size(); ++j) {
+        switch (op) {
+            case kSingleMultiply: below[j] = t[j] * below[j]; break;
+            case kSingleDivide: below[j] = std::fabs(t[j]) >= kSmallestDivisor ? below[j] / t[j] : 0; break;
+            case '+': below[j] = t[j] + below[j]; break;
+            default: below[j] = below[j] - t[j]; break;
+        }
+    }
+    return top - 1;
+}
+
+namespace {
+
+// The items of the right-hand side: operands ("[...]") and operator bytes.
+struct SingleRunItem {
+    std::string_view Operand;  // empty for an operator
+    char Operator = 0;
+};
+
+// The right-hand side walked as the run reads it; false when the stack would run dry or not
+// end with one value.
+bool SingleRunItems(std::string_view postfix, std::vector<SingleRunItem>& items) {
+    int depth = 0;
+    for (std::size_t i = 0; i < postfix.size();) {
+        const char c = postfix[i];
+        if (c == '[') {
+            const std::size_t bar = postfix.find('|', i);
+            const std::size_t end = bar == std::string_view::npos ? postfix.size() : bar;
+            items.push_back({postfix.substr(i, end - i), 0});
+            ++depth;
+            i = end;
+            continue;
+        }
+        ++i;
+        if (c == '|' || c == ':') continue;
+        items.push_back({{}, c});
+        if (c == kSingleNegate) {
+            if (depth < 1) return false;
+        } else if (c == kSingleMultiply || c == kSingleDivide || c == '+' || c == '-') {
+            if (depth < 2) return false;
+            --depth;
+        }
+    }
+    return depth == 1;
+}
+
+}  // namespace
+
+SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<double* const> valueRows, int columns,
+                                        int rows) {
+    SingleFormulaOutcome outcome;
+    // The target "[T<rows>;<columns>]".
+    const std::size_t close = compiled.find(']');
+    if (compiled.size() < 4 || compiled.substr(0, 2) != "[T" || close == std::string_view::npos) {
+        outcome.Usable = false;
+        return outcome;
+    }
+    const std::string_view target = compiled.substr(2, close - 2);
+    const std::vector<int> targetRows = SplitSingleOperandLists(target, 1);
+    const std::vector<int> targetColumns = SplitSingleOperandLists(target, 2);
+    std::vector<SingleRunItem> items;
+    if (target.find(';') == std::string_view::npos || !SingleRunItems(compiled.substr(close + 1), items)) {
+        outcome.Usable = false;
+        return outcome;
+    }
+    const std::size_t n = targetColumns.size();
+    if (n == 0) return outcome;
+    rows = std::min<int>(rows, static_cast<int>(valueRows.size()));
+
+    SingleFormulaLine line;
+    std::vector<std::vector<double>> stack;
+    for (std::size_t k = 1; k <= targetRows.size(); ++k) {
+        const int d = targetRows[k - 1];
+        if (d < 1 || d > rows) continue;
+        int top = -1;
+        for (const SingleRunItem& item : items) {
+            if (item.Operator == 0) {
+                ++top;
+                if (stack.size() <= static_cast<std::size_t>(top)) stack.emplace_back(n);
+                line.EvaluateSingleOperand(item.Operand, stack[static_cast<std::size_t>(top)], static_cast<int>(k));
+            } else {
+                top = ApplySingleOperator(item.Operator, stack, top);
+            }
+        }
+        const std::vector<double>& values = stack[static_cast<std::size_t>(top)];
+        for (std::size_t j = 0; j < n; ++j) {
+            const int c = targetColumns[j];
+            if (c >= 1 && c <= columns) valueRows[static_cast<std::size_t>(d - 1)][c - 1] = values[j];
+        }
+    }
+    outcome.Unread = line.Unread();
+    return outcome;
+}
+
+}  // namespace qv::sumbrant

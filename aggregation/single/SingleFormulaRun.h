@@ -1,0 +1,87 @@
+#pragma once
+// Applying one compiled extraction line (SingleFormulaCompiler.h) to the values of a single
+// table: for each target row the right-hand side is worked out as a row of n values, n the
+// entries of the target's column list, on a stack of such vectors, and written into the target
+// columns. A source operand names two lists (rows and columns of a '#' result or a '^' record
+// file) or three (units, rows and columns of '@' aggregation data): one runs along the target's
+// columns, one is narrowed to its k-th entry by the k-th target row, and (for '@') one holds a
+// single entry. Whatever cannot be read gives zeros; the line still writes its cells, and the
+// operands that could not be read come back for the editor to name.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::sumbrant {
+
+// Why an operand gave zeros.
+enum class SingleOperandFault : std::uint8_t {
+    MissingFile,      // the file is not there or cannot be read as a record file
+    BadName,          // a name that may not be read ('#' outside SING, a '^' host path)
+    UnknownTask,      // no aggregation task of that identifier
+    PeriodOutOfRange, // no such period of the task
+    ListsDoNotFit,    // no list runs along the target's columns, or a list is empty
+};
+
+struct SingleUnreadOperand {
+    std::string Operand;  // as compiled, "[@XY::B03(1~3;2;5)]"
+    SingleOperandFault Fault = SingleOperandFault::MissingFile;
+    bool operator==(const SingleUnreadOperand&) const = default;
+};
+
+struct SingleFormulaOutcome {
+    // False when the line was not applied: its target cannot be read, or its operators would
+    // take a value from an empty stack or leave other than one value.
+    bool Usable = true;
+    // Each operand that could not be read, once.
+    std::vector<SingleUnreadOperand> Unread;
+};
+
+// The rows of a number list part ("1~3;2;5", part 1 to 3); empty when the part is missing.
+std::vector<int> SplitSingleOperandLists(std::string_view lists, int part);
+
+// Applies `compiled` to the table: value row d, data column c is valueRows[d - 1][c - 1], for d
+// up to `rows` and c up to `columns`. The current period, the task and its SING and DATA
+// folders come from the task context.
+SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<double* const> valueRows, int columns,
+                                        int rows);
+
+// One line's run: the sources it reads are opened once for all its target rows.
+class SingleFormulaLine {
+public:
+    SingleFormulaLine();
+    ~SingleFormulaLine();
+    SingleFormulaLine(const SingleFormulaLine&) = delete;
+    SingleFormulaLine& operator=(const SingleFormulaLine&) = delete;
+
+    // Fills `slot` (the n entries) for the k-th target row (from 1).
+    void EvaluateSingleOperand(std::string_view operand, std::span<double> slot, int k);
+    // The values of a '#' operand ("[#2(1~3;4)]"), of a '^' one, of an '@' one.
+    void ReadSingleResultOperand(std::string_view operand, std::span<double> slot, int k);
+    void ReadRecordFileOperand(std::string_view operand, std::span<double> slot, int k);
+    void ReadAggDataOperand(std::string_view operand, std::span<double> slot, int k);
+
+    const std::vector<SingleUnreadOperand>& Unread() const { return unread_; }
+
+    struct Source;
+
+private:
+    // The aggregation value file an '@' operand names, opened; null with the fault noted.
+    Source* ResolveAggDataOperand(std::string_view operand);
+    Source* OpenTableSource(std::string_view operand, std::string_view key, const std::string& winPath, bool rowsFromHeader);
+    void Note(std::string_view operand, SingleOperandFault fault);
+
+    std::map<std::string, std::unique_ptr<Source>, std::less<>> sources_;
+    std::vector<SingleUnreadOperand> unread_;
+};
+
+// One operator over the n entries of the stack's top one or two vectors (bytes 1 multiply, 2
+// divide, 3 negate, '+', '-'; any other does nothing); returns the new top (index of the top
+// vector). A divisor below 0.0005 in size gives 0.
+int ApplySingleOperator(char op, std::vector<std::vector<double>>& stack, int top);
+
+}  // namespace qv::sumbrant
