@@ -21,22 +21,22 @@
 namespace qv::sumbrant {
 namespace {
 
-constexpr std::string_view kSing = "C:\\T.QH3\\SING\\";
+constexpr std::string_view kDbGsSing = "C:\\T.QH3\\SING\\";
 
 class DbGsPageTest : public test::MachineRootTest {
 protected:
     void SetUp() override {
-        Context().SingFolder = std::string(kSing);
+        Context().SingFolder = std::string(kDbGsSing);
         Context().TempFolder = "C:\\QV3\\TEMP\\";
         Context().CurrentPeriod = 5;
-        files::MakeFolder(std::string(kSing));
+        files::MakeFolder(std::string(kDbGsSing));
         files::MakeFolder(Context().TempFolder);
         record.Structure = 'Y';
         record.Rows = 10;
         record.Columns = 4;
     }
 
-    std::string File(std::string_view name) { return machine.ReadFile(std::string(kSing) + std::string(name)); }
+    std::string File(std::string_view name) { return machine.ReadFile(std::string(kDbGsSing) + std::string(name)); }
 
     TableParamRecord record;
     MemoryLines editor;
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(DbGsPageTest, LoadsWholeLinesAndSavesUpperCaseWithoutBlankLines) {
     const std::string longLine = "T1.1=[1]" + std::string(1200, ' ') + "+[2]";
-    machine.WriteFile(std::string(kSing) + "DBBGET.007", "t1.1 = [1]\r\n\r\n// NOTE\n" + longLine + "\n");
+    machine.WriteFile(std::string(kDbGsSing) + "DBBGET.007", "t1.1 = [1]\r\n\r\n// NOTE\n" + longLine + "\n");
     DB_GS page(DB_GS::kExtractionKind);
     page.Load(7, record);
     EXPECT_EQ(page.FileName(), "DBBGET.007");
@@ -101,7 +101,7 @@ TEST_F(DbGsPageTest, EachKindChecksItsOwnLanguage) {
 }
 
 TEST_F(DbGsPageTest, ABadLineIsReportedSelectedAndNothingIsWritten) {
-    machine.WriteFile(std::string(kSing) + "DBBGET.002", "T1.1=[1]\n");
+    machine.WriteFile(std::string(kDbGsSing) + "DBBGET.002", "T1.1=[1]\n");
     DB_GS page(DB_GS::kExtractionKind);
     page.Load(2, record);
     page.Attach(editor);

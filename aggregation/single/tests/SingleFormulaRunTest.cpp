@@ -104,13 +104,13 @@ protected:
     std::vector<double*> pointers;
 };
 
-using Table = std::vector<std::vector<double>>;
+using RunTable = std::vector<std::vector<double>>;
 constexpr double X = -1;  // a cell left as it was
 
 TEST_F(SingleFormulaRunTest, LinesFillTheirTargetCells) {
     struct RunCase {
         const char* line;
-        Table expected;
+        RunTable expected;
         std::vector<SingleOperandFault> faults;
     } cases[] = {
         // Target row k takes unit k: row 2, columns 1 to 4 of table A.
@@ -217,7 +217,7 @@ TEST_F(SingleFormulaRunTest, LinesTheRunCannotUseAreNotApplied) {
         SCOPED_TRACE(compiled);
         ResetTable();
         EXPECT_FALSE(ApplySingleFormula(compiled, pointers, kRunColumns, kRunRows).Usable);
-        EXPECT_EQ(table, Table(kRunRows, std::vector<double>(kRunColumns, X)));
+        EXPECT_EQ(table, RunTable(kRunRows, std::vector<double>(kRunColumns, X)));
     }
 }
 

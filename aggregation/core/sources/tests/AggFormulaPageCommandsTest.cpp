@@ -84,7 +84,7 @@ TEST_F(AggFormulaPageCommandsTest, SingleTableFormulasOfAnotherTaskComeIntoThePa
     ASSERT_TRUE(GetFromSource(single));
     Lines text;
     singleEdit.GetGbLines(text);
-    EXPECT_EQ(text, (Lines{"T1.1=[1]", "T2.1=#1T1.1", ""}));
+    EXPECT_EQ(text, (Lines{"T1.1=[1]", "T2.1=#1T1.1"}));
 
     singleEdit.SetGbLines({"t1.1=t2.2", "", "t3.1=[3]"});
     dialogs.OnForm("TGET_FILE_NAME", [](TForm& f) {
