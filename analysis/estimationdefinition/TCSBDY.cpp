@@ -41,8 +41,6 @@ using qv::ui::ToQString;
 
 namespace {
 
-constexpr char kCsbdyEnter = '\r';
-constexpr char kCsbdyEscape = 27;
 
 struct CsbdyPageInfo {
     const char* caption;
@@ -235,14 +233,6 @@ void TCSBDY::FormShow() {
     ShowPage(page);
 }
 
-void TCSBDY::HidePageControls() {
-    for (QWidget* w : {static_cast<QWidget*>(BtPanel), static_cast<QWidget*>(SzTable), static_cast<QWidget*>(Arrow),
-                       static_cast<QWidget*>(Ctrl_Panel), static_cast<QWidget*>(LS_Panel), static_cast<QWidget*>(LK_Panel),
-                       static_cast<QWidget*>(PhPanel), static_cast<QWidget*>(GsBoxPanel), static_cast<QWidget*>(StatusBar)}) {
-        w->hide();
-    }
-}
-
 void TCSBDY::CsdyTabChanging(bool& allowChange) {
     const int page = CurrentPage();
     // A new table has no structure until its title is saved.
@@ -357,39 +347,15 @@ void TCSBDY::ShowPageControls() {
         Page_Dec->setEnabled(!noBlocks && allowed);
         Page_Up->setEnabled(!noBlocks);
         Page_Down->setEnabled(!noBlocks);
-        SzTable->setFocus();
-        qv::TGridOptions options = SzTable->Options();
-        if (allowed) {
-            options << qv::goEditing;
-        } else {
-            options >> qv::goEditing;
-        }
-        SzTable->SetOptions(options);
-        SzTable->SetXzMark(SzTable->Row() - SzTable->FixedRows(), true);
+        ShowGridEditing(allowed);
         ShowBlockStatus();
     } else {
-        GsBoxPanel->show();
-        StatusBar->show();
-        ShowEditorStatus();
-        SetStatus(2, {});
-        GsBox->setFocus();
-        GsBox->setReadOnly(!allowed);
+        ShowTextPageControls(allowed);
         const bool tasks = page == kExtractionPage && qv::ScopeAcrossTasks(record_.ValueA);
         XzRw->setVisible(tasks);
         XzRw->setEnabled(allowed);
     }
     Panel->setText(ToQString(edit_.PanelText()));
-}
-
-void TCSBDY::SetStatus(int panel, const std::string& gbText) {
-    StatusPanels[static_cast<std::size_t>(panel - 1)]->setText(ToQString(gbText));
-}
-
-void TCSBDY::ShowEditorStatus() { GsBoxLinePosChange(GsBox->GetCurrentLine(), GsBox->GetCurrentPosition()); }
-
-void TCSBDY::GsBoxLinePosChange(int line, int pos) {
-    SetStatus(1, qv::FormatText("%5d: %d", std::max(line, 0) + 1, std::max(pos, 0) + 1));
-    SetStatus(3, Gb("总行数: ") + std::to_string(GsBox->blockCount()));
 }
 
 void TCSBDY::ShowTitle() {
@@ -523,15 +489,7 @@ void TCSBDY::FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState) {
     }
 }
 
-void TCSBDY::FormKeyPress(char& key) {
-    if (key == kCsbdyEscape) {
-        key = 0;
-        Close();
-    } else if (key == kCsbdyEnter && CurrentPage() == kTitlePage) {
-        key = 0;
-        focusNextChild();
-    }
-}
+void TCSBDY::FormKeyPress(char& key) { DefinitionKeyPress(key, CurrentPage() == kTitlePage); }
 
 QV_REGISTER_FORM(TCSBDY)
 

@@ -100,7 +100,6 @@ public:
     void SzTableKeyPress(char& key);
     void SzTableClick() override;
     void GsBoxChange() override;
-    void GsBoxLinePosChange(int line, int pos) override;
     void Find1Click() override;
     void Replace1Click() override;
     void FindAgin1Click() override;
@@ -136,7 +135,6 @@ private:
     void ShowScope();
     void ScopeClicked();
     void ShowPage(int page);
-    void HidePageControls();
     int WritePage(int page);
     int SaveHeader(int page);
     int SaveExtraction();
@@ -146,8 +144,6 @@ private:
     void ShareRecord();
     void Modified();
     qv::FH_GS* FormulaPage(int page) const;
-    void SetStatus(int panel, const std::string& gbText);
-    void ShowEditorStatus();
     void SetPageButtonHints();
     int PixelsPerInch() const;
     qv::PageCells* GridCellsOf(int page) const;

@@ -335,18 +335,7 @@ void TCSBDY::XzRwClick() {
 }
 
 void TCSBDY::DKBBClick() {
-    if (edit_.AnyModified()) {
-        CsbdyInform("参数正在修改,不能打印空白表");
-        return;
-    }
-    if (columns_->Count() == 0) {
-        CsbdyInform("没有横表头,不能打印空白表");
-        return;
-    }
-    if (rows_->Count() == 0) {
-        CsbdyInform("没有纵表头,不能打印空白表");
-        return;
-    }
+    if (RefuseBlankTable(edit_.AnyModified(), columns_->Count(), rows_->Count(), qv::kMessageInformation)) return;
     const std::string foot = qv::Context().AnalFolder + AnalFile("CSBBDS", table_);
     auto preview = qv::ui::NewForm<TPreForm>();
     const std::vector<qv::HeaderColumnItem>& items = columns_->Items();

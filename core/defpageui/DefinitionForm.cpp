@@ -1,5 +1,8 @@
 #include "core/defpageui/DefinitionForm.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -17,6 +20,7 @@
 #include "core/context/TaskContext.h"
 #include "core/defpageui/EditorLines.h"
 #include "core/defpageui/FormulaSearch.h"
+#include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
@@ -161,6 +165,70 @@ QComboBox* DefinitionForm::AddTitleCombo(const char* name, const char* gbText, i
     combo->setObjectName(name);
     combo->setGeometry(layout_.titleFieldLeft, y, layout_.titleFieldWidth, 22);
     return combo;
+}
+
+void DefinitionForm::HidePageControls() {
+    for (QWidget* w : {static_cast<QWidget*>(BtPanel), static_cast<QWidget*>(SzTable), static_cast<QWidget*>(Arrow),
+                       static_cast<QWidget*>(Ctrl_Panel), static_cast<QWidget*>(LS_Panel), static_cast<QWidget*>(LK_Panel),
+                       static_cast<QWidget*>(PhPanel), static_cast<QWidget*>(GsBoxPanel), static_cast<QWidget*>(StatusBar)}) {
+        if (w != nullptr) w->hide();
+    }
+}
+
+void DefinitionForm::SetStatus(int panel, const std::string& gbText) {
+    StatusPanels[static_cast<std::size_t>(panel - 1)]->setText(ToQString(gbText));
+}
+
+void DefinitionForm::GsBoxLinePosChange(int line, int pos) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%5d: %d", std::max(line, 0) + 1, std::max(pos, 0) + 1);
+    SetStatus(1, text);
+    std::snprintf(text, sizeof text, "%s%d", Gb("总行数: ").c_str(), static_cast<int>(GsBox->blockCount()));
+    SetStatus(3, text);
+}
+
+void DefinitionForm::ShowEditorStatus() { GsBoxLinePosChange(GsBox->GetCurrentLine(), GsBox->GetCurrentPosition()); }
+
+void DefinitionForm::ShowGridEditing(bool allowed) {
+    SzTable->setFocus();
+    TGridOptions options = SzTable->Options();
+    if (allowed) {
+        options << goEditing;
+    } else {
+        options >> goEditing;
+    }
+    SzTable->SetOptions(options);
+    SzTable->SetXzMark(SzTable->Row() - SzTable->FixedRows(), true);
+}
+
+void DefinitionForm::ShowTextPageControls(bool allowed) {
+    GsBoxPanel->show();
+    StatusBar->show();
+    ShowEditorStatus();
+    SetStatus(2, {});
+    GsBox->setFocus();
+    GsBox->setReadOnly(!allowed);
+}
+
+void DefinitionForm::DefinitionKeyPress(char& key, bool titlePage) {
+    constexpr char kFormEnter = '\r';
+    constexpr char kFormEscape = 27;
+    if (key == kFormEscape) {
+        key = 0;
+        Close();
+    } else if (key == kFormEnter && titlePage) {
+        key = 0;
+        focusNextChild();
+    }
+}
+
+bool DefinitionForm::RefuseBlankTable(bool modified, int columnItems, int rowItems, int messageKind) {
+    const char* refusal = modified            ? "参数正在修改,不能打印空白表"
+                          : columnItems == 0 ? "没有横表头,不能打印空白表"
+                          : rowItems == 0    ? "没有纵表头,不能打印空白表"
+                                             : nullptr;
+    if (refusal != nullptr) ShowCodedMessage(kMsgNone, messageKind, "%s", Gb(refusal).c_str());
+    return refusal != nullptr;
 }
 
 void DefinitionForm::ScaleToScreen(int pixelsPerInch) {

@@ -64,7 +64,8 @@ public:
     virtual void SzTableAddRow(int lastRow) = 0;
     virtual void SzTableClick() = 0;
     virtual void GsBoxChange() = 0;
-    virtual void GsBoxLinePosChange(int line, int pos) = 0;
+    // The caret's place in panel 1 ("%5d: %d") and the line count in panel 3.
+    virtual void GsBoxLinePosChange(int line, int pos);
     virtual void Find1Click() = 0;
     virtual void Replace1Click() = 0;
     virtual void FindAgin1Click() = 0;
@@ -90,6 +91,21 @@ protected:
     QComboBox* AddTitleCombo(const char* name, const char* gbText, int y);
     // The grid's and editor's sizes for the screen's resolution, and the grid's clip file.
     void ScaleToScreen(int pixelsPerInch);
+
+    // What the pages share on the frame: every page's controls hidden before the shown page
+    // puts up its own; a status panel's text (panels from 1); the grid of a header page taking
+    // the focus, editable only when `allowed`, its current row marked; the text pages' editor
+    // and status bar, read-only unless `allowed`; Esc closing, Enter on the title page going on
+    // to the next control.
+    void HidePageControls();
+    void SetStatus(int panel, const std::string& gbText);
+    void ShowEditorStatus();
+    void ShowGridEditing(bool allowed);
+    void ShowTextPageControls(bool allowed);
+    void DefinitionKeyPress(char& key, bool titlePage);
+    // 打空白表 refused while a page holds changes or a header has no items, said in a box of
+    // `messageKind` (CodedMessage.h); true when refused.
+    static bool RefuseBlankTable(bool modified, int columnItems, int rowItems, int messageKind);
 
     std::unique_ptr<EditorLines> editorLines_;
     std::unique_ptr<FormulaSearch> search_;

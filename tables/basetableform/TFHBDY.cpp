@@ -35,9 +35,6 @@ using qv::ui::ToQString;
 
 namespace {
 
-constexpr char kEnter = '\r';
-constexpr char kEscape = 27;
-
 struct PageInfo {
     const char* caption;
     int help;
@@ -168,14 +165,6 @@ void TFHBDY::FormShow() {
     ShowPage(kTitlesPage);
 }
 
-void TFHBDY::HidePageControls() {
-    for (QWidget* w : {static_cast<QWidget*>(BtPanel), static_cast<QWidget*>(SzTable), static_cast<QWidget*>(Arrow),
-                       static_cast<QWidget*>(Ctrl_Panel), static_cast<QWidget*>(LK_Panel), static_cast<QWidget*>(PhPanel),
-                       static_cast<QWidget*>(GsBoxPanel), static_cast<QWidget*>(StatusBar)}) {
-        w->hide();
-    }
-}
-
 void TFHBDY::FhdyTabChanging(bool& allowChange) {
     const int page = CurrentPage();
     // A new table has no structure until its titles are saved.
@@ -262,39 +251,12 @@ void TFHBDY::ShowPageControls() {
         LK_Panel->setVisible(page == kColumnsPage && allowed);
         PhPanel->setVisible(page == kRowsPage);
         PHH->setEnabled(allowed);
-        SzTable->setFocus();
-        qv::TGridOptions options = SzTable->Options();
-        if (allowed) {
-            options << qv::goEditing;
-        } else {
-            options >> qv::goEditing;
-        }
-        SzTable->SetOptions(options);
-        SzTable->SetXzMark(SzTable->Row() - SzTable->FixedRows(), true);
+        ShowGridEditing(allowed);
         ShowBlockStatus();
     } else {
-        GsBoxPanel->show();
-        StatusBar->show();
-        ShowEditorStatus();
-        SetStatus(2, {});
-        GsBox->setFocus();
-        GsBox->setReadOnly(!allowed);
+        ShowTextPageControls(allowed);
     }
     Panel->setText(ToQString(edit_.PanelText()));
-}
-
-void TFHBDY::SetStatus(int panel, const std::string& gbText) {
-    StatusPanels[static_cast<std::size_t>(panel - 1)]->setText(ToQString(gbText));
-}
-
-void TFHBDY::ShowEditorStatus() { GsBoxLinePosChange(GsBox->GetCurrentLine(), GsBox->GetCurrentPosition()); }
-
-void TFHBDY::GsBoxLinePosChange(int line, int pos) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%5d: %d", std::max(line, 0) + 1, std::max(pos, 0) + 1);
-    SetStatus(1, text);
-    std::snprintf(text, sizeof text, "%s%d", Gb("总行数: ").c_str(), static_cast<int>(GsBox->blockCount()));
-    SetStatus(3, text);
 }
 
 void TFHBDY::ShowTitles() {
@@ -372,15 +334,7 @@ void TFHBDY::FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState) {
     }
 }
 
-void TFHBDY::FormKeyPress(char& key) {
-    if (key == kEscape) {
-        key = 0;
-        Close();
-    } else if (key == kEnter && CurrentPage() == kTitlesPage) {
-        key = 0;
-        focusNextChild();
-    }
-}
+void TFHBDY::FormKeyPress(char& key) { DefinitionKeyPress(key, CurrentPage() == kTitlesPage); }
 
 QV_REGISTER_FORM(TFHBDY)
 

@@ -84,7 +84,6 @@ public:
     void SzTableKeyPress(char& key);
     void SzTableClick() override;
     void GsBoxChange() override;
-    void GsBoxLinePosChange(int line, int pos) override;
     void Find1Click() override;
     void Replace1Click() override;
     void FindAgin1Click() override;
@@ -115,7 +114,6 @@ private:
     void TakeIntoPage(int page);
     void ReadTitlesInto(qv::TableParamRecord& record) const;
     void ShowPage(int page);
-    void HidePageControls();
     // Writes page p; the answer PageEditState::SavePage expects.
     int WritePage(int page);
     int SaveHeader(int page);
@@ -126,8 +124,6 @@ private:
     void ShareRecord();
     void Modified();
     qv::FH_GS* FormulaPage(int page) const;
-    void SetStatus(int panel, const std::string& gbText);
-    void ShowEditorStatus();
     int PixelsPerInch() const;
 
     int table_ = 0;

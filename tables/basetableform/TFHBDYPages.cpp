@@ -202,18 +202,7 @@ void TFHBDY::WriteFileClick() {
 }
 
 void TFHBDY::DKBBClick() {
-    if (edit_.AnyModified()) {
-        Inform("参数正在修改,不能打印空白表");
-        return;
-    }
-    if (columns_->Count() == 0) {
-        Inform("没有横表头,不能打印空白表");
-        return;
-    }
-    if (rows_->Count() == 0) {
-        Inform("没有纵表头,不能打印空白表");
-        return;
-    }
+    if (RefuseBlankTable(edit_.AnyModified(), columns_->Count(), rows_->Count(), qv::kMessageInformation)) return;
     const std::string foot = qv::Context().ParaFolder + qv::FootTextFileName(qv::DefinitionPageKind::BaseTable, table_);
     auto preview = qv::ui::NewForm<TPreForm>();
     if (record_.Type == 'N') {

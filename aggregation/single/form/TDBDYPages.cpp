@@ -1,0 +1,290 @@
+// The form's page work: the titles saved into BT.DBB (or the table deleted), headers saved with
+// the cell positions rewritten when the size changed, checks, abandoning, reading from and
+// writing to other sources, the parameter prints and the blank table.
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "aggregation/core/pageui/AggHeaderPageUi.h"
+#include "aggregation/core/print/SumbrantParameterPrint.h"
+#include "aggregation/core/print/SumbrantPreForm.h"
+#include "aggregation/core/sources/AggFormulaPageCommands.h"
+#include "aggregation/core/sources/TREAD_BT.h"
+#include "aggregation/single/SingleTableDirectoryFile.h"
+#include "aggregation/single/SingleTableFiles.h"
+#include "aggregation/single/form/TDBDY.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/defpageui/EditorLines.h"
+#include "core/messages/CodedMessage.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr int kSingleTableSourceKind = 50;
+
+void SingleInform(const char* utf8) { ShowCodedMessage(kMsgNone, kMessageInformation, "%s", Gb(utf8).c_str()); }
+void SingleStop(const char* utf8) { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb(utf8).c_str()); }
+void SingleDiskError() { SingleStop("硬盘错误/硬盘没有空间"); }
+
+}  // namespace
+
+int TDBDY::SavePage(int page, bool asked) {
+    const int answer = edit_.SavePage(page, asked, [&] { return WritePage(page); });
+    Cancle->setEnabled(edit_.CancelEnabled());
+    Panel->setText(ui::ToQString(edit_.PanelText()));
+    return answer;
+}
+
+void TDBDY::SaveClick() { SavePage(CurrentPage(), true); }
+
+void TDBDY::ReloadSingleTableTitle() {
+    record_ = {};
+    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(Context().SingFolder);
+    if (tables && table_ >= 1 && table_ <= static_cast<int>(tables->size())) {
+        record_ = (*tables)[static_cast<std::size_t>(table_ - 1)];
+    }
+}
+
+int TDBDY::SaveSingleTableTitle() {
+    const bool titlesModified = edit_.Modified() == kTitlesPage;
+    TableParamRecord titles = record_;
+    ReadSingleTableTitle(titles);
+    const std::string& folder = Context().SingFolder;
+    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(folder);
+    const bool inDirectory = tables && static_cast<int>(tables->size()) >= table_;
+    if (!titles.IsDefined()) {
+        if (!inDirectory) {
+            // Nothing stored to delete: the page stays as typed.
+            ReloadSingleTableTitle();
+            ShowSingleTableTitle();
+            return kAnswerNo;
+        }
+        if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != kAnswerYes) {
+            ReloadSingleTableTitle();
+            const bool filling = edit_.Filling();
+            edit_.SetFilling(true);
+            ShowSingleTableTitle();
+            edit_.SetFilling(filling);
+            return kAnswerNo;
+        }
+        if (!DeleteSingleTable(folder, table_)) {
+            SingleDiskError();
+            return kAnswerCancel;
+        }
+        record_ = {};
+        changed_ = true;
+        LoadPages();
+        ParkPages();
+    } else {
+        // The sizes are the headers' business: what the directory holds stays.
+        if (inDirectory) {
+            const TableParamRecord& stored = (*tables)[static_cast<std::size_t>(table_ - 1)];
+            titles.Rows = stored.Rows;
+            titles.Columns = stored.Columns;
+            titles.ValueA = stored.ValueA;
+            titles.ValueB = stored.ValueB;
+        }
+        if (!WriteSingleTable(folder, table_, titles)) {
+            SingleDiskError();
+            return kAnswerCancel;
+        }
+        record_ = titles;
+        if (titlesModified) changed_ = true;
+    }
+    ShareRecord();
+    MakeCaption();
+    return kAnswerYes;
+}
+
+bool TDBDY::CopySingleTableTitleFromSource() {
+    if (ui::NewForm<TREAD_BT>()->CopyAggTitles(kSingleTableSourceKind, record_) != 1) return false;
+    const bool filling = edit_.Filling();
+    edit_.SetFilling(true);
+    ShowSingleTableTitle();
+    edit_.SetFilling(filling);
+    return true;
+}
+
+int TDBDY::WritePage(int page) {
+    switch (page) {
+    case kTitlesPage: {
+        const int answer = SaveSingleTableTitle();
+        const bool filling = edit_.Filling();
+        edit_.SetFilling(true);
+        if (CurrentPage() == kTitlesPage) ShowSingleTableTitle();
+        edit_.SetFilling(filling);
+        if (answer == kAnswerNo) {
+            // The person kept the table: nothing is left to save on the page.
+            edit_.ClearModified();
+            return kAnswerYes;
+        }
+        return answer;
+    }
+    case kColumnsPage:
+    case kRowsPage: return SaveHeader(page);
+    case kFootPage: return foot_->Save(false) == 0 ? kAnswerYes : kAnswerCancel;
+    default: return FormulaPage(page)->Save(false) == 0 ? kAnswerYes : kAnswerCancel;
+    }
+}
+
+int TDBDY::SaveHeader(int page) {
+    const bool columns = page == kColumnsPage;
+    const int bad = columns ? columns_->Save(false) : rows_->Save(false);
+    if (bad > 0) {
+        if (CurrentPage() == page) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
+        return kAnswerCancel;
+    }
+    if (CurrentPage() == page) SzTable->SetMyModify(false);
+    const TableParamRecord& saved = columns ? columns_->Record() : rows_->Record();
+    const bool resized = columns ? saved.Columns != record_.Columns : saved.Rows != record_.Rows;
+    if (!resized) return kAnswerYes;
+    if (columns) {
+        record_.Columns = saved.Columns;
+    } else {
+        record_.Rows = saved.Rows;
+    }
+    // Every table's cell positions follow the new size, the earlier ones' included.
+    if (!RewriteSingleCellPositions(Context().SingFolder)) SingleDiskError();
+    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(Context().SingFolder);
+    if (tables && table_ >= 1 && table_ <= static_cast<int>(tables->size())) {
+        const TableParamRecord& stored = (*tables)[static_cast<std::size_t>(table_ - 1)];
+        record_.ValueA = stored.ValueA;
+        record_.ValueB = stored.ValueB;
+    }
+    ShareRecord();
+    return kAnswerYes;
+}
+
+void TDBDY::CheckClick() {
+    const int page = CurrentPage();
+    int bad = 0;
+    if (page == kColumnsPage || page == kRowsPage) {
+        bad = page == kColumnsPage ? columns_->Check() : rows_->Check();
+        if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
+    } else if (DB_GS* formulas = FormulaPage(page)) {
+        bad = formulas->Check();
+    }
+    if (bad == 0) SingleInform("全部正确");
+}
+
+void TDBDY::CancleClick() {
+    if (!PageEditState::ConfirmAbandon()) return;
+    const int page = CurrentPage();
+    edit_.SetFilling(true);
+    switch (page) {
+    case kTitlesPage:
+        ReloadSingleTableTitle();
+        ShowSingleTableTitle();
+        break;
+    case kColumnsPage:
+        columns_->Load(table_, record_);
+        qv::ShowInGrid(*columns_, SzTable->logicalDpiY(), *SzTable);
+        SzTable->SetMyModify(false);
+        break;
+    case kRowsPage:
+        rows_->Load(table_, record_);
+        qv::ShowInGrid(*rows_, SzTable->logicalDpiY(), *SzTable);
+        SzTable->SetMyModify(false);
+        break;
+    case kFootPage:
+        foot_->Load(table_, record_);
+        foot_->Attach(*editorLines_);
+        break;
+    default:
+        FormulaPage(page)->Load(table_, record_);
+        FormulaPage(page)->Attach(*editorLines_);
+        break;
+    }
+    SzTable->OnKeyPress = [this](char& key) { ui::Guarded([&] { SzTableKeyPress(key); }); };
+    edit_.SetFilling(false);
+    edit_.ClearModified();
+    UpdatePageControls();
+}
+
+void TDBDY::GetfileClick() {
+    if (!edit_.EditAllowed()) return;
+    const int page = CurrentPage();
+    bool taken = false;
+    switch (page) {
+    case kTitlesPage: taken = CopySingleTableTitleFromSource(); break;
+    case kColumnsPage:
+        columns_->ReadGrid();
+        taken = qv::GetFromSource(*columns_);
+        break;
+    case kRowsPage:
+        rows_->ReadGrid();
+        taken = qv::GetFromSource(*rows_);
+        break;
+    case kFootPage: break;
+    default:
+        taken = GetFromSource(*FormulaPage(page));
+        GsBoxLinePosChange(0, 0);
+        break;
+    }
+    if (!taken) return;
+    Modified();
+    UpdatePageControls();
+}
+
+void TDBDY::WriteFileClick() {
+    switch (CurrentPage()) {
+    case kTitlesPage: break;
+    case kColumnsPage: qv::WriteTempFile(*columns_); break;
+    case kRowsPage: qv::WriteTempFile(*rows_); break;
+    case kFootPage: foot_->WriteTempFile(); break;
+    default: WriteTempFile(*FormulaPage(CurrentPage())); break;
+    }
+}
+
+void TDBDY::PrintfileClick() {
+    const int page = CurrentPage();
+    if (page == kFootPage) return;
+    TakeIntoPage(page);
+    auto print = ui::NewForm<TCSPreForm>();
+    const std::span<const HeaderColumnItem> noColumns;
+    const std::span<const HeaderRowItem> noRows;
+    switch (page) {
+    case kTitlesPage: {
+        // Everything as it stands on the pages, saved or not.
+        TableParamRecord titles = record_;
+        ReadSingleTableTitle(titles);
+        const std::vector<std::string> audit = formulas_[0]->SourceLines();
+        const std::vector<std::string> compute = formulas_[1]->SourceLines();
+        const std::vector<std::string> extraction = formulas_[2]->SourceLines();
+        print->PreviewSingleTableParameters(columns_->Items(), titles, rows_->Items(), &audit, &compute, &extraction);
+        break;
+    }
+    case kColumnsPage:
+        print->PreviewSingleTableParameters(columns_->Items(), record_, noRows, nullptr, nullptr, nullptr);
+        break;
+    case kRowsPage: print->PreviewSingleTableParameters(noColumns, record_, rows_->Items(), nullptr, nullptr, nullptr); break;
+    case kAuditPage:
+    case kComputePage: {
+        const std::vector<std::string> lines = FormulaPage(page)->SourceLines();
+        print->PreviewSingleTableParameters(noColumns, record_, noRows, page == kAuditPage ? &lines : nullptr,
+                                            page == kComputePage ? &lines : nullptr, nullptr);
+        break;
+    }
+    default: {
+        // Extraction formulas print without titles.
+        const std::vector<std::string> lines = FormulaPage(page)->SourceLines();
+        print->PreviewSingleTableParameters(noColumns, TableParamRecord(), noRows, nullptr, nullptr, &lines);
+        break;
+    }
+    }
+}
+
+void TDBDY::DKBBClick() {
+    if (RefuseBlankTable(edit_.AnyModified(), columns_->Count(), rows_->Count(), kMessageError)) return;
+    const std::string foot =
+        files::JoinWindowsPath(Context().SingFolder, SingleFileName(SingleFile::FootText, table_));
+    ui::NewForm<TPreForm>()->PrintTableFromMemory(record_, columns_->Items(), rows_->Items(), nullptr, foot, true);
+}
+
+}  // namespace qv::sumbrant
