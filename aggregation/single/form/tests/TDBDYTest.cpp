@@ -95,7 +95,7 @@ protected:
                          std::vector<HeaderColumnItem>{DbdyColumn("项目", 'W', 20), DbdyColumn("甲栏", 'F', 10),
                                                        DbdyColumn("乙栏", 'F', 10)});
         test::WriteItems(kDbdySing, "DBBZBT.001", kHeaderRowItemLength,
-                         std::vector<HeaderRowItem>{DbdyRow("收入", "1"), DbdyRow("支出", "2")});
+                         std::vector<HeaderRowItem>{DbdyRow("收入", "1"), DbdyRow("支出", "2"), DbdyRow("结余", "3")});
         test::WriteItems(kDbdySing, "DBBHBT.003", kHeaderColumnItemLength,
                          std::vector<HeaderColumnItem>{DbdyColumn("名称", 'C', 20), DbdyColumn("金额", 'F', 10)});
         ASSERT_TRUE(RewriteSingleCellPositions(kDbdySing));
@@ -302,6 +302,25 @@ TEST_F(TDBDYTest, ReplaceAsksAndReplaceAllDoesNot) {
     KvlFind = nullptr;
     KvlReplace = nullptr;
     EXPECT_THAT(Said(), ElementsAre("是否将'2'替换为'1'?", "运算公式被修改,存盘吗?"));
+}
+
+TEST_F(TDBDYTest, HeaderCommandsMarkThePageAndAbandoningRestoresIt) {
+    Run(1, 3, [&](TDBDY& f) {
+        ASSERT_EQ(f.CurrentPage(), TDBDY::kRowsPage);
+        auto& grid = Find<ParaEditGrid>(f, "SzTable");
+        EXPECT_EQ(Utf8(ui::FromQString(Find<QLabel>(f, "StatusPanel1").text())), " 总页数: 1");
+        EXPECT_EQ(Utf8(ui::FromQString(Find<QToolButton>(f, "Page_Add").toolTip())), "增加一页");
+        EXPECT_FALSE(test::FindControl(f, "Page_Auto").isEnabled()) << "on the columns page only";
+        grid.SetRow(3);
+        Click(f, "Up");
+        EXPECT_EQ(Utf8(grid.GetCells(1, 2)), "结余");
+        EXPECT_EQ(f.EditState().Modified(), TDBDY::kRowsPage);
+        dialogs.Answer(ui::mrYes);
+        Click(f, "Cancle");
+        EXPECT_EQ(Utf8(grid.GetCells(1, 2)), "支出");
+        EXPECT_FALSE(f.EditState().AnyModified());
+    });
+    EXPECT_THAT(Said(), ElementsAre("数据被修改,是否放弃?"));
 }
 
 TEST_F(TDBDYTest, AllParametersAndTheBlankTablePrint) {
