@@ -127,6 +127,18 @@ std::vector<int> SplitSingleOperandLists(std::string_view lists, int part) {
     return entries;
 }
 
+const SingleFormulaLine::OperandLists& SingleFormulaLine::ListsOf(std::string_view operand, std::string_view lists) {
+    auto found = lists_.find(operand);
+    if (found == lists_.end()) {
+        found = lists_
+                    .emplace(std::string(operand), OperandLists{SplitSingleOperandLists(lists, 1),
+                                                                SplitSingleOperandLists(lists, 2),
+                                                                SplitSingleOperandLists(lists, 3)})
+                    .first;
+    }
+    return found->second;
+}
+
 void SingleFormulaLine::Note(std::string_view operand, SingleOperandFault fault) {
     SingleUnreadOperand unread{std::string(operand), fault};
     if (std::find(unread_.begin(), unread_.end(), unread) == unread_.end()) unread_.push_back(std::move(unread));
@@ -164,10 +176,11 @@ namespace {
 // '#' and '^': with as many rows as the target has columns the rows run along and the columns
 // are narrowed to the k-th; else with as many columns the columns run along.
 template <typename Open, typename NoteFault>
-void ReadTwoListOperand(std::string_view operand, std::span<double> slot, int k, Open open, NoteFault note) {
-    std::string_view name, lists;
-    if (!SplitSourceOperand(operand, name, lists)) return note(operand, SingleOperandFault::ListsDoNotFit);
-    const std::array<std::vector<int>, 2> parts{SplitSingleOperandLists(lists, 1), SplitSingleOperandLists(lists, 2)};
+void ReadTwoListOperand(std::string_view operand, const SingleFormulaLine::OperandLists& lists, std::span<double> slot,
+                        int k, Open open, NoteFault note) {
+    const std::span<const std::vector<int>> parts(lists.data(), 2);
+    std::string_view name, text;
+    if (!SplitSourceOperand(operand, name, text)) return note(operand, SingleOperandFault::ListsDoNotFit);
     const std::size_t n = slot.size();
     if (parts[0].empty() || parts[1].empty()) return note(operand, SingleOperandFault::ListsDoNotFit);
     std::size_t run = 0;
@@ -178,12 +191,12 @@ void ReadTwoListOperand(std::string_view operand, std::span<double> slot, int k,
     } else {
         return note(operand, SingleOperandFault::ListsDoNotFit);
     }
-    const std::vector<int>& narrowed = parts[1 - run];
+    const std::vector<int>& narrowed = parts[static_cast<std::size_t>(1 - run)];
     if (narrowed.size() < static_cast<std::size_t>(k)) return;
     SingleFormulaLine::Source* source = open(name);
     if (source == nullptr) return;
     std::array<int, 2> fixed{};
-    fixed[1 - run] = narrowed[static_cast<std::size_t>(k - 1)];
+    fixed[static_cast<std::size_t>(1 - run)] = narrowed[static_cast<std::size_t>(k - 1)];
     const std::array<std::int64_t, 2> sizes{source->Rows, source->Columns};
     ReadAlong(slot, parts, sizes, run, fixed,
               [&](const std::array<int, 3>& at) { return source->FieldCell(at[0], at[1]); });
@@ -193,7 +206,9 @@ void ReadTwoListOperand(std::string_view operand, std::span<double> slot, int k,
 
 void SingleFormulaLine::ReadSingleResultOperand(std::string_view operand, std::span<double> slot, int k) {
     const auto note = [this](std::string_view o, SingleOperandFault f) { Note(o, f); };
-    ReadTwoListOperand(operand, slot, k, [&](std::string_view name) -> Source* {
+    std::string_view name, lists;
+    if (!SplitSourceOperand(operand, name, lists)) return note(operand, SingleOperandFault::ListsDoNotFit);
+    ReadTwoListOperand(operand, ListsOf(operand, lists), slot, k, [&](std::string_view name) -> Source* {
         std::string file;
         if (name.find('.') != std::string_view::npos) {
             // A result named in a formula that came in a block or a floppy set: a bare name in
@@ -219,7 +234,9 @@ void SingleFormulaLine::ReadSingleResultOperand(std::string_view operand, std::s
 
 void SingleFormulaLine::ReadRecordFileOperand(std::string_view operand, std::span<double> slot, int k) {
     const auto note = [this](std::string_view o, SingleOperandFault f) { Note(o, f); };
-    ReadTwoListOperand(operand, slot, k, [&](std::string_view name) -> Source* {
+    std::string_view name, lists;
+    if (!SplitSourceOperand(operand, name, lists)) return note(operand, SingleOperandFault::ListsDoNotFit);
+    ReadTwoListOperand(operand, ListsOf(operand, lists), slot, k, [&](std::string_view name) -> Source* {
         // Only through the drive table: no host path ('/'), no "." or ".." (ToHostPath refuses
         // them), a name without a drive or a leading backslash taken in SING.
         const bool hasDrive = name.size() >= 2 && name[1] == ':' && IsLetterAZ(name[0]);
@@ -325,8 +342,7 @@ SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_
 void SingleFormulaLine::ReadAggDataOperand(std::string_view operand, std::span<double> slot, int k) {
     std::string_view name, lists;
     if (!SplitSourceOperand(operand, name, lists)) return Note(operand, SingleOperandFault::ListsDoNotFit);
-    const std::array<std::vector<int>, 3> parts{SplitSingleOperandLists(lists, 1), SplitSingleOperandLists(lists, 2),
-                                                SplitSingleOperandLists(lists, 3)};
+    const OperandLists& parts = ListsOf(operand, lists);
     const std::size_t n = slot.size();
     if (parts[0].empty() || parts[1].empty() || parts[2].empty()) return Note(operand, SingleOperandFault::ListsDoNotFit);
     // The list that runs along: the first with n entries; the single list: the last other one

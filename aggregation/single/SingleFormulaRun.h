@@ -8,6 +8,7 @@
 // single entry. Whatever cannot be read gives zeros; the line still writes its cells, and the
 // operands that could not be read come back for the editor to name.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,14 +69,18 @@ public:
     const std::vector<SingleUnreadOperand>& Unread() const { return unread_; }
 
     struct Source;
+    using OperandLists = std::array<std::vector<int>, 3>;
 
 private:
+    // The number lists of a source operand, parsed once a line.
+    const OperandLists& ListsOf(std::string_view operand, std::string_view lists);
     // The aggregation value file an '@' operand names, opened; null with the fault noted.
     Source* ResolveAggDataOperand(std::string_view operand);
     Source* OpenTableSource(std::string_view operand, std::string_view key, const std::string& winPath, bool rowsFromHeader);
     void Note(std::string_view operand, SingleOperandFault fault);
 
     std::map<std::string, std::unique_ptr<Source>, std::less<>> sources_;
+    std::map<std::string, OperandLists, std::less<>> lists_;
     std::vector<SingleUnreadOperand> unread_;
 };
 
