@@ -49,11 +49,15 @@ bool IsSingleDefinitionName(std::string_view fileName) {
     return std::find(kDefinitionStems.begin(), kDefinitionStems.end(), head) != kDefinitionStems.end();
 }
 
+std::vector<FileFindRecord> ListSingleResultFiles(std::string_view folder, int table) {
+    std::vector<FileFindRecord> results = ListFiles(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults);
+    std::erase_if(results, [](const FileFindRecord& file) { return file.IsFolder() || IsSingleDefinitionName(file.name); });
+    return results;
+}
+
 std::vector<std::string> ListSingleResults(std::string_view folder, int table) {
     std::vector<std::string> results;
-    for (const FileFindRecord& file : ListFiles(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults)) {
-        if (!file.IsFolder() && !IsSingleDefinitionName(file.name)) results.push_back(file.name);
-    }
+    for (const FileFindRecord& file : ListSingleResultFiles(folder, table)) results.push_back(file.name);
     return results;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/helpers/FileList.h"
 #include "core/layout/HeaderItems.h"
 
 namespace qv::sumbrant {
@@ -23,6 +24,8 @@ std::string SingleTablePattern(int table);
 bool IsSingleDefinitionName(std::string_view fileName);
 // Table n's results in `folder`: every "*.%03d" file that is no definition file, by name.
 std::vector<std::string> ListSingleResults(std::string_view folder, int table);
+// The same with each file's size and stamps.
+std::vector<FileFindRecord> ListSingleResultFiles(std::string_view folder, int table);
 
 // Whether `stem` may name a result: 1 to 8 letters, digits, '+' or '-' that the shared name
 // check takes, not beginning with a definition stem and none of the program's own files (BT,

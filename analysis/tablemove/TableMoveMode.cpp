@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "aggregation/single/SingleTableFiles.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -28,6 +29,11 @@ TableMoveMode TableMoveModeOf(int mode) {
         m.Folder = context.JstjFolder;
         m.Directory = kSimpleTableDirectory;
         m.Prefix = kJstjSetPrefix;
+    } else if (mode == kMoveSingleTables) {
+        m.Mode = kMoveSingleTables;
+        m.Folder = context.SingFolder;
+        m.Directory = kAggregationSingleDirectory;
+        m.Prefix = kAggSingSetPrefix;
     } else {
         m.Folder = context.AnalFolder;
         m.Directory = kEstimationTableDirectory;
@@ -36,9 +42,10 @@ TableMoveMode TableMoveModeOf(int mode) {
     return m;
 }
 
-bool IsMovedDefinitionFile(std::string_view name) {
+bool IsMovedDefinitionFile(const TableMoveMode& mode, std::string_view name) {
     const std::string upper = text::UpperCase(name);
     if (upper.starts_with("BT.")) return true;
+    if (mode.Mode == kMoveSingleTables) return sumbrant::IsSingleDefinitionName(upper);
     if (upper.size() < 6) return false;
     const std::string_view part = std::string_view(upper).substr(2, 4);
     for (const std::string_view definition : kDefinitionParts) {
@@ -52,9 +59,16 @@ std::vector<std::string> ListTableFiles(const TableMoveMode& mode, int table, bo
     if (mode.Folder.empty() || table < 1 || table > kMostAnalysisTables) return names;
     for (const FileFindRecord& file :
          ListFiles(JoinPath(FormatText("*.%03d", table), mode.Folder), std::numeric_limits<std::size_t>::max())) {
-        if (withResults || IsMovedDefinitionFile(file.name)) names.push_back(file.name);
+        if (withResults || IsMovedDefinitionFile(mode, file.name)) names.push_back(file.name);
     }
     return names;
+}
+
+bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name) {
+    if (mode.Mode != kMoveSingleTables) return true;
+    if (sumbrant::IsSingleDefinitionName(name)) return true;
+    const std::size_t dot = name.find('.');
+    return sumbrant::IsValidSingleResultStem(name.substr(0, dot));
 }
 
 std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused) {

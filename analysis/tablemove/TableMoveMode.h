@@ -1,8 +1,9 @@
 #pragma once
-// The analysis tables of the current task as one unit of moving and deleting: estimation tables
-// (mode 30) in ANAL under BT.CSB, simple tables (mode 20) in JSTJ under BT.JBB. A table is its
-// directory record with every file "*.%03d" of its number; its definition files travel without
-// its results when asked. No window code.
+// The tables of the current task as one unit of moving and deleting: estimation tables (mode 30)
+// in ANAL under BT.CSB, simple tables (mode 20) in JSTJ under BT.JBB, and an aggregation task's
+// single tables (mode 50) in SING under BT.DBB. A table is its directory record with every file
+// "*.%03d" of its number; its definition files travel without its results when asked. No window
+// code.
 
 #include <string>
 #include <string_view>
@@ -14,24 +15,31 @@ namespace qv {
 
 inline constexpr int kMoveSimpleTables = 20;
 inline constexpr int kMoveEstimationTables = 30;
+inline constexpr int kMoveSingleTables = 50;
 
 // Table numbers are three digits.
 inline constexpr int kMostAnalysisTables = 999;
 
 struct TableMoveMode {
     int Mode = kMoveEstimationTables;
-    std::string Folder;          // ANAL or JSTJ of the current task
-    std::string_view Directory;  // "BT.CSB", "BT.JBB"
-    std::string_view Prefix;     // "QF3ANAL", "QF3JSTJ"
+    std::string Folder;          // ANAL, JSTJ or SING of the current task
+    std::string_view Directory;  // "BT.CSB", "BT.JBB", "BT.DBB"
+    std::string_view Prefix;     // "QF3ANAL", "QF3JSTJ", "QH3SING"
 };
 
 // The mode of the current task; an unknown mode is 30.
 TableMoveMode TableMoveModeOf(int mode);
 
 // True for a table's definition file: a name beginning "BT.", or whose 3rd to 6th characters
-// are BHBT, BZBT, BGET, BSTT, BBDS, BCMP or BRWB (CSBHBT.001, JBBGETJG.002). Every other file
-// of a table is one of its results.
-bool IsMovedDefinitionFile(std::string_view name);
+// are BHBT, BZBT, BGET, BSTT, BBDS, BCMP or BRWB (CSBHBT.001, JBBGETJG.002); for single tables
+// a name beginning with one of their six definition stems (DBBHBT.001, DBBRLT.002). Every other
+// file of a table is one of its results.
+bool IsMovedDefinitionFile(const TableMoveMode& mode, std::string_view name);
+
+// Whether a file of the mode may arrive under `name` from a set: always for analysis tables;
+// single tables take only their definition files and results of a valid result stem, so no
+// file of the program's own (BT.DBB, LSDAT.$$$) is ever replaced by one from a disk.
+bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name);
 
 // The files of table n in the mode's folder, sorted by name: all of them with `withResults`,
 // else its definition files.

@@ -41,9 +41,13 @@ int NumberOnDisk(const std::string& name, int count) {
 }
 
 const char* ConfirmationOf(const TableMoveMode& mode) {
-    return mode.Mode == kMoveSimpleTables ? "软盘上检索简表的任务名为: %-24s\n装入到当前任务对吗?"
-                                          : "软盘上测算的任务名为: %-28s\n装入到当前任务对吗?";
+    switch (mode.Mode) {
+        case kMoveSimpleTables: return "软盘上检索简表的任务名为: %-24s\n装入到当前任务对吗?";
+        case kMoveSingleTables: return "软盘上单表的任务名为: %-28s\n装入到当前任务对吗?";
+        default: return "软盘上测算的任务名为: %-28s\n装入到当前任务对吗?";
+    }
 }
+
 
 }  // namespace
 
@@ -80,6 +84,8 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     request.SourceFolder = mode.Folder;
     request.Header = Context().CurrentTask;
     request.MaxFilesPerDisk = kMostTableFilesPerDisk;
+    // Single tables travel whole or not at all.
+    request.StopOnUnreadable = mode.Mode == kMoveSingleTables;
     request.FirstDiskUnlisted = {{JoinPath(kDirectoryWorkFile, temp), std::string(mode.Directory)}};
     request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) * kTableParamLength + 100;
     const UnloadResult result = UnloadToFloppies(request, progress);
@@ -128,7 +134,7 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
     // the whole set refused (an empty destination).
     request.Destination = [&](const std::string& name) -> std::string {
         const int m = NumberOnDisk(name, static_cast<int>(added.size()));
-        return m == 0 ? std::string() : RenumberedName(name, m + e);
+        return m == 0 || !IsMovableTableFileName(mode, name) ? std::string() : RenumberedName(name, m + e);
     };
     const LoadResult result = LoadFromFloppies(request, progress);
     if (result.Outcome != FloppyOutcome::Done) return 0;

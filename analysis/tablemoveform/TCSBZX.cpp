@@ -36,6 +36,10 @@ TableMoveTexts TableMoveTextsOf(int mode) {
         return {"检索简表卸出、装入与删除", {"检索简表卸出", "检索简表装入", "检索简表删除"}, {14610, 14620, 14630},
                 "删除检索结果--挑选结果"};
     }
+    if (mode == qv::kMoveSingleTables) {
+        return {"单表卸出、装入与删除", {"单表卸出", "单表装入", "单表删除"}, {25410, 25420, 25430},
+                "删除单表结果--挑选结果"};
+    }
     return {"测算报表卸出、装入与删除", {"测算报表卸出", "测算报表装入", "测算报表删除"}, {14510, 14520, 14530},
             "删除测算结果--挑选结果"};
 }
@@ -140,10 +144,12 @@ int TCSBZX::DeleteResults() {
     const int table = XZBB->Row() - XZBB->FixedRows() + 1;
     if (table < 1 || table > rows_) return 0;
     std::vector<std::string> names;
-    if (qv::orvenda::PickResultFiles(mode_.Mode, table, names, Gb(TableMoveTextsOf(mode_.Mode).pickCaption)) == 0) {
-        return 0;
-    }
+    if (PickResults(table, names, Gb(TableMoveTextsOf(mode_.Mode).pickCaption)) == 0) return 0;
     return qv::DeleteResultFiles(mode_, names, ProMark->isChecked());
+}
+
+int TCSBZX::PickResults(int table, std::vector<std::string>& names, const std::string& caption) {
+    return qv::orvenda::PickResultFiles(mode_.Mode, table, names, caption);
 }
 
 void TCSBZX::Unload(int /*kind*/) { UnloadTables(); }

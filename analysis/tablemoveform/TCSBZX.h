@@ -1,6 +1,6 @@
 #pragma once
-// The form that moves whole analysis tables of the current task: estimation tables (mode 30) or
-// simple tables (mode 20) unloaded to a floppy set on A: or B: under new numbers 1..k, loaded
+// The form that moves whole tables of the current task: estimation tables (mode 30), simple
+// tables (mode 20) or, in the aggregation program, single tables (mode 50) unloaded to a floppy set on A: or B: under new numbers 1..k, loaded
 // after the task's own tables, or deleted (whole tables with the rest renumbered, or only the
 // results of one table). The work is done by analysis/tablemove.
 
@@ -35,6 +35,10 @@ public:
     void JgMarkClick();
 
 protected:
+    // Chooses results of table n to delete; their number (0: none).
+    virtual int PickResults(int table, std::vector<std::string>& names, const std::string& caption);
+    const qv::TableMoveMode& Mode() const { return mode_; }
+
     int ListRows(int /*source*/) override { return ListTables(); }
     int TaskRowCount() const override { return rows_; }
     int HelpOf(int tab) const override;

@@ -29,6 +29,7 @@ inline constexpr std::string_view kJstjSetPrefix = "QF3JSTJ";
 inline constexpr std::string_view kAnalSetPrefix = "QF3ANAL";
 inline constexpr std::string_view kAggParaSetPrefix = "QH3PARA";  // an aggregation task's PARA
 inline constexpr std::string_view kAggDataSetPrefix = "QH3DATA";  // an aggregation task's DATA
+inline constexpr std::string_view kAggSingSetPrefix = "QH3SING";  // an aggregation task's single tables
 
 // Status of a disk, the last line of its control file.
 inline constexpr char kDiskLast = '0';       // the set ends here

@@ -44,12 +44,28 @@ std::string WorkFolderOf(const std::string& folder) {
     return trimmed + "\\" + trimmed.substr(slash == std::string::npos ? 0 : slash + 1) + "\\";
 }
 
+// "(A.001,B.001)不能读,没有卸出".
+void SayUnreadable(const DiskPrompt& prompt, const std::vector<std::string>& unreadable) {
+    std::string names;
+    for (const std::string& name : unreadable) names += (names.empty() ? "" : ",") + name;
+    prompt.Say(kMessageError, "(" + names + ")" + Gb("不能读,没有卸出"));
+}
+
 }  // namespace
 
 UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) {
     UnloadResult result;
     DiskPrompt prompt = request.Prompt;
     prompt.Unload = true;
+    if (request.StopOnUnreadable) {
+        for (const std::string& source : request.Files) {
+            if (!ReadableSize(JoinPath(source, request.SourceFolder))) result.Unreadable.push_back(source);
+        }
+        if (!result.Unreadable.empty()) {
+            SayUnreadable(prompt, result.Unreadable);
+            return result;
+        }
+    }
     const std::string work = WorkFolderOf(request.SourceFolder);
     files::MakeFolder(work);
     DeleteFiles("*.*", work);
@@ -147,11 +163,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
     } else if (result.Outcome == FloppyOutcome::Stopped) {
         prompt.Say(kMessageInformation, Gb("卸出已停止,软盘上的文件不全"));
     }
-    if (!result.Unreadable.empty()) {
-        std::string names;
-        for (const std::string& name : result.Unreadable) names += (names.empty() ? "" : ",") + name;
-        prompt.Say(kMessageError, "(" + names + ")" + Gb("不能读,没有卸出"));
-    }
+    if (!result.Unreadable.empty()) SayUnreadable(prompt, result.Unreadable);
     return result;
 }
 

@@ -28,6 +28,9 @@ struct UnloadRequest {
     // the bytes kept for them on disk 1 beyond the reserve; the sum is counted in whole units.
     std::vector<TransferItem> FirstDiskUnlisted;
     std::int64_t FirstDiskExtraReserve = 0;
+    // A file that cannot be read stops the unload before the first disk is asked for (named in
+    // the message); else such files are left out and named after the set.
+    bool StopOnUnreadable = false;
 };
 
 struct UnloadResult {

@@ -5,6 +5,7 @@
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "aggregation/shell/TXRWZR.h"
+#include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/word/TWZGL.h"
 #include "exchange/netform/TQVNetWork.h"
 #include "platform/ui/TForm.h"
@@ -18,6 +19,7 @@ void RegisterSumbrantForms() {
     qv::sumbrant::Forms().InstallNewTask = [] { qv::ui::NewForm<qv::sumbrant::TXRWZR>()->ShowModal(); };
     qv::sumbrant::RegisterRunningUnitForms();
     qv::sumbrant::RegisterAggTransferForms();
+    qv::sumbrant::RegisterSingleTableMoveForm();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

@@ -25,6 +25,7 @@ struct TableSpec {
 
 inline std::vector<std::string> DefinitionStems(int mode) {
     if (mode == kMoveSimpleTables) return {"JBBHBT", "JBBGETJG"};
+    if (mode == kMoveSingleTables) return {"DBBHBT", "DBBGET"};
     return {"CSBHBT", "CSBZBT"};
 }
 

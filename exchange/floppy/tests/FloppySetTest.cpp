@@ -230,6 +230,19 @@ TEST_F(FloppySetTest, UnreadableFileIsNamedAfterTheSet) {
     EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "(GONE.04D)不能读,没有卸出");
 }
 
+TEST_F(FloppySetTest, AnUnreadableFileStopsASetThatTravelsWholeBeforeAnyDisk) {
+    Put("A.04D", Pattern(10, 7));
+    UnloadRequest request = Unload({"A.04D", "GONE.04D"});
+    request.StopOnUnreadable = true;
+    messages.AcceptNotices();
+    const UnloadResult result = UnloadToFloppies(request, progress);
+    EXPECT_EQ(result.Outcome, FloppyOutcome::NotStarted);
+    EXPECT_EQ(result.Unreadable, std::vector<std::string>{"GONE.04D"});
+    ASSERT_EQ(messages.Shown().size(), 1u) << "no disk asked for";
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(GONE.04D)不能读,没有卸出");
+    EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+}
+
 TEST_F(FloppySetTest, PromptSaysWhatIsWrongAndAsksAgain) {
     DiskPrompt load;
     load.Set = {1, std::string(kDataSetPrefix)};

@@ -1,0 +1,68 @@
+#include "aggregation/single/moveform/TPICK_DBJG.h"
+
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/single/SingleTableFiles.h"
+#include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/FilePickList.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr int kResultPickWidths[] = {40, 132, 98, 85, 69};
+constexpr const char* kResultPickTitles[] = {"标志", "文件名", "文件大小", "日期", "时间"};
+
+}  // namespace
+
+TPICK_DBJG::TPICK_DBJG(QWidget* parent)
+    : PickListForm("XZDB", kResultPickWidths, kResultPickTitles, 460, parent) {
+    SetCaption(Gb("选择文件"));
+    SetHint(Gb("允许选择多个单表结果"));
+    SetMultiSelect(true);
+}
+
+void TPICK_DBJG::FormShow() {
+    SetMultiSelect(true);
+    PickListForm::FormShow();
+    chosen_.clear();
+    files_ = ListSingleResultFiles(Context().SingFolder, table_);
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(files_.size());
+    for (const FileFindRecord& file : files_) {
+        const auto texts = FileRowTexts(file);
+        rows.emplace_back(texts.begin(), texts.end());
+    }
+    FillRows(rows, 1);
+}
+
+void TPICK_DBJG::OKClick() {
+    if (files_.empty()) return;
+    chosen_.clear();
+    for (int row : ChosenRows()) chosen_.push_back(files_[static_cast<std::size_t>(row)].name);
+    if (chosen_.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有选择文件！").c_str());
+        return;
+    }
+    Close();
+}
+
+int PickSingleTableResults(int table, std::vector<std::string>& names, std::string_view caption) {
+    names.clear();
+    if (ListSingleResultFiles(Context().SingFolder, table).empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("结果不存在").c_str());
+        return 0;
+    }
+    auto form = ui::NewForm<TPICK_DBJG>();
+    form->SetCaption(caption);
+    form->SetTable(table);
+    form->ShowModal();
+    names = form->Chosen();
+    return static_cast<int>(names.size());
+}
+
+QV_REGISTER_FORM(TPICK_DBJG)
+
+}  // namespace qv::sumbrant

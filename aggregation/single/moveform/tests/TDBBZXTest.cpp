@@ -1,0 +1,171 @@
+// Single tables moved through Sumbrant's 单表装卸 entry as a person does: tables 2 and 5
+// unloaded as 1 and 2 of a QH3SING set and loaded into a task of three tables as 4 and 5, the
+// cell positions of BT.DBB following; a set naming a file no single table may have refused
+// whole; tables deleted with the rest renumbered and one table's results chosen and deleted.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QCheckBox>
+
+#include "aggregation/shell/FormEntries.h"
+#include "aggregation/single/moveform/TDBBZX.h"
+#include "analysis/tablemove/tests/TableMoveFiles.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
+#include "exchange/transferform/tests/TransferFormScript.h"
+#include "platform/files/DriveSpace.h"
+#include "testing/FloppyDisks.h"
+#include "testing/MachineRoot.h"
+#include "testing/RecordingProgress.h"
+#include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using namespace orvenda::transfer_test;
+using test::FilesOf;
+
+class TDBBZXTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        test::MakeUnitTaskCurrent(3);
+        Context().SingFolder = "C:\\HZ1.QH3\\SING\\";
+        files::SetDriveCapacityForTests('A', 1457664);
+        RegisterSingleTableMoveForm();
+    }
+    void TearDown() override { Forms().MoveSingleTables = nullptr; }
+
+    void Put(const std::vector<test::TableSpec>& tables) const { test::PutTables(machine, tables, kMoveSingleTables); }
+    std::optional<std::vector<std::string>> Tags() const { return test::Tags(machine, kMoveSingleTables); }
+    test::Folder Files() const { return test::TableFiles(machine, kMoveSingleTables); }
+
+    // The first cell and cell end of each record of BT.DBB.
+    std::vector<std::pair<int, int>> CellPositions() const {
+        r_open directory("BT.DBB", Context().SingFolder, kAccessRead);
+        std::vector<std::pair<int, int>> positions;
+        for (int n = 1; n <= directory.RecordCount(); ++n) {
+            TableParamRecord record;
+            ReadTableParams(directory, n, record);
+            positions.emplace_back(record.ValueA, record.ValueB);
+        }
+        return positions;
+    }
+
+    // Opens the form through the main window's entry with `script` as the person.
+    void Open(std::function<void(TDBBZX&)> script) {
+        dialogs.OnForm("TDBBZX", [&](ui::TForm& form) {
+            auto& f = dynamic_cast<TDBBZX&>(form);
+            f.SetProgress(&progress);
+            script(f);
+            f.Close();
+        });
+        Forms().MoveSingleTables();
+    }
+
+    test::TrashInMachineRoot trash{machine};
+    test::ScriptedDialogs dialogs;
+    test::FloppyDisks floppy{machine};
+    test::RecordingProgress progress;
+};
+
+TEST_F(TDBBZXTest, TablesTwoAndFiveTravelAsOneAndTwoAndArriveAsFourAndFive) {
+    Put({{"T1"}, {"T2"}, {"T3"}, {"T4"}, {"T5", 2}});
+    test::Folder disk;
+    Open([&](TDBBZX& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "单表卸出、装入与删除");
+        EXPECT_EQ(f.HelpContext(), 25410);
+        EXPECT_EQ(TabOf(f), TDBBZX::kUnloadTab);
+        EXPECT_EQ(Column(f, "XZBB", 1),
+                  (std::vector<std::string>{"001.R-T1 T1", "002.R-T2 T2", "003.R-T3 T3", "004.R-T4 T4", "005.R-T5 T5"}));
+        auto& grid = test::Find<TMyStringGrid>(f, "XZBB");
+        grid.SetXzMark(1, 1);
+        grid.SetXzMark(4, 2);
+        dialogs.Answer(ui::mrYes);  // disk 1 is in the drive
+        test::Click(f, "OK");
+        disk = test::ReadFolder(floppy.DriveA());
+
+        Put({{"X1"}, {"X2"}, {"X3"}});
+        ChooseTab(f, TDBBZX::kLoadTab);
+        EXPECT_EQ(f.HelpContext(), 25420);
+        dialogs.Answer(ui::mrYes);  // disk 1
+        dialogs.Answer(ui::mrYes);  // the set's task
+        test::Click(f, "OK");
+        EXPECT_EQ(Column(f, "XZBB", 1).size(), 5u);
+    });
+    EXPECT_EQ(test::TagsOnDisk(machine, disk, "BT.DBB"), (std::vector<std::string>{"T2", "T5"}));
+    EXPECT_EQ(disk.at("QH3SING.001"), Gb("测试任务") + "\r\nT\r\nY\r\n2004\r\nDBBGET.001\r\nDBBHBT.001\r\nR1.001\r\n"
+                                                      "DBBGET.002\r\nDBBHBT.002\r\nR1.002\r\nR2.002\r\n0\r\n");
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"X1", "X2", "X3", "T2", "T5"}));
+    test::Folder expected;
+    for (const auto& [tag, n, results] : std::vector<std::tuple<std::string, int, int>>{
+             {"X1", 1, 1}, {"X2", 2, 1}, {"X3", 3, 1}, {"T2", 4, 1}, {"T5", 5, 2}}) {
+        for (const auto& [name, bytes] : FilesOf(tag, n, results, true, kMoveSingleTables)) expected[name] = bytes;
+    }
+    EXPECT_EQ(Files(), expected);
+    // Every table is 3 x 2: the loaded ones take the positions after the task's own.
+    EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 1}, {7, 7}, {13, 13}, {19, 19}, {25, 25}}));
+    ASSERT_EQ(dialogs.Messages().size(), 3u);
+    EXPECT_TRUE(Utf8(dialogs.Messages()[2].text).starts_with("软盘上单表的任务名为: 测试任务"));
+}
+
+TEST_F(TDBBZXTest, ASetNamingAFileNoSingleTableHasIsRefusedWhole) {
+    Put({{"T1"}});
+    machine.WriteFile(Context().SingFolder + "LSDAT.001", "work file");
+    Open([&](TDBBZX& f) {
+        test::Find<TMyStringGrid>(f, "XZBB").SetXzMark(0, 1);
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "OK");
+        Put({{"X1"}});
+        ChooseTab(f, TDBBZX::kLoadTab);
+        dialogs.Answer(ui::mrYes);  // disk 1
+        dialogs.Answer(ui::mrYes);  // the set's task
+        dialogs.Answer(ui::mrOk);   // the refusal
+        test::Click(f, "OK");
+    });
+    EXPECT_EQ(Tags(), std::vector<std::string>{"X1"});
+    EXPECT_EQ(Files(), FilesOf("X1", 1, 1, true, kMoveSingleTables)) << "nothing of the set arrived";
+    EXPECT_TRUE(Utf8(dialogs.Messages().back().text).find("软盘内容不对") != std::string::npos)
+        << Utf8(dialogs.Messages().back().text);
+}
+
+TEST_F(TDBBZXTest, DeletedTablesRenumberTheRestAndResultsAreChosenForOneTable) {
+    Put({{"T1"}, {"T2", 3}, {"T3"}, {"T4", 2}});
+    Open([&](TDBBZX& f) {
+        auto& grid = test::Find<TMyStringGrid>(f, "XZBB");
+        ChooseTab(f, TDBBZX::kDeleteTab);
+        EXPECT_EQ(f.HelpContext(), 25430);
+        test::Find<QCheckBox>(f, "ProMark").setChecked(false);
+        grid.SetXzMark(0, 1);
+        grid.SetXzMark(2, 2);
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "OK");
+        EXPECT_EQ(Column(f, "XZBB", 1), (std::vector<std::string>{"001.R-T2 T2", "002.R-T4 T4"}));
+
+        test::Click(f, "JgMark");
+        grid.SetRow(1);
+        std::vector<std::string> listed;
+        dialogs.OnForm("TPICK_DBJG", [&](ui::TForm& picker) {
+            EXPECT_EQ(Utf8(picker.Caption()), "删除单表结果--挑选结果");
+            listed = Column(picker, "XZDB", 1);
+            test::Find<TMyStringGrid>(picker, "XZDB").SetXzMark(1, 1);
+            test::Click(picker, "OK");
+        });
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "OK");
+        ASSERT_EQ(listed.size(), 3u) << "R1 to R3 of table 1, not its definitions";
+        EXPECT_TRUE(listed[1].starts_with("R2       001")) << listed[1];
+    });
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"T2", "T4"}));
+    test::Folder expected = FilesOf("T2", 1, 3, true, kMoveSingleTables);
+    expected.erase("R2.001");
+    for (const auto& [name, bytes] : FilesOf("T4", 2, 2, true, kMoveSingleTables)) expected[name] = bytes;
+    EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 1}, {7, 7}}));
+}
+
+}  // namespace
+}  // namespace qv::sumbrant
