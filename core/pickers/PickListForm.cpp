@@ -11,9 +11,12 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
-namespace qv::orvenda {
+namespace qv {
 
 using namespace ui;
+using orvenda::CurrentDataRow;
+using orvenda::FillListGrid;
+using orvenda::SetUpListGrid;
 
 namespace {
 
@@ -108,4 +111,4 @@ void PickListForm::FormKeyPress(char& key) {
     }
 }
 
-}  // namespace qv::orvenda
+}  // namespace qv

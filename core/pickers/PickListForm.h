@@ -16,7 +16,7 @@ namespace qv {
 class TMyStringGrid;
 }
 
-namespace qv::orvenda {
+namespace qv {
 
 class PickListForm : public ui::TForm {
 public:
@@ -36,6 +36,7 @@ protected:
     std::vector<int> ChosenRows() const;
     int DataRows() const;
     TMyStringGrid& Grid() const { return *grid_; }
+    QLabel& HintPanel() const { return *hint_; }
 
     virtual void OKClick() = 0;
     void ExitClick();
@@ -54,4 +55,4 @@ private:
     MarkPanel marks_;
 };
 
-}  // namespace qv::orvenda
+}  // namespace qv

@@ -20,13 +20,19 @@ namespace qv {
 
 namespace {
 
-constexpr int kMaxBaseTablesForNew = 24;
+constexpr int kMaxLetteredTablesForNew = 24;  // A to X
 constexpr std::size_t kUnitCodeLength = 49;
 constexpr std::size_t kUnitNameLength = 59;
 
 bool IsBaseKind(int kind) { return kind == kPickBaseTables || kind == kPickBaseTablesWithInterTable; }
 
-bool IsLettered(int kind) { return IsBaseKind(kind) || kind == kPickAggTables; }
+bool IsAggKind(int kind) { return kind == kPickAggTables || kind == kPickAggTablesWithInterTable; }
+
+bool IsLettered(int kind) { return IsBaseKind(kind) || IsAggKind(kind); }
+
+bool HasInterTableEntry(int kind) {
+    return kind == kPickBaseTablesWithInterTable || kind == kPickAggTablesWithInterTable;
+}
 
 // The folder and directory name of a kind; an empty folder without a current task.
 std::string DirectoryFolder(int kind) {
@@ -35,7 +41,9 @@ std::string DirectoryFolder(int kind) {
     switch (kind) {
         case kPickBaseTables:
         case kPickBaseTablesWithInterTable:
-        case kPickAggTables: return context.ParaFolder;
+        case kPickAggTables:
+        case kPickAggTablesWithInterTable: return context.ParaFolder;
+        case kPickSingleTables: return context.SingFolder;
         case kPickSimpleTables: return context.JstjFolder;
         case kPickEstimationTables: return context.AnalFolder;
         default: return {};
@@ -44,7 +52,8 @@ std::string DirectoryFolder(int kind) {
 
 std::string_view DirectoryName(int kind) {
     if (IsBaseKind(kind)) return kBaseTableDirectory;
-    if (kind == kPickAggTables) return kAggregationTableDirectory;
+    if (IsAggKind(kind)) return kAggregationTableDirectory;
+    if (kind == kPickSingleTables) return kAggregationSingleDirectory;
     return kind == kPickSimpleTables ? kSimpleTableDirectory : kEstimationTableDirectory;
 }
 
@@ -94,7 +103,7 @@ TableList ListTables(int kind, bool withNewEntry) {
     if (folder.empty()) return list;
     r_open directory;
     if (directory.Open(DirectoryName(kind), folder, kAccessRead) > 0) list.tableCount = RecordsOnDisk(directory);
-    if (kind == kPickBaseTablesWithInterTable && (list.tableCount > 0 || withNewEntry)) {
+    if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);
     }
@@ -104,7 +113,7 @@ TableList ListTables(int kind, bool withNewEntry) {
         list.entries.push_back(EntryOf(kind, t, record));
         list.tables.push_back(t);
     }
-    if (withNewEntry && (!IsBaseKind(kind) || list.tableCount < kMaxBaseTablesForNew)) {
+    if (withNewEntry && (!IsLettered(kind) || list.tableCount < kMaxLetteredTablesForNew)) {
         list.entries.push_back(EntryOf(kind, list.tableCount + 1, TableParamRecord{}));
         list.tables.push_back(list.tableCount + 1);
         list.newEntry = true;

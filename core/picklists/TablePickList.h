@@ -17,6 +17,8 @@ inline constexpr int kPickBaseTablesWithInterTable = 11;  // " @.表间" first
 inline constexpr int kPickSimpleTables = 20;
 inline constexpr int kPickEstimationTables = 30;
 inline constexpr int kPickAggTables = 40;  // BT.HZB of the current aggregation task, lettered
+inline constexpr int kPickAggTablesWithInterTable = 41;  // the same, " @.表间" first
+inline constexpr int kPickSingleTables = 50;             // BT.DBB in SING of the aggregation task, numbered
 
 // The entries of a table list and the table each row stands for (rows from 1).
 struct TableList {
@@ -31,8 +33,8 @@ struct TableList {
 // " %03d.%s %s" with the report number and the title (title macros expanded for the current
 // year and period), the number alone for a table not defined. A directory that is missing or
 // cannot be read counts as empty; an empty one offers no inter-table entry either. With
-// `withNewEntry`, an entry for the next table follows: for base tables only while there are
-// fewer than 24.
+// `withNewEntry`, an entry for the next table follows: for lettered tables (base and
+// aggregation) only while there are fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);
 
 // The entry of table n: " %c.%s %s" (`lettered`) or " %03d.%s %s" with the report number and

@@ -6,6 +6,7 @@
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "aggregation/shell/TXRWZR.h"
 #include "aggregation/single/moveform/TDBBZX.h"
+#include "aggregation/tables/pickers/AggPickerEntries.h"
 #include "aggregation/word/TWZGL.h"
 #include "exchange/netform/TQVNetWork.h"
 #include "platform/ui/TForm.h"
@@ -20,6 +21,7 @@ void RegisterSumbrantForms() {
     qv::sumbrant::RegisterRunningUnitForms();
     qv::sumbrant::RegisterAggTransferForms();
     qv::sumbrant::RegisterSingleTableMoveForm();
+    qv::sumbrant::RegisterAggPickers();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

@@ -19,8 +19,10 @@ public:
     static std::string ResultName(int first, int last);
     // "01-03.HZB": the file of table `letter` ("%02d-%02d.HZ%c").
     static std::string Name(int first, int last, char letter);
-    // The result names in `dataFolder` (the names before ".HZA"), sorted without regard to case,
-    // the first kMostListed.
+    // Whether `name` is a result name as ResultName makes it: "nn-nn".
+    static bool IsResultName(std::string_view name);
+    // The result names in `dataFolder` (the names "nn-nn" before ".HZA"; other files are no
+    // results), sorted without regard to case, the first kMostListed.
     static std::vector<std::string> List(std::string_view dataFolder);
 };
 

@@ -190,15 +190,19 @@ TEST(StatisticsResultFileTest, ResultsAreNamedByTheirPeriodsAndListedByTableA) {
     EXPECT_EQ(StatisticsResultFile::ResultName(4, 12), "04-12");
     test::MachineRoot machine;
     machine.Drive('D');
-    for (const char* name : {"04-06.HZA", "01-03.hza", "01-12.HZB", "HZBDATA.03A", "02-02.HZA"}) {
+    // Files not named as a result names none: "ABCDE" would name ABCDE.HZB of table B.
+    for (const char* name : {"04-06.HZA", "01-03.hza", "01-12.HZB", "HZBDATA.03A", "02-02.HZA", "ABCDE.HZA",
+                             "1-03.HZA", "01-033.HZA", "01_03.HZA", ".HZA"}) {
         machine.WriteFile(std::string(kAggData) + name, "x");
     }
     EXPECT_EQ(StatisticsResultFile::List(kAggData), (std::vector<std::string>{"01-03", "02-02", "04-06"}));
-    for (int i = 0; i < 205; ++i) machine.WriteFile(std::string(kAggData) + "R" + std::to_string(1000 + i) + ".HZA", "x");
+    for (int i = 0; i < 205; ++i) {
+        machine.WriteFile(std::string(kAggData) + StatisticsResultFile::Name(10 + i / 20, i % 20, 'A'), "x");
+    }
     const std::vector<std::string> many = StatisticsResultFile::List(kAggData);
     ASSERT_EQ(many.size(), 200u);
     EXPECT_EQ(many.front(), "01-03");
-    EXPECT_EQ(many.back(), "R1196");
+    EXPECT_EQ(many.back(), "19-16");
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "aggregation/tables/data/AggPeriodList.h"
+
+#include "aggregation/tables/data/StatisticsResultFile.h"
+#include "core/context/TaskContext.h"
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+AggPeriodList ListAggPeriods() {
+    AggPeriodList list;
+    const TaskContext& context = Context();
+    const char kind = context.CurrentTask.PeriodKind;
+    if (context.CurrentTaskNumber == 0 || (kind != kPeriodMonthly && kind != kPeriodQuarterly)) return list;
+    const std::string word = Gb(kind == kPeriodMonthly ? "月份" : "季度");
+    list.entries.push_back(FormatText(" %02d%s", context.CurrentPeriod, word.c_str()) + Gb("报表"));
+    list.results.emplace_back();
+    for (std::string& name : StatisticsResultFile::List(context.DataFolder)) {
+        list.entries.push_back(" " + name + word + Gb("统计结果"));
+        list.results.push_back(std::move(name));
+    }
+    return list;
+}
+
+}  // namespace qv

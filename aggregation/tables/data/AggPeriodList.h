@@ -1,0 +1,21 @@
+#pragma once
+// The period entries that the aggregation forms offer beside a table: the current period's data,
+// then one entry per period result of the task. No window code.
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct AggPeriodList {
+    // GB2312: " %02d%s报表" for the current period, then " %s%s统计结果" per result, the period
+    // word "月份" or "季度".
+    std::vector<std::string> entries;
+    // By entry: the result name ("01-03"), empty for the current period.
+    std::vector<std::string> results;
+};
+
+// The entries of the current task; none for an annual task or without a current task.
+AggPeriodList ListAggPeriods();
+
+}  // namespace qv

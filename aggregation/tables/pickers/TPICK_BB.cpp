@@ -1,0 +1,123 @@
+#include "aggregation/tables/pickers/TPICK_BB.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+
+#include "controls/lists/TMyStringGrid.h"
+#include "core/picklists/TablePickList.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr int kPickBbColumnWidths[] = {40, 459};
+constexpr const char* kPickBbColumnTitles[] = {"标志", "报表名称"};
+
+}  // namespace
+
+TPICK_BB::TPICK_BB(QWidget* parent) : PickListForm("XZBB", kPickBbColumnWidths, kPickBbColumnTitles, 515, parent) {
+    SetCaption(Gb("选择报表"));
+    SetHint(Gb("仅能选择一个报表"));
+    SetMultiSelect(false);
+    yfxz_ = new QComboBox(this);
+    yfxz_->setObjectName("YFXZ");
+    yfxz_->setGeometry(HintPanel().geometry());
+    yfxz_->hide();
+    connect(yfxz_, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
+}
+
+void TPICK_BB::FormCreate() {
+    PickListForm::FormCreate();
+    Grid().SetAlignCol(1, myLeft);
+}
+
+void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow) {
+    entries_ = std::move(entries);
+    initialRow_ = initialRow;
+}
+
+void TPICK_BB::SetPeriods(AggPeriodList periods, int item) {
+    periods_ = std::move(periods);
+    resultName_.clear();
+    yfxz_->clear();
+    const bool offered = !periods_.entries.empty();
+    HintPanel().setVisible(!offered);
+    yfxz_->setVisible(offered);
+    if (!offered) return;
+    for (const std::string& entry : periods_.entries) yfxz_->addItem(ui::ToQString(entry));
+    if (item < 0 || item >= static_cast<int>(periods_.entries.size())) item = 0;
+    yfxz_->setCurrentIndex(item);
+    resultName_ = periods_.results[static_cast<std::size_t>(item)];
+}
+
+int TPICK_BB::PeriodItem() const { return periods_.entries.empty() ? 0 : yfxz_->currentIndex(); }
+
+void TPICK_BB::FormShow() {
+    PickListForm::FormShow();
+    chosen_.clear();
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(entries_.size());
+    for (const std::string& entry : entries_) rows.push_back({entry});
+    const int count = static_cast<int>(entries_.size());
+    FillRows(rows, initialRow_ >= 1 && initialRow_ <= count ? initialRow_ : 1);
+}
+
+void TPICK_BB::OKClick() {
+    if (DataRows() == 0) return;
+    chosen_.clear();
+    for (int row : ChosenRows()) chosen_.push_back(row + 1);
+    Close();
+}
+
+void TPICK_BB::YFXZChange() {
+    const int item = yfxz_->currentIndex();
+    if (item >= 0 && item < static_cast<int>(periods_.results.size())) {
+        resultName_ = periods_.results[static_cast<std::size_t>(item)];
+    }
+    Grid().setFocus();
+}
+
+int PickOneAggReport(int initialRow, TableParamRecord& record, int kind, bool newRow, std::string_view caption) {
+    record = TableParamRecord{};
+    const TableList list = ListTables(kind, newRow);
+    auto form = ui::NewForm<TPICK_BB>();
+    form->SetCaption(caption);
+    form->SetEntries(list.entries, initialRow);
+    form->ShowModal();
+    const int row = form->ChosenRow();
+    form.reset();
+    if (row == 0) return 0;
+    const int table = list.tables[static_cast<std::size_t>(row - 1)];
+    if (table >= 1 && table <= list.tableCount) ReadPickedTable(kind, table, record);
+    return row;
+}
+
+int PickAggReportAndPeriod(int initialRow, TableParamRecord& record, std::string& resultName, int& periodItem,
+                           std::string_view caption) {
+    record = TableParamRecord{};
+    const TableList list = ListTables(kPickAggTables, false);
+    if (list.entries.empty()) return 0;
+    resultName.clear();
+    AggPeriodList periods = ListAggPeriods();
+    const bool withPeriods = !periods.entries.empty();
+    auto form = ui::NewForm<TPICK_BB>();
+    form->SetCaption(caption);
+    form->SetEntries(list.entries, initialRow);
+    form->SetPeriods(std::move(periods), periodItem - 1);
+    form->ShowModal();
+    const int row = form->ChosenRow();
+    if (row == 0) return 0;
+    const int table = list.tables[static_cast<std::size_t>(row - 1)];
+    ReadPickedTable(kPickAggTables, table, record);
+    resultName = form->ResultName();
+    if (withPeriods) periodItem = form->PeriodItem() + 1;
+    return table;
+}
+
+QV_REGISTER_FORM(TPICK_BB)
+
+}  // namespace qv::sumbrant
