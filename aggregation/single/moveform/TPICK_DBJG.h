@@ -11,7 +11,7 @@
 
 namespace qv::sumbrant {
 
-class TPICK_DBJG : public orvenda::PickListForm {
+class TPICK_DBJG : public PickListForm {
 public:
     explicit TPICK_DBJG(QWidget* parent = nullptr);
 
