@@ -11,11 +11,8 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QScrollBar>
 
-#include "platform/files/FileInfo.h"
-#include "platform/files/FileIo.h"
-#include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
-#include "platform/files/ShareMode.h"
+#include "platform/files/WholeFile.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/richtext/RtfReader.h"
@@ -64,30 +61,6 @@ double FontPoints(const QFont& font) {
     if (font.pointSizeF() > 0) return font.pointSizeF();
     if (font.pixelSize() > 0) return font.pixelSize() * 72.0 / 96.0;
     return 12.0;
-}
-
-bool ReadWholeFile(std::string_view winPath, std::string& bytes) {
-    const files::HostPath host = files::ToHostPath(winPath);
-    if (!host) return false;
-    const int fd = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting,
-                                     files::Share::DenyNone);
-    if (fd < 0) return false;
-    std::string read;
-    char buffer[65536];
-    bool ok = true;
-    for (off_t at = 0;;) {
-        const ssize_t n = files::ReadAt(fd, buffer, sizeof buffer, at);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        read.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-    }
-    files::CloseShared(fd);
-    if (ok) bytes = std::move(read);
-    return ok;
 }
 
 bool IsCtrlY(const QKeyEvent& e) {
@@ -487,7 +460,7 @@ void KvlRichEdit::SetRichDocument(const richtext::Document& document) {
 
 bool KvlRichEdit::LoadFromFile(std::string_view winPath) {
     std::string bytes;
-    if (!ReadWholeFile(winPath, bytes)) return false;
+    if (!files::ReadWholeFile(winPath, bytes)) return false;
     const double points = FontPoints(font());
     const richtext::Document read =
         plainText_ ? richtext::ReadPlainText(bytes, font().family().toStdString(), static_cast<int>(std::lround(points * 2)))

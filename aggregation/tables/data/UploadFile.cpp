@@ -13,6 +13,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "tables/upload/UnitValueFile.h"
 
 namespace qv {
 
@@ -57,21 +58,28 @@ bool UploadFile::CopyFloating(std::string_view sourceName, std::string_view sour
 
 UploadFile::State UploadFile::ReadFixed(std::string_view name, std::string_view folder, int rows, int columns,
                                         std::vector<double>& cells) {
-    r_open file;
-    const int opened = file.Open(name, folder, kAccessRead);
-    if (opened < 0) return State::Missing;
-    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || rows < 1 || columns < 1 ||
-        std::int64_t{columns} * kUploadCellBytes != file.RecordLength() || file.RecordCount() < rows) {
-        return State::Refused;
+    {
+        r_open file;
+        const int opened = file.Open(name, folder, kAccessRead);
+        if (opened < 0) return State::Missing;
+        if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || rows < 1 || columns < 1) return State::Refused;
+        const std::int64_t fileRows = file.GetUserInt(kValueRowsUserInt);
+        const std::int64_t fileColumns = file.GetUserInt(kValueColumnsUserInt);
+        if (fileRows < 1 || fileColumns < 1 || fileColumns * kUploadCellBytes != file.RecordLength() ||
+            file.RecordCount() < fileRows) {
+            return State::Refused;
+        }
+        const auto info = files::GetFileInfo(file.Path());
+        const std::int64_t need = file.Header().DataOffset + fileRows * fileColumns * kUploadCellBytes;
+        if (!info || static_cast<std::int64_t>(info->size) < need) return State::Refused;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows) * file.RecordLength());
-    if (file.ReadRecords(1, bytes.data(), rows) != rows) return State::Refused;
-    std::vector<double> read(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        read[i] = le::GetDouble(bytes.data() + kUploadCellBytes * i);
-        if (!std::isfinite(read[i])) return State::Refused;
+    UnitValues values;
+    if (ReadUnitValueFile(name, folder, values) != ValueFileState::Read) return State::Refused;
+    std::vector<double> laid(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) laid[static_cast<std::size_t>(r) * columns + c] = values.At(r, c);
     }
-    cells = std::move(read);
+    cells = std::move(laid);
     return State::Read;
 }
 

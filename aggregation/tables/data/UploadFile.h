@@ -31,9 +31,12 @@ public:
     static bool CopyFloating(std::string_view sourceName, std::string_view sourceFolder, std::string_view name,
                              std::string_view folder);
 
-    // Reads a fixed table's upload file for a table of rows x columns: accepted only when it is a
-    // record file of plain records with the signature, record length columns x 8, at least rows
-    // records and finite values. `cells` (rows x columns) is filled only when Read.
+    // Reads a fixed table's upload file into a table of rows x columns. The file's own shape is
+    // its user integers 2 and 3 (rows', columns'): it is accepted only when it is a record file of
+    // plain records with the signature, record length columns' x 8, at least rows' whole records
+    // and finite values (the shared value-file reader's checks). Each cell both shapes share goes
+    // to the same row and column, every other cell is 0. `cells` (rows x columns) is filled only
+    // when Read.
     static State ReadFixed(std::string_view name, std::string_view folder, int rows, int columns,
                            std::vector<double>& cells);
     // Checks a floating-table upload file for a table of type 'F' or 'C' whose records hold

@@ -58,8 +58,12 @@ TEST_F(UploadFileTest, AFixedUploadFromElsewhereIsReadOnlyWhenItFitsTheTable) {
         int rows, columns;
         void (*damage)(std::string&);
     } cases[] = {
-        {"more columns than the table's", 2, 2, [](std::string&) {}},
-        {"fewer rows than the table's", 3, 3, [](std::string&) {}},
+        {"no rows", 2, 3, [](std::string& f) { PutUserInt(f, 2, 0); }},
+        {"negative columns", 2, 3, [](std::string& f) { PutUserInt(f, 3, -3); }},
+        {"columns that are not the record length", 2, 3, [](std::string& f) { PutUserInt(f, 3, 2); }},
+        {"a huge row count", 2, 3, [](std::string& f) { PutUserInt(f, 2, 0x7fffffff); }},
+        {"more rows than records", 2, 3, [](std::string& f) { PutUserInt(f, 2, 3); }},
+        {"a record length beyond the columns", 2, 3, [](std::string& f) { PutRecordLength(f, 32); }},
         {"rows missing from the bytes", 2, 3, [](std::string& f) { f.resize(96 + 24 + 10); }},
         {"a value that is not a number", 2, 3, [](std::string& f) { PutDoubleAt(f, 96 + 16, std::nan("")); }},
         {"an infinite value", 2, 3, [](std::string& f) { PutDoubleAt(f, 96 + 40, std::numeric_limits<double>::infinity()); }},
@@ -74,6 +78,25 @@ TEST_F(UploadFileTest, AFixedUploadFromElsewhereIsReadOnlyWhenItFitsTheTable) {
         std::vector<double> cells = {7};
         EXPECT_EQ(UploadFile::ReadFixed("AB12.03B", kAggData, c.rows, c.columns, cells), UploadFile::State::Refused);
         EXPECT_EQ(cells, std::vector<double>{7});
+    }
+}
+
+TEST_F(UploadFileTest, AnUploadOfAnotherShapeGivesTheCellsBothShapesShare) {
+    // 2 rows x 3 columns: 11 12 13 / 21 22 23.
+    ASSERT_TRUE(UploadFile::WriteFixed("AB12.03B", kAggData, 2, 3, std::vector<double>{11, 12, 13, 21, 22, 23}));
+    const struct {
+        int rows, columns;
+        std::vector<double> cells;
+    } cases[] = {
+        {1, 2, {11, 12}},                                   // a smaller table drops the rest
+        {3, 4, {11, 12, 13, 0, 21, 22, 23, 0, 0, 0, 0, 0}},  // a larger one gets zeros
+        {2, 3, {11, 12, 13, 21, 22, 23}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        std::vector<double> read;
+        ASSERT_EQ(UploadFile::ReadFixed("AB12.03B", kAggData, c.rows, c.columns, read), UploadFile::State::Read);
+        EXPECT_EQ(read, c.cells);
     }
 }
 

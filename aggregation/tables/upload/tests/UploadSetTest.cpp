@@ -1,0 +1,208 @@
+// Upload files made, carried and read back: a fixed table's unit cut into rows, a floating file
+// copied byte for byte, the staging folder gone after every run, the names checked before any
+// file is made, and what an input refuses of files from elsewhere.
+
+#include <vector>
+
+#include "aggregation/tables/data/UploadFile.h"
+#include "aggregation/tables/upload/tests/UploadFixture.h"
+#include "platform/files/FileIo.h"
+
+namespace qv {
+namespace {
+
+using test::kRunData;
+using test::kUploadOut;
+
+class UploadSetTest : public test::UploadFixture {
+protected:
+    UploadOutcome Produce(const std::vector<UploadUnit>& units, const std::vector<int>& tables,
+                          std::string_view result = {}, bool copy = true) {
+        return ProduceUploadFiles(units, tables, result, kUploadOut, [copy] { return copy; }, progress);
+    }
+    UploadInput Input(const std::vector<UploadUnit>& units, const std::vector<int>& tables, int unitCount = 3) {
+        return ReadUploadSet(kUploadOut, units, tables, {}, unitCount, progress);
+    }
+};
+
+TEST_F(UploadSetTest, ProducedFilesCarryTheUnitsTablesAndReadBackIntoAnotherTask) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1, 2, 3, 4}), UploadOutcome::Done);
+    // A: one record per row; B: each unit's F file; C: only unit 2 has one; D is not defined.
+    for (const char* name : {"U1.03A", "U2.03A", "U1.03B", "U2.03B", "U2.03C"}) EXPECT_TRUE(OutExists(name)) << name;
+    EXPECT_FALSE(OutExists("U1.03C"));
+    EXPECT_FALSE(OutExists("U1.03D"));
+    EXPECT_EQ(Out("U2.03B"), Bytes("HZBF002.03B"));
+    EXPECT_EQ(Out("U2.03C"), Bytes("HZBC002.03C"));
+    std::vector<double> cells;
+    ASSERT_EQ(UploadFile::ReadFixed("U2.03A", kUploadOut, 2, 3, cells), UploadFile::State::Read);
+    EXPECT_EQ(cells, UnitCells(2));
+    EXPECT_FALSE(StagingExists());
+    EXPECT_EQ(progress.starts.back().text, Gb("产生上报文件"));
+    EXPECT_EQ(progress.steps, 5);
+
+    // The receiving task: other values and files, replaced by what came.
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 9.0); });
+    WriteFloating("HZBF001.03B", 'F', 2, {{-1, "X", {0, 0}}});
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBF002.03B"));
+    const UploadInput input = Input(Units({1, 2, 3}), {1, 2, 3});
+    EXPECT_EQ(input.Outcome, UploadOutcome::Done);
+    EXPECT_EQ(input.Read, 5);
+    EXPECT_TRUE(input.Refused.empty());
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), UnitCells(1));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), UnitCells(2));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), std::vector<double>(6, 9.0));  // unit 3 sent nothing
+    EXPECT_EQ(Bytes("HZBF001.03B"), Out("U1.03B"));
+    EXPECT_EQ(Bytes("HZBF002.03B"), Out("U2.03B"));
+    EXPECT_EQ(progress.starts.back().text, Gb("数据上报"));
+    EXPECT_EQ(progress.starts.back().total, 9);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(UploadSetTest, NamesAreCheckedBeforeAnyFileIsMade) {
+    messages.AcceptNotices();
+    const struct {
+        const char* what;
+        std::vector<UploadUnit> units;
+        const char* said;
+    } cases[] = {
+        {"two units on the task identifier", {{1, "a", "T2001"}, {3, "c", "T2001"}}, "第1、3运行单位报出文件名相同,不能同时选择"},
+        {"codes that differ only in case", {{2, "b", "a01"}, {3, "c", "A01"}}, "第2、3运行单位报出文件名相同,不能同时选择"},
+        {"a code that makes no file name", {{1, "a", "D."}}, "(D..03A)文件名错"},
+        {"a code that leaves the folder", {{1, "a", "..\\X"}}, "(..\\X.03A)文件名错"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        EXPECT_EQ(Produce(c.units, {1, 2}), UploadOutcome::Stopped);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.said});
+        EXPECT_FALSE(StagingExists());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(machine.Host(kUploadOut)));
+
+    // The task identifier and the annual names.
+    EXPECT_EQ(Produce({{1, "a", "T2001"}, {2, "b", "A01"}}, {1}), UploadOutcome::Done);
+    EXPECT_TRUE(OutExists("T2001.03A"));
+    EXPECT_TRUE(OutExists("A01.03A"));
+    Context().CurrentPeriod = 0;
+    WriteFixed("HZBDATA.A", 2, 3, 3, [](int n) { return UnitCells(n); });
+    EXPECT_EQ(Produce({{2, "b", "A01"}}, {1}), UploadOutcome::Done);
+    EXPECT_TRUE(OutExists("A01.A"));
+}
+
+TEST_F(UploadSetTest, AResultIsProducedUnderTheCurrentPeriodsName) {
+    WriteFixed("01-03.HZA", 2, 3, 3, [](int n) { return std::vector<double>(6, n * 100.0); });
+    ASSERT_EQ(Produce(Units({2}), {1}, "01-03"), UploadOutcome::Done);
+    std::vector<double> cells;
+    ASSERT_EQ(UploadFile::ReadFixed("U2.03A", kUploadOut, 2, 3, cells), UploadFile::State::Read);
+    EXPECT_EQ(cells, std::vector<double>(6, 200.0));
+}
+
+TEST_F(UploadSetTest, NothingMadeOrAGivenUpDiskCopiesNothingAndTheStagingFolderGoes) {
+    messages.AcceptNotices();
+    // Table C has no file for unit 1, D is not defined.
+    EXPECT_EQ(Produce(Units({1}), {3, 4}), UploadOutcome::Nothing);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"上报文件没有数据"});
+    EXPECT_FALSE(StagingExists());
+    messages.Clear();
+    EXPECT_EQ(Produce(Units({1}), {1}, {}, false), UploadOutcome::Stopped);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_FALSE(OutExists("U1.03A"));
+    EXPECT_FALSE(StagingExists());
+}
+
+TEST_F(UploadSetTest, FailuresAtAnyFileOperationLeaveTargetsWholeAndTheStagingFolderGone) {
+    messages.AcceptNotices();
+    ASSERT_EQ(Produce(Units({1}), {1, 2}), UploadOutcome::Done);
+    const std::string oldA = Out("U1.03A");
+    const std::string oldB = Out("U1.03B");
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 7.0); });
+    WriteFloating("HZBF001.03B", 'F', 2, {{-1, "NEW", {5, 5}}});
+    const std::string newB = Bytes("HZBF001.03B");
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1; nth < 40; ++nth) {
+            SCOPED_TRACE(nth);
+            files::FaultInjector::FailNth(op, nth);
+            const UploadOutcome outcome = Produce(Units({1}), {1, 2});
+            const int done = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            EXPECT_FALSE(StagingExists());
+            std::vector<double> cells;
+            ASSERT_EQ(UploadFile::ReadFixed("U1.03A", kUploadOut, 2, 3, cells), UploadFile::State::Read);
+            EXPECT_TRUE(cells == std::vector<double>(6, 7.0) || Out("U1.03A") == oldA);
+            EXPECT_TRUE(Out("U1.03B") == oldB || Out("U1.03B") == newB);
+            if (done < nth) {
+                EXPECT_EQ(outcome, UploadOutcome::Done);
+                break;
+            }
+            EXPECT_NE(outcome, UploadOutcome::Done);
+        }
+    }
+
+    // Input: the unit's record and file are the old or the new ones, never a part.
+    const std::string valuesBefore = Bytes("HZBDATA.03A");
+    ASSERT_EQ(Produce(Units({1}), {1, 2}), UploadOutcome::Done);
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 1.0); });
+    WriteFloating("HZBF001.03B", 'F', 2, {{-1, "OLD", {1, 1}}});
+    const std::string floatingBefore = Bytes("HZBF001.03B");
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1; nth < 40; ++nth) {
+            SCOPED_TRACE(nth);
+            WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 1.0); });
+            machine.WriteFile(std::string(kRunData) + "HZBF001.03B", floatingBefore);
+            files::FaultInjector::FailNth(op, nth);
+            const UploadInput input = Input(Units({1}), {1, 2});
+            const int done = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            const std::vector<double> unit1 = ReadFixed("HZBDATA.03A", 1);
+            EXPECT_TRUE(unit1 == std::vector<double>(6, 1.0) || unit1 == std::vector<double>(6, 7.0));
+            EXPECT_TRUE(Bytes("HZBF001.03B") == floatingBefore || Bytes("HZBF001.03B") == Out("U1.03B"));
+            if (done < nth) {
+                EXPECT_EQ(input.Outcome, UploadOutcome::Done);
+                break;
+            }
+        }
+    }
+    (void)valuesBefore;
+}
+
+TEST_F(UploadSetTest, InputLeavesOutFilesThatDoNotFitAndNamesThemOnce) {
+    messages.AcceptNotices();
+    ASSERT_EQ(Produce(Units({1, 2, 3}), {1, 2}), UploadOutcome::Done);
+    // U1.03A: a larger table's upload (3 x 4) is cut to the table; U2.03A: not a record file;
+    // U3.03B: another record length; U2.03B missing.
+    ASSERT_TRUE(UploadFile::WriteFixed("U1.03A", kUploadOut, 3, 4, std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    machine.WriteFile(std::string(kUploadOut) + "U2.03A", "not an upload file");
+    std::filesystem::remove(machine.Host(std::string(kUploadOut) + "U2.03B"));
+    WriteFloating("X.03B", 'F', 3, {{-1, "G", {1, 2, 3}}});
+    machine.WriteFile(std::string(kUploadOut) + "U3.03B", Bytes("X.03B"));
+    const std::string unit3Floating = Bytes("HZBF003.03B");
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 4.0); });
+
+    const UploadInput input = Input(Units({1, 2, 3}), {1, 2});
+    EXPECT_EQ(input.Outcome, UploadOutcome::Done);
+    EXPECT_EQ(input.Refused, (std::vector<std::string>{"U2.03A", "U3.03B"}));
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"下列上报文件不对,没有报入:\nU2.03A U3.03B"});
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{1, 2, 3, 5, 6, 7}));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), std::vector<double>(6, 4.0));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), UnitCells(3));
+    EXPECT_EQ(Bytes("HZBF003.03B"), unit3Floating);
+
+    // A smaller upload: the cells it lacks become 0.
+    ASSERT_TRUE(UploadFile::WriteFixed("U1.03A", kUploadOut, 1, 2, std::vector<double>{8, 9}));
+    messages.Clear();
+    Input(Units({1}), {1});
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{8, 9, 0, 0, 0, 0}));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(UploadSetTest, TheUnitRowsUseTheTaskIdentifierForAnEmptyCode) {
+    const std::vector<UploadUnit> units =
+        UploadUnits({{Gb("第一 机械厂[停产]"), "", 0}, {Gb("东风厂"), " A 1", 0}}, "T2001");
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(text::ToUtf8(text::TrimRight(UploadUnitRow(units[0]))), " 001. 第一机械厂(T2001)");
+    EXPECT_EQ(units[1].Code, "A1");
+    EXPECT_EQ(units[1].Number, 2);
+}
+
+}  // namespace
+}  // namespace qv

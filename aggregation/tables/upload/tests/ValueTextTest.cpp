@@ -1,0 +1,151 @@
+// A unit's fixed table as text and back: field widths, decimals that survive a round trip,
+// comma lines, values too wide for their field, fields that are not numbers, and the run over
+// the task's files QVMS<T><nnn>.TXT.
+
+#include "aggregation/tables/upload/ValueText.h"
+
+#include <vector>
+
+#include "aggregation/tables/upload/FormatConversion.h"
+#include "aggregation/tables/upload/tests/UploadFixture.h"
+#include "platform/files/FileIo.h"
+
+namespace qv {
+namespace {
+
+using test::kRunData;
+
+TEST(ValueTextTest, FieldsAreWRightAlignedAndRoundTripWithTheCellsDecimals) {
+    const std::vector<double> values = {1234567.125, -0.5, 3.14159, 1e10, 0, 42};
+    const std::vector<std::int8_t> decimals = {3, 0, 5, 2, 1, -1};
+    std::string text;
+    ASSERT_FALSE(FormatValueText(2, 3, values, decimals, 20, text).Stopped());
+    ASSERT_EQ(text.size(), 2u * (3 * 20 + 1));
+    EXPECT_EQ(text.substr(0, 20), "         1234567.125");
+    EXPECT_EQ(text.substr(20, 20), "               -0.50");
+    EXPECT_EQ(text.substr(61, 20), "      10000000000.00");
+    EXPECT_EQ(text[60], '\n');
+    std::vector<double> back(6, 99.0);
+    ASSERT_FALSE(ParseValueText(text, 2, 3, 20, back).Stopped());
+    EXPECT_EQ(back, values);
+
+    // Two decimals at the least: a value of 0 decimals still reads back to its cents.
+    ASSERT_FALSE(FormatValueText(1, 1, std::vector<double>{2.25}, std::vector<std::int8_t>{0}, 8, text).Stopped());
+    EXPECT_EQ(text, "    2.25\n");
+}
+
+TEST(ValueTextTest, AValueWiderThanItsFieldStopsWithItsRowAndColumn) {
+    std::string text = "old";
+    const ValueTextStop stop = FormatValueText(2, 2, std::vector<double>{1, 2, 3, 123456.5}, {}, 8, text);
+    EXPECT_EQ(stop.Row, 2);
+    EXPECT_EQ(stop.Column, 2);
+    EXPECT_TRUE(text.empty());
+}
+
+TEST(ValueTextTest, LinesAreReadByFieldsOrCommasAndCellsTheTextLacksKeepTheirValues) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<double> values;  // 2 x 5, all 9 before
+    } cases[] = {
+        {"comma line of three", "1.5,2,-3\n", {1.5, 2, -3, 9, 9, 9, 9, 9, 9, 9}},
+        {"fixed fields, a short line", "     1.5     2.0\n    7.25", {1.5, 2, 9, 9, 9, 7.25, 9, 9, 9, 9}},
+        {"a short last field", "     1.5  2\n", {1.5, 2, 9, 9, 9, 9, 9, 9, 9, 9}},
+        {"blank fields and bare commas", ",, ,4,\n        ", {9, 9, 9, 4, 9, 9, 9, 9, 9, 9}},
+        {"lines beyond the rows", "1\n2\n3\n4\n", {1, 9, 9, 9, 9, 2, 9, 9, 9, 9}},
+        {"carriage returns", "1,2\r\n3\r\n", {1, 2, 9, 9, 9, 3, 9, 9, 9, 9}},
+        {"plus and exponent", "+1e2,-2.5E-1", {100, -0.25, 9, 9, 9, 9, 9, 9, 9, 9}},
+        {"an empty text", "", std::vector<double>(10, 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values(10, 9.0);
+        EXPECT_FALSE(ParseValueText(c.text, 2, 5, 8, values).Stopped());
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+TEST(ValueTextTest, AFieldThatIsNotOneNumberStopsAndStoresNothing) {
+    const struct {
+        std::string text;
+        int row, column;
+    } cases[] = {
+        {"1,abc", 1, 2},
+        {"1\n2,1e400", 2, 2},
+        {"1 2", 1, 1},
+        {std::string("1,2\n3,\0", 7), 2, 2},
+        {"1,nan", 1, 2},
+        {"inf", 1, 1},
+        {"0x10", 1, 1},
+        {"1,\xb5\xa5", 1, 2},   // a GB2312 character
+        {"1,2\xb5", 1, 2},      // half of one
+        {"++1", 1, 1},
+        {"1,2.5.1", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<double> values = {1, 2, 3, 4};
+        const ValueTextStop stop = ParseValueText(c.text, 2, 2, 8, values);
+        EXPECT_EQ(stop.Row, c.row);
+        EXPECT_EQ(stop.Column, c.column);
+        EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4}));
+    }
+    // A line of a megabyte is read whole: its second field is the bad one.
+    std::string longLine = "1," + std::string(1 << 20, ' ') + "x";
+    std::vector<double> values = {1, 2, 3, 4};
+    EXPECT_EQ(ParseValueText(longLine, 2, 2, 8, values).Column, 2);
+}
+
+class FormatConversionTest : public test::UploadFixture {};
+
+TEST_F(FormatConversionTest, AUnitsTablesGoToTextFilesAndBack) {
+    EXPECT_EQ(RunFormatConversion(TextDirection::ToText, 2, {1, 2, 4}, 20, progress), 1);
+    const std::string text = Bytes("QVMSA002.TXT");
+    ASSERT_EQ(text.size(), 2u * 61);
+    EXPECT_EQ(text.substr(0, 20), "               21.25");
+    EXPECT_FALSE(Exists("QVMSB002.TXT"));
+    EXPECT_EQ(progress.starts.back().text, Gb("数据格式转换"));
+    EXPECT_EQ(progress.steps, 3);
+
+    // Back, after the values changed; then a comma text that gives only part of a row.
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 0.0); });
+    EXPECT_EQ(RunFormatConversion(TextDirection::FromText, 2, {1}, 20, progress), 1);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), UnitCells(2));
+    machine.WriteFile(std::string(kRunData) + "QVMSA002.TXT", "5,6\n");
+    EXPECT_EQ(RunFormatConversion(TextDirection::FromText, 2, {1}, 20, progress), 1);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), (std::vector<double>{5, 6, 23.25, 24.25, 25.25, 26.25}));
+    // No text file for unit 3: passed over.
+    EXPECT_EQ(RunFormatConversion(TextDirection::FromText, 3, {1}, 20, progress), 0);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(FormatConversionTest, RefusedTablesSayWhereAndKeepTheirFilesAndValues) {
+    messages.AcceptNotices();
+    machine.WriteFile(std::string(kRunData) + "QVMSA001.TXT", "old");
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>{1, 2, 3, 4, 123456.5, 6}; });
+    EXPECT_EQ(RunFormatConversion(TextDirection::ToText, 1, {1}, 8, progress), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(A)表第2行第2列数据超过8位,没有转换"});
+    EXPECT_EQ(Bytes("QVMSA001.TXT"), "old");
+
+    messages.Clear();
+    machine.WriteFile(std::string(kRunData) + "QVMSA001.TXT", "7,8,9\n1,x\n");
+    EXPECT_EQ(RunFormatConversion(TextDirection::FromText, 1, {1}, 8, progress), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(A)表第2行第2列数据错,没有转换"});
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{1, 2, 3, 4, 123456.5, 6}));
+}
+
+TEST_F(FormatConversionTest, AFailedTextWriteKeepsTheOldTextWhole) {
+    messages.AcceptNotices();
+    machine.WriteFile(std::string(kRunData) + "QVMSA001.TXT", "old");
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        files::FaultInjector::FailNth(op, 1);
+        RunFormatConversion(TextDirection::ToText, 1, {1}, 20, progress);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(Bytes("QVMSA001.TXT"), "old");
+    }
+    EXPECT_EQ(messages.TrimmedTextsUtf8().size(), 3u);
+}
+
+}  // namespace
+}  // namespace qv
