@@ -24,7 +24,8 @@ std::int64_t PromptDisk(const DiskPrompt& prompt, int disk) {
     const char letter = prompt.Set.Letter();
     const std::string readError = Gb(prompt.Unload && !prompt.Install ? "软盘写保护,请换软盘" : "软盘错误,请换软盘");
     char question[64];
-    std::snprintf(question, sizeof question, Gb("请将(%d)号盘插入驱动器").c_str(), disk);
+    std::snprintf(question, sizeof question, prompt.Question.empty() ? Gb("请将(%d)号盘插入驱动器").c_str() : prompt.Question.c_str(),
+                  disk);
     for (;;) {
         if (prompt.Say(kMessageYesNo, question) != kAnswerYes) return -1;
         switch (files::FloppyDiskState(letter)) {
@@ -57,7 +58,7 @@ std::int64_t PromptDisk(const DiskPrompt& prompt, int disk) {
                     continue;
                 }
             }
-        } else if (!files::FileExists(prompt.Set.ControlFilePath(disk))) {
+        } else if (prompt.ControlFile && !files::FileExists(prompt.Set.ControlFilePath(disk))) {
             prompt.Say(kMessageError, Gb(disk == 1 ? "软盘内容不对,不能装入" : "盘号错,请换软盘"));
             continue;
         }

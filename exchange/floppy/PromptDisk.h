@@ -4,6 +4,7 @@
 // whether its wipe box is ticked and how it shows messages.
 
 #include <cstdint>
+#include <string>
 
 #include "exchange/floppy/FloppyVolumeSet.h"
 
@@ -15,6 +16,11 @@ struct DiskPrompt {
     bool Wipe = false;     // unload: every file of the disk's root goes first
     bool Install = false;  // the install form: every read error is "软盘错误,请换软盘"
     FloppyMessages Say = CodedMessages();
+    // The question (GB2312, one "%d" for the disk number); empty: "请将(%d)号盘插入驱动器".
+    std::string Question;
+    // A load asks for the set's control file on the disk; a disk of loose files (the aggregation
+    // program's upload files) has none.
+    bool ControlFile = true;
 };
 
 // Asks "请将(%d)号盘插入驱动器" for disk `disk` and checks the drive: present, readable, on an

@@ -25,6 +25,13 @@ std::string Format(const std::string& format, const std::string& a, const std::s
 std::string TransferMailSubject(int mode, const TaskRecord& task, int period, const NetworkSettingsRecord& settings) {
     const std::string unit = settings.Text(net::kUnitName);
     if (mode == kMailCodeLibraries) return Format(Gb("%s%s年代码库(%s)"), task.Name, task.Year, 0, unit, false);
+    if (mode == kMailAggregatedData) {
+        switch (task.PeriodKind) {
+            case kPeriodAnnual: return Format(Gb("%s%s年数据(%s)"), task.Name, task.Year, 0, unit, false);
+            case kPeriodMonthly: return Format(Gb("%s%s年%02d月份数据(%s)"), task.Name, task.Year, period, unit, true);
+            default: return Format(Gb("%s%s年%02d季度数据(%s)"), task.Name, task.Year, period, unit, true);
+        }
+    }
     switch (task.PeriodKind) {
         case kPeriodAnnual: return Format(Gb("%s%s年数据库(%s)"), task.Name, task.Year, 0, unit, false);
         case kPeriodMonthly: return Format(Gb("%s%s年%02d月份数据库(%s)"), task.Name, task.Year, period, unit, true);
@@ -33,7 +40,7 @@ std::string TransferMailSubject(int mode, const TaskRecord& task, int period, co
 }
 
 std::string TransferMailBody(int mode, const TaskRecord& task) {
-    std::string body = mode == kMailCodeLibraries ? "FHBCODE\r\n" : "FHBDATA\r\n";
+    std::string body = mode == kMailCodeLibraries ? "FHBCODE\r\n" : mode == kMailAggregatedData ? "HZBDATA\r\n" : "FHBDATA\r\n";
     body += task.Name + "\r\n";
     body += std::string(1, task.PeriodKind) + "\r\n";
     body += task.Year + "\r\n";

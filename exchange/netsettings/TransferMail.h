@@ -14,10 +14,12 @@ namespace qv::exchange {
 
 inline constexpr int kMailDatabases = 0;
 inline constexpr int kMailCodeLibraries = 1;
+inline constexpr int kMailAggregatedData = 2;  // the aggregation program's upload files
 
-// "工业2004年03月份数据库(北京市统计局)" and the like, by mode and the task's period kind.
+// "工业2004年03月份数据库(北京市统计局)" and the like, by mode and the task's period kind; the
+// aggregation program's "工业2004年03月份数据(北京市统计局)".
 std::string TransferMailSubject(int mode, const TaskRecord& task, int period, const NetworkSettingsRecord& settings);
-// "FHBDATA" or "FHBCODE", the task's name, its period letter and its year, each ending in CR LF.
+// "FHBDATA", "FHBCODE" or "HZBDATA", the task's name, its period letter and its year, each ending in CR LF.
 std::string TransferMailBody(int mode, const TaskRecord& task);
 
 // The whole mail: the named files of `folder` as attachments, dated by the program's clock.

@@ -43,7 +43,9 @@ void TSMTPPOP::SMTPTrace(const std::string& s, std::size_t size, int) {
 bool TSMTPPOP::SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names) {
     trace_.clear();
     const qv::TaskContext& context = qv::Context();
-    const std::string folder = mode == qv::exchange::kMailCodeLibraries ? context.CodeFolder : context.DataFolder;
+    const std::string folder = mode == qv::exchange::kMailCodeLibraries    ? context.CodeFolder
+                               : mode == qv::exchange::kMailAggregatedData ? context.DataFolder + "DATA\\"
+                                                                          : context.DataFolder;
     const qv::exchange::NetworkSettingsRecord settings =
         qv::exchange::DialUpNet != nullptr ? qv::exchange::DialUpNet->Settings() : qv::exchange::NetworkSettingsRecord();
     const std::string host = settings.Text(net::kSmtpHost);

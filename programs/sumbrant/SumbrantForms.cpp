@@ -1,5 +1,6 @@
 #include "programs/sumbrant/SumbrantForms.h"
 
+#include "aggregation/core/sendform/TSendData.h"
 #include "aggregation/core/transferform/AggTransferForms.h"
 #include "aggregation/core/unitforms/RunningUnitForms.h"
 #include "aggregation/shell/FormEntries.h"
@@ -7,6 +8,7 @@
 #include "aggregation/shell/TXRWZR.h"
 #include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/tables/pickers/AggPickerEntries.h"
+#include "aggregation/tables/uploadform/UploadForms.h"
 #include "aggregation/word/TWZGL.h"
 #include "exchange/netform/TQVNetWork.h"
 #include "platform/ui/TForm.h"
@@ -22,6 +24,8 @@ void RegisterSumbrantForms() {
     qv::sumbrant::RegisterAggTransferForms();
     qv::sumbrant::RegisterSingleTableMoveForm();
     qv::sumbrant::RegisterAggPickers();
+    qv::sumbrant::RegisterUploadForms();
+    qv::sumbrant::RegisterAggSendData();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

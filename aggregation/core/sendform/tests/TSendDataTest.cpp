@@ -1,0 +1,235 @@
+// Sumbrant's transfer dialog: its lists, a unit's upload files sent over a modem call to a
+// receiving line (byte for byte, under their own names), the report mail on a local SMTP server
+// (subject, body, attachments), a refused connection said, and nothing sent without data.
+
+#include "aggregation/core/sendform/TSendData.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/shell/TDialUpGet.h"
+#include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
+#include "controls/small/TCEOTabControl.h"
+#include "exchange/modemline/TTapiDial.h"
+#include "exchange/netform/TDialUpNet.h"
+#include "exchange/netsettings/NetworkSettingsRecord.h"
+#include "platform/clock/Clock.h"
+#include "platform/comm/PppPeer.h"
+#include "platform/comm/TDialUp.h"
+#include "platform/files/FileInfo.h"
+#include "testing/ModemSimulator.h"
+#include "testing/PppdStandIn.h"
+#include "testing/SmtpSink.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using ::testing::ElementsAre;
+namespace net = exchange::net;
+constexpr int kSendLong = 20000;
+
+class AggSendDataTest : public test::UploadFormsTest {
+protected:
+    void SetUp() override {
+        UploadFormsTest::SetUp();
+        RegisterAggSendData();
+        DialUpPrompt() = [](const std::string& gbText) { ShowPrompt(kPromptPlain, 2, "%s", gbText.c_str()); };
+    }
+    void TearDown() override {
+        logon.reset();
+        exchange::DialUpNet = nullptr;
+        DialUpGet = nullptr;
+        DialUpPrompt() = nullptr;
+        UploadFormsTest::TearDown();
+    }
+    void Run(const std::function<void(TSendData&)>& script) {
+        dialogs.OnForm("TSendData", [&](ui::TForm& f) { script(dynamic_cast<TSendData&>(f)); });
+        Forms().SendData(0);
+    }
+    static void ChooseTab(TSendData& f, int tab) { f.TabCtrl->TabBar()->setCurrentIndex(tab); }
+    std::string Staged(std::string_view name) const { return DataFile("DATA\\" + std::string(name)); }
+
+    void MakeLogon(const std::optional<exchange::NetworkSettingsRecord>& settings) {
+        if (settings) ASSERT_TRUE(exchange::WriteNetworkSettings(Context().InstallRoot, *settings));
+        logon = ui::NewForm<exchange::TDialUpNet>();
+        exchange::DialUpNet = logon.get();
+    }
+    static exchange::NetworkSettingsRecord MailSettings() {
+        exchange::NetworkSettingsRecord r = exchange::NetworkSettingsRecord::Defaults();
+        r.SetText(net::kUnitName, Gb("北京市统计局"));
+        r.SetText(net::kPhoneNumber, "2633");
+        r.SetFlag(net::kUseMail, true);
+        r.SetText(net::kSmtpHost, "127.0.0.1");
+        r.SetText(net::kSender, "unit@bj.cn");
+        r.SetRecipients({"office@tj.cn"});
+        return r;
+    }
+    void Connect() {
+        comm::PppPeer peer;
+        peer.device = "/dev/ttyS0";
+        peer.number = "2633";
+        ASSERT_TRUE(comm::WritePppPeer(peer));
+        pppd.Script({"say local  IP address 10.0.0.5", "wait"});
+        logon->OKClick();
+        QTRY_VERIFY_WITH_TIMEOUT(logon->Connected(), kSendLong);
+    }
+    // Sends the marked tables of unit `unit` by mail and hangs up on the way out.
+    void MailTables(int unit, const std::vector<int>& tables) {
+        Run([&](TSendData& f) {
+            ChooseTab(f, TSendData::kMailTab);
+            f.XZDW->SetRow(f.XZDW->FixedRows() + unit - 1);
+            Mark(*f.XZBB, tables);
+            test::Click(f, "OK");
+            dialogs.Answer(ui::mrYes);  // 挂断电话吗?
+            test::Click(f, "Exit");
+        });
+    }
+
+    test::PppdStandIn pppd{machine};
+    std::unique_ptr<exchange::TDialUpNet> logon;
+};
+
+TEST_F(AggSendDataTest, TheListsShowTheUnitsTablesAndPeriodsAndNothingIsSentWithoutData) {
+    machine.WriteFile(Context().DataFolder + "01-03.HZA", "");
+    MakeLogon(std::nullopt);
+    Run([&](TSendData& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "汇总数据传输");
+        EXPECT_THAT(Column(f, "XZDW", 1), ElementsAre(::testing::StartsWith(" 001. 一厂(U1)"),
+                                                      ::testing::StartsWith(" 002. 二厂(HZA)"),
+                                                      ::testing::StartsWith(" 003. 三厂(U3)")));
+        EXPECT_EQ(Utf8(ui::FromQString(f.YFXZ->itemText(1))), " 01-03月份统计结果");
+        EXPECT_EQ(Utf8(ui::FromQString(f.TOS->currentText())), "拨通电话的计算机");
+        // The mail tab needs the network settings.
+        dialogs.Answer(ui::mrOk);
+        ChooseTab(f, TSendData::kMailTab);
+        EXPECT_EQ(f.TabCtrl->TabIndex(), TSendData::kPointToPointTab);
+        // Nothing marked: nothing made. Unit 3 has no F file: "上报文件没有数据".
+        EXPECT_TRUE(f.PrepareUploadSet().empty());
+        f.XZDW->SetRow(f.XZDW->FixedRows() + 2);
+        Mark(*f.XZBB, {2});
+        dialogs.Answer(ui::mrOk);
+        EXPECT_TRUE(f.PrepareUploadSet().empty());
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().DataFolder + "DATA")));
+        test::Click(f, "Exit");
+    });
+    EXPECT_EQ(Said(), (std::vector<std::string>{"没有进行网络设置,不能使用电子信箱", "上报文件没有数据"}));
+}
+
+TEST_F(AggSendDataTest, AUnitsUploadFilesArriveOverAModemCallByteForByte) {
+    test::ModemSimulator sim;
+    const int sending = sim.AddModem("1001");
+    const int receiving = sim.AddModem("2002");
+    sim.Start();
+    {
+        std::ofstream ini(machine.Root() / "modems.ini");
+        ini << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
+    }
+    files::MakeFolder("C:\\RECV\\");
+    MakeLogon(std::nullopt);
+    exchange::TTapiDial receiver;
+    receiver.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+    receiver.ReadMark = true;
+    receiver.SetFilePath("C:\\RECV\\");
+    receiver.SetModemName(sim.Device(receiving));
+    ASSERT_TRUE(receiver.Open());
+    auto modem = ui::NewForm<TDialUpGet>();
+    modem->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+    modem->TDial->Timings.transfer.senderStartPauseMs = 20;
+    DialUpGet = modem.get();
+
+    Run([&](TSendData& f) {
+        f.XZDW->SetRow(f.XZDW->FixedRows() + 1);  // unit 2: no code, the task's identifier
+        Mark(*f.XZBB, {1, 2});
+        dialogs.OnForm("TDialUpGet", [](ui::TForm& d) {
+            test::SetText(d, "PhoNumber", "2002");
+            test::Click(d, "OK");
+            QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), kSendLong);
+        });
+        dialogs.Answer(ui::mrOk);  // 传输成功
+        test::Click(f, "OK");
+        EXPECT_EQ(f.UploadNames(), (std::vector<std::string>{"HZA.03A", "HZA.03B"}));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs.Messages().size() == 1, kSendLong);
+        EXPECT_EQ(Said(), std::vector<std::string>{"传输成功"});
+        dialogs.Answer(ui::mrYes);  // 挂断电话吗?
+        test::Click(f, "Exit");
+    });
+    EXPECT_FALSE(modem->Connected());
+    for (const char* name : {"HZA.03A", "HZA.03B"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(machine.ReadFile(std::string("C:\\RECV\\") + name) == Staged(name));
+    }
+    EXPECT_EQ(Staged("HZA.03B"), DataFile("HZBF002.03B"));
+    modem.reset();
+    DialUpGet = nullptr;
+}
+
+class AggSendDataMailTest : public AggSendDataTest {
+protected:
+    void SetUp() override {
+        AggSendDataTest::SetUp();
+        if (!sink.Available()) GTEST_SKIP() << "no aiosmtpd here (scripts/install.sh installs python3-aiosmtpd)";
+        ::setenv("QV_SMTP_PORT", std::to_string(sink.Port()).c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("QV_SMTP_PORT");
+        AggSendDataTest::TearDown();
+    }
+    test::SmtpSink sink{machine.Root() / "mail", {}};
+};
+
+TEST_F(AggSendDataMailTest, TheUploadFilesArriveAsOneMailWithThePeriodInTheSubject) {
+    MakeLogon(MailSettings());
+    Connect();
+    const FixedClock clock(DateTime{2004, 4, 2, 8, 30, 0});
+    MailTables(1, {1, 2});
+    auto mails = sink.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].from, "unit@bj.cn");
+    EXPECT_EQ(mails[0].to, std::vector<std::string>{"office@tj.cn"});
+    EXPECT_EQ(mails[0].headers.at("Subject"), "汇总甲2004年03月份数据(北京市统计局)");
+    EXPECT_EQ(mails[0].body, "HZBDATA\r\n" + Gb("汇总甲") + "\r\nY\r\n2004\r\n");
+    ASSERT_EQ(mails[0].attachments.size(), 2u);
+    EXPECT_EQ(mails[0].attachments[0].first, "U1.03A");
+    EXPECT_TRUE(mails[0].attachments[0].second == Staged("U1.03A"));
+    EXPECT_EQ(mails[0].attachments[1].first, "U1.03B");
+    EXPECT_TRUE(mails[0].attachments[1].second == DataFile("HZBF001.03B"));
+
+    // A quarterly task names its quarter.
+    Context().CurrentTask.PeriodKind = kPeriodQuarterly;
+    Context().CurrentPeriod = 2;
+    machine.WriteFile(Context().DataFolder + "HZBDATA.02A", DataFile("HZBDATA.03A"));
+    Connect();
+    MailTables(1, {1});
+    mails = sink.Messages();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(mails[1].headers.at("Subject"), "汇总甲2004年02季度数据(北京市统计局)");
+    EXPECT_EQ(Said(), (std::vector<std::string>{"挂断电话吗?", "挂断电话吗?"}));
+}
+
+TEST_F(AggSendDataMailTest, ARefusedConnectionIsATransferFailureThatSaysWhy) {
+    ::setenv("QV_SMTP_PORT", "1", 1);
+    MakeLogon(MailSettings());
+    Connect();
+    Run([&](TSendData& f) {
+        ChooseTab(f, TSendData::kMailTab);
+        Mark(*f.XZBB, {1});
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "OK");
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(Said()[0].rfind("传输失败: ", 0), 0u) << Said()[0];
+        EXPECT_GT(Said()[0].size(), std::string("传输失败: ").size());
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "Exit");
+    });
+    EXPECT_TRUE(sink.Messages().empty());
+}
+
+}  // namespace
+}  // namespace qv::sumbrant

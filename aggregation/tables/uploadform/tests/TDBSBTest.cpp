@@ -1,0 +1,187 @@
+// The upload manager as a person drives it: its lists, upload files produced onto the floppy in
+// A: and read into a second task, a folder target without any disk dialogue, the disk dialogue's
+// refusals, a statistics result produced under the current period's name, and the file viewer
+// deleting marked files.
+
+#include "aggregation/tables/uploadform/TDBSB.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include "aggregation/tables/data/UploadFile.h"
+#include "aggregation/tables/uploadform/UploadForms.h"
+#include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
+#include "controls/small/TCEOTabControl.h"
+#include "dialserver/TPICKFILE.h"
+#include "platform/files/DriveSpace.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using ::testing::ElementsAre;
+
+class TDBSBTest : public test::UploadFormsTest {
+protected:
+    void SetUp() override {
+        UploadFormsTest::SetUp();
+        RegisterUploadForms();
+    }
+    // Runs the form with `script` driving it.
+    void Run(const std::function<void(TDBSB&)>& script) {
+        dialogs.OnForm("TDBSB", [&](ui::TForm& f) {
+            auto& d = dynamic_cast<TDBSB&>(f);
+            script(d);
+            test::Click(d, "Exit");
+        });
+        Forms().UploadFiles();
+    }
+    static void ChooseTarget(TDBSB& d, std::string_view target) {
+        const int i = d.TO->findText(ui::ToQString(std::string(target)));
+        ASSERT_GE(i, 0) << target;
+        d.TO->setCurrentIndex(i);
+    }
+    static void InputTab(TDBSB& d) { d.SbCtrl->TabBar()->setCurrentIndex(TDBSB::kInputTab); }
+    bool StagingThere() const { return std::filesystem::exists(machine.Host(Context().DataFolder + "DATA")); }
+};
+
+TEST_F(TDBSBTest, TheListsShowUnitsWithTheirCodesTablesAndPeriods) {
+    test::FloppyDisks floppy(machine);
+    machine.WriteFile(Context().DataFolder + "01-03.HZA", "");
+    Run([&](TDBSB& d) {
+        EXPECT_THAT(Column(d, "XZDW", 1), ElementsAre(::testing::StartsWith(" 001. 一厂(U1)"),
+                                                      ::testing::StartsWith(" 002. 二厂(HZA)"),
+                                                      ::testing::StartsWith(" 003. 三厂(U3)")));
+        EXPECT_THAT(Column(d, "XZBB", 1), ElementsAre(::testing::StartsWith(" A.H01 工业表"), ::testing::StartsWith(" B.H02 名单")));
+        ASSERT_EQ(d.YFXZ->count(), 2);
+        EXPECT_EQ(Utf8(ui::FromQString(d.YFXZ->itemText(0))), " 03月份报表");
+        EXPECT_EQ(Utf8(ui::FromQString(d.YFXZ->itemText(1))), " 01-03月份统计结果");
+        EXPECT_EQ(Utf8(ui::FromQString(d.TO->itemText(0))), "A:\\");
+        EXPECT_EQ(Utf8(ui::FromQString(d.Start->text())), "开始产生");
+        EXPECT_TRUE(d.ProMark->isEnabled());
+        InputTab(d);
+        EXPECT_EQ(Utf8(ui::FromQString(d.Start->text())), "开始报入");
+        EXPECT_EQ(Utf8(ui::FromQString(d.ProMark->text())), "覆盖原有数据");
+        EXPECT_FALSE(d.ProMark->isEnabled());
+        EXPECT_EQ(d.HelpContext(), 22220);
+    });
+}
+
+TEST_F(TDBSBTest, UploadFilesGoOntoTheFloppyAndIntoASecondTask) {
+    test::FloppyDisks floppy(machine);
+    machine.WriteFile("A:\\OLD.TXT", "stale");
+    Run([&](TDBSB& d) {
+        ChooseTarget(d, "A:\\");
+        Mark(*d.XZDW, {1, 2, 3});
+        Mark(*d.XZBB, {1, 2});
+        dialogs.Answer(ui::mrYes);  // 确实要产生上报文件吗
+        dialogs.Answer(ui::mrYes);  // 请将1号盘插入驱动器
+        test::Click(d, "Start");
+        EXPECT_EQ(d.XZBB->XzNum(), 0);
+    });
+    EXPECT_EQ(Said(), (std::vector<std::string>{"确实要产生上报文件吗", "请将1号盘插入驱动器"}));
+    const test::Folder onDisk = test::ReadFolder(floppy.DriveA());
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : onDisk) names.push_back(name);
+    // Unit 2 has no code: its files carry the task's identifier. Unit 3 has no F file.
+    EXPECT_THAT(names, ElementsAre("HZA.03A", "HZA.03B", "U1.03A", "U1.03B", "U3.03A"));
+    EXPECT_EQ(onDisk.at("U1.03B"), DataFile("HZBF001.03B"));
+    EXPECT_EQ(onDisk.at("HZA.03B"), DataFile("HZBF002.03B"));
+    EXPECT_FALSE(StagingThere());
+
+    // The second task reads them: values equal, floating files identical. Its unit 2 goes by
+    // its own task's identifier, for which no file came.
+    UseTask(1);
+    Run([&](TDBSB& d) {
+        InputTab(d);
+        ChooseTarget(d, "A:\\");
+        Mark(*d.XZDW, {1, 2, 3});
+        Mark(*d.XZBB, {1, 2});
+        dialogs.Answer(ui::mrYes);  // 确实要输入上报文件吗
+        dialogs.Answer(ui::mrYes);  // 请将1号盘插入驱动器
+        test::Click(d, "Start");
+    });
+    EXPECT_EQ(UnitValues(1), Cells(1));
+    EXPECT_EQ(UnitValues(2), std::vector<double>(6, 0.0));
+    EXPECT_EQ(UnitValues(3), Cells(3));
+    EXPECT_EQ(DataFile("HZBF001.03B"), onDisk.at("U1.03B"));
+    for (const char* absent : {"HZBF002.03B", "HZBF003.03B"}) {
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().DataFolder + absent))) << absent;
+    }
+}
+
+TEST_F(TDBSBTest, DriveBIsAFolderAndAResultGoesUnderTheCurrentPeriodsName) {
+    machine.Drive('B');
+    AggValueFile result;
+    ASSERT_EQ(AggValueFile::Fit(2, 3, 3, "01-03.HZA", Context().DataFolder), 1);
+    ASSERT_EQ(result.Open("01-03.HZA", Context().DataFolder, true), AggValueFile::State::Open);
+    ASSERT_TRUE(result.WriteUnit(3, std::vector<double>(6, 42.0)));
+    ASSERT_TRUE(result.Close());
+    Run([&](TDBSB& d) {
+        ChooseTarget(d, "B:\\");
+        d.YFXZ->setCurrentIndex(1);
+        EXPECT_EQ(d.ResultName(), "01-03");
+        Mark(*d.XZDW, {3});
+        Mark(*d.XZBB, {1});
+        dialogs.Answer(ui::mrYes);  // the question only: no disk dialogue for B:
+        test::Click(d, "Start");
+        EXPECT_FALSE(d.FloppyMode());
+    });
+    EXPECT_EQ(Said(), std::vector<std::string>{"确实要产生上报文件吗"});
+    std::vector<double> cells;
+    ASSERT_EQ(UploadFile::ReadFixed("U3.03A", "B:\\", 2, 3, cells), UploadFile::State::Read);
+    EXPECT_EQ(cells, std::vector<double>(6, 42.0));
+}
+
+TEST_F(TDBSBTest, TheDiskDialogueRefusesAFullDiskAndNoEndsTheRun) {
+    test::FloppyDisks floppy(machine);
+    files::SetDriveCapacityForTests('A', 8192);
+    Run([&](TDBSB& d) {
+        ChooseTarget(d, "A:\\");
+        Mark(*d.XZDW, {1});
+        Mark(*d.XZBB, {1});
+        dialogs.Answer(ui::mrYes);  // 确实要产生上报文件吗
+        dialogs.Answer(ui::mrYes);  // 请将1号盘插入驱动器
+        dialogs.Answer(ui::mrOk);   // 软盘满,请换软盘
+        dialogs.Answer(ui::mrNo);   // asked again: given up
+        test::Click(d, "Start");
+
+        // Input: No at the disk prompt reads nothing.
+        InputTab(d);
+        ChooseTarget(d, "A:\\");
+        Mark(*d.XZDW, {1});
+        Mark(*d.XZBB, {1});
+        dialogs.Answer(ui::mrYes);
+        dialogs.Answer(ui::mrNo);
+        test::Click(d, "Start");
+    });
+    EXPECT_EQ(Said(), (std::vector<std::string>{"确实要产生上报文件吗", "请将1号盘插入驱动器", "软盘满,请换软盘",
+                                                "请将1号盘插入驱动器", "确实要输入上报文件吗", "请将1号盘插入驱动器"}));
+    EXPECT_TRUE(std::filesystem::is_empty(floppy.DriveA()));
+    EXPECT_FALSE(StagingThere());
+    EXPECT_EQ(UnitValues(1), Cells(1));
+}
+
+TEST_F(TDBSBTest, TheViewerListsTheChosenFolderAndDeletesMarkedFiles) {
+    test::FloppyDisks floppy(machine);
+    for (const char* name : {"b.txt", "A.DAT", "c.Blk"}) machine.WriteFile(std::string("A:\\") + name, name);
+    Run([&](TDBSB& d) {
+        ChooseTarget(d, "A:\\");
+        dialogs.OnForm("TPICKFILE", [&](ui::TForm& f) {
+            auto& viewer = dynamic_cast<dialserver::TPICKFILE&>(f);
+            EXPECT_THAT(Column(viewer, "XZDB", 1), ElementsAre("A.DAT", "B.TXT", "C.BLK"));
+            viewer.XZDB->SetXzMark(1, 1);
+            dialogs.Answer(ui::mrYes);  // 确实要删除吗?
+            test::Click(viewer, "OK");
+            EXPECT_THAT(Column(viewer, "XZDB", 1), ElementsAre("A.DAT", "C.BLK"));
+            test::Click(viewer, "Exit");
+        });
+        test::Click(d, "LLFile");
+    });
+    EXPECT_EQ(Said(), std::vector<std::string>{"确实要删除吗?"});
+    EXPECT_FALSE(std::filesystem::exists(floppy.DriveA() / "b.txt"));
+}
+
+}  // namespace
+}  // namespace qv::sumbrant
