@@ -1,7 +1,7 @@
 #pragma once
 // The report mail sent from the transfer dialogs: one mail with the named files of the task's
-// DATA (mode 0) or CODE (mode 1) folder, or the aggregation program's upload files of DATA\DATA\
-// (mode 2), as attachments, to one recipient, through the SMTP
+// DATA (mode 0) or CODE (mode 1) folder, or the aggregation program's upload files in its
+// staging folder DATA\DATA (mode 2), as attachments, to one recipient, through the SMTP
 // server of the network settings, with its progress in a progress window "信箱管理". Never shown.
 
 #include <cstddef>

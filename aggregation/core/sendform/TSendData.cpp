@@ -10,15 +10,13 @@
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/messages/ShowPrompt.h"
-#include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/TDialUpGet.h"
-#include "aggregation/tables/data/AggPeriodList.h"
+#include "aggregation/tables/uploadform/UploadLists.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
-#include "core/picklists/TablePickList.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
@@ -88,9 +86,9 @@ TSendData::TSendData(QWidget* parent) : TForm(parent) {
     YFXZ = new QComboBox(TabCtrl);
     YFXZ->setObjectName("YFXZ");
     YFXZ->setGeometry(page.Left + 330, page.Top + 8, 180, 24);
-    QObject::connect(YFXZ, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
-        // The list is shown, but the set is always the current period's.
-        resultName_.clear();
+    // A statistics result chosen here gives the fixed tables' values, as in the upload manager.
+    QObject::connect(YFXZ, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
+        resultName_ = i >= 0 && static_cast<std::size_t>(i) < results_.size() ? results_[static_cast<std::size_t>(i)] : "";
     });
 
     const int top = page.Top + 40;
@@ -118,14 +116,8 @@ void TSendData::SetModeAndShow(int mode) {
     FillDestinations();
     FillTables();
     FillUnits();
-    const AggPeriodList periods = ListAggPeriods();
-    results_ = periods.results;
-    YFXZ->blockSignals(true);
-    YFXZ->clear();
-    for (const std::string& entry : periods.entries) YFXZ->addItem(ui::ToQString(entry));
-    YFXZ->setCurrentIndex(periods.entries.empty() ? -1 : 0);
-    YFXZ->blockSignals(false);
-    YFXZ->setVisible(!periods.entries.empty());
+    resultName_.clear();
+    results_ = FillPeriodEntries(*YFXZ);
     ShowModal();
 }
 
@@ -150,20 +142,10 @@ void TSendData::FillDestinations() {
     TOS->setCurrentIndex(TOS->count() > 0 ? 0 : -1);
 }
 
-void TSendData::FillTables() {
-    const TableList list = ListTables(kPickAggTables, false);
-    tables_ = list.tables;
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& entry : list.entries) rows.push_back({entry});
-    orvenda::FillListGrid(*XZBB, rows, 1, 1);
-    XZBB->ClearMark();
-}
+void TSendData::FillTables() { tables_ = FillUploadTables(*XZBB); }
 
 void TSendData::FillUnits() {
-    units_ = UploadUnits(ReadRunningUnitFile(Context().ParaFolder).Units, Context().CurrentTask.FolderId);
-    std::vector<std::vector<std::string>> rows;
-    for (const UploadUnit& unit : units_) rows.push_back({UploadUnitRow(unit)});
-    orvenda::FillListGrid(*XZDW, rows, 1, 1);
+    units_ = FillUploadUnits(*XZDW);
     XZDW->GridINI(0);
 }
 
@@ -215,10 +197,7 @@ void TSendData::BhwlClick() {
 
 std::vector<std::string> TSendData::PrepareUploadSet() {
     names_.clear();
-    std::vector<int> marked;
-    for (std::size_t i = 0; i < tables_.size(); ++i) {
-        if (XZBB->GetXzMark(static_cast<int>(i)) != 0) marked.push_back(tables_[i]);
-    }
+    const std::vector<int> marked = MarkedItems(*XZBB, tables_);
     const int row = orvenda::CurrentDataRow(*XZDW);
     if (marked.empty() || row < 0 || static_cast<std::size_t>(row) >= units_.size()) return names_;
     return BuildUploadSet(units_[static_cast<std::size_t>(row)], marked);

@@ -1,5 +1,6 @@
 #pragma once
-// "汇总数据传输": one running unit's aggregation tables made into upload files in DATA\DATA\ and
+// "汇总数据传输": one running unit's aggregation tables (the fixed ones of the period entry chosen)
+// made into upload files in DATA\DATA\ and
 // sent point to point over a modem call (Sumbrant's modem dialog, every file under its own name)
 // or as one report mail over the dial-up connection (the shared mail sender, HZBDATA). A single
 // other file can be sent over the call too. The calls it makes stay up until hung up here.

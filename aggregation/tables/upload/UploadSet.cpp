@@ -36,20 +36,28 @@ std::string WithoutBlanks(std::string_view text) {
 
 void SayDiskError() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
-// The tables of BT.HZB that `tables` names, in that order; records that cannot be read are
-// left out.
+// The fixed and floating tables of BT.HZB that `tables` names, in that order; records that
+// cannot be read and undefined tables are left out.
 std::vector<std::pair<int, TableParamRecord>> MarkedTables(const std::vector<int>& tables) {
     std::vector<std::pair<int, TableParamRecord>> out;
     r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
     if (!directory.IsOpen()) return out;
     for (int n : tables) {
         TableParamRecord record;
-        if (AggTableLetter(n) != 0 && ReadTableParams(directory, n, record) == 1) out.emplace_back(n, record);
+        if (AggTableLetter(n) != 0 && ReadTableParams(directory, n, record) == 1 && record.IsDefined() &&
+            (record.Type == 'X' || record.Type == 'F' || record.Type == 'C')) {
+            out.emplace_back(n, record);
+        }
     }
     return out;
 }
 
-bool IsFloatingType(char type) { return type == 'F' || type == 'C'; }
+// The value file of fixed table n for the period entry.
+std::string ValueFileOf(int n, std::string_view resultName) {
+    std::string name;
+    AggDataFileName(n, resultName, name);
+    return name;
+}
 
 // The values a floating table's record holds: an F table's columns, a C table's rows.
 int FloatingValues(const TableParamRecord& record) { return record.Type == 'C' ? record.Rows : record.Columns; }
@@ -115,14 +123,10 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
         return set;
     }
     for (const auto& [n, record] : MarkedTables(tables)) {
-        if (!record.IsDefined()) continue;
         const char letter = AggTableLetter(n);
         AggValueFile values;
-        if (record.Type == 'X') {
-            std::string valueName;
-            AggDataFileName(n, resultName, valueName);
-            if (values.Open(valueName, context.DataFolder, false) != AggValueFile::State::Open || values.Units() < 1) continue;
-        } else if (!IsFloatingType(record.Type)) {
+        if (record.Type == 'X' && (values.Open(ValueFileOf(n, resultName), context.DataFolder, false) != AggValueFile::State::Open ||
+                                   values.Units() < 1)) {
             continue;
         }
         for (const UploadUnit& unit : units) {
@@ -193,19 +197,13 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
     const TaskContext& context = Context();
     progress.Start(Gb("数据上报"), static_cast<int>(units.size() * tables.size()), false);
     for (const auto& [n, record] : MarkedTables(tables)) {
-        if (!record.IsDefined()) continue;
         const char letter = AggTableLetter(n);
         AggValueFile values;
-        if (record.Type == 'X') {
-            std::string valueName;
-            AggDataFileName(n, resultName, valueName);
-            if (AggValueFile::Fit(record.Rows, record.Columns, unitCount, valueName, context.DataFolder) != 1 ||
-                values.Open(valueName, context.DataFolder, true) != AggValueFile::State::Open) {
-                input.Outcome = UploadOutcome::Stopped;
-                break;
-            }
-        } else if (!IsFloatingType(record.Type)) {
-            continue;
+        const std::string valueName = ValueFileOf(n, resultName);
+        if (record.Type == 'X' && (AggValueFile::Fit(record.Rows, record.Columns, unitCount, valueName, context.DataFolder) != 1 ||
+                                   values.Open(valueName, context.DataFolder, true) != AggValueFile::State::Open)) {
+            input.Outcome = UploadOutcome::Stopped;
+            break;
         }
         bool failed = false;
         for (const UploadUnit& unit : units) {

@@ -8,14 +8,12 @@
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/messages/ShowPrompt.h"
-#include "aggregation/core/units/RunningUnitFile.h"
-#include "aggregation/tables/data/AggPeriodList.h"
+#include "aggregation/tables/uploadform/UploadLists.h"
 #include "aggregation/tables/uploadform/UploadPickFile.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
-#include "core/picklists/TablePickList.h"
 #include "core/progress/TSTEP.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "exchange/floppy/PromptDisk.h"
@@ -38,13 +36,6 @@ constexpr std::array<int, 2> kUploadUnitWidths = {36, 212};
 constexpr std::array<const char*, 2> kUploadUnitTitles = {"选择", "上报单位"};
 constexpr std::array<int, 2> kUploadTableWidths = {36, 275};
 constexpr std::array<const char*, 2> kUploadTableTitles = {"选择", "报表名称"};
-
-void FillUploadGrid(TMyStringGrid& grid, const std::vector<std::string>& rows) {
-    std::vector<std::vector<std::string>> texts;
-    for (const std::string& row : rows) texts.push_back({row});
-    orvenda::FillListGrid(grid, texts, 1, 1);
-    grid.ClearMark();
-}
 
 }  // namespace
 
@@ -125,14 +116,7 @@ void TDBSB::ShowUploadFiles() {
     FillTableList();
     FillUnitList();
     resultName_.clear();
-    const AggPeriodList periods = ListAggPeriods();
-    results_ = periods.results;
-    YFXZ->blockSignals(true);
-    YFXZ->clear();
-    for (const std::string& entry : periods.entries) YFXZ->addItem(ui::ToQString(entry));
-    YFXZ->setCurrentIndex(periods.entries.empty() ? -1 : 0);
-    YFXZ->blockSignals(false);
-    YFXZ->setVisible(!periods.entries.empty());
+    results_ = FillPeriodEntries(*YFXZ);
     ShowModal();
 }
 
@@ -150,18 +134,9 @@ void TDBSB::FillTargetList() {
     TO->setCurrentIndex(TO->count() > 0 ? 0 : -1);
 }
 
-void TDBSB::FillTableList() {
-    const TableList list = ListTables(kPickAggTables, false);
-    tables_ = list.tables;
-    FillUploadGrid(*XZBB, list.entries);
-}
+void TDBSB::FillTableList() { tables_ = FillUploadTables(*XZBB); }
 
-void TDBSB::FillUnitList() {
-    units_ = UploadUnits(ReadRunningUnitFile(Context().ParaFolder).Units, Context().CurrentTask.FolderId);
-    std::vector<std::string> rows;
-    for (const UploadUnit& unit : units_) rows.push_back(UploadUnitRow(unit));
-    FillUploadGrid(*XZDW, rows);
-}
+void TDBSB::FillUnitList() { units_ = FillUploadUnits(*XZDW); }
 
 void TDBSB::SetTabTexts() {
     const bool produce = SbCtrl->TabIndex() == kProduceTab;
@@ -217,21 +192,9 @@ void TDBSB::StartClick() {
     XZBB->ClearMark();
 }
 
-std::vector<UploadUnit> TDBSB::MarkedUnits() const {
-    std::vector<UploadUnit> marked;
-    for (std::size_t i = 0; i < units_.size(); ++i) {
-        if (XZDW->GetXzMark(static_cast<int>(i)) != 0) marked.push_back(units_[i]);
-    }
-    return marked;
-}
+std::vector<UploadUnit> TDBSB::MarkedUnits() const { return MarkedItems(*XZDW, units_); }
 
-std::vector<int> TDBSB::MarkedTables() const {
-    std::vector<int> marked;
-    for (std::size_t i = 0; i < tables_.size(); ++i) {
-        if (XZBB->GetXzMark(static_cast<int>(i)) != 0) marked.push_back(tables_[i]);
-    }
-    return marked;
-}
+std::vector<int> TDBSB::MarkedTables() const { return MarkedItems(*XZBB, tables_); }
 
 void TDBSB::ProduceUploadFiles() {
     const std::vector<UploadUnit> units = MarkedUnits();

@@ -9,6 +9,7 @@
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/upload/FormatConversion.h"
 #include "aggregation/tables/upload/ValueText.h"
+#include "aggregation/tables/uploadform/UploadLists.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
@@ -136,10 +137,7 @@ void TDBZH::FillTableList() {
 }
 
 void TDBZH::StartClick() {
-    std::vector<int> marked;
-    for (std::size_t i = 0; i < tables_.size(); ++i) {
-        if (XZBB->GetXzMark(static_cast<int>(i)) != 0) marked.push_back(tables_[i]);
-    }
+    const std::vector<int> marked = MarkedItems(*XZBB, tables_);
     if (marked.empty()) return;
     const int unit = orvenda::CurrentDataRow(*XZDW) + 1;
     if (unit < 1) return;

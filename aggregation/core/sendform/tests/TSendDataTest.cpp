@@ -57,7 +57,9 @@ protected:
     std::string Staged(std::string_view name) const { return DataFile("DATA\\" + std::string(name)); }
 
     void MakeLogon(const std::optional<exchange::NetworkSettingsRecord>& settings) {
-        if (settings) ASSERT_TRUE(exchange::WriteNetworkSettings(Context().InstallRoot, *settings));
+        if (settings) {
+            ASSERT_TRUE(exchange::WriteNetworkSettings(Context().InstallRoot, *settings));
+        }
         logon = ui::NewForm<exchange::TDialUpNet>();
         exchange::DialUpNet = logon.get();
     }
@@ -105,6 +107,11 @@ TEST_F(AggSendDataTest, TheListsShowTheUnitsTablesAndPeriodsAndNothingIsSentWith
                                                       ::testing::StartsWith(" 002. 二厂(HZA)"),
                                                       ::testing::StartsWith(" 003. 三厂(U3)")));
         EXPECT_EQ(Utf8(ui::FromQString(f.YFXZ->itemText(1))), " 01-03月份统计结果");
+        // A result chosen gives the fixed tables' values under the current period's name.
+        f.YFXZ->setCurrentIndex(1);
+        EXPECT_EQ(f.ResultName(), "01-03");
+        f.YFXZ->setCurrentIndex(0);
+        EXPECT_EQ(f.ResultName(), "");
         EXPECT_EQ(Utf8(ui::FromQString(f.TOS->currentText())), "拨通电话的计算机");
         // The mail tab needs the network settings.
         dialogs.Answer(ui::mrOk);

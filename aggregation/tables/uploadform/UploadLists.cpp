@@ -1,0 +1,63 @@
+#include "aggregation/tables/uploadform/UploadLists.h"
+
+#include <QtWidgets/QComboBox>
+
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/tables/data/AggPeriodList.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/picklists/TablePickList.h"
+#include "core/taskmgr/TaskListGrids.h"
+#include "platform/ui/QtText.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+void FillUploadRows(TMyStringGrid& grid, const std::vector<std::string>& rows) {
+    std::vector<std::vector<std::string>> texts;
+    for (const std::string& row : rows) texts.push_back({row});
+    orvenda::FillListGrid(grid, texts, 1, 1);
+    grid.ClearMark();
+}
+
+}  // namespace
+
+std::vector<UploadUnit> FillUploadUnits(TMyStringGrid& grid) {
+    std::vector<UploadUnit> units = UploadUnits(ReadRunningUnitFile(Context().ParaFolder).Units, Context().CurrentTask.FolderId);
+    std::vector<std::string> rows;
+    for (const UploadUnit& unit : units) rows.push_back(UploadUnitRow(unit));
+    FillUploadRows(grid, rows);
+    return units;
+}
+
+std::vector<int> FillUploadTables(TMyStringGrid& grid) {
+    const TableList list = ListTables(kPickAggTables, false);
+    FillUploadRows(grid, list.entries);
+    return list.tables;
+}
+
+std::vector<std::string> FillPeriodEntries(QComboBox& box) {
+    const AggPeriodList periods = ListAggPeriods();
+    box.blockSignals(true);
+    box.clear();
+    for (const std::string& entry : periods.entries) box.addItem(ui::ToQString(entry));
+    box.setCurrentIndex(periods.entries.empty() ? -1 : 0);
+    box.blockSignals(false);
+    box.setVisible(!periods.entries.empty());
+    return periods.results;
+}
+
+template <class T>
+std::vector<T> MarkedItems(const TMyStringGrid& grid, const std::vector<T>& byRow) {
+    std::vector<T> marked;
+    for (std::size_t i = 0; i < byRow.size(); ++i) {
+        if (grid.GetXzMark(static_cast<int>(i)) != 0) marked.push_back(byRow[i]);
+    }
+    return marked;
+}
+
+template std::vector<int> MarkedItems(const TMyStringGrid&, const std::vector<int>&);
+template std::vector<UploadUnit> MarkedItems(const TMyStringGrid&, const std::vector<UploadUnit>&);
+
+}  // namespace qv::sumbrant

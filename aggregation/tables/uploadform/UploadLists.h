@@ -1,0 +1,30 @@
+#pragma once
+// The lists the upload manager and the transfer dialog share: the running units with their codes
+// (" %03d. %-40s", the task's identifier for an empty code), the tables of BT.HZB and the period
+// entries (the current period, then the statistics results).
+
+#include <string>
+#include <vector>
+
+#include "aggregation/tables/upload/UploadSet.h"
+
+class QComboBox;
+
+namespace qv {
+class TMyStringGrid;
+}
+
+namespace qv::sumbrant {
+
+// Fills `grid` with the current task's running units, nothing marked; the units by row.
+std::vector<UploadUnit> FillUploadUnits(TMyStringGrid& grid);
+// Fills `grid` with the tables of BT.HZB, nothing marked; the table number by row.
+std::vector<int> FillUploadTables(TMyStringGrid& grid);
+// Fills `box` with the period entries, the first chosen, hidden for a task without periods
+// (announcing nothing); the result name by entry.
+std::vector<std::string> FillPeriodEntries(QComboBox& box);
+// The items of `byRow` whose rows are marked in `grid`, in row order.
+template <class T>
+std::vector<T> MarkedItems(const TMyStringGrid& grid, const std::vector<T>& byRow);
+
+}  // namespace qv::sumbrant
