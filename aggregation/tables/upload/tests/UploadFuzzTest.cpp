@@ -101,7 +101,7 @@ TEST_F(UploadFuzzTest, DamagedTextIsReadWholeOrNotAtAll) {
     const std::string commas = "1,2.5,-3,4e6\n5,6,7,8\n9,10,11,12.75\n";
     std::mt19937 random(54144);
     for (int round = 0; round < 3000; ++round) {
-        std::string text = test::MutatedText(round % 2 == 0 ? valid : commas, std::string("\0,.-+e 1\n\xb5\xa1", 13), random);
+        std::string text = test::MutatedText(round % 2 == 0 ? valid : commas, std::string("\0,.-+e 1\n\xb5\xa1", 11), random);
         if (round % 500 == 0) text.insert(text.size() / 2, std::string(1 << 20, round % 1000 == 0 ? ' ' : '9'));
         if (round % 7 == 0) text += "1e400";
         SCOPED_TRACE(round);

@@ -12,6 +12,7 @@
 
 #include "aggregation/tables/data/UploadFile.h"
 #include "aggregation/tables/uploadform/UploadForms.h"
+#include "aggregation/tables/uploadform/UploadPickFile.h"
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
 #include "controls/small/TCEOTabControl.h"
 #include "dialserver/TPICKFILE.h"
@@ -181,6 +182,19 @@ TEST_F(TDBSBTest, TheViewerListsTheChosenFolderAndDeletesMarkedFiles) {
     });
     EXPECT_EQ(Said(), std::vector<std::string>{"确实要删除吗?"});
     EXPECT_FALSE(std::filesystem::exists(floppy.DriveA() / "b.txt"));
+}
+
+TEST_F(TDBSBTest, TheViewerOnAMissingOrOverlongFolderListsNothingAndDeletesNothing) {
+    for (const std::string& folder : {std::string("C:\\NOPE"), "C:\\" + std::string(200, 'X') + "\\"}) {
+        dialogs.OnForm("TPICKFILE", [&](ui::TForm& f) {
+            auto& viewer = dynamic_cast<dialserver::TPICKFILE&>(f);
+            EXPECT_EQ(viewer.XZDB->AvRow(), 0);
+            test::Click(viewer, "OK");  // asks nothing
+            test::Click(viewer, "Exit");
+        });
+        ShowUploadFolder(folder);
+    }
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 }  // namespace
