@@ -1,7 +1,6 @@
 #include "exchange/sendform/TSendData.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -19,6 +18,7 @@
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
+#include "exchange/sendform/SendRoutes.h"
 #include "exchange/sendform/TSMTPPOP.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/DialogSeam.h"
@@ -37,16 +37,8 @@ using qv::exchange::DialUpNet;
 
 namespace {
 
-bool NetConnected() { return DialUpNet != nullptr && DialUpNet->Connected(); }
-bool ModemConnected() { return DialUpGet != nullptr && DialUpGet->Connected(); }
-
-// Names in slots of `width` bytes, as the modem dialog takes them.
-std::vector<char> Slots(const std::vector<std::string>& names, std::size_t width) {
-    std::vector<char> bytes(std::max<std::size_t>(names.size(), 1) * width, 0);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        std::memcpy(bytes.data() + i * width, names[i].data(), std::min(names[i].size(), width - 1));
-    return bytes;
-}
+bool NetConnected() { return qv::exchange::NetRouteUp(); }
+bool ModemConnected() { return qv::exchange::ModemRouteUp(DialUpGet); }
 
 }  // namespace
 
@@ -184,19 +176,7 @@ void TSendData::TabCtrlChange() {
 }
 
 void TSendData::BhwlClick() {
-    if (TabCtrl->TabIndex() == kMailTab) {
-        if (NetConnected()) {
-            DialUpNet->HangUp();
-        } else if (DialUpNet != nullptr) {
-            DialUpNet->ShowModal();
-        }
-    } else if (DialUpGet != nullptr) {
-        if (ModemConnected()) {
-            DialUpGet->ResetLine(true);
-        } else {
-            DialUpGet->ShowDialog();
-        }
-    }
+    qv::exchange::DialOrHangUp(TabCtrl->TabIndex(), DialUpGet);
     UpdateDialCaption();
 }
 
@@ -215,7 +195,7 @@ void TSendData::OKClick() {
     const qv::TaskContext& context = qv::Context();
     const std::string& folder = mode_ == qv::kPickCodeLibraries ? context.CodeFolder : context.DataFolder;
     if (TabCtrl->TabIndex() == kPointToPointTab) {
-        const std::vector<char> nameSlots = Slots(ticked, qv::exchange::kNameSlot);
+        const std::vector<char> nameSlots = qv::exchange::ModemNameSlots(ticked);
         DialUpGet->SendFiles(static_cast<int>(ticked.size()), nameSlots.data(), context.CurrentTask.TransferMark, folder);
     } else {
         TSMTPPOP mail;
@@ -239,21 +219,16 @@ void TSendData::FFileClick() {
     browseFolder_ = folder;
     if (!ModemConnected()) BhwlClick();
     if (!ModemConnected()) return;
-    const std::vector<char> nameSlots = Slots({name}, qv::exchange::kNameSlot);
+    const std::vector<char> nameSlots = qv::exchange::ModemNameSlots({name});
     DialUpGet->SendFiles(1, nameSlots.data(), "", folder);
 }
 
 void TSendData::ExitClick() { Close(); }
 
 void TSendData::FormCloseQuery(bool& canClose) {
-    canClose = true;
-    if (!NetConnected() && !ModemConnected()) return;
-    if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("挂断电话吗?").c_str()) != qv::kAnswerYes) {
-        canClose = false;
-        return;
-    }
-    if (DialUpNet != nullptr) DialUpNet->HangUp();
-    if (DialUpGet != nullptr) DialUpGet->ResetLine(true);
+    canClose = qv::exchange::HangUpBeforeClose(DialUpGet, [](const std::string& question) {
+        return qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", question.c_str()) == qv::kAnswerYes;
+    });
 }
 
 void RegisterSendData() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -21,6 +20,7 @@
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "exchange/netsettings/TransferMail.h"
+#include "exchange/sendform/SendRoutes.h"
 #include "exchange/sendform/TSMTPPOP.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
@@ -39,17 +39,8 @@ constexpr std::array<const char*, 2> kSendUnitTitles = {"选择", "上报单位"
 constexpr std::array<int, 2> kSendTableWidths = {36, 275};
 constexpr std::array<const char*, 2> kSendTableTitles = {"选择", "报表名称"};
 
-bool SendNetConnected() { return exchange::DialUpNet != nullptr && exchange::DialUpNet->Connected(); }
-bool SendModemConnected() { return DialUpGet != nullptr && DialUpGet->Connected(); }
-
-// Names in the modem dialog's nameSlots.
-std::vector<char> SendNameSlots(const std::vector<std::string>& names) {
-    const std::size_t width = exchange::kNameSlot;
-    std::vector<char> bytes(std::max<std::size_t>(names.size(), 1) * width, 0);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        std::memcpy(bytes.data() + i * width, names[i].data(), std::min(names[i].size(), width - 1));
-    return bytes;
-}
+bool SendNetConnected() { return exchange::NetRouteUp(); }
+bool SendModemConnected() { return exchange::ModemRouteUp(DialUpGet); }
 
 void SayStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
 
@@ -179,19 +170,7 @@ void TSendData::TabCtrlChange() {
 }
 
 void TSendData::BhwlClick() {
-    if (TabCtrl->TabIndex() == kMailTab) {
-        if (SendNetConnected()) {
-            exchange::DialUpNet->HangUp();
-        } else if (exchange::DialUpNet != nullptr) {
-            exchange::DialUpNet->ShowModal();
-        }
-    } else if (DialUpGet != nullptr) {
-        if (SendModemConnected()) {
-            DialUpGet->ResetLine(true);
-        } else {
-            DialUpGet->ShowDialog();
-        }
-    }
+    exchange::DialOrHangUp(TabCtrl->TabIndex(), DialUpGet);
     UpdateDialCaption();
 }
 
@@ -223,7 +202,7 @@ std::vector<std::string> TSendData::BuildUploadSet(const UploadUnit& unit, const
 
 void TSendData::SendByModem(const std::vector<std::string>& names) {
     if (DialUpGet == nullptr || names.empty()) return;
-    const std::vector<char> nameSlots = SendNameSlots(names);
+    const std::vector<char> nameSlots = exchange::ModemNameSlots(names);
     DialUpGet->SendFiles(static_cast<int>(names.size()), nameSlots.data(), "", UploadStagingFolder());
 }
 
@@ -259,21 +238,16 @@ void TSendData::FFileClick() {
     browseFolder_ = folder;
     if (!SendModemConnected()) BhwlClick();
     if (!SendModemConnected()) return;
-    const std::vector<char> nameSlots = SendNameSlots({name});
+    const std::vector<char> nameSlots = exchange::ModemNameSlots({name});
     DialUpGet->SendFiles(1, nameSlots.data(), "", folder);
 }
 
 void TSendData::ExitClick() { Close(); }
 
 void TSendData::FormCloseQuery(bool& canClose) {
-    canClose = true;
-    if (!SendNetConnected() && !SendModemConnected()) return;
-    if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("挂断电话吗?").c_str()) != kAnswerYes) {
-        canClose = false;
-        return;
-    }
-    if (SendNetConnected()) exchange::DialUpNet->HangUp();
-    if (SendModemConnected()) DialUpGet->ResetLine(true);
+    canClose = exchange::HangUpBeforeClose(DialUpGet, [](const std::string& question) {
+        return ShowPrompt(kPromptPlain, kMessageYesNo, "%s", question.c_str()) == kAnswerYes;
+    });
 }
 
 void RegisterAggSendData() {

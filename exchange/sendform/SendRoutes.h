@@ -1,0 +1,31 @@
+#pragma once
+// The two routes of both programs' transfer dialogs: point to point over a call of the program's
+// modem dialog (tab 0), or by mail over the dial-up networking connection (tab 1). What the
+// dialogs do with them alike: the state of a route, 电话拨号 / 挂断电话, the hang-up question on
+// closing, and the names handed to the modem dialog.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv::exchange {
+
+class TDialUpGet;
+
+inline constexpr int kModemRoute = 0;
+inline constexpr int kMailRoute = 1;
+
+bool NetRouteUp();
+bool ModemRouteUp(const TDialUpGet* modem);
+// Whether the route of `tab` is connected.
+bool RouteUp(int tab, const TDialUpGet* modem);
+// Hangs the route of `tab` up when it is connected, else dials it (the logon window or the
+// modem dialog, modally).
+void DialOrHangUp(int tab, TDialUpGet* modem);
+// Closing while a route is up asks "挂断电话吗?" through `askYes` and on Yes hangs both up;
+// false (stay open) on No.
+bool HangUpBeforeClose(TDialUpGet* modem, const std::function<bool(const std::string& gbQuestion)>& askYes);
+// The names in the modem dialog's slots.
+std::vector<char> ModemNameSlots(const std::vector<std::string>& names);
+
+}  // namespace qv::exchange
