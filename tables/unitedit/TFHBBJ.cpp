@@ -24,13 +24,13 @@
 #include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/tablegrid/FixedTableGrid.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
-#include "tables/unitedit/CellText.h"
 
 namespace orvenda {
 
@@ -52,7 +52,7 @@ struct TFHBBJ::Layout {
 
 namespace {
 
-constexpr int kMaxDecimals = kMaxCellDecimals;
+constexpr int kMaxDecimals = qv::kMaxValueDecimals;
 
 // The label of a row: its text without up to two leading marks.
 std::string RowLabel(const std::string& caption) {
@@ -390,7 +390,7 @@ void TFHBBJ::LoadValues() {
         if (!grid.GetEditRow(r)) continue;
         for (int c = 0; c < dataColumns_; ++c, ++field) {
             const double value = qv::GetFieldValue(field, fields_, record_);
-            grid.SetCells(firstDataColumn_ + c, r, CellText(value, CellDecimals(valued, static_cast<std::size_t>(c))));
+            grid.SetCells(firstDataColumn_ + c, r, qv::FixedTableCellText(value, CellDecimals(valued, static_cast<std::size_t>(c))));
         }
         ++valued;
     }

@@ -24,6 +24,7 @@ namespace qv {
 class BdsQz;
 class TKvlDataGrid;
 class cffx;
+class FixedTableGrid;
 struct ShownTable;
 }
 
@@ -90,8 +91,8 @@ private:
     void ShowUnit();
     void ShowCurrentCell(int col, int row);
     bool ReadUnit();
-    // The grid rows of the valued rows, in order.
-    std::vector<int> ValuedRows() const;
+    // The grid's valued rows and value columns with their decimals.
+    qv::FixedTableGrid ValueGrid() const;
     // The values on screen, row after row of the valued rows (0 for a cell that holds no number).
     std::vector<double> ScreenValues() const;
     // Shows `values` (as ScreenValues gives them) with each cell's decimals.

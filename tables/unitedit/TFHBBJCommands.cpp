@@ -16,9 +16,8 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
-#include "core/prompt/TGET_HLYSGS.h"
-#include "core/rowcol/RowColCells.h"
 #include "core/rowcol/THLYS.h"
+#include "core/tablegrid/FixedTableGrid.h"
 #include "core/text/TextHelpers.h"
 #include "platform/print/PagePreview.h"
 #include "platform/text/Gb2312.h"
@@ -28,7 +27,6 @@
 #include "printing/unitprint/UnitTablePrint.h"
 #include "tables/unitcodes/TDHDM.h"
 #include "tables/unitdb/TableRuns.h"
-#include "tables/unitedit/CellText.h"
 #include "tables/unitedit/TFHBBJ.h"
 
 namespace orvenda {
@@ -37,34 +35,6 @@ using qv::Gb;
 using qv::ui::ToQString;
 
 namespace {
-
-// The valued rows' data cells of the grid for a row/column command, rows and columns from 1.
-class GridCells : public qv::RowColCells {
-public:
-    GridCells(qv::TKvlDataGrid& grid, std::vector<int> rows, int firstColumn, int columns,
-              std::vector<std::int8_t> rowDecimals, std::vector<std::int8_t> columnDecimals)
-        : grid_(grid), rows_(std::move(rows)), firstColumn_(firstColumn), columns_(columns),
-          rowDecimals_(std::move(rowDecimals)), columnDecimals_(std::move(columnDecimals)) {}
-
-    int RowCount() const override { return static_cast<int>(rows_.size()); }
-    int ColumnCount() const override { return columns_; }
-    double Value(int row, int column) const override {
-        return qv::CellLeadingNumber(grid_.GetCells(firstColumn_ + column - 1, rows_[static_cast<std::size_t>(row - 1)]));
-    }
-    void SetValue(int row, int column, double value, int decimals) override {
-        grid_.SetCells(firstColumn_ + column - 1, rows_[static_cast<std::size_t>(row - 1)], CellText(value, decimals));
-    }
-    std::span<const std::int8_t> RowDecimals() const override { return rowDecimals_; }
-    std::span<const std::int8_t> ColumnDecimals() const override { return columnDecimals_; }
-
-private:
-    qv::TKvlDataGrid& grid_;
-    std::vector<int> rows_;
-    int firstColumn_;
-    int columns_;
-    std::vector<std::int8_t> rowDecimals_;
-    std::vector<std::int8_t> columnDecimals_;
-};
 
 std::vector<std::int8_t> Narrow(const std::vector<int>& decimals) {
     return std::vector<std::int8_t>(decimals.begin(), decimals.end());
@@ -83,36 +53,16 @@ std::string WithoutPrintMark(std::string caption, bool row) {
 }  // namespace
 
 int TFHBBJ::CellDecimals(std::size_t valuedRow, std::size_t dataColumn) const {
-    const int column = dataColumn < columnDecimals_.size() ? columnDecimals_[dataColumn] : 0;
-    const int row = valuedRow < rowDecimals_.size() ? rowDecimals_[valuedRow] : 0;
-    return std::max(column, row);
+    return ValueGrid().Decimals(valuedRow, dataColumn);
 }
 
-std::vector<int> TFHBBJ::ValuedRows() const {
-    std::vector<int> rows;
-    for (int r = 1; r < SzTable->RowCount() && rows.size() < rowDecimals_.size(); ++r) {
-        if (SzTable->GetEditRow(r)) rows.push_back(r);
-    }
-    return rows;
+qv::FixedTableGrid TFHBBJ::ValueGrid() const {
+    return qv::FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, Narrow(rowDecimals_), Narrow(columnDecimals_));
 }
 
-std::vector<double> TFHBBJ::ScreenValues() const {
-    std::vector<double> values;
-    for (int r : ValuedRows()) {
-        for (int c = 0; c < dataColumns_; ++c) values.push_back(qv::CellLeadingNumber(SzTable->GetCells(firstDataColumn_ + c, r)));
-    }
-    return values;
-}
+std::vector<double> TFHBBJ::ScreenValues() const { return ValueGrid().Values(); }
 
-void TFHBBJ::ShowValues(const std::vector<double>& values) {
-    std::size_t k = 0;
-    const std::vector<int> rows = ValuedRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (int c = 0; c < dataColumns_ && k < values.size(); ++c, ++k) {
-            SzTable->SetCells(firstDataColumn_ + c, rows[i], CellText(values[k], CellDecimals(i, static_cast<std::size_t>(c))));
-        }
-    }
-}
+void TFHBBJ::ShowValues(const std::vector<double>& values) { ValueGrid().ShowValues(values); }
 
 qv::ShownTable TFHBBJ::Shown() const {
     qv::ShownTable table;
@@ -207,54 +157,18 @@ void TFHBBJ::SzTableMenuClick(int value, int, int, bool&) {
 }
 
 void TFHBBJ::PasteBlock() {
-    qv::TKvlDataGrid& grid = *SzTable;
-    const std::optional<qv::DataGridClip> block = qv::ReadDataGridClip(grid.FileName);
-    if (!block || block->rows <= 0 || block->cols <= 0) return;
-    const int originRow = grid.Row();
-    const int originColumn = grid.Col();
-    std::size_t valued = 0;
-    for (int r = 1; r < originRow && r < grid.RowCount(); ++r) {
-        if (grid.GetEditRow(r)) ++valued;
-    }
-    int blockRow = 0;
-    for (int r = std::max(originRow, 1); r < grid.RowCount() && blockRow < block->rows && valued < rowDecimals_.size(); ++r) {
-        if (!grid.GetEditRow(r)) continue;  // a text row takes no row of the block
-        for (int j = 0; j < block->cols; ++j) {
-            const int c = originColumn + j;
-            if (c >= grid.ColCount() || c - firstDataColumn_ >= dataColumns_) break;
-            const double v = block->At(blockRow, j);
-            if (c < firstDataColumn_ || !std::isfinite(v)) continue;
-            grid.SetCells(c, r, CellText(v, CellDecimals(valued, static_cast<std::size_t>(c - firstDataColumn_))));
-        }
-        ++blockRow;
-        ++valued;
-    }
-    ShowCurrentCell(grid.Col(), grid.Row());
+    ValueGrid().PasteBlock();
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
 
 void TFHBBJ::RunRowColumnCommand() {
-    std::string command;
-    {
-        auto dialog = qv::ui::NewForm<qv::TGET_HLYSGS>();
-        dialog->ShowModal();
-        command = dialog->Command();
-    }
-    std::string probe = command;
-    if (qv::NormaliseBlanks(probe, qv::kBlanksRemoveAll) == 0) return;
-    const std::vector<int> rows = ValuedRows();
+    const std::string command = qv::FixedTableGrid::AskRowColCommand();
     qv::THLYS thlys;
-    std::string compiled;
-    if (command.size() > static_cast<std::size_t>(qv::TGET_HLYSGS::kMaxCommandLength) ||
-        !thlys.PrepareOperation(command, compiled, dataColumns_, static_cast<int>(rows.size()), qv::kRowColAssign)) {
+    const qv::FixedTableGrid::CommandOutcome outcome = ValueGrid().RunRowColCommand(thlys, command);
+    if (outcome == qv::FixedTableGrid::CommandOutcome::Refused) {
         qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("命令错").c_str());
-        return;
-    }
-    try {
-        GridCells cells(*SzTable, rows, firstDataColumn_, dataColumns_, Narrow(rowDecimals_), Narrow(columnDecimals_));
-        thlys.ExecuteOnCells(cells);
-    } catch (const std::bad_alloc&) {
+    } else if (outcome == qv::FixedTableGrid::CommandOutcome::NoMemory) {
         qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
-        return;
     }
     ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }

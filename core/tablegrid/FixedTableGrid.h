@@ -1,0 +1,69 @@
+#pragma once
+// A fixed table's values on a table data grid, as every fixed-table editor lays them out: the
+// data rows are the grid's editable rows below the fixed rows (a heading row takes no values),
+// the data columns a run of grid columns, each cell shown with the larger of its row's and its
+// column's decimals. The grid menu's block paste (块粘贴) and row/column command (行栏运算) work
+// through it, so the per-unit editor, the aggregation editors and the 3-D editor place a block
+// and run a command the same way.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class THLYS;
+class TKvlDataGrid;
+
+// A number as a table cell shows it: rounded to `decimals` (0 to the field limit), fixed-point.
+std::string FixedTableCellText(double value, int decimals);
+
+class FixedTableGrid {
+public:
+    // `rowDecimals` holds one entry per data row (its size is the table's data-row count),
+    // `columnDecimals` one per data column; either may be empty where the table has none.
+    FixedTableGrid(TKvlDataGrid& grid, int firstColumn, int columns, std::vector<std::int8_t> rowDecimals,
+                   std::vector<std::int8_t> columnDecimals);
+
+    // The grid rows of the data rows, in order (no more than the table's data rows).
+    std::vector<int> DataRows() const;
+    // The decimals of data row `row` and data column `column` (both from 0).
+    int Decimals(std::size_t row, std::size_t column) const;
+    // The values on screen, row after row of the data rows (0 for a cell that holds no number).
+    std::vector<double> Values() const;
+    // Shows `values` (as Values gives them) with each cell's decimals; missing values stay.
+    void ShowValues(std::span<const double> values);
+
+    // 块粘贴: places the block of the grid's exchange file (FileName) from the current cell.
+    // Block rows go to the data rows from the current row down (a heading row takes none and the
+    // block reaches one row further), while the block and the table's data rows last; in a row
+    // the block's values go to the editable columns from the current column (a column that may
+    // not be edited takes none), and values right of the table's last data column are passed
+    // over. A value that is no number is passed over, its cell kept. False when there was no
+    // usable block.
+    bool PasteBlock();
+
+    enum class CommandOutcome {
+        Nothing,   // the command is empty
+        Refused,   // the command does not fit the table; nothing changed
+        Done,
+        NoMemory,  // nothing changed
+    };
+    // 行栏运算: `command` with every blank removed, checked by `thlys` against the data rows and
+    // columns (mode 2) and run over the values on screen; the cells it changed are rewritten
+    // with their decimals.
+    CommandOutcome RunRowColCommand(THLYS& thlys, std::string command);
+
+    // Asks for the command with the row/column command dialog; empty when none was given.
+    static std::string AskRowColCommand();
+
+private:
+    TKvlDataGrid& grid_;
+    int firstColumn_;
+    int columns_;
+    std::vector<std::int8_t> rowDecimals_;
+    std::vector<std::int8_t> columnDecimals_;
+};
+
+}  // namespace qv
