@@ -1,0 +1,503 @@
+#include "aggregation/tables/editor/THZBBJ.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/headers/SumbrantHeaderLayout.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/tables/data/AggValueFile.h"
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/FitHeaderColumns.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/tablegrid/FixedTableGrid.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::sumbrant {
+
+namespace hzbbj_detail {
+
+// A row's caption without up to two leading marks among '!', '#' and '@'.
+std::string RowCaption(const std::string& caption) {
+    std::size_t from = 0;
+    while (from < 2 && from < caption.size() && (caption[from] == '!' || caption[from] == '#' || caption[from] == '@')) {
+        ++from;
+    }
+    return caption.substr(from);
+}
+
+// The word of a period in the task's captions.
+std::string PeriodWord() { return Gb(Context().CurrentTask.PeriodKind == kPeriodMonthly ? "月份" : "季度"); }
+
+bool TaskHasPeriods() {
+    const char kind = Context().CurrentTask.PeriodKind;
+    return kind == kPeriodMonthly || kind == kPeriodQuarterly;
+}
+
+std::string ExpandedTitle(const std::string& title) {
+    std::string out;
+    ExpandTitleMacros(title, out, Context().CurrentYearText, Context().CurrentPeriod);
+    return out;
+}
+
+// The grid a table gets, laid out before it replaces the one shown.
+struct GridLayout {
+    std::vector<HeaderColumnItem> columns;
+    std::vector<HeaderCellText> captions;
+    int lines = 0;
+    bool rowNumbers = false;
+    bool numberRow = false;
+    int fitted = 0;
+    std::vector<int> widths;  // per grid column
+    std::vector<std::int8_t> columnDecimals;
+    std::vector<HeaderRowItem> rows;
+    std::vector<std::int8_t> rowDecimals;
+};
+
+}  // namespace hzbbj_detail
+
+using hzbbj_detail::ExpandedTitle;
+using ui::ToQString;
+
+THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("汇总表编辑"));
+    SetHelpContext(21110);
+    SetKeyPreview(true);
+    SetClientSize(632, 423);
+    SetFont(ui::MakeFont("宋体", -12));
+
+    auto panel = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    Zbt = panel("Zbt");
+    Zbt->setAlignment(Qt::AlignCenter);
+    QFont bold = Zbt->font();
+    bold.setBold(true);
+    Zbt->setFont(bold);
+    Zbt->setText(ToQString(Gb("主标题")));
+    Zbt->setGeometry(150, 4, 330, 24);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &THZBBJ::ArrowClick);
+    Je = panel("Je");
+    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
+
+    const int y = 32;
+    RLT = ui::AddToolButton(this, "RLT", Gb("审核"), "", QRect(4, y, 50, 24), this, &THZBBJ::RLTClick);
+    CMP = ui::AddToolButton(this, "CMP", Gb("运算"), "", QRect(56, y, 50, 24), this, &THZBBJ::CMPClick);
+    PRN = ui::AddToolButton(this, "PRN", Gb("打印"), "", QRect(108, y, 50, 24), this, &THZBBJ::PRNClick);
+    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(160, y, 50, 24), this, &THZBBJ::OKClick);
+    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(212, y, 50, 24), this, &THZBBJ::ExitClick);
+    DWList = new QComboBox(this);
+    DWList->setObjectName("DWList");
+    DWList->setGeometry(266, y, 180, 24);
+    connect(DWList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { DWListChange(); }); });
+    BBList = new QComboBox(this);
+    BBList->setObjectName("BBList");
+    BBList->setGeometry(450, y, 180, 24);
+    connect(BBList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BBListChange(); }); });
+
+    SzTable = new TKvlDataGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(1, 60, 630, 334);
+    SzTable->SetFixedGrid(true);
+    SzTable->SetDefaultEditMask(myFloat);
+    SzTable->SetAlignment(myRight);
+    SzTable->SetRowsPastEnd(false);
+    SzTable->AutoEditNextCell = true;
+    SzTable->AfterLastCellEdit = lc_stop;
+    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
+        SzTableMenuClick(value, row, col, canClip);
+    };
+
+    DqMc = panel("DqMc");
+    DqMc->setGeometry(1, 397, 300, 22);
+    DqDat = panel("DqDat");
+    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DqDat->setGeometry(304, 397, 326, 22);
+}
+
+THZBBJ::~THZBBJ() = default;
+
+void THZBBJ::FormCreate() {
+    SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
+    if (ui::FillScreen(*this, 480)) {
+        const int w = ClientWidth();
+        const int h = ClientHeight();
+        DqMc->move(1, h - 4 - DqMc->height());
+        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
+        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
+        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
+        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
+        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        BBList->move(w - 2 - BBList->width(), BBList->y());
+        DqDat->move(w - 2 - DqDat->width(), DqDat->y());
+    }
+    SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
+}
+
+void THZBBJ::FormShow() {
+    ArrowClick();
+    SzTable->setFocus();
+}
+
+void THZBBJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+void THZBBJ::FormCloseQuery(bool& canClose) {
+    if (SzTable->MyModify() && SaveUnitRecord(true) == 'C') canClose = false;
+}
+
+int THZBBJ::ShownTable() const { return TableOfEntry(shownTableEntry_); }
+
+int THZBBJ::TableOfEntry(int entry) const {
+    return entry >= 0 && entry < static_cast<int>(tableNumbers_.size()) ? tableNumbers_[static_cast<std::size_t>(entry)] : 0;
+}
+
+void THZBBJ::ShowAggTableEditor(int table, int unit, std::string_view resultName) {
+    EnsureCreated();
+    resultName_ = std::string(resultName.substr(0, 29));
+    if (hzbbj_detail::TaskHasPeriods()) {
+        char caption[200];
+        if (!resultName_.empty()) {
+            std::snprintf(caption, sizeof caption, Gb("汇总表编辑--%s%s统计结果").c_str(), resultName_.c_str(),
+                          hzbbj_detail::PeriodWord().c_str());
+        } else {
+            std::snprintf(caption, sizeof caption, Gb("汇总表编辑--%02d%s报表").c_str(), Context().CurrentPeriod,
+                          hzbbj_detail::PeriodWord().c_str());
+        }
+        SetCaption(caption);
+    }
+    table_ = TableParamRecord{};
+    FillTableList(table);
+    if (!PrepareGrid(table)) return;
+    FillUnitList(unit);
+    if (DWList->count() == 0) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有运行单位").c_str());
+        return;
+    }
+    if (!LoadUnitRecord()) return;
+    shownUnit_ = DWList->currentIndex();
+    shownTableEntry_ = BBList->currentIndex();
+    ShowModal();
+}
+
+void THZBBJ::FillTableList(int table) {
+    const QSignalBlocker quiet(BBList);
+    BBList->clear();
+    tableNumbers_.clear();
+    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    int selected = -1;
+    for (int n = 1; n <= directory.RecordCount() && n <= 26; ++n) {
+        TableParamRecord record;
+        if (ReadTableParams(directory, n, record) != 1) continue;
+        if (record.Type == 'F' || record.Type == 'C' || !record.IsDefined()) continue;
+        const std::string title = ExpandedTitle(record.Subtitle.empty() ? record.MainTitle : record.Subtitle);
+        const std::string entry = std::string(" ") + AggTableLetter(n) + "." + record.ReportNumber + " " + title;
+        if (n == table) {
+            table_ = record;
+            selected = BBList->count();
+        }
+        BBList->addItem(ToQString(entry));
+        tableNumbers_.push_back(n);
+    }
+    BBList->setCurrentIndex(selected);
+}
+
+void THZBBJ::FillUnitList(int unit) {
+    const QSignalBlocker quiet(DWList);
+    DWList->clear();
+    units_ = ReadRunningUnitFile(Context().ParaFolder).Units;
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+        char entry[120];
+        std::snprintf(entry, sizeof entry, " %03d.%-40s", static_cast<int>(i + 1), UnitListName(units_[i].Name).c_str());
+        DWList->addItem(ToQString(entry));
+    }
+    DWList->setCurrentIndex(unit >= 1 && unit <= DWList->count() ? unit - 1 : (DWList->count() > 0 ? 0 : -1));
+}
+
+void THZBBJ::ShowTitles() {
+    std::string title = ExpandedTitle(table_.MainTitle.empty() ? table_.Subtitle : table_.MainTitle);
+    const std::size_t bracket = title.find('[');
+    if (bracket != std::string::npos) title.resize(bracket);
+    Zbt->setText(ToQString(title));
+    std::string money = table_.MoneyUnit;
+    NormaliseBlanks(money, kBlanksRemoveAll);
+    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + table_.MoneyUnit + " "));
+}
+
+bool THZBBJ::PrepareGrid(int table) {
+    hzbbj_detail::GridLayout layout;
+    const char letter = AggTableLetter(table);
+    const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
+    const int client = SzTable->viewport()->width();
+    const int count = FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder,
+                                       layout.columns, table_.Columns, layout.fitted, client / std::max(cw, 1));
+    if (count == 0 || letter == 0) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
+        return false;
+    }
+    layout.columns.resize(static_cast<std::size_t>(count));
+    layout.rowNumbers = count >= 2 && layout.columns[1].Attrib == 'L';
+    layout.numberRow = table_.Structure == 'Y';
+    const int data = std::max<int>(table_.Columns, 0);
+    const int fixedColumns = 1 + (layout.rowNumbers ? 1 : 0);
+    const int gridColumns = fixedColumns + data;
+    layout.widths.assign(static_cast<std::size_t>(gridColumns), SzTable->DefaultColWidth());
+    const int visible = std::min(gridColumns, fixedColumns + layout.fitted);
+    std::size_t column = 0;
+    for (const HeaderColumnItem& item : layout.columns) {
+        if (item.Attrib == 'Z') continue;
+        if (column < layout.widths.size()) layout.widths[column] = item.Width * cw;
+        ++column;
+        if (item.IsValueColumn()) layout.columnDecimals.push_back(static_cast<std::int8_t>(item.Decimals()));
+    }
+    layout.columnDecimals.resize(static_cast<std::size_t>(data), 0);
+    // Column 0 takes what is left, so that the columns that fit end one pixel inside the grid.
+    int sum = 0;
+    for (int c = 0; c < visible; ++c) sum += layout.widths[static_cast<std::size_t>(c)] + 1;
+    layout.widths[0] = std::max(layout.widths[0] + client - sum - 1, 4);
+
+    std::vector<HeaderColumnItem> captionItems = layout.columns;
+    layout.lines = sumbrant::LayoutHeaderLevels(captionItems, layout.captions, 0);
+    if (layout.lines == 0) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("横表头错").c_str());
+        return false;
+    }
+    layout.rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    if (layout.rows.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
+        return false;
+    }
+    for (const HeaderRowItem& row : layout.rows) {
+        if (!row.IsCaptionRow()) layout.rowDecimals.push_back(static_cast<std::int8_t>(row.Dec & 0xFF));
+    }
+    // The value file holds the table's rows; numbered rows beyond them take no values.
+    if (layout.rowDecimals.size() > static_cast<std::size_t>(std::max<int>(table_.Rows, 0))) {
+        layout.rowDecimals.resize(static_cast<std::size_t>(std::max<int>(table_.Rows, 0)));
+    }
+
+    // Apply.
+    TKvlDataGrid& grid = *SzTable;
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
+    }
+    grid.ClearEditRow();
+    grid.ClearEditCol();
+    charUnit_ = cw;
+    ShowTitles();
+    firstDataColumn_ = fixedColumns;
+    dataColumns_ = data;
+    columnDecimals_ = layout.columnDecimals;
+    rowDecimals_ = layout.rowDecimals;
+    const int fixedRows = layout.numberRow ? 2 : 1;
+    grid.SetColCount(gridColumns);
+    grid.SetRowCount(fixedRows + static_cast<int>(layout.rows.size()));
+    grid.SetFixedCols(fixedColumns);
+    grid.SetFixedRows(fixedRows);
+    grid.SetAlignCol(0, myLeft);
+    if (layout.rowNumbers) grid.SetAlignCol(1, myCenter);
+    for (std::size_t c = 0; c < layout.widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), layout.widths[c]);
+    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * layout.lines - 1);
+    for (std::size_t c = 0; c < layout.captions.size() && c < layout.widths.size(); ++c) {
+        grid.SetCells(static_cast<int>(c), 0, layout.captions[c]);
+    }
+    if (layout.numberRow) {
+        for (int c = fixedColumns; c < gridColumns; ++c) grid.SetCells(c, 1, std::to_string(c - fixedColumns + 1));
+    }
+    labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
+    std::size_t numbered = 0;
+    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+        const HeaderRowItem& row = layout.rows[i];
+        const int r = fixedRows + static_cast<int>(i);
+        labels_.push_back(hzbbj_detail::RowCaption(row.Caption));
+        grid.SetCells(0, r, labels_.back());
+        if (layout.rowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
+        // A numbered row beyond the table's rows has no place in the record either.
+        const bool valued = !row.IsCaptionRow() && numbered < rowDecimals_.size();
+        if (!row.IsCaptionRow()) ++numbered;
+        grid.SetEditRow(r, valued);
+    }
+    return true;
+}
+
+std::string THZBBJ::ValueFileName() const {
+    std::string name;
+    AggDataFileName(TableOfEntry(BBList->currentIndex()), resultName_, name);
+    return name;
+}
+
+bool THZBBJ::LoadUnitRecord() {
+    const std::string name = ValueFileName();
+    if (name.empty() ||
+        AggValueFile::Fit(table_.Rows, table_.Columns, DWList->count(), name, Context().DataFolder) != 1) {
+        return false;
+    }
+    std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
+    {
+        AggValueFile file;
+        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
+            file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values);
+        }
+    }
+    ValueGrid().ShowValues(values);
+    TKvlDataGrid& grid = *SzTable;
+    const std::vector<int> rows = ValueGrid().DataRows();
+    const int first = rows.empty() ? grid.FixedRows() : rows.front();
+    if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
+    grid.SetMyModify(false);
+    ShowCurrentCell(grid.Col(), grid.Row());
+    return true;
+}
+
+int THZBBJ::SaveUnitRecord(bool ask) {
+    TKvlDataGrid& grid = *SzTable;
+    if (!grid.MyModify()) return 0;
+    const int table = TableOfEntry(shownTableEntry_);
+    if (ask) {
+        std::string unit;
+        if (shownUnit_ >= 0 && shownUnit_ < DWList->count()) ui::TryFromQString(DWList->itemText(shownUnit_), unit);
+        NormaliseBlanks(unit, kBlanksRemoveAll);
+        const int answer = ShowPrompt(kPromptPlain, kMessageYesNoCancel, Gb(" %-50s\n\n(%c)表数据被修改,存盘吗?").c_str(),
+                                      unit.c_str(), AggTableLetter(table));
+        if (answer != 'Y') return answer;
+    }
+    std::string name;
+    AggDataFileName(table, resultName_, name);
+    bool written = false;
+    try {
+        const std::vector<double> shown = ValueGrid().Values();
+        std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
+        std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
+        AggValueFile file;
+        written = !name.empty() && file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
+                  file.Cells() == static_cast<int>(values.size()) && file.WriteUnit(shownUnit_ + 1, values);
+        written = file.Close() && written;
+    } catch (const std::bad_alloc&) {
+        ShowPrompt(kPromptNoMemory, kMessageError, "%s", "");
+        return 'C';
+    }
+    if (!written) {
+        // The values stay on screen, still to be saved.
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        return 'C';
+    }
+    grid.SetMyModify(false);
+    return 0;
+}
+
+void THZBBJ::PutListsBack() {
+    const QSignalBlocker quietTables(BBList);
+    const QSignalBlocker quietUnits(DWList);
+    BBList->setCurrentIndex(shownTableEntry_);
+    DWList->setCurrentIndex(shownUnit_);
+    SzTable->setFocus();
+}
+
+void THZBBJ::BBListChange() {
+    const int entry = BBList->currentIndex();
+    const int n = TableOfEntry(entry);
+    TableParamRecord record;
+    {
+        r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+        ReadTableParams(directory, n, record);
+    }
+    if (CheckAggTableParameters(kAggTableKind, n, record) != 1) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表报表参数不全,不能编辑").c_str(), AggTableLetter(n));
+        PutListsBack();
+        return;
+    }
+    if (SaveUnitRecord(true) == 'C') {
+        PutListsBack();
+        return;
+    }
+    const TableParamRecord previous = table_;
+    const int previousTable = TableOfEntry(shownTableEntry_);
+    table_ = record;
+    if (PrepareGrid(n) && LoadUnitRecord()) {
+        shownTableEntry_ = entry;
+        SzTable->setFocus();
+        return;
+    }
+    // The table shown stays: laid out and loaded again.
+    table_ = previous;
+    PutListsBack();
+    if (PrepareGrid(previousTable)) LoadUnitRecord();
+}
+
+void THZBBJ::DWListChange() {
+    if (SaveUnitRecord(true) == 'C') {
+        PutListsBack();
+        return;
+    }
+    const bool modified = SzTable->MyModify();
+    if (LoadUnitRecord()) {
+        shownUnit_ = DWList->currentIndex();
+    } else {
+        // The grid still holds the shown unit's values: it stays the unit a save writes.
+        PutListsBack();
+        SzTable->SetMyModify(modified);
+    }
+    SzTable->setFocus();
+}
+
+void THZBBJ::OKClick() { SaveUnitRecord(false); }
+
+void THZBBJ::ExitClick() { Close(); }
+
+void THZBBJ::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
+
+FixedTableGrid THZBBJ::ValueGrid() const {
+    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_);
+}
+
+void THZBBJ::ShowCurrentCell(int col, int row) {
+    const std::string label =
+        row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)] : std::string();
+    DqMc->setText(ToQString(" " + label));
+    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
+}
+
+void THZBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
+    ShowCurrentCell(col, row);
+    canSelect = true;
+}
+
+QV_REGISTER_FORM(THZBBJ)
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,132 @@
+#pragma once
+// The fixed-table editor "汇总表编辑" (form HZBBJ): the values of one fixed aggregation table (type
+// X) for one running unit at a time, or of one accumulated result, typed in a data grid laid out
+// from the table's headers; the table's audit and compute formulas run on the values on screen,
+// and the table printed with them. Only saving writes the unit's record of the value file.
+//
+// The outside-data editor derives from it and replaces the three virtual steps: laying the grid
+// out, loading the shown unit's record and saving it back.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/blocks/ItemRecords.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+class AggFormulaCompiler;
+class FixedTableGrid;
+class TKvlDataGrid;
+namespace sumbrant {
+class BdsQz;
+}
+}  // namespace qv
+
+namespace qv::sumbrant {
+
+class THZBBJ : public ui::TForm {
+public:
+    explicit THZBBJ(QWidget* parent = nullptr);
+    ~THZBBJ() override;
+
+    // Shows table `table` of running unit `unit` (both from 1) of the current period, or of the
+    // accumulated result `resultName`, modally. A table that cannot be laid out or whose value
+    // file cannot be fitted shows no form.
+    void ShowAggTableEditor(int table, int unit, std::string_view resultName);
+
+    // Lays the grid out for table `table` from its headers (the form's table record describes
+    // it). False, the grid as it was, after "没有横表头", "横表头错" or "没有纵表头".
+    virtual bool PrepareGrid(int table);
+    // Reads the selected unit's record of the selected table into the grid, fitting the value
+    // file first. False, the grid as it was, when the file could not be fitted.
+    virtual bool LoadUnitRecord();
+    // Writes the grid back into the shown unit's record: 0 when nothing was to be saved or it was
+    // saved; asked ('N' No, 'C' Cancel) the answer, nothing written; 'C' after a failed write
+    // ("硬盘错误/硬盘没有空间"), the grid still modified.
+    virtual int SaveUnitRecord(bool ask);
+
+    void ExitClick();
+    void OKClick();
+    void BBListChange();
+    void DWListChange();
+    void ArrowClick();
+    void SzTableSelectCell(int col, int row, bool& canSelect);
+    // The grid menu: 块粘贴 (10) and 行栏运算 (12); the grid does the others itself.
+    void SzTableMenuClick(int value, int row, int col, bool& canClip);
+    // 审核: the table's audit formulas on the values on screen, each failing one asked about.
+    void RLTClick();
+    // 运算: the compute formulas on the values on screen; the results shown, not saved.
+    void CMPClick();
+    // 打印: the table with the values on screen in the print preview.
+    void PRNClick();
+
+    // The values of a failing audit formula's display list (items split at ';'), each computed
+    // over `values`: " item=value" side by side, a new line before an item that would take the
+    // line past 54 characters. Empty when an item does not compile.
+    void BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
+                          std::span<const double> values, std::string_view list);
+
+    // The table and unit whose values the grid holds (from 1), and the result name.
+    int ShownTable() const;
+    int ShownUnit() const { return shownUnit_ + 1; }
+    const std::string& ResultName() const { return resultName_; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+    void FormCloseQuery(bool& canClose) override;
+
+    // The table of list entry `entry` (from 0), 0 when none.
+    int TableOfEntry(int entry) const;
+    void FillTableList(int table);
+    void FillUnitList(int unit);
+    void ShowTitles();
+    // The grid's data rows and columns with their decimals.
+    FixedTableGrid ValueGrid() const;
+    void ShowCurrentCell(int col, int row);
+    // The value file of the selected table; empty outside the tables' letters.
+    std::string ValueFileName() const;
+    // Runs the compiled formulas' previous-period rule: opens the previous period when the task
+    // is past its first period and a line reads it. True when formulas that read it must be
+    // passed over (no record for the shown unit).
+    bool PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::string>& compiled) const;
+    void PutListsBack();
+
+    int charUnit_ = 8;
+    int shownUnit_ = 0;       // unit list entry of the values in the grid
+    int shownTableEntry_ = 0; // table list entry of the values in the grid
+    std::vector<std::int8_t> columnDecimals_;
+    std::vector<std::int8_t> rowDecimals_;
+    TableParamRecord table_;
+    std::string resultName_;
+    std::vector<int> tableNumbers_;  // per table list entry
+    std::vector<RunningUnitRecord> units_;
+    int firstDataColumn_ = 1;
+    int dataColumns_ = 0;
+    std::vector<std::string> labels_;  // per grid row
+
+    TKvlDataGrid* SzTable;
+    QLabel* Zbt;
+    QLabel* Je;
+    QComboBox* BBList;
+    QComboBox* DWList;
+    QLabel* DqMc;
+    QLabel* DqDat;
+    QToolButton* RLT;
+    QToolButton* CMP;
+    QToolButton* PRN;
+    QToolButton* OK;
+    QToolButton* Exit;
+    QToolButton* Arrow;
+};
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,235 @@
+// The fixed-table editor's commands beyond typing and saving: audit, compute and print on the
+// values on screen, and the grid menu's block paste and row/column command. None writes the
+// value file.
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include <QtWidgets/QComboBox>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/context/NumberText.h"
+#include "aggregation/core/evaluator/BdsQz.h"
+#include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/core/print/SumbrantPreForm.h"
+#include "aggregation/core/rowcol/THLYS.h"
+#include "aggregation/tables/HZ_GS.h"
+#include "aggregation/tables/editor/THZBBJ.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/RuleFile.h"
+#include "core/layout/FieldValue.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/tablegrid/FixedTableGrid.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::sumbrant {
+
+namespace hzbbj_commands_detail {
+
+// A display line holds at most this many characters.
+constexpr std::size_t kAuditDetailWidth = 54;
+
+// The compiled formula file of table n: HZBRLTJG.<yy><T> or HZBCMPJG.<yy><T>.
+std::string CompiledFormulaFile(int kind, int table, const TableParamRecord& record) {
+    HZ_GS page(kind);
+    page.Load(table, record);
+    return page.CompiledFileName();
+}
+
+// A printed caption loses the mark that keeps it off the printed header.
+std::string WithoutPrintMark(std::string caption, bool row) {
+    if (!caption.empty() && caption[0] == '!') {
+        caption.erase(0, 1);
+    } else if (row && caption.size() >= 2 && (caption[0] == '#' || caption[0] == '@') && caption[1] == '!') {
+        caption.erase(1, 1);
+    }
+    return caption;
+}
+
+}  // namespace hzbbj_commands_detail
+
+namespace detail = hzbbj_commands_detail;
+
+bool THZBBJ::PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::string>& compiled) const {
+    if (Context().CurrentPeriod <= 1) return false;
+    const bool reads = std::any_of(compiled.begin(), compiled.end(),
+                                   [](const std::string& line) { return BdsQz::HasPeriodReference(line); });
+    if (!reads) return false;
+    if (evaluator.OpenAggPreviousPeriod(ShownTable()) > 0) evaluator.ReadAggPreviousPeriodRecord(shownUnit_ + 1);
+    return !evaluator.Loaded();
+}
+
+void THZBBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
+                              std::span<const double> values, std::string_view list) {
+    out.clear();
+    std::size_t position = 1;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string item(list.substr(start, end - start));
+        start = end + 1;
+        if (item.empty()) continue;
+        std::string source = item;
+        std::string compiled;
+        if (CompileAggFormula(compiler, source, compiled, 3) != 1) {
+            out.clear();
+            return;
+        }
+        FormulaResult result;
+        const int kind = evaluator.EvaluateAggFormula(compiled, values, result, 1);
+        std::string shown;
+        if (kind == kResultText) {
+            shown = " " + item + "=" + std::string(result.TextView());
+        } else if (kind == kResultNumber) {
+            char number[64];
+            std::snprintf(number, sizeof number, "%.4f", result.Number);
+            std::string text = number;
+            TrimTrailingZeros(text);
+            shown = " " + item + "=" + text;
+        }
+        if (shown.empty()) continue;
+        if (position + shown.size() + 3 > detail::kAuditDetailWidth && position > 1) {
+            out += '\n';
+            position = 1;
+        }
+        out += shown;
+        position += shown.size() + 3;
+    }
+}
+
+void THZBBJ::RLTClick() {
+    const int table = ShownTable();
+    if (table == 0) return;
+    const RuleFileContent rules =
+        ReadRuleFile(detail::CompiledFormulaFile(HZ_GS::kAuditKind, table, table_), Context().ParaFolder);
+    if (rules.State == RuleFileState::Missing) return;
+    AggFormulaCompiler compiler;
+    ResetAggFormulaCompiler(compiler);
+    LoadAggTableSizes(compiler, table, true);
+    BdsQz evaluator;
+    const std::vector<double> values = ValueGrid().Values();
+    std::vector<std::string> conditions;
+    for (const FormulaParts& rule : rules.Rules) conditions.push_back(rule[0]);
+    const bool withoutPrevious = PreparePreviousPeriod(evaluator, conditions);
+    int passedOver = 0;
+    for (const FormulaParts& rule : rules.Rules) {
+        if (withoutPrevious && BdsQz::HasPeriodReference(rule[0])) {
+            ++passedOver;
+            continue;
+        }
+        FormulaResult result;
+        if (evaluator.EvaluateAggFormula(rule[0], values, result, kLogicalMode) != kResultInteger || result.Integer != 0) {
+            continue;
+        }
+        std::string shown;
+        BuildAuditDetail(compiler, evaluator, shown, values, rule[2]);
+        const int answer = ShowPrompt(kPromptPlain, kMessageYesNo, "%-54s\n%s\n%s", rule[1].c_str(), shown.c_str(),
+                                      Gb("是否继续").c_str());
+        if (answer != 'Y') {
+            SzTable->setFocus();
+            return;
+        }
+    }
+    // Formulas that were not run must not pass for formulas that held.
+    if (passedOver > 0) {
+        ShowPrompt(kPromptPlain, kMessageInformation, Gb("(%c)表有%d条审核公式没有上期数据,未审核").c_str(),
+                   AggTableLetter(table), passedOver);
+    }
+    SzTable->setFocus();
+}
+
+void THZBBJ::CMPClick() {
+    const int table = ShownTable();
+    if (table == 0) return;
+    if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("是否运算?").c_str()) != 'Y') return;
+    const FormulaLineContent lines =
+        ReadFormulaLineFile(detail::CompiledFormulaFile(HZ_GS::kComputeKind, table, table_), Context().ParaFolder);
+    if (lines.State == RuleFileState::Missing) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有运算公式").c_str());
+        return;
+    }
+    const FixedTableGrid grid = ValueGrid();
+    std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
+    {
+        const std::vector<double> shown = grid.Values();
+        std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
+    }
+    BdsQz evaluator;
+    const bool withoutPrevious = PreparePreviousPeriod(evaluator, lines.Lines);
+    const int columns = std::max<int>(table_.Columns, 1);
+    for (const std::string& line : lines.Lines) {
+        if (withoutPrevious && BdsQz::HasPeriodReference(line)) continue;
+        FormulaResult result;
+        if (evaluator.EvaluateAggFormula(line, values, result, 1) != kResultNumber) continue;
+        if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= values.size()) continue;
+        const int row = result.Target / columns;
+        const int column = result.Target % columns;
+        values[static_cast<std::size_t>(result.Target)] =
+            RoundToDecimals(result.Number, std::max(grid.Decimals(static_cast<std::size_t>(row), static_cast<std::size_t>(column)), 0));
+    }
+    ValueGrid().ShowValues(values);
+    SzTable->SetMyModify(true);
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+}
+
+void THZBBJ::PRNClick() {
+    const int table = ShownTable();
+    if (table == 0) return;
+    std::vector<HeaderColumnItem> columns =
+        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    if (columns.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
+        return;
+    }
+    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    if (rows.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
+        return;
+    }
+    for (HeaderColumnItem& item : columns) item.Caption = detail::WithoutPrintMark(item.Caption, false);
+    for (HeaderRowItem& item : rows) item.Caption = detail::WithoutPrintMark(item.Caption, true);
+    const std::string year = Context().CurrentYearText.size() >= 2
+                                 ? Context().CurrentYearText.substr(Context().CurrentYearText.size() - 2)
+                                 : std::string("00");
+    const std::string foot = Context().ParaFolder + "HZBBDS." + year + AggTableLetter(table);
+    // One value row per data row, as the grid shows them.
+    TablePreviewForm::ValueRows values;
+    const std::vector<double> shown = ValueGrid().Values();
+    const std::size_t width = static_cast<std::size_t>(std::max(dataColumns_, 1));
+    for (std::size_t k = 0; k < shown.size(); k += width) {
+        values.emplace_back(shown.begin() + static_cast<std::ptrdiff_t>(k),
+                            shown.begin() + static_cast<std::ptrdiff_t>(std::min(k + width, shown.size())));
+    }
+    TableParamRecord record = table_;
+    if (DWList->isEnabled() && shownUnit_ >= 0 && shownUnit_ < static_cast<int>(units_.size())) {
+        const std::string& name = units_[static_cast<std::size_t>(shownUnit_)].Name;
+        const std::size_t open = name.find('[');
+        if (open == std::string::npos) {
+            record.CompilingUnit = name;
+        } else {
+            const std::size_t close = name.find(']', open + 1);
+            const std::string inside = name.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+            if (!inside.empty()) record.CompilingUnit = inside;
+        }
+    }
+    auto preview = ui::NewForm<TPreForm>();
+    preview->PrintTableFromMemory(record, columns, rows, &values, foot, true);
+}
+
+void THZBBJ::SzTableMenuClick(int value, int, int, bool&) {
+    if (value == mvPaste) {
+        ValueGrid().PasteBlock();
+    } else if (value == mvHLYS) {
+        THLYS thlys;
+        // A command that does not fit the table changes nothing.
+        ValueGrid().RunRowColCommand(thlys, FixedTableGrid::AskRowColCommand());
+    }
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+}
+
+}  // namespace qv::sumbrant
