@@ -3,6 +3,7 @@
 #include "aggregation/core/sendform/TSendData.h"
 #include "aggregation/core/transferform/AggTransferForms.h"
 #include "aggregation/core/unitforms/RunningUnitForms.h"
+#include "aggregation/tables/runform/TDBHZ.h"
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "aggregation/shell/TXRWZR.h"
@@ -26,6 +27,7 @@ void RegisterSumbrantForms() {
     qv::sumbrant::RegisterAggPickers();
     qv::sumbrant::RegisterUploadForms();
     qv::sumbrant::RegisterAggSendData();
+    qv::sumbrant::RegisterAggRunForms();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

@@ -1,0 +1,216 @@
+#include "aggregation/tables/runform/TDBHZ.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/core/unitforms/TPICK_DW.h"
+#include "aggregation/shell/FormEntries.h"
+#include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/run/AggregationRun.h"
+#include "aggregation/tables/runform/RangePickers.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/layout/TitleMacros.h"
+#include "core/progress/TSTEP.h"
+#include "core/store/r_open.h"
+#include "core/taskmgr/TaskListGrids.h"
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::sumbrant {
+
+namespace dbhz_detail {
+
+constexpr char kRunEnter = 13;
+constexpr char kRunEscape = 27;
+constexpr int kUnitWidths[] = {36, 215};
+constexpr const char* kUnitTitles[] = {"标志", "汇总范围---选择运行单位"};
+constexpr int kTableWidths[] = {36, 276};
+constexpr const char* kTableTitles[] = {"标志", "汇总范围---选择报表"};
+
+bool RunHasPeriods() {
+    const char kind = Context().CurrentTask.PeriodKind;
+    return kind == kPeriodMonthly || kind == kPeriodQuarterly;
+}
+
+std::string RunPeriodWord() { return Gb(Context().CurrentTask.PeriodKind == kPeriodMonthly ? "月份" : "季度"); }
+
+}  // namespace dbhz_detail
+
+TDBHZ::TDBHZ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("数据汇总"));
+    SetHelpContext(22100);
+    SetKeyPreview(true);
+    SetBorderStyle(ui::bsDialog);
+    SetPosition(ui::poScreenCenter);
+    SetFont(ui::MakeFont("宋体", -12));
+    SetClientSize(600, 420);
+
+    XZDW = new TMyStringGrid(this);
+    XZDW->setObjectName("XZDW");
+    XZDW->setGeometry(8, 40, 272, 330);
+    XZBB = new TMyStringGrid(this);
+    XZBB->setObjectName("XZBB");
+    XZBB->setGeometry(288, 40, 304, 330);
+    YFXZ = new QComboBox(this);
+    YFXZ->setObjectName("YFXZ");
+    YFXZ->setGeometry(8, 8, 200, 24);
+    connect(YFXZ, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
+    Start = ui::AddButton(this, "Start", Gb("开始"), QRect(300, 380, 90, 30), this, &TDBHZ::StartClick);
+    Ndhz = ui::AddButton(this, "Ndhz", Gb("按月累计"), QRect(398, 380, 90, 30), this, &TDBHZ::NdhzClick);
+    Exit = ui::AddButton(this, "Exit", Gb("退出 "), QRect(496, 380, 90, 30), this, &TDBHZ::ExitClick);
+    XZDW->OnDblClick = [this] { XZDWDblClick(); };
+    XZDW->OnKeyPress = [this](char& key) {
+        if (key == dbhz_detail::kRunEnter) {
+            key = 0;
+            XZDWDblClick();
+        }
+    };
+    XZBB->OnDblClick = [this] { StartClick(); };
+    XZBB->OnKeyPress = [this](char& key) {
+        if (key == dbhz_detail::kRunEnter) {
+            key = 0;
+            StartClick();
+        }
+    };
+}
+
+void TDBHZ::FormCreate() {
+    orvenda::SetUpListGrid(*XZDW, {dbhz_detail::kUnitWidths, dbhz_detail::kUnitTitles, {1}, 1, true});
+    orvenda::SetUpListGrid(*XZBB, {dbhz_detail::kTableWidths, dbhz_detail::kTableTitles, {1}, 1, true});
+    XZDW->SetOptions(XZDW->Options() << goRowSelect);
+    Ndhz->setText(ui::ToQString(Gb(Context().CurrentTask.PeriodKind == kPeriodMonthly ? "月份累计" : "季度累计")));
+}
+
+void TDBHZ::FormKeyPress(char& key) {
+    if (key == dbhz_detail::kRunEscape) {
+        key = 0;
+        Close();
+    }
+}
+
+void TDBHZ::ShowAggregationRun() {
+    EnsureCreated();
+    FillUnitList();
+    FillTableList();
+    resultName_.clear();
+    FillPeriodList(0);
+    const bool periods = dbhz_detail::RunHasPeriods();
+    YFXZ->setVisible(periods);
+    Ndhz->setVisible(periods);
+    ShowModal();
+}
+
+void TDBHZ::FillUnitList() {
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < list.Units.size(); ++i) {
+        rows.push_back({FormatText(" %03d. %-40s", static_cast<int>(i + 1), UnitListName(list.Units[i].Name).c_str())});
+    }
+    unitCount_ = static_cast<int>(rows.size());
+    orvenda::FillListGrid(*XZDW, rows, 1, 1);
+    XZDW->ClearMark();
+}
+
+void TDBHZ::FillTableList() {
+    std::vector<std::vector<std::string>> rows;
+    tableNumbers_.clear();
+    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    for (int n = 1; n <= directory.RecordCount() && AggTableLetter(n) != 0; ++n) {
+        TableParamRecord record;
+        ReadTableParams(directory, n, record);
+        std::string row = FormatText(" %c.", AggTableLetter(n));
+        if (record.IsDefined()) {
+            std::string title;
+            ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title,
+                              Context().CurrentYearText, Context().CurrentPeriod);
+            row += record.ReportNumber + " " + title;
+        }
+        rows.push_back({row});
+        tableNumbers_.push_back(n);
+    }
+    orvenda::FillListGrid(*XZBB, rows, 1, 1);
+    XZBB->ClearMark();
+}
+
+void TDBHZ::FillPeriodList(int select) {
+    const QSignalBlocker quiet(YFXZ);
+    YFXZ->clear();
+    const std::string word = dbhz_detail::RunPeriodWord();
+    YFXZ->addItem(ui::ToQString(FormatText(" %02d%s", Context().CurrentPeriod, word.c_str()) + Gb("报表")));
+    for (const std::string& name : StatisticsResultFile::List(Context().DataFolder)) {
+        YFXZ->addItem(ui::ToQString(" " + name + word + Gb("统计结果")));
+    }
+    YFXZ->setCurrentIndex(select >= 0 && select < YFXZ->count() ? select : 0);
+}
+
+void TDBHZ::TakeResultName() {
+    std::string entry;
+    ui::TryFromQString(YFXZ->currentText(), entry);
+    resultName_ = YFXZ->currentIndex() <= 0 || entry.size() < 6 ? std::string() : entry.substr(1, 5);
+}
+
+void TDBHZ::YFXZChange() {
+    TakeResultName();
+    XZBB->setFocus();
+}
+
+void TDBHZ::XZDWDblClick() { XZBB->setFocus(); }
+
+void TDBHZ::ExitClick() { Close(); }
+
+std::vector<int> TDBHZ::Marked(TMyStringGrid& grid, const std::vector<int>& numbers) const {
+    std::vector<int> marked;
+    for (int i = 0; i < grid.AvRow() && i < static_cast<int>(numbers.size()); ++i) {
+        if (grid.GetXzMark(i) != 0) marked.push_back(numbers[static_cast<std::size_t>(i)]);
+    }
+    return marked;
+}
+
+void TDBHZ::StartClick() {
+    std::vector<int> unitNumbers(static_cast<std::size_t>(unitCount_));
+    for (int i = 0; i < unitCount_; ++i) unitNumbers[static_cast<std::size_t>(i)] = i + 1;
+    const std::vector<int> units = Marked(*XZDW, unitNumbers);
+    const std::vector<int> tables = Marked(*XZBB, tableNumbers_);
+    if (units.empty() || tables.empty()) return;
+    RunningUnitRecord target;
+    const int chosen = PickRunningUnit(1, target, false, Gb("数据汇总--选择数据汇总结果运行单位"));
+    if (chosen <= 0 || chosen > unitCount_) return;
+    {
+        auto step = ui::NewForm<TSTEP>();
+        RunAggregation(units, tables, chosen, resultName_, unitCount_, *step);
+    }
+    XZDW->ClearMark();
+    XZBB->ClearMark();
+}
+
+void TDBHZ::NdhzClick() {
+    int first = 0;
+    int last = 0;
+    const bool picked = Context().CurrentTask.PeriodKind == kPeriodMonthly ? ui::NewForm<TTJYF>()->PickMonthRange(first, last)
+                                                                          : ui::NewForm<TTJJD>()->PickQuarterRange(first, last);
+    if (!picked) return;
+    {
+        auto step = ui::NewForm<TSTEP>();
+        RunAccumulation(first, last, unitCount_, *step);
+    }
+    // The entry kept by its place names the result that place now shows.
+    FillPeriodList(YFXZ->currentIndex());
+    TakeResultName();
+}
+
+void RegisterAggRunForms() {
+    Forms().AggregationRun = [] { ui::NewForm<TDBHZ>()->ShowAggregationRun(); };
+}
+
+QV_REGISTER_FORM(TDBHZ)
+
+}  // namespace qv::sumbrant

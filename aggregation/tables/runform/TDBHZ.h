@@ -1,0 +1,65 @@
+#pragma once
+// "数据汇总" (TDBHZ): the marked running units' data summed into a target unit, table by table
+// over the marked tables (开始), and the fixed tables' months or quarters accumulated into a
+// statistics result (月份累计 / 季度累计). The form collects the marks, the target, the period
+// entry and the range; aggregation/tables/run does the work behind the progress window.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace qv {
+class TMyStringGrid;
+}
+
+namespace qv::sumbrant {
+
+class TDBHZ : public ui::TForm {
+public:
+    explicit TDBHZ(QWidget* parent = nullptr);
+
+    // Lists the units and tables, the period entries (the current period, then the results),
+    // and shows the form modally.
+    void ShowAggregationRun();
+    void FillUnitList();
+    void FillTableList();
+
+    void StartClick();
+    void NdhzClick();
+    void YFXZChange();
+    void XZDWDblClick();
+    void ExitClick();
+
+    // The result the fixed tables go into: empty for the current period, else "aa-bb".
+    const std::string& ResultName() const { return resultName_; }
+
+    TMyStringGrid* XZDW;
+    TMyStringGrid* XZBB;
+    QComboBox* YFXZ;
+    QPushButton* Start;
+    QPushButton* Ndhz;
+    QPushButton* Exit;
+
+protected:
+    void FormCreate() override;
+    void FormKeyPress(char& key) override;
+
+private:
+    void FillPeriodList(int select);
+    // The result name of the period entry shown.
+    void TakeResultName();
+    std::vector<int> Marked(TMyStringGrid& grid, const std::vector<int>& numbers) const;
+
+    std::string resultName_;
+    std::vector<int> tableNumbers_;  // per row of XZBB
+    int unitCount_ = 0;
+};
+
+// Fills Sumbrant's 数据汇总 entry.
+void RegisterAggRunForms();
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,101 @@
+// 数据汇总's lists and buttons by period kind: the units cut at their remark, the tables with the
+// undefined ones as bare letters, the period entries with the results, the accumulation hidden
+// in annual tasks, and 开始 without marks or without a target doing nothing.
+
+#include "aggregation/tables/runform/TDBHZ.h"
+
+#include <filesystem>
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/ui/QtText.h"
+#include "testing/FormTest.h"
+#include "testing/TaskListBuilder.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using namespace qv::test::form_names;
+
+constexpr std::string_view kRunFormPara = "D:\\T1.QH3\\PARA\\";
+constexpr std::string_view kRunFormData = "D:\\T1.QH3\\DATA\\";
+
+class TDBHZTest : public test::FormTest {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"PARA", "DATA"}) std::filesystem::create_directories(machine.Drive('D') / "T1.QH3" / folder);
+        TaskContext& c = Context();
+        c.ParaFolder = kRunFormPara;
+        c.DataFolder = kRunFormData;
+        c.CurrentYearText = "2004";
+        c.CurrentTask.PeriodKind = kPeriodQuarterly;
+        c.CurrentPeriod = 2;
+        ASSERT_TRUE(WriteRunningUnitFile(kRunFormPara, {{Gb("甲厂[备注]"), "U1", 0}, {Gb("乙厂"), "U2", 0}}));
+        TableParamRecord a;
+        a.MainTitle = Gb("主表[第?季度]");
+        a.Subtitle = "";
+        a.ReportNumber = "R1";
+        a.Structure = 'N';
+        a.Type = 'X';
+        a.Rows = 1;
+        a.Columns = 1;
+        TableParamRecord hole;
+        TableParamRecord c3 = a;
+        c3.Subtitle = Gb("副标题");
+        test::WriteItems(kRunFormPara, kAggregationTableDirectory, kTableParamLength, std::vector<TableParamRecord>{a, hole, c3});
+        machine.WriteFile(std::string(kRunFormData) + "01-02.HZA", "x");
+    }
+    static std::string Row(TMyStringGrid& grid, int i) { return Utf8(grid.GetCells(1, grid.FixedRows() + i)); }
+};
+
+TEST_F(TDBHZTest, TheListsShowUnitsTablesAndPeriodEntries) {
+    Drive<TDBHZ>("TDBHZ", [&](TDBHZ& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "数据汇总");
+        ASSERT_EQ(f.XZDW->AvRow(), 2);
+        EXPECT_EQ(Row(*f.XZDW, 0), " 001. 甲厂" + std::string(36, ' '));
+        ASSERT_EQ(f.XZBB->AvRow(), 3);
+        EXPECT_EQ(Row(*f.XZBB, 1), " B.") << "a table that is not defined shows its letter only";
+        EXPECT_EQ(Row(*f.XZBB, 2), " C.R1 副标题");
+        EXPECT_EQ(f.XZDW->GetXzMark(0), 0);
+        EXPECT_TRUE(f.YFXZ->isVisibleTo(&f));
+        ASSERT_EQ(f.YFXZ->count(), 2);
+        EXPECT_EQ(Utf8(ui::FromQString(f.YFXZ->itemText(0))), " 02季度报表");
+        EXPECT_EQ(Utf8(ui::FromQString(f.YFXZ->itemText(1))), " 01-02季度统计结果");
+        EXPECT_EQ(Utf8(ui::FromQString(f.Ndhz->text())), "季度累计");
+        f.YFXZ->setCurrentIndex(1);
+        EXPECT_EQ(f.ResultName(), "01-02");
+        f.YFXZ->setCurrentIndex(0);
+        EXPECT_EQ(f.ResultName(), "");
+
+        // Without a marked table, or with the target picker left, nothing runs.
+        f.XZDW->SetXzMark(0, 1);
+        Click(f, "Start");
+        f.XZBB->SetXzMark(0, 1);
+        dialogs.OnForm("TPICK_DW", [](TForm& p) { Click(p, "Exit"); });
+        Click(f, "Start");
+        EXPECT_EQ(f.XZDW->GetXzMark(0), 1) << "the marks stay when nothing ran";
+    });
+    ui::NewForm<TDBHZ>()->ShowAggregationRun();
+    EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TDBHZ", "TPICK_DW"}));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kRunFormData) + "HZBDATA.02A")));
+}
+
+TEST_F(TDBHZTest, AnAnnualTaskHasNoPeriodEntryAndNoAccumulation) {
+    Context().CurrentTask.PeriodKind = kPeriodAnnual;
+    Context().CurrentPeriod = 0;
+    Drive<TDBHZ>("TDBHZ", [&](TDBHZ& f) {
+        EXPECT_FALSE(f.YFXZ->isVisibleTo(&f));
+        EXPECT_FALSE(f.Ndhz->isVisibleTo(&f));
+        EXPECT_TRUE(f.Start->isVisibleTo(&f));
+        EXPECT_EQ(f.ResultName(), "");
+    });
+    ui::NewForm<TDBHZ>()->ShowAggregationRun();
+}
+
+}  // namespace
+}  // namespace qv::sumbrant
