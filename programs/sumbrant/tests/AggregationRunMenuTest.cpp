@@ -5,6 +5,7 @@
 
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
 
 #include "aggregation/core/unitforms/TPICK_DW.h"
 #include "aggregation/core/units/RunningUnitFile.h"
