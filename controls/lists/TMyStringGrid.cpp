@@ -45,8 +45,10 @@ TMyStringGrid::TMyStringGrid(QWidget* parent) : TKvlAutoStringGrid(parent), drag
 }
 
 void TMyStringGrid::SetAvRow(int n) {
-    if (n == avRow_) return;
     n = std::max(n, 0);
+    // A fresh grid counts five rows whatever its fixed rows: the row count is set even when the
+    // list keeps its length, or its last row would lie below the grid.
+    if (n == avRow_ && RowCount() == avRow_ + FixedRows()) return;
     // Rows that leave the list take their marks with them, so XzNum keeps counting what is there.
     for (int i = n; i < avRow_; ++i) {
         if (GetXzMark(i) != 0) {

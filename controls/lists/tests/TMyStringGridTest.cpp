@@ -264,6 +264,19 @@ TEST_F(TMyStringGridTest, SetAvRowMakesRoomForMarksAndDropsThoseThatLeave) {
     }
 }
 
+TEST(TMyStringGridListLength, AListOfFiveRowsUnderAFixedRowReachesItsLastRow) {
+    // A fresh grid holds five rows; a list of five under the title row needs six.
+    for (const int rows : {4, 5, 6}) {
+        SCOPED_TRACE(rows);
+        test::ListGridHost<TMyStringGrid> fresh;
+        fresh.grid.SetFixedRows(1);
+        fresh.grid.SetAvRow(rows);
+        EXPECT_EQ(fresh.grid.RowCount(), rows + 1);
+        fresh.grid.SetCells(1, rows, "last");
+        EXPECT_EQ(fresh.grid.GetCells(1, rows), "last");
+    }
+}
+
 TEST_F(TMyStringGridTest, GridINIMakesTheRowCurrentAndMarksIt) {
     g.GridINI(4);
     EXPECT_EQ(g.Row(), 4);

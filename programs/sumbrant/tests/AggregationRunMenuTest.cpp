@@ -18,7 +18,6 @@
 #include "core/layout/HeaderItems.h"
 #include "platform/ui/QtText.h"
 #include "programs/sumbrant/SumbrantForms.h"
-#include "testing/Keyboard.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -93,8 +92,9 @@ protected:
         dialogs.OnForm("TPICK_DW", [unit](ui::TForm& f) {
             auto& d = dynamic_cast<TPICK_DW&>(f);
             EXPECT_EQ(text::ToUtf8(d.Caption()), "数据汇总--选择数据汇总结果运行单位");
-            d.XZDW->FocusCell(1, d.XZDW->FixedRows() + unit - 1, true);
-            test::PressOnForm(d, Qt::Key_Return);
+            ASSERT_EQ(d.XZDW->RowCount(), d.XZDW->FixedRows() + 5) << "the fifth unit can be chosen";
+            d.XZDW->SetRow(d.XZDW->FixedRows() + unit - 1);
+            d.OKClick();
         });
     }
     std::vector<double> Cells(const std::string& name, int unit) const {
