@@ -7,7 +7,7 @@
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/core/unitforms/TPICK_DW.h"
 #include "aggregation/shell/FormEntries.h"
-#include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/data/AggPeriodList.h"
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/runform/RangePickers.h"
 #include "controls/lists/TMyStringGrid.h"
@@ -40,8 +40,6 @@ bool RunHasPeriods() {
     const char kind = Context().CurrentTask.PeriodKind;
     return kind == kPeriodMonthly || kind == kPeriodQuarterly;
 }
-
-std::string RunPeriodWord() { return Gb(Context().CurrentTask.PeriodKind == kPeriodMonthly ? "月份" : "季度"); }
 
 }  // namespace dbhz_detail
 
@@ -144,18 +142,17 @@ void TDBHZ::FillTableList() {
 void TDBHZ::FillPeriodList(int select) {
     const QSignalBlocker quiet(YFXZ);
     YFXZ->clear();
-    const std::string word = dbhz_detail::RunPeriodWord();
-    YFXZ->addItem(ui::ToQString(FormatText(" %02d%s", Context().CurrentPeriod, word.c_str()) + Gb("报表")));
-    for (const std::string& name : StatisticsResultFile::List(Context().DataFolder)) {
-        YFXZ->addItem(ui::ToQString(" " + name + word + Gb("统计结果")));
-    }
+    const AggPeriodList periods = ListAggPeriods();
+    periodResults_ = periods.results;
+    for (const std::string& entry : periods.entries) YFXZ->addItem(ui::ToQString(entry));
     YFXZ->setCurrentIndex(select >= 0 && select < YFXZ->count() ? select : 0);
 }
 
 void TDBHZ::TakeResultName() {
-    std::string entry;
-    ui::TryFromQString(YFXZ->currentText(), entry);
-    resultName_ = YFXZ->currentIndex() <= 0 || entry.size() < 6 ? std::string() : entry.substr(1, 5);
+    const int entry = YFXZ->currentIndex();
+    resultName_ = entry >= 0 && entry < static_cast<int>(periodResults_.size())
+                      ? periodResults_[static_cast<std::size_t>(entry)]
+                      : std::string();
 }
 
 void TDBHZ::YFXZChange() {

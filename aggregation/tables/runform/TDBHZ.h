@@ -56,6 +56,7 @@ private:
 
     std::string resultName_;
     std::vector<int> tableNumbers_;  // per row of XZBB
+    std::vector<std::string> periodResults_;  // per entry of YFXZ
     int unitCount_ = 0;
 };
 

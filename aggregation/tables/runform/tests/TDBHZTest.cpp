@@ -33,6 +33,7 @@ protected:
         c.ParaFolder = kRunFormPara;
         c.DataFolder = kRunFormData;
         c.CurrentYearText = "2004";
+        c.CurrentTaskNumber = 1;
         c.CurrentTask.PeriodKind = kPeriodQuarterly;
         c.CurrentPeriod = 2;
         ASSERT_TRUE(WriteRunningUnitFile(kRunFormPara, {{Gb("甲厂[备注]"), "U1", 0}, {Gb("乙厂"), "U2", 0}}));
