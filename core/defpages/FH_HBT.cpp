@@ -54,7 +54,7 @@ const HeaderPage<HeaderColumnItem>::Storage& ColumnStorage() {
 
 }  // namespace
 
-FH_HBT::FH_HBT(int kind) : HeaderPage(kind) {}
+FH_HBT::FH_HBT(int kind) : ColumnHeaderPage(kind) {}
 
 int FH_HBT::Load(int table, const TableParamRecord& record) {
     if (LoadItems(table, record, ColumnStorage()) == 0) return 0;

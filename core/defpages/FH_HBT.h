@@ -8,13 +8,14 @@
 #include <array>
 #include <vector>
 
-#include "core/defpages/HeaderPage.h"
+#include "core/defpages/ColumnHeaderPage.h"
+#include "core/headerlayout/HeaderMarks.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv {
 
-class FH_HBT : public HeaderPage<HeaderColumnItem> {
+class FH_HBT : public ColumnHeaderPage {
 public:
     // `kind`: a DefinitionPageKind (10, 20, 30) or a code of the print header editor, whose
     // header goes to no file of its own.
@@ -25,10 +26,10 @@ public:
     // Keeps the table number and the record; reads the header file unless the table has no
     // structure. Returns the count; 0 for a missing file, and after "(%s)文件的结构不对" for a
     // file of more than 500 records or records that are not column items (the file is kept).
-    int Load(int table, const TableParamRecord& record);
+    int Load(int table, const TableParamRecord& record) override;
     // Lays the cells out (widths for 96 pixels per inch scaled to `pixelsPerInch`) and fills
     // them; restores the remembered position.
-    void ShowInGrid(int pixelsPerInch, PageCells& cells);
+    void ShowInGrid(int pixelsPerInch, PageCells& cells) override;
     void ReadGrid() override;
     int ValidateItems() override;
     int CheckItemFields();
@@ -37,9 +38,10 @@ public:
     // As HeaderPage::SaveItems.
     int Save(bool toTempBlock);
     // Blocks of the grid's rows for the editor's status line; the number of blocks.
-    int MeasureBlocks(char mark, std::array<int, 10>& out) const;
+    int MeasureBlocks(char mark, std::array<int, 10>& out) const override;
     // The attribute column's key filter; false for a refused key.
-    bool FilterAttributeKey(char& key) const;
+    bool FilterAttributeKey(char& key) const override;
+    int MaxItems() const override { return kMaxHeaderItems; }
 
 private:
     bool IsBaseOrEstimation() const { return kind_ == 10 || kind_ == 30; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/defpages/FH_HBT.h"
+#include "core/defpages/ColumnHeaderPage.h"
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpages/PageCellText.h"
 #include "core/messages/PageMessages.h"
@@ -73,7 +73,7 @@ bool BetweenPair(const PageCells& cells, int row) { return Attrib(cells, row - 1
 void ShowFault(const char* utf8) { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb(utf8).c_str()); }
 
 // The grid read back and its levels checked; false after "第%d行层次错" with the grid there.
-bool ReadCheckedLevels(FH_HBT& page) {
+bool ReadCheckedLevels(ColumnHeaderPage& page) {
     page.ReadGrid();
     const int bad = CheckHeaderLevels(page.Items());
     if (bad == 0) return true;
@@ -153,7 +153,7 @@ int NextBlockRow(const PageCells& cells) {
     return 0;
 }
 
-bool AddHeaderBreak(FH_HBT& page, char mark, int pixelsPerInch) {
+bool AddHeaderBreak(ColumnHeaderPage& page, char mark, int pixelsPerInch) {
     PageCells* cells = page.Cells();
     if (cells == nullptr) return false;
     const int r = cells->Row();
@@ -169,9 +169,12 @@ bool AddHeaderBreak(FH_HBT& page, char mark, int pixelsPerInch) {
     }
     if (!ReadCheckedLevels(page)) return false;
     if (r > page.Count()) return false;  // below the last item: nothing to divide
-    InsertHeaderBreak(page.Record().Structure, page.Items(), r);
+    const int before = page.Count();
+    const std::string caption = page.Items()[static_cast<std::size_t>(r - 1)].Caption;
+    InsertHeaderBreak(page.Record().Structure, page.Items(), r, page.MaxItems());
     page.ShowInGrid(pixelsPerInch, *cells);
-    return true;
+    // A label is only marked; anything else gains copies unless the limit refused them.
+    return page.Count() != before || page.Items()[static_cast<std::size_t>(r - 1)].Caption != caption;
 }
 
 bool AddHeaderBreak(FH_ZBT& page, char mark) {
@@ -183,7 +186,7 @@ bool AddHeaderBreak(FH_ZBT& page, char mark) {
     return true;
 }
 
-bool RemoveHeaderBreak(FH_HBT& page, int pixelsPerInch) {
+bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch) {
     PageCells* cells = page.Cells();
     if (cells == nullptr) return false;
     const int r = cells->Row();
@@ -204,13 +207,20 @@ bool RemoveHeaderBreak(FH_ZBT& page) {
     return true;
 }
 
-void SetDataColumnWidths(FH_HBT& page, int width, int pixelsPerInch) {
+void SetDataColumnWidths(ColumnHeaderPage& page, int width, int pixelsPerInch) {
     if (page.Cells() == nullptr) return;
     page.ReadGrid();
     for (HeaderColumnItem& item : page.Items()) {
         if (item.Attrib == 'F' || item.Attrib == 'N') item.Width = ClampInt16(width);
     }
     page.ShowInGrid(pixelsPerInch, *page.Cells());
+}
+
+bool AutoPaginateHeader(ColumnHeaderPage& page, int perPage, int pixelsPerInch) {
+    if (page.Cells() == nullptr || !ReadCheckedLevels(page)) return false;
+    const int count = AutoPaginateHeader(page.Items(), perPage, page.MaxItems());
+    page.ShowInGrid(pixelsPerInch, *page.Cells());
+    return count > 0;
 }
 
 std::array<std::string, 3> BlockStatusTexts(bool columnHeader, char mark, int blocks, const std::array<int, 10>& m) {

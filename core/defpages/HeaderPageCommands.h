@@ -12,7 +12,7 @@
 
 namespace qv {
 
-class FH_HBT;
+class ColumnHeaderPage;
 class FH_ZBT;
 
 // '@' (pages) for structures 'Y' and 'N', '#' (parallel blocks) for the others.
@@ -35,16 +35,22 @@ int NextBlockRow(const PageCells& cells);
 
 // 增加一页 at the current row: true when the header changed. The horizontal header repeats its
 // label columns in front of the break (refused with a message when its first row is no 'W'
-// column, at an 'H' column or for a level fault, the grid then on the faulty row); the
-// vertical header marks the row's text. The page is shown again in its cells.
-bool AddHeaderBreak(FH_HBT& page, char mark, int pixelsPerInch);
+// column, at an 'H' column or for a level fault, the grid then on the faulty row; refused
+// quietly when the copies would pass the page's item limit); the vertical header marks the
+// row's text. The page is shown again in its cells. The horizontal header of either program.
+bool AddHeaderBreak(ColumnHeaderPage& page, char mark, int pixelsPerInch);
 bool AddHeaderBreak(FH_ZBT& page, char mark);
 // 减少一页 at the current row, which must begin with a mark: true when the header changed.
-bool RemoveHeaderBreak(FH_HBT& page, int pixelsPerInch);
+bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch);
 bool RemoveHeaderBreak(FH_ZBT& page);
 
 // 设数据栏宽: every 'F' and 'N' column gets `width`; the page is shown again.
-void SetDataColumnWidths(FH_HBT& page, int width, int pixelsPerInch);
+void SetDataColumnWidths(ColumnHeaderPage& page, int width, int pixelsPerInch);
+// 自动分页 of the horizontal header into pages of at most `perPage` data columns, the page shown
+// again: true when the breaks were put; false after "第%d行层次错" (the grid on the faulty row)
+// or when none could be put (`perPage` below 3, fewer than 3 items, no label first, past the
+// item limit), the items then as they were.
+bool AutoPaginateHeader(ColumnHeaderPage& page, int perPage, int pixelsPerInch);
 
 // The three status panels from MeasureBlocks' block count and figures.
 std::array<std::string, 3> BlockStatusTexts(bool columnHeader, char mark, int blocks, const std::array<int, 10>& measured);

@@ -15,7 +15,7 @@ char BreakMark(char structure) { return structure == 'Y' || structure == 'N' ? k
 bool IsLabel(char attrib) { return attrib == 'W' || attrib == 'L'; }
 
 // InsertHeaderBreak; `refused` tells a break that would pass the array's room.
-int InsertBreak(char structure, std::vector<HeaderColumnItem>& items, int k, bool& refused) {
+int InsertBreak(char structure, std::vector<HeaderColumnItem>& items, int k, int maxItems, bool& refused) {
     refused = false;
     const int count = Count(items);
     if (k < 1 || k > count) return count;
@@ -33,7 +33,7 @@ int InsertBreak(char structure, std::vector<HeaderColumnItem>& items, int k, boo
     inserted.push_back(label);
     if (count > 1 && at(2).Attrib == 'L') inserted.push_back(at(2));
     for (int head : EnclosingHeads(items, k)) inserted.push_back(at(head));
-    if (count + static_cast<int>(inserted.size()) > kMaxHeaderItems) {
+    if (count + static_cast<int>(inserted.size()) > maxItems) {
         refused = true;
         return count;
     }
@@ -43,9 +43,9 @@ int InsertBreak(char structure, std::vector<HeaderColumnItem>& items, int k, boo
 
 }  // namespace
 
-int InsertHeaderBreak(char structure, std::vector<HeaderColumnItem>& items, int k) {
+int InsertHeaderBreak(char structure, std::vector<HeaderColumnItem>& items, int k, int maxItems) {
     bool refused = false;
-    return InsertBreak(structure, items, k, refused);
+    return InsertBreak(structure, items, k, maxItems, refused);
 }
 
 int RemoveHeaderBreak(std::vector<HeaderColumnItem>& items, int k) {
@@ -64,7 +64,7 @@ int RemoveHeaderBreak(std::vector<HeaderColumnItem>& items, int k) {
     return Count(items);
 }
 
-int AutoPaginateHeader(std::vector<HeaderColumnItem>& items, int perPage) {
+int AutoPaginateHeader(std::vector<HeaderColumnItem>& items, int perPage, int maxItems) {
     if (Count(items) <= 2 || perPage <= 2 || items.front().Attrib != 'W') return 0;
     const std::vector<HeaderColumnItem> before = items;
     const int columns = CountMaxGroupDataColumns(items);
@@ -80,7 +80,7 @@ int AutoPaginateHeader(std::vector<HeaderColumnItem>& items, int perPage) {
         if (++counted <= onePage) continue;
         const int was = Count(items);
         bool refused = false;
-        const int now = InsertBreak('Y', items, k, refused);
+        const int now = InsertBreak('Y', items, k, maxItems, refused);
         if (refused) {
             items = before;
             return 0;

@@ -1,5 +1,6 @@
 #include "programs/sumbrant/SumbrantForms.h"
 
+#include "aggregation/core/printedits/TXGHBT.h"
 #include "aggregation/core/sendform/TSendData.h"
 #include "aggregation/core/transferform/AggTransferForms.h"
 #include "aggregation/core/unitforms/RunningUnitForms.h"
@@ -28,6 +29,8 @@ void RegisterSumbrantForms() {
     qv::sumbrant::RegisterUploadForms();
     qv::sumbrant::RegisterAggSendData();
     qv::sumbrant::RegisterAggRunForms();
+    // 改横表头 of the table preview edits the printed header with Sumbrant's editor.
+    qv::sumbrant::InstallPrintedHeaderEditor();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

@@ -55,7 +55,7 @@ const HeaderPage<HeaderColumnItem>::Storage& HzColumnStorage() {
 
 }  // namespace
 
-HZ_HBT::HZ_HBT(int kind) : HeaderPage(kind) {}
+HZ_HBT::HZ_HBT(int kind) : ColumnHeaderPage(kind) {}
 
 int HZ_HBT::Load(int table, const TableParamRecord& record) {
     if (LoadItems(table, record, HzColumnStorage()) == 0) return 0;

@@ -152,5 +152,19 @@ TEST(HeaderBreaksTest, TheItemArrayNeverPassesItsRoom) {
     EXPECT_EQ(Attribs(items), Attribs(full));
 }
 
+TEST(HeaderBreaksTest, AHeaderOfAThousandItemsTakesBreaksUpToItsOwnRoom) {
+    constexpr int kAggRoom = 1000;
+    std::vector<HeaderColumnItem> items{Col('W'), Col('L'), Col('Z')};
+    for (int i = 0; static_cast<int>(items.size()) < kAggRoom - 3; ++i) items.push_back(Col('F', "v", 2));
+    // Past the per-unit room, the break of three copies still fits the larger one.
+    EXPECT_EQ(InsertHeaderBreak('Y', items, 600, kAggRoom), kAggRoom);
+    EXPECT_EQ(items[599].Caption, "@" + items[0].Caption);
+    const auto full = items;
+    EXPECT_EQ(InsertHeaderBreak('Y', items, 800, kAggRoom), kAggRoom) << "a second would pass 1000";
+    EXPECT_EQ(Captions(items), Captions(full));
+    EXPECT_EQ(AutoPaginateHeader(items, 50, kAggRoom), 0);
+    EXPECT_EQ(Captions(items), Captions(full));
+}
+
 }  // namespace
 }  // namespace qv
