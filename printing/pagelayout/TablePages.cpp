@@ -172,17 +172,21 @@ void TablePages::RenderUnitPages(int first, int last, const std::function<void(i
     BeginDocument();
     bool drawn = false;
     const int blocks = static_cast<int>(rowBlocks.size());
+    const int across = unitPagesAcrossColumnPages ? std::max(ColumnPageCount(), 1) : 1;
+    const int perUnitPage = blocks * across;
     for (int u = 0; u < unitPages; ++u) {
-        if ((u + 1) * blocks < first || u * blocks + 1 > last) continue;
+        if ((u + 1) * perUnitPage < first || u * perUnitPage + 1 > last) continue;
         bool filled = false;
-        for (int b = 0; b < blocks; ++b) {
-            const int number = u * blocks + b + 1;
-            if (number < first || number > last) continue;
-            if (!filled) fill(u);
-            filled = true;
-            currentColumnPage = 0;
-            currentRowBlock = b;
-            DrawNumberedPage(number, drawn);
+        for (int j = 0; j < across; ++j) {
+            for (int b = 0; b < blocks; ++b) {
+                const int number = blocks * (j + u * across) + b + 1;
+                if (number < first || number > last) continue;
+                if (!filled) fill(u);
+                filled = true;
+                currentColumnPage = j;
+                currentRowBlock = b;
+                DrawNumberedPage(number, drawn);
+            }
         }
     }
     Canvas().EndDoc();

@@ -4,6 +4,7 @@
 // page (title block, unit heading box, header, rules, foot text, footer, body values).
 // Plain C++: it draws on a PrintCanvas, which the preview form gives over its page canvas.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -79,6 +80,9 @@ public:
     int unitPages = 0;
     // The pages of units number the main title's "[]" as the column pages do (all "(一)").
     bool unitPagesInTitle = false;
+    // Each page of units spreads over the column pages (detail tables): every row block of
+    // column page 0, then of column page 1, ..., before the next page of units.
+    bool unitPagesAcrossColumnPages = false;
     int recordCount = 0;         // the data file's record count (15 for a blank form)
     int firstDataColumnOffset = 0;
     std::string yearText;        // for the title macros
@@ -90,7 +94,10 @@ public:
     int ColumnPageCount() const { return static_cast<int>(columnPages.size()); }
     // Row pages: the row blocks, or the pages of rowsPerPage records without row items.
     int RowPageCount() const;
-    int TotalPages() const { return (unitPages > 0 ? unitPages : ColumnPageCount()) * RowPageCount(); }
+    int TotalPages() const {
+        if (unitPages > 0 && unitPagesAcrossColumnPages) return unitPages * std::max(ColumnPageCount(), 1) * RowPageCount();
+        return (unitPages > 0 ? unitPages : ColumnPageCount()) * RowPageCount();
+    }
 
     // The geometry for the current table and fonts; the set-up page is discarded.
     void PreparePrintJob();

@@ -13,7 +13,7 @@ constexpr std::size_t kNameWidth = 40;
 
 }  // namespace
 
-std::vector<std::string> WorksheetIndicatorNames(std::span<const qv::HeaderColumnItem> items) {
+std::vector<std::string> IndicatorCaptions(std::span<const qv::HeaderColumnItem> items, std::size_t joinLimit) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const qv::HeaderColumnItem& item = items[i];
@@ -27,14 +27,21 @@ std::vector<std::string> WorksheetIndicatorNames(std::span<const qv::HeaderColum
                 if (items[j].Attrib != 'Z' || qv::ItemLevel(items[j]) != level - 1) continue;
                 std::string head = items[j].Caption;
                 qv::NormaliseBlanks(head, qv::kBlanksRemoveAll);
-                if (head.size() + name.size() <= kNameWidth) name = head + ": " + name;
+                if (head.size() + name.size() <= joinLimit) name = head + ": " + name;
                 break;
             }
         }
-        name = WithoutMarks(name);
+        names.push_back(WithoutMarks(name));
+    }
+    return names;
+}
+
+std::vector<std::string> WorksheetIndicatorNames(std::span<const qv::HeaderColumnItem> items) {
+    std::vector<std::string> names = IndicatorCaptions(items, kNameWidth);
+    for (std::string& name : names) {
         char padded[128];
         std::snprintf(padded, sizeof padded, "%-40s", name.c_str());
-        names.emplace_back(padded);
+        name = padded;
     }
     return names;
 }

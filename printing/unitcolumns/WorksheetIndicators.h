@@ -10,9 +10,11 @@
 
 namespace orvenda {
 
-// One entry per F or N item up to the first '#' item, "%-40s": the item's text, after the text
-// of its nearest earlier group head one level up and ": " when the two (the head without blanks)
-// have at most 40 characters; up to two leading marks '!', '#', '@' removed.
+// One entry per F or N item up to the first '#' item: the item's text, after the text of its
+// nearest earlier group head one level up and ": " when the two (the head without blanks) have
+// at most `joinLimit` characters; up to two leading marks '!', '#', '@' removed.
+std::vector<std::string> IndicatorCaptions(std::span<const qv::HeaderColumnItem> items, std::size_t joinLimit);
+// The worksheet's entries: the captions joined within 40 characters, "%-40s".
 std::vector<std::string> WorksheetIndicatorNames(std::span<const qv::HeaderColumnItem> items);
 
 // Item index (from 0) of indicator k (from 1: the k-th F or N item); -1 when there is none.

@@ -1,15 +1,10 @@
 #include "printing/unitcolumns/WorksheetLayout.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "core/headerlayout/HeaderMarks.h"
-#include "core/layout/FieldValue.h"
-#include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "printing/unitcolumns/RecordBlock.h"
 #include "printing/unitcolumns/WorksheetIndicators.h"
 
 namespace orvenda {
@@ -38,16 +33,6 @@ qv::HeaderColumnItem GroupHead(const qv::HeaderColumnItem& from, const std::stri
     return head;
 }
 
-// The printed length of a total: fixed-point with the cell's decimals, with separators for 'F'.
-int TotalLength(double value, int decimals, bool separators) {
-    if (!std::isfinite(value)) return 0;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 15), value);
-    std::string text = buffer;
-    if (separators) qv::InsertThousandsSeparators(text);
-    return static_cast<int>(text.size());
-}
-
 // The head over a single indicator's unit columns: the texts of the group heads above it,
 // outermost first, joined by ": " while the whole has at most 40 characters.
 std::string IndicatorHeadText(std::span<const qv::HeaderColumnItem> items, int index) {
@@ -66,16 +51,47 @@ std::string IndicatorHeadText(std::span<const qv::HeaderColumnItem> items, int i
     return text;
 }
 
+// The same head over every group head met walking back: the walk ends at an item of level 1 or
+// before a head that would make the text longer than 40 characters, keeping what was joined.
+std::string EveryGroupHeadText(std::span<const qv::HeaderColumnItem> items, int index) {
+    const qv::HeaderColumnItem& item = items[static_cast<std::size_t>(index)];
+    if (qv::ItemLevel(item) <= 1) return item.Caption;
+    std::string text = WithoutBlanks(item.Caption);
+    for (int j = index - 1; j >= 0; --j) {
+        const qv::HeaderColumnItem& met = items[static_cast<std::size_t>(j)];
+        if (IsHead(met)) {
+            const std::string joined = WithoutBlanks(met.Caption) + ": " + text;
+            if (joined.size() > kJoinedWidth) break;
+            text = joined;
+        }
+        if (qv::ItemLevel(met) == 1) break;
+    }
+    return text;
+}
+
+// While the last column is alone under the group head before it and the two texts joined by
+// ": " fit 40 characters, the head is folded into the column, which goes one level up.
+void FoldLastGroup(std::vector<qv::HeaderColumnItem>& walk) {
+    while (walk.size() >= 2 && IsHead(walk[walk.size() - 2]) &&
+           qv::ItemLevel(walk[walk.size() - 2]) < qv::ItemLevel(walk.back()) && qv::ItemLevel(walk.back()) >= 2 &&
+           !IsHead(walk.back())) {
+        qv::HeaderColumnItem& column = walk.back();
+        const std::string joined = WithoutBlanks(walk[walk.size() - 2].Caption) + ": " + WithoutBlanks(column.Caption);
+        if (joined.size() > kJoinedWidth) break;
+        column.Caption = joined;
+        SetLevel(column, qv::ItemLevel(column) - 1);
+        walk.erase(walk.end() - 2);
+    }
+}
+
 }  // namespace
 
 void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
-                            std::vector<qv::HeaderRowItem> rows, std::span<const double> totals,
-                            std::span<const qv::FieldDescriptor> cells, std::span<const int> indicators, int units) {
-    totals_ = totals;
-    cells_ = cells;
+                            std::vector<qv::HeaderRowItem> rows, std::span<const int> indicators,
+                            qv::UnitColumnSource& source) {
+    source_ = &source;
     tableRows_ = std::max<int>(record.Rows, 0);
     tableColumns_ = std::max<int>(record.Columns, 0);
-    units_ = std::max(units, 0);
 
     rows_ = std::move(rows);
     rowTextWidth_ = 0;
@@ -84,7 +100,7 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
         rowTextWidth_ = std::max(rowTextWidth_, static_cast<int>(row.Caption.size()));
     }
     if (rowTextWidth_ % 2 != 0) ++rowTextWidth_;
-    rowTextWidth_ = std::max(rowTextWidth_, 40);
+    rowTextWidth_ = std::max(rowTextWidth_, profile_.rowLabelMinimum);
 
     // The chosen indicators in list order, each with its item and its cell in a table row.
     std::vector<int> chosen(indicators.begin(), indicators.end());
@@ -95,21 +111,17 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
     bool separators = false;
     for (int k : chosen) {
         const int item = IndicatorItem(items, k);
-        if (item < 0) continue;
+        const int column = IndicatorDataColumn(items, k);
+        // An indicator past the table's columns has no cell to print.
+        if (item < 0 || column < 0 || column >= tableColumns_) continue;
         chosenItems.push_back(item);
-        indicatorColumns_.push_back(IndicatorDataColumn(items, k));
+        indicatorColumns_.push_back(column);
         if (items[static_cast<std::size_t>(item)].Attrib == 'F') separators = true;
     }
 
-    smallestWidth_ = 4;
-    for (int r = 0; r < tableRows_; ++r) {
-        for (int column : indicatorColumns_) {
-            const std::size_t cell = static_cast<std::size_t>(r) * tableColumns_ + column;
-            if (cell >= totals_.size() || cell >= cells_.size()) continue;
-            smallestWidth_ = std::max(smallestWidth_, TotalLength(totals_[cell], cells_[cell].Decimals, separators));
-        }
-    }
-    currentWidth_ = std::clamp(smallestWidth_, kNarrowest, kWidestAtFirst);
+    smallestWidth_ = std::max(source.WidestValue(indicatorColumns_, separators), 4);
+    if (profile_.evenNaturalWidth && smallestWidth_ % 2 != 0) ++smallestWidth_;
+    currentWidth_ = std::clamp(smallestWidth_, profile_.narrowest, kWidestAtFirst);
 
     labels_.clear();
     block_.clear();
@@ -128,7 +140,8 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
         qv::HeaderColumnItem column = items[static_cast<std::size_t>(index)];
         column.Width = static_cast<std::int16_t>(std::min<int>(column.Width, currentWidth_));
         if (tableColumns_ != 1) {
-            labels_.push_back(GroupHead(column, IndicatorHeadText(items, index)));
+            labels_.push_back(GroupHead(
+                column, profile_.headOverEveryGroup ? EveryGroupHeadText(items, index) : IndicatorHeadText(items, index)));
             SetLevel(column, 2);
         }
         block_.push_back(column);
@@ -152,6 +165,8 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
         while (!walk.empty() && IsHead(walk.back()) && qv::ItemLevel(walk.back()) >= qv::ItemLevel(item)) {
             walk.pop_back();
         }
+        // A group closed with a single column takes it in before the next group starts.
+        if (IsHead(item) && profile_.foldEveryGroup) FoldLastGroup(walk);
         if (picked) {
             item.Width = static_cast<std::int16_t>(std::min<int>(item.Width, currentWidth_));
             blockWidth += item.Width + 2;
@@ -163,15 +178,7 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
            qv::ItemLevel(walk[walk.size() - 2]) >= qv::ItemLevel(walk.back())) {
         walk.erase(walk.end() - 2);
     }
-    while (walk.size() >= 2 && IsHead(walk[walk.size() - 2]) &&
-           qv::ItemLevel(walk[walk.size() - 2]) < qv::ItemLevel(walk.back()) && qv::ItemLevel(walk.back()) >= 2) {
-        qv::HeaderColumnItem& column = walk.back();
-        const std::string joined = WithoutBlanks(walk[walk.size() - 2].Caption) + ": " + WithoutBlanks(column.Caption);
-        if (joined.size() > kJoinedWidth) break;
-        column.Caption = joined;
-        SetLevel(column, qv::ItemLevel(column) - 1);
-        walk.erase(walk.end() - 2);
-    }
+    FoldLastGroup(walk);
     block_.push_back(GroupHead(items[0], "    "));
     for (qv::HeaderColumnItem& item : walk) {
         SetLevel(item, qv::ItemLevel(item) + 1);
@@ -181,6 +188,11 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
     const int line = std::max(labels + blockWidth, kLineWidth);
     unitsPerPage_ = std::max((line - labels) / std::max(blockWidth, 1), 1);
     RebuildColumns();
+}
+
+int WorksheetLayout::UnitPages() const {
+    const int slots = source_ != nullptr ? source_->Slots() : 0;
+    return std::max(slots - 1, 0) / unitsPerPage_ + 1;
 }
 
 int WorksheetLayout::ColumnsPerUnit() const {
@@ -258,18 +270,11 @@ void WorksheetLayout::RebuildColumns() {
     values_.assign(static_cast<std::size_t>(tableRows_), std::vector<double>(static_cast<std::size_t>(data), 0.0));
 }
 
-void WorksheetLayout::FillUnitPage(int u, qv::r_open& database, const qv::FieldDescriptor& nameField) {
+void WorksheetLayout::FillUnitPage(int u) {
     const int perPage = unitsPerPage_;
-    const std::int32_t firstSlot = static_cast<std::int32_t>(u) * perPage + 1;
-    // The page's unit records: slot s holds record s - 1.
-    const std::int32_t firstRecord = std::max<std::int32_t>(firstSlot - 1, 1);
-    const std::int32_t lastRecord = std::min<std::int32_t>(firstSlot + perPage - 2, units_);
-    const std::size_t length = database.IsOpen() ? database.RecordLength() : 0;
-    std::vector<std::uint8_t> records;
-    if (lastRecord >= firstRecord && length > 0) {
-        records.resize(static_cast<std::size_t>(lastRecord - firstRecord + 1) * length);
-        ReadRecordBlock(database, firstRecord, records.data(), lastRecord - firstRecord + 1);
-    }
+    const int firstSlot = u * perPage;
+    const int slots = source_ != nullptr ? source_->Slots() : 0;
+    if (source_ != nullptr) source_->LoadSlots(firstSlot, std::min(perPage, std::max(slots - firstSlot, 0)));
 
     int labelData = 0;
     for (const qv::HeaderColumnItem& item : labels_) labelData += TakesField(item.Attrib) ? 1 : 0;
@@ -280,36 +285,26 @@ void WorksheetLayout::FillUnitPage(int u, qv::r_open& database, const qv::FieldD
     for (std::vector<double>& row : values_) std::fill(row.begin(), row.end(), 0.0);
 
     for (int k = 0; k < perPage; ++k) {
-        const std::int32_t slot = firstSlot + k;
-        const bool total = slot == 1;
-        const bool unit = !total && slot <= units_ + 1;
-        std::span<const std::uint8_t> record;
-        if (unit && !records.empty()) {
-            record = std::span<const std::uint8_t>(records.data() + static_cast<std::size_t>(slot - 1 - firstRecord) * length,
-                                                   length);
-        }
+        const int slot = firstSlot + k;
+        const bool present = slot < slots;
         std::vector<qv::HeaderColumnItem> group = block_;
         if (!group.empty()) {
-            std::string head = total ? qv::Gb("合计") : unit ? qv::FieldTextAt(nameField, record) : kBlank;
+            std::string head = present ? source_->SlotHead(slot) : kBlank;
             if (head.empty()) head = "    ";
             group[0].Caption = head;
         }
-        if (!total && !unit) {
+        if (!present) {
             for (qv::HeaderColumnItem& item : group) item.Caption = kBlank;
         }
         std::copy(group.begin(), group.end(), columns_.begin() + static_cast<std::ptrdiff_t>(labels_.size() + k * group.size()));
-        if (!total && !unit) continue;
+        if (!present) continue;
         for (int r = 0; r < tableRows_; ++r) {
             std::vector<double>& row = values_[static_cast<std::size_t>(r)];
             for (int j : blockData) {
                 const std::size_t at = static_cast<std::size_t>(labelData + k * static_cast<int>(blockData.size()) + j);
                 if (j >= IndicatorCount() || at >= row.size()) continue;
-                const std::size_t cell = static_cast<std::size_t>(r) * tableColumns_ + indicatorColumns_[static_cast<std::size_t>(j)];
-                if (total) {
-                    row[at] = cell < totals_.size() ? totals_[cell] : 0.0;
-                } else if (cell < cells_.size()) {
-                    row[at] = qv::FieldValueAt(cells_[cell], record);
-                }
+                const int cell = r * tableColumns_ + indicatorColumns_[static_cast<std::size_t>(j)];
+                row[at] = source_->SlotValue(slot, cell);
             }
         }
     }

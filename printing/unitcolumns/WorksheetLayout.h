@@ -1,8 +1,9 @@
 #pragma once
-// The columns and rows of a worksheet: one base table with a group of columns per unit, the
-// groups side by side after the row labels, the first group the total of all units ("合计").
-// Built from the table's printed column items, its row items, the cell totals and the chosen
-// indicators; a unit page is filled from the database just before it is drawn. No window code.
+// The columns and rows of a worksheet: one table with a group of columns per unit, the groups
+// side by side after the row labels. Built from the table's printed column items, its row items
+// and the chosen indicators; a unit page is filled from the unit-column source just before it
+// is drawn. The two programs' worksheets differ by a profile (row labels, first width, the head
+// over one indicator) and by their source. No window code.
 
 #include <cstdint>
 #include <span>
@@ -13,33 +14,52 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/store/RecordFileFormat.h"
 
-namespace qv {
-class r_open;
-}
+#include "printing/unitcolumns/UnitColumnSource.h"
 
 namespace orvenda {
+
+// What differs between the programs' worksheets.
+struct WorksheetProfile {
+    // The row-label column is at least this wide.
+    int rowLabelMinimum = 40;
+    // The data width starts as the natural width kept within this .. 18.
+    int narrowest = 10;
+    // The natural width is made even.
+    bool evenNaturalWidth = false;
+    // The head over one indicator's unit columns: false, the item's text after its group heads
+    // one level up each, or the item's text alone when the whole passes 40 characters; true,
+    // every group head met walking back, ending at an item of level 1 or before a head that
+    // would pass 40 characters, keeping what was joined.
+    bool headOverEveryGroup = false;
+    // With several indicators a group head left with a single column takes it in as soon as
+    // the next group starts, not only at the end.
+    bool foldEveryGroup = false;
+};
+
+// Per-unit worksheets: row labels of 40, widths from 10, the total first.
+inline constexpr WorksheetProfile kUnitWorksheet{};
+// Aggregation worksheets: row labels of 20, widths from 8.
+inline constexpr WorksheetProfile kAggWorksheet{20, 8, true, true, true};
 
 class WorksheetLayout {
 public:
     // Characters of a printed line, and the limits of the data column widths.
     static constexpr int kLineWidth = 200;
-    static constexpr int kNarrowest = 10;
     static constexpr int kWidestAtFirst = 18;
     static constexpr int kWidest = 30;
     // A unit page holds at most this many columns (units x columns per unit + 2).
     static constexpr int kMostPageColumns = 100;
 
-    // `items`: the table's column items as fitted for printing; `rows` its vertical header;
-    // `totals` and `cells` one per cell (rows x columns, row by row); `indicators` positions in
-    // the chooser's list (from 1); `units` the database's record count. The arrays are copied
-    // where kept; totals and cells must live while pages are filled.
-    void Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
-               std::vector<qv::HeaderRowItem> rows, std::span<const double> totals,
-               std::span<const qv::FieldDescriptor> cells, std::span<const int> indicators, int units);
+    explicit WorksheetLayout(WorksheetProfile profile = kUnitWorksheet) : profile_(profile) {}
 
-    int Units() const { return units_; }
+    // `items`: the table's column items as fitted for printing; `rows` its vertical header;
+    // `indicators` positions in the chooser's list (from 1); `source` the unit columns, which
+    // must live while pages are filled. The arrays are copied where kept.
+    void Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
+               std::vector<qv::HeaderRowItem> rows, std::span<const int> indicators, qv::UnitColumnSource& source);
+
     int UnitsPerPage() const { return unitsPerPage_; }
-    int UnitPages() const { return units_ / unitsPerPage_ + 1; }
+    int UnitPages() const;
     int IndicatorCount() const { return static_cast<int>(indicatorColumns_.size()); }
     // Non-head items of a unit block.
     int ColumnsPerUnit() const;
@@ -74,9 +94,9 @@ public:
 
     // Labels followed by units-per-page blank blocks, and value rows of zeros.
     void RebuildColumns();
-    // Fills unit page u (from 0): the heads and the values of its slots, the first slot of the
-    // first page the totals, slots beyond the last unit blank. Reads only the page's records.
-    void FillUnitPage(int u, qv::r_open& database, const qv::FieldDescriptor& nameField);
+    // Fills unit page u (from 0): the heads and the values of its slots, slots beyond the last
+    // blank. The source reads only the page's records.
+    void FillUnitPage(int u);
 
 private:
     int LabelsWidth() const;
@@ -88,15 +108,14 @@ private:
     std::vector<qv::HeaderColumnItem> columns_;
     std::vector<std::vector<double>> values_;
     std::vector<int> indicatorColumns_;  // the cell of each indicator within a table row
-    std::span<const double> totals_;
-    std::span<const qv::FieldDescriptor> cells_;
+    WorksheetProfile profile_;
+    qv::UnitColumnSource* source_ = nullptr;
     int tableRows_ = 0;
     int tableColumns_ = 0;
-    int units_ = 0;
     int unitsPerPage_ = 1;
     int rowTextWidth_ = 40;
     int smallestWidth_ = 4;
-    int currentWidth_ = kNarrowest;
+    int currentWidth_ = 10;
     bool unitHeads_ = false;  // each unit's block starts with its own group head
 };
 

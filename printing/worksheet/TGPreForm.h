@@ -1,9 +1,8 @@
 #pragma once
-// "工作表打印": the preview of a worksheet. One base table laid out with a group of columns per
-// unit, the groups side by side, the first the totals of all units ("合计"); each unit page is
-// filled from the database just before it is drawn. The rows-per-page spin counts units per
-// page here ("页单位数"), and four buttons set the data columns' widths.
+// Orvenda's "工作表打印": the worksheet preview over a unit database, the first group of columns
+// the totals of all units ("合计"); its header edited with the per-unit printed-header editor.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,13 +12,12 @@
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "printing/preview/TPreForm.h"
-#include "printing/unitcolumns/WorksheetLayout.h"
-
-class QToolButton;
+#include "printing/unitcolumns/DatabaseUnitColumns.h"
+#include "printing/worksheet/WorksheetPreview.h"
 
 namespace orvenda {
 
-class TGPreForm : public TPreForm {
+class TGPreForm : public qv::WorksheetPreview<TPreForm> {
 public:
     explicit TGPreForm(QWidget* parent = nullptr);
     ~TGPreForm() override;
@@ -31,28 +29,13 @@ public:
                        std::span<const qv::HeaderColumnItem> columns, const std::string& database,
                        std::span<const qv::FieldDescriptor> cells, std::span<const int> indicators);
 
-    void RenderPages(int first, int last) override;
-    void PLNum_UDClick() override;
-    void RCWidchClick();
-    void ACWidthClick();
-    void AddSpaceClick();
-    void SunSpaceClick();
-
-    const WorksheetLayout& Layout() const { return layout_; }
+protected:
+    bool EditHeader(std::vector<qv::HeaderColumnItem>& items) override;
 
 private:
-    // The layout's pages and spins after any change, and the current page drawn again.
-    void Relayout();
-    void Attach();
-
-    WorksheetLayout layout_;
     qv::r_open database_;
     qv::FieldDescriptor nameField_;
-
-    QToolButton* RCWidch;
-    QToolButton* ACWidth;
-    QToolButton* AddSpace;
-    QToolButton* SunSpace;
+    std::unique_ptr<DatabaseUnitColumns> source_;
 };
 
 }  // namespace orvenda

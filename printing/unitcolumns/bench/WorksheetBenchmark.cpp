@@ -16,6 +16,7 @@
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
+#include "printing/unitcolumns/DatabaseUnitColumns.h"
 #include "printing/unitcolumns/WorksheetLayout.h"
 #include "printing/unitcolumns/WorksheetSum.h"
 
@@ -139,13 +140,14 @@ void BM_FillUnitPage(benchmark::State& state) {
     std::vector<double> totals(gCells.size(), 1.0);
     const std::vector<int> indicators = {1, 2, 3, 4};
     orvenda::WorksheetLayout layout;
-    layout.Build(record, items, rows, totals, gCells, indicators, kUnits);
+    orvenda::DatabaseUnitColumns source(totals, gCells, kRows, kColumns, database, gFields[1], kUnits);
+    layout.Build(record, items, rows, indicators, source);
     // 100,001 slots (the total and the units) fill 9,091 pages of 11: the last page is full.
     layout.SetUnitsPerPage(11);
     layout.RebuildColumns();
     const int page = state.range(0) == 0 ? 0 : layout.UnitPages() - 1;
     for (auto _ : state) {
-        layout.FillUnitPage(page, database, gFields[1]);
+        layout.FillUnitPage(page);
         benchmark::DoNotOptimize(layout.Values().data());
     }
     state.SetLabel(state.range(0) == 0 ? "first page" : "last page");

@@ -10,6 +10,7 @@
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "printing/unitcolumns/DatabaseUnitColumns.h"
 #include "printing/unitcolumns/HeaderItemFiles.h"
 #include "printing/unitcolumns/WorksheetIndicators.h"
 #include "printing/unitcolumns/WorksheetSum.h"
@@ -71,8 +72,13 @@ protected:
     WorksheetLayout layout;
 
     void Build(std::vector<int> indicators, int units = 5) {
-        layout.Build(record, items, rows, totals, cells, indicators, units);
+        source = std::make_unique<DatabaseUnitColumns>(totals, cells, record.Rows, record.Columns, closed, nameField, units);
+        layout.Build(record, items, rows, indicators, *source);
     }
+
+    qv::r_open closed;
+    qv::FieldDescriptor nameField;
+    std::unique_ptr<DatabaseUnitColumns> source;
 };
 
 TEST_F(WorksheetLayoutTest, OneIndicatorGivesSingleColumnsUnderAHeadNamingIt) {
@@ -209,7 +215,8 @@ protected:
 };
 
 TEST_F(WorksheetPagesTest, FiveUnitsAtFiveAPageFillTwoPagesTheSecondWithFourBlankGroups) {
-    layout.Build(record, items, rows, totals, cells, std::vector<int>{1, 3}, 5);
+    DatabaseUnitColumns source(totals, cells, record.Rows, record.Columns, database, nameField, 5);
+    layout.Build(record, items, rows, std::vector<int>{1, 3}, source);
     ASSERT_TRUE(layout.SetUnitsPerPage(5));
     layout.RebuildColumns();
     EXPECT_EQ(layout.UnitPages(), 2);
@@ -217,7 +224,7 @@ TEST_F(WorksheetPagesTest, FiveUnitsAtFiveAPageFillTwoPagesTheSecondWithFourBlan
     const std::size_t block = layout.Block().size();
     ASSERT_EQ(block, 4U);
 
-    layout.FillUnitPage(0, database, nameField);
+    layout.FillUnitPage(0);
     const char* heads[] = {"合计", "单位1", "单位2", "单位3", "单位4"};
     for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(layout.Columns()[labels + k * block].Caption, Gb(heads[k])) << k;
     // Cell 0 is value field 1; cell 2 (户数) value field 3.
@@ -228,7 +235,7 @@ TEST_F(WorksheetPagesTest, FiveUnitsAtFiveAPageFillTwoPagesTheSecondWithFourBlan
     EXPECT_DOUBLE_EQ(layout.Values()[0][3], 103);
     EXPECT_DOUBLE_EQ(layout.Values()[2][9], 409);
 
-    layout.FillUnitPage(1, database, nameField);
+    layout.FillUnitPage(1);
     EXPECT_EQ(layout.Columns()[labels].Caption, Gb("单位5"));
     EXPECT_DOUBLE_EQ(layout.Values()[1][0], 504);
     for (std::size_t k = 1; k < 5; ++k) {
@@ -248,11 +255,12 @@ TEST_F(WorksheetPagesTest, FourUnitsFitOnePageAndAnEmptyNameIsHeadedWithBlanks) 
         ASSERT_EQ(update.Truncate(4), 1);
     }
     ASSERT_GT(database.Open(name, qv::Context().DataFolder, qv::kAccessRead), 0);
-    layout.Build(record, items, rows, totals, cells, std::vector<int>{2}, 4);
+    DatabaseUnitColumns source(totals, cells, record.Rows, record.Columns, database, nameField, 4);
+    layout.Build(record, items, rows, std::vector<int>{2}, source);
     ASSERT_TRUE(layout.SetUnitsPerPage(5));
     layout.RebuildColumns();
     EXPECT_EQ(layout.UnitPages(), 1);
-    layout.FillUnitPage(0, database, nameField);
+    layout.FillUnitPage(0);
     const std::size_t labels = layout.Labels().size();
     EXPECT_EQ(layout.Columns()[labels + 1].Caption, Gb("单位1"));
     EXPECT_EQ(layout.Columns()[labels + 2].Caption, "    ");

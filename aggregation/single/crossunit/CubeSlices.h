@@ -1,0 +1,41 @@
+#pragma once
+// The value file of a fixed table as a cube, running unit x value row x data column, cut into
+// the three slices the 3-D editor shows: one unit's table (rows x columns), one data column
+// across the units (rows x units) and one value row across the units (units x columns). A slice
+// is read and written back a unit's record at a time, every cell at the place it came from.
+
+#include <span>
+#include <vector>
+
+#include "aggregation/tables/data/AggValueFile.h"
+
+namespace qv::sumbrant {
+
+enum class CubeView { Unit = 0, Column = 1, Row = 2 };
+
+// The table's shape and its running units.
+struct CubeShape {
+    int rows = 0;     // value rows
+    int columns = 0;  // data columns
+    int units = 0;
+};
+
+struct SliceSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+// The grid size of a slice: rows x columns, rows x units, or units x columns.
+SliceSize CubeSliceSize(CubeView view, const CubeShape& shape);
+
+// The slice at `index` (from 0: the unit, the data column or the value row), its values row
+// after row. Cells the file does not hold (a shorter or narrower file, a unit past its end) and
+// an index outside the cube read as 0.
+std::vector<double> ReadCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape);
+
+// Writes the slice back into the same cells, every other cell of each record kept. False, and
+// nothing more written, when the file is not of the table's shape (it was not fitted), is not
+// writable, `values` is short, the index is outside the cube or a write failed.
+bool WriteCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape, std::span<const double> values);
+
+}  // namespace qv::sumbrant
