@@ -177,14 +177,21 @@ bool AddHeaderBreak(ColumnHeaderPage& page, char mark, int pixelsPerInch) {
     return page.Count() != before || page.Items()[static_cast<std::size_t>(r - 1)].Caption != caption;
 }
 
-bool AddHeaderBreak(FH_ZBT& page, char mark) {
-    PageCells* cells = page.Cells();
-    if (cells == nullptr) return false;
-    const int r = cells->Row();
-    if (r <= 2 || r > LastRow(*cells) || Marked(*cells, r)) return false;
-    cells->SetCell(kCaptionCol, r, MarkedCaption(mark, cells->Cell(kCaptionCol, r)));
+bool MarkHeaderBreak(PageCells& cells, char mark) {
+    const int r = cells.Row();
+    if (r <= 2 || r > LastRow(cells) || Marked(cells, r)) return false;
+    cells.SetCell(kCaptionCol, r, MarkedCaption(mark, cells.Cell(kCaptionCol, r)));
     return true;
 }
+
+bool UnmarkHeaderBreak(PageCells& cells) {
+    const int r = cells.Row();
+    if (r < 1 || r > LastRow(cells) || !Marked(cells, r)) return false;
+    cells.SetCell(kCaptionCol, r, cells.Cell(kCaptionCol, r).substr(1));
+    return true;
+}
+
+bool AddHeaderBreak(FH_ZBT& page, char mark) { return page.Cells() != nullptr && MarkHeaderBreak(*page.Cells(), mark); }
 
 bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch) {
     PageCells* cells = page.Cells();
@@ -198,14 +205,7 @@ bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch) {
     return true;
 }
 
-bool RemoveHeaderBreak(FH_ZBT& page) {
-    PageCells* cells = page.Cells();
-    if (cells == nullptr) return false;
-    const int r = cells->Row();
-    if (r < 1 || r > LastRow(*cells) || !Marked(*cells, r)) return false;
-    cells->SetCell(kCaptionCol, r, cells->Cell(kCaptionCol, r).substr(1));
-    return true;
-}
+bool RemoveHeaderBreak(FH_ZBT& page) { return page.Cells() != nullptr && UnmarkHeaderBreak(*page.Cells()); }
 
 void SetDataColumnWidths(ColumnHeaderPage& page, int width, int pixelsPerInch) {
     if (page.Cells() == nullptr) return;

@@ -40,9 +40,13 @@ int NextBlockRow(const PageCells& cells);
 // row's text. The page is shown again in its cells. The horizontal header of either program.
 bool AddHeaderBreak(ColumnHeaderPage& page, char mark, int pixelsPerInch);
 bool AddHeaderBreak(FH_ZBT& page, char mark);
+// The same on any header's cells where a break is only a mark in front of the row's caption (a
+// vertical header, a header without label columns): from row 3, once.
+bool MarkHeaderBreak(PageCells& cells, char mark);
 // 减少一页 at the current row, which must begin with a mark: true when the header changed.
 bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch);
 bool RemoveHeaderBreak(FH_ZBT& page);
+bool UnmarkHeaderBreak(PageCells& cells);
 
 // 设数据栏宽: every 'F' and 'N' column gets `width`; the page is shown again.
 void SetDataColumnWidths(ColumnHeaderPage& page, int width, int pixelsPerInch);

@@ -65,13 +65,43 @@ void TDBDY::DownClick() {
     if (move.BlocksChanged) ShowBlockStatus();
 }
 
-void TDBDY::Page_AutoClick() {}
+void TDBDY::Page_AutoClick() {
+    if (CurrentPage() != kColumnsPage || !edit_.EditAllowed() || Floating()) return;
+    if (record_.Structure != 'Y' && record_.Structure != 'N') return;
+    if (!AutoPaginateHeader(*columns_, LS_UpDown->Position(), SzTable->logicalDpiY())) return;
+    Modified();
+    ShowBlockStatus();
+}
 
-void TDBDY::Page_AddClick() {}
+// A fixed table's horizontal header repeats its label columns at a break; elsewhere (the
+// vertical header, a floating table's header) the row's caption only takes the mark.
+void TDBDY::Page_AddClick() {
+    const int page = CurrentPage();
+    if (!SingleHeaderPage(page) || !edit_.EditAllowed()) return;
+    const char mark = HeaderBlockMark(record_.Structure);
+    const bool changed = page == kColumnsPage && !Floating()
+                             ? AddHeaderBreak(*columns_, mark, SzTable->logicalDpiY())
+                             : MarkHeaderBreak(page == kColumnsPage ? *columns_->Cells() : *rows_->Cells(), mark);
+    if (changed) Modified();
+    ShowBlockStatus();
+}
 
-void TDBDY::Page_DecClick() {}
+void TDBDY::Page_DecClick() {
+    const int page = CurrentPage();
+    if (!SingleHeaderPage(page) || !edit_.EditAllowed()) return;
+    const bool changed = page == kColumnsPage && !Floating()
+                             ? RemoveHeaderBreak(*columns_, SzTable->logicalDpiY())
+                             : UnmarkHeaderBreak(page == kColumnsPage ? *columns_->Cells() : *rows_->Cells());
+    if (changed) Modified();
+    ShowBlockStatus();
+}
 
-void TDBDY::LKSetClick() {}
+void TDBDY::LKSetClick() {
+    if (CurrentPage() != kColumnsPage || !edit_.EditAllowed()) return;
+    SetDataColumnWidths(*columns_, LK_UpDown->Position(), SzTable->logicalDpiY());
+    Modified();
+    ShowBlockStatus();
+}
 
 void TDBDY::Page_UpClick() {
     const int page = CurrentPage();

@@ -23,6 +23,7 @@
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/richedit/KvlRichEdit.h"
 #include "controls/small/TCEOTabControl.h"
+#include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/find/TKvlFind.h"
 #include "core/find/TKvlReplace.h"
@@ -319,8 +320,35 @@ TEST_F(TDBDYTest, HeaderCommandsMarkThePageAndAbandoningRestoresIt) {
         Click(f, "Cancle");
         EXPECT_EQ(Utf8(grid.GetCells(1, 2)), "支出");
         EXPECT_FALSE(f.EditState().AnyModified());
+
+        // A vertical header's break marks the row; only from row 3.
+        grid.SetRow(2);
+        Click(f, "Page_Add");
+        EXPECT_EQ(Utf8(grid.GetCells(1, 2)), "支出");
+        grid.SetRow(3);
+        Click(f, "Page_Add");
+        EXPECT_EQ(Utf8(grid.GetCells(1, 3)), "@结余");
+        EXPECT_EQ(Utf8(ui::FromQString(Find<QLabel>(f, "StatusPanel1").text())), " 总页数: 2");
+        Click(f, "Page_Dec");
+        EXPECT_EQ(Utf8(grid.GetCells(1, 3)), "结余");
+        dialogs.Answer(ui::mrYes);
+        Click(f, "Cancle");
+
+        // The horizontal header repeats its label column at a page break, and sets one width.
+        ChooseTab(f, TDBDY::kColumnsPage);
+        grid.SetRow(3);
+        Click(f, "Page_Add");
+        EXPECT_EQ(Utf8(ui::FromQString(Find<QLabel>(f, "StatusPanel1").text())), " 总页数: 2");
+        EXPECT_GT(grid.RowCount(), 4);
+        Find<TUpDown>(f, "LK_UpDown").SetPosition(14);
+        Click(f, "LKSet");
+        EXPECT_EQ(Utf8(grid.GetCells(5, 2)), "14");
+        dialogs.Answer(ui::mrYes);
+        Click(f, "Save");
     });
-    EXPECT_THAT(Said(), ElementsAre("数据被修改,是否放弃?"));
+    EXPECT_THAT(Said(), ElementsAre("数据被修改,是否放弃?", "数据被修改,是否放弃?", "确实要存盘吗?"));
+    const std::vector<TableParamRecord> tables = Tables();
+    EXPECT_EQ(tables[0].Columns, 2) << "the repeated label is no data column";
 }
 
 TEST_F(TDBDYTest, AllParametersAndTheBlankTablePrint) {
