@@ -71,6 +71,7 @@ public:
     // [r][k x indicators + i].
     std::vector<qv::HeaderRowItem>& Rows() { return rows_; }
     std::vector<qv::HeaderColumnItem>& Columns() { return columns_; }
+    const std::vector<qv::HeaderColumnItem>& Columns() const { return columns_; }
     const std::vector<std::vector<double>>& Values() const { return values_; }
     const std::vector<qv::HeaderColumnItem>& Labels() const { return labels_; }
     const std::vector<qv::HeaderColumnItem>& Block() const { return block_; }

@@ -8,6 +8,7 @@
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "aggregation/shell/TXRWZR.h"
+#include "aggregation/single/crossunitforms/CrossUnitForms.h"
 #include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/tables/pickers/AggPickerEntries.h"
 #include "aggregation/tables/uploadform/UploadForms.h"
@@ -31,6 +32,7 @@ void RegisterSumbrantForms() {
     qv::sumbrant::RegisterAggRunForms();
     // 改横表头 of the table preview edits the printed header with Sumbrant's editor.
     qv::sumbrant::InstallPrintedHeaderEditor();
+    qv::sumbrant::RegisterCrossUnitForms();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

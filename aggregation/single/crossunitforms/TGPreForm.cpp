@@ -1,0 +1,70 @@
+#include "aggregation/single/crossunitforms/TGPreForm.h"
+
+#include <algorithm>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/printedits/TXGHBT.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "core/context/TaskContext.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/TApplication.h"
+#include "printing/unitcolumns/HeaderItemFiles.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+// The printed-header editor's kind for the worksheet and detail previews.
+constexpr int kCrossUnitHeaderKind = 40;
+
+}  // namespace
+
+TGPreForm::TGPreForm(QWidget* parent) : WorksheetPreview(parent, ::orvenda::kAggWorksheet) { SetHelpContext(23100); }
+
+void TGPreForm::FormCreate() {
+    WorksheetPreview::FormCreate();
+    // 改横表头 has nothing to do here: 人工调整栏宽 edits the worksheet's header.
+    XG_hbt->setEnabled(false);
+}
+
+void TGPreForm::BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
+                                     std::span<const HeaderColumnItem> items) {
+    std::vector<HeaderRowItem> rows;
+    ::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
+    std::vector<int> rowDecimals;
+    for (const HeaderRowItem& row : rows) {
+        if (row.Number != "0") rowDecimals.push_back(row.Dec);
+    }
+    std::vector<int> columnDecimals;
+    for (const HeaderColumnItem& item : items) {
+        if (item.Attrib == 'F' || item.Attrib == 'N') columnDecimals.push_back(item.Decimals());
+    }
+    const RunningUnitList units = ReadRunningUnitFile(Context().ParaFolder);
+    source_ = std::make_unique<AggUnitColumns>(file_, record.Rows, record.Columns, WorksheetPlaces(units.Units),
+                                               std::move(rowDecimals), std::move(columnDecimals));
+    layout_.Build(record, items, std::move(rows), chosen, *source_);
+}
+
+int TGPreForm::PreviewWorksheet(int table, const TableParamRecord& record, std::span<const int> chosen,
+                                const std::string& valueFile, std::span<const HeaderColumnItem> items) {
+    EnsureCreated();
+    // A file that cannot be read prints no values.
+    file_.Open(valueFile, Context().DataFolder, false);
+    BuildWorksheetLayout(table, record, chosen, items);
+    ShowWorksheet(record);
+    file_.Close();
+    source_.reset();
+    return 1;
+}
+
+bool TGPreForm::EditHeader(std::vector<HeaderColumnItem>& items) {
+    auto editor = ui::NewForm<TXGHBT>();
+    const int count = editor->LoadAggHeader(kCrossUnitHeaderKind, static_cast<int>(items.size()), 0, items);
+    if (!editor->Confirmed()) return false;
+    items.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return true;
+}
+
+QV_REGISTER_FORM(TGPreForm)
+
+}  // namespace qv::sumbrant
