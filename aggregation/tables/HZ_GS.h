@@ -32,7 +32,7 @@ public:
     // Keeps the table (0 or less: the inter-table formulas) and a copy of its record (on the
     // inter-table page the record of the table being defined) and loads the source file when it
     // exists, read in whole lines. The remembered caret stays.
-    void Load(int table, const TableParamRecord& record);
+    void Load(int table, const TableParamRecord& record) override;
     // Compiles by kind; a failure is shown (ReportAggFormulaError, with AggFormulaErrorCode set)
     // and the caret put on its first line. Returns that line (from 1), 1 when the editor cannot
     // be read, 0 when every formula compiled.
@@ -41,7 +41,7 @@ public:
     // source and the compiled file together and returns 0. With it: writes only TEMP\LSWJ (audit
     // formulas after "//SHGS.$$$") and returns 1. A failed write keeps the old files, says
     // "硬盘错误/硬盘没有空间" and returns 1 (0 when temporary).
-    int Save(bool temporary);
+    int Save(bool temporary) override;
 
     // Fill the compiled lines from the editor (the source lines when none is bound): 0, or the
     // failing line with AggFormulaErrorCode set (19 for a wildcard list that cannot be built).

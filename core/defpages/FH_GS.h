@@ -23,7 +23,7 @@ public:
 
     // Keeps the table (0 for the inter-table formulas) and a copy of its record; loads the
     // source file into the page when it exists. The remembered caret stays.
-    void Load(int table, const TableParamRecord& record);
+    void Load(int table, const TableParamRecord& record) override;
     // Compiles by kind and tells the user of a failure, the caret put on the failing line.
     // Returns the failing line (from 1), 1 for an error of the whole page, 0 when all compiled.
     int CheckAndCompile();
@@ -31,7 +31,7 @@ public:
     // source, compiled and task-list files together and returns 0. With it: writes only the
     // work block TEMP\LSWJ and returns 1. A failed write keeps the old files and returns 1
     // (0 with the flag).
-    int Save(bool toTemp);
+    int Save(bool toTemp) override;
 
     // Fill the compiled list from the editor (the source list when none is bound). 0, the
     // failing line, or 1 for a page error; ErrorState() and FormulaErrorState say why.

@@ -36,7 +36,7 @@ public:
     int CheckLevelOrder();
     int CheckFloatingColumns();
     // As HeaderPage::SaveItems.
-    int Save(bool toTempBlock);
+    int Save(bool toTempBlock) override;
     // Blocks of the grid's rows for the editor's status line; the number of blocks.
     int MeasureBlocks(char mark, std::array<int, 10>& out) const override;
     // The attribute column's key filter; false for a refused key.

@@ -21,6 +21,13 @@ class PageFiles;
 
 class FormulaPage {
 public:
+    virtual ~FormulaPage() = default;
+
+    // Keeps the table (0: the inter-table formulas) and a copy of its record and loads the
+    // page's source file when it exists.
+    virtual void Load(int table, const TableParamRecord& record) = 0;
+    // Writes the source and the compiled file (with `temporary` the work block); 0 when written.
+    virtual int Save(bool temporary) = 0;
     // Binds the editor, fills it and restores the remembered caret and top line.
     void Attach(PageLines& editor);
     // Remembers the caret and takes the editor's lines; false (lines kept) when the editor

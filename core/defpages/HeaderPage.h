@@ -4,6 +4,7 @@
 // kind (or the work block LSWJ). A page says what differs: its item, file name, fields, block
 // kind and how the count it stores in the record is taken.
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,17 @@ public:
     const TableParamRecord& Record() const { return record_; }
     TableParamRecord& Record() { return record_; }
 
+    // Keeps the table number and the record; reads the header file unless the table has no
+    // structure. Returns the count.
+    virtual int Load(int table, const TableParamRecord& record) = 0;
+    // Lays the cells out (widths for 96 pixels per inch scaled to `pixelsPerInch`) and fills
+    // them; restores the remembered position.
+    virtual void ShowInGrid(int pixelsPerInch, PageCells& cells) = 0;
+    // Without the flag: checks, writes the header file and the directory record; 0, the bad
+    // row, or 1 after its message. With it: the work block LSWJ.
+    virtual int Save(bool toTempBlock) = 0;
+    // Blocks of the grid's rows for the editor's status line; the number of blocks.
+    virtual int MeasureBlocks(char mark, std::array<int, 10>& out) const = 0;
     // The cells back into the items; the count is the last used row.
     virtual void ReadGrid() = 0;
     // The first bad row after its message, or 0.

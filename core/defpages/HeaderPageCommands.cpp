@@ -191,7 +191,7 @@ bool UnmarkHeaderBreak(PageCells& cells) {
     return true;
 }
 
-bool AddHeaderBreak(FH_ZBT& page, char mark) { return page.Cells() != nullptr && MarkHeaderBreak(*page.Cells(), mark); }
+bool AddHeaderBreak(RowHeaderPage& page, char mark) { return page.Cells() != nullptr && MarkHeaderBreak(*page.Cells(), mark); }
 
 bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch) {
     PageCells* cells = page.Cells();
@@ -205,7 +205,7 @@ bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch) {
     return true;
 }
 
-bool RemoveHeaderBreak(FH_ZBT& page) { return page.Cells() != nullptr && UnmarkHeaderBreak(*page.Cells()); }
+bool RemoveHeaderBreak(RowHeaderPage& page) { return page.Cells() != nullptr && UnmarkHeaderBreak(*page.Cells()); }
 
 void SetDataColumnWidths(ColumnHeaderPage& page, int width, int pixelsPerInch) {
     if (page.Cells() == nullptr) return;

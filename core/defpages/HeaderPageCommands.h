@@ -8,12 +8,14 @@
 #include <array>
 #include <string>
 
+#include "core/defpages/HeaderPage.h"
 #include "core/defpages/PageCells.h"
+#include "core/layout/HeaderItems.h"
 
 namespace qv {
 
 class ColumnHeaderPage;
-class FH_ZBT;
+using RowHeaderPage = HeaderPage<HeaderRowItem>;
 
 // '@' (pages) for structures 'Y' and 'N', '#' (parallel blocks) for the others.
 char HeaderBlockMark(char structure);
@@ -39,13 +41,13 @@ int NextBlockRow(const PageCells& cells);
 // quietly when the copies would pass the page's item limit); the vertical header marks the
 // row's text. The page is shown again in its cells. The horizontal header of either program.
 bool AddHeaderBreak(ColumnHeaderPage& page, char mark, int pixelsPerInch);
-bool AddHeaderBreak(FH_ZBT& page, char mark);
+bool AddHeaderBreak(RowHeaderPage& page, char mark);
 // The same on any header's cells where a break is only a mark in front of the row's caption (a
 // vertical header, a header without label columns): from row 3, once.
 bool MarkHeaderBreak(PageCells& cells, char mark);
 // 减少一页 at the current row, which must begin with a mark: true when the header changed.
 bool RemoveHeaderBreak(ColumnHeaderPage& page, int pixelsPerInch);
-bool RemoveHeaderBreak(FH_ZBT& page);
+bool RemoveHeaderBreak(RowHeaderPage& page);
 bool UnmarkHeaderBreak(PageCells& cells);
 
 // 设数据栏宽: every 'F' and 'N' column gets `width`; the page is shown again.

@@ -14,9 +14,6 @@
 namespace qv {
 
 using namespace ui;
-using orvenda::CurrentDataRow;
-using orvenda::FillListGrid;
-using orvenda::SetUpListGrid;
 
 namespace {
 
@@ -65,7 +62,7 @@ PickListForm::PickListForm(const char* gridName, std::span<const int> widths, st
 }
 
 void PickListForm::FormCreate() {
-    SetUpListGrid(*grid_, {widths_, titles_, {}});
+    orvenda::SetUpListGrid(*grid_, {widths_, titles_, {}});
     grid_->SetAvRow(0);
     grid_->OnDblClick = [this] { OKClick(); };
 }
@@ -81,13 +78,13 @@ bool PickListForm::MultiSelect() const { return grid_->MultiSelect; }
 void PickListForm::SetHint(std::string_view gbHint) { hint_->setText(ToQString(std::string(gbHint))); }
 
 void PickListForm::FillRows(const std::vector<std::vector<std::string>>& rows, int select) {
-    FillListGrid(*grid_, rows, 1, select);
+    orvenda::FillListGrid(*grid_, rows, 1, select);
 }
 
 std::vector<int> PickListForm::ChosenRows() const {
     std::vector<int> rows;
     if (!grid_->MultiSelect) {
-        const int row = CurrentDataRow(*grid_);
+        const int row = orvenda::CurrentDataRow(*grid_);
         if (row >= 0) rows.push_back(row);
         return rows;
     }

@@ -10,6 +10,7 @@
 #include "aggregation/shell/TXRWZR.h"
 #include "aggregation/single/crossunitforms/CrossUnitForms.h"
 #include "aggregation/single/moveform/TDBBZX.h"
+#include "aggregation/tables/definition/THZBDY.h"
 #include "aggregation/tables/pickers/AggPickerEntries.h"
 #include "aggregation/tables/uploadform/UploadForms.h"
 #include "aggregation/word/TWZGL.h"
@@ -33,6 +34,7 @@ void RegisterSumbrantForms() {
     // 改横表头 of the table preview edits the printed header with Sumbrant's editor.
     qv::sumbrant::InstallPrintedHeaderEditor();
     qv::sumbrant::RegisterCrossUnitForms();
+    qv::sumbrant::RegisterAggTableDefinition();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

@@ -9,6 +9,7 @@
 #include "core/context/TaskContext.h"
 #include "core/defpages/PageFiles.h"
 #include "core/headerlayout/PageKinds.h"
+#include "core/layout/HeaderItems.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
@@ -56,13 +57,20 @@ void ShiftCompiledFile(const std::string& name, int shift, std::size_t group) {
     }
 }
 
+// "<prefix><part>[JG].<yy><letter>", '@' for the inter-table formulas of table 0.
+std::string TableFormulaFileName(std::string_view prefix, const char* part, bool compiled, int table) {
+    const std::string year = CurrentYearDigits();
+    const char letter = table <= 0 ? '@' : BaseTableLetter(table);
+    return std::string(prefix) + part + (compiled ? "JG" : "") + "." + year + letter;
+}
+
 // Deletes a compiled file when its source exists; true when it did.
-bool DropCompiled(FormulaBlockKind kind, int table) {
+bool DropCompiled(std::string_view prefix, const char* part, int table) {
     const std::string& folder = Context().ParaFolder;
-    if (!FileExistsIn(FormulaSourceFileName(kind, table), folder)) {
+    if (CurrentYearDigits().empty() || !FileExistsIn(TableFormulaFileName(prefix, part, false, table), folder)) {
         return false;
     }
-    DeleteFiles(FormulaCompiledFileName(kind, table), folder);
+    DeleteFiles(TableFormulaFileName(prefix, part, true, table), folder);
     return true;
 }
 
@@ -174,25 +182,32 @@ void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n) {
     }
     // The table's own formulas and the inter-table ones are compiled again when their page is
     // saved; until then they are not read with the old numbers.
+    const std::string text = DropResizedTableFormulas("FHB", n);
+    if (!text.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", text.c_str());
+    }
+}
+
+std::string DropResizedTableFormulas(std::string_view prefix, int n) {
     std::string named;
-    if (DropCompiled(FormulaBlockKind::BaseAudit, n)) {
+    if (DropCompiled(prefix, "RLT", n)) {
         named += Gb("审核");
     }
-    if (DropCompiled(FormulaBlockKind::BaseCompute, n)) {
+    if (DropCompiled(prefix, "CMP", n)) {
         named += named.empty() ? Gb("运算") : Gb(",运算");
     }
     const bool ownNamed = !named.empty();
-    const bool interCompute = DropCompiled(FormulaBlockKind::BaseCompute, 0);
+    const bool interCompute = DropCompiled(prefix, "CMP", 0);
     if (interCompute) {
         named += ownNamed ? Gb(",及表间") : Gb("表间");
     }
-    if (DropCompiled(FormulaBlockKind::BaseAudit, 0) && !interCompute) {
+    if (DropCompiled(prefix, "RLT", 0) && !interCompute) {
         named += ownNamed ? Gb(",及表间") : Gb("表间");
     }
-    if (!named.empty()) {
-        const std::string text = Gb("增减项目,请调整(") + BaseTableLetter(n) + Gb(")表") + named + Gb("公式");
-        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", text.c_str());
+    if (named.empty()) {
+        return {};
     }
+    return Gb("增减项目,请调整(") + BaseTableLetter(n) + Gb(")表") + named + Gb("公式");
 }
 
 }  // namespace qv

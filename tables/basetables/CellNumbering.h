@@ -5,6 +5,7 @@
 // compiled formulas of the later tables are shifted to the cells they read before.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/layout/TableParamRecord.h"
@@ -31,6 +32,12 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working);
 // and tells the person which to save again ("增减项目,请调整(B)表审核,运算,及表间公式"). A
 // compiled file that cannot be rewritten keeps its old content and is reported.
 void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n);
+
+// Deletes the compiled own formulas of table n and the compiled inter-table formulas of the
+// task whose sources exist, the files "<prefix>RLT[JG]" and "<prefix>CMP[JG]" of the current year
+// ("FHB" base tables, "HZB" aggregation tables), and gives the message that asks for them to be
+// saved again ("增减项目,请调整(B)表审核,运算,及表间公式"); empty when none was deleted.
+std::string DropResizedTableFormulas(std::string_view prefix, int n);
 
 // Adds `shift` to every cell number of a compiled line: a '#' after ',' or '[' followed by
 // digits. A number that would fall below 1 or above 9999, or that is not three or four digits,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "aggregation/core/pages/AggTableSize.h"
 #include "core/blocks/BlockFile.h"
 #include "core/defpages/HeaderFiles.h"
 #include "core/defpages/HeaderWalks.h"
@@ -156,7 +157,16 @@ int HZ_HBT::CheckItemFields() {
     return 0;
 }
 
-int HZ_HBT::Save(bool toTempBlock) { return SaveItems(toTempBlock, HzColumnStorage()); }
+int HZ_HBT::Save(bool toTempBlock) {
+    if (!toTempBlock) {
+        // A table whose values no data record could hold is refused before anything is written.
+        if (const int bad = Check()) return bad;
+        TableParamRecord sized = record_;
+        SetHzColumnCount(sized, items_, TypeLetter());
+        if (RefuseOversizedAggTable(kind_, sized) != 0) return 1;
+    }
+    return SaveItems(toTempBlock, HzColumnStorage());
+}
 
 int HZ_HBT::MeasureBlocks(char mark, std::array<int, 10>& out) const {
     out.fill(0);

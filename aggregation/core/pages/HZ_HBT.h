@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "core/defpages/ColumnHeaderPage.h"
+#include "core/defpages/HeaderPage.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -16,7 +16,7 @@ namespace qv {
 // The items an aggregation or single table's header holds at most.
 inline constexpr int kMaxAggHeaderItems = 1000;
 
-class HZ_HBT : public ColumnHeaderPage {
+class HZ_HBT : public HeaderPage<HeaderColumnItem> {
 public:
     // `kind`: 40 (aggregation table) or 50 (single table).
     explicit HZ_HBT(int kind);
@@ -31,12 +31,11 @@ public:
     // Without the flag: checks, writes the header file and the directory record; 0, the bad row,
     // or 1 after "硬盘错误/硬盘没有空间" (old files kept). With it: the work block LSWJ; 1 when
     // written, 0 when there is no item or the write failed.
-    int Save(bool toTempBlock);
+    int Save(bool toTempBlock) override;
     int MeasureBlocks(char mark, std::array<int, 10>& out) const override;
     // The attribute column's key filter: a letter is upper-cased and taken only from "ZWNFHX"
     // (kind 50 also "C"); false for a refused key.
-    bool FilterAttributeKey(char& key) const override;
-    int MaxItems() const override { return kMaxAggHeaderItems; }
+    bool FilterAttributeKey(char& key) const;
 
 private:
     int CheckItemFields();

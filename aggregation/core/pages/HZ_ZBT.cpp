@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aggregation/core/pages/AggTableSize.h"
 #include "aggregation/core/pages/HZ_HBT.h"
 #include "core/blocks/BlockFile.h"
 #include "core/defpages/HeaderFiles.h"
@@ -107,7 +108,15 @@ int HZ_ZBT::ValidateItems() {
     return 0;
 }
 
-int HZ_ZBT::Save(bool toTempBlock) { return SaveItems(toTempBlock, HzRowStorage()); }
+int HZ_ZBT::Save(bool toTempBlock) {
+    if (!toTempBlock) {
+        if (const int bad = Check()) return bad;
+        TableParamRecord sized = record_;
+        SetHzRowCount(sized, items_, TypeLetter());
+        if (RefuseOversizedAggTable(kind_, sized) != 0) return 1;
+    }
+    return SaveItems(toTempBlock, HzRowStorage());
+}
 
 bool HZ_ZBT::RenumberRows() {
     if (Cells() != nullptr) RenumberRowCells(*Cells(), LastCol());

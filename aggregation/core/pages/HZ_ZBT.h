@@ -18,16 +18,16 @@ public:
     explicit HZ_ZBT(int kind);
 
     // As HZ_HBT::Load, for the row header file (records of 71 bytes).
-    int Load(int table, const TableParamRecord& record);
-    void ShowInGrid(int pixelsPerInch, PageCells& cells);
+    int Load(int table, const TableParamRecord& record) override;
+    void ShowInGrid(int pixelsPerInch, PageCells& cells) override;
     void ReadGrid() override;
     int ValidateItems() override;
     // As HZ_HBT::Save.
-    int Save(bool toTempBlock);
+    int Save(bool toTempBlock) override;
     // Numbers the rows below the current row on from its number; rows numbered "0" and empty
     // rows keep theirs.
     bool RenumberRows();
-    int MeasureBlocks(char mark, std::array<int, 10>& out) const;
+    int MeasureBlocks(char mark, std::array<int, 10>& out) const override;
 
 private:
     bool Floating() const { return record_.Type == 'F'; }

@@ -1,0 +1,157 @@
+#include "aggregation/tables/AggTableDirectory.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr std::string_view kAggDirectoryVersion = "V1.0";
+constexpr int kValueOffsetUserInt = 2;
+
+void DiskFull() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
+
+void Unreadable(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", (path + Gb("读文件错!")).c_str()); }
+
+std::string DirectoryPath() { return files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory); }
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+bool TitlesAllBlank(const TableParamRecord& r) {
+    return Blank(r.MainTitle) && Blank(r.Subtitle) && Blank(r.ReportNumber) && Blank(r.CompilingUnit) &&
+           Blank(r.MoneyUnit);
+}
+
+}  // namespace
+
+bool ReadAggDirectory(AggDirectory& out) {
+    out = AggDirectory{};
+    const std::string& para = Context().ParaFolder;
+    if (!FileExistsIn(kAggregationTableDirectory, para)) return true;
+    r_open directory(kAggregationTableDirectory, para, kAccessRead);
+    if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) return false;
+    const std::optional<files::FileInfo> info = files::GetFileInfo(directory.Path());
+    const std::int64_t offset = directory.Header().DataOffset;
+    const std::int64_t size = info ? static_cast<std::int64_t>(info->size) : 0;
+    // A damaged count claims no more records than the file holds, and never more than the
+    // letters.
+    std::int64_t count = std::max<std::int32_t>(directory.RecordCount(), 0);
+    count = std::min<std::int64_t>(count, size > offset ? (size - offset) / kTableParamLength : 0);
+    count = std::min<std::int64_t>(count, kMaxAggTables);
+    out.ValueOffset = directory.GetUserInt(kValueOffsetUserInt);
+    for (int i = 1; i <= count; ++i) {
+        TableParamRecord record;
+        if (ReadTableParams(directory, i, record) == 0) return false;
+        out.Tables.push_back(record);
+    }
+    return true;
+}
+
+bool WriteAggDirectory(const AggDirectory& directory) {
+    const std::string path = DirectoryPath();
+    if (directory.Tables.empty()) {
+        files::RemoveFile(path);
+        return true;
+    }
+    files::ReplaceFile replace(path);
+    const std::string& work = replace.WorkPath();
+    const std::size_t slash = work.rfind('\\');
+    bool written = false;
+    {
+        r_open file(work.substr(slash + 1), kModeCreate, kAggDirectoryVersion, kTypePlain, kTableParamLength,
+                    work.substr(0, slash + 1));
+        written = file.IsOpen() && file.SetUserInt(kValueOffsetUserInt, directory.ValueOffset) != 0;
+        for (std::size_t i = 0; written && i < directory.Tables.size(); ++i) {
+            written = WriteTableParams(file, static_cast<int>(i + 1), directory.Tables[i]) != 0;
+        }
+        written = file.Close() == 0 && written;
+    }
+    if (!written || !replace.Commit()) {
+        DiskFull();
+        return false;
+    }
+    return true;
+}
+
+void NumberAggTables(AggDirectory& directory) {
+    std::int64_t running = 1;
+    for (TableParamRecord& table : directory.Tables) {
+        table.ValueA = static_cast<std::int16_t>(static_cast<std::uint16_t>(running & 0xFFFF));
+        table.ValueB = static_cast<std::int16_t>(static_cast<std::uint16_t>((running + directory.ValueOffset) & 0xFFFF));
+        running += std::int64_t{table.Rows} * table.Columns;
+    }
+}
+
+AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& previous) {
+    previous = {};
+    if (n < 1 || n > kMaxAggTables) return AggTitleSave::NothingWritten;
+    if (TitlesAllBlank(record)) record = {};
+    const bool remove = !record.IsDefined();
+    AggDirectory directory;
+    if (!ReadAggDirectory(directory)) {
+        Unreadable(DirectoryPath());
+        return AggTitleSave::Failed;
+    }
+    const int count = static_cast<int>(directory.Tables.size());
+    if (n <= count) previous = directory.Tables[static_cast<std::size_t>(n - 1)];
+    if (remove && n > count) return AggTitleSave::NothingWritten;
+    if (!remove) {
+        if (n > count + 1) {
+            directory.Tables.resize(static_cast<std::size_t>(n - 1));  // holes up to it
+        }
+        if (n == static_cast<int>(directory.Tables.size()) + 1) {
+            directory.Tables.push_back(record);
+        } else {
+            directory.Tables[static_cast<std::size_t>(n - 1)] = record;
+        }
+        return WriteAggDirectory(directory) ? AggTitleSave::Written : AggTitleSave::Failed;
+    }
+    if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != 'Y') {
+        record = previous;
+        return AggTitleSave::DeleteRefused;
+    }
+    const std::string year = CurrentYearDigits();
+    if (!year.empty()) DeleteFiles("*." + year + BaseTableLetter(n), Context().ParaFolder);
+    directory.Tables[static_cast<std::size_t>(n - 1)] = TableParamRecord{};
+    if (n == count) {
+        // The last table goes with every hole before it.
+        while (!directory.Tables.empty() && !directory.Tables.back().IsDefined()) directory.Tables.pop_back();
+    }
+    return WriteAggDirectory(directory) ? AggTitleSave::Deleted : AggTitleSave::Failed;
+}
+
+bool RenumberAggTables(int n, TableParamRecord& working) {
+    AggDirectory directory;
+    if (!ReadAggDirectory(directory)) {
+        Unreadable(DirectoryPath());
+        return false;
+    }
+    if (n >= 1 && n <= static_cast<int>(directory.Tables.size())) {
+        TableParamRecord& stored = directory.Tables[static_cast<std::size_t>(n - 1)];
+        stored.Rows = working.Rows;
+        stored.Columns = working.Columns;
+    }
+    NumberAggTables(directory);
+    if (!WriteAggDirectory(directory)) return false;
+    if (n >= 1 && n <= static_cast<int>(directory.Tables.size())) {
+        working.ValueA = directory.Tables[static_cast<std::size_t>(n - 1)].ValueA;
+        working.ValueB = directory.Tables[static_cast<std::size_t>(n - 1)].ValueB;
+    }
+    return true;
+}
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,55 @@
+#pragma once
+// The aggregation task's table directory PARA\BT.HZB as the definition form keeps it: record n
+// is table n (letter 'A' + n - 1, at most 24), an all-zero record a hole left by a deleted table;
+// header user integer 2 (1 at creation) is added to a table's first cell number to give its
+// first value position. The directory is read whole and written whole through a work file, so a
+// failed write keeps the old one.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/layout/TableParamRecord.h"
+
+namespace qv::sumbrant {
+
+inline constexpr int kMaxAggTables = 24;
+
+struct AggDirectory {
+    std::vector<TableParamRecord> Tables;  // record n at n - 1
+    std::int32_t ValueOffset = 1;          // header user integer 2
+};
+
+// Reads BT.HZB whole; an absent file gives an empty directory. False for a file that is not a
+// directory of 185-byte records (nothing read).
+bool ReadAggDirectory(AggDirectory& out);
+// Writes the directory whole through a work file ("V1.0", plain records of 185 bytes, user
+// integer 2), or removes BT.HZB when it holds no record. False after "硬盘错误/硬盘没有空间",
+// the old file kept.
+bool WriteAggDirectory(const AggDirectory& directory);
+
+// Every table's first cell number (one running count over the tables in order, each advancing
+// it by rows x columns, holes by nothing; the low 16 bits kept) and first value position (the
+// first cell number plus the value offset).
+void NumberAggTables(AggDirectory& directory);
+
+enum class AggTitleSave {
+    Written,         // record n written (appended, or BT.HZB created)
+    NothingWritten,  // blank titles for a table the directory does not hold
+    DeleteRefused,   // "确实要删除吗?" answered No: `record` holds the stored record again
+    Deleted,         // the table's files in PARA are gone, its record a hole or cut with the holes before it
+    Failed,          // BT.HZB could not be read or written (after a message)
+};
+
+// Saves the title page's working record of table n: written as record n (n = count + 1
+// appends), or, when it is all zero, after "确实要删除吗?" the table's PARA files "*.<yy><L>"
+// deleted and its record made a hole, or cut with every hole before it when it is the last
+// (BT.HZB removed when nothing is left). `previous` gets the record n held before (all zero for a
+// new table).
+AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& previous);
+
+// After a header save changed table n's size: every table numbered again and BT.HZB rewritten;
+// `working` (table n's record) takes its new numbers. False after a message when BT.HZB could not
+// be read or written.
+bool RenumberAggTables(int n, TableParamRecord& working);
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,76 @@
+#pragma once
+// "汇总报表定义": one aggregation table of the current task defined on eight pages (the shared
+// definition form, core/defpageui): its titles, structure and type, the horizontal and vertical
+// headers, the foot text, its audit and compute formulas and the task's inter-table audit and
+// compute formulas. The title page keeps BT.HZB (aggregation/tables' AggTableDirectory); a
+// header save that changes the table's size numbers every table again and asks for the table's
+// formulas to be saved again.
+
+#include <array>
+
+#include "aggregation/core/pages/HZ_HBT.h"
+#include "aggregation/core/pages/HZ_ZBT.h"
+#include "aggregation/tables/HZ_GS.h"
+#include "core/defpageui/TableDefinitionForm.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace qv {
+class GbEditRule;
+}  // namespace qv
+
+namespace qv::sumbrant {
+
+class THZBDY : public TableDefinitionForm {
+public:
+    explicit THZBDY(QWidget* parent = nullptr);
+    ~THZBDY() override;
+
+    // Shows the form for table n with its directory record (all zero for a new table); the
+    // record comes back as the form left it.
+    void ShowAggTableDefinition(int n, TableParamRecord& record) { EditTable(n, record); }
+
+    void PrintfileClick() override;  // the print button of each page (DYCS)
+    void DKBBClick() override;
+    void Page_AutoClick() override;
+
+protected:
+    void MakePages() override;
+    void ShowTitles() override;
+    void ReadTitlesInto(TableParamRecord& record) const override;
+    int WriteTitlePage() override;
+    std::string_view DirectoryName() const override;
+    void AfterResize() override;
+    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
+    bool FilterColumnKey(char& key) override;
+    bool RenumberRowItems() override;
+    bool CopyTitlesFromSource() override;
+    bool HeaderFromSource(int page) override;
+    bool FormulasFromSource(int page) override;
+    int CheckFormulas(int page) override;
+    void WriteBlock(int page) override;
+    void SetBlockButtons(bool allowed) override;
+
+private:
+    HZ_HBT& Columns() const { return static_cast<HZ_HBT&>(*columns_); }
+    HZ_ZBT& Rows() const { return static_cast<HZ_ZBT&>(*rows_); }
+    HZ_GS& Formulas(int page) const { return static_cast<HZ_GS&>(*FormulaPageAt(page)); }
+    // Deletes the compiled formulas whose sources the new size makes stale and says which.
+    void InvalidateTableFormulas();
+
+    TCEOTabControl* HzdyTab;
+    QLineEdit* BtZbt;
+    QLineEdit* BtFbt;
+    QLineEdit* BtBbbh;
+    QLineEdit* BtBzdw;
+    QComboBox* BtJedw;
+    QComboBox* BtBbjg;
+    QComboBox* BtBblx;
+    std::array<GbEditRule*, 5> titleRules_{};
+};
+
+// Fills the main window's entry of 汇总报表定义 with this form.
+void RegisterAggTableDefinition();
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,211 @@
+// The aggregation table directory as the definition form keeps it: the first cell numbers and
+// value positions, titles saved as new or appended records, tables deleted with the holes
+// before the last, and failed writes that leave BT.HZB as it was.
+
+#include "aggregation/tables/AggTableDirectory.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/messagebox/MessageBox.h"
+#include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/TaskListBuilder.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr std::string_view kDirPara = "C:\\HZ2.QH3\\PARA\\";
+
+class AggTableDirectoryTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        files::FaultInjector::Clear();
+        std::filesystem::create_directories(machine.Drive('C') / "HZ2.QH3" / "PARA");
+        TaskContext& context = Context();
+        context.CurrentTaskNumber = 1;
+        context.CurrentYearText = "2005";
+        context.ParaFolder = std::string(kDirPara);
+        messages.AcceptNotices();
+    }
+    void TearDown() override { files::FaultInjector::Clear(); }
+
+    test::MessageScript messages;
+
+    static TableParamRecord Table(const char* title, int rows, int columns, char type = 'X') {
+        TableParamRecord table;
+        table.MainTitle = Gb(title);
+        table.Structure = 'Y';
+        table.Type = type;
+        table.Rows = static_cast<std::int16_t>(rows);
+        table.Columns = static_cast<std::int16_t>(columns);
+        return table;
+    }
+    std::string Path(std::string_view name) const { return std::string(kDirPara) + std::string(name); }
+    bool Exists(std::string_view name) const { return std::filesystem::exists(machine.Host(Path(name))); }
+    void Touch(std::string_view name) const { machine.WriteFile(Path(name), "x"); }
+    static AggDirectory Read() {
+        AggDirectory directory;
+        EXPECT_TRUE(ReadAggDirectory(directory));
+        return directory;
+    }
+    static std::vector<std::pair<int, int>> Numbers(const AggDirectory& directory) {
+        std::vector<std::pair<int, int>> numbers;
+        for (const TableParamRecord& t : directory.Tables) numbers.emplace_back(t.ValueA, t.ValueB);
+        return numbers;
+    }
+    // Saves the titles of table n, answering a delete question with `answer`.
+    AggTitleSave Save(int n, TableParamRecord record, int answer = ui::mrNone) {
+        if (answer != ui::mrNone) messages.Answer(answer);
+        TableParamRecord previous;
+        return SaveAggTitles(n, record, previous);
+    }
+};
+
+TEST_F(AggTableDirectoryTest, TablesAreNumberedCellAfterCellAndFollowAResize) {
+    // A (3 x 4) and B (2 x 5): 1/2 and 13/14; a column more for A moves B to 16/17.
+    ASSERT_EQ(Save(1, Table("甲", 3, 4)), AggTitleSave::Written);
+    ASSERT_EQ(Save(2, Table("乙", 2, 5)), AggTitleSave::Written);
+    {
+        r_open file("BT.HZB", kDirPara, kAccessRead);
+        EXPECT_EQ(file.GetUserInt(2), 1);
+        EXPECT_EQ(file.RecordLength(), kTableParamLength);
+    }
+    TableParamRecord a = Table("甲", 3, 4);
+    ASSERT_TRUE(RenumberAggTables(1, a));
+    EXPECT_THAT(Numbers(Read()), ElementsAre(std::pair(1, 2), std::pair(13, 14)));
+    EXPECT_EQ(a.ValueA, 1);
+    EXPECT_EQ(a.ValueB, 2);
+
+    a.Columns = 5;
+    ASSERT_TRUE(RenumberAggTables(1, a));
+    const AggDirectory after = Read();
+    EXPECT_THAT(Numbers(after), ElementsAre(std::pair(1, 2), std::pair(16, 17)));
+    EXPECT_EQ(after.Tables[0].Columns, 5);
+    EXPECT_EQ(after.Tables[1].MainTitle, Gb("乙"));
+
+    // A hole takes no cells; the low 16 bits of a running count past 32767 are kept.
+    AggDirectory directory;
+    directory.ValueOffset = 3;
+    directory.Tables = {Table("甲", 200, 200), TableParamRecord{}, Table("丙", 1, 1)};
+    NumberAggTables(directory);
+    EXPECT_THAT(Numbers(directory),
+                ElementsAre(std::pair(1, 4), std::pair(40001 - 65536, 40004 - 65536), std::pair(40001 - 65536, 40004 - 65536)));
+}
+
+TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBeforeIt) {
+    for (int n = 1; n <= 3; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+    for (const char* name : {"HZBHBT.05B", "HZBRLT.05B", "HZBHBT.05C", "HZBRLT.05@", "HZBHBT.04B"}) Touch(name);
+
+    // No keeps everything and gives the stored record back.
+    TableParamRecord blank;
+    TableParamRecord previous;
+    messages.Answer(ui::mrNo);
+    EXPECT_EQ(SaveAggTitles(2, blank, previous), AggTitleSave::DeleteRefused);
+    EXPECT_EQ(blank.MainTitle, Gb("表"));
+    EXPECT_TRUE(Exists("HZBHBT.05B"));
+
+    // An inner table leaves a hole; only its own files of this year go.
+    EXPECT_EQ(Save(2, TableParamRecord{}, ui::mrYes), AggTitleSave::Deleted);
+    EXPECT_FALSE(Exists("HZBHBT.05B"));
+    EXPECT_FALSE(Exists("HZBRLT.05B"));
+    EXPECT_TRUE(Exists("HZBHBT.05C"));
+    EXPECT_TRUE(Exists("HZBRLT.05@"));
+    EXPECT_TRUE(Exists("HZBHBT.04B"));
+    AggDirectory directory = Read();
+    ASSERT_EQ(directory.Tables.size(), 3u);
+    EXPECT_FALSE(directory.Tables[1].IsDefined());
+
+    // The last table goes with the hole before it; the only one left removes BT.HZB.
+    EXPECT_EQ(Save(3, TableParamRecord{}, ui::mrYes), AggTitleSave::Deleted);
+    EXPECT_EQ(Read().Tables.size(), 1u);
+    EXPECT_FALSE(Exists("HZBHBT.05C"));
+    EXPECT_EQ(Save(1, TableParamRecord{}, ui::mrYes), AggTitleSave::Deleted);
+    EXPECT_FALSE(Exists("BT.HZB"));
+
+    // Blank titles for a table not in the directory write nothing and ask nothing.
+    EXPECT_EQ(Save(1, TableParamRecord{}), AggTitleSave::NothingWritten);
+    EXPECT_FALSE(Exists("BT.HZB"));
+}
+
+TEST_F(AggTableDirectoryTest, AFailedWriteKeepsTheOldDirectory) {
+    ASSERT_EQ(Save(1, Table("甲", 3, 4)), AggTitleSave::Written);
+    const std::string before = machine.ReadFile(Path("BT.HZB"));
+    // Every write, and every rename, failing in turn.
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Rename, files::FileOp::Sync}) {
+        for (int nth = 1; nth <= 6; ++nth) {
+            SCOPED_TRACE(nth);
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            messages.Clear();
+            const AggTitleSave saved = Save(2, Table("乙", 2, 5));
+            files::FaultInjector::Clear();
+            if (saved == AggTitleSave::Written) {
+                // The fault fell after the save: the directory holds both tables, whole.
+                EXPECT_EQ(Read().Tables.size(), 2u);
+                machine.WriteFile(Path("BT.HZB"), before);
+                continue;
+            }
+            EXPECT_EQ(saved, AggTitleSave::Failed);
+            EXPECT_EQ(machine.ReadFile(Path("BT.HZB")), before);
+            ASSERT_FALSE(messages.Shown().empty());
+            EXPECT_EQ(messages.Shown().back().Trimmed(), Gb("硬盘错误/硬盘没有空间"));
+        }
+    }
+    // Nothing of the work files is left behind.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host(std::string(kDirPara)))) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(AggTableDirectoryTest, DamagedDirectoriesAreReadWithinWhatTheyHold) {
+    ASSERT_EQ(Save(1, Table("甲", 3, 4)), AggTitleSave::Written);
+    ASSERT_EQ(Save(2, Table("乙", 2, 5)), AggTitleSave::Written);
+    const std::string whole = machine.ReadFile(Path("BT.HZB"));
+    struct Case {
+        const char* what;
+        std::int32_t count;
+        std::size_t cut;
+        std::size_t tables;
+        bool readable;  // a header the record store refuses is no directory: nothing is written over it
+    };
+    const Case cases[] = {{"count -1", -1, 0, 0, false}, {"count 32767", 32767, 0, 2, true}, {"a short record", 2, 20, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = whole.substr(0, whole.size() - c.cut);
+        for (int i = 0; i < 4; ++i) bytes[13 + i] = static_cast<char>((static_cast<std::uint32_t>(c.count) >> (8 * i)) & 0xFF);
+        machine.WriteFile(Path("BT.HZB"), bytes);
+        AggDirectory directory;
+        ASSERT_EQ(ReadAggDirectory(directory), c.readable);
+        EXPECT_EQ(directory.Tables.size(), c.tables);
+        if (!c.readable) {
+            TableParamRecord previous;
+            TableParamRecord record = Table("丙", 1, 1);
+            EXPECT_EQ(SaveAggTitles(1, record, previous), AggTitleSave::Failed);
+            EXPECT_EQ(machine.ReadFile(Path("BT.HZB")), bytes);
+        }
+    }
+    // A file of other records is no directory.
+    machine.WriteFile(Path("BT.HZB"), std::string(40, 'x'));
+    AggDirectory directory;
+    EXPECT_FALSE(ReadAggDirectory(directory));
+    TableParamRecord previous;
+    TableParamRecord record = Table("丙", 1, 1);
+    EXPECT_EQ(SaveAggTitles(1, record, previous), AggTitleSave::Failed);
+    EXPECT_EQ(machine.ReadFile(Path("BT.HZB")), std::string(40, 'x'));
+}
+
+}  // namespace
+}  // namespace qv::sumbrant

@@ -1,0 +1,192 @@
+#pragma once
+// What the table definition forms of both programs do alike over their eight pages (titles,
+// horizontal header, vertical header, foot text, the table's audit and compute formulas, the
+// task's inter-table audit and compute formulas): loading every page object, parking a page on
+// cells or lines of its own while its tab is not shown, the editing lock (one page modified at a
+// time), saving, checking and abandoning a page, the header pages' commands and status line, and
+// finding in the editor. A form says what differs: its page objects, its title controls, how its
+// titles are saved, what a table's new size changes, its sources, blocks and printouts.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/defpages/FH_BDSM.h"
+#include "core/defpages/FormulaPage.h"
+#include "core/defpages/ColumnHeaderPage.h"
+#include "core/defpages/HeaderPage.h"
+#include "core/defpages/MemoryCells.h"
+#include "core/defpages/MemoryLines.h"
+#include "core/defpages/PageEditState.h"
+#include "core/defpageui/DefinitionForm.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+
+namespace qv {
+
+class TableDefinitionForm : public DefinitionForm {
+public:
+    enum Page : int {
+        kTitlesPage = 0,
+        kColumnsPage,
+        kRowsPage,
+        kFootPage,
+        kAuditPage,
+        kComputePage,
+        kInterAuditPage,
+        kInterComputePage,
+        kPageCount
+    };
+
+    // A page's tab caption, help context and print button (UTF-8).
+    struct PageInfo {
+        const char* caption;
+        int help;
+        const char* print;
+        bool printable;
+    };
+    // What differs in the frame of a form: its pages and captions (UTF-8, "%s" the table's
+    // letter and title).
+    struct Profile {
+        std::array<PageInfo, kPageCount> pages;
+        const char* caption;
+        const char* interAuditCaption;
+        const char* interComputeCaption;
+        const char* tabName;
+        bool autoPaginate = false;
+    };
+
+    ~TableDefinitionForm() override;
+
+    // Shows the form for table n (from 1) with its record (all zero for a new table); returns
+    // when it closes, `record` replaced by the form's working copy. The page objects are made
+    // by MakePages for the call.
+    void EditTable(int n, TableParamRecord& record);
+
+    int CurrentPage() const;
+    const PageEditState& EditState() const { return edit_; }
+    const TableParamRecord& Record() const { return record_; }
+
+    // Internal operations.
+    void ShowPageControls();
+    // 'Y', 'N' or 'C' (cancelled, or the save failed).
+    int SavePage(int page, bool asked);
+    void ShowBlockStatus();
+    void FindNextInFormulaBox();
+    void ReplaceAllInFormulaBox();
+
+    // Handlers.
+    void TabChanging(bool& allowChange);
+    void TabChange();
+    void ExitClick() override;
+    void CheckClick() override;
+    void SaveClick() override;
+    void CancleClick() override;
+    void GetfileClick() override;
+    void WriteFileClick() override;
+    void BtZbtChange();
+    void SzTableModify() override;
+    void SzTableAddRow(int lastRow) override;
+    void SzTableKeyPress(char& key);
+    void SzTableClick() override;
+    void GsBoxChange() override;
+    void Find1Click() override;
+    void Replace1Click() override;
+    void FindAgin1Click() override;
+    void UpClick() override;
+    void DownClick() override;
+    void Page_AddClick() override;
+    void Page_DecClick() override;
+    void Page_UpClick() override;
+    void Page_DownClick() override;
+    void LKSetClick() override;
+    void ArrowClick() override;
+    void PHHClick() override;
+
+protected:
+    TableDefinitionForm(QWidget* parent, const Profile& profile);
+
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormKeyPress(char& key) override;
+
+    // What a form says.
+    virtual void MakePages() = 0;
+    // The titles' controls from the working record, and back into a record (all zero when the
+    // titles are blank: the table goes when saved).
+    virtual void ShowTitles() = 0;
+    virtual void ReadTitlesInto(TableParamRecord& record) const = 0;
+    // Saves the title page (ReadTitles first); kAnswerYes or kAnswerCancel.
+    virtual int WriteTitlePage() = 0;
+    // The table's directory in PARA ("BT.FHB").
+    virtual std::string_view DirectoryName() const = 0;
+    // A header save changed the table's size (already in the working record): renumber the
+    // tables and see to the compiled formulas; the working record's numbers follow.
+    virtual void AfterResize() = 0;
+    // A header save is refused before anything is written (after its message): true.
+    virtual bool RefuseHeaderSave(int /*page*/) { return false; }
+    // The header page shown on the form's grid (its key filter bound).
+    virtual void ShowHeaderInGrid(int page, int pixelsPerInch) = 0;
+    // The horizontal header's attribute key filter; false for a refused key.
+    virtual bool FilterColumnKey(char& key) = 0;
+    virtual bool RenumberRowItems() = 0;
+    // Sources and blocks of a page; true when something was copied.
+    virtual bool CopyTitlesFromSource() = 0;
+    virtual bool HeaderFromSource(int page) = 0;
+    virtual bool FormulasFromSource(int page) = 0;
+    // Compiles the formula page's lines: the failing line (from 1) after its message, or 0.
+    virtual int CheckFormulas(int page) = 0;
+    virtual void WriteBlock(int page) = 0;
+    // The header pages' buttons after the status line, by the editing permission.
+    virtual void SetBlockButtons(bool /*allowed*/) {}
+
+    void ReadTitles() { ReadTitlesInto(record_); }
+    // Record n again from the directory (all zero when it cannot be read).
+    void ReloadTableRecord();
+    // The table's own pages loaded again from their files with the working record and parked
+    // (after the table was deleted, or its type changed).
+    void ReloadTablePages(bool columns, bool rows, bool rest);
+    // The working record into every page's copy (`sizes`: only the counts and cell numbers).
+    void ShareRecord(bool sizesOnly = false);
+    void Modified();
+    FormulaPage* FormulaPageAt(int page) const;
+    void MakeCaptionText();
+    void SetFormCaption(int page);
+    int PixelsPerInch() const;
+    // The page's content into its object, which stays on the controls.
+    void TakeIntoPage(int page);
+    bool IsHeaderPage(int page) const { return page == kColumnsPage || page == kRowsPage; }
+
+    int table_ = 0;
+    TableParamRecord record_;
+    std::string captionText_;
+    PageEditState edit_;
+
+    std::unique_ptr<ColumnHeaderPage> columns_;
+    std::unique_ptr<HeaderPage<HeaderRowItem>> rows_;
+    std::unique_ptr<FH_BDSM> foot_;
+    std::array<std::unique_ptr<FormulaPage>, 4> formulas_;  // audit, compute, inter-table audit, compute
+
+    TCEOTabControl* Tabs;
+    QWidget* FirstTitle = nullptr;  // the focus of the title page
+
+private:
+    // The page's content into its object, then the object onto cells or lines of its own, so
+    // that a later save of that page reads what it held and not what the shared grid or editor
+    // shows by then.
+    void TakePage(int page);
+    void ShowPage(int page);
+    int WritePage(int page);
+    int SaveHeader(int page);
+    void BindKeys();
+
+    Profile profile_;
+    MemoryCells parkedColumns_;
+    MemoryCells parkedRows_;
+    std::array<MemoryLines, 5> parkedLines_;  // foot text, then the four formula pages
+};
+
+}  // namespace qv
