@@ -3,7 +3,8 @@
 // cells it reads), saved by HZ_GS (compiled, rendered, both files written through work files),
 // against a loop that compiles the same 8,000 copies with CompileAggFormula (goal 2). The
 // compiled conditions are checked against the loop's before anything is timed. Rounds run both
-// ways in turn, each keeping its best pass.
+// ways in turn, each keeping its best pass; the compile with words and cells alone (no files) is
+// printed beside them.
 // Run by hand:  qv_agg_tables_bench [rounds]  (the files live in a temporary machine root).
 
 #include <algorithm>
@@ -103,6 +104,17 @@ int main(int argc, char** argv) {
     CheckBench(saved.size() == plain.size() * 3, "8,000 copies of three lines");
     for (std::size_t i = 0; i < plain.size(); ++i) CheckBench(saved[i * 3] == plain[i], "the same compiled conditions");
 
+    double compileOnly = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        compileOnly = std::min(compileOnly, TimedBench([&] {
+            sumbrant::HZ_GS p(sumbrant::HZ_GS::kAuditKind);
+            p.Load(1, BenchTable());
+            p.Attach(editor);
+            editor.SetLines({"A(*,*)>=0", "", ""});
+            CheckBench(p.CheckAndCompile() == 0, "compiled");
+        }));
+    }
+    std::printf("compile with words and cells, no files: %.4f s\n", compileOnly);
     double page = 1e9;
     double loop = 1e9;
     for (int round = 0; round < rounds; ++round) {
