@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "core/defpages/HeaderPage.h"
+#include "core/defpages/ColumnHeaderPage.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -16,7 +16,7 @@ namespace qv {
 // The items an aggregation or single table's header holds at most.
 inline constexpr int kMaxAggHeaderItems = 1000;
 
-class HZ_HBT : public HeaderPage<HeaderColumnItem> {
+class HZ_HBT : public ColumnHeaderPage {
 public:
     // `kind`: 40 (aggregation table) or 50 (single table).
     explicit HZ_HBT(int kind);
@@ -35,7 +35,8 @@ public:
     int MeasureBlocks(char mark, std::array<int, 10>& out) const override;
     // The attribute column's key filter: a letter is upper-cased and taken only from "ZWNFHX"
     // (kind 50 also "C"); false for a refused key.
-    bool FilterAttributeKey(char& key) const;
+    bool FilterAttributeKey(char& key) const override;
+    int MaxItems() const override { return kMaxAggHeaderItems; }
 
 private:
     int CheckItemFields();
