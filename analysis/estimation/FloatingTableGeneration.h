@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/estimation/TableWork.h"
+#include "core/layout/FloatingGroupRollUp.h"
 
 namespace qv {
 
@@ -29,13 +30,6 @@ struct FloatingGroup {
 
 // The groups of floating table n of type F or C in ANAL, in header order.
 std::vector<FloatingGroup> ReadFloatingGroups(int table, char type);
-
-// A head of level L - 1 with a mark above 0 gets the sum of the level-L groups that follow it up
-// to the next group of level L - 1, from the deepest level up; a head with a mark of 0 or below
-// keeps its own totals. `totals` holds n values per group. Only the levels that occur are
-// walked, so any level (2,000,000,000, negative) costs no more than a small one.
-void RollUpGroupTotals(std::span<const int> levels, std::span<const int> headMarks, std::span<double> totals, int n,
-                       int groupCount);
 
 // The work file of a floating table's generation, in ANAL.
 inline constexpr std::string_view kFloatingWorkFile = "LSDAT";

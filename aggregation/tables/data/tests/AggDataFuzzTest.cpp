@@ -1,10 +1,12 @@
-// Seeded damage of valid value and floating files: every reader stays within the records and
-// group slots the file really has (the sanitizer tree watches the reads).
+// Seeded damage of valid value and floating files: every reader, the group walk and the group
+// checks stay within the records and group slots the file really has (the sanitizer tree
+// watches the reads).
 
 #include <random>
 #include <vector>
 
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/FloatingGroups.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
 #include "aggregation/tables/data/UploadFile.h"
 #include "aggregation/tables/data/tests/AggDataFixture.h"
@@ -16,6 +18,9 @@ namespace {
 using test::kAggData;
 
 class AggDataFuzzTest : public test::AggDataFixture {};
+
+// A header of four groups: one head over two leaves and a head of -1 over the last.
+const std::vector<FloatingHeaderGroup> kFuzzGroups = {{"A", 1, 2}, {"B", 2, 0}, {"C", 2, 0}, {"D", 1, -1}};
 
 TEST_F(AggDataFuzzTest, DamagedCopiesAreReadWithinWhatTheyHold) {
     ASSERT_EQ(AggValueFile::Fit(3, 4, 6, "HZBDATA.03A", kAggData), 1);
@@ -50,6 +55,15 @@ TEST_F(AggDataFuzzTest, DamagedCopiesAreReadWithinWhatTheyHold) {
                 ASSERT_LE(g.First + g.Count, file.Count());
                 for (int i = g.First; i < g.First + g.Count; ++i) file.Value(i, file.Values() - 1);
             }
+            // The groups' sums, their check and roll-up stay within the header's groups.
+            FloatingGroupSums sums = SumFloatingGroups(file, 4);
+            ASSERT_EQ(sums.Sums.size(), 4u * static_cast<std::size_t>(file.Values()));
+            for (int record : sums.Subtotals) ASSERT_LT(record, file.Count());
+            const std::vector<double> subtotals = FloatingSubtotalValues(file, sums);
+            CheckFloatingGroupTotals(kFuzzGroups, subtotals, sums.Sums, file.Values(),
+                                     [](const FloatingTotalFault& f) { return f.Position >= 1; });
+            SumFloatingHeaderGroups(kFuzzGroups, sums.Sums, file.Values());
+            FloatingFileFitsHeader(file, 3, 4);
         }
         UploadFile::CheckFloating("HZBF001.03B", kAggData, 'F', 3);
     }
