@@ -11,6 +11,7 @@
 #include "analysis/estimationmanager/TCSBGL.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
+#include "core/layout/FloatingPrintFields.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
@@ -32,8 +33,6 @@ namespace orvenda {
 using qv::Gb;
 
 namespace {
-
-constexpr int kFloatingTextBytes = 61;
 
 void CsbglError(const std::string& gbText) { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", gbText.c_str()); }
 
@@ -174,39 +173,7 @@ int TCSBGL::PrintFTable(int table, const qv::TableParamRecord& record, const std
         return 0;
     }
     // The record of a floating result: the name's text, the group number, then the values.
-    std::vector<qv::FieldDescriptor> fields;
-    int at = 1;
-    const auto field = [&](std::uint8_t type, int bytes, int width) {
-        qv::FieldDescriptor d;
-        d.SetName(qv::FormatText("F%d", static_cast<int>(fields.size()) + 1));
-        d.Type = type;
-        d.Width = static_cast<std::int16_t>(width);
-        d.First = static_cast<std::uint16_t>(at);
-        d.Last = static_cast<std::uint16_t>(at + bytes - 1);
-        fields.push_back(d);
-        at += bytes;
-    };
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        qv::HeaderColumnItem& item = columns[k];
-        DropGroupMark(item.Caption, false);
-        item.Width = static_cast<std::int16_t>((item.Width + 1) / 2 * 2);
-        if (k == 1 && item.Attrib != 'L') at += 4;
-        switch (item.Attrib) {
-        case 'F':
-        case 'N': field(qv::kFieldDouble, 8, 8); break;
-        case 'L':
-            item.Attrib = 'V';
-            field(qv::kFieldScaled32, 4, 4);
-            break;
-        case 'W':
-            item.Attrib = 'C';
-            field(qv::kFieldText, kFloatingTextBytes, kFloatingTextBytes - 1);
-            break;
-        case 'C': field(qv::kFieldText, kFloatingTextBytes, kFloatingTextBytes - 1); break;
-        default: break;
-        }
-        if (at > 0xFFFF) break;
-    }
+    const std::vector<qv::FieldDescriptor> fields = qv::FloatingPrintFields(columns);
     auto form = qv::ui::NewForm<TPreForm>();
     if (settings != nullptr) form->ApplyPrintSettings(*settings);
     const std::string foot = anal + qv::EstimationFileName("CSBBDS", table);

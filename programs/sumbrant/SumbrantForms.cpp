@@ -1,4 +1,3 @@
-#include "programs/sumbrant/SumbrantForms.h"
 
 #include "aggregation/core/printedits/TXGHBT.h"
 #include "aggregation/core/sendform/TSendData.h"
@@ -11,11 +10,14 @@
 #include "aggregation/single/crossunitforms/CrossUnitForms.h"
 #include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/tables/definition/THZBDY.h"
+#include "aggregation/tables/floatform/THZCBJ.h"
+#include "aggregation/tables/manager/THZBGL.h"
 #include "aggregation/tables/pickers/AggPickerEntries.h"
 #include "aggregation/tables/uploadform/UploadForms.h"
 #include "aggregation/word/TWZGL.h"
 #include "exchange/netform/TQVNetWork.h"
 #include "platform/ui/TForm.h"
+#include "programs/sumbrant/SumbrantForms.h"
 
 namespace sumbrant {
 
@@ -35,6 +37,8 @@ void RegisterSumbrantForms() {
     qv::sumbrant::InstallPrintedHeaderEditor();
     qv::sumbrant::RegisterCrossUnitForms();
     qv::sumbrant::RegisterAggTableDefinition();
+    qv::sumbrant::RegisterAggTableManager();
+    qv::sumbrant::RegisterFloatingEditors();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

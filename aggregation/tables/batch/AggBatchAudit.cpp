@@ -1,0 +1,250 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "aggregation/core/evaluator/BdsQz.h"
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/tables/batch/AggBatchRuns.h"
+#include "aggregation/tables/batch/AggBatchTables.h"
+#include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/FloatingTableFile.h"
+#include "core/context/TaskContext.h"
+#include "core/evaluator/FormulaResult.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "core/store/r_fopen.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// The report's lines, written as they come (GB2312, CR LF).
+class AuditReportWriter {
+public:
+    bool Create() { return file_.Open(kAggAuditReportName, Context().TempFolder, "wb") != nullptr; }
+    void Line(const std::string& text) {
+        pending_ += text;
+        pending_ += "\r\n";
+        if (pending_.size() >= 1 << 16) Flush();
+    }
+    bool Close() {
+        Flush();
+        return file_.Close() == 0 && !failed_;
+    }
+
+private:
+    void Flush() {
+        if (pending_.empty() || !file_.IsOpen()) return;
+        if (std::fwrite(pending_.data(), 1, pending_.size(), file_.Stream()) != pending_.size()) failed_ = true;
+        pending_.clear();
+    }
+
+    r_fopen file_;
+    std::string pending_;
+    bool failed_ = false;
+};
+
+// One unit's block: its lines and whether anything was found.
+struct AuditUnitBlock {
+    AuditReportWriter& Report;
+    int Faults = 0;
+    void Fault(const std::string& line) {
+        ++Faults;
+        Report.Line(line);
+    }
+};
+
+void AuditFixedTable(aggbatch::BatchTable& table, int unit, const std::string& resultName, AggFormulaCompiler& compiler,
+                     AuditUnitBlock& block) {
+    if (!table.OpenFixed(resultName, false)) return;
+    const std::span<const double> values = table.UnitRecord(unit);
+    sumbrant::BdsQz& evaluator = *table.Evaluator;
+    const bool previous = table.LoadPrevious(unit);
+    std::vector<int> passedOver;
+    int number = 0;
+    for (AggAuditRule& rule : table.Rules->Audit) {
+        ++number;
+        if (rule.PeriodReference && !previous) {
+            passedOver.push_back(number);
+            continue;
+        }
+        FormulaResult result;
+        if (evaluator.EvaluateAggFormula(rule.Condition, values, result, kLogicalMode) != kResultInteger ||
+            result.Integer != 0) {
+            continue;
+        }
+        block.Fault("  " + table.Title + ": " + rule.Text);
+        block.Report.Line("  " + FormatAuditOperands(compiler, evaluator, rule, values));
+    }
+    for (const int k : passedOver) {
+        block.Fault("  " + table.Title + ": " + Gb("第") + std::to_string(k) + Gb("条公式缺上期数据,未审核"));
+    }
+}
+
+void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaCompiler& compiler,
+                        sumbrant::BdsQz& evaluator, AuditUnitBlock& block) {
+    const char type = table.Record.Type;
+    FloatingTableFile file;
+    const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
+    if (file.Read(name, Context().DataFolder, type) != FloatingTableFile::State::Open) return;
+    if (file.Values() != table.Values) return;
+    bool titled = false;
+    const auto fault = [&](const std::string& line) {
+        if (!titled) {
+            block.Fault("  " + table.Title);
+            titled = true;
+        } else {
+            ++block.Faults;
+        }
+        block.Report.Line(line);
+    };
+
+    std::vector<int> passedOver;
+    std::vector<double> values(static_cast<std::size_t>(file.Values()));
+    AggRuleSet& rules = *table.Rules;
+    for (int i = 0; i < file.Count(); ++i) {
+        for (int k = 0; k < file.Values(); ++k) values[static_cast<std::size_t>(k)] = file.Value(i, k);
+        int number = 0;
+        for (AggAuditRule& rule : rules.Audit) {
+            ++number;
+            // Floating tables have no previous period to read.
+            if (rule.PeriodReference) {
+                if (i == 0) passedOver.push_back(number);
+                continue;
+            }
+            FormulaResult result;
+            if (evaluator.EvaluateAggFormula(rule.Condition, values, result, kLogicalMode) != kResultInteger ||
+                result.Integer != 0) {
+                continue;
+            }
+            fault("    " + file.Text(i) + ": " + rule.Text);
+            block.Report.Line("    " + FormatAuditOperands(compiler, evaluator, rule, values));
+        }
+    }
+
+    FloatingGroupSums sums = SumFloatingGroups(file, static_cast<int>(table.Groups.size()));
+    const std::vector<double> subtotals = FloatingSubtotalValues(file, sums);
+    const std::string across = type == 'C' ? Gb("行") : Gb("栏");
+    CheckFloatingGroupTotals(table.Groups, subtotals, sums.Sums, file.Values(), [&](const FloatingTotalFault& f) {
+        fault("    " + std::to_string(f.Position) + across + f.Check);
+        block.Report.Line("    " + table.Groups[static_cast<std::size_t>(f.Group)].Text + ": " +
+                          AggReportNumber(f.Subtotal) + "    " + Gb("累计: ") + AggReportNumber(f.Sum) + "    " +
+                          Gb("差额: ") + AggReportNumber(f.Difference));
+        return true;
+    });
+
+    for (const int k : passedOver) {
+        block.Fault("  " + table.Title + ": " + Gb("第") + std::to_string(k) + Gb("条公式缺上期数据,未审核"));
+    }
+}
+
+// Each fixed table's record of the unit (zeros where there is none), one per letter.
+std::vector<std::vector<double>> InterTableRecords(const std::vector<TableParamRecord>& records, int unit,
+                                                   const std::string& resultName) {
+    std::vector<std::vector<double>> tables(records.size());
+    for (std::size_t t = 0; t < records.size(); ++t) {
+        const TableParamRecord& record = records[t];
+        if (!record.IsDefined() || record.Type != 'X' || record.Rows <= 0 || record.Columns <= 0) continue;
+        std::vector<double>& values = tables[t];
+        values.assign(static_cast<std::size_t>(record.Rows) * static_cast<std::size_t>(record.Columns), 0.0);
+        std::string name;
+        AggDataFileName(static_cast<int>(t + 1), resultName, name);
+        AggValueFile file;
+        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
+            file.ReadUnitAs(unit, record.Rows, record.Columns, values);
+        }
+    }
+    return tables;
+}
+
+void AuditInterTable(const aggbatch::BatchTable& table, const std::vector<TableParamRecord>& records, int unit,
+                     const std::string& resultName, AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator,
+                     AuditUnitBlock& block) {
+    if (table.Rules->Audit.empty()) return;
+    const std::vector<std::vector<double>> values = InterTableRecords(records, unit, resultName);
+    std::vector<std::span<const double>> spans(values.begin(), values.end());
+    for (AggAuditRule& rule : table.Rules->Audit) {
+        FormulaResult result;
+        if (evaluator.EvaluateAggInterTableFormula(rule.Condition, spans, result, kLogicalMode) != kResultInteger ||
+            result.Integer != 0) {
+            continue;
+        }
+        block.Fault("  " + Gb("表间: ") + rule.Text);
+        block.Report.Line("  " + FormatInterTableOperands(compiler, evaluator, rule, spans));
+    }
+}
+
+}  // namespace
+
+AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progress) {
+    sumbrant::BdsQz evaluator;
+    AggFormulaCompiler compiler;
+    ResetAggFormulaCompiler(compiler);
+    LoadAggTableSizes(compiler, 0, true);
+
+    std::vector<AggRuleSet> rules;
+    if (!LoadAggRules(AggRuleKind::Audit, choice.Tables, rules)) return AggBatchOutcome::Ended;
+    std::vector<aggbatch::BatchTable> tables =
+        aggbatch::PrepareBatchTables(choice.Tables, rules, choice.ResultName, false);
+    const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords();
+
+    AuditReportWriter report;
+    if (!report.Create()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        return AggBatchOutcome::NoReport;
+    }
+    const DateTime now = Now();
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%d%s%d%s%d%s %02d:%02d", now.year, Gb("年").c_str(), now.month,
+                  Gb("月").c_str(), now.day, Gb("日").c_str(), now.hour, now.minute);
+    const std::vector<std::string> names = aggbatch::BatchUnitNames();
+
+    progress.Start(Gb("汇总数据审核"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
+    {
+        const aggbatch::BatchProgressEnd end{progress};
+        const std::string equals(80, '=');
+        const std::string dashes(80, '-');
+        for (const int unit : choice.Units) {
+            const std::string name =
+                unit >= 1 && unit <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(unit - 1)] : "";
+            report.Line("");
+            report.Line(equals);
+            report.Line("  " + Gb("单位:") + name + " [" + stamp + "]");
+            report.Line(dashes);
+            AuditUnitBlock block{report};
+            for (aggbatch::BatchTable& table : tables) {
+                if (table.Number <= 0) continue;
+                progress.Step();
+                if (!table.Usable || table.Rules == nullptr) continue;
+                if (table.Record.Type == 'X') {
+                    AuditFixedTable(table, unit, choice.ResultName, compiler, block);
+                } else {
+                    AuditFloatingTable(table, unit, compiler, evaluator, block);
+                }
+            }
+            for (const aggbatch::BatchTable& table : tables) {
+                if (table.Number > 0) continue;
+                progress.Step();
+                if (table.Rules != nullptr) {
+                    AuditInterTable(table, records, unit, choice.ResultName, compiler, evaluator, block);
+                }
+            }
+            if (block.Faults == 0) {
+                report.Line(dashes);
+                report.Line("  " + Gb("全部正确"));
+            }
+            report.Line(equals);
+            report.Line("");
+            report.Line("");
+        }
+    }
+    if (!report.Close()) ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+    return AggBatchOutcome::Done;
+}
+
+}  // namespace qv

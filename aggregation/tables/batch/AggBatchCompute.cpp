@@ -1,0 +1,185 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "aggregation/core/evaluator/BdsQz.h"
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/tables/batch/AggBatchRuns.h"
+#include "aggregation/tables/batch/AggBatchTables.h"
+#include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/FloatingTableFile.h"
+#include "core/context/TaskContext.h"
+#include "core/evaluator/FormulaResult.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/messages/CodedMessage.h"
+#include "core/progress/Progress.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kBatchComputeMode = 1;
+
+// Runs every formula over `values` in order, each number stored at its target at once, rounded
+// to the target's decimals. Formulas that read the previous period are passed over without one.
+void ComputeValues(sumbrant::BdsQz& evaluator, const AggRuleSet& rules, bool previous,
+                   const std::vector<std::int8_t>& decimals, std::span<double> values) {
+    for (const AggComputeFormula& formula : rules.Compute) {
+        if (formula.PeriodReference && !previous) continue;
+        FormulaResult result;
+        if (evaluator.EvaluateAggFormula(formula.Program, values, result, kBatchComputeMode) != kResultNumber) continue;
+        if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= values.size()) continue;
+        const std::size_t at = static_cast<std::size_t>(result.Target);
+        values[at] = RoundAggValue(result.Number, at < decimals.size() ? decimals[at] : 0);
+    }
+}
+
+// False when the write failed.
+bool ComputeFixedTable(aggbatch::BatchTable& table, int unit, const std::string& resultName) {
+    if (!table.OpenFixed(resultName, true) || unit < 1 || unit > table.File->Units()) return true;
+    const std::span<const double> read = table.UnitRecord(unit);
+    std::vector<double> values(read.begin(), read.end());
+    ComputeValues(*table.Evaluator, *table.Rules, table.LoadPrevious(unit), table.Decimals, values);
+    return table.File->WriteUnit(unit, values);
+}
+
+bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator) {
+    const char type = table.Record.Type;
+    FloatingTableFile file;
+    const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
+    if (file.Read(name, Context().DataFolder, type) != FloatingTableFile::State::Open) return true;
+    if (file.Values() != table.Values) return true;
+    ComputeFloatingFile(file, table.Groups, *table.Rules, table.Decimals, evaluator);
+    return file.Write(name, Context().DataFolder);
+}
+
+// The inter-table formulas over the unit's records of every fixed table; the records whose file
+// holds the unit are written back.
+bool ComputeInterTable(const aggbatch::BatchTable& table, const std::vector<TableParamRecord>& records, int unit,
+                       const std::string& resultName, sumbrant::BdsQz& evaluator) {
+    if (table.Rules->Compute.empty()) return true;
+    const std::size_t slots = records.size();
+    std::vector<std::vector<double>> values(slots);
+    std::vector<std::vector<std::int8_t>> decimals(slots);
+    std::vector<bool> loaded(slots, false);
+    for (std::size_t t = 0; t < slots; ++t) {
+        const TableParamRecord& record = records[t];
+        if (!record.IsDefined() || record.Type != 'X' || record.Rows <= 0 || record.Columns <= 0) continue;
+        const int n = static_cast<int>(t + 1);
+        values[t].assign(static_cast<std::size_t>(record.Rows) * static_cast<std::size_t>(record.Columns), 0.0);
+        std::string name;
+        AggDataFileName(n, resultName, name);
+        AggValueFile file;
+        if (file.Open(name, Context().DataFolder, false) != AggValueFile::State::Open) continue;
+        if (file.Cells() != static_cast<int>(values[t].size()) || unit > file.Units()) continue;
+        if (!file.ReadUnit(unit, values[t])) continue;
+        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, decimals[t]) != 0;
+    }
+    std::vector<std::span<const double>> spans(values.begin(), values.end());
+    for (const AggComputeFormula& formula : table.Rules->Compute) {
+        FormulaResult result;
+        if (evaluator.EvaluateAggInterTableFormula(formula.Program, spans, result, kBatchComputeMode) != kResultNumber) {
+            continue;
+        }
+        const int letter = static_cast<unsigned char>(result.Text[0]) - 'A';
+        if (letter < 0 || static_cast<std::size_t>(letter) >= slots || !loaded[static_cast<std::size_t>(letter)]) continue;
+        std::vector<double>& target = values[static_cast<std::size_t>(letter)];
+        const std::vector<std::int8_t>& places = decimals[static_cast<std::size_t>(letter)];
+        if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= target.size()) continue;
+        const std::size_t at = static_cast<std::size_t>(result.Target);
+        target[at] = RoundAggValue(result.Number, at < places.size() ? places[at] : 0);
+    }
+    bool written = true;
+    for (std::size_t t = 0; t < slots; ++t) {
+        if (!loaded[t]) continue;
+        std::string name;
+        AggDataFileName(static_cast<int>(t + 1), resultName, name);
+        AggValueFile file;
+        if (file.Open(name, Context().DataFolder, true) != AggValueFile::State::Open) {
+            written = false;
+            continue;
+        }
+        const bool ok = file.WriteUnit(unit, values[t]);
+        written = file.Close() && ok && written;
+    }
+    return written;
+}
+
+}  // namespace
+
+void ComputeFloatingFile(FloatingTableFile& file, std::span<const FloatingHeaderGroup> groups, const AggRuleSet& rules,
+                         std::span<const std::int8_t> decimals, sumbrant::BdsQz& evaluator) {
+    const int groupCount = static_cast<int>(groups.size());
+    // The groups' sums of the enterprises as read.
+    FloatingGroupSums sums = SumFloatingGroups(file, groupCount);
+    std::vector<double> values(static_cast<std::size_t>(file.Values()));
+    const std::vector<std::int8_t> places(decimals.begin(), decimals.end());
+    const auto load = [&](int i) {
+        for (int k = 0; k < file.Values(); ++k) values[static_cast<std::size_t>(k)] = file.Value(i, k);
+    };
+    const auto store = [&](int i) {
+        for (int k = 0; k < file.Values(); ++k) file.SetValue(i, k, values[static_cast<std::size_t>(k)]);
+    };
+    // The enterprises of leaf groups are computed; others, and records of no group, stay.
+    for (const FloatingTableFile::Group& group : file.Groups()) {
+        if (group.Number < 1 || group.Number > groupCount) continue;
+        if (groups[static_cast<std::size_t>(group.Number - 1)].ChildCount != 0) continue;
+        for (int i = group.First; i < group.First + group.Count; ++i) {
+            load(i);
+            ComputeValues(evaluator, rules, false, places, values);
+            store(i);
+        }
+    }
+    SumFloatingHeaderGroups(groups, sums.Sums, file.Values());
+    for (int g = 0; g < groupCount; ++g) {
+        const int subtotal = sums.Subtotals[static_cast<std::size_t>(g)];
+        if (subtotal < 0) continue;
+        const std::span<double> sum = sums.Sum(g);
+        std::copy(sum.begin(), sum.end(), values.begin());
+        ComputeValues(evaluator, rules, false, places, values);
+        store(subtotal);
+    }
+}
+
+AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progress) {
+    sumbrant::BdsQz evaluator;
+    std::vector<AggRuleSet> rules;
+    if (!LoadAggRules(AggRuleKind::Compute, choice.Tables, rules)) return AggBatchOutcome::Ended;
+    std::vector<aggbatch::BatchTable> tables = aggbatch::PrepareBatchTables(choice.Tables, rules, choice.ResultName, true);
+    const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords();
+
+    int failed = 0;
+    progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
+    {
+        const aggbatch::BatchProgressEnd end{progress};
+        for (const int unit : choice.Units) {
+            for (aggbatch::BatchTable& table : tables) {
+                if (table.Number <= 0) continue;
+                progress.Step();
+                if (!table.Usable || table.Rules == nullptr) continue;
+                const bool written = table.Record.Type == 'X'
+                                         ? ComputeFixedTable(table, unit, choice.ResultName)
+                                         : ComputeFloatingTable(table, unit, evaluator);
+                if (!written) ++failed;
+            }
+            for (const aggbatch::BatchTable& table : tables) {
+                if (table.Number > 0) continue;
+                progress.Step();
+                if (table.Rules != nullptr && !ComputeInterTable(table, records, unit, choice.ResultName, evaluator)) {
+                    ++failed;
+                }
+            }
+        }
+    }
+    for (aggbatch::BatchTable& table : tables) {
+        if (table.File != nullptr && !table.File->Close()) ++failed;
+    }
+    if (failed > 0) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s(%d)", Gb("硬盘错误/硬盘没有空间").c_str(), failed);
+    }
+    return AggBatchOutcome::Done;
+}
+
+}  // namespace qv

@@ -1,0 +1,164 @@
+#include "aggregation/tables/batch/AggBatchRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "aggregation/core/context/NumberText.h"
+#include "aggregation/core/evaluator/BdsQz.h"
+#include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "core/context/TaskContext.h"
+#include "core/evaluator/FormulaResult.h"
+#include "core/formula/RuleFile.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kAggOperandKind = 3;
+constexpr int kAggComputeMode = 1;
+
+std::string RuleFileName(const char* stem, int table) {
+    const std::string& year = Context().CurrentYearText;
+    if (year.size() < 2) return {};
+    const char letter = table <= 0 ? '@' : static_cast<char>('A' + table - 1);
+    return std::string(stem) + "." + year.substr(year.size() - 2) + letter;
+}
+
+// Asks the formula check's question; the run ends whatever the answer.
+void AskRuleFault(AggRuleKind kind, int table) {
+    const std::string what = kind == AggRuleKind::Audit ? Gb("审核公式可能有错,请检查") : Gb("运算公式可能有错,请检查");
+    if (table <= 0) {
+        ShowPrompt(kPromptPlain, kMessageYesNo, "%s", (Gb("表间") + what).c_str());
+        return;
+    }
+    char letterTable[16];
+    std::snprintf(letterTable, sizeof letterTable, "%c%s", static_cast<char>('A' + table - 1), Gb("表").c_str());
+    ShowPrompt(kPromptPlain, kMessageYesNo, "%s%s", letterTable, what.c_str());
+}
+
+void PrepareOperands(AggFormulaCompiler& compiler, AggAuditRule& rule) {
+    if (rule.Prepared) return;
+    rule.Prepared = true;
+    std::size_t start = 0;
+    const std::string& list = rule.Operands;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        std::string text = list.substr(start, end - start);
+        start = end + 1;
+        std::string blanks = text;
+        if (NormaliseBlanks(blanks, kBlanksRemoveAll) == 0) continue;
+        std::string source = text;
+        std::string compiled;
+        compiler.ClearError();
+        if (!CompileAggFormula(compiler, source, compiled, kAggOperandKind)) break;
+        AggOperand operand;
+        operand.Text = text;
+        operand.Program.Decode(compiled, FormulaDialect::Aggregation);
+        rule.Items.push_back(std::move(operand));
+    }
+}
+
+template <typename Evaluate>
+std::string OperandLine(AggFormulaCompiler& compiler, AggAuditRule& rule, Evaluate evaluate) {
+    std::string blanks = rule.Operands;
+    if (NormaliseBlanks(blanks, kBlanksRemoveAll) == 0) return "  " + rule.Text;
+    PrepareOperands(compiler, rule);
+    std::string line = "  ";
+    for (const AggOperand& operand : rule.Items) {
+        FormulaResult result;
+        if (evaluate(operand.Program, result) != kResultNumber) continue;
+        line += operand.Text + "=" + AggReportNumber(result.Number) + "  ";
+    }
+    return line;
+}
+
+}  // namespace
+
+bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out, bool ask) {
+    out.clear();
+    const std::string folder = Context().ParaFolder;
+    const bool audit = kind == AggRuleKind::Audit;
+    for (const int table : tables) {
+        AggRuleSet set;
+        set.Table = table;
+        const std::string compiled = RuleFileName(audit ? "HZBRLTJG" : "HZBCMPJG", table);
+        const FormulaLineContent content = ReadFormulaLineFile(compiled, folder);
+        if (content.State != RuleFileState::Read) {
+            if (ask && (content.State != RuleFileState::Missing ||
+                        FileExistsIn(RuleFileName(audit ? "HZBRLT" : "HZBCMP", table), folder))) {
+                AskRuleFault(kind, table);
+                out.clear();
+                return false;
+            }
+            out.push_back(std::move(set));
+            continue;
+        }
+        const std::vector<std::string>& lines = content.Lines;
+        if (audit) {
+            // A last rule cut short keeps an empty text or operand list.
+            for (std::size_t r = 0; 3 * r < lines.size(); ++r) {
+                AggAuditRule rule;
+                const std::string& condition = lines[3 * r];
+                rule.Condition.Decode(condition, FormulaDialect::Aggregation);
+                rule.PeriodReference = sumbrant::BdsQz::HasPeriodReference(condition);
+                rule.Text = 3 * r + 1 < lines.size() ? lines[3 * r + 1] : std::string();
+                rule.Operands = 3 * r + 2 < lines.size() ? lines[3 * r + 2] : std::string();
+                set.PeriodReference = set.PeriodReference || rule.PeriodReference;
+                set.Audit.push_back(std::move(rule));
+            }
+        } else {
+            for (const std::string& line : lines) {
+                AggComputeFormula formula;
+                formula.Program.Decode(line, FormulaDialect::Aggregation);
+                formula.PeriodReference = sumbrant::BdsQz::HasPeriodReference(line);
+                set.PeriodReference = set.PeriodReference || formula.PeriodReference;
+                set.Compute.push_back(std::move(formula));
+            }
+        }
+        out.push_back(std::move(set));
+    }
+    return true;
+}
+
+std::string AggTableTitle(const TableParamRecord& record) {
+    std::string title;
+    ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, Context().CurrentYearText,
+                      Context().CurrentPeriod);
+    return title;
+}
+
+double RoundAggValue(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(value * scale + 0.5001) / scale;
+}
+
+std::string AggReportNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4lf", value);
+    std::string number = text;
+    TrimTrailingZeros(number);
+    return number;
+}
+
+std::string FormatAuditOperands(AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator, AggAuditRule& rule,
+                                std::span<const double> record) {
+    return OperandLine(compiler, rule, [&](const FormulaProgram& program, FormulaResult& result) {
+        return evaluator.EvaluateAggFormula(program, record, result, kAggComputeMode);
+    });
+}
+
+std::string FormatInterTableOperands(AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator, AggAuditRule& rule,
+                                     std::span<const std::span<const double>> tables) {
+    return OperandLine(compiler, rule, [&](const FormulaProgram& program, FormulaResult& result) {
+        return evaluator.EvaluateAggInterTableFormula(program, tables, result, kAggComputeMode);
+    });
+}
+
+}  // namespace qv

@@ -1,0 +1,79 @@
+#pragma once
+// The rules of one batch audit or compute of aggregation tables: the compiled audit rules (three
+// lines each: condition, formula text, operand list) or compute formulas (one a line) of the
+// marked tables and of the inter-table page, read and decoded once a run and shared by every
+// unit. Also what both runs share: a table's title in report lines, the rounding of a computed
+// value and the operand line of a failing rule.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/evaluator/FormulaProgram.h"
+#include "core/layout/TableParamRecord.h"
+
+namespace qv {
+
+class AggFormulaCompiler;
+namespace sumbrant {
+class BdsQz;
+}
+
+// One expression of an operand list, compiled at its first use in a run.
+struct AggOperand {
+    std::string Text;
+    FormulaProgram Program;
+};
+
+struct AggAuditRule {
+    FormulaProgram Condition;
+    bool PeriodReference = false;
+    std::string Text;      // the formula as the report shows it
+    std::string Operands;  // expressions separated by ';'
+    bool Prepared = false;  // Items compiled
+    std::vector<AggOperand> Items;
+};
+
+struct AggComputeFormula {
+    FormulaProgram Program;
+    bool PeriodReference = false;
+};
+
+// The rules of table n (0: the inter-table page, letter '@').
+struct AggRuleSet {
+    int Table = 0;
+    std::vector<AggAuditRule> Audit;
+    std::vector<AggComputeFormula> Compute;
+    bool PeriodReference = false;  // some rule reads the previous period
+};
+
+enum class AggRuleKind { Audit, Compute };
+
+// Reads the compiled files of `tables` (numbers of BT.HZB, 0 for the inter-table page) in the
+// current task's PARA. A table whose compiled file cannot be opened while its source is there
+// asks "表间审核公式可能有错,请检查" / "%s审核公式可能有错,请检查" ("运算" for compute; "%c表")
+// as a Yes/No question and, whatever the answer, the run ends: false. A table with neither file
+// has no rules.
+// Without `ask` (the editors) such a table has no rules and nothing is asked.
+bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out, bool ask = true);
+
+// The subtitle, or the main title when it is empty, with its macros expanded.
+std::string AggTableTitle(const TableParamRecord& record);
+
+// floor(v x 10^d + 0.5001) / 10^d.
+double RoundAggValue(double value, int decimals);
+
+// The operand line of a failing rule: "  " and "<expression>=<value>  " for each operand,
+// values "%.4lf" without trailing zeros, evaluated over `record` (one table) or `tables` (the
+// inter-table page). A compile error ends the list; an operand that does not evaluate is left
+// out. A rule without operands repeats its formula text.
+std::string FormatAuditOperands(AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator, AggAuditRule& rule,
+                                std::span<const double> record);
+std::string FormatInterTableOperands(AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator, AggAuditRule& rule,
+                                     std::span<const std::span<const double>> tables);
+
+// A number as the report and the questions show it: "%.4lf" without trailing zeros.
+std::string AggReportNumber(double value);
+
+}  // namespace qv

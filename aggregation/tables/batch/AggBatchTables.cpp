@@ -1,0 +1,111 @@
+#include "aggregation/tables/batch/AggBatchTables.h"
+
+#include <algorithm>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/HeaderItems.h"
+#include "core/store/r_open.h"
+
+namespace qv::aggbatch {
+
+std::vector<TableParamRecord> ReadAggTableRecords() {
+    std::vector<TableParamRecord> records(kBatchTableSlots);
+    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    if (!directory.IsOpen()) return records;
+    for (int n = 1; n <= kBatchTableSlots; ++n) {
+        if (ReadTableParams(directory, n, records[static_cast<std::size_t>(n - 1)]) != 1) {
+            records[static_cast<std::size_t>(n - 1)] = TableParamRecord{};
+        }
+    }
+    return records;
+}
+
+std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
+                                           const std::string& resultName, bool withDecimals) {
+    const std::vector<TableParamRecord> records = ReadAggTableRecords();
+    const std::string para = Context().ParaFolder;
+    std::vector<BatchTable> out;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        BatchTable table;
+        table.Number = tables[i];
+        table.Rules = i < rules.size() ? &rules[i] : nullptr;
+        if (table.Number <= 0) {
+            table.Letter = '@';
+            table.Usable = true;
+            out.push_back(std::move(table));
+            continue;
+        }
+        if (table.Number > kBatchTableSlots) {
+            out.push_back(std::move(table));
+            continue;
+        }
+        table.Letter = static_cast<char>('A' + table.Number - 1);
+        table.Record = records[static_cast<std::size_t>(table.Number - 1)];
+        const TableParamRecord& record = table.Record;
+        table.Values = record.Rows * record.Columns;
+        table.Title = AggTableTitle(record);
+        bool usable = record.IsDefined() && table.Values > 0;
+        if (usable && (record.Type == 'F' || record.Type == 'C')) {
+            if (!resultName.empty()) {
+                usable = false;
+            } else if (record.Type == 'F') {
+                table.Groups = FloatingGroupsOfRowHeader(
+                    ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table.Number, 'F'), para));
+            } else {
+                table.Groups = FloatingGroupsOfColumnHeader(
+                    ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table.Number, 'C'), para));
+            }
+            usable = usable && !table.Groups.empty();
+        }
+        if (usable && withDecimals) {
+            usable = BuildAggCellDecimals(kAggTableKind, table.Number, record, table.Decimals) != 0 &&
+                     static_cast<int>(table.Decimals.size()) >= table.Values;
+        }
+        table.Usable = usable;
+        out.push_back(std::move(table));
+    }
+    return out;
+}
+
+bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
+    if (!Opened) {
+        Opened = true;
+        std::string name;
+        AggDataFileName(Number, resultName, name);
+        File = std::make_unique<AggValueFile>();
+        if (File->Open(name, Context().DataFolder, writable) != AggValueFile::State::Open || File->Cells() != Values) {
+            File.reset();
+        }
+        Evaluator = std::make_unique<sumbrant::BdsQz>();
+        Previous = Rules != nullptr && Rules->PeriodReference && Evaluator->OpenAggPreviousPeriod(Number) > 0;
+    }
+    return File != nullptr;
+}
+
+bool BatchTable::LoadPrevious(int unit) { return Previous && Evaluator->ReadAggPreviousPeriodRecord(unit) != 0; }
+
+std::span<const double> BatchTable::UnitRecord(int unit) {
+    const std::size_t cells = static_cast<std::size_t>(Values);
+    if (unit < blockFirst_ || unit >= blockFirst_ + blockCount_) {
+        const int most = std::max(1, static_cast<int>((1 << 20) / (cells * sizeof(double))));
+        const int held = File->Units();
+        blockFirst_ = unit;
+        blockCount_ = unit >= 1 && unit <= held ? std::min(most, held - unit + 1) : 1;
+        block_.assign(static_cast<std::size_t>(blockCount_) * cells, 0.0);
+        if (unit >= 1 && unit <= held) File->ReadUnits(unit, blockCount_, block_);
+    }
+    return std::span<const double>(block_).subspan(static_cast<std::size_t>(unit - blockFirst_) * cells, cells);
+}
+
+std::vector<std::string> BatchUnitNames() {
+    std::vector<std::string> names;
+    for (const RunningUnitRecord& unit : ReadRunningUnitFile(Context().ParaFolder).Units) {
+        names.push_back(UnitListName(unit.Name));
+    }
+    return names;
+}
+
+}  // namespace qv::aggbatch

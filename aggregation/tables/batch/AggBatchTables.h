@@ -1,0 +1,73 @@
+#pragma once
+// The marked tables of a batch run as the audit and the compute walk them: each table's record,
+// letter, title, floating groups, rules and cell decimals, gathered once a run.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "aggregation/core/evaluator/BdsQz.h"
+#include "aggregation/tables/batch/AggBatchRules.h"
+#include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/FloatingGroups.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/progress/Progress.h"
+
+namespace qv::aggbatch {
+
+// The tables of BT.HZB that have letters in formulas (A to Y).
+inline constexpr int kBatchTableSlots = 25;
+
+struct BatchTable {
+    int Number = 0;  // 0: the inter-table row
+    char Letter = 0;
+    TableParamRecord Record;
+    std::string Title;
+    int Values = 0;  // values a unit's record holds: rows x columns
+    std::vector<FloatingHeaderGroup> Groups;
+    std::vector<std::int8_t> Decimals;  // compute only
+    AggRuleSet* Rules = nullptr;  // the run's rules; operand lists are compiled at first use
+    bool Usable = false;  // false: the table is passed over (undefined, no header, no values)
+
+    // A fixed table's value file and its own evaluator with the previous period, opened at the
+    // table's first unit and kept for the run.
+    bool Opened = false;
+    std::unique_ptr<AggValueFile> File;          // null when the file is missing or damaged
+    std::unique_ptr<sumbrant::BdsQz> Evaluator;  // its previous period open when a rule reads it
+    bool Previous = false;                       // the previous period's file is open
+
+    // Opens the value file of `resultName` (for writing with `writable`) once; false when there
+    // is none to read.
+    bool OpenFixed(const std::string& resultName, bool writable);
+    // Loads unit u's previous record; false when there is none.
+    bool LoadPrevious(int unit);
+    // Unit u's record of the open value file (zeros where the file holds nothing), read with the
+    // units after it in blocks of about a megabyte, as marked units mostly come in order.
+    std::span<const double> UnitRecord(int unit);
+
+private:
+    std::vector<double> block_;
+    int blockFirst_ = 0;
+    int blockCount_ = 0;
+};
+
+// The marked rows of `tables` with `rules` (as LoadAggRules gave them, in the same order) and
+// BT.HZB's records. Floating tables are passed over while a statistics result is chosen.
+std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
+                                           const std::string& resultName, bool withDecimals);
+
+// Ends a run's progress whatever way the run leaves.
+struct BatchProgressEnd {
+    Progress& progress;
+    ~BatchProgressEnd() { progress.End(); }
+};
+
+// Every record of BT.HZB up to the 25 letters, empty records for tables that are not defined.
+std::vector<TableParamRecord> ReadAggTableRecords();
+
+// The running units' names as the report shows them: the text before the first "[".
+std::vector<std::string> BatchUnitNames();
+
+}  // namespace qv::aggbatch

@@ -1,0 +1,147 @@
+// The batch compute: a floating table's enterprises computed and its subtotals replaced by their
+// enterprises' sums, rolled up the header's levels and computed; fixed tables rounded to their
+// cells' decimals with and without the previous period; the inter-table formulas; failed writes
+// told once, every file old or new whole.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "aggregation/tables/batch/AggBatchRuns.h"
+#include "aggregation/tables/batch/tests/AggBatchFixture.h"
+#include "platform/files/FileIo.h"
+
+namespace qv {
+namespace {
+
+using test::kRunData;
+using test::kRunPara;
+using test::RunRecord;
+
+class AggBatchComputeTest : public test::AggBatchFixture {
+protected:
+    // A fixed table's horizontal header of `columns` F columns with `decimals` after a W column,
+    // and its vertical header of `rows` rows without decimals.
+    static void WriteFixedHeaders(char letter, int rows, const std::vector<int>& decimals) {
+        std::vector<HeaderColumnItem> columns{{"W", 1, 0, 'W', 20}};
+        for (int d : decimals) columns.push_back({"C", 1, static_cast<std::int16_t>(d), 'F', 10});
+        test::WriteItems(kRunPara, std::string("HZBHBT.04") + letter, kHeaderColumnItemLength, columns);
+        std::vector<HeaderRowItem> items;
+        for (int r = 1; r <= rows; ++r) items.push_back({"R", std::to_string(r), 0, 0});
+        test::WriteItems(kRunPara, std::string("HZBZBT.04") + letter, kHeaderRowItemLength, items);
+    }
+    static void WriteFloatingColumns(char letter, const std::vector<int>& decimals) {
+        std::vector<HeaderColumnItem> columns{{"W", 1, 0, 'W', 20}, {"L", 1, 0, 'L', 4}};
+        for (int d : decimals) columns.push_back({"C", 1, static_cast<std::int16_t>(d), 'F', 10});
+        test::WriteItems(kRunPara, std::string("HZBHBT.04") + letter, kHeaderColumnItemLength, columns);
+    }
+};
+
+TEST_F(AggBatchComputeTest, SubtotalsTakeTheirEnterprisesOrSubItemsThenTheFormulas) {
+    WriteTables({{'F', 1, 3}});
+    WriteUnits(2);
+    WriteFloatingColumns('A', {2, 2, 2});
+    // 合计 (+2) over 甲, 乙; 其他 (-1) over 丙: 其他 keeps its own enterprises' sum.
+    WriteFloatingHeader('A', {{"合计", 1, 2}, {"甲", 2, 0}, {"乙", 2, 0}, {"其他", 1, -1}, {"丙", 2, 0}});
+    WriteComputeRules('A', {"A(3)=A(1)/3+A(2)"});
+    const std::vector<RunRecord> before = {
+        {-1, Gb("合计"), {0, 0, 0}},  {-2, Gb("甲"), {0, 0, 0}},   {1, "e1", {1, 10, 0}}, {2, "e2", {2, 20, 0}},
+        {-3, Gb("乙"), {9, 9, 9}},    {1, "e3", {4, 40, 0}},      {-4, Gb("其他"), {0, 0, 0}},
+        {1, "e4", {100, 1, 0}},       {-5, Gb("丙"), {7, 0, 0}},
+    };
+    WriteFloating("HZBF002.03A", 'F', 3, before);
+
+    messages.AcceptNotices();
+    ASSERT_EQ(RunAggBatchCompute({{2}, {1}, ""}, progress), AggBatchOutcome::Done);
+    EXPECT_TRUE(messages.Shown().empty());
+    const std::vector<RunRecord> expected = {
+        {-1, Gb("合计"), {7, 70, 72.33}},   {-2, Gb("甲"), {3, 30, 31}},  {1, "e1", {1, 10, 10.33}},
+        {2, "e2", {2, 20, 20.67}},          {-3, Gb("乙"), {4, 40, 41.33}}, {1, "e3", {4, 40, 41.33}},
+        {-4, Gb("其他"), {100, 1, 34.33}},   {1, "e4", {100, 1, 0}},        {-5, Gb("丙"), {0, 0, 0}},
+    };
+    const std::vector<RunRecord> after = ReadFloating("HZBF002.03A", 'F');
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].Field, expected[i].Field);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(after[i].Values[k], expected[i].Values[k], 1e-9);
+    }
+}
+
+TEST_F(AggBatchComputeTest, FixedTablesAreRoundedAndReadThePreviousPeriodWhenThereIsOne) {
+    WriteTables({{'X', 2, 2}});
+    WriteUnits(3);
+    WriteFixedHeaders('A', 2, {1, 0});
+    WriteComputeRules('A', {"A(2,1)=A(1,1)/3", "A(2,2)=A0(1,1)+1"});
+    WriteFixed("HZBDATA.03A", 2, 2, 3, [](int n) { return std::vector<double>{10.0 * n, 0, 0, -5}; });
+    WriteFixed("HZBDATA.02A", 2, 2, 1, [](int) { return std::vector<double>{41, 0, 0, 0}; });
+    ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1}, ""}, progress), AggBatchOutcome::Done);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{10, 0, 3.3, 42}));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), (std::vector<double>{20, 0, 6.7, -5}))
+        << "without a previous record the second formula is passed over";
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), (std::vector<double>{30, 0, 0, -5})) << "unit 3 is not marked";
+}
+
+TEST_F(AggBatchComputeTest, InterTableFormulasWriteTheirTargetTable) {
+    WriteTables({{'X', 1, 2}, {'X', 1, 1}});
+    WriteUnits(1);
+    WriteFixedHeaders('A', 1, {0, 0});
+    WriteFixedHeaders('B', 1, {2});
+    WriteComputeRules('@', {"B(1,1)=A(1,1)/A(1,2)"});
+    WriteFixed("HZBDATA.03A", 1, 2, 1, [](int) { return std::vector<double>{2, 3}; });
+    WriteFixed("HZBDATA.03B", 1, 1, 1, [](int) { return std::vector<double>{0}; });
+    ASSERT_EQ(RunAggBatchCompute({{1}, {0}, ""}, progress), AggBatchOutcome::Done);
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{0.67});
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{2, 3}));
+}
+
+TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhole) {
+    WriteTables({{'F', 1, 1}, {'F', 1, 1}});
+    WriteUnits(2);
+    WriteFloatingColumns('A', {0});
+    WriteFloatingColumns('B', {0});
+    WriteFloatingHeader('A', {{"甲", 1, 0}});
+    WriteFloatingHeader('B', {{"甲", 1, 0}});
+    WriteComputeRules('A', {"A(1)=A(1)*2"});
+    WriteComputeRules('B', {"B(1)=B(1)*2"});
+    const std::vector<RunRecord> records = {{-1, "", {0}}, {1, "e", {5}}};
+    for (const char* name : {"HZBF001.03A", "HZBF002.03A", "HZBF001.03B", "HZBF002.03B"}) WriteFloating(name, 'F', 1, records);
+    const std::string old = Bytes("HZBF001.03A");
+    for (files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(nth);
+            messages.Clear();
+            messages.AcceptNotices();
+            for (const char* name : {"HZBF001.03A", "HZBF002.03A", "HZBF001.03B", "HZBF002.03B"}) {
+                machine.WriteFile(std::string(kRunData) + name, old);
+            }
+            files::FaultInjector::FailNth(op, nth);
+            ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2}, ""}, progress), AggBatchOutcome::Done);
+            const int done = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            int newFiles = 0;
+            for (const char* name : {"HZBF001.03A", "HZBF002.03A", "HZBF001.03B", "HZBF002.03B"}) {
+                const std::vector<RunRecord> now = ReadFloating(name, 'F');
+                ASSERT_EQ(now.size(), 2u) << name;
+                if (now[1].Values[0] == 10) {
+                    ++newFiles;
+                    EXPECT_EQ(now[0].Values[0], 10) << name << ": the enterprise's 5 as read, doubled";
+                } else {
+                    EXPECT_EQ(Bytes(name), old) << name;
+                }
+            }
+            if (done < nth) {
+                EXPECT_EQ(newFiles, 4);
+                EXPECT_TRUE(messages.Shown().empty());
+                break;
+            }
+            EXPECT_EQ(newFiles, 3);
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间(1)"});
+            ASSERT_LT(nth, 60);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,293 @@
+#include "aggregation/tables/floatform/THZFBJ.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QtGui/QFontMetrics>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/core/print/SumbrantPreForm.h"
+#include "aggregation/core/rowcol/THLYS.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/clipfiles/ExchangeFile.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/FloatingPrintFields.h"
+#include "core/messages/CodedMessage.h"
+#include "core/prompt/TGET_HLYSGS.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+constexpr const char* kRowPrintWorkName = "MMM.PRN";
+
+std::string RowNumberCell(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
+    return text;
+}
+
+void HzfbjStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
+
+}  // namespace
+
+THZFBJ::THZFBJ(QWidget* parent) : THZCBJ(parent) {
+    SetCaption(Gb("汇总F类表编辑"));
+    SzTable->SetFileGrid(true);
+}
+
+bool THZFBJ::PrepareGrid() {
+    SzTable->SetMyModify(false);
+    ShowTitles();
+    charUnit_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
+    columnHeader_ = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    if (columnHeader_.empty()) {
+        HzfbjStop("没有横表头");
+        return false;
+    }
+    rowNumbers_ = columnHeader_.size() > 1 && columnHeader_[1].Attrib == 'L' ? 1 : 0;
+    fixedCols_ = 1 + rowNumbers_;
+    fixedRows_ = record_.Structure == 'Y' ? 2 : 1;
+    const int columns = std::max<int>(record_.Columns, 1);
+    SzTable->SetColCount(fixedCols_ + columns);
+    SzTable->SetRowCount(fixedRows_ + 1);
+    SzTable->SetFixedCols(fixedCols_);
+    SzTable->SetFixedRows(fixedRows_);
+    SzTable->SetAlignCol(0, myLeft);
+    SzTable->SetEditCol(0, false);
+    if (rowNumbers_ == 1) {
+        SzTable->SetAlignCol(1, myCenter);
+        SzTable->SetEditCol(1, false);
+    }
+    columnDecimals_.assign(static_cast<std::size_t>(columns), 0);
+    int data = 0;
+    for (std::size_t i = 0; i < columnHeader_.size(); ++i) {
+        const HeaderColumnItem& item = columnHeader_[i];
+        std::string caption = item.Caption;
+        if (!caption.empty() && caption[0] == '!') caption.erase(0, 1);
+        const int width = std::max<int>(item.Width, 2) * charUnit_;
+        if (item.Attrib == 'W') {
+            SzTable->SetCells(0, 0, caption);
+            SzTable->SetColWidths(0, width);
+        } else if (item.Attrib == 'L' && rowNumbers_ == 1) {
+            SzTable->SetCells(1, 0, caption);
+            SzTable->SetColWidths(1, width);
+        } else if ((item.Attrib == 'F' || item.Attrib == 'N') && data < columns) {
+            const int col = fixedCols_ + data;
+            SzTable->SetCells(col, 0, caption);
+            SzTable->SetColWidths(col, width);
+            if (fixedRows_ == 2) SzTable->SetCells(col, 1, std::to_string(data + 1));
+            columnDecimals_[static_cast<std::size_t>(data)] = static_cast<std::int8_t>(item.Decimals());
+            ++data;
+        }
+    }
+    return true;
+}
+
+void THZFBJ::LoadUnitFile() {
+    work_.Close();
+    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    if (rows.empty()) {
+        HzfbjStop("没有纵表头");
+        SzTable->SetRowCount(fixedRows_ + 1);
+        for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixedRows_, "");
+        return;
+    }
+    const FloatingWorkFiles::Load load = work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows);
+    if (load == FloatingWorkFiles::Load::Mismatch) {
+        HzfbjStop("参数与文件不匹配");
+        return;
+    }
+    if (load != FloatingWorkFiles::Load::Loaded) {
+        ShowPrompt(kPromptNoMemory, kMessageError, "%s", "");
+        return;
+    }
+    SzTable->SetRowCount(fixedRows_ + std::max(1, work_.Count()));
+    SetModified(false);
+    SzTable->SetTopRow(fixedRows_);
+    firstWindow_ = fixedRows_;
+    SzTable->FocusCell(fixedCols_, fixedRows_, true);
+    ShowWindow();
+}
+
+void THZFBJ::ShowWindow() {
+    if (!work_.IsOpen()) return;
+    const int top = SzTable->TopRow();
+    for (int row = top; row < top + kWindowRows && row < SzTable->RowCount(); ++row) {
+        const int k = row - fixedRows_ + 1;
+        if (k < 1 || k > work_.Count()) continue;
+        SzTable->SetCells(0, row, work_.Name(k));
+        if (rowNumbers_ == 1) SzTable->SetCells(1, row, work_.NumberText(k));
+        const std::vector<double> values = work_.ValuesOf(k);
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            SzTable->SetCells(fixedCols_ + static_cast<int>(c), row, RowNumberCell(values[c], columnDecimals_[c]));
+        }
+    }
+    firstWindow_ = top;
+}
+
+void THZFBJ::StoreWindow() {
+    if (!work_.IsOpen()) return;
+    for (int row = firstWindow_; row < firstWindow_ + kWindowRows && row < SzTable->RowCount(); ++row) {
+        const int k = row - fixedRows_ + 1;
+        if (k < 1 || k > work_.Count()) continue;
+        std::vector<double> values(static_cast<std::size_t>(work_.Values()), 0.0);
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            values[c] = CellLeadingNumber(SzTable->GetCells(fixedCols_ + static_cast<int>(c), row));
+        }
+        work_.WriteValues(k, values);
+    }
+}
+
+void THZFBJ::SzTableTopLeftChanged() {
+    if (SzTable->TopRow() != firstWindow_) ShowWindow();
+}
+
+void THZFBJ::RLTClick() {
+    if (!work_.IsOpen()) return;
+    const bool modified = Modified();
+    StoreWindow();
+    AuditRecords("栏");
+    ShowWindow();
+    SetModified(modified);
+}
+
+void THZFBJ::PRNClick() {
+    if (!work_.IsOpen()) return;
+    std::vector<HeaderColumnItem> columns =
+        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    if (columns.empty()) {
+        HzfbjStop("没有横表头");
+        return;
+    }
+    const std::vector<FieldDescriptor> fields = FloatingPrintFields(columns);
+    if (!SaveToFile(kRowPrintWorkName)) {
+        HzfbjStop("硬盘错误/硬盘没有空间");
+        return;
+    }
+    TableParamRecord copy = record_;
+    if (shownUnit_ >= 1 && shownUnit_ <= unitCount_) {
+        const std::string& name = unitNames_[static_cast<std::size_t>(shownUnit_ - 1)];
+        const std::size_t open = name.find('[');
+        const std::size_t close = open == std::string::npos ? std::string::npos : name.find(']', open + 1);
+        const std::string inside =
+            open == std::string::npos ? std::string() : name.substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1);
+        copy.CompilingUnit = inside.empty() ? name.substr(0, open) : inside;
+    }
+    {
+        auto form = ui::NewForm<TPreForm>();
+        form->PrintTableFromFile(copy, columns, {}, fields, Context().DataFolder + kRowPrintWorkName,
+                                 Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table_), true);
+    }
+    files::RemoveFile(Context().DataFolder + kRowPrintWorkName);
+}
+
+void THZFBJ::SzTableMenuClick(int value, int row, int col, bool& canClip) {
+    canClip = false;
+    if (!work_.IsOpen()) return;
+    StoreWindow();
+    const int n = work_.Values();
+    const int count = work_.Count();
+    const int k = SzTable->Row() - fixedRows_;  // the record, from 0
+    const int p = SzTable->Col() - fixedCols_;  // the value position, from 0
+    std::vector<double> all = AllValues();
+    const auto cell = [&](int record, int position) -> double& {
+        return all[static_cast<std::size_t>(record) * static_cast<std::size_t>(n) + static_cast<std::size_t>(position)];
+    };
+    const bool inside = p >= 0 && p < n && k >= 0 && k < count;
+    switch (value) {
+    case mvDelLine: DelClick(); return;
+    case mvInsLine: AddClick(); return;
+    case mvDelCol:
+    case mvInsCol:
+        if (!inside) break;
+        for (int r = 0; r < count; ++r) {
+            if (value == mvDelCol) {
+                for (int q = p; q + 1 < n; ++q) cell(r, q) = cell(r, q + 1);
+                cell(r, n - 1) = 0;
+            } else {
+                for (int q = n - 1; q > p; --q) cell(r, q) = cell(r, q - 1);
+                cell(r, p) = 0;
+            }
+        }
+        break;
+    case mvMoveUp:
+    case mvMoveDown:
+        if (!inside) break;
+        if (value == mvMoveUp) {
+            for (int r = k; r + 1 < count; ++r) cell(r, p) = cell(r + 1, p);
+            cell(count - 1, p) = 0;
+        } else {
+            for (int r = count - 1; r > k; --r) cell(r, p) = cell(r - 1, p);
+            cell(k, p) = 0;
+        }
+        break;
+    case mvMoveLeft:
+    case mvMoveRight:
+        if (!inside) break;
+        if (value == mvMoveLeft) {
+            for (int q = p; q + 1 < n; ++q) cell(k, q) = cell(k, q + 1);
+            cell(k, n - 1) = 0;
+        } else {
+            for (int q = n - 1; q > p; --q) cell(k, q) = cell(k, q - 1);
+            cell(k, p) = 0;
+        }
+        break;
+    case mvCopy: {
+        const TGridRect selection = SzTable->GetSelection();
+        DataGridClip clip;
+        const int firstRecord = std::max(selection.Top - fixedRows_, 0);
+        const int lastRecord = std::min(selection.Bottom - fixedRows_, count - 1);
+        const int firstValue = std::max(selection.Left - fixedCols_, 0);
+        const int lastValue = std::min(selection.Right - fixedCols_, n - 1);
+        clip.rows = std::max(0, lastRecord - firstRecord + 1);
+        clip.cols = std::max(0, lastValue - firstValue + 1);
+        for (int r = firstRecord; r <= lastRecord; ++r) {
+            for (int q = firstValue; q <= lastValue; ++q) clip.values.push_back(cell(r, q));
+        }
+        WriteExchangeFile(SzTable->FileName, EncodeDataGridClip(clip));
+        break;
+    }
+    case mvPaste: {
+        const std::optional<DataGridClip> clip = ReadDataGridClip(SzTable->FileName);
+        if (!clip || !inside) break;
+        for (int i = 0; i < clip->rows && k + i < count; ++i) {
+            for (int j = 0; j < clip->cols && p + j < n; ++j) cell(k + i, p + j) = clip->At(i, j);
+        }
+        break;
+    }
+    case mvAllClear: std::fill(all.begin(), all.end(), 0.0); break;
+    case mvHLYS: {
+        auto dialog = ui::NewForm<TGET_HLYSGS>();
+        dialog->ShowModal();
+        std::string command = dialog->Command();
+        NormaliseBlanks(command, kBlanksRemoveAll);
+        if (command.empty()) break;
+        THLYS operation;
+        std::string prepared;
+        if (PrepareAggRowColOperation(operation, command, prepared, n, count, 2) != 1) {
+            HzfbjStop("命令错");
+            break;
+        }
+        std::vector<double*> rows;
+        for (int r = 0; r < count; ++r) rows.push_back(all.data() + static_cast<std::size_t>(r) * n);
+        ExecuteAggRowColOperation(operation, rows, columnDecimals_, {});
+        break;
+    }
+    default: break;
+    }
+    PutAllValues(all);
+    ShowWindow();
+    SetModified(true);
+}
+
+QV_REGISTER_FORM(THZFBJ)
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,217 @@
+// The floating-table editors driven offscreen: a new unit's heads saved as -1, -2, ...; a typed
+// cell and an erased one (stored as 0); edits kept across a scroll of the column window; a file
+// that does not fit refused; No to the save question keeping the file; the F editor's print with
+// the unit's compiling unit; and the manager's edit tab opening the editor of the table's type.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrinter>
+
+#include "aggregation/core/print/SumbrantCTablePrint.h"
+#include "aggregation/core/print/SumbrantPreForm.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/tables/data/FloatingTableFile.h"
+#include "aggregation/tables/floatform/THZCBJ.h"
+#include "aggregation/tables/floatform/THZFBJ.h"
+#include "aggregation/tables/manager/THZBGL.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/messagebox/MessageBox.h"
+#include "platform/print/SharedPrinter.h"
+#include "testing/FormTest.h"
+#include "testing/PdfText.h"
+#include "testing/TaskListBuilder.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using namespace qv::test::form_names;
+
+constexpr std::string_view kEditorPara = "D:\\T1.QH3\\PARA\\";
+constexpr std::string_view kEditorData = "D:\\T1.QH3\\DATA\\";
+
+using Records = std::vector<std::tuple<int, std::string, std::vector<double>>>;
+
+class FloatingEditorsTest : public qv::test::FormTest {
+protected:
+    void SetUp() override {
+        machine.Drive('D');
+        std::filesystem::create_directories(machine.Host(kEditorPara));
+        std::filesystem::create_directories(machine.Host(kEditorData));
+        TaskContext& c = Context();
+        c.ParaFolder = kEditorPara;
+        c.DataFolder = kEditorData;
+        c.CurrentYearText = "2004";
+        c.CurrentTask.PeriodKind = kPeriodMonthly;
+        c.CurrentPeriod = 3;
+        std::filesystem::create_directories(machine.Host(c.TempFolder));
+        pdf = machine.Root() / "print.pdf";
+        QPrinter& printer = print::SharedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        std::vector<RunningUnitRecord> units{{Gb("甲厂[编制甲]"), "U1", 0}, {Gb("乙厂"), "U2", 0}};
+        EXPECT_TRUE(WriteRunningUnitFile(kEditorPara, units));
+    }
+
+    // Table A: C with `rows` rows and `groups` data items; table B: F with two columns.
+    void WriteTables(int rows, int groups) {
+        TableParamRecord c;
+        c.MainTitle = Gb("C表");
+        c.Structure = 'N';
+        c.Type = 'C';
+        c.Rows = static_cast<std::int16_t>(rows);
+        c.Columns = 1;
+        TableParamRecord f = c;
+        f.MainTitle = Gb("F表");
+        f.Type = 'F';
+        f.Rows = 1;
+        f.Columns = 2;
+        test::WriteItems(kEditorPara, kAggregationTableDirectory, kTableParamLength, std::vector<TableParamRecord>{c, f});
+        std::vector<HeaderRowItem> cRows;
+        for (int r = 1; r <= rows; ++r) cRows.push_back({Gb("行") + std::to_string(r), std::to_string(r), 1, 0});
+        test::WriteItems(kEditorPara, "HZBZBT.04A", kHeaderRowItemLength, cRows);
+        std::vector<HeaderColumnItem> cColumns{{Gb("项目"), 1, 0, 'W', 20}, {Gb("行次"), 1, 0, 'L', 4}};
+        for (int g = 1; g <= groups; ++g) cColumns.push_back({Gb("组") + std::to_string(g), 1, 0, 'F', 10});
+        test::WriteItems(kEditorPara, "HZBHBTC.04A", kHeaderColumnItemLength, cColumns);
+        std::vector<HeaderColumnItem> fColumns{{Gb("企业"), 1, 0, 'W', 20}, {Gb("序号"), 1, 0, 'L', 4},
+                                               {Gb("收入"), 1, 2, 'F', 12}, {Gb("支出"), 1, 2, 'F', 12}};
+        test::WriteItems(kEditorPara, "HZBHBT.04B", kHeaderColumnItemLength, fColumns);
+        std::vector<HeaderRowItem> fRows{{Gb("合计"), "1", 1, 0}, {Gb("工业"), "2", 0, 0}};
+        test::WriteItems(kEditorPara, "HZBZBTF.04B", kHeaderRowItemLength, fRows);
+    }
+    static void WriteFloating(const std::string& name, char type, const Records& records) {
+        const int values = static_cast<int>(std::get<2>(records.front()).size());
+        FloatingTableFile file(type, values);
+        for (const auto& [field, text, v] : records) {
+            const int i = file.AppendSubtotal(1, Gb(text));
+            file.SetGroupField(i, field);
+            for (int k = 0; k < values; ++k) file.SetValue(i, k, v[static_cast<std::size_t>(k)]);
+        }
+        ASSERT_TRUE(file.Write(name, kEditorData));
+    }
+    static FloatingTableFile ReadFloating(const std::string& name, char type) {
+        FloatingTableFile file;
+        EXPECT_EQ(file.Read(name, kEditorData, type), FloatingTableFile::State::Open) << name;
+        return file;
+    }
+    std::vector<std::string> Said() const {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs.Messages()) texts.push_back(Utf8(m.Trimmed()));
+        return texts;
+    }
+
+    std::filesystem::path pdf;
+};
+
+TEST_F(FloatingEditorsTest, ANewUnitsHeadsAreSavedWithATypedAndAnErasedCell) {
+    WriteTables(3, 2);
+    Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) {
+        TKvlDataGrid& grid = f.Grid();
+        EXPECT_EQ(grid.ColCount(), 4) << "two fixed columns and one head per data item";
+        EXPECT_EQ(grid.GetCells(2, 1), "0.0") << "one decimal, the row's";
+        grid.SetCells(2, 1, "12.5");
+        grid.SetCells(3, 2, "7");
+        grid.SetMyModify(true);
+        Click(f, "Save");
+        grid.SetCells(3, 2, "");  // erased
+        grid.SetMyModify(true);
+        Click(f, "Save");
+    });
+    ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+    const FloatingTableFile file = ReadFloating("HZBC001.03A", 'C');
+    ASSERT_EQ(file.Count(), 2);
+    EXPECT_EQ(file.GroupField(0), -1);
+    EXPECT_EQ(file.GroupField(1), -2);
+    EXPECT_EQ(file.Text(1), Gb("组2"));
+    EXPECT_EQ(file.Value(0, 0), 12.5);
+    EXPECT_EQ(file.Value(1, 1), 0) << "an erased cell is stored as 0";
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "LSDAT.$$$"))) << "work files removed";
+}
+
+TEST_F(FloatingEditorsTest, EditsAreKeptWhenTheColumnWindowScrolls) {
+    WriteTables(1, 1);
+    Records records{{-1, "组1", {0}}};
+    for (int e = 1; e <= 14; ++e) records.push_back({e, "E" + std::to_string(e), {static_cast<double>(e)}});
+    WriteFloating("HZBC002.03A", 'C', records);
+    Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) {
+        TKvlDataGrid& grid = f.Grid();
+        ASSERT_EQ(grid.ColCount(), 17);
+        grid.SetCells(3, 1, "100");  // E1, in the first window
+        grid.SetMyModify(true);
+        grid.SetLeftCol(12);  // past the tenth column
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.GetCells(15, 1), "13.0");
+        grid.SetCells(15, 1, "1300");
+        Click(f, "Save");
+    });
+    ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 2);
+    const FloatingTableFile file = ReadFloating("HZBC002.03A", 'C');
+    EXPECT_EQ(file.Value(1, 0), 100);
+    EXPECT_EQ(file.Value(13, 0), 1300);
+    EXPECT_EQ(file.Value(14, 0), 14);
+}
+
+TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2, 3}}});  // three values, the table has two
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(Said(), std::vector<std::string>{"参数与文件不匹配"});
+
+    dialogs.AnswerEveryMessage(ui::mrNone);
+    WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {1, 2}}});
+    const std::string before = machine.ReadFile(std::string(kEditorData) + "HZBF002.03B");
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        EXPECT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
+        EXPECT_EQ(f.Grid().GetCells(1, 3), "1");
+        EXPECT_EQ(f.Grid().GetCells(1, 1), "") << "a head shows no number";
+        f.Grid().SetCells(2, 3, "9");
+        f.Grid().SetMyModify(true);
+        dialogs.Answer(ui::mrNo);
+        f.Close();
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 2);
+    EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF002.03B"), before);
+}
+
+TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {0, 0}}, {-2, "工业", {0, 0}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        Click(f, "CMP");
+        EXPECT_EQ(f.Grid().GetCells(2, 1), "8.00");
+        EXPECT_EQ(f.Grid().GetCells(3, 2), "10.00");
+        dialogs.OnForm("TPreForm", [](TForm& p) {
+            dynamic_cast<TPreForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(f, "PRN");
+        Click(f, "Save");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(ReadFloating("HZBF001.03B", 'F').Value(0, 1), 10);
+    const std::string text = test::PdfText(pdf);
+    EXPECT_NE(text.find("编制甲"), std::string::npos) << text;
+    EXPECT_NE(text.find("二厂"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "MMM.PRN")));
+}
+
+TEST_F(FloatingEditorsTest, TheManagersEditTabOpensTheEditorOfTheTablesType) {
+    WriteTables(2, 1);
+    RegisterFloatingEditors();
+    std::vector<std::string> shown;
+    Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) { shown.push_back("C" + std::to_string(f.ShownUnit())); });
+    TableEditors().FloatingColumns(1, 2);
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { shown.push_back("F" + std::to_string(f.ShownUnit())); });
+    TableEditors().FloatingRows(2, 1);
+    TableEditors() = {};
+    EXPECT_EQ(shown, (std::vector<std::string>{"C2", "F1"}));
+}
+
+}  // namespace
+}  // namespace qv::sumbrant

@@ -1,0 +1,167 @@
+// 打 印 of the table manager: one table of one unit previewed; more tables or units ask once for
+// the multi-table print settings and print as one job, the page numbers running on from table to
+// table when 页码连续 is set. Each table takes the unit's compiling unit from its name.
+
+#include <new>
+#include <optional>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/core/print/SumbrantCTablePrint.h"
+#include "aggregation/core/print/SumbrantPreForm.h"
+#include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/FloatingTableFile.h"
+#include "aggregation/tables/manager/THZBGL.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/PageKinds.h"
+#include "core/layout/FloatingPrintFields.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "platform/print/PrintRun.h"
+#include "platform/text/Gb2312.h"
+#include "printing/printsettings/TDYJCHJ2.h"
+
+namespace qv::sumbrant {
+
+namespace {
+
+void PrintStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
+
+std::string FootPath(int table) {
+    return Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table);
+}
+
+// A leading '!' is not printed; in a row's text also one after a leading '#' or '@'.
+void DropPrintMark(std::string& caption, bool row) {
+    if (!caption.empty() && caption[0] == '!') {
+        caption.erase(0, 1);
+        return;
+    }
+    if (row && caption.size() > 1 && (caption[0] == '#' || caption[0] == '@') && caption[1] == '!') caption.erase(1, 1);
+}
+
+}  // namespace
+
+TableParamRecord THZBGL::WithCompilingUnit(const TableParamRecord& record, int unit) const {
+    TableParamRecord copy = record;
+    if (unit < 1 || unit > static_cast<int>(unitNames_.size())) return copy;
+    const std::string& name = unitNames_[static_cast<std::size_t>(unit - 1)];
+    const std::size_t open = name.find('[');
+    if (open == std::string::npos) {
+        copy.CompilingUnit = name;
+        return copy;
+    }
+    const std::size_t close = name.find(']', open + 1);
+    const std::string inside = name.substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1);
+    if (!inside.empty()) copy.CompilingUnit = inside;
+    return copy;
+}
+
+void THZBGL::PrintTables(const std::vector<int>& units, const std::vector<int>& tables) {
+    PrintSettings settings;
+    const bool batch = tables.size() > 1 || units.size() > 1;
+    bool continuous = false;
+    if (batch) {
+        if (ui::NewForm<TDYJCHJ2>()->Execute(settings) == 0) return;
+        continuous = settings.pageNumbering == 1;
+        settings.pageNumbering = 1;
+    }
+    std::optional<print::PrintRun> job;
+    if (batch) job.emplace();
+    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    for (const int table : tables) {
+        TableParamRecord record;
+        if (!directory.IsOpen() || ReadTableParams(directory, table, record) != 1 || !record.IsDefined()) continue;
+        for (const int unit : units) {
+            const PrintSettings* applied = batch ? &settings : nullptr;
+            const TableParamRecord shown = WithCompilingUnit(record, unit);
+            const int pages = record.Type == 'F'   ? PrintFloatingRowTable(table, shown, unit, !batch, applied)
+                              : record.Type == 'C' ? PrintFloatingColumnTable(table, shown, unit, !batch, applied)
+                                                   : PrintFixedTable(table, shown, unit, !batch, applied);
+            if (continuous) settings.pageNumbering += pages;
+        }
+    }
+    if (job && !job->Finish() && !job->Left()) ShowPrinterCannotStart();
+}
+
+int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit, bool preview,
+                            const PrintSettings* settings) {
+    const std::string& para = Context().ParaFolder;
+    std::vector<HeaderColumnItem> columns = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), para);
+    if (columns.empty()) {
+        PrintStop("没有横表头");
+        return 0;
+    }
+    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), para);
+    if (rows.empty()) {
+        PrintStop("没有纵表头");
+        return 0;
+    }
+    for (HeaderColumnItem& item : columns) DropPrintMark(item.Caption, false);
+    for (HeaderRowItem& item : rows) DropPrintMark(item.Caption, true);
+    const int width = std::max<int>(record.Columns, 0);
+    const int height = std::max<int>(record.Rows, 0);
+    TPreForm::ValueRows values;
+    std::vector<double> cells;
+    try {
+        values.assign(static_cast<std::size_t>(height), std::vector<double>(static_cast<std::size_t>(width), 0.0));
+        cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0.0);
+    } catch (const std::bad_alloc&) {
+        ShowPrompt(kPromptNoMemory, kMessageError, "%s", "");
+        return 0;
+    }
+    std::string name;
+    AggDataFileName(table, resultName_, name);
+    AggValueFile file;
+    if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
+        file.ReadUnitAs(unit, height, width, cells);
+    }
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            values[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)];
+        }
+    }
+    auto form = ui::NewForm<TPreForm>();
+    if (settings != nullptr) form->ApplyPrintSettings(*settings);
+    if (form->PrintTableFromMemory(record, columns, rows, &values, FootPath(table), preview) != 1) return 0;
+    return form->TotalPages();
+}
+
+int THZBGL::PrintFloatingRowTable(int table, const TableParamRecord& record, int unit, bool preview,
+                                  const PrintSettings* settings) {
+    std::vector<HeaderColumnItem> columns =
+        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'F'), Context().ParaFolder);
+    if (columns.empty()) {
+        PrintStop("没有横表头");
+        return 0;
+    }
+    const std::vector<FieldDescriptor> fields = FloatingPrintFields(columns);
+    const std::string path =
+        Context().DataFolder + FloatingTableFile::Name('F', unit, Context().CurrentPeriod, AggTableLetter(table));
+    auto form = ui::NewForm<TPreForm>();
+    if (settings != nullptr) form->ApplyPrintSettings(*settings);
+    if (form->PrintTableFromFile(record, columns, {}, fields, path, FootPath(table), preview) != 1) return 0;
+    return form->TotalPages();
+}
+
+int THZBGL::PrintFloatingColumnTable(int table, const TableParamRecord& record, int unit, bool preview,
+                                     const PrintSettings* settings) {
+    const std::string& para = Context().ParaFolder;
+    if (ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'C'), para).empty()) {
+        PrintStop("没有纵表头");
+        return 0;
+    }
+    if (ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'C'), para).empty()) {
+        PrintStop("没有横表头");
+        return 0;
+    }
+    auto form = ui::NewForm<TCPreForm>();
+    if (settings != nullptr) form->ApplyPrintSettings(*settings);
+    const std::string name = FloatingTableFile::Name('C', unit, Context().CurrentPeriod, AggTableLetter(table));
+    if (form->PrintAggCTable(table, record, name, FootPath(table), preview) != 1) return 0;
+    return form->TotalPages();
+}
+
+}  // namespace qv::sumbrant
