@@ -35,9 +35,9 @@ bool FloatingWorkFiles::Create() {
     Close();
     const std::string& data = Context().DataFolder;
     const int itemLength = type_ == 'C' ? kHeaderColumnItemLength : kHeaderRowItemLength;
-    return values_.Create(kValuesName, kModeCreate, kRecordVersion, kTypePlain, valueCount_ * 8, data) == 1 &&
+    return values_.Create(kValuesName, kModeCreate, kRecordVersion, kTypePlain, valueCount_ * 8, data) > 0 &&
            items_.Create(type_ == 'C' ? kColumnsName : kRowsName, kModeCreate, kRecordVersion, kTypePlain, itemLength,
-                         data) == 1;
+                         data) > 0;
 }
 
 int FloatingWorkFiles::Count() const { return values_.IsOpen() ? values_.RecordCount() : 0; }
@@ -145,7 +145,7 @@ FloatingWorkFiles::Load FloatingWorkFiles::LoadF(std::string_view unitFile, int 
 std::vector<double> FloatingWorkFiles::ValuesOf(int k) {
     std::vector<double> out(static_cast<std::size_t>(valueCount_), 0.0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(valueCount_) * 8, 0);
-    if (values_.ReadRecord(k, bytes.data()) == 1) {
+    if (values_.ReadRecord(k, bytes.data()) > 0) {
         for (int i = 0; i < valueCount_; ++i) out[static_cast<std::size_t>(i)] = le::GetDouble(bytes.data() + 8 * i);
     }
     return out;
@@ -161,13 +161,13 @@ void FloatingWorkFiles::WriteValues(int k, std::span<const double> values) {
 
 std::string FloatingWorkFiles::Name(int k) {
     std::vector<std::uint8_t> bytes(items_.RecordLength(), 0);
-    if (items_.ReadRecord(k, bytes.data()) != 1) return {};
+    if (items_.ReadRecord(k, bytes.data()) <= 0) return {};
     return type_ == 'C' ? HeaderColumnItem::Decode(bytes.data()).Caption : HeaderRowItem::Decode(bytes.data()).Caption;
 }
 
 std::int32_t FloatingWorkFiles::GroupField(int k) {
     std::vector<std::uint8_t> bytes(items_.RecordLength(), 0);
-    if (items_.ReadRecord(k, bytes.data()) != 1) return 0;
+    if (items_.ReadRecord(k, bytes.data()) <= 0) return 0;
     if (type_ == 'C') return HeaderColumnItem::Decode(bytes.data()).Width;
     const std::string number = HeaderRowItem::Decode(bytes.data()).Number;
     if (!number.empty() && number[0] == kHeadMark) return -std::atoi(number.c_str() + 1);
@@ -176,7 +176,7 @@ std::int32_t FloatingWorkFiles::GroupField(int k) {
 
 int FloatingWorkFiles::ChildCount(int k) {
     std::vector<std::uint8_t> bytes(items_.RecordLength(), 0);
-    if (items_.ReadRecord(k, bytes.data()) != 1) return 0;
+    if (items_.ReadRecord(k, bytes.data()) <= 0) return 0;
     if (type_ == 'C') return HeaderColumnItem::Decode(bytes.data()).Decimals();
     return HeaderRowItem::Decode(bytes.data()).Dec;
 }

@@ -43,6 +43,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
+#include "platform/ui/TApplication.h"
 
 namespace qv::sumbrant {
 

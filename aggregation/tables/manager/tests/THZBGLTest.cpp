@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabBar>
 
 #include "aggregation/core/formula/AggFormulaCompiler.h"
