@@ -1,3 +1,4 @@
+#include "programs/sumbrant/SumbrantForms.h"
 
 #include "aggregation/core/printedits/TXGHBT.h"
 #include "aggregation/core/sendform/TSendData.h"
@@ -17,7 +18,6 @@
 #include "aggregation/word/TWZGL.h"
 #include "exchange/netform/TQVNetWork.h"
 #include "platform/ui/TForm.h"
-#include "programs/sumbrant/SumbrantForms.h"
 
 namespace sumbrant {
 
