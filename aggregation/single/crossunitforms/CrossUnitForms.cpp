@@ -3,6 +3,7 @@
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/single/crossunitforms/TGZBGL.h"
 #include "aggregation/single/crossunitforms/TMPreForm.h"
+#include "aggregation/single/crossunitforms/TSWBBJ.h"
 #include "platform/ui/TForm.h"
 
 namespace qv::sumbrant {
@@ -12,6 +13,9 @@ void RegisterCrossUnitForms() {
     Forms().PrintDetailTable = [](int table, const TableParamRecord& record, const std::string& valueFile) {
         TableParamRecord printed = record;
         ui::NewForm<TMPreForm>()->PrintDetailTable(table, printed, valueFile);
+    };
+    Forms().Show3DTableEditor = [](int table, const std::string& resultName) {
+        ui::NewForm<TSWBBJ>()->Show3DTableEditor(table, resultName);
     };
 }
 

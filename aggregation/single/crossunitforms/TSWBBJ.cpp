@@ -1,0 +1,533 @@
+#include "aggregation/single/crossunitforms/TSWBBJ.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/headers/SumbrantHeaderLayout.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/core/rowcol/THLYS.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/tables/data/AggValueFile.h"
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/FitHeaderColumns.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "core/picklists/TablePickList.h"
+#include "core/tablegrid/FixedTableGrid.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
+#include "platform/ui/TApplication.h"
+#include "printing/unitcolumns/HeaderItemFiles.h"
+#include "printing/unitcolumns/WorksheetIndicators.h"
+
+namespace qv::sumbrant {
+
+namespace swbbj_detail {
+
+constexpr std::size_t kIndicatorJoin = 58;
+const char* const kListLabels[] = {"运行单位:", "  栏指标:", "  行指标:"};
+const char* const kListHints[] = {"选择运行单位", "选择栏指标", "选择行指标"};
+
+// A text without up to two leading marks among '!', '#' and '@'.
+std::string WithoutLeadingMarks(const std::string& text) {
+    std::size_t from = 0;
+    while (from < 2 && from < text.size() && (text[from] == '!' || text[from] == '#' || text[from] == '@')) ++from;
+    return text.substr(from);
+}
+
+std::string Numbered(const char* format, int n, const std::string& text) {
+    char line[200];
+    std::snprintf(line, sizeof line, format, n, text.c_str());
+    return line;
+}
+
+bool TaskHasPeriods() { return Context().CurrentPeriod > 0; }
+
+std::string PeriodWord() { return Gb(Context().CurrentTask.PeriodKind == 'Y' ? "月份" : "季度"); }
+
+char TableLetter(int n) { return static_cast<char>('A' + n - 1); }
+
+}  // namespace swbbj_detail
+
+using swbbj_detail::WithoutLeadingMarks;
+using ui::ToQString;
+
+TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("三维表编辑"));
+    SetHelpContext(21200);
+    SetKeyPreview(true);
+    SetClientSize(632, 453);
+    SetFont(ui::MakeFont("宋体", -12));
+
+    auto panel = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    Zbt = panel("Zbt");
+    Zbt->setAlignment(Qt::AlignCenter);
+    Zbt->setGeometry(150, 4, 330, 24);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TSWBBJ::ArrowClick);
+    Je = panel("Je");
+    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Je->setGeometry(480, 4, 124, 24);
+    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(4, 4, 50, 24), this, &TSWBBJ::OKClick);
+    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(56, 4, 50, 24), this, &TSWBBJ::ExitClick);
+
+    BjTab = new TCEOTabControl(this);
+    BjTab->setObjectName("BjTab");
+    // Only the tab strip: the list, the grid and the panels lie beside and below it.
+    BjTab->setGeometry(1, 32, 296, 26);
+    for (const char* caption : {"汇总表", "工作表", "明细表"}) BjTab->AddTab(Gb(caption));
+    BjTab->UseTabMarks();
+    BjTab->OnChanging = [this](bool& allow) { ui::Guarded([&] { BjTabChanging(allow); }); };
+    BjTab->OnChange = [this] { ui::Guarded([this] { BjTabChange(); }); };
+
+    Label1 = new QLabel(ToQString(Gb(swbbj_detail::kListLabels[0])), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(300, 34, 70, 22);
+    ChioseList = new QComboBox(this);
+    ChioseList->setObjectName("ChioseList");
+    ChioseList->setGeometry(372, 34, 256, 22);
+    connect(ChioseList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { ChioseListChange(); }); });
+
+    SzTable = new TKvlDataGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(4, 60, 624, 330);
+    SzTable->SetFixedGrid(true);
+    SzTable->SetDefaultEditMask(myFloat);
+    SzTable->SetAlignment(myRight);
+    SzTable->SetRowsPastEnd(false);
+    SzTable->AutoEditNextCell = true;
+    SzTable->AfterLastCellEdit = lc_stop;
+    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
+        SzTableMenuClick(value, row, col, canClip);
+    };
+
+    DqMc = panel("DqMc");
+    DqMc->setGeometry(4, 394, 300, 22);
+    DqDat = panel("DqDat");
+    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DqDat->setGeometry(308, 394, 320, 22);
+}
+
+TSWBBJ::~TSWBBJ() = default;
+
+void TSWBBJ::FormCreate() {
+    SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
+    if (ui::FillScreen(*this, 480)) {
+        const int w = ClientWidth();
+        const int h = ClientHeight();
+        DqMc->move(4, h - 8 - DqMc->height());
+        DqDat->setGeometry(DqMc->width() + 8, DqMc->y(), w - DqMc->width() - 14, DqDat->height());
+        SzTable->setGeometry(4, SzTable->y(), w - 8, DqMc->y() - 4 - SzTable->y());
+        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
+        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
+        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        ChioseList->move(w - 4 - ChioseList->width(), ChioseList->y());
+        Label1->move(ChioseList->x() - 2 - Label1->width(), Label1->y());
+    }
+    SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
+    charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
+}
+
+void TSWBBJ::FormShow() {
+    BjTab->SetTabIndex(0);
+    BjTab->MarkCurrentTab();
+    ArrowClick();
+    SzTable->setFocus();
+}
+
+void TSWBBJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+void TSWBBJ::FormCloseQuery(bool& canClose) {
+    if (SzTable->MyModify() && SaveSlice(true) == 'C') canClose = false;
+}
+
+CubeShape TSWBBJ::Shape() const {
+    return {std::max<int>(record_.Rows, 0), std::max<int>(record_.Columns, 0), static_cast<int>(units_.size())};
+}
+
+std::string TSWBBJ::ValueFileName() const {
+    std::string name;
+    AggDataFileName(table_, resultName_, name);
+    return name;
+}
+
+void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
+    EnsureCreated();
+    table_ = table;
+    resultName_ = resultName;
+    if (swbbj_detail::TaskHasPeriods()) {
+        char caption[200];
+        if (!resultName_.empty()) {
+            std::snprintf(caption, sizeof caption, Gb("三维表编辑--%s%s统计结果").c_str(), resultName_.c_str(),
+                          swbbj_detail::PeriodWord().c_str());
+        } else {
+            std::snprintf(caption, sizeof caption, Gb("三维表编辑--%02d%s报表").c_str(), Context().CurrentPeriod,
+                          swbbj_detail::PeriodWord().c_str());
+        }
+        SetCaption(caption);
+    }
+    const auto say = [](const std::string& gb) { ShowPrompt(kPromptPlain, kMessageError, "%s", gb.c_str()); };
+    record_ = TableParamRecord{};
+    ReadPickedTable(kPickAggTables, table_, record_);
+    if (record_.Type != 'X') {
+        say(Gb("浮动表不能使用该功能"));
+        return;
+    }
+    if (CheckAggTableParameters(kAggTableKind, table_, record_) != 1) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表报表参数不全,不能编辑").c_str(), swbbj_detail::TableLetter(table_));
+        return;
+    }
+    columns_.clear();
+    rows_.clear();
+    units_.clear();
+    const int lineWidth = SzTable->viewport()->width() / std::max(charWidth_, 1);
+    FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, columns_,
+                     record_.Columns, fitted_, lineWidth);
+    if (columns_.empty()) {
+        say(Gb("没有横表头"));
+        return;
+    }
+    if (!::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, rows_) ||
+        rows_.empty()) {
+        say(Gb("没有纵表头"));
+        return;
+    }
+    units_ = ReadRunningUnitFile(Context().ParaFolder).Units;
+    // Without running units there is no record to show or write.
+    if (units_.empty()) {
+        say(Gb("没有运行单位"));
+        return;
+    }
+    for (RunningUnitRecord& unit : units_) unit.Name = UnitListName(unit.Name);
+
+    columnDecimals_.clear();
+    for (const HeaderColumnItem& item : columns_) {
+        if (item.Attrib == 'F' || item.Attrib == 'N') columnDecimals_.push_back(static_cast<std::int8_t>(item.Decimals()));
+    }
+    columnDecimals_.resize(static_cast<std::size_t>(Shape().columns), 0);
+    rowDecimals_.clear();
+    for (const HeaderRowItem& row : rows_) {
+        if (!row.IsCaptionRow()) rowDecimals_.push_back(static_cast<std::int8_t>(row.Dec & 0xFF));
+    }
+    rowDecimals_.resize(static_cast<std::size_t>(Shape().rows), 0);
+
+    tab_ = 0;
+    FillChoiceList(0);
+    ShowUnitSlice(1);
+    index_ = ChioseList->currentIndex();
+    ShowModal();
+}
+
+void TSWBBJ::ShowTitle() {
+    std::string title;
+    ExpandTitleMacros(record_.MainTitle.empty() ? record_.Subtitle : record_.MainTitle, title, Context().CurrentYearText,
+                      Context().CurrentPeriod);
+    title = title.substr(0, title.find('['));
+    Zbt->setText(ToQString(title));
+    std::string money = record_.MoneyUnit;
+    NormaliseBlanks(money, kBlanksRemoveAll);
+    if (money.empty()) {
+        Je->clear();
+    } else {
+        char text[120];
+        std::snprintf(text, sizeof text, Gb("金额单位: %s ").c_str(), money.c_str());
+        Je->setText(ToQString(text));
+    }
+}
+
+void TSWBBJ::FillChoiceList(int tab) {
+    const QSignalBlocker quiet(ChioseList);
+    ChioseList->clear();
+    std::vector<std::string> lines;
+    if (tab == 0) {
+        for (std::size_t i = 0; i < units_.size(); ++i) {
+            lines.push_back(swbbj_detail::Numbered(" %03d.%-40s", static_cast<int>(i) + 1, units_[i].Name));
+        }
+    } else if (tab == 1) {
+        const std::vector<std::string> names = ::orvenda::IndicatorCaptions(columns_, swbbj_detail::kIndicatorJoin);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            lines.push_back(swbbj_detail::Numbered(" %03d.%-60s", static_cast<int>(i) + 1, names[i]));
+        }
+    } else {
+        int n = 0;
+        for (const HeaderRowItem& row : rows_) {
+            if (row.IsCaptionRow()) continue;
+            lines.push_back(swbbj_detail::Numbered(" %03d.%-60s", ++n, WithoutLeadingMarks(row.Caption)));
+        }
+    }
+    for (const std::string& line : lines) ChioseList->addItem(ToQString(line));
+    if (ChioseList->count() > 0) ChioseList->setCurrentIndex(0);
+}
+
+std::vector<TSWBBJ::SliceRow> TSWBBJ::TableRows() const {
+    std::vector<SliceRow> rows;
+    std::size_t valued = 0;
+    for (const HeaderRowItem& item : rows_) {
+        SliceRow row;
+        row.caption = WithoutLeadingMarks(item.Caption);
+        row.number = item.IsCaptionRow() ? std::string() : item.Number;
+        // A numbered row beyond the table's rows has no place in the record.
+        row.valued = !item.IsCaptionRow() && valued < rowDecimals_.size();
+        if (!item.IsCaptionRow()) ++valued;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<SliceRow>& rows, const char* layoutFault) {
+    TKvlDataGrid& grid = *SzTable;
+    const bool rowNumbers = items.size() >= 2 && items[1].Attrib == 'L';
+    const int fixedColumns = rowNumbers ? 2 : 1;
+    std::vector<int> widths;
+    for (const HeaderColumnItem& item : items) {
+        if (item.Attrib != 'Z') widths.push_back(item.Width * charWidth_);
+    }
+    const int gridColumns = std::max(static_cast<int>(widths.size()), fixedColumns + 1);
+    widths.resize(static_cast<std::size_t>(gridColumns), grid.DefaultColWidth());
+    dataColumns_ = gridColumns - fixedColumns;
+    firstDataColumn_ = fixedColumns;
+    // The first column takes what is left, so that the columns that fit fill the grid.
+    const int visible = std::min(gridColumns, fixedColumns + std::max(fitted_, 1));
+    int sum = 0;
+    for (int c = 0; c < visible; ++c) sum += widths[static_cast<std::size_t>(c)] + 1;
+    widths[0] = std::max(widths[0] + grid.viewport()->width() - sum - 1, 4);
+
+    const bool numberRow = record_.Structure == 'Y';
+    const int fixedRows = numberRow ? 2 : 1;
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
+    }
+    grid.ClearEditRow();
+    grid.ClearEditCol();
+    grid.SetColCount(gridColumns);
+    grid.SetRowCount(fixedRows + static_cast<int>(rows.size()));
+    grid.SetFixedCols(fixedColumns);
+    grid.SetFixedRows(fixedRows);
+    grid.SetAlignCol(0, myLeft);
+    if (rowNumbers) grid.SetAlignCol(1, myCenter);
+    for (std::size_t c = 0; c < widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), widths[c]);
+    ShowTitle();
+    rowLabels_.assign(static_cast<std::size_t>(fixedRows), std::string());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = fixedRows + static_cast<int>(i);
+        rowLabels_.push_back(rows[i].caption);
+        grid.SetCells(0, r, rows[i].caption);
+        if (rowNumbers) grid.SetCells(1, r, rows[i].number);
+        grid.SetEditRow(r, rows[i].valued);
+    }
+    if (numberRow) {
+        for (int c = fixedColumns; c < gridColumns; ++c) grid.SetCells(c, 1, std::to_string(c - fixedColumns + 1));
+    }
+    std::vector<HeaderCellText> captions;
+    const int lines = sumbrant::LayoutHeaderLevels(items, captions, 0);
+    if (lines == 0) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(layoutFault).c_str());
+        grid.SetMyModify(false);
+        return false;
+    }
+    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * lines - 1);
+    for (std::size_t c = 0; c < captions.size() && c < widths.size(); ++c) grid.SetCells(static_cast<int>(c), 0, captions[c]);
+    return true;
+}
+
+FixedTableGrid TSWBBJ::SliceGrid() const {
+    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, sliceRowDecimals_, sliceColumnDecimals_);
+}
+
+void TSWBBJ::ShowSliceValues(CubeView view, int index) {
+    TKvlDataGrid& grid = *SzTable;
+    const std::string name = ValueFileName();
+    if (view == CubeView::Unit) {
+        // The file takes the table's shape and one record per unit; without that no values show
+        // and nothing can be written.
+        fileFitted_ = !name.empty() && AggValueFile::Fit(Shape().rows, Shape().columns, Shape().units, name, Context().DataFolder) == 1;
+    }
+    if (fileFitted_) {
+        AggValueFile file;
+        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
+            SliceGrid().ShowValues(ReadCubeSlice(file, view, index, Shape()));
+        }
+    }
+    const std::vector<int> dataRows = SliceGrid().DataRows();
+    const int first = dataRows.empty() ? grid.FixedRows() : dataRows.front();
+    if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
+    grid.SetMyModify(false);
+    ShowCurrentCell(grid.Col(), grid.Row());
+}
+
+void TSWBBJ::ShowUnitSlice(int u) {
+    sliceRowDecimals_ = rowDecimals_;
+    sliceColumnDecimals_ = columnDecimals_;
+    if (!LayOutSlice(columns_, TableRows(), "横表头错")) return;
+    ShowSliceValues(CubeView::Unit, u - 1);
+}
+
+void TSWBBJ::ShowColumnSlice(int c) {
+    const int item = ::orvenda::IndicatorItem(columns_, c);
+    std::vector<HeaderColumnItem> items(columns_.begin(), columns_.begin() + (columns_.size() >= 2 && columns_[1].Attrib == 'L' ? 2 : 1));
+    const std::int8_t decimals = c >= 1 && c <= static_cast<int>(columnDecimals_.size()) ? columnDecimals_[static_cast<std::size_t>(c - 1)] : 0;
+    for (const RunningUnitRecord& unit : units_) {
+        HeaderColumnItem column = item >= 0 ? columns_[static_cast<std::size_t>(item)] : HeaderColumnItem{};
+        column.Caption = unit.Name;
+        column.Layer = 1;
+        if (column.Attrib != 'F' && column.Attrib != 'N') column.Attrib = 'N';
+        items.push_back(std::move(column));
+    }
+    sliceRowDecimals_ = rowDecimals_;
+    sliceColumnDecimals_.assign(units_.size(), decimals);
+    if (!LayOutSlice(items, TableRows(), "运行单位错")) return;
+    ShowSliceValues(CubeView::Column, c - 1);
+}
+
+void TSWBBJ::ShowRowSlice(int r) {
+    std::vector<SliceRow> rows;
+    for (std::size_t i = 0; i < units_.size(); ++i) rows.push_back({units_[i].Name, std::to_string(i + 1), true});
+    const std::int8_t decimals = r >= 1 && r <= static_cast<int>(rowDecimals_.size()) ? rowDecimals_[static_cast<std::size_t>(r - 1)] : 0;
+    sliceRowDecimals_.assign(units_.size(), decimals);
+    sliceColumnDecimals_ = columnDecimals_;
+    if (!LayOutSlice(columns_, rows, "横表头错")) return;
+    ShowSliceValues(CubeView::Row, r - 1);
+}
+
+int TSWBBJ::SaveSlice(bool ask) {
+    TKvlDataGrid& grid = *SzTable;
+    if (!grid.MyModify()) return 0;
+    if (ask) {
+        std::string line;
+        if (index_ >= 0 && index_ < ChioseList->count()) ui::TryFromQString(ChioseList->itemText(index_), line);
+        NormaliseBlanks(line, kBlanksRemoveAll);
+        const int answer = ShowPrompt(kPromptPlain, kMessageYesNoCancel, Gb(" %-50s\n\n(%c)表数据被修改,存盘吗?").c_str(),
+                                      line.c_str(), swbbj_detail::TableLetter(table_));
+        if (answer == 'N') return 78;
+        if (answer != 'Y') return 67;
+    }
+    const std::string name = ValueFileName();
+    if (!fileFitted_) {
+        // The table's cells would land in a file of another shape.
+        ShowFileStructureFault(Context().DataFolder + name);
+        return 67;
+    }
+    const std::vector<double> values = SliceGrid().Values();
+    AggValueFile file;
+    bool written = file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
+                   WriteCubeSlice(file, static_cast<CubeView>(tab_), index_, Shape(), values);
+    written = file.Close() && written;
+    if (!written) {
+        // The values stay on screen, still to be saved.
+        ShowDiskFault();
+        return 67;
+    }
+    grid.SetMyModify(false);
+    return 0;
+}
+
+void TSWBBJ::PutListBack() {
+    const QSignalBlocker quiet(ChioseList);
+    ChioseList->setCurrentIndex(index_);
+    SzTable->setFocus();
+}
+
+void TSWBBJ::ChioseListChange() {
+    const int chosen = ChioseList->currentIndex();
+    if (chosen < 0 || chosen == index_) return;
+    const int answer = SaveSlice(true);
+    if (answer == 67) {
+        PutListBack();
+        return;
+    }
+    if (answer == 78) SzTable->SetMyModify(false);
+    if (tab_ == 0) ShowUnitSlice(chosen + 1);
+    else if (tab_ == 1) ShowColumnSlice(chosen + 1);
+    else ShowRowSlice(chosen + 1);
+    index_ = chosen;
+    SzTable->setFocus();
+}
+
+void TSWBBJ::BjTabChanging(bool& allowChange) {
+    const int answer = SaveSlice(true);
+    if (answer == 67) {
+        allowChange = false;
+        SzTable->setFocus();
+        return;
+    }
+    if (answer == 78) SzTable->SetMyModify(false);
+    BjTab->SetImage(BjTab->TabIndex(), 0);
+    const QSignalBlocker quiet(ChioseList);
+    ChioseList->clear();
+}
+
+void TSWBBJ::BjTabChange() {
+    tab_ = std::clamp(BjTab->TabIndex(), 0, 2);
+    BjTab->SetImage(tab_, 1);
+    FillChoiceList(tab_);
+    Label1->setText(ToQString(Gb(swbbj_detail::kListLabels[tab_])));
+    ChioseList->setToolTip(ToQString(Gb(swbbj_detail::kListHints[tab_])));
+    index_ = 0;
+    if (tab_ == 0) ShowUnitSlice(1);
+    else if (tab_ == 1) ShowColumnSlice(1);
+    else ShowRowSlice(1);
+    SzTable->setFocus();
+}
+
+void TSWBBJ::OKClick() { SaveSlice(false); }
+
+void TSWBBJ::ExitClick() { Close(); }
+
+void TSWBBJ::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
+
+void TSWBBJ::ShowCurrentCell(int col, int row) {
+    const std::string label =
+        row >= 0 && row < static_cast<int>(rowLabels_.size()) ? rowLabels_[static_cast<std::size_t>(row)] : std::string();
+    DqMc->setText(ToQString(" " + label));
+    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
+}
+
+void TSWBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
+    ShowCurrentCell(col, row);
+    canSelect = true;
+}
+
+void TSWBBJ::SzTableMenuClick(int value, int /*row*/, int /*col*/, bool& /*canClip*/) {
+    if (value == mvPaste) {
+        SliceGrid().PasteBlock();
+    } else if (value == mvHLYS) {
+        THLYS thlys;
+        // A command that does not fit the slice changes nothing, without a message.
+        SliceGrid().RunRowColCommand(thlys, FixedTableGrid::AskRowColCommand());
+    }
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+}
+
+QV_REGISTER_FORM(TSWBBJ)
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,118 @@
+#pragma once
+// "三维表编辑": the aggregated data of one fixed table as a cube, running unit x value row x
+// data column, edited one slice at a time on three tabs: one unit's table (汇总表), one column
+// indicator across the units (工作表) and one row indicator across the units (明细表). Each slice
+// is read from the table's value file when shown and written back into the same cells when the
+// person saves it; leaving a changed slice asks first.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aggregation/single/crossunit/CubeSlices.h"
+#include "core/blocks/ItemRecords.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+class FixedTableGrid;
+class TCEOTabControl;
+class TKvlDataGrid;
+}  // namespace qv
+
+namespace qv::sumbrant {
+
+class TSWBBJ : public ui::TForm {
+public:
+    explicit TSWBBJ(QWidget* parent = nullptr);
+    ~TSWBBJ() override;
+
+    // Opens table n (from 1) of the current period, or of the period result `resultName`, on
+    // the first unit's table; refusals are said and show no form.
+    void Show3DTableEditor(int table, const std::string& resultName);
+
+    void ShowTitle();
+    void FillChoiceList(int tab);
+    // The slices of unit u, column indicator c and row indicator r (from 1 in their lists).
+    void ShowUnitSlice(int u);
+    void ShowColumnSlice(int c);
+    void ShowRowSlice(int r);
+    // 0 when there was nothing to save or it was saved; with `ask`, 78 (No) or 67 (Cancel) and
+    // nothing written. 67 too when the slice could not be written; the grid stays modified.
+    int SaveSlice(bool ask);
+
+    // Handlers.
+    void OKClick();
+    void ExitClick();
+    void ArrowClick();
+    void SzTableSelectCell(int col, int row, bool& canSelect);
+    void SzTableMenuClick(int value, int row, int col, bool& canClip);
+    void BjTabChanging(bool& allowChange);
+    void BjTabChange();
+    void ChioseListChange();
+
+    int CurrentTab() const { return tab_; }
+    int CurrentIndex() const { return index_; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+    void FormCloseQuery(bool& canClose) override;
+
+private:
+    // Lays the grid out for a slice: its column items, the rows' captions, numbers and whether
+    // each takes values. False after `layoutFault` when the captions cannot be laid out.
+    struct SliceRow {
+        std::string caption;
+        std::string number;
+        bool valued = true;
+    };
+    bool LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<SliceRow>& rows, const char* layoutFault);
+    void ShowSliceValues(CubeView view, int index);
+    std::vector<SliceRow> TableRows() const;
+    FixedTableGrid SliceGrid() const;
+    void ShowCurrentCell(int col, int row);
+    CubeShape Shape() const;
+    std::string ValueFileName() const;
+    void PutListBack();
+
+    int table_ = 0;
+    std::string resultName_;
+    TableParamRecord record_;
+    std::vector<HeaderColumnItem> columns_;
+    std::vector<HeaderRowItem> rows_;
+    std::vector<RunningUnitRecord> units_;
+    std::vector<std::int8_t> columnDecimals_;
+    std::vector<std::int8_t> rowDecimals_;
+    std::vector<std::string> rowLabels_;
+    int fitted_ = 0;
+    int charWidth_ = 8;
+    int tab_ = 0;
+    int index_ = 0;
+    bool fileFitted_ = false;
+    // The decimals of the slice shown, by its data rows and columns.
+    std::vector<std::int8_t> sliceRowDecimals_;
+    std::vector<std::int8_t> sliceColumnDecimals_;
+    int firstDataColumn_ = 1;
+    int dataColumns_ = 0;
+
+    QLabel* Zbt;
+    QLabel* Je;
+    TCEOTabControl* BjTab;
+    QLabel* Label1;
+    QComboBox* ChioseList;
+    TKvlDataGrid* SzTable;
+    QLabel* DqMc;
+    QLabel* DqDat;
+    QToolButton* OK;
+    QToolButton* Exit;
+    QToolButton* Arrow;
+};
+
+}  // namespace qv::sumbrant

@@ -1,0 +1,182 @@
+// The 3-D editor offscreen with scripted answers: a cell edited in the 工作表 slice is in the
+// value file and in the 汇总表 and 明细表 slices after 存盘; No drops the edits and Cancel stays;
+// after unit 5 and a tab change an edit goes to indicator 1; a block pasted across a heading row;
+// a row/column command rounding to the cells' decimals; the captions, lists and refusals.
+
+#include "aggregation/single/crossunitforms/TSWBBJ.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QComboBox>
+
+#include "aggregation/shell/FormEntries.h"
+#include "aggregation/single/crossunitforms/CrossUnitForms.h"
+#include "aggregation/single/crossunitforms/tests/CrossUnitFixture.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/text/TextHelpers.h"
+#include "platform/ui/QtText.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using test::ColumnItem;
+using test::RowItem;
+using test::form_names::Utf8;
+
+class CubeEditorTest : public test::CrossUnitTest {
+protected:
+    void SetUp() override {
+        CrossUnitTest::SetUp();
+        dialogs.AnswerEveryMessage(ui::mrNone);
+        // Table A: rows 甲 (two decimals), a heading row 小计, 乙; columns 本年, 上年 (two
+        // decimals), 户数.
+        WriteRows({RowItem("甲", "1", 2), RowItem("小计", "0"), RowItem("乙", "2")});
+        WriteUnits(6);
+        units = 6;
+        WriteValues(2, 3, 6);
+        RegisterCrossUnitForms();
+    }
+    void TearDown() override { Forms() = FormEntries{}; }
+
+    void Open(const std::function<void(TSWBBJ&)>& script, const std::string& result = "") {
+        Drive<TSWBBJ>("TSWBBJ", script);
+        Forms().Show3DTableEditor(1, result);
+    }
+
+    static TKvlDataGrid& Grid(TSWBBJ& f) { return test::Find<TKvlDataGrid>(f, "SzTable"); }
+    static QComboBox& List(TSWBBJ& f) { return test::Find<QComboBox>(f, "ChioseList"); }
+    // Types `text` into grid cell (col, row) as an edit does.
+    static void Type(TSWBBJ& f, int col, int row, const std::string& text) {
+        Grid(f).SetCells(col, row, text);
+        Grid(f).SetMyModify(true);
+    }
+    static void ChangeTab(TSWBBJ& f, int tab) {
+        bool allow = true;
+        f.BjTabChanging(allow);
+        if (!allow) return;
+        test::Find<TCEOTabControl>(f, "BjTab").SetTabIndex(tab);
+        f.BjTabChange();
+    }
+    // Unit n's cell (r, c) from 0 in the value file.
+    double Stored(int n, int r, int c) const {
+        AggValueFile file;
+        EXPECT_EQ(file.Open("HZBDATA.03A", Context().DataFolder, false), AggValueFile::State::Open);
+        std::vector<double> cells(6);
+        file.ReadUnit(n, cells);
+        return cells[static_cast<std::size_t>(r * 3 + c)];
+    }
+
+    int units = 0;
+};
+
+TEST_F(CubeEditorTest, AnEditInTheColumnSliceIsInTheFileAndTheOtherSlices) {
+    Open([&](TSWBBJ& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "三维表编辑--03季度报表");
+        EXPECT_EQ(Utf8(test::Text(f, "Zbt")), "经营情况");
+        ASSERT_EQ(List(f).count(), 6);
+        EXPECT_EQ(Utf8(text::TrimRight(ui::FromQString(List(f).itemText(0)))), " 001.单位1");
+        EXPECT_EQ(Grid(f).GetCells(1, 1), "100.00");
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "112") << "row 乙 after the heading row";
+        ChangeTab(f, 1);
+        ASSERT_EQ(List(f).count(), 3);
+        EXPECT_EQ(Utf8(text::TrimRight(ui::FromQString(List(f).itemText(1)))), " 002.金额: 上年");
+        List(f).setCurrentIndex(1);  // 上年 across the units
+        EXPECT_EQ(Grid(f).ColCount(), 1 + units);
+        EXPECT_EQ(Utf8(Grid(f).GetCells(4, 0)).find("单位4"), 0U);
+        Type(f, 4, 3, "7.456");  // unit 4, row 乙
+        test::Click(f, "OK");
+        EXPECT_FALSE(Grid(f).MyModify());
+        ChangeTab(f, 2);
+        List(f).setCurrentIndex(1);  // row 乙 across the units
+        EXPECT_EQ(Grid(f).GetCells(2, 4), "7.46") << "unit 4's 上年, rounded to the shown decimals";
+        ChangeTab(f, 0);
+        List(f).setCurrentIndex(3);
+        EXPECT_EQ(Grid(f).GetCells(2, 3), "7.46");
+    });
+    EXPECT_DOUBLE_EQ(Stored(4, 1, 1), 7.456) << "the typed text as it stands";
+    EXPECT_DOUBLE_EQ(Stored(4, 0, 1), 401) << "every other cell kept";
+    EXPECT_DOUBLE_EQ(Stored(3, 1, 1), 311);
+}
+
+TEST_F(CubeEditorTest, NoDropsTheEditsCancelStaysAndAfterATabChangeEditsGoToTheFirstIndicator) {
+    Open([&](TSWBBJ& f) {
+        Type(f, 1, 1, "5");
+        dialogs.Answer(ui::mrCancel);
+        List(f).setCurrentIndex(4);
+        EXPECT_EQ(List(f).currentIndex(), 0) << "Cancel puts the list back";
+        EXPECT_TRUE(Grid(f).MyModify());
+        dialogs.Answer(ui::mrNo);
+        List(f).setCurrentIndex(4);  // unit 5
+        EXPECT_EQ(f.CurrentIndex(), 4);
+        EXPECT_EQ(Grid(f).GetCells(1, 1), "500.00");
+        ChangeTab(f, 1);
+        EXPECT_EQ(f.CurrentIndex(), 0);
+        Type(f, 2, 1, "9");  // unit 2 in indicator 1's slice
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "Exit");
+    });
+    EXPECT_DOUBLE_EQ(Stored(1, 0, 0), 100) << "No dropped the edit";
+    EXPECT_DOUBLE_EQ(Stored(2, 0, 0), 9) << "indicator 1, not 5";
+    EXPECT_DOUBLE_EQ(Stored(5, 0, 0), 500);
+    ASSERT_EQ(dialogs.Messages().size(), 3U);
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].text).find(" 001.单位1"), 0U);
+    EXPECT_NE(Utf8(dialogs.Messages()[0].text).find("(A)表数据被修改,存盘吗?"), std::string::npos);
+}
+
+TEST_F(CubeEditorTest, ABlockPastedAcrossAHeadingRowAndARowColumnCommandRound) {
+    DataGridClip block;
+    block.rows = 2;
+    block.cols = 2;
+    block.values = {1.234, 2.5, 3.25, 4.125};
+    machine.WriteFile(Context().TempFolder + kDataGridClipFileName, EncodeDataGridClip(block));
+    Open([&](TSWBBJ& f) {
+        Grid(f).FocusCell(2, 1, true);
+        Grid(f).PasteClick();
+        EXPECT_EQ(Grid(f).GetCells(2, 1), "1.23");
+        EXPECT_EQ(Grid(f).GetCells(3, 1), "2.50");
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "") << "the heading row takes nothing";
+        EXPECT_EQ(Grid(f).GetCells(2, 3), "3.25") << "上年's two decimals";
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "4");
+        dialogs.OnForm("TGET_HLYSGS", [](ui::TForm& g) {
+            test::SetText(g, "HYLYML", "L3=1/[3]");
+            test::Click(g, "OK");
+        });
+        Grid(f).HLYSClick();
+        EXPECT_EQ(Grid(f).GetCells(3, 1), "33.33") << "100 / 3 at two decimals";
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "37");
+        test::Click(f, "OK");
+    });
+    EXPECT_DOUBLE_EQ(Stored(1, 0, 1), 1.23);
+    EXPECT_DOUBLE_EQ(Stored(1, 0, 2), 33.33);
+    EXPECT_DOUBLE_EQ(Stored(1, 1, 2), 37);
+}
+
+TEST_F(CubeEditorTest, RefusalsAreSaidAndShowNoForm) {
+    struct Case {
+        std::function<void()> prepare;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { ASSERT_TRUE(WriteRunningUnitFile(Context().ParaFolder, {})); }, "没有运行单位"},
+        {[&] { WriteRows({}); }, "(A)表报表参数不全,不能编辑"},
+        {[&] {
+             table.Type = 'F';
+             WriteTables({table});
+         },
+         "浮动表不能使用该功能"},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(ui::mrOk);
+        Forms().Show3DTableEditor(1, "");
+        ASSERT_EQ(dialogs.Messages().size(), before + 1) << c.message;
+        EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), c.message);
+    }
+    EXPECT_TRUE(dialogs.Forms().empty());
+}
+
+}  // namespace
+}  // namespace qv::sumbrant
