@@ -7,8 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev
-  ppp python3-aiosmtpd
+  libcurl4-openssl-dev libxlsxwriter-dev
+  ppp python3-aiosmtpd python3-openpyxl
   fonts-wqy-microhei poppler-utils
   qt6-translations-l10n
 )

@@ -15,6 +15,14 @@ std::optional<std::string> SaveDialog(const FileDialogSpec& spec) {
     return Seam().RunFileDialog(FileDialogKind::Save, spec);
 }
 
+std::optional<std::string> WorkbookSaveDialog(const std::string& folder) {
+    FileDialogSpec spec;
+    spec.folder = folder;
+    spec.filter = "Excel files (*.xlsx)|*.xlsx|All files (*.*)|*.*";
+    spec.defaultExt = "xlsx";
+    return SaveDialog(spec);
+}
+
 bool FontDialog(TFont& font) { return Seam().RunFontDialog(font); }
 
 bool PrintDialog(QPrinter& printer, PrintRange& range) { return Seam().RunPrintDialog(printer, range); }

@@ -14,6 +14,9 @@ namespace qv::ui {
 // The file chosen (Windows path, GB2312), or nullopt when cancelled.
 std::optional<std::string> OpenDialog(const FileDialogSpec& spec);
 std::optional<std::string> SaveDialog(const FileDialogSpec& spec);
+// The save dialog of the editors' 写文件: Excel workbooks (.xlsx), starting in `folder` (the
+// install root's TEMP).
+std::optional<std::string> WorkbookSaveDialog(const std::string& folder);
 // Changes `font` and returns true when a font was chosen.
 bool FontDialog(TFont& font);
 bool PrintDialog(QPrinter& printer, PrintRange& range);
