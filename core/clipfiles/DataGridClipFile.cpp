@@ -1,20 +1,12 @@
 #include "core/clipfiles/DataGridClipFile.h"
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
+#include "core/clipfiles/CellNumbers.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_fopen.h"
 
 namespace qv {
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 std::string EncodeDataGridClip(const DataGridClip& block) {
     std::string bytes(kDataGridClipHeaderSize + block.values.size() * kDataGridClipValueSize, '\0');
@@ -53,33 +45,8 @@ std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath) {
 }
 
 double CellLeadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    std::string number;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') number += '-';
-        ++i;
-    }
-    const std::size_t digitsFrom = i;
-    while (i < text.size() && IsDigit(text[i])) number += text[i++];
-    if (i < text.size() && text[i] == '.') {
-        number += text[i++];
-        while (i < text.size() && IsDigit(text[i])) number += text[i++];
-    }
-    if (i - digitsFrom == 0 || (i - digitsFrom == 1 && number.back() == '.')) return 0;
-    // An exponent counts only with at least one digit after its sign.
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-        if (j < text.size() && IsDigit(text[j])) {
-            while (j < text.size() && IsDigit(text[j])) exponent += text[j++];
-            number += exponent;
-        }
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return error == std::errc() && std::isfinite(value) ? value : 0;
+    std::size_t end = 0;
+    return LeadingCellNumber(text, end).value_or(0);
 }
 
 }  // namespace qv

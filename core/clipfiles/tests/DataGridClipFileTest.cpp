@@ -1,5 +1,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 
+#include "core/clipfiles/CellNumbers.h"
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -124,6 +126,21 @@ TEST(CellLeadingNumberTest, ReadsTheNumberACellBeginsWith) {
         {"0x1A", 0},    {"inf", 0},      {"nan", 0},      {"--1", 0},           {"12 34", 12},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(CellLeadingNumber(c.text), c.value) << c.text;
+}
+
+// What a workbook gets as a number: the whole text is one, blanks around it allowed.
+TEST(CellLeadingNumberTest, AWholeNumberFillsTheText) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12", 12},      {"  -3.5e2 ", -350}, {"+7\t", 7},       {".5", 0.5},           {"5.", 5},
+        {"0", 0},        {"-0.00", 0},        {"", std::nullopt}, {"  ", std::nullopt},  {"12abc", std::nullopt},
+        {"0x10", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e", std::nullopt},
+        {"1e999", std::nullopt}, {"12 34", std::nullopt}, {"1.5.6", std::nullopt}, {"-", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CellWholeNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace
