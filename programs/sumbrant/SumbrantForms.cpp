@@ -11,6 +11,7 @@
 #include "aggregation/single/crossunitforms/CrossUnitForms.h"
 #include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/tables/definition/THZBDY.h"
+#include "aggregation/tables/editor/FixedEditorEntries.h"
 #include "aggregation/tables/floatform/THZCBJ.h"
 #include "aggregation/tables/manager/THZBGL.h"
 #include "aggregation/tables/pickers/AggPickerEntries.h"
@@ -39,6 +40,7 @@ void RegisterSumbrantForms() {
     qv::sumbrant::RegisterAggTableDefinition();
     qv::sumbrant::RegisterAggTableManager();
     qv::sumbrant::RegisterFloatingEditors();
+    qv::sumbrant::RegisterFixedEditors();
     // The word processor's menu entry stays disabled; the entry is there for when it is enabled.
     qv::sumbrant::Forms().WordProcessor = [] { qv::ui::NewForm<qv::sumbrant::TWZGL>()->ShowModal(); };
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <new>
 
 #include <QtCore/QSignalBlocker>
@@ -259,7 +260,9 @@ void THZBBJ::ShowTitles() {
     Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + table_.MoneyUnit + " "));
 }
 
-bool THZBBJ::PrepareGrid(int table) {
+bool THZBBJ::PrepareGrid(int table) { return LayOutGrid(table, false, {}); }
+
+bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption) {
     hzbbj_detail::GridLayout layout;
     const char letter = AggTableLetter(table);
     const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
@@ -271,8 +274,18 @@ bool THZBBJ::PrepareGrid(int table) {
         return false;
     }
     layout.columns.resize(static_cast<std::size_t>(count));
-    layout.rowNumbers = count >= 2 && layout.columns[1].Attrib == 'L';
-    layout.numberRow = table_.Structure == 'Y';
+    if (numbered && (count < 2 || layout.columns[1].Attrib != 'L')) {
+        HeaderColumnItem number;
+        number.Caption = std::string(numberCaption);
+        number.Layer = 1;
+        number.Dec = 0;
+        number.Attrib = 'L';
+        number.Width = 4;
+        layout.columns.front().Width = static_cast<std::int16_t>(std::max(layout.columns.front().Width - 4, 1));
+        layout.columns.insert(layout.columns.begin() + 1, number);
+    }
+    layout.rowNumbers = layout.columns.size() >= 2 && layout.columns[1].Attrib == 'L';
+    layout.numberRow = numbered || table_.Structure == 'Y';
     const int data = std::max<int>(table_.Columns, 0);
     const int fixedColumns = 1 + (layout.rowNumbers ? 1 : 0);
     const int gridColumns = fixedColumns + data;
@@ -341,7 +354,8 @@ bool THZBBJ::PrepareGrid(int table) {
         for (int c = fixedColumns; c < gridColumns; ++c) grid.SetCells(c, 1, std::to_string(c - fixedColumns + 1));
     }
     labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
-    std::size_t numbered = 0;
+    rowNumbers_.assign(static_cast<std::size_t>(fixedRows), std::string());
+    std::size_t numberedRows = 0;
     for (std::size_t i = 0; i < layout.rows.size(); ++i) {
         const HeaderRowItem& row = layout.rows[i];
         const int r = fixedRows + static_cast<int>(i);
@@ -349,9 +363,10 @@ bool THZBBJ::PrepareGrid(int table) {
         grid.SetCells(0, r, labels_.back());
         if (layout.rowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
         // A numbered row beyond the table's rows has no place in the record either.
-        const bool valued = !row.IsCaptionRow() && numbered < rowDecimals_.size();
-        if (!row.IsCaptionRow()) ++numbered;
+        const bool valued = !row.IsCaptionRow() && numberedRows < rowDecimals_.size();
+        if (!row.IsCaptionRow()) ++numberedRows;
         grid.SetEditRow(r, valued);
+        rowNumbers_.push_back(valued ? row.Number : std::string());
     }
     return true;
 }
@@ -375,6 +390,11 @@ bool THZBBJ::LoadUnitRecord() {
             file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values);
         }
     }
+    ShowLoadedValues(values);
+    return true;
+}
+
+void THZBBJ::ShowLoadedValues(const std::vector<double>& values) {
     ValueGrid().ShowValues(values);
     TKvlDataGrid& grid = *SzTable;
     const std::vector<int> rows = ValueGrid().DataRows();
@@ -382,7 +402,6 @@ bool THZBBJ::LoadUnitRecord() {
     if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
     grid.SetMyModify(false);
     ShowCurrentCell(grid.Col(), grid.Row());
-    return true;
 }
 
 int THZBBJ::SaveUnitRecord(bool ask) {
@@ -399,15 +418,21 @@ int THZBBJ::SaveUnitRecord(bool ask) {
     }
     std::string name;
     AggDataFileName(table, resultName_, name);
-    bool written = false;
-    try {
+    return FinishSave([&] {
         const std::vector<double> shown = ValueGrid().Values();
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
         AggValueFile file;
-        written = !name.empty() && file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
-                  file.Cells() == static_cast<int>(values.size()) && file.WriteUnit(shownUnit_ + 1, values);
-        written = file.Close() && written;
+        const bool written = !name.empty() && file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
+                             file.Cells() == static_cast<int>(values.size()) && file.WriteUnit(shownUnit_ + 1, values);
+        return file.Close() && written;
+    });
+}
+
+int THZBBJ::FinishSave(const std::function<bool()>& write) {
+    bool written = false;
+    try {
+        written = write();
     } catch (const std::bad_alloc&) {
         ShowPrompt(kPromptNoMemory, kMessageError, "%s", "");
         return 'C';
@@ -417,7 +442,7 @@ int THZBBJ::SaveUnitRecord(bool ask) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
         return 'C';
     }
-    grid.SetMyModify(false);
+    SzTable->SetMyModify(false);
     return 0;
 }
 

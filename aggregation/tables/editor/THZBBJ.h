@@ -8,6 +8,7 @@
 // out, loading the shown unit's record and saving it back.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,6 +88,19 @@ protected:
 
     // The table of list entry `entry` (from 0), 0 when none.
     int TableOfEntry(int entry) const;
+    // PrepareGrid's work. `numbered` gives every layout the row numbers and the column numbers:
+    // a header without a row-number item as its second item gets one (`numberCaption`, width 4
+    // taken from the first item), and a second fixed row numbers the data columns.
+    bool LayOutGrid(int table, bool numbered, std::string_view numberCaption);
+    // Ends a save: runs `write` (true when the values were written); a failed write is said and
+    // leaves the grid modified ('C'), a done one clears the flag (0).
+    int FinishSave(const std::function<bool()>& write);
+    // Shows `values` (the table's rows x columns) in the data rows, puts the cursor on the first
+    // value and clears the modified flag.
+    void ShowLoadedValues(const std::vector<double>& values);
+    // The running unit whose previous-period record period references read (from 1); 0 when
+    // the values on screen have none.
+    virtual int PreviousPeriodUnit() const { return shownUnit_ + 1; }
     void FillTableList(int table);
     void FillUnitList(int unit);
     void ShowTitles();
@@ -113,6 +127,7 @@ protected:
     int firstDataColumn_ = 1;
     int dataColumns_ = 0;
     std::vector<std::string> labels_;  // per grid row
+    std::vector<std::string> rowNumbers_;  // per grid row: the number of a row that holds values, else empty
 
     TKvlDataGrid* SzTable;
     QLabel* Zbt;

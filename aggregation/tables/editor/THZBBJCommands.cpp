@@ -59,7 +59,8 @@ bool THZBBJ::PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::stri
     const bool reads = std::any_of(compiled.begin(), compiled.end(),
                                    [](const std::string& line) { return BdsQz::HasPeriodReference(line); });
     if (!reads) return false;
-    if (evaluator.OpenAggPreviousPeriod(ShownTable()) > 0) evaluator.ReadAggPreviousPeriodRecord(shownUnit_ + 1);
+    const int unit = PreviousPeriodUnit();
+    if (unit > 0 && evaluator.OpenAggPreviousPeriod(ShownTable()) > 0) evaluator.ReadAggPreviousPeriodRecord(unit);
     return !evaluator.Loaded();
 }
 
