@@ -161,4 +161,39 @@ std::string FormatInterTableOperands(AggFormulaCompiler& compiler, sumbrant::Bds
     });
 }
 
+std::string BuildAggAuditDetail(AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator, std::string_view list,
+                                std::span<const double> values) {
+    // A display line holds at most this many characters.
+    constexpr std::size_t kDetailWidth = 54;
+    std::string out;
+    std::size_t position = 1;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string item(list.substr(start, end - start));
+        start = end + 1;
+        if (item.empty()) continue;
+        std::string source = item;
+        std::string compiled;
+        if (CompileAggFormula(compiler, source, compiled, kAggOperandKind) != 1) return {};
+        FormulaResult result;
+        const int kind = evaluator.EvaluateAggFormula(compiled, values, result, kAggComputeMode);
+        std::string shown;
+        if (kind == kResultText) {
+            shown = " " + item + "=" + std::string(result.TextView());
+        } else if (kind == kResultNumber) {
+            shown = " " + item + "=" + AggReportNumber(result.Number);
+        }
+        if (shown.empty()) continue;
+        if (position + shown.size() + 3 > kDetailWidth && position > 1) {
+            out += '\n';
+            position = 1;
+        }
+        out += shown;
+        position += shown.size() + 3;
+    }
+    return out;
+}
+
 }  // namespace qv

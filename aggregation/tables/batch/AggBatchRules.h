@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/evaluator/FormulaProgram.h"
@@ -75,5 +76,12 @@ std::string FormatInterTableOperands(AggFormulaCompiler& compiler, sumbrant::Bds
 
 // A number as the report and the questions show it: "%.4lf" without trailing zeros.
 std::string AggReportNumber(double value);
+
+// The detail an editor's audit question shows for a failing rule: each expression of the
+// operand list `list` (separated by ';') computed over `values`, " <expression>=<value>" (a
+// text result shows the text) side by side, a new line before one that would take a line past
+// 54 characters. Empty when an expression does not compile.
+std::string BuildAggAuditDetail(AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator, std::string_view list,
+                                std::span<const double> values);
 
 }  // namespace qv

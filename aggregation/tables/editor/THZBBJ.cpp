@@ -14,7 +14,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/context/AggTableFiles.h"
-#include "aggregation/core/headers/SumbrantHeaderLayout.h"
+#include "aggregation/core/headers/AggColumnLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/data/AggValueFile.h"
@@ -22,7 +22,6 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
-#include "core/headerlayout/FitHeaderColumns.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
@@ -64,20 +63,6 @@ std::string ExpandedTitle(const std::string& title) {
     ExpandTitleMacros(title, out, Context().CurrentYearText, Context().CurrentPeriod);
     return out;
 }
-
-// The grid a table gets, laid out before it replaces the one shown.
-struct GridLayout {
-    std::vector<HeaderColumnItem> columns;
-    std::vector<HeaderCellText> captions;
-    int lines = 0;
-    bool rowNumbers = false;
-    bool numberRow = false;
-    int fitted = 0;
-    std::vector<int> widths;  // per grid column
-    std::vector<std::int8_t> columnDecimals;
-    std::vector<HeaderRowItem> rows;
-    std::vector<std::int8_t> rowDecimals;
-};
 
 }  // namespace hzbbj_detail
 
@@ -263,64 +248,29 @@ void THZBBJ::ShowTitles() {
 bool THZBBJ::PrepareGrid(int table) { return LayOutGrid(table, false, {}); }
 
 bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption) {
-    hzbbj_detail::GridLayout layout;
-    const char letter = AggTableLetter(table);
     const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
-    const int client = SzTable->viewport()->width();
-    const int count = FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder,
-                                       layout.columns, table_.Columns, layout.fitted, client / std::max(cw, 1));
-    if (count == 0 || letter == 0) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
+    const AggColumnLayout layout =
+        AggTableLetter(table) == 0
+            ? AggColumnLayout{}
+            : LayOutAggColumns(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder, table_.Columns,
+                               table_.Structure, cw, SzTable->viewport()->width(), numbered, numberCaption);
+    if (layout.Result != AggColumnLayout::Outcome::Laid) {
+        const char* said = layout.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错";
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(said).c_str());
         return false;
     }
-    layout.columns.resize(static_cast<std::size_t>(count));
-    if (numbered && (count < 2 || layout.columns[1].Attrib != 'L')) {
-        HeaderColumnItem number;
-        number.Caption = std::string(numberCaption);
-        number.Layer = 1;
-        number.Dec = 0;
-        number.Attrib = 'L';
-        number.Width = 4;
-        layout.columns.front().Width = static_cast<std::int16_t>(std::max(layout.columns.front().Width - 4, 1));
-        layout.columns.insert(layout.columns.begin() + 1, number);
-    }
-    layout.rowNumbers = layout.columns.size() >= 2 && layout.columns[1].Attrib == 'L';
-    layout.numberRow = numbered || table_.Structure == 'Y';
-    const int data = std::max<int>(table_.Columns, 0);
-    const int fixedColumns = 1 + (layout.rowNumbers ? 1 : 0);
-    const int gridColumns = fixedColumns + data;
-    layout.widths.assign(static_cast<std::size_t>(gridColumns), SzTable->DefaultColWidth());
-    const int visible = std::min(gridColumns, fixedColumns + layout.fitted);
-    std::size_t column = 0;
-    for (const HeaderColumnItem& item : layout.columns) {
-        if (item.Attrib == 'Z') continue;
-        if (column < layout.widths.size()) layout.widths[column] = item.Width * cw;
-        ++column;
-        if (item.IsValueColumn()) layout.columnDecimals.push_back(static_cast<std::int8_t>(item.Decimals()));
-    }
-    layout.columnDecimals.resize(static_cast<std::size_t>(data), 0);
-    // Column 0 takes what is left, so that the columns that fit end one pixel inside the grid.
-    int sum = 0;
-    for (int c = 0; c < visible; ++c) sum += layout.widths[static_cast<std::size_t>(c)] + 1;
-    layout.widths[0] = std::max(layout.widths[0] + client - sum - 1, 4);
-
-    std::vector<HeaderColumnItem> captionItems = layout.columns;
-    layout.lines = sumbrant::LayoutHeaderLevels(captionItems, layout.captions, 0);
-    if (layout.lines == 0) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("横表头错").c_str());
-        return false;
-    }
-    layout.rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
-    if (layout.rows.empty()) {
+    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    if (rows.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
         return false;
     }
-    for (const HeaderRowItem& row : layout.rows) {
-        if (!row.IsCaptionRow()) layout.rowDecimals.push_back(static_cast<std::int8_t>(row.Dec & 0xFF));
+    std::vector<std::int8_t> rowDecimals;
+    for (const HeaderRowItem& row : rows) {
+        if (!row.IsCaptionRow()) rowDecimals.push_back(static_cast<std::int8_t>(row.Dec & 0xFF));
     }
     // The value file holds the table's rows; numbered rows beyond them take no values.
-    if (layout.rowDecimals.size() > static_cast<std::size_t>(std::max<int>(table_.Rows, 0))) {
-        layout.rowDecimals.resize(static_cast<std::size_t>(std::max<int>(table_.Rows, 0)));
+    if (rowDecimals.size() > static_cast<std::size_t>(std::max<int>(table_.Rows, 0))) {
+        rowDecimals.resize(static_cast<std::size_t>(std::max<int>(table_.Rows, 0)));
     }
 
     // Apply.
@@ -334,34 +284,27 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
     grid.ClearEditCol();
     charUnit_ = cw;
     ShowTitles();
-    firstDataColumn_ = fixedColumns;
-    dataColumns_ = data;
-    columnDecimals_ = layout.columnDecimals;
-    rowDecimals_ = layout.rowDecimals;
-    const int fixedRows = layout.numberRow ? 2 : 1;
-    grid.SetColCount(gridColumns);
-    grid.SetRowCount(fixedRows + static_cast<int>(layout.rows.size()));
-    grid.SetFixedCols(fixedColumns);
+    firstDataColumn_ = layout.FixedColumns;
+    dataColumns_ = layout.GridColumns - layout.FixedColumns;
+    columnDecimals_ = layout.ColumnDecimals;
+    rowDecimals_ = rowDecimals;
+    const int fixedRows = layout.NumberRow ? 2 : 1;
+    grid.SetColCount(layout.GridColumns);
+    grid.SetRowCount(fixedRows + static_cast<int>(rows.size()));
+    grid.SetFixedCols(layout.FixedColumns);
     grid.SetFixedRows(fixedRows);
     grid.SetAlignCol(0, myLeft);
-    if (layout.rowNumbers) grid.SetAlignCol(1, myCenter);
-    for (std::size_t c = 0; c < layout.widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), layout.widths[c]);
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * layout.lines - 1);
-    for (std::size_t c = 0; c < layout.captions.size() && c < layout.widths.size(); ++c) {
-        grid.SetCells(static_cast<int>(c), 0, layout.captions[c]);
-    }
-    if (layout.numberRow) {
-        for (int c = fixedColumns; c < gridColumns; ++c) grid.SetCells(c, 1, std::to_string(c - fixedColumns + 1));
-    }
+    if (layout.RowNumbers) grid.SetAlignCol(1, myCenter);
+    ShowAggColumnLayout(grid, layout);
     labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
     rowNumbers_.assign(static_cast<std::size_t>(fixedRows), std::string());
     std::size_t numberedRows = 0;
-    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-        const HeaderRowItem& row = layout.rows[i];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const HeaderRowItem& row = rows[i];
         const int r = fixedRows + static_cast<int>(i);
         labels_.push_back(hzbbj_detail::RowCaption(row.Caption));
         grid.SetCells(0, r, labels_.back());
-        if (layout.rowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
+        if (layout.RowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
         // A numbered row beyond the table's rows has no place in the record either.
         const bool valued = !row.IsCaptionRow() && numberedRows < rowDecimals_.size();
         if (!row.IsCaptionRow()) ++numberedRows;

@@ -9,13 +9,13 @@
 #include <QtWidgets/QComboBox>
 
 #include "aggregation/core/context/AggTableFiles.h"
-#include "aggregation/core/context/NumberText.h"
 #include "aggregation/core/evaluator/BdsQz.h"
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/core/rowcol/THLYS.h"
 #include "aggregation/tables/HZ_GS.h"
+#include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/editor/THZBBJ.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
@@ -29,9 +29,6 @@
 namespace qv::sumbrant {
 
 namespace hzbbj_commands_detail {
-
-// A display line holds at most this many characters.
-constexpr std::size_t kAuditDetailWidth = 54;
 
 // The compiled formula file of table n: HZBRLTJG.<yy><T> or HZBCMPJG.<yy><T>.
 std::string CompiledFormulaFile(int kind, int table, const TableParamRecord& record) {
@@ -66,41 +63,7 @@ bool THZBBJ::PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::stri
 
 void THZBBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
                               std::span<const double> values, std::string_view list) {
-    out.clear();
-    std::size_t position = 1;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(';', start);
-        if (end == std::string_view::npos) end = list.size();
-        const std::string item(list.substr(start, end - start));
-        start = end + 1;
-        if (item.empty()) continue;
-        std::string source = item;
-        std::string compiled;
-        if (CompileAggFormula(compiler, source, compiled, 3) != 1) {
-            out.clear();
-            return;
-        }
-        FormulaResult result;
-        const int kind = evaluator.EvaluateAggFormula(compiled, values, result, 1);
-        std::string shown;
-        if (kind == kResultText) {
-            shown = " " + item + "=" + std::string(result.TextView());
-        } else if (kind == kResultNumber) {
-            char number[64];
-            std::snprintf(number, sizeof number, "%.4f", result.Number);
-            std::string text = number;
-            TrimTrailingZeros(text);
-            shown = " " + item + "=" + text;
-        }
-        if (shown.empty()) continue;
-        if (position + shown.size() + 3 > detail::kAuditDetailWidth && position > 1) {
-            out += '\n';
-            position = 1;
-        }
-        out += shown;
-        position += shown.size() + 3;
-    }
+    out = BuildAggAuditDetail(compiler, evaluator, list, values);
 }
 
 void THZBBJ::RLTClick() {

@@ -439,7 +439,8 @@ void THZCBJ::AuditRecords(const char* across) {
                 result.Integer != 0) {
                 continue;
             }
-            const std::string detail = FormatAuditOperands(compiler, evaluator, rule, values);
+            std::string detail;
+            BuildAuditDetail(compiler, evaluator, detail, values, rule.Operands);
             if (ShowPrompt(kPromptPlain, kMessageYesNo, "%-54s\n%s\n%s", (file.Text(i) + ": " + rule.Text).c_str(),
                            detail.c_str(), Gb("是否继续").c_str()) != 'Y') {
                 return;
@@ -456,6 +457,11 @@ void THZCBJ::AuditRecords(const char* across) {
                           detail.c_str(), Gb("是否继续").c_str()) == 'Y';
     });
     if (whole) TellPassedOver(passedOver, "条公式需要上期数据,未审核");
+}
+
+void THZCBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
+                              std::span<const double> values, std::string_view list) {
+    out = BuildAggAuditDetail(compiler, evaluator, list, values);
 }
 
 void THZCBJ::ComputeRecords() {

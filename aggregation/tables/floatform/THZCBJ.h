@@ -9,7 +9,9 @@
 // five virtual steps and the handlers that depend on the direction.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aggregation/tables/floatedit/FloatingWorkFiles.h"
@@ -23,8 +25,12 @@ class QLineEdit;
 class QToolButton;
 
 namespace qv {
+class AggFormulaCompiler;
 class TKvlDataGrid;
+namespace sumbrant {
+class BdsQz;
 }
+}  // namespace qv
 
 namespace qv::sumbrant {
 
@@ -83,6 +89,9 @@ protected:
     void SetModified(bool on);
     // The decimals of every value position (rows of a C table, columns of an F table).
     std::vector<std::int8_t> ValueDecimals() const;
+    // The values of a failing audit formula's display list, as the fixed-table editor shows them.
+    void BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
+                          std::span<const double> values, std::string_view list);
     // The audit of every record's values and then of the group totals; `across` "行" or "栏".
     void AuditRecords(const char* across);
     // The compute of every record through the shared floating compute.

@@ -6,6 +6,7 @@
 #include <QtGui/QFontMetrics>
 
 #include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/headers/AggColumnLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/core/rowcol/THLYS.h"
@@ -47,16 +48,24 @@ bool THZFBJ::PrepareGrid() {
     SzTable->SetMyModify(false);
     ShowTitles();
     charUnit_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
-    columnHeader_ = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
-    if (columnHeader_.empty()) {
-        HzfbjStop("没有横表头");
+    // The columns as the fixed-table editor lays them out, with the multi-level heading.
+    const AggColumnLayout layout =
+        LayOutAggColumns(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder,
+                         std::max<int>(record_.Columns, 1), record_.Structure, charUnit_, SzTable->viewport()->width());
+    if (layout.Result != AggColumnLayout::Outcome::Laid) {
+        HzfbjStop(layout.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错");
         return false;
     }
-    rowNumbers_ = columnHeader_.size() > 1 && columnHeader_[1].Attrib == 'L' ? 1 : 0;
-    fixedCols_ = 1 + rowNumbers_;
-    fixedRows_ = record_.Structure == 'Y' ? 2 : 1;
-    const int columns = std::max<int>(record_.Columns, 1);
-    SzTable->SetColCount(fixedCols_ + columns);
+    columnHeader_ = layout.Columns;
+    rowNumbers_ = layout.RowNumbers ? 1 : 0;
+    fixedCols_ = layout.FixedColumns;
+    fixedRows_ = layout.NumberRow ? 2 : 1;
+    SzTable->SetFixedRows(0);
+    SzTable->SetFixedCols(0);
+    for (int r = 0; r < SzTable->RowCount(); ++r) {
+        for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, r, "");
+    }
+    SzTable->SetColCount(layout.GridColumns);
     SzTable->SetRowCount(fixedRows_ + 1);
     SzTable->SetFixedCols(fixedCols_);
     SzTable->SetFixedRows(fixedRows_);
@@ -66,28 +75,8 @@ bool THZFBJ::PrepareGrid() {
         SzTable->SetAlignCol(1, myCenter);
         SzTable->SetEditCol(1, false);
     }
-    columnDecimals_.assign(static_cast<std::size_t>(columns), 0);
-    int data = 0;
-    for (std::size_t i = 0; i < columnHeader_.size(); ++i) {
-        const HeaderColumnItem& item = columnHeader_[i];
-        std::string caption = item.Caption;
-        if (!caption.empty() && caption[0] == '!') caption.erase(0, 1);
-        const int width = std::max<int>(item.Width, 2) * charUnit_;
-        if (item.Attrib == 'W') {
-            SzTable->SetCells(0, 0, caption);
-            SzTable->SetColWidths(0, width);
-        } else if (item.Attrib == 'L' && rowNumbers_ == 1) {
-            SzTable->SetCells(1, 0, caption);
-            SzTable->SetColWidths(1, width);
-        } else if ((item.Attrib == 'F' || item.Attrib == 'N') && data < columns) {
-            const int col = fixedCols_ + data;
-            SzTable->SetCells(col, 0, caption);
-            SzTable->SetColWidths(col, width);
-            if (fixedRows_ == 2) SzTable->SetCells(col, 1, std::to_string(data + 1));
-            columnDecimals_[static_cast<std::size_t>(data)] = static_cast<std::int8_t>(item.Decimals());
-            ++data;
-        }
-    }
+    ShowAggColumnLayout(*SzTable, layout);
+    columnDecimals_ = layout.ColumnDecimals;
     return true;
 }
 

@@ -106,6 +106,44 @@ TEST_F(THZBWJBJTest, ABlockInTempIsTypedSavedAndOpenedAgainUnderTheSameName) {
     EXPECT_EQ(ReadValues("HZBDATA.03A", 1)[0], 11) << "no running unit's values touched";
 }
 
+TEST_F(THZBWJBJTest, ATableWithoutRowNumbersGetsTheMarkColumn) {
+    TypeNames({"B1"});
+    EditBlock(2, [&](THZBWJBJ& f) {
+        TKvlDataGrid& g = Grid(f);
+        ASSERT_EQ(g.FixedCols(), 2);
+        ASSERT_EQ(g.ColCount(), 4);
+        EXPECT_EQ(g.GetCells(1, 0), Gb("裁行") + "\r" + Gb("标记")) << "split to its width of 4";
+        EXPECT_EQ(g.GetCells(0, 2), Gb("干部"));
+        EXPECT_EQ(g.GetCells(1, 2), "1");
+        EXPECT_EQ(g.GetCells(1, 3), "2");
+        EXPECT_EQ(g.GetCells(2, 1), "1") << "the columns numbered";
+        Type(f, 3, 3, "8");
+        CtrlClick(g, 1, 2);
+        test::Click(f, "OK");
+    });
+    EXPECT_EQ(Block(TempPath("B1"), 1, 2), (std::vector<double>{0, 8})) << "row 工人 alone";
+}
+
+TEST_F(THZBWJBJTest, AnotherTableReadsTheSameBlockIntoItsShape) {
+    ASSERT_TRUE(OutsideDataBlockFile::Write(TempPath("BOTH"), 3, 2, std::vector<double>{1, 2, 3, 4, 5, 6}, true));
+    TypeNames({"BOTH"});
+    EditBlock(1, [&](THZBWJBJ& f) {
+        Type(f, 2, 3, "7");
+        dialogs.Answer(ui::mrYes);  // the block's save question
+        test::Find<QComboBox>(f, "BBList").setCurrentIndex(1);
+        EXPECT_EQ(f.ShownTable(), 2);
+        TKvlDataGrid& g = Grid(f);
+        EXPECT_EQ(g.FixedCols(), 2) << "still numbered";
+        EXPECT_EQ(g.FixedRows(), 2);
+        EXPECT_EQ(g.RowCount(), 4);
+        EXPECT_EQ(g.GetCells(2, 2), "7");
+        EXPECT_EQ(g.GetCells(3, 2), "2");
+        EXPECT_EQ(g.GetCells(2, 3), "3");
+        EXPECT_FALSE(g.MyModify());
+    });
+    EXPECT_TRUE(Contains(Texts().front(), "BOTH)数据被修改,存盘吗?")) << Texts().front();
+}
+
 TEST_F(THZBWJBJTest, TheNameIsAskedAgainUntilItNamesAPresentDriveAndStaysInItsFolder) {
     std::filesystem::create_directories(machine.Drive('A'));
     std::filesystem::create_directories(machine.Drive('D'));

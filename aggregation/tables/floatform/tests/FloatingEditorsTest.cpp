@@ -1,7 +1,8 @@
 // The floating-table editors driven offscreen: a new unit's heads saved as -1, -2, ...; a typed
 // cell and an erased one (stored as 0); edits kept across a scroll of the column window; a file
 // that does not fit refused; No to the save question keeping the file; the F editor's print with
-// the unit's compiling unit; and the manager's edit tab opening the editor of the table's type.
+// the unit's compiling unit, its multi-level heading and number row; the audit question's detail;
+// and the manager's edit tab opening the editor of the table's type.
 
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/print/SumbrantCTablePrint.h"
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/core/units/RunningUnitFile.h"
@@ -18,6 +20,7 @@
 #include "aggregation/tables/manager/THZBGL.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/headerlayout/HeaderCaptions.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "platform/messagebox/MessageBox.h"
@@ -57,8 +60,9 @@ protected:
         EXPECT_TRUE(WriteRunningUnitFile(kEditorPara, units));
     }
 
-    // Table A: C with `rows` rows and `groups` data items; table B: F with two columns.
-    void WriteTables(int rows, int groups) {
+    // Table A: C with `rows` rows and `groups` data items; table B: F with `fValues` columns
+    // (its header is written for two) and structure `fStructure`.
+    void WriteTables(int rows, int groups, int fValues = 2, char fStructure = 'N') {
         TableParamRecord c;
         c.MainTitle = Gb("C表");
         c.Structure = 'N';
@@ -69,7 +73,8 @@ protected:
         f.MainTitle = Gb("F表");
         f.Type = 'F';
         f.Rows = 1;
-        f.Columns = 2;
+        f.Columns = static_cast<std::int16_t>(fValues);
+        f.Structure = fStructure;
         test::WriteItems(kEditorPara, kAggregationTableDirectory, kTableParamLength, std::vector<TableParamRecord>{c, f});
         std::vector<HeaderRowItem> cRows;
         for (int r = 1; r <= rows; ++r) cRows.push_back({Gb("行") + std::to_string(r), std::to_string(r), 1, 0});
@@ -211,6 +216,50 @@ TEST_F(FloatingEditorsTest, TheManagersEditTabOpensTheEditorOfTheTablesType) {
     TableEditors().FloatingRows(2, 1);
     TableEditors() = {};
     EXPECT_EQ(shown, (std::vector<std::string>{"C2", "F1"}));
+}
+
+TEST_F(FloatingEditorsTest, TheRowEditorsHeadingHasTheHeadersLevelsAndNumbers) {
+    WriteTables(1, 1, 3, 'Y');
+    test::WriteItems(kEditorPara, "HZBHBT.04B", kHeaderColumnItemLength,
+                     std::vector<HeaderColumnItem>{{Gb("企业"), 1, 0, 'W', 20}, {Gb("序号"), 1, 0, 'L', 4},
+                                                   {Gb("收支"), 1, 0, 'Z', 0}, {Gb("收入"), 2, 2, 'F', 12},
+                                                   {Gb("支出"), 2, 0, 'N', 12}, {Gb("人数"), 1, 0, 'N', 8}});
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& form) {
+        TKvlDataGrid& grid = form.Grid();
+        ASSERT_EQ(grid.ColCount(), 5);
+        EXPECT_EQ(grid.FixedRows(), 2) << "structure Y numbers the columns";
+        EXPECT_EQ(grid.GetCells(2, 1), "1");
+        EXPECT_EQ(grid.GetCells(4, 1), "3");
+        EXPECT_EQ(grid.GetRowHeights(0), (grid.DefaultRowHeight() + grid.GridLineWidth()) * 2 - 1) << "two caption lines";
+        const std::string both = HeaderSpanMarker(2, 3);
+        EXPECT_EQ(grid.GetCells(2, 0), both + Gb("收支") + "\f" + Gb("收入"));
+        EXPECT_EQ(grid.GetCells(3, 0), both + "\f" + Gb("支出"));
+        EXPECT_EQ(grid.GetCells(4, 0), Gb("人数") + "\r");
+        EXPECT_EQ(grid.GetCells(2, 2), "0.00") << "each column with its own decimals";
+        EXPECT_EQ(grid.GetCells(3, 2), "0");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+}
+
+TEST_F(FloatingEditorsTest, AFailingRulesQuestionShowsItsValuesAsTheFixedEditorDoes) {
+    WriteTables(1, 1);
+    AggFormulaCompiler compiler;
+    ResetAggFormulaCompiler(compiler);
+    LoadAggTableSizes(compiler, 2, true);
+    std::string source = "B(1)<=B(2)";
+    std::string compiled;
+    ASSERT_EQ(CompileAggFormula(compiler, source, compiled, 1), 1);
+    machine.WriteFile(std::string(kEditorPara) + "HZBRLTJG.04B", compiled + "\r\n" + Gb("收入超支出") + "\r\nB(1);B(2)\r\n");
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {9, 2}}, {-2, "工业", {0, 0}}});
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        dialogs.Answer(ui::mrNo);
+        Click(f, "RLT");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    ASSERT_FALSE(dialogs.Messages().empty());
+    const std::string asked = Utf8(dialogs.Messages().front().text);
+    EXPECT_NE(asked.find("收入超支出"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("\n B(1)=9 B(2)=2\n是否继续"), std::string::npos) << asked;
 }
 
 }  // namespace
