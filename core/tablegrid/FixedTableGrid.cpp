@@ -59,11 +59,18 @@ std::string FixedTableCellText(double value, int decimals) {
 }
 
 FixedTableGrid::FixedTableGrid(TKvlDataGrid& grid, int firstColumn, int columns, std::vector<std::int8_t> rowDecimals,
-                               std::vector<std::int8_t> columnDecimals)
+                               std::vector<std::int8_t> columnDecimals, std::vector<int> dataRows)
     : grid_(grid), firstColumn_(firstColumn), columns_(std::max(columns, 0)), rowDecimals_(std::move(rowDecimals)),
-      columnDecimals_(std::move(columnDecimals)) {}
+      columnDecimals_(std::move(columnDecimals)), dataRows_(std::move(dataRows)) {}
 
 std::vector<int> FixedTableGrid::DataRows() const {
+    if (!dataRows_.empty()) {
+        std::vector<int> rows;
+        for (int r : dataRows_) {
+            if (r >= grid_.FixedRows() && r < grid_.RowCount() && rows.size() < rowDecimals_.size()) rows.push_back(r);
+        }
+        return rows;
+    }
     std::vector<int> rows;
     for (int r = grid_.FixedRows(); r < grid_.RowCount() && rows.size() < rowDecimals_.size(); ++r) {
         if (grid_.GetEditRow(r)) rows.push_back(r);
@@ -106,6 +113,8 @@ bool FixedTableGrid::PasteBlock() {
     std::size_t dataRow = 0;
     while (dataRow < rows.size() && rows[dataRow] < originRow) ++dataRow;
     for (int blockRow = 0; blockRow < block->rows && dataRow < rows.size(); ++blockRow, ++dataRow) {
+        while (dataRow < rows.size() && !grid_.GetEditRow(rows[dataRow])) ++dataRow;  // a locked row takes no value
+        if (dataRow >= rows.size()) break;
         const int r = rows[dataRow];
         int c = originColumn;
         for (int j = 0; j < block->cols; ++j, ++c) {

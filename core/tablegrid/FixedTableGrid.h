@@ -23,8 +23,10 @@ class FixedTableGrid {
 public:
     // `rowDecimals` holds one entry per data row (its size is the table's data-row count),
     // `columnDecimals` one per data column; either may be empty where the table has none.
+    // `dataRows`, when given, names the grid rows of the data rows; otherwise they are the
+    // editable rows below the fixed rows.
     FixedTableGrid(TKvlDataGrid& grid, int firstColumn, int columns, std::vector<std::int8_t> rowDecimals,
-                   std::vector<std::int8_t> columnDecimals);
+                   std::vector<std::int8_t> columnDecimals, std::vector<int> dataRows = {});
 
     // The grid rows of the data rows, in order (no more than the table's data rows).
     std::vector<int> DataRows() const;
@@ -36,8 +38,8 @@ public:
     void ShowValues(std::span<const double> values);
 
     // 块粘贴: places the block of the grid's exchange file (FileName) from the current cell.
-    // Block rows go to the data rows from the current row down (a heading row takes none and the
-    // block reaches one row further), while the block and the table's data rows last; in a row
+    // Block rows go to the data rows from the current row down (a heading row, or a data row
+    // that may not be edited, takes none and the block reaches one row further), while the block and the table's data rows last; in a row
     // the block's values go to the editable columns from the current column (a column that may
     // not be edited takes none), and values right of the table's last data column are passed
     // over. A value that is no number is passed over, its cell kept. False when there was no
@@ -64,6 +66,7 @@ private:
     int columns_;
     std::vector<std::int8_t> rowDecimals_;
     std::vector<std::int8_t> columnDecimals_;
+    std::vector<int> dataRows_;
 };
 
 }  // namespace qv

@@ -298,6 +298,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
     ShowAggColumnLayout(grid, layout);
     labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
     rowNumbers_.assign(static_cast<std::size_t>(fixedRows), std::string());
+    valueRows_.clear();
     std::size_t numberedRows = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const HeaderRowItem& row = rows[i];
@@ -310,6 +311,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
         if (!row.IsCaptionRow()) ++numberedRows;
         grid.SetEditRow(r, valued);
         rowNumbers_.push_back(valued ? row.Number : std::string());
+        if (valued) valueRows_.push_back(r);
     }
     return true;
 }
@@ -451,7 +453,7 @@ void THZBBJ::ExitClick() { Close(); }
 void THZBBJ::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
 
 FixedTableGrid THZBBJ::ValueGrid() const {
-    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_);
+    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_, valueRows_);
 }
 
 void THZBBJ::ShowCurrentCell(int col, int row) {

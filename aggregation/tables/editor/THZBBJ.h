@@ -104,7 +104,8 @@ protected:
     void FillTableList(int table);
     void FillUnitList(int unit);
     void ShowTitles();
-    // The grid's data rows and columns with their decimals.
+    // The grid's data rows and columns with their decimals; the rows are the table's rows in
+    // place, whether or not they may be edited.
     FixedTableGrid ValueGrid() const;
     void ShowCurrentCell(int col, int row);
     // The value file of the selected table; empty outside the tables' letters.
@@ -128,6 +129,7 @@ protected:
     int dataColumns_ = 0;
     std::vector<std::string> labels_;  // per grid row
     std::vector<std::string> rowNumbers_;  // per grid row: the number of a row that holds values, else empty
+    std::vector<int> valueRows_;           // the grid rows that hold the table's rows, in order
 
     TKvlDataGrid* SzTable;
     QLabel* Zbt;

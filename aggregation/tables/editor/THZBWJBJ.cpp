@@ -110,9 +110,11 @@ int THZBWJBJ::SaveUnitRecord(bool ask) {
             ShowPrompt(kPromptPlain, kMessageYesNoCancel, Gb("(%s)数据被修改,存盘吗?").c_str(), blockPath_.c_str());
         if (answer != 'Y') return answer;
     }
-    // The unmarked rows (the grid's editable data rows) and, within them, the unmarked columns.
-    const FixedTableGrid values = ValueGrid();
-    const std::vector<int> rows = values.DataRows();
+    // The unmarked rows and, within them, the unmarked columns.
+    std::vector<int> rows;
+    for (int r : ValueGrid().DataRows()) {
+        if (grid.GetEditRow(r)) rows.push_back(r);
+    }
     std::vector<int> columns;
     for (int c = firstDataColumn_; c < firstDataColumn_ + dataColumns_ && c < grid.ColCount(); ++c) {
         if (grid.GetEditCol(c)) columns.push_back(c);

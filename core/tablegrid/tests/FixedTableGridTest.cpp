@@ -1,5 +1,5 @@
-// A fixed table's values on a data grid: the block paste around a heading row, a locked column
-// and the table's edges, damaged blocks, and the row/column command with its refusals, in the
+// A fixed table's values on a data grid: the block paste around a heading row, a locked column,
+// a locked data row and the table's edges, data rows named by the editor kept in place, damaged blocks, and the row/column command with its refusals, in the
 // rounding of each cell's decimals.
 
 #include "core/tablegrid/FixedTableGrid.h"
@@ -58,6 +58,21 @@ TEST_F(FixedTableGridTest, DataRowsPassOverHeadingRowsAndEndWithTheTablesRows) {
     EXPECT_EQ(Table().Decimals(1, 0), 2);
     EXPECT_EQ(Table().Decimals(0, 1), 1) << "the larger of the row's and the column's";
     EXPECT_EQ(Table().Decimals(9, 9), 0) << "beyond the table: none";
+}
+
+TEST_F(FixedTableGridTest, NamedDataRowsStayInPlaceWhenOneIsLockedAndAPasteGoesPastIt) {
+    // Rows 1, 2, 4 and 5 hold the table; row 2 is then locked (left out by the editor's marks).
+    host->grid.SetEditRow(2, false);
+    FixedTableGrid table(host->grid, 1, 4, {0, 2, 1, 0}, {0, 1, 0, 0}, {1, 2, 4, 5});
+    EXPECT_EQ(table.DataRows(), (std::vector<int>{1, 2, 4, 5})) << "a locked row keeps its place";
+    host->grid.SetCells(1, 2, "7");
+    EXPECT_EQ(table.Values()[4], 7) << "and its values";
+    Clip({2, 1, {1, 2}});
+    host->grid.FocusCell(1, 1, true);
+    EXPECT_TRUE(table.PasteBlock());
+    EXPECT_EQ(host->grid.GetCells(1, 1), "1");
+    EXPECT_EQ(host->grid.GetCells(1, 2), "7") << "the locked row takes no value";
+    EXPECT_EQ(host->grid.GetCells(1, 4), "2.0");
 }
 
 TEST_F(FixedTableGridTest, APastedBlockSkipsHeadingRowsAndLockedColumnsAndStopsAtTheTablesEdges) {

@@ -1,7 +1,8 @@
 // The outside-data block editor offscreen: the name asked until it names a present drive and a
 // name that stays in its folder, the block in TEMP written and read back under the same name,
 // blocks of another shape, unreadable blocks refused before anything is shown, Ctrl+click marks
-// on rows and columns and the block a save with marks writes, a failed save keeping the old block,
+// on rows and columns (compute still reading a marked row in its place) and the block a save
+// with marks writes, a failed save keeping the old block,
 // and formulas reading the previous period passed over since a block has none.
 
 #include "aggregation/tables/editor/THZBWJBJ.h"
@@ -184,6 +185,7 @@ TEST_F(THZBWJBJTest, AWiderBlockIsCutAndAShorterOneLeavesZeros) {
 }
 
 TEST_F(THZBWJBJTest, CtrlClicksMarkRowsAndColumnsAndASaveLeavesThemOut) {
+    WriteCompute(1, {"A(3,1)=A(1,1)+A(2,1)"});
     ASSERT_TRUE(OutsideDataBlockFile::Write(TempPath("MARKS"), 3, 2, std::vector<double>{1, 2, 3, 4, 5, 6}, true));
     TypeNames({"MARKS"});
     EditBlock(1, [&](THZBWJBJ& f) {
@@ -206,6 +208,11 @@ TEST_F(THZBWJBJTest, CtrlClicksMarkRowsAndColumnsAndASaveLeavesThemOut) {
         CtrlClick(g, 0, 2);
         EXPECT_EQ(g.GetCells(1, 2), "") << "a heading row holds no values to leave out";
         EXPECT_FALSE(g.GetEditRow(2));
+        // Compute reads a marked row in its place: row 3 = row 1 + row 2.
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "CMP");
+        EXPECT_EQ(g.GetCells(2, 5), "4.0");
+        EXPECT_EQ(g.GetCells(2, 4), "3");
         CtrlClick(g, 2, 1);
         test::Click(f, "OK");
     });
