@@ -2,8 +2,8 @@
 // name that stays in its folder, the block in TEMP written and read back under the same name,
 // blocks of another shape, unreadable blocks refused before anything is shown, Ctrl+click marks
 // on rows and columns (compute still reading a marked row in its place) and the block a save
-// with marks writes, a failed save keeping the old block,
-// and formulas reading the previous period passed over since a block has none.
+// with marks writes, a failed save keeping the old block, the print under the table's own
+// compiling unit, and formulas reading the previous period passed over since a block has none.
 
 #include "aggregation/tables/editor/THZBWJBJ.h"
 
@@ -11,13 +11,17 @@
 #include <deque>
 #include <filesystem>
 
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 
+#include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/tables/data/OutsideDataBlockFile.h"
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/SharedPrinter.h"
 #include "platform/ui/QtText.h"
+#include "testing/PdfText.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -245,6 +249,25 @@ TEST_F(THZBWJBJTest, AFailedSaveSaysSoAndKeepsTheOldBlockAndTheGridModified) {
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(Said(), "(" + text::ToUtf8(TempPath("KEEP")) + ")数据被修改,存盘吗?");
     });
+}
+
+TEST_F(THZBWJBJTest, PrintingKeepsTheTablesOwnCompilingUnit) {
+    const std::filesystem::path pdf = machine.Root() / "block.pdf";
+    print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+    print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(OutsideDataBlockFile::Write(TempPath("PRN1"), 3, 2, std::vector<double>{1, 2, 3, 4, 5, 6}, false));
+    TypeNames({"PRN1"});
+    EditBlock(1, [&](THZBWJBJ& f) {
+        Type(f, 3, 4, "4321.5");
+        dialogs.OnForm("TPreForm", [](ui::TForm& p) {
+            dynamic_cast<TPreForm&>(p).OKClick();
+            p.Close();
+        });
+        test::Click(f, "PRN");
+    });
+    const std::string text = test::PdfText(pdf);
+    EXPECT_TRUE(Contains(text, "4,321.50")) << text;
+    EXPECT_TRUE(Contains(text, "编制处")) << "no running unit names the compiling unit";
 }
 
 TEST_F(THZBWJBJTest, ABlockHasNoPreviousPeriodSoFormulasReadingItArePassedOver) {
