@@ -165,8 +165,8 @@ namespace {
 // The first value (from 0) and count of a table's cells within the totals; false when they do not
 // lie inside.
 bool TableCellSpan(const StatisticsTotals& totals, const TableParamRecord& table, std::size_t& from, std::size_t& count) {
-    if (table.ValueB < 1 || table.Rows < 1 || table.Columns < 1) return false;
-    from = static_cast<std::size_t>(table.ValueB - 1);
+    if (table.ValueA < 1 || table.Rows < 1 || table.Columns < 1) return false;
+    from = static_cast<std::size_t>(table.ValueA - 1);
     count = static_cast<std::size_t>(table.Rows) * static_cast<std::size_t>(table.Columns);
     return from + count <= totals.Values.size();
 }
@@ -184,8 +184,10 @@ std::optional<std::vector<double>> TableCellsOf(const StatisticsTotals& totals, 
 bool PutTableCells(StatisticsTotals& totals, const TableParamRecord& table, std::span<const double> cells) {
     std::size_t from = 0;
     std::size_t count = 0;
-    if (!TableCellSpan(totals, table, from, count) || cells.size() != count) return false;
-    std::copy(cells.begin(), cells.end(), totals.Values.begin() + static_cast<std::ptrdiff_t>(from));
+    if (!TableCellSpan(totals, table, from, count)) return false;
+    const std::size_t put = std::min(count, cells.size());
+    std::copy(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(put),
+              totals.Values.begin() + static_cast<std::ptrdiff_t>(from));
     return true;
 }
 

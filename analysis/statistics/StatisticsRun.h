@@ -71,12 +71,12 @@ enum class UnitTransferStatus {
 // was made for this layout.
 UnitTransferStatus WriteTotalsIntoUnit(const StatisticsRead& result, r_open& database, std::int32_t unit);
 
-// The cells of a base table from a result: table rows (+178) x columns (+180) values, row by row,
-// from the table's first value number on. Empty when the table has no cells or they run past the
-// result's values.
+// The cells of a base table from a result: its rows x columns values, row by row, from the
+// table's first value number (value A of BT.FHB, counted among the value fields) on. Empty when
+// the table has no cells or they run past the result's values.
 std::optional<std::vector<double>> TableCellsOf(const StatisticsTotals& totals, const TableParamRecord& table);
-// Writes `cells` (as TableCellsOf gives them) back into the totals; false, nothing changed, when
-// they do not fit.
+// Writes `cells` (at most the table's rows x columns, from its first cell on) back into the
+// totals; false, nothing changed, when the table's cells do not lie within them.
 bool PutTableCells(StatisticsTotals& totals, const TableParamRecord& table, std::span<const double> cells);
 
 }  // namespace qv

@@ -292,15 +292,19 @@ TEST_F(StatisticsRunTest, ATablesCellsComeFromItsFirstValueNumber) {
     StatisticsTotals totals{3, 2, {}};
     for (int i = 1; i <= 13; ++i) totals.Values.push_back(i);
     TableParamRecord b = test::BaseTable("人员", 2, 2, 'N');
-    b.ValueB = 10;
+    b.ValueA = 10;
     EXPECT_EQ(TableCellsOf(totals, b), (std::vector<double>{10, 11, 12, 13}));
     ASSERT_TRUE(PutTableCells(totals, b, std::vector<double>{-1, -2, -3, -4}));
     EXPECT_EQ(totals.Values[8], 9);
     EXPECT_EQ(totals.Values[12], -4);
-    b.ValueB = 11;  // runs one past the values
+    // More cells than the table has (a header with more valued rows) go no further than its cells.
+    ASSERT_TRUE(PutTableCells(totals, b, std::vector<double>{7, 7, 7, 7, 7, 7}));
+    EXPECT_EQ(totals.Values.size(), 13U);
+    EXPECT_EQ(totals.Values[12], 7);
+    b.ValueA = 11;  // runs one past the values
     EXPECT_FALSE(TableCellsOf(totals, b).has_value());
     EXPECT_FALSE(PutTableCells(totals, b, std::vector<double>{0, 0, 0, 0}));
-    b.ValueB = 0;
+    b.ValueA = 0;
     EXPECT_FALSE(TableCellsOf(totals, b).has_value());
 }
 
