@@ -1,6 +1,7 @@
 #include "programs/orvenda/OrvendaForms.h"
 
 #include "analysis/estimationmanager/TCSBGL.h"
+#include "analysis/statisticsform/TTJBGL.h"
 #include "analysis/tablemoveform/TCSBZX.h"
 #include "codelib/definition/TFHB_DMDY.h"
 #include "codelib/editor/TDMBJ.h"
@@ -36,6 +37,7 @@ void RegisterOrvendaForms() {
     RegisterCodeTablePrint();
     RegisterCodeDefinition();
     RegisterEstimationManager();
+    RegisterStatisticsManager();
     qv::exchange::RegisterModemDialog();
     qv::exchange::RegisterNetworkForms();
     RegisterSendData();

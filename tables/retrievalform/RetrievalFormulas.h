@@ -22,8 +22,9 @@ std::string FieldText(const std::array<char, N>& field) {
 template <std::size_t N>
 void PutFieldText(std::array<char, N>& field, std::string_view text) {
     field.fill(0);
-    text = qv::text::CutAt(text, N - 1);
-    std::copy(text.begin(), text.end(), field.begin());
+    // The cut text is held here: a view of CutAt's result would outlive it.
+    const std::string cut = qv::text::CutAt(text, N - 1);
+    std::copy(cut.begin(), cut.end(), field.begin());
 }
 
 // Compiles the condition (blank: emptied, every unit) and the sort expression (blank: "Z1") of

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
@@ -16,14 +15,12 @@
 #include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
-#include "core/headerlayout/FitHeaderColumns.h"
-#include "core/headerlayout/HeaderCaptions.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableHeaders.h"
-#include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/tablegrid/BaseTableLayout.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -36,36 +33,6 @@ namespace orvenda {
 
 using qv::Gb;
 using qv::ui::ToQString;
-
-struct TFHBBJ::Layout {
-    qv::TableParamRecord record;
-    std::vector<qv::HeaderColumnItem> columns;
-    std::vector<qv::HeaderCellText> captions;
-    int lines = 0;
-    bool rowNumbers = false;
-    int fitted = 0;
-    std::vector<int> widths;           // per grid column
-    std::vector<int> columnDecimals;   // per data column
-    std::vector<qv::HeaderRowItem> rows;
-    std::vector<int> rowDecimals;      // per valued row
-};
-
-namespace {
-
-constexpr int kMaxDecimals = qv::kMaxValueDecimals;
-
-// The label of a row: its text without up to two leading marks.
-std::string RowLabel(const std::string& caption) {
-    std::size_t from = 0;
-    for (int k = 0; k < 2 && from < caption.size(); ++k) {
-        const char c = caption[from];
-        if (c != '!' && c != '#' && c != '@') break;
-        ++from;
-    }
-    return caption.substr(from);
-}
-
-}  // namespace
 
 TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     SetCaption(Gb("分户报表编辑"));
@@ -233,29 +200,14 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
 void TFHBBJ::FillTableList(int table) {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
-    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-    for (int i = 1; i <= directory.RecordCount(); ++i) {
-        qv::TableParamRecord record;
-        qv::ReadTableParams(directory, i, record);
-        std::string title;
-        qv::ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title,
-                              qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
-        const std::string item = std::string(" ") + qv::BaseTableLetter(i) + "." + record.ReportNumber + " " + title;
-        BBList->addItem(ToQString(item));
-    }
+    for (const std::string& item : qv::BaseTableListItems()) BBList->addItem(ToQString(item));
     BBList->setCurrentIndex(table - 1 < BBList->count() ? table - 1 : -1);
 }
 
 void TFHBBJ::ShowTableTitles(const qv::TableParamRecord& record) {
-    std::string title;
-    qv::ExpandTitleMacros(record.MainTitle.empty() ? record.Subtitle : record.MainTitle, title,
-                          qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
-    const std::size_t bracket = title.find('[');
-    if (bracket != std::string::npos) title.resize(bracket);
-    Zbt->setText(ToQString(title));
-    std::string money = record.MoneyUnit;
-    qv::NormaliseBlanks(money, qv::kBlanksRemoveAll);
-    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + money + " "));
+    Zbt->setText(ToQString(qv::BaseTableShownTitle(record)));
+    const std::string money = qv::BaseTableMoneyText(record);
+    Je->setText(money.empty() ? QString() : ToQString(money));
 }
 
 void TFHBBJ::ShowUnit() {
@@ -266,120 +218,37 @@ void TFHBBJ::ShowUnit() {
     QyMc->setText(ToQString(" " + code(1) + " " + code(2)));
 }
 
-bool TFHBBJ::LayOut(int table, Layout& layout) {
-    const qv::TaskContext& context = qv::Context();
-    {
-        qv::r_open directory(qv::kBaseTableDirectory, context.ParaFolder, qv::kAccessRead);
-        if (qv::ReadTableParams(directory, table, layout.record) != 1) return false;
-    }
-    const qv::TableParamRecord& record = layout.record;
-    const std::string year = qv::CurrentYearDigits();
-    const char letter = qv::BaseTableLetter(table);
-    const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
-    const int client = SzTable->viewport()->width();
-    const int count = qv::FitHeaderColumns(qv::BaseColumnHeaderName(year, letter), context.ParaFolder, layout.columns,
-                                           record.Columns, layout.fitted, client / std::max(cw, 1));
-    if (count == 0) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有横表头").c_str());
-        return false;
-    }
-    layout.columns.resize(static_cast<std::size_t>(count));
-    layout.rowNumbers = count >= 2 && layout.columns[1].Attrib == 'L';
-    const int data = std::max<int>(record.Columns, 0);
-    const int gridColumns = 1 + (layout.rowNumbers ? 1 : 0) + data;
-    layout.widths.assign(static_cast<std::size_t>(gridColumns), SzTable->DefaultColWidth());
-    const int visible = std::min(gridColumns, 1 + (layout.rowNumbers ? 1 : 0) + layout.fitted);
-    std::size_t column = 0;
-    for (const qv::HeaderColumnItem& item : layout.columns) {
-        if (item.Attrib == 'Z') continue;
-        if (column < layout.widths.size()) {
-            layout.widths[column] = item.Width * cw - (column == 0 ? visible : 0);
-        }
-        ++column;
-        if (item.IsValueColumn()) layout.columnDecimals.push_back(std::clamp(item.Decimals(), 0, kMaxDecimals));
-    }
-    layout.columnDecimals.resize(static_cast<std::size_t>(data), 0);
-    int sum = 0;
-    for (int c = 0; c < visible; ++c) sum += layout.widths[static_cast<std::size_t>(c)] + 1;
-    layout.widths[0] = std::max(layout.widths[0] + client - sum - 1, 4);
-
-    std::vector<qv::HeaderColumnItem> captionItems = layout.columns;
-    layout.lines = qv::LayoutHeaderLevels(captionItems, layout.captions, 0);
-    if (layout.lines == 0) {
-        qv::ShowCodedMessage(0, qv::kMessageInformation, "%s", Gb("横表头错").c_str());
-        return false;
-    }
-
-    {
-        qv::r_open rows(qv::BaseRowHeaderName(year, letter), context.ParaFolder, qv::kAccessRead);
-        std::vector<std::uint8_t> bytes(qv::kHeaderRowItemLength);
-        const bool usable = rows.IsOpen() && rows.RecordLength() == qv::kHeaderRowItemLength;
-        for (int i = 1; usable && i <= rows.RecordCount(); ++i) {
-            if (rows.ReadRecord(i, bytes.data()) <= 0) break;
-            layout.rows.push_back(qv::HeaderRowItem::Decode(bytes.data()));
-        }
-    }
-    if (layout.rows.empty()) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有纵表头").c_str());
-        return false;
-    }
-    for (const qv::HeaderRowItem& row : layout.rows) {
-        if (!row.IsCaptionRow()) layout.rowDecimals.push_back(std::clamp<int>(row.Dec, 0, kMaxDecimals));
-    }
+bool TFHBBJ::LayOut(int table, qv::BaseTableLayout& layout) {
+    if (!layout.Read(table, *SzTable)) return false;
+    const qv::TableParamRecord& record = layout.Record;
+    const int data = layout.DataColumns();
     // The values must lie in the open database's number fields, or the save would write over
     // codes or past the record.
     const long long first = record.ValueB;
-    const long long last = first + static_cast<long long>(layout.rowDecimals.size()) * data - 1;
-    bool fits = layout.rowDecimals.empty() || data == 0 ||
+    const long long last = first + static_cast<long long>(layout.RowDecimals.size()) * data - 1;
+    bool fits = layout.RowDecimals.empty() || data == 0 ||
                 (first > codeFields_ && last <= static_cast<long long>(fields_.size()));
-    for (long long f = first; fits && f <= last && !layout.rowDecimals.empty() && data > 0; ++f) {
+    for (long long f = first; fits && f <= last && !layout.RowDecimals.empty() && data > 0; ++f) {
         const int type = fields_[static_cast<std::size_t>(f - 1)].Type;
         fits = type == qv::kFieldScaled32 || type == 6;
     }
     if (!fits) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", letter, Gb("表与数据库不符,不能编辑").c_str());
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", qv::BaseTableLetter(table), Gb("表与数据库不符,不能编辑").c_str());
         return false;
     }
     return true;
 }
 
-void TFHBBJ::Apply(const Layout& layout) {
-    qv::TKvlDataGrid& grid = *SzTable;
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
-    table_ = layout.record;
+void TFHBBJ::Apply(const qv::BaseTableLayout& layout) {
+    layout.Apply(*SzTable);
+    table_ = layout.Record;
     ShowTableTitles(table_);
-    const int rn = layout.rowNumbers ? 1 : 0;
-    firstDataColumn_ = 1 + rn;
-    dataColumns_ = std::max<int>(table_.Columns, 0);
+    firstDataColumn_ = layout.FirstDataColumn();
+    dataColumns_ = layout.DataColumns();
     firstField_ = table_.ValueB;
-    columnDecimals_ = layout.columnDecimals;
-    rowDecimals_ = layout.rowDecimals;
-
-    grid.SetColCount(static_cast<int>(layout.widths.size()));
-    grid.SetRowCount(1 + static_cast<int>(layout.rows.size()));
-    grid.SetFixedCols(1 + rn);
-    grid.SetFixedRows(1);
-    grid.SetAlignCol(0, qv::myLeft);
-    if (rn != 0) grid.SetAlignCol(1, qv::myCenter);
-    for (std::size_t c = 0; c < layout.widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), layout.widths[c]);
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * layout.lines - 1);
-    for (std::size_t c = 0; c < layout.captions.size() && c < layout.widths.size(); ++c) {
-        grid.SetCells(static_cast<int>(c), 0, layout.captions[c]);
-    }
-    labels_.assign(1, std::string());
-    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-        const qv::HeaderRowItem& row = layout.rows[i];
-        const int r = static_cast<int>(i) + 1;
-        labels_.push_back(RowLabel(row.Caption));
-        grid.SetCells(0, r, labels_.back());
-        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
-        grid.SetEditRow(r, !row.IsCaptionRow());
-    }
+    columnDecimals_ = layout.ColumnDecimals;
+    rowDecimals_ = layout.RowDecimals;
+    labels_ = layout.Labels;
 }
 
 void TFHBBJ::LoadValues() {
@@ -406,7 +275,7 @@ void TFHBBJ::LoadValues() {
 
 int TFHBBJ::ShowTable(int table, bool rebuild) {
     if (rebuild) {
-        Layout layout;
+        qv::BaseTableLayout layout;
         if (!LayOut(table, layout)) return 0;
         Apply(layout);
         shownTable_ = table;

@@ -25,6 +25,7 @@ class BdsQz;
 class TKvlDataGrid;
 class cffx;
 class FixedTableGrid;
+struct BaseTableLayout;
 struct ShownTable;
 }
 
@@ -84,9 +85,8 @@ protected:
 
 private:
     // A table laid out before it replaces the one shown.
-    struct Layout;
-    bool LayOut(int table, Layout& layout);
-    void Apply(const Layout& layout);
+    bool LayOut(int table, qv::BaseTableLayout& layout);
+    void Apply(const qv::BaseTableLayout& layout);
     void LoadValues();
     void ShowUnit();
     void ShowCurrentCell(int col, int row);

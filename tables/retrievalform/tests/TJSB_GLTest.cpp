@@ -113,6 +113,18 @@ TEST_F(TJSB_GLTest, TwoDatabasesGiveAResultAndItsSettingsAreOfferedAgain) {
     EXPECT_EQ(shownDirection, 1);
 }
 
+// Texts longer than a short string's inline room reach the settings whole: the typed condition
+// and sort expression, as stored and as run.
+TEST_F(TJSB_GLTest, LongConditionsAndSortExpressionsAreKeptWhole) {
+    const std::string condition = "A(1,1)>30 AND A(1,1)<55";
+    const std::string sort = "A(1,1)+A(1,1)+A(1,1)+A(1,1)";
+    EXPECT_EQ(Run({first}, "long", condition, sort, 0, "0"), 2);
+    const auto settings = qv::ReadResultSettings(qv::Context().DataFolder, "LONG.043");
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(std::string(settings->Condition.data()), condition);
+    EXPECT_EQ(std::string(settings->SortExpression.data()), sort);
+}
+
 TEST_F(TJSB_GLTest, BadNamesAndFormulasKeepTheDialogOpen) {
     struct Case {
         const char* name;

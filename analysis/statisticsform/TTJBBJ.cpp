@@ -1,0 +1,355 @@
+#include "analysis/statisticsform/TTJBBJ.h"
+
+#include <algorithm>
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+#include "analysis/statistics/StatisticsRun.h"
+#include "analysis/statisticsform/StatisticsTablePrint.h"
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/TableHeaders.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/FilePickList.h"
+#include "core/rowcol/THLYS.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
+#include "platform/ui/TApplication.h"
+#include "printing/preview/TPreForm.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+namespace {
+
+constexpr std::size_t kTjbbjMostResults = 100;
+
+void TjbbjSay(const std::string& gbText) { qv::ShowCodedMessage(0, qv::kMessageError, "%s", gbText.c_str()); }
+
+}  // namespace
+
+TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("统计表编辑"));
+    SetHelpContext(13520);
+    SetKeyPreview(true);
+    SetClientSize(780, 540);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    Zbt = label("Zbt");
+    Zbt->setAlignment(Qt::AlignCenter);
+    Zbt->setStyleSheet(QStringLiteral("color: teal"));
+    Zbt->setGeometry(200, 4, 380, 24);
+    Je = label("Je");
+    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Je->setGeometry(596, 4, 150, 24);
+    Tjhs = new QLineEdit(this);
+    Tjhs->setObjectName("Tjhs");
+    Tjhs->setReadOnly(true);
+    Tjhs->setGeometry(4, 32, 180, 24);
+    JGList = new QComboBox(this);
+    JGList->setObjectName("JGList");
+    JGList->setGeometry(188, 32, 150, 24);
+    BBList = new QComboBox(this);
+    BBList->setObjectName("BBList");
+    BBList->setGeometry(342, 32, 434, 24);
+    connect(BBList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBListChange(); }); });
+    connect(JGList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
+
+    auto button = [this](const char* name, const char* caption, const char* hint, int x, void (TTJBBJ::*handler)()) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
+        if (hint != nullptr) b->setToolTip(ToQString(Gb(hint)));
+        b->setGeometry(x, 60, 56, 26);
+        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
+        return b;
+    };
+    PRN = button("PRN", "打印", nullptr, 4, &TTJBBJ::PRNClick);
+    OK = button("OK", "存盘", nullptr, 62, &TTJBBJ::OKClick);
+    Exit = button("Exit", "退出", nullptr, 120, &TTJBBJ::ExitClick);
+    Arrow = button("Arrow", nullptr, "方向", 752, &TTJBBJ::ArrowClick);
+    Arrow->setGeometry(752, 4, 24, 24);
+
+    SzTable = new qv::TKvlDataGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(1, 90, 778, 420);
+    SzTable->SetFixedGrid(true);
+    SzTable->SetDefaultEditMask(qv::myFloat);
+    SzTable->SetAlignment(qv::myRight);
+    SzTable->SetRowsPastEnd(false);
+    SzTable->AutoEditNextCell = true;
+    SzTable->AfterLastCellEdit = qv::lc_stop;
+    SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
+    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
+        SzTableMenuClick(value, row, col, canClip);
+    };
+
+    DqMc = label("DqMc");
+    DqMc->setGeometry(1, 514, 380, 22);
+    DqDat = label("DqDat");
+    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DqDat->setGeometry(384, 514, 394, 22);
+}
+
+TTJBBJ::~TTJBBJ() = default;
+
+void TTJBBJ::FormCreate() {
+    if (qv::ui::FillScreen(*this, 480)) {
+        const int w = ClientWidth();
+        const int h = ClientHeight();
+        DqMc->move(1, h - 4 - DqMc->height());
+        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
+        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
+        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
+        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
+        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
+    }
+    SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
+    SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
+}
+
+void TTJBBJ::FormShow() {
+    ArrowClick();
+    SzTable->setFocus();
+}
+
+void TTJBBJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+void TTJBBJ::FormCloseQuery(bool& canClose) {
+    if (shownTable_ > 0 && SaveStatisticsTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;
+}
+
+bool TTJBBJ::ReadResult(const std::string& name, bool sayDamage) {
+    const qv::StatisticsRead read = qv::ReadStatisticsTotals(name, qv::Context().JstjFolder);
+    if (read.Status == qv::StatisticsReadStatus::Damaged && sayDamage) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", name.c_str(), Gb("结果文件已损坏").c_str());
+    }
+    if (read.Status != qv::StatisticsReadStatus::Ok || read.Totals.Units == 0) return false;
+    resultName_ = name;
+    totals_ = read.Totals;
+    Tjhs->setText(ToQString(qv::FormatText(Gb(" 统计户数: %d").c_str(), totals_.Units)));
+    return true;
+}
+
+void TTJBBJ::FillResultList() {
+    const QSignalBlocker quiet(JGList);
+    JGList->clear();
+    resultNames_.clear();
+    for (const qv::FileFindRecord& file : qv::ListPickFiles(qv::kPickStatisticsResults, 0)) {
+        if (resultNames_.size() >= kTjbbjMostResults) break;
+        resultNames_.push_back(file.name);
+        JGList->addItem(ToQString(qv::FormatText(" %-12s", file.name.c_str())));
+    }
+    resultPosition_ = -1;
+    for (std::size_t i = 0; i < resultNames_.size(); ++i) {
+        if (qv::text::UpperCase(resultNames_[i]) == qv::text::UpperCase(resultName_)) resultPosition_ = static_cast<int>(i);
+    }
+    JGList->setCurrentIndex(resultPosition_);
+}
+
+void TTJBBJ::EditStatisticsResult(int, int table, std::string_view resultName) {
+    EnsureCreated();
+    if (!ReadResult(std::string(resultName), true)) return;
+    FillResultList();
+    {
+        const QSignalBlocker quiet(BBList);
+        BBList->clear();
+        for (const std::string& item : qv::BaseTableListItems()) BBList->addItem(ToQString(item));
+        BBList->setCurrentIndex(table - 1 < BBList->count() ? table - 1 : -1);
+    }
+    if (ShowStatisticsTable(table) == 0) return;
+    tablePosition_ = table - 1;
+    ShowModal();
+}
+
+int TTJBBJ::ShowStatisticsTable(int n) {
+    qv::BaseTableLayout layout;
+    if (!layout.Read(n, *SzTable)) return 0;
+    // The table's cells must lie within this result's values, as many as its header shows.
+    qv::TableParamRecord span = layout.Record;
+    span.Rows = static_cast<std::int16_t>(std::max<std::size_t>(layout.RowDecimals.size(), 1));
+    const std::optional<std::vector<double>> cells = qv::TableCellsOf(totals_, span);
+    if (!cells || layout.Record.Rows < 1 || layout.DataColumns() < 1) {
+        TjbbjSay(Gb("结果文件与参数不符"));
+        return 0;
+    }
+    layout_ = std::move(layout);
+    layout_.Apply(*SzTable);
+    shownTable_ = n;
+    Zbt->setText(ToQString(qv::BaseTableShownTitle(layout_.Record)));
+    const std::string money = qv::BaseTableMoneyText(layout_.Record);
+    Je->setText(money.empty() ? QString() : ToQString(money));
+    layout_.ValueGrid(*SzTable).ShowValues(*cells);
+    SzTable->SetMyModify(false);
+    int first = 1;
+    while (first < SzTable->RowCount() && !SzTable->GetEditRow(first)) ++first;
+    if (first >= SzTable->RowCount()) first = 1;
+    if (SzTable->RowCount() > 1 && layout_.FirstDataColumn() < SzTable->ColCount()) {
+        SzTable->FocusCell(layout_.FirstDataColumn(), first, true);
+    }
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+    return n;
+}
+
+int TTJBBJ::SaveStatisticsTable(int n, bool ask) {
+    if (shownTable_ == 0 || !SzTable->MyModify()) return 0;
+    if (ask) {
+        const int answer = qv::ShowCodedMessage(0, qv::kMessageYesNoCancel, "%-50s\n\n (%c)%s", resultName_.c_str(),
+                                                qv::BaseTableLetter(n), Gb("表被修改,存盘吗?").c_str());
+        if (answer != qv::kAnswerYes) return answer;
+    }
+    qv::StatisticsTotals totals = totals_;
+    qv::TableParamRecord span = layout_.Record;
+    span.Rows = static_cast<std::int16_t>(std::max<std::size_t>(layout_.RowDecimals.size(), 1));
+    const std::vector<double> values = layout_.ValueGrid(*SzTable).Values();
+    // The rest of the result, its other tables and its counts, is written as it was read.
+    if (!qv::PutTableCells(totals, span, values) ||
+        !qv::WriteStatisticsTotals(resultName_, qv::Context().JstjFolder, totals)) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", resultName_.c_str(), Gb("写文件错!").c_str());
+        return qv::kAnswerCancel;
+    }
+    totals_ = std::move(totals);
+    SzTable->SetMyModify(false);
+    return 0;
+}
+
+void TTJBBJ::OKClick() { SaveStatisticsTable(shownTable_, false); }
+
+void TTJBBJ::ExitClick() { Close(); }
+
+void TTJBBJ::BBListChange() {
+    const int n = BBList->currentIndex() + 1;
+    auto back = [this] {
+        const QSignalBlocker quiet(BBList);
+        BBList->setCurrentIndex(tablePosition_);
+        SzTable->setFocus();
+    };
+    qv::TableParamRecord record;
+    {
+        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+        qv::ReadTableParams(directory, n, record);
+    }
+    if (qv::TableHeadersComplete(qv::kTableKindBase, n, record) != 1) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", qv::BaseTableLetter(n), Gb("表报表参数不全,不能编辑").c_str());
+        back();
+        return;
+    }
+    if (SaveStatisticsTable(shownTable_, true) == qv::kAnswerCancel) {
+        back();
+        return;
+    }
+    if (ShowStatisticsTable(n) == 0) {
+        back();
+        if (shownTable_ > 0) ShowStatisticsTable(shownTable_);
+        return;
+    }
+    tablePosition_ = n - 1;
+    SzTable->setFocus();
+}
+
+void TTJBBJ::JGListChange() {
+    const int chosen = JGList->currentIndex();
+    auto back = [this] {
+        const QSignalBlocker quiet(JGList);
+        JGList->setCurrentIndex(resultPosition_);
+        SzTable->setFocus();
+    };
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= resultNames_.size()) {
+        back();
+        return;
+    }
+    if (SaveStatisticsTable(shownTable_, true) == qv::kAnswerCancel) {
+        back();
+        return;
+    }
+    const std::string previousName = resultName_;
+    const qv::StatisticsTotals previous = totals_;
+    if (!ReadResult(resultNames_[static_cast<std::size_t>(chosen)], true)) {
+        back();
+        return;
+    }
+    if (ShowStatisticsTable(shownTable_) == 0) {
+        // The table does not fit the chosen result: the result shown before stays.
+        resultName_ = previousName;
+        totals_ = previous;
+        Tjhs->setText(ToQString(qv::FormatText(Gb(" 统计户数: %d").c_str(), totals_.Units)));
+        ShowStatisticsTable(shownTable_);
+        back();
+        return;
+    }
+    resultPosition_ = chosen;
+    SzTable->setFocus();
+}
+
+void TTJBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
+
+void TTJBBJ::PRNClick() {
+    if (shownTable_ == 0) return;
+    auto preview = qv::ui::NewForm<TPreForm>();
+    const std::vector<double> values = layout_.ValueGrid(*SzTable).Values();
+    SayStatisticsPrintStatus(
+        PrintStatisticsTable(*preview, shownTable_, layout_.Record, totals_.Units, values, true));
+}
+
+void TTJBBJ::ShowCurrentCell(int col, int row) {
+    const std::vector<std::string>& labels = layout_.Labels;
+    const std::string label =
+        row >= 0 && row < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(row)] : std::string();
+    DqMc->setText(ToQString(" " + label));
+    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
+}
+
+void TTJBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
+    ShowCurrentCell(col, row);
+    canSelect = true;
+}
+
+void TTJBBJ::SzTableMenuClick(int value, int, int, bool&) {
+    if (shownTable_ == 0) return;
+    if (value == qv::mvPaste) {
+        layout_.ValueGrid(*SzTable).PasteBlock();
+    } else if (value == qv::mvHLYS) {
+        const std::string command = qv::FixedTableGrid::AskRowColCommand();
+        qv::THLYS thlys;
+        const qv::FixedTableGrid::CommandOutcome outcome = layout_.ValueGrid(*SzTable).RunRowColCommand(thlys, command);
+        if (outcome == qv::FixedTableGrid::CommandOutcome::Refused) {
+            TjbbjSay(Gb("命令错"));
+        } else if (outcome == qv::FixedTableGrid::CommandOutcome::NoMemory) {
+            qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+        }
+    }
+    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+}
+
+QV_REGISTER_FORM(TTJBBJ)
+
+}  // namespace orvenda

@@ -1,0 +1,89 @@
+#pragma once
+// "统计表编辑": a statistics result shown one base table at a time, laid out as the unit table
+// editor lays out the table, its cells filled with the result's totals. Figures may be typed,
+// pasted as a block or changed by a row/column command; saving writes the result whole with the
+// shown table's cells replaced. Tables and results are switched from the two lists, each switch
+// asking first about unsaved figures.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/statistics/StatisticsTotalsFile.h"
+#include "core/tablegrid/BaseTableLayout.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace qv {
+class TKvlDataGrid;
+}
+
+namespace orvenda {
+
+class TTJBBJ : public qv::ui::TForm {
+public:
+    explicit TTJBBJ(QWidget* parent = nullptr);
+    ~TTJBBJ() override;
+
+    // Opens JSTJ\<resultName> (mode 60, statistics results) and shows table `table` modally; a
+    // result that cannot be read or counts no unit shows nothing.
+    void EditStatisticsResult(int mode, int table, std::string_view resultName);
+    // The table, or 0 when it cannot be shown (the one shown before stays).
+    int ShowStatisticsTable(int n);
+    // 0 when saved or nothing was to be saved; 'N' or 'C' as answered (a failed write gives 'C').
+    int SaveStatisticsTable(int n, bool ask);
+
+    int ShownTable() const { return shownTable_; }
+    const std::string& ResultName() const { return resultName_; }
+
+    void OKClick();
+    void ExitClick();
+    void PRNClick();
+    void ArrowClick();
+    void BBListChange();
+    void JGListChange();
+    void SzTableSelectCell(int col, int row, bool& canSelect);
+    // The grid menu: 块粘贴 and 行栏运算.
+    void SzTableMenuClick(int value, int row, int col, bool& canClip);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+    void FormCloseQuery(bool& canClose) override;
+
+private:
+    // Reads `name` into the totals; false (nothing changed) when it cannot be read or is empty.
+    bool ReadResult(const std::string& name, bool sayDamage);
+    void FillResultList();
+    void ShowCurrentCell(int col, int row);
+
+    std::string resultName_;
+    qv::StatisticsTotals totals_;
+    int shownTable_ = 0;
+    int tablePosition_ = 0;
+    int resultPosition_ = 0;
+    std::vector<std::string> resultNames_;
+    qv::BaseTableLayout layout_;
+
+    QLabel* Zbt;
+    QLabel* Je;
+    QComboBox* BBList;
+    QComboBox* JGList;
+    QLineEdit* Tjhs;
+    QToolButton* Arrow;
+    QToolButton* PRN;
+    QToolButton* OK;
+    QToolButton* Exit;
+    QLabel* DqMc;
+    QLabel* DqDat;
+    qv::TKvlDataGrid* SzTable;
+};
+
+}  // namespace orvenda

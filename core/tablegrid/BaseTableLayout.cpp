@@ -1,0 +1,166 @@
+#include "core/tablegrid/BaseTableLayout.h"
+
+#include <algorithm>
+
+#include <QtGui/QFontMetrics>
+
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/FitHeaderColumns.h"
+#include "core/headerlayout/HeaderCaptions.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// The label of a row: its text without up to two leading marks.
+std::string BaseTableRowLabel(const std::string& caption) {
+    std::size_t from = 0;
+    for (int k = 0; k < 2 && from < caption.size(); ++k) {
+        const char c = caption[from];
+        if (c != '!' && c != '#' && c != '@') break;
+        ++from;
+    }
+    return caption.substr(from);
+}
+
+std::vector<std::int8_t> NarrowDecimals(const std::vector<int>& decimals) {
+    return std::vector<std::int8_t>(decimals.begin(), decimals.end());
+}
+
+}  // namespace
+
+bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
+    const TaskContext& context = Context();
+    {
+        r_open directory(kBaseTableDirectory, context.ParaFolder, kAccessRead);
+        if (ReadTableParams(directory, table, Record) != 1) return false;
+    }
+    const std::string year = CurrentYearDigits();
+    const char letter = BaseTableLetter(table);
+    const int cw = QFontMetrics(grid.font()).horizontalAdvance("A") + 1;
+    const int client = grid.viewport()->width();
+    const int count = FitHeaderColumns(BaseColumnHeaderName(year, letter), context.ParaFolder, Columns, Record.Columns,
+                                       Fitted, client / std::max(cw, 1));
+    if (count == 0) {
+        ShowCodedMessage(0, kMessageError, "%s", Gb("没有横表头").c_str());
+        return false;
+    }
+    Columns.resize(static_cast<std::size_t>(count));
+    RowNumbers = count >= 2 && Columns[1].Attrib == 'L';
+    const int data = DataColumns();
+    const int gridColumns = 1 + (RowNumbers ? 1 : 0) + data;
+    Widths.assign(static_cast<std::size_t>(gridColumns), grid.DefaultColWidth());
+    const int visible = std::min(gridColumns, 1 + (RowNumbers ? 1 : 0) + Fitted);
+    std::size_t column = 0;
+    ColumnDecimals.clear();
+    for (const HeaderColumnItem& item : Columns) {
+        if (item.Attrib == 'Z') continue;
+        if (column < Widths.size()) Widths[column] = item.Width * cw - (column == 0 ? visible : 0);
+        ++column;
+        if (item.IsValueColumn()) ColumnDecimals.push_back(std::clamp(item.Decimals(), 0, kMaxValueDecimals));
+    }
+    ColumnDecimals.resize(static_cast<std::size_t>(data), 0);
+    int sum = 0;
+    for (int c = 0; c < visible; ++c) sum += Widths[static_cast<std::size_t>(c)] + 1;
+    Widths[0] = std::max(Widths[0] + client - sum - 1, 4);
+
+    std::vector<HeaderColumnItem> captionItems = Columns;
+    Lines = LayoutHeaderLevels(captionItems, Captions, 0);
+    if (Lines == 0) {
+        ShowCodedMessage(0, kMessageInformation, "%s", Gb("横表头错").c_str());
+        return false;
+    }
+
+    Rows.clear();
+    {
+        r_open rows(BaseRowHeaderName(year, letter), context.ParaFolder, kAccessRead);
+        std::vector<std::uint8_t> bytes(kHeaderRowItemLength);
+        const bool usable = rows.IsOpen() && rows.RecordLength() == kHeaderRowItemLength;
+        for (int i = 1; usable && i <= rows.RecordCount(); ++i) {
+            if (rows.ReadRecord(i, bytes.data()) <= 0) break;
+            Rows.push_back(HeaderRowItem::Decode(bytes.data()));
+        }
+    }
+    if (Rows.empty()) {
+        ShowCodedMessage(0, kMessageError, "%s", Gb("没有纵表头").c_str());
+        return false;
+    }
+    RowDecimals.clear();
+    Labels.assign(1, std::string());
+    for (const HeaderRowItem& row : Rows) {
+        if (!row.IsCaptionRow()) RowDecimals.push_back(std::clamp<int>(row.Dec, 0, kMaxValueDecimals));
+        Labels.push_back(BaseTableRowLabel(row.Caption));
+    }
+    return true;
+}
+
+void BaseTableLayout::Apply(TKvlDataGrid& grid) const {
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
+    }
+    grid.ClearEditRow();
+    const int rn = RowNumbers ? 1 : 0;
+    grid.SetColCount(static_cast<int>(Widths.size()));
+    grid.SetRowCount(1 + static_cast<int>(Rows.size()));
+    grid.SetFixedCols(1 + rn);
+    grid.SetFixedRows(1);
+    grid.SetAlignCol(0, myLeft);
+    if (rn != 0) grid.SetAlignCol(1, myCenter);
+    for (std::size_t c = 0; c < Widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), Widths[c]);
+    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * Lines - 1);
+    for (std::size_t c = 0; c < Captions.size() && c < Widths.size(); ++c) {
+        grid.SetCells(static_cast<int>(c), 0, Captions[c]);
+    }
+    for (std::size_t i = 0; i < Rows.size(); ++i) {
+        const HeaderRowItem& row = Rows[i];
+        const int r = static_cast<int>(i) + 1;
+        grid.SetCells(0, r, Labels[i + 1]);
+        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
+        grid.SetEditRow(r, !row.IsCaptionRow());
+    }
+}
+
+FixedTableGrid BaseTableLayout::ValueGrid(TKvlDataGrid& grid) const {
+    return FixedTableGrid(grid, FirstDataColumn(), DataColumns(), NarrowDecimals(RowDecimals),
+                          NarrowDecimals(ColumnDecimals));
+}
+
+std::vector<std::string> BaseTableListItems() {
+    std::vector<std::string> items;
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    for (int i = 1; i <= directory.RecordCount(); ++i) {
+        TableParamRecord record;
+        ReadTableParams(directory, i, record);
+        std::string title;
+        ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, Context().CurrentYearText,
+                          Context().CurrentPeriod);
+        items.push_back(std::string(" ") + BaseTableLetter(i) + "." + record.ReportNumber + " " + title);
+    }
+    return items;
+}
+
+std::string BaseTableShownTitle(const TableParamRecord& record) {
+    std::string title;
+    ExpandTitleMacros(record.MainTitle.empty() ? record.Subtitle : record.MainTitle, title, Context().CurrentYearText,
+                      Context().CurrentPeriod);
+    const std::size_t bracket = title.find('[');
+    if (bracket != std::string::npos) title.resize(bracket);
+    return title;
+}
+
+std::string BaseTableMoneyText(const TableParamRecord& record) {
+    std::string money = record.MoneyUnit;
+    NormaliseBlanks(money, kBlanksRemoveAll);
+    return money.empty() ? std::string() : Gb("金额单位: ") + money + " ";
+}
+
+}  // namespace qv
