@@ -36,7 +36,7 @@ std::string TjbControlText(const QLineEdit* edit) { return qv::ui::FromQString(e
 
 }  // namespace
 
-TTJB_CS::TTJB_CS(QWidget* parent) : RetrievalSettingsForm(parent, 180) {
+TTJB_CS::TTJB_CS(QWidget* parent) : RetrievalSettingsForm(parent, 230) {
     SetCaption(Gb("产生统计结果"));
     SetBorderStyle(qv::ui::bsDialog);
     SetHelpContext(13510);

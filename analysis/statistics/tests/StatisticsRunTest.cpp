@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
@@ -13,8 +14,10 @@
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "core/evaluator/UnitPass.h"
+#include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
+#include "testing/SampleSize.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -286,6 +289,43 @@ TEST_F(StatisticsRunTest, AResultThatDoesNotFitTheDatabaseIsNotTransferred) {
         EXPECT_EQ(db.RecordCount(), 10);
     }
     EXPECT_EQ(ReadUnit(first_, 2).bytes, before.bytes);
+}
+
+// Results arrive on floppies: a damaged one is merged, written into a unit and cut into tables
+// only as far as it holds whole, and a refused one changes no unit.
+TEST_F(StatisticsRunTest, DamagedResultsNeverReachOutsideTheirValuesOrAUnit) {
+    const std::string& jstj = Context().JstjFolder;
+    ASSERT_EQ(ProduceStatistics(Run({first_}), progress_).Status, StatisticsStatus::Written);
+    const std::string valid = machine.ReadFile(jstj + "TJJG03.TJB");
+    const UnitRecord before = ReadUnit(first_, 2);
+    TableParamRecord table = test::BaseTable("人员", 2, 2, 'N');
+    table.ValueA = 10;
+    std::mt19937 random(1546);
+    const int rounds = test::SampleSize({2000, 300, 100});
+    for (int i = 0; i < rounds; ++i) {
+        machine.WriteFile(jstj + "BAD.TJB", test::DamagedCopy(valid, kRecordHeaderSize, random));
+        const std::vector<std::string> files = {"TJJG03.TJB", "BAD.TJB"};
+        const StatisticsOutcome sum = SumStatisticsResults(files, jstj);
+        if (sum.Status == StatisticsStatus::Written) EXPECT_EQ(sum.Totals.Values.size(), static_cast<std::size_t>(kSampleValues));
+        const StatisticsRead read = ReadStatisticsTotals("BAD.TJB", jstj);
+        if (read.Status == StatisticsReadStatus::Ok) {
+            const auto cells = TableCellsOf(read.Totals, table);
+            if (cells) EXPECT_EQ(cells->size(), 4U);
+        }
+        UnitTransferStatus status = UnitTransferStatus::ResultUnreadable;
+        {
+            r_open db(first_, Context().DataFolder, kAccessUpdate);
+            status = WriteTotalsIntoUnit(read, db, 2);
+        }
+        if (status != UnitTransferStatus::Done) {
+            EXPECT_EQ(ReadUnit(first_, 2).bytes, before.bytes);
+        } else {
+            EXPECT_EQ(read.Totals.Values.size(), static_cast<std::size_t>(kSampleValues));
+            EXPECT_EQ(read.Totals.CodeFields, 2);
+            r_open db(first_, Context().DataFolder, kAccessUpdate);
+            db.WriteRecord(2, before.bytes.data());
+        }
+    }
 }
 
 TEST_F(StatisticsRunTest, ATablesCellsComeFromItsFirstValueNumber) {
