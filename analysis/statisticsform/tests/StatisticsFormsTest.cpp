@@ -325,6 +325,59 @@ TEST_F(StatisticsFormsTest, ChangingTheResultAsksFirstAndResultsThatDoNotFitAreR
     EXPECT_NE(qv::ReadStatisticsTotals("TJJG03.TJB", jstj).Totals.Values[0], 9.0) << "No saved nothing";
 }
 
+TEST_F(StatisticsFormsTest, TheEditorPrintsTheFiguresOnScreenUnderTheNumberOfUnits) {
+    ProduceAll("TJJG03.TJB");
+    Drive<TTJBBJ>("TTJBBJ", [&](TTJBBJ& e) {
+        auto& grid = Find<qv::TKvlDataGrid>(e, "SzTable");
+        grid.SetCells(2, 2, "4321.5");
+        grid.SetMyModify(true);
+        int shown = 0;
+        dialogs.OnForm("TPreForm", [&](TForm& p) {
+            ++shown;
+            dynamic_cast<TPreForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(e, "PRN");
+        EXPECT_EQ(shown, 1);
+        dialogs.Answer(qv::ui::mrNo);
+    });
+    qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "TJJG03.TJB");
+    const std::string text = qv::test::PdfText(pdf);
+    EXPECT_NE(text.find("4,321.50"), std::string::npos) << "the figure on screen, saved or not\n" << text;
+    EXPECT_NE(text.find("统计户数: 25户"), std::string::npos) << "the compiling unit gives the units counted";
+    EXPECT_NE(text.find("主营"), std::string::npos);
+}
+
+TEST_F(StatisticsFormsTest, TheConditionSetIsWrittenAndReadBackThroughAConditionFile) {
+    auto fileName = [&](const std::string& name) {
+        dialogs.OnForm("TGET_FILE_NAME", [name](TForm& p) {
+            qv::test::SetText(p, "Edit", name);
+            Click(p, "OK");
+        });
+    };
+    const std::string condition = "A(1,1)>1055 AND A(1,1)<2025";
+    dialogs.OnForm("TTJB_CS", [&](TForm& d) {
+        qv::test::SetText(d, "FileName", "keep");
+        qv::test::SetText(d, "Txtj", condition);
+        qv::test::SetText(d, "ZS", Gb("七户"));
+        fileName("C1");
+        Click(d, "WriteFile");
+        Click(d, "Exit");
+    });
+    qv::ui::NewForm<TTJB_CS>()->ProduceStatisticsResult({qa});
+    dialogs.OnForm("TTJB_CS", [&](TForm& d) {
+        EXPECT_EQ(qv::test::Text(d, "Txtj"), "");
+        fileName("C1");
+        Click(d, "Readfile");
+        EXPECT_EQ(qv::test::Text(d, "FileName"), "KEEP");
+        EXPECT_EQ(qv::test::Text(d, "Txtj"), condition);
+        EXPECT_EQ(qv::test::Text(d, "ZS"), Gb("七户"));
+        Click(d, "Exit");
+    });
+    qv::ui::NewForm<TTJB_CS>()->ProduceStatisticsResult({qa});
+    EXPECT_FALSE(Exists("KEEP.TJB")) << "退出 produces nothing";
+}
+
 TEST_F(StatisticsFormsTest, MergingAddsUnitsAndCellsUnderACheckedName) {
     const std::string& folder = jstj;
     std::vector<double> twelve(kStatsValues), thirty(kStatsValues);
