@@ -124,4 +124,71 @@ void WriteTaskListOfTable(int table, const std::vector<TaskRecord>& tasks, int s
                                      tasks, userInts));
 }
 
+namespace {
+
+struct FloatingFixtureGroup {
+    const char* utf8Text;
+    int level;
+    int flag;
+};
+constexpr FloatingFixtureGroup kFloatingFixtureGroups[] = {
+    {"总计", 1, 1}, {"工业", 2, 1}, {"轻工", 3, 0}, {"重工", 3, -1}, {"商业", 2, 0}};
+
+}  // namespace
+
+TableParamRecord WriteFloatingEstimationTable(int table, char type) {
+    const int groups = static_cast<int>(std::size(kFloatingFixtureGroups));
+    TableParamRecord record = EstimationTable(type, type == 'F' ? groups : 3, type == 'F' ? 3 : groups, 0);
+    EXPECT_TRUE(qv::WriteEstimationTable(table, record));
+    const std::string& anal = Context().AnalFolder;
+    const std::vector<HeaderRowItem> values{RowItem("产值", "1", 2), RowItem("人数", "2", 0), RowItem("利润", "3", 1)};
+    std::vector<HeaderColumnItem> columns{ColumnItem("企业名称", 1, 'W', 30)};
+    std::vector<HeaderRowItem> rows;
+    if (type == 'F') {
+        columns.push_back(ColumnItem("序号", 1, 'L', 4));
+        for (const HeaderRowItem& v : values) {
+            columns.push_back(ColumnItem(text::ToUtf8(v.Caption), 1, 'F', 12, v.Dec));
+        }
+        for (const FloatingFixtureGroup& g : kFloatingFixtureGroups) {
+            rows.push_back(RowItem(g.utf8Text, std::to_string(g.level), g.flag));
+        }
+    } else {
+        columns.push_back(ColumnItem("行次", 1, 'L', 4));
+        for (const FloatingFixtureGroup& g : kFloatingFixtureGroups) {
+            HeaderColumnItem item = ColumnItem(g.utf8Text, g.level, 'F', 12);
+            item.Dec = static_cast<std::int16_t>(g.flag);
+            columns.push_back(item);
+        }
+        rows.push_back(RowItem("一、经营", "0"));
+        rows.insert(rows.end(), values.begin(), values.end());
+    }
+    WriteItemFile(anal, ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, type), kHeaderColumnItemLength,
+                  columns);
+    WriteItemFile(anal, RowHeaderFileName(DefinitionPageKind::EstimationTable, table, type), kHeaderRowItemLength, rows);
+    return record;
+}
+
+FloatingResult FloatingFixtureResult(char type) {
+    FloatingResult result;
+    result.Type = type;
+    result.ValueCount = 3;
+    const auto add = [&](const char* utf8, std::int32_t group, std::vector<double> v) {
+        result.Records.push_back({Gb(utf8), group, std::move(v)});
+    };
+    add("总计", -1, {0, 0, 0});
+    add("工业", -2, {0, 0, 0});
+    add("轻工", -3, {0, 0, 0});
+    add("甲厂", 1, {1, 10, 100});
+    add("乙厂", 2, {2, 20, 200});
+    add("重工", -4, {5, 5, 5});
+    add("丙厂", 1, {3, 30, 300});
+    add("商业", -5, {0, 0, 0});
+    add("丁厂", 1, {4, 40, 400});
+    return result;
+}
+
+void WriteFloatingFixtureResult(int table, char type, std::string_view stem) {
+    ASSERT_TRUE(qv::WriteFloatingResult(EstimationFileName(stem, table), Context().AnalFolder, FloatingFixtureResult(type)));
+}
+
 }  // namespace qv::test

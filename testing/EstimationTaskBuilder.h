@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/estimation/EstimationResults.h"
 #include "core/context/TaskRecord.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -53,5 +54,24 @@ int SaveCriteria(int table, const TableParamRecord& record, const std::vector<st
 void WriteAnalLines(std::string_view name, const std::vector<std::string>& lines);
 // Writes CSBRWB.nnn: the tasks, user integers 1 = their count, 2 = `scope`, 3 = `simultaneous`.
 void WriteTaskListOfTable(int table, const std::vector<TaskRecord>& tasks, int scope, int simultaneous = 0);
+
+// Floating tables (types F and C) of three values, their groups on three levels:
+//   1 总计 level 1, flag 1 (the sum of 工业 and 商业)
+//   2 工业 level 2, flag 1 (the sum of 轻工 and 重工)
+//   3 轻工 level 3, flag 0 (the sum of its enterprises)
+//   4 重工 level 3, flag -1 (its own stored values plus its enterprises)
+//   5 商业 level 2, flag 0
+// Type F: CSBHBT.nnn a 'W' name column, the 'L' ordinal column and value columns 产值 (2
+// decimals), 人数 (0), 利润 (1); CSBZBTF.nnn the groups (NUM the level, DEC the flag).
+// Type C: CSBZBT.nnn a text row 一、经营 then 产值, 人数, 利润 with the same decimals;
+// CSBHBTC.nnn 'W' 企业名称, 'L' 行次, then the groups as 'F' items (LAYER level, DEC flag,
+// WIDTH 12). Returns the table's record (structure 'Y').
+TableParamRecord WriteFloatingEstimationTable(int table, char type);
+// The fixture's result: every group's head with zeros except 重工 (5, 5, 5), and enterprises
+// 甲厂 (1, 10, 100) and 乙厂 (2, 20, 200) under 轻工, 丙厂 (3, 30, 300) under 重工, 丁厂 (4, 40,
+// 400) under 商业.
+FloatingResult FloatingFixtureResult(char type);
+// Writes it as result `stem` of the table (generation's 8 x n + 69-byte records).
+void WriteFloatingFixtureResult(int table, char type, std::string_view stem = "CSJG");
 
 }  // namespace qv::test

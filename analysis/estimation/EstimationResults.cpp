@@ -132,16 +132,31 @@ std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::str
 }
 
 bool WriteFloatingResult(std::string_view name, std::string_view folder, const FloatingResult& result) {
-    const int n = result.ValueCount;
-    if (n < 1 || n > kMaxResultValues || (result.Type != 'F' && result.Type != 'C')) return false;
-    const std::array<std::int32_t, 4> userInts{0, result.Type == 'C' ? n : 0, result.Type == 'F' ? n : 0, 1};
-    DatabaseWriter writer(folder, name, static_cast<std::size_t>(FloatingResultRecord::Length(n)), userInts);
-    std::vector<std::uint8_t> record(writer.RecordLength());
-    for (const FloatingResultRecord& r : result.Records) {
-        r.Encode(record.data(), n);
-        writer.Put(record);
-    }
+    FloatingResultWriter writer(name, folder, result.Type, result.ValueCount, false);
+    for (const FloatingResultRecord& r : result.Records) writer.Put(r);
     return writer.Commit();
 }
+
+FloatingResultWriter::FloatingResultWriter(std::string_view name, std::string_view folder, char type, int n,
+                                           bool savedShape)
+    : n_(n) {
+    if (n < 1 || n > kMaxResultValues || (type != 'F' && type != 'C')) return;
+    const std::array<std::int32_t, 4> userInts{0, type == 'C' ? n : 0, type == 'F' ? n : 0, 1};
+    const int length = FloatingResultRecord::Length(n) - (savedShape ? 4 : 0);
+    writer_ = std::make_unique<DatabaseWriter>(folder, name, static_cast<std::size_t>(length), userInts);
+    bytes_.assign(static_cast<std::size_t>(FloatingResultRecord::Length(n)), 0);
+}
+
+FloatingResultWriter::~FloatingResultWriter() = default;
+
+bool FloatingResultWriter::Ok() const { return writer_ && writer_->Ok(); }
+
+void FloatingResultWriter::Put(const FloatingResultRecord& record) {
+    if (!writer_) return;
+    record.Encode(bytes_.data(), n_);
+    writer_->Put(std::span<const std::uint8_t>(bytes_.data(), writer_->RecordLength()));
+}
+
+bool FloatingResultWriter::Commit() { return writer_ && writer_->Commit(); }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 // and the names results get.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "core/conditions/ConditionRecord.h"
 
 namespace qv {
+
+class DatabaseWriter;
 
 // The settings of a result run, kept in <name>.TJK like a retrieval's condition set: condition
 // (during a run the compiled one), result name, units kept per criterion, comment.
@@ -90,6 +93,26 @@ struct FloatingResult {
 std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder);
 // Writes it whole (8 x n + 69-byte records) through a work file. False when a write failed.
 bool WriteFloatingResult(std::string_view name, std::string_view folder, const FloatingResult& result);
+
+// A floating result written a record at a time into a work file beside `name`, which replaces
+// the old result only on a successful Commit (the old one stays whole otherwise). `savedShape`
+// gives the editors' 8 x n + 65-byte records, else generation's 8 x n + 69.
+class FloatingResultWriter {
+public:
+    FloatingResultWriter(std::string_view name, std::string_view folder, char type, int n, bool savedShape);
+    ~FloatingResultWriter();
+    FloatingResultWriter(const FloatingResultWriter&) = delete;
+    FloatingResultWriter& operator=(const FloatingResultWriter&) = delete;
+
+    bool Ok() const;
+    void Put(const FloatingResultRecord& record);
+    bool Commit();
+
+private:
+    int n_ = 0;
+    std::unique_ptr<DatabaseWriter> writer_;
+    std::vector<std::uint8_t> bytes_;
+};
 
 // The largest n a result record can hold (record lengths are 16-bit).
 inline constexpr int kMaxResultValues = (0xFFFF - 69) / 8;

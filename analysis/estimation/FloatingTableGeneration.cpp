@@ -65,6 +65,28 @@ std::vector<FloatingGroup> ReadFloatingGroups(int table, char type) {
     return groups;
 }
 
+std::vector<int> FloatingValueDecimals(int table, char type, int n) {
+    const std::string& anal = qv::Context().AnalFolder;
+    std::vector<int> decimals;
+    if (type == 'F') {
+        for (HeaderColumnItem item :
+             ReadHeaderColumnItems(ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, 'F'), anal)) {
+            ConvertHeaderItemNumber(item, true);
+            if (!item.IsValueColumn()) continue;
+            if (decimals.size() >= static_cast<std::size_t>(n) || decimals.size() >= kMostDecimals) break;
+            decimals.push_back(UsableDecimals(item.Decimals()));
+        }
+    } else {
+        for (const HeaderRowItem& row :
+             ReadHeaderRowItems(RowHeaderFileName(DefinitionPageKind::EstimationTable, table, 'C'), anal)) {
+            if (row.IsCaptionRow()) continue;
+            if (decimals.size() >= kMostDecimals) break;
+            decimals.push_back(UsableDecimals(row.Dec));
+        }
+    }
+    return decimals;
+}
+
 FloatingTableGeneration::FloatingTableGeneration(int table, int unitsKept)
     : EstimationTableWork(table), unitsKept_(unitsKept) {}
 
@@ -84,25 +106,7 @@ bool FloatingTableGeneration::Prepare(const TableParamRecord& record, std::strin
         levels_.push_back(group.Level);
         marks_.push_back(group.HeadMark);
     }
-    // The values' decimals: F the first n value columns of CSBHBT, C the numbered rows of CSBZBT.
-    const std::string& anal = qv::Context().AnalFolder;
-    decimals_.clear();
-    if (type_ == 'F') {
-        for (HeaderColumnItem item :
-             ReadHeaderColumnItems(ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table_, 'F'), anal)) {
-            ConvertHeaderItemNumber(item, true);
-            if (!item.IsValueColumn()) continue;
-            if (decimals_.size() >= static_cast<std::size_t>(n_) || decimals_.size() >= kMostDecimals) break;
-            decimals_.push_back(UsableDecimals(item.Decimals()));
-        }
-    } else {
-        for (const HeaderRowItem& row :
-             ReadHeaderRowItems(RowHeaderFileName(DefinitionPageKind::EstimationTable, table_, 'C'), anal)) {
-            if (row.IsCaptionRow()) continue;
-            if (decimals_.size() >= kMostDecimals) break;
-            decimals_.push_back(UsableDecimals(row.Dec));
-        }
-    }
+    decimals_ = FloatingValueDecimals(table_, type_, n_);
     try {
         totals_.assign(groups_.size() * static_cast<std::size_t>(n_), 0.0);
         listed_.assign(groups_.size(), 0);

@@ -30,6 +30,9 @@ struct FloatingGroup {
 
 // The groups of floating table n of type F or C in ANAL, in header order.
 std::vector<FloatingGroup> ReadFloatingGroups(int table, char type);
+// The decimals of its values, between 0 and 15: F the DEC of the first `n` value columns of
+// CSBHBT.nnn, C the DEC of CSBZBT.nnn's numbered rows, in order.
+std::vector<int> FloatingValueDecimals(int table, char type, int n);
 
 // The work file of a floating table's generation, in ANAL.
 inline constexpr std::string_view kFloatingWorkFile = "LSDAT";

@@ -5,7 +5,6 @@
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
-#include "core/formula/RuleFile.h"
 #include "core/layout/FieldValue.h"
 
 namespace qv {
@@ -28,17 +27,7 @@ EstimationTableWork::EstimationTableWork(int table) : table_(table) { evaluator_
 void EstimationTableWork::PrepareFormulas(std::string_view condition) {
     hasCondition_ = !condition.empty();
     if (hasCondition_) condition_.Decode(condition, FormulaDialect::Record);
-    compute_.clear();
-    const FormulaLineContent lines =
-        ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table_), qv::Context().AnalFolder);
-    for (const std::string& line : lines.Lines) {
-        if (line.empty()) continue;
-        ComputeLine& compute = compute_.emplace_back();
-        compute.Program.Decode(line, FormulaDialect::Cells);
-        const auto& code = compute.Program.Instructions();
-        compute.Exchanges = std::any_of(code.begin(), code.end(),
-                                        [](const FormulaInstruction& in) { return in.Op == FormulaOp::Exchange; });
-    }
+    compute_.Read(table_);
 }
 
 void EstimationTableWork::BeginPass(const EstimationRun& run, const ParticipatingTask& task, int period) {
@@ -89,33 +78,11 @@ bool EstimationTableWork::Meets(std::size_t k, std::span<const std::uint8_t> rec
 
 void EstimationTableWork::ComputeRows(std::span<double* const> rows, int columns,
                                       const std::function<int(int, int)>& decimals) {
-    FormulaResult result;
-    for (const ComputeLine& line : compute_) {
-        if (evaluator_.EvaluateOnRowArrays(line.Program, rows, result, columns) == 1) {
-            const int r = result.Target - 1;
-            const int c = result.TargetColumn - 1;
-            rows[static_cast<std::size_t>(r)][c] = RoundToDecimals(result.Number, decimals(r, c));
-        } else if (line.Exchanges) {
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                for (int c = 0; c < columns; ++c) {
-                    rows[r][c] = RoundToDecimals(rows[r][c], decimals(static_cast<int>(r), c));
-                }
-            }
-        }
-    }
+    compute_.ComputeRows(evaluator_, rows, columns, decimals);
 }
 
 void EstimationTableWork::ComputeColumn(std::span<double> values, std::span<const int> decimals) {
-    const auto decimalsOf = [&](std::size_t k) { return k < decimals.size() ? decimals[k] : 0; };
-    FormulaResult result;
-    for (const ComputeLine& line : compute_) {
-        if (evaluator_.EvaluateOnMatrix(line.Program, values, result, 1) == 1) {
-            const std::size_t k = static_cast<std::size_t>(result.Target - 1);
-            values[k] = RoundToDecimals(result.Number, decimalsOf(k));
-        } else if (line.Exchanges) {
-            for (std::size_t k = 0; k < values.size(); ++k) values[k] = RoundToDecimals(values[k], decimalsOf(k));
-        }
-    }
+    compute_.ComputeColumn(evaluator_, values, decimals);
 }
 
 std::string EstimationTableWork::CodeText(int n, std::span<const std::uint8_t> record) const {

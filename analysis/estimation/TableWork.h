@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/estimation/ComputeFormulas.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaProgram.h"
 #include "core/layout/TableParamRecord.h"
@@ -70,7 +71,7 @@ protected:
     void ComputeRows(std::span<double* const> rows, int columns, const std::function<int(int, int)>& decimals);
     // Floating tables: over one record's values as one column, `decimals[k]` for value k.
     void ComputeColumn(std::span<double> values, std::span<const int> decimals);
-    bool HasCompute() const { return !compute_.empty(); }
+    bool HasCompute() const { return !compute_.Empty(); }
     // The text of code field n (from 1) of the record; empty when the database has fewer.
     std::string CodeText(int n, std::span<const std::uint8_t> record) const;
 
@@ -78,16 +79,12 @@ protected:
     BdsQz evaluator_;
 
 private:
-    struct ComputeLine {
-        FormulaProgram Program;
-        bool Exchanges = false;
-    };
     FormulaProgram condition_;
     bool hasCondition_ = false;
     std::vector<FormulaProgram> formulas_;
     std::vector<FormulaProgram> criteria_;
     std::vector<bool> emptyCriteria_;
-    std::vector<ComputeLine> compute_;
+    ComputeFormulas compute_;
     std::vector<FieldDescriptor> fields_;
     int first_ = 1;
 };

@@ -1,0 +1,62 @@
+#include "analysis/estimation/ComputeFormulas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/estimation/EstimationTables.h"
+#include "core/context/TaskContext.h"
+#include "core/formula/RuleFile.h"
+#include "core/layout/FieldValue.h"
+
+namespace qv {
+
+bool ComputeFormulas::Read(int table) {
+    lines_.clear();
+    const FormulaLineContent content =
+        ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table), qv::Context().AnalFolder);
+    found_ = content.State != RuleFileState::Missing;
+    for (const std::string& text : content.Lines) {
+        if (text.empty()) continue;
+        Line& line = lines_.emplace_back();
+        line.Program.Decode(text, FormulaDialect::Cells);
+        const auto& code = line.Program.Instructions();
+        line.Exchanges = std::any_of(code.begin(), code.end(),
+                                     [](const FormulaInstruction& in) { return in.Op == FormulaOp::Exchange; });
+    }
+    return found_;
+}
+
+void ComputeFormulas::ComputeRows(BdsQz& evaluator, std::span<double* const> rows, int columns,
+                                  const std::function<int(int, int)>& decimals) const {
+    FormulaResult result;
+    for (const Line& line : lines_) {
+        if (evaluator.EvaluateOnRowArrays(line.Program, rows, result, columns) == 1) {
+            if (!std::isfinite(result.Number)) continue;
+            const int r = result.Target - 1;
+            const int c = result.TargetColumn - 1;
+            rows[static_cast<std::size_t>(r)][c] = RoundToDecimals(result.Number, decimals(r, c));
+        } else if (line.Exchanges) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    rows[r][c] = RoundToDecimals(rows[r][c], decimals(static_cast<int>(r), c));
+                }
+            }
+        }
+    }
+}
+
+void ComputeFormulas::ComputeColumn(BdsQz& evaluator, std::span<double> values, std::span<const int> decimals) const {
+    const auto decimalsOf = [&](std::size_t k) { return k < decimals.size() ? decimals[k] : 0; };
+    FormulaResult result;
+    for (const Line& line : lines_) {
+        if (evaluator.EvaluateOnMatrix(line.Program, values, result, 1) == 1) {
+            if (!std::isfinite(result.Number)) continue;
+            const std::size_t k = static_cast<std::size_t>(result.Target - 1);
+            values[k] = RoundToDecimals(result.Number, decimalsOf(k));
+        } else if (line.Exchanges) {
+            for (std::size_t k = 0; k < values.size(); ++k) values[k] = RoundToDecimals(values[k], decimalsOf(k));
+        }
+    }
+}
+
+}  // namespace qv

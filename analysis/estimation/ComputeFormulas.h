@@ -1,0 +1,41 @@
+#pragma once
+// The compiled compute formulas of an estimation table (CSBCMPJG.nnn in ANAL, one per line),
+// decoded once and run over a result's cells: by generation after each result and by the
+// editors' 运算. Each line stores its number result in its target cell, rounded with that
+// cell's decimals, so later lines see it; a line that fails changes nothing, a non-finite
+// result is not stored, and one that exchanges two cells leaves every cell rounded with its
+// own decimals.
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "core/evaluator/BdsQz.h"
+#include "core/evaluator/FormulaProgram.h"
+
+namespace qv {
+
+class ComputeFormulas {
+public:
+    // Reads table `table`'s formulas read-only; false when the file is missing or unreadable.
+    bool Read(int table);
+    bool Empty() const { return lines_.empty(); }
+    // Whether a formula file was there to read (an empty one has no lines).
+    bool Found() const { return found_; }
+
+    // Fixed tables: over rows of `columns` cells, `decimals(row, column)` from 0.
+    void ComputeRows(BdsQz& evaluator, std::span<double* const> rows, int columns,
+                     const std::function<int(int, int)>& decimals) const;
+    // Floating tables: over one record's values as one column, `decimals[k]` for value k.
+    void ComputeColumn(BdsQz& evaluator, std::span<double> values, std::span<const int> decimals) const;
+
+private:
+    struct Line {
+        FormulaProgram Program;
+        bool Exchanges = false;
+    };
+    std::vector<Line> lines_;
+    bool found_ = false;
+};
+
+}  // namespace qv

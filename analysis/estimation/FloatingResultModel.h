@@ -1,0 +1,124 @@
+#pragma once
+// One result of a floating estimation table while it is edited: its records held in work files
+// of ANAL, the values in DAT.$$$ (n doubles a record) and the names and group numbers in ZBT.$$$
+// (type F, 71-byte row items) or HBT.$$$ (type C, 48-byte column items). The result file itself
+// is read when loaded and replaced only by a whole Save; everything else works on the work files.
+//
+// Records are counted from 0 and values from 0. The type is the orientation: F tables show one
+// enterprise per grid row, C tables one per grid column; the record operations are the same and
+// the grid-menu codes are mapped by the type.
+//
+// ZBT.$$$: caption = name; NUM = character 11 and g for the head of group g, else the ordinal;
+// DEC = the head's subtotal flag. HBT.$$$: caption = name; WIDTH the low and LAYER the high 16
+// bits of the group number (so groups past 32,767 enterprises keep their ordinals); the low byte
+// of DEC the head's flag. The group numbers are also held in memory.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/estimation/FloatingTableGeneration.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/layout/FloatingValueShifts.h"
+#include "core/store/r_open.h"
+
+namespace qv {
+
+class BdsQz;
+class ComputeFormulas;
+class THLYS;
+
+class FloatingResultModel {
+public:
+    enum class Load {
+        Loaded,
+        NoHeads,    // the table defines no groups
+        Missing,    // no such result ("结果不存在")
+        Empty,      // the result holds no records
+        Mismatch,   // the result does not fit the table and its groups ("结果文件与参数不符")
+        Failed,     // a work file could not be made
+    };
+
+    static constexpr const char* kValuesName = "DAT.$$$";
+    static constexpr const char* kRowsName = "ZBT.$$$";     // type F
+    static constexpr const char* kColumnsName = "HBT.$$$";  // type C
+
+    explicit FloatingResultModel(char type);
+    ~FloatingResultModel();
+    FloatingResultModel(const FloatingResultModel&) = delete;
+    FloatingResultModel& operator=(const FloatingResultModel&) = delete;
+
+    // Reads result `name` of ANAL with `n` values a record under the table's `groups` into new
+    // work files. Refused (Mismatch, the file untouched) unless it is marked floating for this
+    // type with n values, starts with a head, and its heads run -1, -2, ... over exactly the
+    // groups; enterprise ordinals are renumbered.
+    Load Open(std::string_view name, int n, std::vector<FloatingGroup> groups);
+    // Closes and removes the work files.
+    void Close();
+    bool IsLoaded() const { return values_.IsOpen(); }
+
+    char Type() const { return type_; }
+    int ValueCount() const { return n_; }
+    int Count() const { return static_cast<int>(groups_.size()); }
+    const std::vector<FloatingGroup>& Groups() const { return definitions_; }
+    // The largest name a record keeps: F 60, C 40 bytes.
+    int NameLimit() const { return type_ == 'F' ? 60 : 40; }
+
+    std::string Name(int record);
+    std::int32_t Group(int record) const { return groups_[static_cast<std::size_t>(record)]; }
+    bool IsHead(int record) const { return Group(record) < 0; }
+    std::vector<double> Values(int record);
+    // `count` records from `first`, n values each, into `out` (zeros past the end).
+    void ReadValues(int first, int count, std::span<double> out);
+    bool WriteValues(int record, std::span<const double> values);
+
+    // A zero enterprise `name` (cut on a character boundary) becomes record `at` (1 .. Count()),
+    // in the group of the record before it; ordinals renumbered. False when refused.
+    bool InsertEnterprise(int at, std::string_view name);
+    // Deletes enterprise `record`; false for a head or when it failed.
+    bool DeleteEnterprise(int record);
+
+    // The shifts of codes 1-8 (whichever of them FloatingMenuStepOf calls Shift) at the current
+    // record and value (ShiftFloatingValues). False for another code or when a write failed.
+    bool Shift(int code, int record, int value);
+    // Every value 0.
+    bool ClearValues();
+    // The block over `lines` x `across` in the grid's sense (F: records x values; C: values x
+    // records), from the work files.
+    DataGridClip CopyBlock(std::span<const int> lines, std::span<const int> across);
+    // Writes `clip` from `record`, `value` on (PasteFloatingBlock).
+    bool PasteBlock(const DataGridClip& clip, int record, int value);
+    // Runs a prepared row/column command over every record (F: records x values with the value
+    // decimals as column decimals; C: values x records with them as row decimals).
+    bool RunRowCol(THLYS& command, std::span<const std::int8_t> decimals);
+
+    // 运算: enterprises' values summed into their head's bucket (a head flagged below 0 starting
+    // from its own values), each enterprise put through the formulas, the buckets rolled up the
+    // levels and each head given its bucket put through the formulas. Nothing changes without a
+    // formula file. False when a write failed.
+    bool Compute(BdsQz& evaluator, const ComputeFormulas& formulas, std::span<const int> decimals);
+
+    // Writes the records into result `name` of ANAL (8 x n + 65 bytes a record) through a work
+    // file that replaces it only when written whole. False, the old file kept, on a failure.
+    bool Save(std::string_view name);
+
+private:
+    bool CreateWorkFiles();
+    void EncodeItem(std::uint8_t* bytes, std::string_view name, std::int32_t group) const;
+    bool WriteGroupNumber(int record);
+    bool Renumber();
+    bool LoadAll(std::vector<double>& all);
+    bool StoreAll(const std::vector<double>& all);
+    int HeadFlag(std::int32_t group) const;
+
+    char type_ = 'F';
+    int n_ = 0;
+    std::vector<FloatingGroup> definitions_;
+    std::vector<std::int32_t> groups_;
+    r_open values_;
+    r_open items_;
+};
+
+}  // namespace qv
