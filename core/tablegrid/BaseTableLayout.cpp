@@ -6,12 +6,11 @@
 
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
-#include "core/headerlayout/FitHeaderColumns.h"
-#include "core/headerlayout/HeaderCaptions.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/HeaderColumnLayout.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 
@@ -46,37 +45,24 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
     const char letter = BaseTableLetter(table);
     const int cw = QFontMetrics(grid.font()).horizontalAdvance("A") + 1;
     const int client = grid.viewport()->width();
-    const int count = FitHeaderColumns(BaseColumnHeaderName(year, letter), context.ParaFolder, Columns, Record.Columns,
-                                       Fitted, client / std::max(cw, 1));
-    if (count == 0) {
+    HeaderColumnLayout header;
+    const HeaderColumnLayout::Fault fault = header.Read(BaseColumnHeaderName(year, letter), context.ParaFolder,
+                                                        DataColumns(), cw, client, grid.DefaultColWidth());
+    if (fault == HeaderColumnLayout::Fault::NoHeader) {
         ShowCodedMessage(0, kMessageError, "%s", Gb("没有横表头").c_str());
         return false;
     }
-    Columns.resize(static_cast<std::size_t>(count));
-    RowNumbers = count >= 2 && Columns[1].Attrib == 'L';
-    const int data = DataColumns();
-    const int gridColumns = 1 + (RowNumbers ? 1 : 0) + data;
-    Widths.assign(static_cast<std::size_t>(gridColumns), grid.DefaultColWidth());
-    const int visible = std::min(gridColumns, 1 + (RowNumbers ? 1 : 0) + Fitted);
-    std::size_t column = 0;
-    ColumnDecimals.clear();
-    for (const HeaderColumnItem& item : Columns) {
-        if (item.Attrib == 'Z') continue;
-        if (column < Widths.size()) Widths[column] = item.Width * cw - (column == 0 ? visible : 0);
-        ++column;
-        if (item.IsValueColumn()) ColumnDecimals.push_back(std::clamp(item.Decimals(), 0, kMaxValueDecimals));
-    }
-    ColumnDecimals.resize(static_cast<std::size_t>(data), 0);
-    int sum = 0;
-    for (int c = 0; c < visible; ++c) sum += Widths[static_cast<std::size_t>(c)] + 1;
-    Widths[0] = std::max(Widths[0] + client - sum - 1, 4);
-
-    std::vector<HeaderColumnItem> captionItems = Columns;
-    Lines = LayoutHeaderLevels(captionItems, Captions, 0);
-    if (Lines == 0) {
+    if (fault == HeaderColumnLayout::Fault::Levels) {
         ShowCodedMessage(0, kMessageInformation, "%s", Gb("横表头错").c_str());
         return false;
     }
+    Columns = std::move(header.columns);
+    Captions = std::move(header.captions);
+    Lines = header.lines;
+    RowNumbers = header.rowNumbers;
+    Fitted = header.fitted;
+    Widths = std::move(header.widths);
+    ColumnDecimals = std::move(header.columnDecimals);
 
     Rows.clear();
     {

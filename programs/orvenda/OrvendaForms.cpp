@@ -1,5 +1,6 @@
 #include "programs/orvenda/OrvendaForms.h"
 
+#include "analysis/estimationfloat/FloatingEstimationEditor.h"
 #include "analysis/estimationmanager/TCSBGL.h"
 #include "analysis/statisticsform/TTJBGL.h"
 #include "analysis/tablemoveform/TCSBZX.h"
@@ -38,6 +39,7 @@ void RegisterOrvendaForms() {
     RegisterCodeDefinition();
     RegisterEstimationManager();
     RegisterStatisticsManager();
+    RegisterFloatingEstimationEditors();
     qv::exchange::RegisterModemDialog();
     qv::exchange::RegisterNetworkForms();
     RegisterSendData();

@@ -28,6 +28,7 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/FloatingValueShifts.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TitleMacros.h"
@@ -559,44 +560,16 @@ void THZCBJ::SzTableMenuClick(int value, int row, int col, bool& canClip) {
     switch (value) {
     case mvDelLine:
     case mvInsLine:
-        if (!inside) break;
-        for (int r = 0; r < count; ++r) {
-            if (value == mvDelLine) {
-                for (int q = p; q + 1 < n; ++q) cell(r, q) = cell(r, q + 1);
-                cell(r, n - 1) = 0;
-            } else {
-                for (int q = n - 1; q > p; --q) cell(r, q) = cell(r, q - 1);
-                cell(r, p) = 0;
-            }
-        }
+    case mvMoveUp:
+    case mvMoveDown:
+    case mvMoveLeft:
+    case mvMoveRight:
+        if (inside) ShiftFloatingValues(all, n, 'C', value, k, p);
         break;
     case mvDelCol: DelClick(); return;
     case mvInsCol: AddClick(); return;
-    case mvMoveUp:
-    case mvMoveDown:
-        if (!inside) break;
-        if (value == mvMoveUp) {
-            for (int q = p; q + 1 < n; ++q) cell(k, q) = cell(k, q + 1);
-            cell(k, n - 1) = 0;
-        } else {
-            for (int q = n - 1; q > p; --q) cell(k, q) = cell(k, q - 1);
-            cell(k, p) = 0;
-        }
-        break;
-    case mvMoveLeft:
-    case mvMoveRight:
-        if (!inside) break;
-        if (value == mvMoveLeft) {
-            for (int r = k; r + 1 < count; ++r) cell(r, p) = cell(r + 1, p);
-            cell(count - 1, p) = 0;
-        } else {
-            for (int r = count - 1; r > k; --r) cell(r, p) = cell(r - 1, p);
-            cell(k, p) = 0;
-        }
-        break;
     case mvCopy: {
         const TGridRect selection = SzTable->GetSelection();
-        DataGridClip clip;
         std::vector<int> positions;
         for (std::size_t r = 0; r < editableRows_.size(); ++r) {
             if (editableRows_[r] >= selection.Top && editableRows_[r] <= selection.Bottom) positions.push_back(static_cast<int>(r));
@@ -605,20 +578,16 @@ void THZCBJ::SzTableMenuClick(int value, int row, int col, bool& canClip) {
         for (int c = std::max(selection.Left, fixedCols_); c <= selection.Right && c - fixedCols_ < count; ++c) {
             records.push_back(c - fixedCols_);
         }
+        DataGridClip clip;
         clip.rows = static_cast<std::int32_t>(positions.size());
         clip.cols = static_cast<std::int32_t>(records.size());
-        for (const int q : positions) {
-            for (const int r : records) clip.values.push_back(cell(r, q));
-        }
+        clip.values = CopyFloatingBlock(all, n, 'C', positions, records);
         WriteExchangeFile(SzTable->FileName, EncodeDataGridClip(clip));
         break;
     }
     case mvPaste: {
         const std::optional<DataGridClip> clip = ReadDataGridClip(SzTable->FileName);
-        if (!clip || !inside) break;
-        for (int i = 0; i < clip->rows && p + i < n; ++i) {
-            for (int j = 0; j < clip->cols && k + j < count; ++j) cell(k + j, p + i) = clip->At(i, j);
-        }
+        if (clip && inside) PasteFloatingBlock(all, n, 'C', k, p, clip->rows, clip->cols, clip->values);
         break;
     }
     case mvAllClear: std::fill(all.begin(), all.end(), 0.0); break;

@@ -14,6 +14,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/clipfiles/ExchangeFile.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/FloatingValueShifts.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/FloatingPrintFields.h"
 #include "core/messages/CodedMessage.h"
@@ -187,69 +188,38 @@ void THZFBJ::SzTableMenuClick(int value, int row, int col, bool& canClip) {
     const int k = SzTable->Row() - fixedRows_;  // the record, from 0
     const int p = SzTable->Col() - fixedCols_;  // the value position, from 0
     std::vector<double> all = AllValues();
-    const auto cell = [&](int record, int position) -> double& {
-        return all[static_cast<std::size_t>(record) * static_cast<std::size_t>(n) + static_cast<std::size_t>(position)];
-    };
     const bool inside = p >= 0 && p < n && k >= 0 && k < count;
     switch (value) {
     case mvDelLine: DelClick(); return;
     case mvInsLine: AddClick(); return;
     case mvDelCol:
     case mvInsCol:
-        if (!inside) break;
-        for (int r = 0; r < count; ++r) {
-            if (value == mvDelCol) {
-                for (int q = p; q + 1 < n; ++q) cell(r, q) = cell(r, q + 1);
-                cell(r, n - 1) = 0;
-            } else {
-                for (int q = n - 1; q > p; --q) cell(r, q) = cell(r, q - 1);
-                cell(r, p) = 0;
-            }
-        }
-        break;
     case mvMoveUp:
     case mvMoveDown:
-        if (!inside) break;
-        if (value == mvMoveUp) {
-            for (int r = k; r + 1 < count; ++r) cell(r, p) = cell(r + 1, p);
-            cell(count - 1, p) = 0;
-        } else {
-            for (int r = count - 1; r > k; --r) cell(r, p) = cell(r - 1, p);
-            cell(k, p) = 0;
-        }
-        break;
     case mvMoveLeft:
     case mvMoveRight:
-        if (!inside) break;
-        if (value == mvMoveLeft) {
-            for (int q = p; q + 1 < n; ++q) cell(k, q) = cell(k, q + 1);
-            cell(k, n - 1) = 0;
-        } else {
-            for (int q = n - 1; q > p; --q) cell(k, q) = cell(k, q - 1);
-            cell(k, p) = 0;
-        }
+        if (inside) ShiftFloatingValues(all, n, 'F', value, k, p);
         break;
     case mvCopy: {
         const TGridRect selection = SzTable->GetSelection();
-        DataGridClip clip;
-        const int firstRecord = std::max(selection.Top - fixedRows_, 0);
-        const int lastRecord = std::min(selection.Bottom - fixedRows_, count - 1);
-        const int firstValue = std::max(selection.Left - fixedCols_, 0);
-        const int lastValue = std::min(selection.Right - fixedCols_, n - 1);
-        clip.rows = std::max(0, lastRecord - firstRecord + 1);
-        clip.cols = std::max(0, lastValue - firstValue + 1);
-        for (int r = firstRecord; r <= lastRecord; ++r) {
-            for (int q = firstValue; q <= lastValue; ++q) clip.values.push_back(cell(r, q));
+        std::vector<int> records;
+        for (int r = std::max(selection.Top - fixedRows_, 0); r <= std::min(selection.Bottom - fixedRows_, count - 1); ++r) {
+            records.push_back(r);
         }
+        std::vector<int> positions;
+        for (int q = std::max(selection.Left - fixedCols_, 0); q <= std::min(selection.Right - fixedCols_, n - 1); ++q) {
+            positions.push_back(q);
+        }
+        DataGridClip clip;
+        clip.rows = static_cast<std::int32_t>(records.size());
+        clip.cols = static_cast<std::int32_t>(positions.size());
+        clip.values = CopyFloatingBlock(all, n, 'F', records, positions);
         WriteExchangeFile(SzTable->FileName, EncodeDataGridClip(clip));
         break;
     }
     case mvPaste: {
         const std::optional<DataGridClip> clip = ReadDataGridClip(SzTable->FileName);
-        if (!clip || !inside) break;
-        for (int i = 0; i < clip->rows && k + i < count; ++i) {
-            for (int j = 0; j < clip->cols && p + j < n; ++j) cell(k + i, p + j) = clip->At(i, j);
-        }
+        if (clip && inside) PasteFloatingBlock(all, n, 'F', k, p, clip->rows, clip->cols, clip->values);
         break;
     }
     case mvAllClear: std::fill(all.begin(), all.end(), 0.0); break;

@@ -1,0 +1,326 @@
+// The floating estimation editors driven offscreen over the fixture's F and C tables: the grid
+// as loaded, an enterprise added on a head row and deleted (a head refused), an edit in the 40th
+// window row kept after scrolling, the grid menu's codes by orientation, compute, the save
+// prompt, a save the disk refuses, results that cannot be opened, the print read back from PDF,
+// and the manager's entries opening the editor of the table's type.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrinter>
+
+#include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimation/FloatingTableGeneration.h"
+#include "analysis/estimationfloat/TCSCBJ.h"
+#include "analysis/estimationfloat/TCSFBJ.h"
+#include "analysis/estimationmanager/EstimationEditors.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/context/TaskContext.h"
+#include "platform/files/FileIo.h"
+#include "platform/messagebox/MessageBox.h"
+#include "platform/print/SharedPrinter.h"
+#include "printing/ctype/TCPreForm.h"
+#include "printing/preview/TPreForm.h"
+#include "testing/EstimationTaskBuilder.h"
+#include "testing/FormTest.h"
+#include "testing/PdfText.h"
+
+namespace orvenda {
+namespace {
+
+using namespace qv::test::form_names;
+using Values = std::vector<double>;
+
+class FloatingEstimationEditorsTest : public qv::test::FormTest {
+protected:
+    void SetUp() override {
+        qv::test::MakeEstimationTasks(0);
+        std::filesystem::create_directories(machine.Host(qv::Context().TempFolder));
+        pdf = machine.Root() / "print.pdf";
+        QPrinter& printer = qv::print::SharedPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    }
+    // Table 1 of `type` with the fixture's result CSJG.001 (or `result`).
+    static void Fixture(char type, const qv::FloatingResult* result = nullptr) {
+        qv::test::WriteFloatingEstimationTable(1, type);
+        if (result) {
+            ASSERT_TRUE(qv::WriteFloatingResult("CSJG.001", qv::Context().AnalFolder, *result));
+        } else {
+            qv::test::WriteFloatingFixtureResult(1, type);
+        }
+    }
+    static qv::FloatingResult Saved() {
+        const auto result = qv::ReadFloatingResult("CSJG.001", qv::Context().AnalFolder);
+        EXPECT_TRUE(result);
+        return result.value_or(qv::FloatingResult{});
+    }
+    std::string Bytes() const { return machine.ReadFile(qv::Context().AnalFolder + "CSJG.001"); }
+    std::vector<std::string> Said() const {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs.Messages()) texts.push_back(Utf8(m.Trimmed()));
+        return texts;
+    }
+    void TypeName(const char* utf8) {
+        dialogs.OnForm("TGET_FILE_NAME", [name = Gb(utf8)](TForm& prompt) {
+            qv::test::SetText(prompt, "Edit", name);
+            Click(prompt, "OK");
+        });
+    }
+    std::filesystem::path pdf;
+};
+
+// The F grid: names in column 0, ordinals in column 1 (none for a head), the values with their
+// columns' decimals; structure 'Y' numbers the value columns in row 1.
+TEST_F(FloatingEstimationEditorsTest, TheRowEditorShowsTheResult) {
+    Fixture('F');
+    Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) {
+        qv::TKvlDataGrid& grid = f.Grid();
+        EXPECT_EQ(grid.RowCount(), 2 + 9);
+        EXPECT_EQ(grid.GetCells(2, 1), "1");
+        EXPECT_EQ(grid.GetCells(4, 1), "3");
+        EXPECT_EQ(Utf8(grid.GetCells(0, 4)), "轻工");
+        EXPECT_EQ(grid.GetCells(1, 4), "");
+        EXPECT_EQ(Utf8(grid.GetCells(0, 6)), "乙厂");
+        EXPECT_EQ(grid.GetCells(1, 6), "2");
+        EXPECT_EQ(grid.GetCells(2, 6), "2.00");
+        EXPECT_EQ(grid.GetCells(3, 6), "20");
+        EXPECT_EQ(grid.GetCells(4, 6), "200.0");
+    });
+    qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "DAT.$$$"))) << "work files removed";
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "ZBT.$$$")));
+}
+
+// Add on a head row puts the enterprise first in that head's group; a head is not deleted; an
+// enterprise is deleted on Yes only; the save writes it all.
+TEST_F(FloatingEstimationEditorsTest, AddAndDeleteOverRowsAndColumns) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        Fixture(type);
+        const std::size_t said = dialogs.Messages().size();
+        const auto place = [type](qv::TKvlDataGrid& grid, int record) {
+            if (type == 'F') grid.FocusCell(2, 2 + record, true);
+            else grid.FocusCell(2 + record, 3, true);
+        };
+        const auto script = [&](FloatingEstimationEditor& f) {
+            place(f.Grid(), 2);  // 轻工
+            TypeName("新厂");
+            Click(f, "Add");
+            EXPECT_EQ(f.Model().Count(), 10);
+            place(f.Grid(), 0);  // 总计
+            dialogs.Answer(qv::ui::mrOk);
+            Click(f, "Del");
+            place(f.Grid(), 4);  // 甲厂
+            dialogs.Answer(qv::ui::mrNo);
+            Click(f, "Del");
+            EXPECT_EQ(f.Model().Count(), 10);
+            dialogs.Answer(qv::ui::mrYes);
+            Click(f, "Del");
+            EXPECT_EQ(f.Model().Count(), 9);
+            Click(f, "OK");
+            EXPECT_FALSE(f.Modified());
+        };
+        if (type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", script);
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", script);
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        ASSERT_GE(Said().size(), said + 2);
+        EXPECT_EQ(Said()[said], "(总计)是小计行,不能删除!");
+        EXPECT_NE(Said()[said + 1].find("该企业是否删除"), std::string::npos);
+        const qv::FloatingResult saved = Saved();
+        ASSERT_EQ(saved.Records.size(), 9u);
+        EXPECT_EQ(Utf8(saved.Records[3].Text), "新厂");
+        EXPECT_EQ(saved.Records[3].Group, 1);
+        EXPECT_EQ(Utf8(saved.Records[4].Text), "乙厂");
+        EXPECT_EQ(saved.Records[4].Group, 2);
+    }
+}
+
+// Only 40 rows are held in cells: an edit in the window's 40th row is written back before the
+// grid scrolls and reaches the saved result.
+TEST_F(FloatingEstimationEditorsTest, AnEditInTheLastWindowRowSurvivesAScroll) {
+    qv::FloatingResult result = qv::test::FloatingFixtureResult('F');
+    for (int k = 2; k <= 60; ++k) result.Records.push_back({"E" + std::to_string(k), k, {0, 0, 0}});
+    Fixture('F', &result);
+    Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) {
+        qv::TKvlDataGrid& grid = f.Grid();
+        const int row = 2 + 39;  // the 40th row of the first window
+        grid.SetCells(3, row, "77");
+        grid.SetMyModify(true);
+        grid.SetTopRow(2 + 45);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.GetCells(0, 2 + 50), "E43");
+        grid.SetTopRow(2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.GetCells(3, row), "77");
+        Click(f, "OK");
+    });
+    qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_EQ(Saved().Records[39].Values, (Values{0, 77, 0}));
+}
+
+// The grid menu's codes as each editor maps them, at the cell of 甲厂's first value.
+TEST_F(FloatingEstimationEditorsTest, GridMenuCodesFollowTheOrientation) {
+    struct Case {
+        char type;
+        int code;
+        Values jia;
+        std::size_t count;
+    };
+    const std::vector<Case> cases{
+        {'F', 3, {10, 100, 0}, 9},  // 删除一栏: a value place
+        {'F', 5, {2, 10, 100}, 9},  // 单栏上移: the next records' values move up
+        {'F', 8, {0, 1, 10}, 9},    // 单行右移: along the record
+        {'C', 1, {10, 100, 0}, 9},  // 删除一行: a value place
+        {'C', 5, {10, 100, 0}, 9},  // 单栏上移: along the record
+        {'C', 7, {2, 10, 100}, 9},  // 单行左移: the next records' values move left
+        {'C', 11, {0, 0, 0}, 9},    // 全清
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + " code " + std::to_string(c.code));
+        Fixture(c.type);
+        const auto script = [&](FloatingEstimationEditor& f) {
+            if (c.type == 'F') f.Grid().FocusCell(2, 2 + 3, true);
+            else f.Grid().FocusCell(2 + 3, 3, true);
+            bool clip = true;
+            f.SzTableMenuClick(c.code, clip);
+            Click(f, "OK");
+        };
+        if (c.type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", script);
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", script);
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        const qv::FloatingResult saved = Saved();
+        ASSERT_EQ(saved.Records.size(), c.count);
+        EXPECT_EQ(saved.Records[3].Values, c.jia);
+    }
+}
+
+// 运算 rolls the heads up and shows them; the close asks to save: No keeps the old file, Cancel
+// keeps the form open, Yes saves.
+TEST_F(FloatingEstimationEditorsTest, ComputeThenTheClosePrompt) {
+    Fixture('C');
+    qv::test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
+    const std::string before = Bytes();
+    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) {
+        Click(f, "CMP");
+        EXPECT_EQ(f.Grid().GetCells(2, 3), "15.00") << "总计's 产值";
+        EXPECT_EQ(f.Grid().GetCells(2, 5), "120.0");
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_EQ(Bytes(), before);
+    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) {
+        Click(f, "CMP");
+        dialogs.Answer(qv::ui::mrCancel);
+        f.Close();
+        EXPECT_TRUE(f.isVisible());
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_EQ(Saved().Records[0].Values, (Values{15, 105, 120}));
+    EXPECT_EQ(Said().front(), "(CSJG.001)被修改,存盘吗?");
+}
+
+// A save the disk refuses is said; the old result reads whole and the edit stays to be saved.
+TEST_F(FloatingEstimationEditorsTest, AFailedSaveKeepsTheOldResultAndTheEdit) {
+    Fixture('F');
+    const std::string before = Bytes();
+    Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) {
+        f.Grid().SetCells(2, 5, "9");
+        f.Grid().SetMyModify(true);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Write, 1, true);
+        Click(f, "OK");
+        qv::files::FaultInjector::Clear();
+        EXPECT_TRUE(f.Modified());
+        EXPECT_EQ(Bytes(), before);
+        Click(f, "OK");
+    });
+    qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_NE(Said().front().find("写文件错"), std::string::npos);
+    EXPECT_EQ(Saved().Records[3].Values, (Values{9, 10, 100}));
+}
+
+// A result that does not fit the table's groups, or none at all: the message, the headers only,
+// every record operation inert, the file untouched.
+TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnly) {
+    qv::FloatingResult wrong = qv::test::FloatingFixtureResult('F');
+    wrong.Records.erase(wrong.Records.begin() + 7, wrong.Records.end());  // 商业 missing
+    Fixture('F', &wrong);
+    const std::string before = Bytes();
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) {
+        EXPECT_EQ(f.Grid().RowCount(), 3);
+        EXPECT_FALSE(f.Model().IsLoaded());
+        Click(f, "Add");
+        Click(f, "CMP");
+    });
+    qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_EQ(Bytes(), before);
+    std::filesystem::remove(machine.Host(qv::Context().AnalFolder + "CSJG.001"));
+    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { EXPECT_EQ(f.Grid().ColCount(), 5); });
+    qv::test::WriteFloatingEstimationTable(1, 'C');
+    qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_EQ(Said(), (std::vector<std::string>{"结果文件与参数不符", "结果不存在"}));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "CSJG.001"))) << "no default made";
+}
+
+// 打印: F through the table preview over the saved copy, C through the C-table print; MMM.PRN
+// goes afterwards.
+TEST_F(FloatingEstimationEditorsTest, PrintReadsBackFromThePdf) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        Fixture(type);
+        const auto script = [&](FloatingEstimationEditor& f) {
+            f.Grid().SetCells(type == 'F' ? 2 : 5, type == 'F' ? 5 : 3, "123.45");
+            f.Grid().SetMyModify(true);
+            dialogs.OnForm(type == 'F' ? "TPreForm" : "TCPreForm", [](TForm& p) {
+                dynamic_cast<qv::TablePreviewForm&>(p).OKClick();
+                p.Close();
+            });
+            Click(f, "PRN");
+            EXPECT_TRUE(f.Modified()) << "the print copy does not save the result";
+            dialogs.Answer(qv::ui::mrNo);
+        };
+        if (type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", script);
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", script);
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        const std::string text = qv::test::PdfText(pdf);
+        for (const char* word : {"甲厂", "丁厂", "重工", "123.45"}) {
+            EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+        }
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "MMM.PRN")));
+    }
+}
+
+// The manager's 报表编辑 calls the entry of the table's type letter.
+TEST_F(FloatingEstimationEditorsTest, TheManagersEntriesOpenTheEditorOfTheType) {
+    Fixture('F');
+    RegisterFloatingEstimationEditors();
+    std::vector<std::string> shown;
+    Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) { shown.push_back("F " + f.ResultName()); });
+    EstimationEditorFor('F')(30, 1, "CSJG.001");
+    Fixture('C');
+    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { shown.push_back("C " + f.ResultName()); });
+    EstimationEditorFor('C')(30, 1, "CSJG.001");
+    EstimationEditors() = {};
+    EXPECT_EQ(shown, (std::vector<std::string>{"F CSJG.001", "C CSJG.001"}));
+}
+
+}  // namespace
+}  // namespace orvenda
