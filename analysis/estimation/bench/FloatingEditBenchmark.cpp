@@ -1,0 +1,341 @@
+// A type-F estimation result of 100,000 enterprises in 300 groups on three levels (every tenth
+// group a level-1 head summing the level-2 heads below it, each of those summing three level-3
+// groups, one in three of which adds its own stored values) with ten values and five compute
+// lines, edited through FloatingResultModel: 运算 then 存盘. Beside it, in the same program, a
+// hand-written pass over the same work file: DAT.$$$ read in blocks, the buckets summed, the same
+// formulas applied in plain C++, the buckets rolled up, the heads written, and the new result
+// written and moved over the old; its result is checked against the model's. Goal: within 2x.
+// Also the grid window (40 records shown and committed) at the first, middle and last records:
+// flat within 10%.
+// Run by hand:  qv_estimation_floatedit_bench  (the files live in a temporary machine root
+// removed after the run).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "analysis/estimation/ComputeFormulas.h"
+#include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimation/EstimationTables.h"
+#include "analysis/estimation/FloatingResultModel.h"
+#include "analysis/estimation/FloatingTableGeneration.h"
+#include "core/context/TaskContext.h"
+#include "core/evaluator/BdsQz.h"
+#include "core/layout/FieldValue.h"
+#include "core/layout/FloatingGroupRollUp.h"
+#include "core/layout/HeaderItems.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "core/tasks/TaskPaths.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "testing/AuditBenchData.h"
+
+namespace qv {
+namespace {
+
+using bench::BenchClock;
+using bench::Seconds;
+
+constexpr int kTable = 1;
+constexpr int kValues = 10;
+constexpr int kGroups = 300;
+constexpr int kEnterprises = 100000;
+constexpr int kDecimals = 2;
+constexpr const char* kOriginal = "ORIG.001";
+constexpr const char* kEdited = "CSJG.001";
+constexpr const char* kHand = "HAND.001";
+
+// The five compute lines: value a := value b (+|-) value c, as [AA(a,1)]|[AA(b,1)]|[AA(c,1)]|op|:.
+struct Line {
+    int a, b, c;
+    char op;
+};
+constexpr Line kLines[] = {{1, 2, 3, '+'}, {4, 5, 6, '-'}, {7, 1, 4, '+'}, {8, 9, 2, '+'}, {10, 7, 8, '-'}};
+
+int LevelOf(int g) { return g % 10 == 0 ? 1 : g % 10 % 3 == 1 ? 2 : 3; }
+int FlagOf(int g) { return LevelOf(g) < 3 ? 1 : g % 3 == 0 ? -1 : 0; }
+
+template <typename Item>
+void WriteAnalItems(std::string_view name, int length, const std::vector<Item>& items) {
+    r_open file(name, kModeCreate, kRecordVersion, kTypePlain, length, Context().AnalFolder);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::fill(bytes.begin(), bytes.end(), 0);
+        items[i].Encode(bytes.data());
+        file.WriteRecord(static_cast<std::int32_t>(i) + 1, bytes.data());
+    }
+}
+
+class FloatEditBench {
+    bench::BenchRoot root_;
+
+public:
+    FloatEditBench() : root_("qv-floatedit-bench") {
+        TaskContext& context = Context();
+        context.CurrentTaskNumber = 1;
+        context.CurrentTask.Name = "bench";
+        context.CurrentTask.Drive = 'C';
+        context.CurrentTask.FolderId = "B";
+        context.CurrentTask.PeriodKind = kPeriodMonthly;
+        UnitTaskPaths(context.CurrentTask, context.ParaFolder, kParaPath);
+        UnitTaskPaths(context.CurrentTask, context.DataFolder, kDataPath);
+        UnitTaskPaths(context.CurrentTask, context.AnalFolder, kAnalPath);
+        CreateTaskFolders(context.CurrentTask);
+        WriteTable();
+        WriteResult();
+        groups = ReadFloatingGroups(kTable, 'F');
+        decimals = FloatingValueDecimals(kTable, 'F', kValues);
+        formulas.Read(kTable);
+    }
+
+    std::vector<FloatingGroup> groups;
+    std::vector<int> decimals;
+    ComputeFormulas formulas;
+    FloatingResult original;
+
+private:
+    void WriteTable() {
+        TableParamRecord f;
+        f.MainTitle = "F";
+        f.Structure = 'Y';
+        f.Type = 'F';
+        f.Rows = kGroups;
+        f.Columns = kValues;
+        WriteEstimationTable(kTable, f);
+        std::vector<HeaderColumnItem> columns(1);
+        columns[0].Caption = "X";
+        columns[0].Attrib = 'W';
+        for (int c = 1; c <= kValues; ++c) {
+            HeaderColumnItem column;
+            column.Caption = "C" + std::to_string(c);
+            column.Attrib = 'F';
+            column.Dec = kDecimals;
+            column.Width = 12;
+            columns.push_back(column);
+        }
+        std::vector<HeaderRowItem> rows;
+        for (int g = 0; g < kGroups; ++g) {
+            HeaderRowItem row;
+            row.Caption = "G" + std::to_string(g + 1);
+            row.Number = std::to_string(LevelOf(g));
+            row.Dec = static_cast<std::int16_t>(FlagOf(g));
+            rows.push_back(row);
+        }
+        WriteAnalItems(EstimationFileName("CSBHBT", kTable), kHeaderColumnItemLength, columns);
+        WriteAnalItems(EstimationFileName("CSBZBTF", kTable), kHeaderRowItemLength, rows);
+        std::string lines;
+        for (const Line& l : kLines) {
+            char text[96];
+            std::snprintf(text, sizeof text, "[AA(%d,1)]|[AA(%d,1)]|[AA(%d,1)]|%c|:\r\n", l.a, l.b, l.c, l.op);
+            lines += text;
+        }
+        files::WriteFileReplacing(files::JoinWindowsPath(Context().AnalFolder, EstimationFileName("CSBCMPJG", kTable)),
+                                  lines);
+    }
+
+    void WriteResult() {
+        original.Type = 'F';
+        original.ValueCount = kValues;
+        // The enterprises go to the level-3 groups in turn.
+        std::vector<int> leaves;
+        for (int g = 0; g < kGroups; ++g) {
+            if (LevelOf(g) == 3) leaves.push_back(g);
+        }
+        std::vector<int> perGroup(kGroups, 0);
+        for (int e = 0; e < kEnterprises; ++e) ++perGroup[static_cast<std::size_t>(leaves[static_cast<std::size_t>(e) % leaves.size()])];
+        int e = 0;
+        for (int g = 0; g < kGroups; ++g) {
+            original.Records.push_back({"G" + std::to_string(g + 1), -(g + 1), std::vector<double>(kValues, g % 7)});
+            for (int k = 1; k <= perGroup[static_cast<std::size_t>(g)]; ++k, ++e) {
+                std::vector<double> v(kValues);
+                for (int i = 0; i < kValues; ++i) v[static_cast<std::size_t>(i)] = (e * 7 + i * 13) % 1000 / 4.0;
+                original.Records.push_back({"E" + std::to_string(e), k, std::move(v)});
+            }
+        }
+        WriteFloatingResult(kOriginal, Context().AnalFolder, original);
+    }
+};
+
+FloatEditBench& Data() {
+    static FloatEditBench data;
+    return data;
+}
+
+void CopyOriginal(const char* to) {
+    const std::string& anal = Context().AnalFolder;
+    std::filesystem::copy_file(files::ToHostPath(anal + kOriginal).path, files::ToHostPath(anal + to).path,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+double Apply(const Line& l, const double* v) { return l.op == '+' ? v[l.b - 1] + v[l.c - 1] : v[l.b - 1] - v[l.c - 1]; }
+
+void ComputeByHand(double* v) {
+    for (const Line& l : kLines) v[l.a - 1] = RoundToDecimals(Apply(l, v), kDecimals);
+}
+
+// The hand-written pass over the work file the model made: blocks of DAT.$$$, buckets, the
+// formulas, the roll-up, the heads, then the new result beside the old and moved over it.
+void HandPass(FloatEditBench& data, const std::vector<std::int32_t>& groupNumbers) {
+    const std::string& anal = Context().AnalFolder;
+    r_open values(FloatingResultModel::kValuesName, anal, kAccessUpdate);
+    const std::int32_t count = values.RecordCount();
+    std::vector<double> buckets(static_cast<std::size_t>(kGroups) * kValues, 0.0);
+    std::vector<std::int32_t> headRecord(kGroups, 0);
+    constexpr std::int32_t kBlock = 4096;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kValues * 8);
+    std::vector<double> v(kValues);
+    std::size_t head = 0;
+    for (std::int32_t first = 1; first <= count; first += kBlock) {
+        const std::int32_t n = values.ReadRecords(first, block.data(), std::min(kBlock, count - first + 1));
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::uint8_t* bytes = block.data() + static_cast<std::size_t>(i) * kValues * 8;
+            std::memcpy(v.data(), bytes, kValues * 8);
+            const std::int32_t group = groupNumbers[static_cast<std::size_t>(first + i - 1)];
+            if (group < 0) {
+                head = static_cast<std::size_t>(-group - 1);
+                headRecord[head] = first + i;
+                if (data.groups[head].HeadMark < 0) std::copy(v.begin(), v.end(), buckets.begin() + head * kValues);
+                continue;
+            }
+            for (int k = 0; k < kValues; ++k) buckets[head * kValues + k] += v[static_cast<std::size_t>(k)];
+            ComputeByHand(v.data());
+            std::memcpy(bytes, v.data(), kValues * 8);
+        }
+        values.WriteRecords(first, block.data(), n);
+    }
+    std::vector<int> levels;
+    std::vector<int> marks;
+    for (const FloatingGroup& g : data.groups) {
+        levels.push_back(g.Level);
+        marks.push_back(g.HeadMark);
+    }
+    RollUpGroupTotals(levels, marks, buckets, kValues, kGroups);
+    for (int g = 0; g < kGroups; ++g) {
+        double* bucket = buckets.data() + static_cast<std::size_t>(g) * kValues;
+        ComputeByHand(bucket);
+        std::vector<std::uint8_t> bytes(kValues * 8);
+        std::memcpy(bytes.data(), bucket, kValues * 8);
+        values.WriteRecord(headRecord[static_cast<std::size_t>(g)], bytes.data());
+    }
+    // The new result, names from memory.
+    const int length = FloatingResultRecord::Length(kValues) - 4;
+    {
+        r_open out("HAND.$$$", kModeCreate, kRecordVersion, kTypePlain, length, anal);
+        out.SetUserInt(3, kValues);
+        out.SetUserInt(4, 1);
+        std::vector<std::uint8_t> records(static_cast<std::size_t>(kBlock) * length);
+        std::vector<std::uint8_t> full(static_cast<std::size_t>(FloatingResultRecord::Length(kValues)));
+        FloatingResultRecord record;
+        for (std::int32_t first = 1; first <= count; first += kBlock) {
+            const std::int32_t n = values.ReadRecords(first, block.data(), std::min(kBlock, count - first + 1));
+            for (std::int32_t i = 0; i < n; ++i) {
+                std::uint8_t* at = records.data() + static_cast<std::size_t>(i) * length;
+                std::memset(at, 0, static_cast<std::size_t>(length));
+                const std::string& name = data.original.Records[static_cast<std::size_t>(first + i - 1)].Text;
+                std::memcpy(at, name.data(), std::min<std::size_t>(name.size(), 60));
+                le::PutInt32(at + FloatingResultRecord::kGroupOffset, groupNumbers[static_cast<std::size_t>(first + i - 1)]);
+                std::memcpy(at + FloatingResultRecord::kValuesOffset, block.data() + static_cast<std::size_t>(i) * kValues * 8,
+                            kValues * 8);
+            }
+            out.WriteRecords(first, records.data(), n);
+        }
+    }
+    files::RemoveFile(anal + kHand);
+    files::RenamePath(anal + "HAND.$$$", anal + kHand);
+}
+
+std::vector<std::int32_t> GroupNumbers(FloatingResultModel& model) {
+    std::vector<std::int32_t> out(static_cast<std::size_t>(model.Count()));
+    for (int k = 0; k < model.Count(); ++k) out[static_cast<std::size_t>(k)] = model.Group(k);
+    return out;
+}
+
+void BM_ComputeAndSaveThroughModel(benchmark::State& state) {
+    FloatEditBench& data = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CopyOriginal(kEdited);
+        FloatingResultModel model('F');
+        if (model.Open(kEdited, kValues, data.groups) != FloatingResultModel::Load::Loaded) {
+            state.SkipWithError("not opened");
+            return;
+        }
+        BdsQz evaluator;
+        state.ResumeTiming();
+        model.Compute(evaluator, data.formulas, data.decimals);
+        model.Save(kEdited);
+        state.PauseTiming();
+        model.Close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ComputeAndSaveByHand(benchmark::State& state) {
+    FloatEditBench& data = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CopyOriginal(kEdited);
+        FloatingResultModel model('F');
+        if (model.Open(kEdited, kValues, data.groups) != FloatingResultModel::Load::Loaded) {
+            state.SkipWithError("not opened");
+            return;
+        }
+        const std::vector<std::int32_t> groups = GroupNumbers(model);
+        state.ResumeTiming();
+        HandPass(data, groups);
+        state.PauseTiming();
+        model.Close();
+        state.ResumeTiming();
+    }
+    // The two agree.
+    const auto hand = ReadFloatingResult(kHand, Context().AnalFolder);
+    const auto edited = ReadFloatingResult(kEdited, Context().AnalFolder);
+    bool same = hand && edited && hand->Records.size() == edited->Records.size();
+    for (std::size_t i = 0; same && i < hand->Records.size(); ++i) {
+        same = hand->Records[i].Values == edited->Records[i].Values && hand->Records[i].Group == edited->Records[i].Group &&
+               hand->Records[i].Text == edited->Records[i].Text;
+    }
+    if (!same) state.SkipWithError("the hand pass and the model differ");
+}
+
+// One window of 40 records shown (values and names read) and committed (values written) at the
+// first, middle or last records.
+void BM_WindowShowAndCommit(benchmark::State& state) {
+    FloatEditBench& data = Data();
+    CopyOriginal(kEdited);
+    FloatingResultModel model('F');
+    if (model.Open(kEdited, kValues, data.groups) != FloatingResultModel::Load::Loaded) {
+        state.SkipWithError("not opened");
+        return;
+    }
+    const int where = static_cast<int>(state.range(0));
+    const int first = where == 0 ? 0 : where == 1 ? model.Count() / 2 : model.Count() - 40;
+    std::vector<double> window(40 * kValues);
+    for (auto _ : state) {
+        model.ReadValues(first, 40, window);
+        std::size_t names = 0;
+        for (int k = first; k < first + 40; ++k) names += model.Name(k).size();
+        benchmark::DoNotOptimize(names);
+        for (int k = first; k < first + 40; ++k) {
+            model.WriteValues(k, std::span<const double>(window).subspan(static_cast<std::size_t>(k - first) * kValues, kValues));
+        }
+    }
+    model.Close();
+}
+
+BENCHMARK(BM_ComputeAndSaveThroughModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ComputeAndSaveByHand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowShowAndCommit)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();
