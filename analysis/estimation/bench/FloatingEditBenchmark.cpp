@@ -52,6 +52,7 @@ constexpr int kDecimals = 2;
 constexpr const char* kOriginal = "ORIG.001";
 constexpr const char* kEdited = "CSJG.001";
 constexpr const char* kHand = "HAND.001";
+constexpr const char* kWork = "WORK.001";  // the hand pass's copy: CSJG.001 keeps the model's output
 
 // The five compute lines: value a := value b (+|-) value c, as [AA(a,1)]|[AA(b,1)]|[AA(c,1)]|op|:.
 struct Line {
@@ -185,8 +186,9 @@ void ComputeByHand(double* v) {
 // formulas, the roll-up, the heads, then the new result beside the old and moved over it.
 void HandPass(FloatEditBench& data, const std::vector<std::int32_t>& groupNumbers) {
     const std::string& anal = Context().AnalFolder;
-    r_open values(FloatingResultModel::kValuesName, anal, kAccessUpdate);
-    const std::int32_t count = values.RecordCount();
+    r_open values(FloatingResultModel::kValuesName, anal, kAccessUpdateShared);
+    // The model holds the file open with its header unwritten: the count is the records' own.
+    const auto count = static_cast<std::int32_t>(groupNumbers.size());
     std::vector<double> buckets(static_cast<std::size_t>(kGroups) * kValues, 0.0);
     std::vector<std::int32_t> headRecord(kGroups, 0);
     constexpr std::int32_t kBlock = 4096;
@@ -194,7 +196,7 @@ void HandPass(FloatEditBench& data, const std::vector<std::int32_t>& groupNumber
     std::vector<double> v(kValues);
     std::size_t head = 0;
     for (std::int32_t first = 1; first <= count; first += kBlock) {
-        const std::int32_t n = values.ReadRecords(first, block.data(), std::min(kBlock, count - first + 1));
+        const std::int32_t n = values.ReadRecordBlock(first, block.data(), std::min(kBlock, count - first + 1));
         for (std::int32_t i = 0; i < n; ++i) {
             std::uint8_t* bytes = block.data() + static_cast<std::size_t>(i) * kValues * 8;
             std::memcpy(v.data(), bytes, kValues * 8);
@@ -235,7 +237,7 @@ void HandPass(FloatEditBench& data, const std::vector<std::int32_t>& groupNumber
         std::vector<std::uint8_t> full(static_cast<std::size_t>(FloatingResultRecord::Length(kValues)));
         FloatingResultRecord record;
         for (std::int32_t first = 1; first <= count; first += kBlock) {
-            const std::int32_t n = values.ReadRecords(first, block.data(), std::min(kBlock, count - first + 1));
+            const std::int32_t n = values.ReadRecordBlock(first, block.data(), std::min(kBlock, count - first + 1));
             for (std::int32_t i = 0; i < n; ++i) {
                 std::uint8_t* at = records.data() + static_cast<std::size_t>(i) * length;
                 std::memset(at, 0, static_cast<std::size_t>(length));
@@ -282,9 +284,9 @@ void BM_ComputeAndSaveByHand(benchmark::State& state) {
     FloatEditBench& data = Data();
     for (auto _ : state) {
         state.PauseTiming();
-        CopyOriginal(kEdited);
+        CopyOriginal(kWork);
         FloatingResultModel model('F');
-        if (model.Open(kEdited, kValues, data.groups) != FloatingResultModel::Load::Loaded) {
+        if (model.Open(kWork, kValues, data.groups) != FloatingResultModel::Load::Loaded) {
             state.SkipWithError("not opened");
             return;
         }
@@ -295,7 +297,7 @@ void BM_ComputeAndSaveByHand(benchmark::State& state) {
         model.Close();
         state.ResumeTiming();
     }
-    // The two agree.
+    // The two agree (the model's benchmark runs first and leaves its output in CSJG.001).
     const auto hand = ReadFloatingResult(kHand, Context().AnalFolder);
     const auto edited = ReadFloatingResult(kEdited, Context().AnalFolder);
     bool same = hand && edited && hand->Records.size() == edited->Records.size();
@@ -303,7 +305,21 @@ void BM_ComputeAndSaveByHand(benchmark::State& state) {
         same = hand->Records[i].Values == edited->Records[i].Values && hand->Records[i].Group == edited->Records[i].Group &&
                hand->Records[i].Text == edited->Records[i].Text;
     }
-    if (!same) state.SkipWithError("the hand pass and the model differ");
+    if (!same) {
+        std::fprintf(stderr, "hand %d %zu, model %d %zu\n", hand ? 1 : 0, hand ? hand->Records.size() : 0, edited ? 1 : 0,
+                     edited ? edited->Records.size() : 0);
+        if (hand && edited) {
+            for (std::size_t i = 0; i < std::min(hand->Records.size(), edited->Records.size()); ++i) {
+                const auto& h = hand->Records[i];
+                const auto& m = edited->Records[i];
+                if (h.Values == m.Values && h.Group == m.Group && h.Text == m.Text) continue;
+                std::fprintf(stderr, "record %zu: hand %s %d %g %g, model %s %d %g %g\n", i, h.Text.c_str(), h.Group,
+                             h.Values[0], h.Values[9], m.Text.c_str(), m.Group, m.Values[0], m.Values[9]);
+                break;
+            }
+        }
+        state.SkipWithError("the hand pass and the model differ");
+    }
 }
 
 // One window of 40 records shown (values and names read) and committed (values written) at the
