@@ -89,6 +89,33 @@ void WriteEstimationTable(int table, const TableParamRecord& record) {
                   kHeaderRowItemLength, rows);
 }
 
+TableParamRecord WriteEditorTable(int table, char type) {
+    TableParamRecord record = EstimationTable(type, 3, 3, 0);
+    record.MainTitle = Gb("企业测算表[&1]");
+    record.MoneyUnit = Gb("万 元");
+    EXPECT_TRUE(qv::WriteEstimationTable(table, record));
+    const std::string& anal = Context().AnalFolder;
+    WriteItemFile(anal, EstimationFileName("CSBHBT", table), kHeaderColumnItemLength,
+                  std::vector<HeaderColumnItem>{ColumnItem("项目", 1, 'W', 20), ColumnItem("序号", 1, 'L', 4),
+                                                ColumnItem("金额", 1, 'Z', 0), ColumnItem("甲", 2, 'N', 10, 2),
+                                                ColumnItem("乙", 2, 'F', 10, 0), ColumnItem("!合计", 1, 'N', 10, 1)});
+    WriteItemFile(anal, EstimationFileName("CSBZBT", table), kHeaderRowItemLength,
+                  std::vector<HeaderRowItem>{RowItem("一", "1", 1), RowItem("#!分组", "0"), RowItem("二", "2", 0),
+                                             RowItem("@三", "3", 2)});
+    return record;
+}
+
+void SaveComputeFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines) {
+    FH_GS page(FormulaBlockKind::EstimationCompute);
+    MemoryLines editor;
+    page.Load(table, record);
+    page.Attach(editor);
+    std::vector<std::string> lines;
+    for (const std::string& line : utf8Lines) lines.push_back(Gb(line));
+    editor.SetLines(lines);
+    ASSERT_EQ(page.Save(false), 0);
+}
+
 int SaveExtractionFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines) {
     FH_GS page(FormulaBlockKind::EstimationExtraction);
     MemoryLines editor;

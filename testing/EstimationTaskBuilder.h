@@ -43,6 +43,16 @@ TableParamRecord EstimationTable(char type, int rows, int columns, int scope);
 // after a label column, and `rows` numbered rows (type F: CSBZBTF, type C: CSBHBTC).
 void WriteEstimationTable(int table, const TableParamRecord& record);
 
+// A fixed table as the result editors show it, of type `type` (X, H, L, U or V): structure 'Y',
+// main title "企业测算表[&1]", money unit "万 元", 3 valued rows of 3 value columns. Columns: 项目
+// (label), 序号 ('L': the row numbers), the group head 金额 ('Z') over 甲 (N, 2 decimals) and 乙
+// (F, 0), then "!合计" (N, 1 decimal, with the criteria mark). Rows: 一 (NUM 1, 1 decimal), the
+// text row "#!分组" (NUM "0"), 二 (NUM 2, 0 decimals), "@三" (NUM 3, 2 decimals).
+TableParamRecord WriteEditorTable(int table, char type);
+// Saves the compute formulas of table n ("ST(1,3)=ST(1,1)+ST(1,2)", UTF-8) through the formula
+// page, as the definition form does: source and compiled CSBCMPJG.
+void SaveComputeFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines);
+
 // Saves the extraction formulas (UTF-8, one a line as typed) of table n through the formula
 // page, and the criteria (one per item of the criteria header) through the criteria page, as
 // the definition form does: source, compiled file and task list. 0 when saved, else the

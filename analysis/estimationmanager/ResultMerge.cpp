@@ -4,12 +4,10 @@
 #include <new>
 
 #include "analysis/estimation/EstimationTables.h"
+#include "analysis/estimation/FixedCompute.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
-#include "core/evaluator/BdsQz.h"
-#include "core/evaluator/FormulaProgram.h"
 #include "core/formula/RuleFile.h"
-#include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 
 namespace qv {
@@ -82,18 +80,7 @@ MergedResult MergeFixedResults(int table, const TableParamRecord& record, std::s
         const int dc = static_cast<std::size_t>(c) < columnDecimals.size() ? columnDecimals[static_cast<std::size_t>(c)] : 0;
         return std::max(dr, dc);
     };
-    BdsQz evaluator;
-    FormulaResult value;
-    for (const std::string& line : compute.Lines) {
-        if (line.empty()) continue;
-        FormulaProgram program;
-        program.Decode(line, FormulaDialect::Cells);
-        if (evaluator.EvaluateOnRowArrays(program, rowPointers, value, columns) != 1) continue;
-        const int r = value.Target - 1;
-        const int c = value.TargetColumn - 1;
-        if (r < 0 || r >= rows || c < 0 || c >= columns) continue;
-        merged.Sum.At(r, c) = RoundToDecimals(value.Number, decimalsOf(r, c));
-    }
+    ComputeFixedCells(compute.Lines, rowPointers, columns, decimalsOf);
     return merged;
 }
 

@@ -58,6 +58,25 @@ std::string FixedTableCellText(double value, int decimals) {
     return buffer;
 }
 
+std::string FixedTableRowTitle(std::string_view caption) {
+    std::size_t from = 0;
+    for (int k = 0; k < 2 && from < caption.size(); ++k) {
+        const char c = caption[from];
+        if (c != '!' && c != '#' && c != '@') break;
+        ++from;
+    }
+    return std::string(caption.substr(from));
+}
+
+std::string PrintedHeaderCaption(std::string caption, bool row) {
+    if (!caption.empty() && caption[0] == '!') {
+        caption.erase(0, 1);
+    } else if (row && caption.size() >= 2 && (caption[0] == '#' || caption[0] == '@') && caption[1] == '!') {
+        caption.erase(1, 1);
+    }
+    return caption;
+}
+
 FixedTableGrid::FixedTableGrid(TKvlDataGrid& grid, int firstColumn, int columns, std::vector<std::int8_t> rowDecimals,
                                std::vector<std::int8_t> columnDecimals, std::vector<int> dataRows)
     : grid_(grid), firstColumn_(firstColumn), columns_(std::max(columns, 0)), rowDecimals_(std::move(rowDecimals)),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -18,6 +19,11 @@ class TKvlDataGrid;
 
 // A number as a table cell shows it: rounded to `decimals` (0 to the field limit), fixed-point.
 std::string FixedTableCellText(double value, int decimals);
+// A row's title as the grid shows it: its caption without up to two leading marks ('!', '#', '@').
+std::string FixedTableRowTitle(std::string_view caption);
+// A caption as the print shows it: without the leading '!' that marks a criteria group (for a
+// row also one after a leading '#' or '@').
+std::string PrintedHeaderCaption(std::string caption, bool row);
 
 class FixedTableGrid {
 public:

@@ -1,6 +1,7 @@
 #include "programs/orvenda/OrvendaForms.h"
 
 #include "analysis/estimationfloat/FloatingEstimationEditor.h"
+#include "analysis/estimationedit/TCSBBJ.h"
 #include "analysis/estimationmanager/TCSBGL.h"
 #include "analysis/statisticsform/TTJBGL.h"
 #include "analysis/tablemoveform/TCSBZX.h"
@@ -40,6 +41,7 @@ void RegisterOrvendaForms() {
     RegisterEstimationManager();
     RegisterStatisticsManager();
     RegisterFloatingEstimationEditors();
+    RegisterFixedEstimationEditor();
     qv::exchange::RegisterModemDialog();
     qv::exchange::RegisterNetworkForms();
     RegisterSendData();

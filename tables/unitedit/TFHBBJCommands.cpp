@@ -40,16 +40,6 @@ std::vector<std::int8_t> Narrow(const std::vector<int>& decimals) {
     return std::vector<std::int8_t>(decimals.begin(), decimals.end());
 }
 
-// A printed caption loses the mark that keeps it from the printed header.
-std::string WithoutPrintMark(std::string caption, bool row) {
-    if (!caption.empty() && caption[0] == '!') {
-        caption.erase(0, 1);
-    } else if (row && caption.size() >= 2 && (caption[0] == '#' || caption[0] == '@') && caption[1] == '!') {
-        caption.erase(1, 1);
-    }
-    return caption;
-}
-
 }  // namespace
 
 int TFHBBJ::CellDecimals(std::size_t valuedRow, std::size_t dataColumn) const {
@@ -116,8 +106,8 @@ void TFHBBJ::PRNClick() {
         }
         return;
     }
-    for (qv::HeaderColumnItem& item : print.columns) item.Caption = WithoutPrintMark(item.Caption, false);
-    for (qv::HeaderRowItem& item : print.rows) item.Caption = WithoutPrintMark(item.Caption, true);
+    for (qv::HeaderColumnItem& item : print.columns) item.Caption = qv::PrintedHeaderCaption(item.Caption, false);
+    for (qv::HeaderRowItem& item : print.rows) item.Caption = qv::PrintedHeaderCaption(item.Caption, true);
     // The values on screen, saved or not, in place of the record's.
     print.values.clear();
     const std::vector<double> screen = ScreenValues();

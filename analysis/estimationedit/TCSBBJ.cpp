@@ -1,0 +1,468 @@
+#include "analysis/estimationedit/TCSBBJ.h"
+
+#include <algorithm>
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimation/EstimationTables.h"
+#include "analysis/estimationmanager/ManagerLists.h"
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/headerlayout/FitHeaderColumns.h"
+#include "core/headerlayout/HeaderCaptions.h"
+#include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
+#include "core/layout/TableHeaders.h"
+#include "core/layout/TitleMacros.h"
+#include "core/layout/ValueFile.h"
+#include "core/messages/CodedMessage.h"
+#include "core/tablegrid/FixedTableGrid.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
+#include "platform/ui/TApplication.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+struct TCSBBJ::Layout {
+    qv::TableParamRecord record;
+    std::vector<qv::HeaderColumnItem> columns;
+    std::vector<qv::HeaderCellText> captions;
+    int lines = 0;
+    bool rowNumbers = false;
+    int fitted = 0;
+    std::vector<int> widths;                  // per grid column
+    std::vector<std::int8_t> columnDecimals;  // per value column
+    std::vector<qv::HeaderRowItem> rows;
+    std::vector<std::int8_t> rowDecimals;     // per value row
+};
+
+TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("测算表编辑"));
+    SetHelpContext(13320);
+    SetKeyPreview(true);
+    SetClientSize(780, 540);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    Zbt = label("Zbt");
+    Zbt->setFrameShape(QFrame::NoFrame);
+    Zbt->setAlignment(Qt::AlignCenter);
+    Zbt->setGeometry(200, 4, 380, 24);
+    QFont title = Zbt->font();
+    title.setBold(true);
+    title.setPixelSize(16);
+    Zbt->setFont(title);
+    Zbt->setStyleSheet("color: teal");
+    Je = label("Je");
+    Je->setFrameShape(QFrame::NoFrame);
+    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Je->setGeometry(600, 4, 150, 24);
+
+    auto button = [this](const char* name, const char* caption, int x, void (TCSBBJ::*handler)()) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
+        b->setGeometry(x, 32, 56, 26);
+        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
+        return b;
+    };
+    CMP = button("CMP", "运算", 4, &TCSBBJ::CMPClick);
+    PRN = button("PRN", "打印", 62, &TCSBBJ::PRNClick);
+    OK = button("OK", "存盘", 120, &TCSBBJ::OKClick);
+    WriExcel = button("WriExcel", "写文件", 178, &TCSBBJ::WriExcelClick);
+    Exit = button("Exit", "退出", 236, &TCSBBJ::ExitClick);
+    Arrow = button("Arrow", nullptr, 752, &TCSBBJ::ArrowClick);
+    Arrow->setToolTip(ToQString(Gb("方向")));
+    Arrow->setGeometry(752, 4, 24, 24);
+
+    BBList = new QComboBox(this);
+    BBList->setObjectName("BBList");
+    BBList->setGeometry(300, 32, 250, 24);
+    connect(BBList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBListChange(); }); });
+    JGList = new QComboBox(this);
+    JGList->setObjectName("JGList");
+    JGList->setGeometry(554, 32, 222, 24);
+    connect(JGList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
+
+    SzTable = new qv::TKvlDataGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(1, 62, 778, 448);
+    SzTable->SetFixedGrid(true);
+    SzTable->SetDefaultEditMask(qv::myFloat);
+    SzTable->SetAlignment(qv::myRight);
+    SzTable->SetRowsPastEnd(false);
+    SzTable->AutoEditNextCell = true;
+    SzTable->AfterLastCellEdit = qv::lc_stop;
+    SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
+    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
+        SzTableMenuClick(value, row, col, canClip);
+    };
+
+    DqMc = label("DqMc");
+    DqMc->setStyleSheet("background: white");
+    DqMc->setGeometry(1, 514, 380, 22);
+    DqDat = label("DqDat");
+    DqDat->setStyleSheet("background: white");
+    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DqDat->setGeometry(384, 514, 394, 22);
+}
+
+TCSBBJ::~TCSBBJ() = default;
+
+void TCSBBJ::FormCreate() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
+    if (qv::ui::FillScreen(*this, 480)) {
+        const int w = ClientWidth();
+        const int h = ClientHeight();
+        DqMc->move(1, h - 4 - DqMc->height());
+        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
+        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
+        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
+        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
+        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        JGList->move(w - 2 - JGList->width(), JGList->y());
+        BBList->setGeometry(BBList->x(), BBList->y(), JGList->x() - 4 - BBList->x(), BBList->height());
+    }
+    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
+    SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
+}
+
+void TCSBBJ::FormShow() {
+    ArrowClick();
+    SzTable->setFocus();
+}
+
+void TCSBBJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+void TCSBBJ::FormCloseQuery(bool& canClose) {
+    if (shownTable_ > 0 && SaveResult(resultName_, true) == qv::kAnswerCancel) canClose = false;
+}
+
+void TCSBBJ::EditTable(int, int table, std::string_view resultName) {
+    EnsureCreated();
+    resultName_ = std::string(resultName);
+    FillTableList(table);
+    if (tableNumbers_.empty() || TableOfEntry(BBList->currentIndex()) != table) return;
+    FillResultList();
+    if (BuildGrid(table) == 0) return;
+    LoadValues();
+    tablePosition_ = BBList->currentIndex();
+    resultPosition_ = JGList->currentIndex();
+    ShowModal();
+}
+
+int TCSBBJ::TableOfEntry(int entry) const {
+    return entry >= 0 && static_cast<std::size_t>(entry) < tableNumbers_.size() ? tableNumbers_[static_cast<std::size_t>(entry)]
+                                                                                 : 0;
+}
+
+void TCSBBJ::FillTableList(int table) {
+    const QSignalBlocker quiet(BBList);
+    BBList->clear();
+    tableNumbers_.clear();
+    const std::vector<qv::TableParamRecord> directory = qv::ReadEstimationDirectory();
+    for (std::size_t i = 0; i < directory.size(); ++i) {
+        const qv::TableParamRecord& record = directory[i];
+        if (!record.IsDefined() || record.Type == 'F' || record.Type == 'C') continue;
+        const int n = static_cast<int>(i) + 1;
+        BBList->addItem(ToQString(qv::EstimationTableLine(n, record, qv::Context().CurrentYearText, qv::Context().CurrentPeriod)));
+        tableNumbers_.push_back(n);
+        if (n == table) {
+            table_ = record;
+            BBList->setCurrentIndex(BBList->count() - 1);
+        }
+    }
+}
+
+void TCSBBJ::ShowTitles() {
+    std::string title;
+    qv::ExpandTitleMacros(table_.MainTitle.empty() ? table_.Subtitle : table_.MainTitle, title,
+                          qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
+    const std::size_t bracket = title.find('[');
+    if (bracket != std::string::npos) title.resize(bracket);
+    Zbt->setText(ToQString(title));
+    std::string money = table_.MoneyUnit;
+    qv::NormaliseBlanks(money, qv::kBlanksRemoveAll);
+    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + money + " "));
+}
+
+void TCSBBJ::FillResultList() {
+    const int table = TableOfEntry(BBList->currentIndex());
+    results_ = ListEditorResults(table, resultName_, &table_);
+    // The entry shown is the result opened, whatever name was asked for.
+    resultName_ = results_.Current();
+    ShowEditorResults(*JGList, results_);
+}
+
+bool TCSBBJ::LayOut(int table, Layout& layout) {
+    const std::string& anal = qv::Context().AnalFolder;
+    layout.record = qv::ReadEstimationRecord(table);
+    const qv::TableParamRecord& record = layout.record;
+    const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
+    const int client = SzTable->viewport()->width();
+    const int count = qv::FitHeaderColumns(qv::EstimationFileName("CSBHBT", table), anal, layout.columns, record.Columns,
+                                           layout.fitted, client / std::max(cw, 1));
+    if (count == 0) {
+        qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
+        return false;
+    }
+    layout.columns.resize(static_cast<std::size_t>(count));
+    layout.rowNumbers = count >= 2 && layout.columns[1].Attrib == 'L';
+    const int data = std::max<int>(record.Columns, 0);
+    const int lead = 1 + (layout.rowNumbers ? 1 : 0);
+    layout.widths.assign(static_cast<std::size_t>(lead + data), SzTable->DefaultColWidth());
+    const int visible = std::min(lead + data, lead + layout.fitted);
+    std::size_t column = 0;
+    for (const qv::HeaderColumnItem& item : layout.columns) {
+        if (item.Attrib == 'Z') continue;
+        if (column < layout.widths.size()) layout.widths[column] = item.Width * cw - (column == 0 ? visible : 0);
+        ++column;
+        if (item.IsValueColumn()) {
+            layout.columnDecimals.push_back(static_cast<std::int8_t>(std::clamp(item.Decimals(), 0, qv::kMaxValueDecimals)));
+        }
+    }
+    layout.columnDecimals.resize(static_cast<std::size_t>(data), 0);
+    int sum = 0;
+    for (int c = 0; c < visible; ++c) sum += layout.widths[static_cast<std::size_t>(c)] + 1;
+    layout.widths[0] = std::max(layout.widths[0] + client - sum - 1, 4);
+
+    std::vector<qv::HeaderColumnItem> captionItems = layout.columns;
+    layout.lines = qv::LayoutHeaderLevels(captionItems, layout.captions, 0);
+    if (layout.lines == 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("横表头错").c_str());
+        return false;
+    }
+    layout.rows = qv::ReadHeaderRowItems(qv::EstimationFileName("CSBZBT", table), anal);
+    if (layout.rows.empty()) {
+        qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError);
+        return false;
+    }
+    for (const qv::HeaderRowItem& row : layout.rows) {
+        if (!row.IsCaptionRow()) layout.rowDecimals.push_back(static_cast<std::int8_t>(std::clamp<int>(row.Dec, 0, qv::kMaxValueDecimals)));
+    }
+    return true;
+}
+
+void TCSBBJ::Apply(const Layout& layout) {
+    qv::TKvlDataGrid& grid = *SzTable;
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
+    }
+    grid.ClearEditRow();
+    table_ = layout.record;
+    ShowTitles();
+    const int rn = layout.rowNumbers ? 1 : 0;
+    firstDataColumn_ = 1 + rn;
+    dataColumns_ = std::max<int>(table_.Columns, 0);
+    columnItems_ = layout.columns;
+    columnDecimals_ = layout.columnDecimals;
+    rowDecimals_ = layout.rowDecimals;
+    const int fixedRows = table_.Structure == 'Y' ? 2 : 1;
+
+    grid.SetColCount(static_cast<int>(layout.widths.size()));
+    grid.SetRowCount(fixedRows + static_cast<int>(layout.rows.size()));
+    grid.SetFixedCols(1 + rn);
+    grid.SetFixedRows(fixedRows);
+    grid.SetAlignCol(0, qv::myLeft);
+    if (rn != 0) grid.SetAlignCol(1, qv::myCenter);
+    for (std::size_t c = 0; c < layout.widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), layout.widths[c]);
+    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * layout.lines - 1);
+    for (std::size_t c = 0; c < layout.captions.size() && c < layout.widths.size(); ++c) {
+        grid.SetCells(static_cast<int>(c), 0, layout.captions[c]);
+    }
+    labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
+    if (fixedRows == 2) {
+        for (int c = 0; c < dataColumns_; ++c) grid.SetCells(firstDataColumn_ + c, 1, std::to_string(c + 1));
+    }
+    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+        const qv::HeaderRowItem& row = layout.rows[i];
+        const int r = fixedRows + static_cast<int>(i);
+        labels_.push_back(qv::FixedTableRowTitle(row.Caption));
+        grid.SetCells(0, r, labels_.back());
+        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
+        grid.SetEditRow(r, !row.IsCaptionRow());
+    }
+}
+
+int TCSBBJ::BuildGrid(int table) {
+    Layout layout;
+    if (!LayOut(table, layout)) return 0;
+    Apply(layout);
+    shownTable_ = table;
+    return table;
+}
+
+bool TCSBBJ::LoadValues() {
+    qv::TKvlDataGrid& grid = *SzTable;
+    const std::string& anal = qv::Context().AnalFolder;
+    if (shownTable_ == 0 || resultName_.empty()) return false;
+    if (qv::FitValueFile(qv::kValueFileEstimation, table_.Rows, table_.Columns, table_.Rows, resultName_, anal) != 1) {
+        return false;
+    }
+    const std::optional<qv::FixedResult> result = qv::ReadFixedResult(resultName_, anal);
+    if (!result) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", resultName_.c_str(), Gb("结果文件与参数不符").c_str());
+        return false;
+    }
+    loaded_ = *result;
+    qv::FixedTableGrid values = ValueGrid();
+    const std::size_t rows = values.DataRows().size();
+    const std::size_t columns = static_cast<std::size_t>(dataColumns_);
+    std::vector<double> shown(rows * columns, 0.0);
+    for (std::size_t r = 0; r < rows && static_cast<int>(r) < result->Rows; ++r) {
+        for (std::size_t c = 0; c < columns && static_cast<int>(c) < result->Columns; ++c) {
+            shown[r * columns + c] = result->At(static_cast<int>(r), static_cast<int>(c));
+        }
+    }
+    values.ShowValues(shown);
+    grid.SetMyModify(false);
+    const std::vector<int> dataRows = values.DataRows();
+    const int first = dataRows.empty() ? grid.FixedRows() : dataRows.front();
+    if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
+    ShowCurrentCell(grid.Col(), grid.Row());
+    return true;
+}
+
+int TCSBBJ::SaveResult(const std::string& name, bool ask) {
+    qv::TKvlDataGrid& grid = *SzTable;
+    if (!grid.MyModify() || name.empty()) return 0;
+    if (ask) {
+        const int answer =
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNoCancel, "(%s)%s", name.c_str(), Gb("被修改,存盘吗?").c_str());
+        if (answer != qv::kAnswerYes) return answer;
+    }
+    const std::string& anal = qv::Context().AnalFolder;
+    // Cells the grid does not show (rows past the vertical header) keep what the result held.
+    qv::FixedResult result = loaded_;
+    if (result.Rows != table_.Rows || result.Columns != table_.Columns) {
+        result.Rows = std::max<int>(table_.Rows, 0);
+        result.Columns = std::max<int>(table_.Columns, 0);
+        result.Values.assign(static_cast<std::size_t>(result.Rows) * static_cast<std::size_t>(result.Columns), 0.0);
+    }
+    const std::vector<double> shown = ValueGrid().Values();
+    const std::size_t columns = static_cast<std::size_t>(dataColumns_);
+    for (std::size_t k = 0; columns > 0 && k < shown.size(); ++k) {
+        const int r = static_cast<int>(k / columns);
+        const int c = static_cast<int>(k % columns);
+        if (r < result.Rows && c < result.Columns) result.At(r, c) = shown[k];
+    }
+    if (!qv::WriteFixedResult(name, anal, result)) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", name.c_str(), Gb("写文件错,结果没有存盘").c_str());
+        return qv::kAnswerCancel;
+    }
+    loaded_ = std::move(result);
+    grid.SetMyModify(false);
+    return 0;
+}
+
+void TCSBBJ::OKClick() { SaveResult(resultName_, false); }
+
+void TCSBBJ::ExitClick() { Close(); }
+
+void TCSBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
+
+void TCSBBJ::PutListsBack() {
+    {
+        const QSignalBlocker quietTables(BBList);
+        BBList->setCurrentIndex(tablePosition_);
+    }
+    {
+        const QSignalBlocker quietResults(JGList);
+        JGList->setCurrentIndex(resultPosition_);
+    }
+    SzTable->setFocus();
+}
+
+void TCSBBJ::BBListChange() {
+    const int n = TableOfEntry(BBList->currentIndex());
+    if (n == 0) return;
+    const qv::TableParamRecord record = qv::ReadEstimationRecord(n);
+    if (qv::TableHeadersComplete(qv::kTableKindEstimation, n, record) != 1) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+        PutListsBack();
+        return;
+    }
+    // The new table is laid out before anything is given up: when it cannot be, the table,
+    // result and edits shown stay.
+    Layout layout;
+    if (!LayOut(n, layout)) {
+        PutListsBack();
+        return;
+    }
+    if (SaveResult(resultName_, true) == qv::kAnswerCancel) {
+        PutListsBack();
+        return;
+    }
+    Apply(layout);
+    shownTable_ = n;
+    FillResultList();
+    LoadValues();
+    tablePosition_ = BBList->currentIndex();
+    resultPosition_ = JGList->currentIndex();
+    SzTable->setFocus();
+}
+
+void TCSBBJ::JGListChange() {
+    const int entry = JGList->currentIndex();
+    if (entry < 0 || static_cast<std::size_t>(entry) >= results_.Names.size()) return;
+    if (SaveResult(resultName_, true) == qv::kAnswerCancel) {
+        PutListsBack();
+        return;
+    }
+    const std::string previous = resultName_;
+    resultName_ = results_.Names[static_cast<std::size_t>(entry)];
+    if (!LoadValues()) {
+        resultName_ = previous;
+        PutListsBack();
+        return;
+    }
+    resultPosition_ = entry;
+    SzTable->setFocus();
+}
+
+void TCSBBJ::ShowCurrentCell(int col, int row) {
+    const std::string label = row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)]
+                                                                                  : std::string();
+    DqMc->setText(ToQString(" " + label));
+    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
+}
+
+void TCSBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
+    ShowCurrentCell(col, row);
+    canSelect = true;
+}
+
+QV_REGISTER_FORM(TCSBBJ)
+
+}  // namespace orvenda

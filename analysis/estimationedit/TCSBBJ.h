@@ -1,0 +1,118 @@
+#pragma once
+// The fixed estimation-table editor "测算表编辑": one result of a table of type X, H, L, U or V
+// laid out in a data grid from the table's headers, typed, computed with the table's compute
+// formulas, printed, written to a workbook and saved back whole. Its commands live in
+// TCSBBJCommands.cpp; the result list it shares with the floating editors.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimationedit/EditorResultList.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+class FixedTableGrid;
+class TKvlDataGrid;
+}  // namespace qv
+
+namespace orvenda {
+
+class TCSBBJ : public qv::ui::TForm {
+public:
+    explicit TCSBBJ(QWidget* parent = nullptr);
+    ~TCSBBJ() override;
+
+    // Shows result `resultName` of table `table` modally (kind: the manager's 30, not used). A
+    // table that cannot be laid out shows no form.
+    void EditTable(int kind, int table, std::string_view resultName);
+
+    void FillTableList(int table);
+    void ShowTitles();
+    // Lists the table's results (its default result made when it has none) and takes the one to
+    // open as the current result.
+    void FillResultList();
+    // Lays the grid out for table n; n, or 0 (grid unchanged) after "没有横表头", "横表头错" or
+    // "没有纵表头".
+    int BuildGrid(int table);
+    // Fits the current result to the table and shows it; false (grid unchanged) when it could not.
+    bool LoadValues();
+    // 0 when nothing was to be saved or it was saved; asked, 'N' or 'C' as answered; 'C' after a
+    // failed write (the grid still modified).
+    int SaveResult(const std::string& name, bool ask);
+
+    void ExitClick();
+    void OKClick();
+    // 运算: the compute formulas over the values on screen; shown, not saved.
+    void CMPClick();
+    // 打印: the values on screen in the print preview.
+    void PRNClick();
+    void ArrowClick();
+    // 写文件: the table as shown into a workbook, sheet "企业测算表".
+    void WriExcelClick();
+    void BBListChange();
+    void JGListChange();
+    void SzTableSelectCell(int col, int row, bool& canSelect);
+    // The grid menu: 块粘贴 (10) and 行栏运算 (12); the grid does the others itself.
+    void SzTableMenuClick(int value, int row, int col, bool& canClip);
+
+    int ShownTable() const { return shownTable_; }
+    const std::string& ResultName() const { return resultName_; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyPress(char& key) override;
+    void FormCloseQuery(bool& canClose) override;
+
+private:
+    struct Layout;
+    bool LayOut(int table, Layout& layout);
+    void Apply(const Layout& layout);
+    qv::FixedTableGrid ValueGrid() const;
+    void ShowCurrentCell(int col, int row);
+    void PutListsBack();
+    int TableOfEntry(int entry) const;
+
+    std::string resultName_;
+    qv::FixedResult loaded_;  // the result as last loaded or saved
+    int shownTable_ = 0;
+    qv::TableParamRecord table_;
+    std::vector<qv::HeaderColumnItem> columnItems_;  // as kept for the grid
+    std::vector<std::int8_t> columnDecimals_;
+    std::vector<std::int8_t> rowDecimals_;
+    int firstDataColumn_ = 1;
+    int dataColumns_ = 0;
+    std::vector<std::string> labels_;  // per grid row
+    std::vector<int> tableNumbers_;    // per table list entry
+    EditorResultList results_;
+    int tablePosition_ = 0;
+    int resultPosition_ = 0;
+
+    QLabel* Zbt;
+    QLabel* Je;
+    QToolButton* Arrow;
+    QToolButton* CMP;
+    QToolButton* PRN;
+    QToolButton* OK;
+    QToolButton* WriExcel;
+    QToolButton* Exit;
+    QComboBox* BBList;
+    QComboBox* JGList;
+    qv::TKvlDataGrid* SzTable;
+    QLabel* DqMc;
+    QLabel* DqDat;
+};
+
+// Fills EstimationEditors().EditFixed with this editor.
+void RegisterFixedEstimationEditor();
+
+}  // namespace orvenda
