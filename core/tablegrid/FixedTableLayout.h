@@ -1,0 +1,44 @@
+#pragma once
+// How the fixed-table editors lay a table out on their data grid from its header files: the
+// label column, a row-number column when the second column item is 'L', the value columns (the
+// label column widened so that the columns that fit fill the grid), the caption lines of the
+// header levels, one grid row per row item (a text row, NUM "0", takes no values), and under the
+// captions, where the table asks for them, the numbers of the value columns.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/headerlayout/HeaderCellText.h"
+#include "core/layout/HeaderItems.h"
+
+namespace qv {
+
+class TKvlDataGrid;
+
+struct FixedTableLayout {
+    enum class Fault { None, NoColumns, BadLevels, NoRows };
+
+    std::vector<HeaderColumnItem> columns;  // the items kept, marks taken off their captions
+    std::vector<HeaderCellText> captions;   // per grid column
+    int lines = 0;                          // caption lines of row 0
+    bool rowNumbers = false;
+    int fitted = 0;                         // value columns that fit the grid
+    std::vector<int> widths;                // per grid column
+    std::vector<std::int8_t> columnDecimals;  // per value column
+    std::vector<HeaderRowItem> rows;
+    std::vector<std::int8_t> rowDecimals;     // per row with values
+
+    // Reads the headers `columnHeader` and `rowHeader` of `folder` for `dataColumns` value
+    // columns and sizes the columns for `grid`'s font and width. The first fault: no column
+    // items, levels that give no caption, no row items.
+    Fault Read(const TKvlDataGrid& grid, std::string_view columnHeader, std::string_view rowHeader,
+               std::string_view folder, int dataColumns);
+    // Shows the layout on `grid`, clearing everything it held: `dataColumns` value columns after
+    // the label and row-number columns, with `columnNumbers` a second fixed row numbering them.
+    // Returns each grid row's title (the fixed rows' empty).
+    std::vector<std::string> Apply(TKvlDataGrid& grid, int dataColumns, bool columnNumbers) const;
+};
+
+}  // namespace qv
