@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
@@ -17,15 +16,13 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
-#include "core/headerlayout/FitHeaderColumns.h"
-#include "core/headerlayout/HeaderCaptions.h"
-#include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
 #include "core/layout/ValueFile.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -40,15 +37,7 @@ using qv::ui::ToQString;
 
 struct TCSBBJ::Layout {
     qv::TableParamRecord record;
-    std::vector<qv::HeaderColumnItem> columns;
-    std::vector<qv::HeaderCellText> captions;
-    int lines = 0;
-    bool rowNumbers = false;
-    int fitted = 0;
-    std::vector<int> widths;                  // per grid column
-    std::vector<std::int8_t> columnDecimals;  // per value column
-    std::vector<qv::HeaderRowItem> rows;
-    std::vector<std::int8_t> rowDecimals;     // per value row
+    qv::FixedTableLayout grid;
 };
 
 TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
@@ -224,95 +213,28 @@ void TCSBBJ::FillResultList() {
 }
 
 bool TCSBBJ::LayOut(int table, Layout& layout) {
-    const std::string& anal = qv::Context().AnalFolder;
     layout.record = qv::ReadEstimationRecord(table);
-    const qv::TableParamRecord& record = layout.record;
-    const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
-    const int client = SzTable->viewport()->width();
-    const int count = qv::FitHeaderColumns(qv::EstimationFileName("CSBHBT", table), anal, layout.columns, record.Columns,
-                                           layout.fitted, client / std::max(cw, 1));
-    if (count == 0) {
-        qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
-        return false;
-    }
-    layout.columns.resize(static_cast<std::size_t>(count));
-    layout.rowNumbers = count >= 2 && layout.columns[1].Attrib == 'L';
-    const int data = std::max<int>(record.Columns, 0);
-    const int lead = 1 + (layout.rowNumbers ? 1 : 0);
-    layout.widths.assign(static_cast<std::size_t>(lead + data), SzTable->DefaultColWidth());
-    const int visible = std::min(lead + data, lead + layout.fitted);
-    std::size_t column = 0;
-    for (const qv::HeaderColumnItem& item : layout.columns) {
-        if (item.Attrib == 'Z') continue;
-        if (column < layout.widths.size()) layout.widths[column] = item.Width * cw - (column == 0 ? visible : 0);
-        ++column;
-        if (item.IsValueColumn()) {
-            layout.columnDecimals.push_back(static_cast<std::int8_t>(std::clamp(item.Decimals(), 0, qv::kMaxValueDecimals)));
-        }
-    }
-    layout.columnDecimals.resize(static_cast<std::size_t>(data), 0);
-    int sum = 0;
-    for (int c = 0; c < visible; ++c) sum += layout.widths[static_cast<std::size_t>(c)] + 1;
-    layout.widths[0] = std::max(layout.widths[0] + client - sum - 1, 4);
-
-    std::vector<qv::HeaderColumnItem> captionItems = layout.columns;
-    layout.lines = qv::LayoutHeaderLevels(captionItems, layout.captions, 0);
-    if (layout.lines == 0) {
+    switch (layout.grid.Read(*SzTable, qv::EstimationFileName("CSBHBT", table), qv::EstimationFileName("CSBZBT", table),
+                             qv::Context().AnalFolder, layout.record.Columns)) {
+    case qv::FixedTableLayout::Fault::None: return true;
+    case qv::FixedTableLayout::Fault::NoColumns: qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError); break;
+    case qv::FixedTableLayout::Fault::BadLevels:
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("横表头错").c_str());
-        return false;
+        break;
+    case qv::FixedTableLayout::Fault::NoRows: qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError); break;
     }
-    layout.rows = qv::ReadHeaderRowItems(qv::EstimationFileName("CSBZBT", table), anal);
-    if (layout.rows.empty()) {
-        qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError);
-        return false;
-    }
-    for (const qv::HeaderRowItem& row : layout.rows) {
-        if (!row.IsCaptionRow()) layout.rowDecimals.push_back(static_cast<std::int8_t>(std::clamp<int>(row.Dec, 0, qv::kMaxValueDecimals)));
-    }
-    return true;
+    return false;
 }
 
 void TCSBBJ::Apply(const Layout& layout) {
-    qv::TKvlDataGrid& grid = *SzTable;
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
     table_ = layout.record;
     ShowTitles();
-    const int rn = layout.rowNumbers ? 1 : 0;
-    firstDataColumn_ = 1 + rn;
+    firstDataColumn_ = 1 + (layout.grid.rowNumbers ? 1 : 0);
     dataColumns_ = std::max<int>(table_.Columns, 0);
-    columnItems_ = layout.columns;
-    columnDecimals_ = layout.columnDecimals;
-    rowDecimals_ = layout.rowDecimals;
-    const int fixedRows = table_.Structure == 'Y' ? 2 : 1;
-
-    grid.SetColCount(static_cast<int>(layout.widths.size()));
-    grid.SetRowCount(fixedRows + static_cast<int>(layout.rows.size()));
-    grid.SetFixedCols(1 + rn);
-    grid.SetFixedRows(fixedRows);
-    grid.SetAlignCol(0, qv::myLeft);
-    if (rn != 0) grid.SetAlignCol(1, qv::myCenter);
-    for (std::size_t c = 0; c < layout.widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), layout.widths[c]);
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * layout.lines - 1);
-    for (std::size_t c = 0; c < layout.captions.size() && c < layout.widths.size(); ++c) {
-        grid.SetCells(static_cast<int>(c), 0, layout.captions[c]);
-    }
-    labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
-    if (fixedRows == 2) {
-        for (int c = 0; c < dataColumns_; ++c) grid.SetCells(firstDataColumn_ + c, 1, std::to_string(c + 1));
-    }
-    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-        const qv::HeaderRowItem& row = layout.rows[i];
-        const int r = fixedRows + static_cast<int>(i);
-        labels_.push_back(qv::FixedTableRowTitle(row.Caption));
-        grid.SetCells(0, r, labels_.back());
-        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
-        grid.SetEditRow(r, !row.IsCaptionRow());
-    }
+    columnItems_ = layout.grid.columns;
+    columnDecimals_ = layout.grid.columnDecimals;
+    rowDecimals_ = layout.grid.rowDecimals;
+    labels_ = layout.grid.Apply(*SzTable, dataColumns_, table_.Structure == 'Y');
 }
 
 int TCSBBJ::BuildGrid(int table) {
