@@ -105,19 +105,12 @@ TableParamRecord WriteEditorTable(int table, char type) {
     return record;
 }
 
-void SaveComputeFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines) {
-    FH_GS page(FormulaBlockKind::EstimationCompute);
-    MemoryLines editor;
-    page.Load(table, record);
-    page.Attach(editor);
-    std::vector<std::string> lines;
-    for (const std::string& line : utf8Lines) lines.push_back(Gb(line));
-    editor.SetLines(lines);
-    ASSERT_EQ(page.Save(false), 0);
-}
+namespace {
 
-int SaveExtractionFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines) {
-    FH_GS page(FormulaBlockKind::EstimationExtraction);
+// Saves the formula lines (UTF-8) of page `kind` of table n as the definition form does.
+int SaveFormulaPageLines(FormulaBlockKind kind, int table, const TableParamRecord& record,
+                         const std::vector<std::string>& utf8Lines) {
+    FH_GS page(kind);
     MemoryLines editor;
     page.Load(table, record);
     page.Attach(editor);
@@ -125,6 +118,16 @@ int SaveExtractionFormulas(int table, const TableParamRecord& record, const std:
     for (const std::string& line : utf8Lines) lines.push_back(Gb(line));
     editor.SetLines(lines);
     return page.Save(false);
+}
+
+}  // namespace
+
+void SaveComputeFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines) {
+    ASSERT_EQ(SaveFormulaPageLines(FormulaBlockKind::EstimationCompute, table, record, utf8Lines), 0);
+}
+
+int SaveExtractionFormulas(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Lines) {
+    return SaveFormulaPageLines(FormulaBlockKind::EstimationExtraction, table, record, utf8Lines);
 }
 
 int SaveCriteria(int table, const TableParamRecord& record, const std::vector<std::string>& utf8Criteria) {

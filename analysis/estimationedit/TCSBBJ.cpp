@@ -98,13 +98,7 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     SzTable = new qv::TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(1, 62, 778, 448);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(qv::myFloat);
-    SzTable->SetAlignment(qv::myRight);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = qv::lc_stop;
-    SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
+    qv::SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
     SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);

@@ -83,4 +83,15 @@ std::vector<std::string> FixedTableLayout::Apply(TKvlDataGrid& grid, int dataCol
     return titles;
 }
 
+void SetUpFixedTableEditorGrid(TKvlDataGrid& grid) {
+    grid.SetFixedGrid(true);
+    grid.SetDefaultEditMask(myFloat);
+    // The label and row-number columns set their own alignment.
+    grid.SetAlignment(myRight);
+    grid.SetRowsPastEnd(false);
+    grid.AutoEditNextCell = true;
+    grid.AfterLastCellEdit = lc_stop;
+    grid.SetOptions(grid.Options() << goRangeSelect << goColSizing << goEditing);
+}
+
 }  // namespace qv

@@ -41,4 +41,9 @@ struct FixedTableLayout {
     std::vector<std::string> Apply(TKvlDataGrid& grid, int dataColumns, bool columnNumbers) const;
 };
 
+// The data grid of a fixed-table editor: fixed cells drawn as such, numbers typed and shown
+// right-aligned, no empty rows below the table, Enter moving on to the next cell and stopping at
+// the last, range selection, column sizing and editing.
+void SetUpFixedTableEditorGrid(TKvlDataGrid& grid);
+
 }  // namespace qv

@@ -87,15 +87,7 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     SzTable = new qv::TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(1, 90, 778, 420);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(qv::myFloat);
-    // Numbers stand right-aligned; the label and row-number columns set their own alignment.
-    SzTable->SetAlignment(qv::myRight);
-    // The table's rows end the grid: no empty rows below them to click into.
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = qv::lc_stop;
-    SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
+    qv::SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
     SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
