@@ -21,6 +21,7 @@
 #include "core/layout/TableHeaders.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tablegrid/BaseTableLayout.h"
+#include "core/tablegrid/FixedTableLayout.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
