@@ -1,0 +1,69 @@
+#pragma once
+// A single table's result read, fitted and written as whole records of the current layout
+// (SingleResultLayout.h). Every rewrite goes to a work file beside the result that replaces it
+// only when whole, so a failed write leaves the old result as it was.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "aggregation/single/SingleResultLayout.h"
+
+namespace qv {
+class r_open;
+}
+
+namespace qv::sumbrant {
+
+// Records of one layout, one after another.
+struct SingleResultRecords {
+    int Length = 0;
+    int Count = 0;
+    std::vector<std::uint8_t> Bytes;
+
+    std::uint8_t* Record(int i) { return Bytes.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(Length); }
+    const std::uint8_t* Record(int i) const {
+        return Bytes.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(Length);
+    }
+    void Resize(int count);
+};
+
+enum class SingleFitOutcome {
+    Unchanged,  // the result already had the layout
+    Created,    // there was no result, or one without records: made empty
+    Converted,  // rewritten in the layout by the field-pointer rule
+    Failed,     // damaged (a field outside its record) or a write failed: nothing changed
+};
+
+// The fields a result file holds: its descriptors; without any, one double per column of its
+// user integer 3 (or, when that does not fit the record, record length / 8). Empty with `ok`
+// false when a descriptor lies outside the record.
+std::vector<FieldDescriptor> SingleResultFileFields(const r_open& file, bool& ok);
+
+// Brings result `name` in `folder` to `layout` so that it can be loaded: a fixed table's result
+// holds exactly its rows, a floating one as many records as before. A result whose user
+// integers are 0 but which holds records is converted from its own fields.
+SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view name, const SingleResultLayout& layout);
+
+// The records of a fitted result: a fixed table's rows, a floating table's every record. False
+// when it cannot be read or does not have the layout's record length.
+bool ReadSingleResultRecords(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
+                             SingleResultRecords& records);
+
+// Writes `records` as the whole result `name` (a fixed table's rows, a floating table's records
+// as given) with the layout's descriptors and user integers. False, the old result unchanged,
+// when a write failed.
+bool WriteSingleResultRecords(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
+                              const SingleResultRecords& records);
+
+// Writes result `name` anew through a work file: the layout's descriptors and user integers,
+// then `fill` writes the records into the open work file. The work file replaces the result
+// only when `fill` and every write succeeded.
+bool WriteSingleResultWith(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
+                           const std::function<bool(r_open&)>& fill);
+
+// Reads k records from `first` into `buffer`, a flagged file a record at a time.
+bool ReadSingleRecordsFrom(r_open& file, int first, std::uint8_t* buffer, int k);
+
+}  // namespace qv::sumbrant
