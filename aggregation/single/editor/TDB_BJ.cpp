@@ -1,0 +1,554 @@
+#include "aggregation/single/editor/TDB_BJ.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/headers/SumbrantHeaderLayout.h"
+#include "aggregation/core/messages/ShowPrompt.h"
+#include "aggregation/single/SingleTableDirectoryFile.h"
+#include "aggregation/single/SingleTableFiles.h"
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/store/r_open.h"
+#include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
+#include "platform/ui/TApplication.h"
+
+namespace qv::sumbrant {
+
+namespace dbbj_detail {
+
+std::string ExpandedTitle(const std::string& title) {
+    std::string out;
+    ExpandTitleMacros(title, out, Context().CurrentYearText, Context().CurrentPeriod);
+    return out;
+}
+
+// A row caption without up to two leading marks among '!', '#' and '@'.
+std::string RowCaption(const std::string& caption) {
+    std::size_t from = 0;
+    while (from < 2 && from < caption.size() && (caption[from] == '!' || caption[from] == '#' || caption[from] == '@')) {
+        ++from;
+    }
+    return caption.substr(from);
+}
+
+std::string Extension(int table) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", table);
+    return text;
+}
+
+std::string StemOf(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
+
+bool StartsWithDbjg(std::string_view name) { return name.size() >= 4 && text::UpperCase(name.substr(0, 4)) == "DBJG"; }
+
+}  // namespace dbbj_detail
+
+namespace detail = dbbj_detail;
+using ui::ToQString;
+
+TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("单表编辑"));
+    SetHelpContext(24110);
+    SetKeyPreview(true);
+    SetClientSize(632, 423);
+    SetFont(ui::MakeFont("宋体", -12));
+
+    auto panel = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    Zbt = panel("Zbt");
+    Zbt->setAlignment(Qt::AlignCenter);
+    QFont bold = Zbt->font();
+    bold.setBold(true);
+    Zbt->setFont(bold);
+    Zbt->setGeometry(150, 4, 330, 24);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TDB_BJ::ArrowClick);
+    Je = panel("Je");
+    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
+
+    const int y = 32;
+    RLT = ui::AddToolButton(this, "RLT", Gb("审核"), "", QRect(4, y, 40, 24), this, &TDB_BJ::RLTClick);
+    CMP = ui::AddToolButton(this, "CMP", Gb("运算"), "", QRect(46, y, 40, 24), this, &TDB_BJ::CMPClick);
+    GET = ui::AddToolButton(this, "GET", Gb("提取"), "", QRect(88, y, 40, 24), this, &TDB_BJ::GETClick);
+    HLYS = ui::AddToolButton(this, "HLYS", Gb("行栏运算"), "", QRect(130, y, 64, 24), this, &TDB_BJ::HLYSClick);
+    PRN = ui::AddToolButton(this, "PRN", Gb("打印"), "", QRect(196, y, 40, 24), this, &TDB_BJ::PRNClick);
+    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(238, y, 40, 24), this, &TDB_BJ::OKClick);
+    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(280, y, 40, 24), this, &TDB_BJ::ExitClick);
+    ui::AddShortcutAction(this, "HLYS1", {}, QKeySequence(Qt::Key_F12), this, &TDB_BJ::HLYSClick);
+    JGList = new QComboBox(this);
+    JGList->setObjectName("JGList");
+    JGList->setGeometry(324, y, 150, 24);
+    connect(JGList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { JGListChange(); }); });
+    BBList = new QComboBox(this);
+    BBList->setObjectName("BBList");
+    BBList->setGeometry(478, y, 152, 24);
+    connect(BBList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BBListChange(); }); });
+
+    SzTable = new TKvlDataGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(1, 60, 630, 334);
+    SzTable->SetFixedGrid(true);
+    SzTable->SetRowsPastEnd(false);
+    SzTable->AutoEditNextCell = true;
+    SzTable->AfterLastCellEdit = lc_stop;
+    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
+        SzTableMenuClick(value, row, col, canClip);
+    };
+    DbTable = new ParaEditGrid(this);
+    DbTable->setObjectName("DbTable");
+    DbTable->setGeometry(1, 60, 630, 334);
+    DbTable->AutoEditNextCell = true;
+    DbTable->SetOptions(DbTable->Options() << goColSizing << goEditing);
+    DbTable->hide();
+
+    DqMc = panel("DqMc");
+    DqMc->setGeometry(1, 397, 300, 22);
+    DqDat = panel("DqDat");
+    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DqDat->setGeometry(304, 397, 326, 22);
+}
+
+TDB_BJ::~TDB_BJ() = default;
+
+void TDB_BJ::FormCreate() {
+    SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
+    DbTable->FileName = Context().TempFolder + "DBBJ.@@@";
+    DbTable->ClipKind = 1;
+    DbTable->ClipCol = 1;
+    if (ui::FillScreen(*this, 480)) {
+        const int w = ClientWidth();
+        const int h = ClientHeight();
+        DqMc->move(1, h - 4 - DqMc->height());
+        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
+        for (QWidget* grid : {static_cast<QWidget*>(SzTable), static_cast<QWidget*>(DbTable)}) {
+            grid->setGeometry(1, grid->y(), w - 2, DqMc->y() - 4 - grid->y());
+        }
+        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
+        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
+        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        BBList->move(w - 2 - BBList->width(), BBList->y());
+        JGList->move(BBList->x() - 4 - JGList->width(), JGList->y());
+    }
+    SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
+}
+
+void TDB_BJ::FormShow() { VisibleGrid().setFocus(); }
+
+void TDB_BJ::FormKeyPress(char& key) {
+    if (key == 27) {
+        key = 0;
+        Close();
+    }
+}
+
+void TDB_BJ::FormCloseQuery(bool& canClose) {
+    if (SaveGridToFile(resultName_, true) == 'C') canClose = false;
+}
+
+TKvlAutoStringGrid& TDB_BJ::VisibleGrid() const {
+    if (layout_.Floating) return *DbTable;
+    return *SzTable;
+}
+
+bool TDB_BJ::GridModified() const { return VisibleGrid().MyModify(); }
+
+void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
+    EnsureCreated();
+    resultName_ = std::string(resultName.substr(0, 63));
+    FillTableList(table);
+    if (PrepareTableGrid(table) == 0) return;
+    if (!LoadResult()) return;
+    FillResultList(table);
+    tableEntry_ = BBList->currentIndex();
+    resultEntry_ = JGList->currentIndex();
+    ShowModal();
+}
+
+void TDB_BJ::ShowTitle() {
+    std::string title = detail::ExpandedTitle(record_.MainTitle.empty() ? record_.Subtitle : record_.MainTitle);
+    const std::size_t bracket = title.find('[');
+    if (bracket != std::string::npos) title.resize(bracket);
+    Zbt->setText(ToQString(title));
+    std::string money = record_.MoneyUnit;
+    NormaliseBlanks(money, kBlanksRemoveAll);
+    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + money + " "));
+}
+
+void TDB_BJ::FillTableList(int table) {
+    const QSignalBlocker quiet(BBList);
+    BBList->clear();
+    tableNumbers_.clear();
+    const std::vector<TableParamRecord> tables = ReadSingleTables(Context().SingFolder).value_or(std::vector<TableParamRecord>{});
+    int selected = -1;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const TableParamRecord& record = tables[i];
+        const int n = static_cast<int>(i + 1);
+        if (!record.IsDefined() || record.Type == 'F' || record.Type == 'C') continue;
+        const std::string title = detail::ExpandedTitle(record.Subtitle.empty() ? record.MainTitle : record.Subtitle);
+        char entry[200];
+        std::snprintf(entry, sizeof entry, " %03d.%s %s", n, record.ReportNumber.c_str(), title.c_str());
+        if (n == table) {
+            record_ = record;
+            selected = BBList->count();
+        }
+        BBList->addItem(ToQString(entry));
+        tableNumbers_.push_back(n);
+    }
+    BBList->setCurrentIndex(selected);
+}
+
+void TDB_BJ::FillResultList(int table) {
+    const QSignalBlocker quiet(JGList);
+    JGList->clear();
+    const std::vector<FileFindRecord> files = ListSingleResultFiles(Context().SingFolder, table);
+    const std::string stem = text::UpperCase(detail::StemOf(resultName_));
+    int current = -1;
+    int lastDbjg = -1;
+    for (std::size_t i = 0; i < files.size() && i < 1000; ++i) {
+        const FileFindRecord& file = files[i];
+        const int month = (file.dosDate >> 5) & 0x0F;
+        const int day = file.dosDate & 0x1F;
+        const int year = (1980 + (file.dosDate >> 9)) % 100;
+        char entry[120];
+        std::snprintf(entry, sizeof entry, " %-12s %8ld %02d-%02d-%02d", file.name.c_str(), static_cast<long>(file.size),
+                      month, day, year);
+        JGList->addItem(ToQString(entry));
+        if (text::UpperCase(detail::StemOf(file.name)) == stem) current = static_cast<int>(i);
+        if (detail::StartsWithDbjg(file.name)) lastDbjg = static_cast<int>(i);
+    }
+    // The result edited is always the one the list shows.
+    const int chosen = current >= 0 ? current : lastDbjg >= 0 ? lastDbjg : (files.empty() ? -1 : 0);
+    if (chosen >= 0) {
+        resultName_ = files[static_cast<std::size_t>(chosen)].name;
+    } else {
+        resultName_ = DefaultSingleResultStem(Context().CurrentPeriod) + "." + detail::Extension(table);
+    }
+    JGList->setCurrentIndex(chosen);
+}
+
+int TDB_BJ::PrepareTableGrid(int table) {
+    TableParamRecord record;
+    if (const auto tables = ReadSingleTables(Context().SingFolder);
+        tables && table >= 1 && table <= static_cast<int>(tables->size())) {
+        record = (*tables)[static_cast<std::size_t>(table - 1)];
+    }
+    TKvlAutoStringGrid& probe = layout_.Floating ? static_cast<TKvlAutoStringGrid&>(*DbTable) : *SzTable;
+    const int cw = QFontMetrics(probe.font()).horizontalAdvance("A") + 1;
+    const int client = probe.viewport()->width();
+    SingleResultLayout layout = ReadSingleResultLayout(Context().SingFolder, table, record, client / std::max(cw, 1));
+    if (layout.Items.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
+        return 0;
+    }
+    std::vector<HeaderColumnItem> captionItems = layout.Items;
+    std::vector<HeaderCellText> captions;
+    const int lines = sumbrant::LayoutHeaderLevels(captionItems, captions, 0);
+    if (lines == 0) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("横表头错").c_str());
+        return 0;
+    }
+    std::vector<HeaderRowItem> rows;
+    if (!layout.Floating) {
+        rows = ReadHeaderRowItems(SingleFileName(SingleFile::VerticalHeader, table), Context().SingFolder);
+        if (rows.empty()) {
+            ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
+            return 0;
+        }
+    }
+
+    // Apply.
+    table_ = table;
+    record_ = record;
+    layout_ = std::move(layout);
+    ShowTitle();
+    const bool floating = layout_.Floating;
+    TKvlAutoStringGrid& grid = floating ? static_cast<TKvlAutoStringGrid&>(*DbTable) : *SzTable;
+    SzTable->setVisible(!floating);
+    DbTable->setVisible(floating);
+    for (QToolButton* button : {RLT, CMP, GET}) button->setEnabled(!floating);
+    grid.NextCellEdit = floating ? nc_rightdown : nc_downright;
+    Arrow->setIcon(DirectionGlyph(grid.NextCellEdit));
+
+    const bool numberRow = !floating && (record_.Structure == 'Y');
+    fixedRows_ = numberRow ? 2 : 1;
+    fieldColumn_.clear();
+    columnDecimals_.clear();
+    std::vector<int> widths;
+    std::vector<TMyAlign> aligns;
+    std::vector<TMyEditMask> masks;
+    std::size_t field = 0;
+    for (const HeaderColumnItem& item : layout_.Items) {
+        if (item.Attrib == 'Z') continue;
+        widths.push_back(item.Width * cw);
+        aligns.push_back(myLeft);
+        masks.push_back(myNoCare);
+        const bool gives = item.Attrib == 'C' || item.Attrib == 'F' || item.Attrib == 'N' || item.Attrib == 'V';
+        if (gives && field < layout_.Fields.size()) {
+            const FieldDescriptor& f = layout_.Fields[field];
+            fieldColumn_.push_back(static_cast<int>(widths.size()) - 1);
+            columnDecimals_.push_back(static_cast<std::int8_t>(f.Type == kFieldDouble ? f.Decimals : 0));
+            aligns.back() = f.Type == kFieldDouble ? myRight : f.Type == kFieldScaled32 ? myCenter : myLeft;
+            masks.back() = f.Type == kFieldDouble ? myFloat : f.Type == kFieldScaled32 ? myNumber : myNoCare;
+            ++field;
+        }
+    }
+    const int columns = std::max<int>(static_cast<int>(widths.size()), 1);
+    const int labelColumns = floating ? 0 : (fieldColumn_.empty() ? columns : fieldColumn_.front());
+    if (!floating) {
+        // Column 0 takes what is left, so that the columns that fit end one pixel inside the grid.
+        const int visible = std::min(columns, labelColumns + layout_.Fitted);
+        int sum = 0;
+        for (int c = 0; c < visible; ++c) sum += widths[static_cast<std::size_t>(c)] + 1;
+        widths[0] = std::max(widths[0] + client - sum - 1, 4);
+    }
+
+    for (TKvlAutoStringGrid* g : {static_cast<TKvlAutoStringGrid*>(SzTable), static_cast<TKvlAutoStringGrid*>(DbTable)}) {
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        for (int r = 0; r < g->RowCount(); ++r) {
+            for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, "");
+        }
+    }
+    SzTable->ClearEditRow();
+    SzTable->ClearEditCol();
+    valueRows_.clear();
+    rowDecimals_.clear();
+    labels_.clear();
+    grid.SetColCount(columns);
+    grid.SetRowCount(fixedRows_ + (floating ? 20 : static_cast<int>(rows.size())));
+    grid.SetFixedCols(labelColumns);
+    grid.SetFixedRows(fixedRows_);
+    for (int c = 0; c < columns; ++c) {
+        grid.SetColWidths(c, widths[static_cast<std::size_t>(c)]);
+        grid.SetAlignCol(c, aligns[static_cast<std::size_t>(c)]);
+        grid.SetColEditMask(c, masks[static_cast<std::size_t>(c)]);
+    }
+    if (!floating && labelColumns >= 2) grid.SetAlignCol(1, myCenter);
+    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * lines - 1);
+    for (std::size_t c = 0; c < captions.size() && c < static_cast<std::size_t>(columns); ++c) {
+        grid.SetCells(static_cast<int>(c), 0, captions[c]);
+    }
+    if (numberRow) {
+        for (std::size_t j = 0; j < fieldColumn_.size(); ++j) grid.SetCells(fieldColumn_[j], 1, std::to_string(j + 1));
+    }
+    if (!floating) {
+        labels_.assign(static_cast<std::size_t>(fixedRows_), std::string());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const HeaderRowItem& row = rows[i];
+            const int r = fixedRows_ + static_cast<int>(i);
+            labels_.push_back(detail::RowCaption(row.Caption));
+            SzTable->SetCells(0, r, labels_.back());
+            if (labelColumns >= 2) SzTable->SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
+            // Value rows beyond the table's rows have no record to keep them.
+            const bool valued = !row.IsCaptionRow() && static_cast<int>(valueRows_.size()) < layout_.Rows;
+            SzTable->SetEditRow(r, valued);
+            if (valued) {
+                valueRows_.push_back(r);
+                rowDecimals_.push_back(static_cast<std::int8_t>(row.Dec & 0xFF));
+            }
+        }
+    }
+    grid.SetMyModify(false);
+    return table;
+}
+
+int TDB_BJ::FitResultFile(std::string_view name) {
+    if (FitSingleResultFile(Context().SingFolder, name, layout_) != SingleFitOutcome::Failed) return 1;
+    ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件已损坏或不能写,不能打开").c_str(), std::string(name).c_str());
+    return 0;
+}
+
+int TDB_BJ::Decimals(std::size_t field, std::size_t valueRow) const {
+    const int column = field < columnDecimals_.size() ? columnDecimals_[field] : 0;
+    if (layout_.Floating) return column;
+    const int row = valueRow < rowDecimals_.size() ? rowDecimals_[valueRow] : 0;
+    return std::max(column, row);
+}
+
+bool TDB_BJ::LoadResult() {
+    if (FitResultFile(resultName_) == 0) return false;
+    SingleResultRecords records;
+    if (!ReadSingleResultRecords(Context().SingFolder, resultName_, layout_, records)) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件已损坏或不能写,不能打开").c_str(), resultName_.c_str());
+        return false;
+    }
+    TKvlAutoStringGrid& grid = VisibleGrid();
+    std::vector<int> rows = valueRows_;
+    if (layout_.Floating) {
+        grid.SetRowCount(fixedRows_ + std::max(records.Count, 1));
+        for (int r = fixedRows_; r < grid.RowCount(); ++r) {
+            for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
+        }
+        rows.clear();
+        for (int i = 0; i < records.Count; ++i) rows.push_back(fixedRows_ + i);
+    }
+    for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < records.Count; ++i) {
+        const std::span<const std::uint8_t> record(records.Record(static_cast<int>(i)), static_cast<std::size_t>(records.Length));
+        for (std::size_t f = 0; f < layout_.Fields.size() && f < fieldColumn_.size(); ++f) {
+            grid.SetCells(fieldColumn_[f], rows[i], SingleFieldText(layout_.Fields[f], record, Decimals(f, i)));
+        }
+    }
+    const int firstRow = layout_.Floating ? fixedRows_ : (valueRows_.empty() ? fixedRows_ : valueRows_.front());
+    const int firstCol = fieldColumn_.empty() ? 0 : fieldColumn_.front();
+    if (firstRow < grid.RowCount() && firstCol < grid.ColCount()) grid.FocusCell(firstCol, firstRow, true);
+    grid.SetMyModify(false);
+    if (layout_.Floating) {
+        DbTable->GridINI(fixedRows_);
+    } else {
+        ShowCurrentCell(grid.Col(), grid.Row());
+    }
+    return true;
+}
+
+std::vector<int> TDB_BJ::RecordRows(bool all) const {
+    if (!layout_.Floating) return valueRows_;
+    std::vector<int> rows;
+    int last = fixedRows_ - 1;
+    for (int r = fixedRows_; r < DbTable->RowCount(); ++r) {
+        if (all) {
+            last = r;
+            continue;
+        }
+        for (int column : fieldColumn_) {
+            if (!text::Trim(DbTable->GetCells(column, r)).empty()) {
+                last = r;
+                break;
+            }
+        }
+    }
+    for (int r = fixedRows_; r <= last; ++r) rows.push_back(r);
+    return rows;
+}
+
+SingleResultRecords TDB_BJ::GridRecords(bool) const {
+    const TKvlAutoStringGrid& grid = VisibleGrid();
+    const std::vector<int> rows = RecordRows(false);
+    SingleResultRecords records{layout_.RecordLength(), 0, {}};
+    records.Resize(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::span<std::uint8_t> record(records.Record(static_cast<int>(i)), static_cast<std::size_t>(records.Length));
+        for (std::size_t f = 0; f < layout_.Fields.size() && f < fieldColumn_.size(); ++f) {
+            PutSingleFieldText(layout_.Fields[f], grid.GetCells(fieldColumn_[f], rows[i]), record);
+        }
+    }
+    return records;
+}
+
+int TDB_BJ::SaveGridToFile(std::string_view name, bool ask) {
+    const bool printImage = name == "MMM.PRN";
+    if (!printImage && !GridModified()) return 0;
+    if (ask) {
+        const int answer = ShowPrompt(kPromptPlain, kMessageYesNoCancel, Gb("(%s)被修改,存盘吗?").c_str(), std::string(name).c_str());
+        if (answer != 'Y') return answer;
+    }
+    const SingleResultRecords records = GridRecords(printImage);
+    if (!WriteSingleResultRecords(Context().SingFolder, name, layout_, records)) {
+        // The values stay on screen, still to be saved.
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        return 'C';
+    }
+    if (!printImage) VisibleGrid().SetMyModify(false);
+    return 0;
+}
+
+void TDB_BJ::PutListBack(QComboBox* list, int entry) {
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(entry);
+    VisibleGrid().setFocus();
+}
+
+void TDB_BJ::BBListChange() {
+    const int entry = BBList->currentIndex();
+    if (entry < 0 || entry >= static_cast<int>(tableNumbers_.size())) return;
+    const int n = tableNumbers_[static_cast<std::size_t>(entry)];
+    TableParamRecord record;
+    if (const auto tables = ReadSingleTables(Context().SingFolder); tables && n <= static_cast<int>(tables->size())) {
+        record = (*tables)[static_cast<std::size_t>(n - 1)];
+    }
+    if (CheckAggTableParameters(kSingleTableKind, n, record) != 1) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%03d)表报表参数不全,不能编辑").c_str(), n);
+        PutListBack(BBList, tableEntry_);
+        return;
+    }
+    if (SaveGridToFile(resultName_, true) == 'C') {
+        PutListBack(BBList, tableEntry_);
+        return;
+    }
+    const std::string stem = detail::StemOf(resultName_);
+    if (PrepareTableGrid(n) == 0) return;
+    resultName_ = stem + "." + detail::Extension(n);
+    FillResultList(n);
+    LoadResult();
+    tableEntry_ = BBList->currentIndex();
+    resultEntry_ = JGList->currentIndex();
+    VisibleGrid().setFocus();
+}
+
+void TDB_BJ::JGListChange() {
+    const int entry = JGList->currentIndex();
+    if (SaveGridToFile(resultName_, true) == 'C') {
+        PutListBack(JGList, resultEntry_);
+        return;
+    }
+    std::string line;
+    ui::TryFromQString(JGList->itemText(entry), line);
+    line = line.substr(0, 14);
+    NormaliseBlanks(line, kBlanksRemoveAll);
+    const std::string previous = resultName_;
+    resultName_ = line;
+    if (LoadResult()) {
+        resultEntry_ = entry;
+    } else {
+        resultName_ = previous;
+        PutListBack(JGList, resultEntry_);
+    }
+    VisibleGrid().setFocus();
+}
+
+void TDB_BJ::OKClick() { SaveGridToFile(resultName_, false); }
+
+void TDB_BJ::ExitClick() { Close(); }
+
+void TDB_BJ::ArrowClick() { TurnDirection(VisibleGrid(), *Arrow); }
+
+void TDB_BJ::ShowCurrentCell(int col, int row) {
+    const std::string label =
+        row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)] : std::string();
+    DqMc->setText(ToQString(" " + label));
+    DqDat->setText(ToQString(VisibleGrid().GetCells(col, row) + " "));
+}
+
+void TDB_BJ::SzTableSelectCell(int col, int row, bool& canSelect) {
+    ShowCurrentCell(col, row);
+    canSelect = true;
+}
+
+QV_REGISTER_FORM(TDB_BJ)
+
+}  // namespace qv::sumbrant

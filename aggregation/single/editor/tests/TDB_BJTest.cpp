@@ -1,0 +1,229 @@
+// The single-table editor over fixture tables: a fixed result typed, saved and reopened with
+// each cell's decimals; floating rows saved exactly up to the last one with anything in it; the
+// save question on leaving a result and a failed write; audit, compute, extraction and the
+// row/column command with the lines they could not run named; printing to PDF.
+
+#include <gtest/gtest.h>
+
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+
+#include "aggregation/core/print/SumbrantPreForm.h"
+#include "aggregation/single/SingleResultData.h"
+#include "aggregation/single/editor/tests/SingleEditorFixture.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "platform/files/FileIo.h"
+#include "platform/print/SharedPrinter.h"
+#include "testing/PdfText.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using namespace test::form_names;
+using test::kSingFolder;
+
+class TDB_BJTest : public test::SingleEditorFixture {
+protected:
+    void TearDown() override { files::FaultInjector::Clear(); }
+
+    // Result `name` of table n read back as its cells (numbers with 2 decimals).
+    static std::vector<std::string> Stored(int table, const std::string& name) {
+        TableParamRecord record = ReadSingleTables(kSingFolder).value()[static_cast<std::size_t>(table - 1)];
+        const SingleResultLayout layout = ReadSingleResultLayout(kSingFolder, table, record, 200);
+        SingleResultRecords records;
+        EXPECT_TRUE(ReadSingleResultRecords(kSingFolder, name, layout, records)) << name;
+        std::vector<std::string> cells;
+        for (int r = 0; r < records.Count; ++r) {
+            for (const FieldDescriptor& f : layout.Fields) {
+                cells.push_back(Utf8(SingleFieldText(f, {records.Record(r), static_cast<std::size_t>(records.Length)}, 2)));
+            }
+        }
+        return cells;
+    }
+    void Command(const std::string& text) {
+        dialogs.OnForm("TGET_HLYSGS", [text](ui::TForm& d) {
+            test::SetText(d, "HYLYML", text);
+            test::Click(d, "OK");
+        });
+    }
+};
+
+TEST_F(TDB_BJTest, AFixedResultIsLaidOutTypedSavedAndReopenedWithEachCellsDecimals) {
+    Edit(1, "NEW.001", [&](TDB_BJ& f) {
+        EXPECT_EQ(Find<QLabel>(f, "Zbt").text().toStdString(), "收支单表");
+        EXPECT_EQ(Find<QComboBox>(f, "BBList").currentText().toStdString(), " 001.D01 收支单表");
+        EXPECT_TRUE(Find<QWidget>(f, "SzTable").isVisible());
+        EXPECT_FALSE(Find<QWidget>(f, "DbTable").isVisible());
+        TKvlDataGrid& g = Fixed(f);
+        EXPECT_EQ(g.FixedRows(), 2) << "structure Y numbers the data columns";
+        EXPECT_EQ(g.GetCells(2, 1), "1");
+        EXPECT_EQ(Utf8(g.GetCells(0, 3)), "主营");
+        EXPECT_EQ(g.GetCells(1, 3), "1");
+        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"0.000", "0.000", "", "0.00", "0", ""}));
+        Type(g, 2, 3, "12.3456");
+        Type(g, 3, 4, " 7 ");
+        Type(g, 4, 3, Gb("一二三四五"));  // 10 bytes into a field of 8
+        test::Click(f, "OK");
+        EXPECT_FALSE(g.MyModify());
+    });
+    EXPECT_EQ(Stored(1, "NEW.001"), (std::vector<std::string>{"12.35", "0.00", "一二三四", "0.00", "7.00", ""}));
+    Edit(1, "NEW.001", [&](TDB_BJ& f) {
+        // 2 decimals in the column, 3 in the row: the larger shows.
+        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"12.346", "0.000", "一二三四", "0.00", "7", ""}));
+        EXPECT_EQ(Find<QComboBox>(f, "JGList").currentText().toStdString().substr(0, 14), " NEW.001      ");
+    });
+}
+
+TEST_F(TDB_BJTest, FloatingRowsAreSavedUpToTheLastOneWithAnythingInIt) {
+    Edit(2, "LIST.002", [&](TDB_BJ& f) {
+        ASSERT_TRUE(f.Floating());
+        ParaEditGrid& g = Floating(f);
+        g.SetRowCount(6);  // as typing past the last row grows it
+        EXPECT_FALSE(Find<QWidget>(f, "RLT").isEnabled());
+        Type(g, 1, 1, "A");
+        Type(g, 2, 1, "1.5");
+        Type(g, 1, 3, "C");
+        Type(g, 0, 4, "4");
+        test::Click(f, "OK");
+    });
+    // The empty second row is kept as a record of empty fields; nothing after row 4.
+    EXPECT_EQ(Stored(2, "LIST.002"),
+              (std::vector<std::string>{"0", "A", "1.50", "0", "", "0.00", "0", "C", "0.00", "4", "", "0.00"}));
+    Edit(2, "LIST.002", [&](TDB_BJ& f) {
+        ParaEditGrid& g = Floating(f);
+        EXPECT_EQ(g.GetCells(1, 3), "C");
+        // Rows 3 and 4 emptied: they are gone after the save, not brought back.
+        for (int c = 0; c < 3; ++c) {
+            Type(g, c, 3, "");
+            Type(g, c, 4, "");
+        }
+        test::Click(f, "OK");
+    });
+    EXPECT_EQ(Stored(2, "LIST.002"), (std::vector<std::string>{"0", "A", "1.50", "0", "", "0.00"}));
+}
+
+TEST_F(TDB_BJTest, LeavingAModifiedResultAsksAndAFailedWriteKeepsTheEdits) {
+    test::WriteResult("B.001", {}, {{{"", 1}, {"", 2}}, {{"", 3}, {"", 4}}}, 2, 3, 16);
+    Edit(1, "A.001", [&](TDB_BJ& f) {
+        auto& results = Find<QComboBox>(f, "JGList");
+        ASSERT_EQ(results.count(), 2);
+        Type(Fixed(f), 2, 3, "5");
+        dialogs.Answer(ui::mrCancel);
+        results.setCurrentIndex(1);
+        EXPECT_EQ(f.ResultName(), "A.001") << "Cancel stays";
+        EXPECT_EQ(results.currentIndex(), 0);
+        EXPECT_TRUE(Contains(MessageTexts().back(), "(A.001)被修改,存盘吗?"));
+
+        files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
+        dialogs.Answer(ui::mrYes);
+        dialogs.Answer(ui::mrOk);
+        results.setCurrentIndex(1);
+        files::FaultInjector::Clear();
+        EXPECT_TRUE(Contains(MessageTexts().back(), "硬盘错误/硬盘没有空间"));
+        EXPECT_EQ(f.ResultName(), "A.001");
+        EXPECT_TRUE(Fixed(f).MyModify()) << "still to be saved";
+
+        dialogs.Answer(ui::mrYes);
+        results.setCurrentIndex(1);
+        EXPECT_EQ(f.ResultName(), "B.001");
+        // B has no descriptors: its doubles go to the number columns in order.
+        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"1.000", "2.000", "", "3.00", "4", ""}));
+
+        // Table 3 has no vertical header: refused, the list put back.
+        auto& tables = Find<QComboBox>(f, "BBList");
+        ASSERT_EQ(tables.count(), 3);
+        dialogs.Answer(ui::mrOk);
+        tables.setCurrentIndex(2);
+        EXPECT_TRUE(Contains(MessageTexts().back(), "(003)表报表参数不全,不能编辑"));
+        EXPECT_EQ(tables.currentIndex(), 0);
+
+        // Table 2 has no result of stem B: it shows its default result.
+        tables.setCurrentIndex(1);
+        EXPECT_TRUE(f.Floating());
+        EXPECT_EQ(f.ResultName(), "DBJG03.002");
+    });
+    EXPECT_EQ(Stored(1, "A.001")[0], "5.00");
+}
+
+TEST_F(TDB_BJTest, AuditShowsTheFirstFailureAloneAndNamesTheLinesItCouldNotRun) {
+    test::WriteResult("R.001", {}, {{{"", 1}, {"", 2}}, {{"", 3}, {"", 9}}}, 2, 3, 16);
+    WriteFormulas(SingleFile::Audit, 1, {"// 注释", "L1>=[0]", "L2<[5]"});
+    Edit(1, "R.001", [&](TDB_BJ& f) {
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "RLT");
+        ASSERT_EQ(MessageTexts().size(), 1u);
+        EXPECT_TRUE(Contains(MessageTexts()[0], "第(2)行不满足")) << MessageTexts()[0];
+    });
+    WriteFormulas(SingleFile::Audit, 1, {"L1>=[0]", "L2>=[0]"});
+    Edit(1, "R.001", [&](TDB_BJ& f) { test::Click(f, "RLT"); });
+    EXPECT_EQ(MessageTexts().size(), 1u) << "all hold: nothing shown";
+    WriteFormulas(SingleFile::Audit, 1, {"Q1=2", "L1>=[0]"});
+    Edit(1, "R.001", [&](TDB_BJ& f) {
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "RLT");
+    });
+    ASSERT_EQ(MessageTexts().size(), 2u);
+    EXPECT_TRUE(Contains(MessageTexts()[1], "Q1=2")) << "a rule not run does not pass for one that held";
+}
+
+TEST_F(TDB_BJTest, ComputeExtractionAndTheRowColumnCommandRewriteTheNumberCells) {
+    test::WriteResult("R.001", {}, {{{"", 1}, {"", 2}}, {{"", 3}, {"", 4}}}, 2, 3, 16);
+    test::WriteResult("DBJG03.002", {}, {{{"", 70}, {"", 80}}}, 1, 2, 16);
+    WriteFormulas(SingleFile::Compute, 1, {"L2=1*[2.5]"});
+    WriteFormulas(SingleFile::Extraction, 1, {"T2.1=[0.5]+[1]", "T1.2", "T1.1=#2T1.1", "T2.2=#9T1.1"});
+    Edit(1, "R.001", [&](TDB_BJ& f) {
+        test::Click(f, "CMP");
+        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"1.000", "2.500", "", "3.00", "8", ""}));
+        EXPECT_TRUE(Fixed(f).MyModify());
+
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "GET");
+        // #2 reads table 2's default result of period 3; a source that cannot be read gives 0
+        // and is named, a line that does not compile is named.
+        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"70.000", "2.500", "", "1.50", "0", ""}));
+        const std::string named = MessageTexts().back();
+        EXPECT_TRUE(Contains(named, "T1.2")) << named;
+        EXPECT_TRUE(Contains(named, "#9T1.1")) << named;
+        EXPECT_FALSE(Contains(named, "#2T1.1")) << named;
+
+        Command("t1.1=[5]");
+        test::Click(f, "HLYS");
+        EXPECT_EQ(CellsOne(f)[0], "5.000");
+        dialogs.Answer(ui::mrOk);
+        Command("xyz");
+        Fixed(f).HLYSClick();
+        EXPECT_EQ(text::Trim(MessageTexts().back()), "命令错");
+        EXPECT_EQ(CellsOne(f)[0], "5.000");
+        Command("L2=1+[1]");
+        Fixed(f).HLYSClick();
+        EXPECT_EQ(CellsOne(f)[1], "6.000");
+    });
+}
+
+TEST_F(TDB_BJTest, BlockPasteSkipsTheCaptionRowAndPrintingReadsTheGridBack) {
+    machine.WriteFile(Context().TempFolder + kDataGridClipFileName, EncodeDataGridClip({2, 2, {1.5, 2.5, 3.5, 4.25}}));
+    const std::filesystem::path pdf = machine.Root() / "single.pdf";
+    print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+    print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    Edit(1, "P.001", [&](TDB_BJ& f) {
+        Fixed(f).FocusCell(2, 3, true);
+        Fixed(f).PasteClick();
+        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"1.500", "2.500", "", "3.50", "4", ""}));
+        Type(Fixed(f), 4, 4, Gb("备忘"));
+        dialogs.OnForm("TPreForm", [](ui::TForm& p) {
+            dynamic_cast<TPreForm&>(p).OKClick();
+            p.Close();
+        });
+        test::Click(f, "PRN");
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "MMM.PRN")));
+        EXPECT_TRUE(Fixed(f).MyModify()) << "printing saves nothing";
+    });
+    const std::string text = test::PdfText(pdf);
+    for (const char* part : {"收支单表", "主营", "其他", "1.50", "3.50", "备忘"}) {
+        EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+    }
+}
+
+}  // namespace
+}  // namespace qv::sumbrant
