@@ -106,13 +106,14 @@ void TGET_FILE_NAME::CancelClick() {
     SetModalResult(mrCancel);
 }
 
-std::string AskBlankFreeText(std::string_view gbCaption, std::string_view gbPrompt, int maxLength) {
+std::string AskBlankFreeText(std::string_view gbCaption, std::string_view gbPrompt, int maxLength,
+                             std::string_view gbProposal) {
     if (GET_FILE_NAME == nullptr && Application != nullptr) Application->CreateForm(GET_FILE_NAME);
     TGET_FILE_NAME& prompt = *GET_FILE_NAME;
     prompt.SetCaption(gbCaption);
     prompt.SetPrompt(gbPrompt);
     prompt.SetMaxLength(maxLength);
-    prompt.SetText("");
+    prompt.SetText(gbProposal);
     prompt.ShowModal();
     std::string typed = prompt.AcceptedLength > 0 ? prompt.Text() : std::string();
     NormaliseBlanks(typed, kBlanksRemoveAll);

@@ -60,9 +60,10 @@ private:
 // The prompt start-up makes (nullptr before).
 extern TGET_FILE_NAME* GET_FILE_NAME;
 
-// Asks for a short text with the prompt cleared: the accepted text (upper case) with every blank
-// removed; empty when cancelled or nothing was typed. Makes the prompt when start-up has not
-// (a form run alone).
-std::string AskBlankFreeText(std::string_view gbCaption, std::string_view gbPrompt, int maxLength);
+// Asks for a short text with the prompt cleared (or holding `gbProposal`): the accepted text
+// (upper case) with every blank removed; empty when cancelled or nothing was typed. Makes the
+// prompt when start-up has not (a form run alone).
+std::string AskBlankFreeText(std::string_view gbCaption, std::string_view gbPrompt, int maxLength,
+                             std::string_view gbProposal = {});
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "aggregation/shell/TXRWZR.h"
 #include "aggregation/single/crossunitforms/CrossUnitForms.h"
+#include "aggregation/single/manager/TDBGL.h"
 #include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/tables/definition/THZBDY.h"
 #include "aggregation/tables/editor/FixedEditorEntries.h"
@@ -30,6 +31,7 @@ void RegisterSumbrantForms() {
     qv::sumbrant::RegisterRunningUnitForms();
     qv::sumbrant::RegisterAggTransferForms();
     qv::sumbrant::RegisterSingleTableMoveForm();
+    qv::sumbrant::RegisterSingleTableManager();
     qv::sumbrant::RegisterAggPickers();
     qv::sumbrant::RegisterUploadForms();
     qv::sumbrant::RegisterAggSendData();

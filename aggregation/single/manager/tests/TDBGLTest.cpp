@@ -1,0 +1,223 @@
+// The single-table manager through Sumbrant's 单表管理 entry, as a person uses it: a new result
+// named, typed in the editor, saved and reopened (also after the header changed); results
+// merged (a fixed table summed row by row, floating rows in list order, an existing target
+// overwritten only after Yes, the name stored upper case); the definition form opened per page
+// and on a task without single tables; an incomplete table refused.
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabBar>
+
+#include "aggregation/shell/FormEntries.h"
+#include "aggregation/single/SingleResultData.h"
+#include "aggregation/single/editor/tests/SingleEditorFixture.h"
+#include "aggregation/single/form/TDBDY.h"
+#include "aggregation/single/manager/TDBGL.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "controls/small/TCEOTabControl.h"
+
+namespace qv::sumbrant {
+namespace {
+
+using namespace test::form_names;
+using test::kSingFolder;
+using test::ResultCell;
+
+class TDBGLTest : public test::SingleEditorFixture {
+protected:
+    void SetUp() override {
+        SingleEditorFixture::SetUp();
+        // Table 4: fixed, 3 rows of one number column.
+        test::PutSingleTable(4, test::SingleRecord("三行表", 3, 1),
+                             {test::SingleColumn("项目", 'W', 20), test::SingleColumn("金额", 'F', 12, 2)},
+                             {test::SingleRow("甲", "1"), test::SingleRow("乙", "2"), test::SingleRow("丙", "3")});
+        RegisterSingleTableManager();
+    }
+    void TearDown() override { Forms().SingleTableManager = nullptr; }
+
+    void Manage(const std::function<void(TDBGL&)>& script) {
+        Drive<TDBGL>("TDBGL", [&](TDBGL& f) { script(f); });
+        Forms().SingleTableManager();
+    }
+    static void ChooseTab(TDBGL& f, int tab) { Find<TCEOTabControl>(f, "DbGlTab").TabBar()->setCurrentIndex(tab); }
+    static void ChooseTable(TDBGL& f, int row) {
+        f.Tables().SetRow(row);
+        f.XZDBClick();
+    }
+    static std::vector<std::string> Rows(TMyStringGrid& grid, int col = 1) {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= grid.AvRow(); ++r) rows.push_back(Utf8(grid.GetCells(col, r)));
+        return rows;
+    }
+    void Name(const std::string& typed, std::string* proposed = nullptr) {
+        dialogs.OnForm("TGET_FILE_NAME", [typed, proposed](ui::TForm& d) {
+            if (proposed != nullptr) *proposed = Find<QLineEdit>(d, "Edit").text().toStdString();
+            test::SetText(d, "Edit", typed);
+            test::Click(d, "OK");
+        });
+    }
+    static std::vector<std::string> Stored(int table, const std::string& name) {
+        const TableParamRecord record = ReadSingleTables(kSingFolder).value()[static_cast<std::size_t>(table - 1)];
+        const SingleResultLayout layout = ReadSingleResultLayout(kSingFolder, table, record, 200);
+        SingleResultRecords records;
+        EXPECT_TRUE(ReadSingleResultRecords(kSingFolder, name, layout, records)) << name;
+        std::vector<std::string> cells;
+        for (int r = 0; r < records.Count; ++r) {
+            for (const FieldDescriptor& f : layout.Fields) {
+                cells.push_back(Utf8(SingleFieldText(f, {records.Record(r), static_cast<std::size_t>(records.Length)}, 2)));
+            }
+        }
+        return cells;
+    }
+};
+
+TEST_F(TDBGLTest, ANewResultIsNamedTypedSavedAndReopenedAlsoAfterTheHeaderChanged) {
+    std::string proposed;
+    Manage([&](TDBGL& f) {
+        EXPECT_EQ(f.CurrentTab(), TDBGL::kEditTab);
+        EXPECT_EQ(Rows(f.Tables()), (std::vector<std::string>{" 001.收支单表", " 002.名单", " 003.未完", " 004.三行表"}));
+        EXPECT_EQ(Rows(f.Results()), (std::vector<std::string>{"编辑新结果"}));
+        Name("new 1", &proposed);
+        dialogs.OnForm("TDB_BJ", [&](ui::TForm& form) {
+            auto& e = dynamic_cast<TDB_BJ&>(form);
+            EXPECT_EQ(e.ResultName(), "NEW1.001");
+            Type(Fixed(e), 2, 3, "8.5");
+            test::Click(e, "OK");
+            e.Close();
+        });
+        test::Click(f, "Start");
+        EXPECT_EQ(Rows(f.Results()).front(), "NEW1     001") << "the list is filled again";
+        f.Results().SetRow(1);
+        dialogs.OnForm("TDB_BJ", [&](ui::TForm& form) {
+            EXPECT_EQ(CellsOne(dynamic_cast<TDB_BJ&>(form))[0], "8.500");
+            form.Close();
+        });
+        test::Click(f, "Start");
+    });
+    EXPECT_EQ(proposed, "DBJG03");
+    // A text column put in front of the numbers: the reopened result keeps its records, the text
+    // is empty and the numbers are 0 as the field-pointer rule has it; a number column added at
+    // the end leaves the numbers where they were.
+    test::WriteItems(kSingFolder, "DBBHBT.004", kHeaderColumnItemLength,
+                     std::vector<HeaderColumnItem>{test::SingleColumn("项目", 'W', 20), test::SingleColumn("名称", 'C', 6),
+                                                   test::SingleColumn("金额", 'F', 12, 2)});
+    test::WriteResult("OLD.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 1}}, {{"", 2}}, {{"", 3}}}, 3, 1);
+    TableParamRecord record = test::SingleRecord("三行表", 3, 2);
+    ASSERT_TRUE(WriteSingleTable(kSingFolder, 4, record));
+    Manage([&](TDBGL& f) {
+        ChooseTable(f, 4);
+        f.Results().SetRow(1);
+        dialogs.OnForm("TDB_BJ", [&](ui::TForm& form) {
+            auto& e = dynamic_cast<TDB_BJ&>(form);
+            EXPECT_EQ(Fixed(e).GetCells(1, 1), "");
+            EXPECT_EQ(Fixed(e).GetCells(2, 1), "0.00");
+            form.Close();
+        });
+        test::Click(f, "Start");
+    });
+    EXPECT_EQ(Stored(4, "OLD.004"), (std::vector<std::string>{"", "0.00", "", "0.00", "", "0.00"}));
+    test::WriteItems(kSingFolder, "DBBHBT.004", kHeaderColumnItemLength,
+                     std::vector<HeaderColumnItem>{test::SingleColumn("项目", 'W', 20), test::SingleColumn("金额", 'F', 12, 2),
+                                                   test::SingleColumn("新增", 'F', 12, 2)});
+    test::WriteResult("OLD.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 1}}, {{"", 2}}, {{"", 3}}}, 3, 1);
+    Manage([&](TDBGL& f) {
+        ChooseTable(f, 4);
+        f.Results().SetRow(1);
+        dialogs.OnForm("TDB_BJ", [&](ui::TForm& form) { form.Close(); });
+        test::Click(f, "Start");
+    });
+    EXPECT_EQ(Stored(4, "OLD.004"), (std::vector<std::string>{"1.00", "0.00", "2.00", "0.00", "3.00", "0.00"}));
+}
+
+TEST_F(TDBGLTest, ANameThatIsNoResultNameAndAnIncompleteTableAreRefused) {
+    Manage([&](TDBGL& f) {
+        Name("DBBHBT");
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "Start");
+        EXPECT_TRUE(Contains(MessageTexts().back(), "结果文件名错")) << "table 1's header must not become a result";
+        ChooseTable(f, 3);
+        Name("R");
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "Start");
+        EXPECT_TRUE(Contains(MessageTexts().back(), "报表参数不全"));
+    });
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "R.003")));
+}
+
+TEST_F(TDBGLTest, MergedResultsAddFixedRowsAndAppendFloatingRowsInListOrder) {
+    test::WriteResult("A.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 1}}, {{"", 2}}, {{"", 3}}}, 3, 1);
+    test::WriteResult("B.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 10}}, {{"", 20}}}, 2, 1);
+    const std::vector<FieldDescriptor> floating{test::ResultField(kFieldScaled32, 4, 1), test::ResultField(kFieldText, 10, 5),
+                                                test::ResultField(kFieldDouble, 8, 16, 2)};
+    test::WriteResult("X.002", floating, {{{"", 1}, {"X1", 0}, {"", 1.5}}}, 0, 3);
+    test::WriteResult("Y.002", floating, {{{"", 2}, {"Y1", 0}, {"", 2.5}}, {{"", 3}, {"Y2", 0}, {"", 3.5}}}, 0, 3);
+    Manage([&](TDBGL& f) {
+        ChooseTab(f, TDBGL::kMergeTab);
+        ChooseTable(f, 4);
+        EXPECT_EQ(Rows(f.Results()), (std::vector<std::string>{"A        004", "B        004"}));
+        f.Results().SetXzMark(0, 1);
+        f.Results().SetXzMark(1, 2);
+        Name("sum");
+        test::Click(f, "Start");
+
+        ChooseTable(f, 2);
+        f.Results().SetXzMark(1, 1);  // Y first in the list order: X then Y whatever the ticking
+        f.Results().SetXzMark(0, 2);
+        Name("all");
+        test::Click(f, "Start");
+
+        // Merging again under an existing name asks; No keeps it.
+        f.Results().SetXzMark(0, 1);
+        Name("ALL");
+        dialogs.Answer(ui::mrNo);
+        test::Click(f, "Start");
+        EXPECT_TRUE(Contains(MessageTexts().back(), "(ALL.002)结果已存在,覆盖吗?"));
+    });
+    EXPECT_EQ(Stored(4, "SUM.004"), (std::vector<std::string>{"11.00", "22.00", "3.00"}));
+    EXPECT_EQ(Stored(2, "ALL.002"),
+              (std::vector<std::string>{"1", "X1", "1.50", "2", "Y1", "2.50", "3", "Y2", "3.50"}));
+}
+
+TEST_F(TDBGLTest, TheDefinitionTabOpensTheFormOnThePageAndATaskWithoutTablesStartsThere) {
+    std::vector<std::pair<std::string, int>> opened;  // (caption, page shown)
+    auto define = [&] {
+        dialogs.OnForm("TDBDY", [&opened](ui::TForm& form) {
+            opened.emplace_back(Utf8(form.Caption()), dynamic_cast<TDBDY&>(form).CurrentPage());
+            form.Close();
+        });
+    };
+    Manage([&](TDBGL& f) {
+        ChooseTable(f, 4);
+        ChooseTab(f, TDBGL::kDefineTab);
+        EXPECT_EQ(Rows(f.Results()).size(), 7u);
+        EXPECT_EQ(Rows(f.Tables()).back(), " 005.") << "the new-table row";
+        EXPECT_EQ(f.Tables().Row(), 4);
+        define();
+        f.Results().SetRow(3);
+        test::Click(f, "Start");
+        ChooseTab(f, TDBGL::kEditTab);
+        EXPECT_EQ(Rows(f.Tables()).size(), 4u) << "the new-table row goes with the tab";
+        EXPECT_EQ(f.Tables().Row(), 4);
+        EXPECT_EQ(Rows(f.Results()), (std::vector<std::string>{"编辑新结果"})) << "table 4's results";
+    });
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(Contains(opened[0].first, "004.三行表")) << opened[0].first;
+    EXPECT_EQ(opened[0].second, TDBDY::kRowsPage);
+
+    for (const char* name : {"BT.DBB", "DBBHBT.001", "DBBZBT.001", "DBBHBT.002", "DBBHBT.003", "DBBHBT.004", "DBBZBT.004"}) {
+        std::filesystem::remove(machine.Host(std::string(kSingFolder) + name));
+    }
+    Manage([&](TDBGL& f) {
+        EXPECT_EQ(f.CurrentTab(), TDBGL::kDefineTab);
+        EXPECT_EQ(Rows(f.Tables()), (std::vector<std::string>{" 001."}));
+        define();
+        test::Click(f, "Start");
+    });
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(Contains(opened[1].first, "001.")) << opened[1].first;
+    EXPECT_EQ(opened[1].second, TDBDY::kTitlesPage);
+}
+
+}  // namespace
+}  // namespace qv::sumbrant
