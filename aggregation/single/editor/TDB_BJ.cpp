@@ -501,7 +501,11 @@ void TDB_BJ::BBListChange() {
         return;
     }
     const std::string stem = detail::StemOf(resultName_);
-    if (PrepareTableGrid(n) == 0) return;
+    if (PrepareTableGrid(n) == 0) {
+        // The table shown stays, with its list line.
+        PutListBack(BBList, tableEntry_);
+        return;
+    }
     resultName_ = stem + "." + detail::Extension(n);
     FillResultList(n);
     LoadResult();

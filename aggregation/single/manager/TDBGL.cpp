@@ -65,7 +65,8 @@ std::string DbglResultStem(std::string typed) {
     NormaliseBlanks(typed, kBlanksRemoveAll);
     typed = text::UpperCase(typed);
     if (typed.empty()) return typed;
-    if (!IsValidSingleResultStem(typed)) {
+    // A result named as a floppy set's control file would be taken for one in SING.
+    if (!IsValidSingleResultStem(typed) || typed == "QH3SING") {
         DbglStop(Gb("结果文件名错,请检查"));
         return {};
     }

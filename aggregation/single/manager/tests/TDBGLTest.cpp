@@ -132,10 +132,14 @@ TEST_F(TDBGLTest, ANewResultIsNamedTypedSavedAndReopenedAlsoAfterTheHeaderChange
 
 TEST_F(TDBGLTest, ANameThatIsNoResultNameAndAnIncompleteTableAreRefused) {
     Manage([&](TDBGL& f) {
-        Name("DBBHBT");
-        dialogs.Answer(ui::mrOk);
-        test::Click(f, "Start");
-        EXPECT_TRUE(Contains(MessageTexts().back(), "结果文件名错")) << "table 1's header must not become a result";
+        // Table 1's header must not become a result, nor a result pass for the program's files.
+        for (const char* name : {"DBBHBT", "dbbzbtx", "QH3SING", "LSDATA", "BT", "A.B", "..\\X"}) {
+            SCOPED_TRACE(name);
+            Name(name);
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "Start");
+            EXPECT_TRUE(Contains(MessageTexts().back(), "结果文件名错"));
+        }
         ChooseTable(f, 3);
         Name("R");
         dialogs.Answer(ui::mrOk);
