@@ -61,7 +61,6 @@ bool ReadSingleRecordsFrom(r_open& file, int first, std::uint8_t* buffer, int k)
     return true;
 }
 
-namespace detail = single_data_detail;
 
 void SingleResultRecords::Resize(int count) {
     Count = std::max(count, 0);
@@ -112,7 +111,7 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
         old.Close();
         const bool made = WriteSingleResultWith(folder, name, layout, [&](r_open& work) {
             SingleResultRecords empty{length, 0, {}};
-            const int block = detail::BlockRecords(length);
+            const int block = single_data_detail::BlockRecords(length);
             empty.Resize(std::min(layout.Rows, block));
             for (int written = 0; written < layout.Rows;) {
                 const int k = std::min(block, layout.Rows - written);
@@ -127,14 +126,14 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
     const std::vector<FieldDescriptor> oldFields = SingleResultFileFields(old, ok);
     if (!ok) return SingleFitOutcome::Failed;
     const int target = layout.Floating ? oldCount : layout.Rows;
-    if (old.FieldCount() > 0 && detail::SameFields(oldFields, layout.Fields) && old.RecordLength() == length &&
+    if (old.FieldCount() > 0 && single_data_detail::SameFields(oldFields, layout.Fields) && old.RecordLength() == length &&
         old.GetUserInt(kResultRowsUserInt) == layout.Rows && old.GetUserInt(kResultColumnsUserInt) == layout.Columns &&
         oldCount == target) {
         return SingleFitOutcome::Unchanged;
     }
     const int oldLength = old.RecordLength();
     const bool converted = WriteSingleResultWith(folder, name, layout, [&](r_open& work) {
-        const int block = std::min(detail::BlockRecords(std::max(length, oldLength)), std::max(target, 1));
+        const int block = std::min(single_data_detail::BlockRecords(std::max(length, oldLength)), std::max(target, 1));
         SingleResultRecords from{oldLength, 0, {}};
         SingleResultRecords to{length, 0, {}};
         from.Resize(block);

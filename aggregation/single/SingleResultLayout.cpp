@@ -29,7 +29,6 @@ std::string WithoutBlanks(std::string_view text) {
 
 }  // namespace single_layout_detail
 
-namespace detail = single_layout_detail;
 
 SingleResultLayout ReadSingleResultLayout(std::string_view folder, int table, const TableParamRecord& record,
                                           int lineWidth) {
@@ -55,7 +54,7 @@ SingleResultLayout ReadSingleResultLayout(std::string_view folder, int table, co
 bool IsSingleTextField(const FieldDescriptor& field) { return field.Type >= 1 && field.Type <= 3; }
 
 std::string SingleFieldText(const FieldDescriptor& field, std::span<const std::uint8_t> record, int decimals) {
-    if (!detail::FieldInside(field, record.size())) return {};
+    if (!single_layout_detail::FieldInside(field, record.size())) return {};
     const std::uint8_t* p = record.data() + field.First - 1;
     const int bytes = field.Last - field.First + 1;
     if (IsSingleTextField(field)) return le::GetText(p, bytes);
@@ -72,7 +71,7 @@ std::string SingleFieldText(const FieldDescriptor& field, std::span<const std::u
 }
 
 void PutSingleFieldText(const FieldDescriptor& field, std::string_view text, std::span<std::uint8_t> record) {
-    if (!detail::FieldInside(field, record.size())) return;
+    if (!single_layout_detail::FieldInside(field, record.size())) return;
     std::uint8_t* p = record.data() + field.First - 1;
     const std::size_t bytes = static_cast<std::size_t>(field.Last - field.First + 1);
     if (IsSingleTextField(field)) {
@@ -81,7 +80,7 @@ void PutSingleFieldText(const FieldDescriptor& field, std::string_view text, std
         std::copy(kept.begin(), kept.end(), p);
         return;
     }
-    const std::string number = detail::WithoutBlanks(text);
+    const std::string number = single_layout_detail::WithoutBlanks(text);
     if (field.Type == kFieldScaled32 && bytes >= 4) {
         const long long value = std::strtoll(number.c_str(), nullptr, 10);
         le::PutInt32(p, static_cast<std::int32_t>(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
@@ -92,12 +91,12 @@ void PutSingleFieldText(const FieldDescriptor& field, std::string_view text, std
 }
 
 double SingleFieldNumber(const FieldDescriptor& field, std::span<const std::uint8_t> record) {
-    if (field.Type != kFieldDouble || !detail::FieldInside(field, record.size()) || field.Last - field.First < 7) return 0;
+    if (field.Type != kFieldDouble || !single_layout_detail::FieldInside(field, record.size()) || field.Last - field.First < 7) return 0;
     return le::GetDouble(record.data() + field.First - 1);
 }
 
 void PutSingleFieldNumber(const FieldDescriptor& field, double value, std::span<std::uint8_t> record) {
-    if (field.Type != kFieldDouble || !detail::FieldInside(field, record.size()) || field.Last - field.First < 7) return;
+    if (field.Type != kFieldDouble || !single_layout_detail::FieldInside(field, record.size()) || field.Last - field.First < 7) return;
     le::PutDouble(record.data() + field.First - 1, value);
 }
 
@@ -112,7 +111,7 @@ std::vector<int> MapSingleResultFields(std::span<const FieldDescriptor> fromFiel
             while (pointer < fromFields.size() && !IsSingleTextField(fromFields[pointer])) ++pointer;
             if (pointer >= fromFields.size()) break;
             const std::size_t old = pointer++;
-            if (detail::FieldInside(field, toLength) && detail::FieldInside(fromFields[old], fromLength)) {
+            if (single_layout_detail::FieldInside(field, toLength) && single_layout_detail::FieldInside(fromFields[old], fromLength)) {
                 map[k] = static_cast<int>(old);
             }
             continue;
@@ -120,7 +119,7 @@ std::vector<int> MapSingleResultFields(std::span<const FieldDescriptor> fromFiel
         const FieldDescriptor& old = fromFields[pointer];
         if (old.Type != field.Type) continue;
         ++pointer;
-        if (detail::FieldInside(field, toLength) && detail::FieldInside(old, fromLength) &&
+        if (single_layout_detail::FieldInside(field, toLength) && single_layout_detail::FieldInside(old, fromLength) &&
             old.Last - old.First == field.Last - field.First) {
             map[k] = static_cast<int>(pointer - 1);
         }

@@ -33,7 +33,6 @@ struct MergeSource {
 
 }  // namespace single_merge_detail
 
-namespace detail = single_merge_detail;
 
 SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResultLayout& layout,
                                       const std::vector<std::string>& sources, std::string_view target) {
@@ -41,7 +40,7 @@ SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResul
     if (!layout.Usable()) return outcome;
     const int length = layout.RecordLength();
     // Checked before anything is written, so an unreadable source leaves no half merge.
-    std::vector<detail::MergeSource> opened(sources.size());
+    std::vector<single_merge_detail::MergeSource> opened(sources.size());
     for (std::size_t s = 0; s < sources.size(); ++s) {
         if (!opened[s].Open(folder, sources[s])) {
             outcome.Unreadable = sources[s];
@@ -51,11 +50,11 @@ SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResul
                                               layout.Fields, static_cast<std::size_t>(length));
     }
     std::vector<std::uint8_t> from;
-    auto readSource = [&](detail::MergeSource& source, int first, int k) {
+    auto readSource = [&](single_merge_detail::MergeSource& source, int first, int k) {
         from.assign(static_cast<std::size_t>(k) * static_cast<std::size_t>(source.Length), 0);
         return ReadSingleRecordsFrom(source.File, first, from.data(), k);
     };
-    auto sourceRecord = [&](const detail::MergeSource& source, int i) {
+    auto sourceRecord = [&](const single_merge_detail::MergeSource& source, int i) {
         return std::span<const std::uint8_t>(from.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(source.Length),
                                              static_cast<std::size_t>(source.Length));
     };
@@ -66,8 +65,8 @@ SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResul
         if (layout.Floating) {
             int next = 1;
             for (std::size_t s = 0; s < opened.size(); ++s) {
-                for (int first = 1; first <= opened[s].Count; first += detail::kMergeBlockRecords) {
-                    const int k = std::min(detail::kMergeBlockRecords, opened[s].Count - first + 1);
+                for (int first = 1; first <= opened[s].Count; first += single_merge_detail::kMergeBlockRecords) {
+                    const int k = std::min(single_merge_detail::kMergeBlockRecords, opened[s].Count - first + 1);
                     if (!readSource(opened[s], first, k)) {
                         failed = s;
                         return false;
@@ -94,8 +93,8 @@ SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResul
                 adds.emplace_back(layout.Fields[k].First - 1u, opened[s].Fields[static_cast<std::size_t>(old)].First - 1u);
             }
             const int rows = std::min(layout.Rows, opened[s].Count);
-            for (int first = 1; first <= rows; first += detail::kMergeBlockRecords) {
-                const int k = std::min(detail::kMergeBlockRecords, rows - first + 1);
+            for (int first = 1; first <= rows; first += single_merge_detail::kMergeBlockRecords) {
+                const int k = std::min(single_merge_detail::kMergeBlockRecords, rows - first + 1);
                 if (!readSource(opened[s], first, k)) {
                     failed = s;
                     return false;

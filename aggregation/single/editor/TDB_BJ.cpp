@@ -62,7 +62,6 @@ bool StartsWithDbjg(std::string_view name) { return name.size() >= 4 && text::Up
 
 }  // namespace dbbj_detail
 
-namespace detail = dbbj_detail;
 using ui::ToQString;
 
 TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
@@ -191,7 +190,7 @@ void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
 }
 
 void TDB_BJ::ShowTitle() {
-    std::string title = detail::ExpandedTitle(record_.MainTitle.empty() ? record_.Subtitle : record_.MainTitle);
+    std::string title = dbbj_detail::ExpandedTitle(record_.MainTitle.empty() ? record_.Subtitle : record_.MainTitle);
     const std::size_t bracket = title.find('[');
     if (bracket != std::string::npos) title.resize(bracket);
     Zbt->setText(ToQString(title));
@@ -210,7 +209,7 @@ void TDB_BJ::FillTableList(int table) {
         const TableParamRecord& record = tables[i];
         const int n = static_cast<int>(i + 1);
         if (!record.IsDefined() || record.Type == 'F' || record.Type == 'C') continue;
-        const std::string title = detail::ExpandedTitle(record.Subtitle.empty() ? record.MainTitle : record.Subtitle);
+        const std::string title = dbbj_detail::ExpandedTitle(record.Subtitle.empty() ? record.MainTitle : record.Subtitle);
         char entry[200];
         std::snprintf(entry, sizeof entry, " %03d.%s %s", n, record.ReportNumber.c_str(), title.c_str());
         if (n == table) {
@@ -227,7 +226,7 @@ void TDB_BJ::FillResultList(int table) {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
     const std::vector<FileFindRecord> files = ListSingleResultFiles(Context().SingFolder, table);
-    const std::string stem = text::UpperCase(detail::StemOf(resultName_));
+    const std::string stem = text::UpperCase(dbbj_detail::StemOf(resultName_));
     int current = -1;
     int lastDbjg = -1;
     for (std::size_t i = 0; i < files.size() && i < 1000; ++i) {
@@ -239,15 +238,15 @@ void TDB_BJ::FillResultList(int table) {
         std::snprintf(entry, sizeof entry, " %-12s %8ld %02d-%02d-%02d", file.name.c_str(), static_cast<long>(file.size),
                       month, day, year);
         JGList->addItem(ToQString(entry));
-        if (text::UpperCase(detail::StemOf(file.name)) == stem) current = static_cast<int>(i);
-        if (detail::StartsWithDbjg(file.name)) lastDbjg = static_cast<int>(i);
+        if (text::UpperCase(dbbj_detail::StemOf(file.name)) == stem) current = static_cast<int>(i);
+        if (dbbj_detail::StartsWithDbjg(file.name)) lastDbjg = static_cast<int>(i);
     }
     // The result edited is always the one the list shows.
     const int chosen = current >= 0 ? current : lastDbjg >= 0 ? lastDbjg : (files.empty() ? -1 : 0);
     if (chosen >= 0) {
         resultName_ = files[static_cast<std::size_t>(chosen)].name;
     } else {
-        resultName_ = DefaultSingleResultStem(Context().CurrentPeriod) + "." + detail::Extension(table);
+        resultName_ = DefaultSingleResultStem(Context().CurrentPeriod) + "." + dbbj_detail::Extension(table);
     }
     JGList->setCurrentIndex(chosen);
 }
@@ -362,7 +361,7 @@ int TDB_BJ::PrepareTableGrid(int table) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const HeaderRowItem& row = rows[i];
             const int r = fixedRows_ + static_cast<int>(i);
-            labels_.push_back(detail::RowCaption(row.Caption));
+            labels_.push_back(dbbj_detail::RowCaption(row.Caption));
             SzTable->SetCells(0, r, labels_.back());
             if (labelColumns >= 2) SzTable->SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
             // Value rows beyond the table's rows have no record to keep them.
@@ -500,13 +499,13 @@ void TDB_BJ::BBListChange() {
         PutListBack(BBList, tableEntry_);
         return;
     }
-    const std::string stem = detail::StemOf(resultName_);
+    const std::string stem = dbbj_detail::StemOf(resultName_);
     if (PrepareTableGrid(n) == 0) {
         // The table shown stays, with its list line.
         PutListBack(BBList, tableEntry_);
         return;
     }
-    resultName_ = stem + "." + detail::Extension(n);
+    resultName_ = stem + "." + dbbj_detail::Extension(n);
     FillResultList(n);
     LoadResult();
     tableEntry_ = BBList->currentIndex();

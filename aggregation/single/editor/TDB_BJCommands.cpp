@@ -76,7 +76,6 @@ std::string WithoutPrintMark(std::string caption, bool row) {
 
 }  // namespace dbbj_commands_detail
 
-namespace detail = dbbj_commands_detail;
 
 std::vector<std::vector<double>> TDB_BJ::NumberRows(const std::vector<int>& rows) const {
     const TKvlAutoStringGrid& grid = VisibleGrid();
@@ -107,20 +106,20 @@ void TDB_BJ::ShowNumberRows(const std::vector<int>& rows, const std::vector<std:
 void TDB_BJ::NameUnrunLines(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     std::string text = Gb("下列公式没有执行或数据来源不能读取:");
-    for (std::size_t i = 0; i < lines.size() && i < detail::kMostNamed; ++i) text += "\n  " + lines[i];
-    if (lines.size() > detail::kMostNamed) text += "\n  ...";
+    for (std::size_t i = 0; i < lines.size() && i < dbbj_commands_detail::kMostNamed; ++i) text += "\n  " + lines[i];
+    if (lines.size() > dbbj_commands_detail::kMostNamed) text += "\n  ...";
     ShowPrompt(kPromptPlain, kMessageInformation, "%s", text.c_str());
 }
 
 void TDB_BJ::RLTClick() {
     if (layout_.Floating) return;
-    const std::vector<std::string> lines = detail::FormulaLines(SingleFile::Audit, table_);
+    const std::vector<std::string> lines = dbbj_commands_detail::FormulaLines(SingleFile::Audit, table_);
     if (lines.empty()) return;
     const std::vector<int> rows = RecordRows(false);
     std::vector<std::string> unrun;
     for (const std::string& line : lines) {
         std::vector<std::vector<double>> values = NumberRows(rows);
-        std::vector<double*> pointers = detail::RowPointers(values);
+        std::vector<double*> pointers = dbbj_commands_detail::RowPointers(values);
         THLYS thlys;
         std::string command = line;
         std::string prepared;
@@ -155,11 +154,11 @@ void TDB_BJ::RLTClick() {
 
 void TDB_BJ::CMPClick() {
     if (layout_.Floating) return;
-    const std::vector<std::string> lines = detail::FormulaLines(SingleFile::Compute, table_);
+    const std::vector<std::string> lines = dbbj_commands_detail::FormulaLines(SingleFile::Compute, table_);
     if (lines.empty()) return;
     const std::vector<int> rows = RecordRows(false);
     std::vector<std::vector<double>> values = NumberRows(rows);
-    std::vector<double*> pointers = detail::RowPointers(values);
+    std::vector<double*> pointers = dbbj_commands_detail::RowPointers(values);
     std::vector<std::string> unrun;
     for (const std::string& line : lines) {
         THLYS thlys;
@@ -177,11 +176,11 @@ void TDB_BJ::CMPClick() {
 
 void TDB_BJ::GETClick() {
     if (layout_.Floating) return;
-    const std::vector<std::string> lines = detail::FormulaLines(SingleFile::Extraction, table_);
+    const std::vector<std::string> lines = dbbj_commands_detail::FormulaLines(SingleFile::Extraction, table_);
     if (lines.empty()) return;
     const std::vector<int> rows = RecordRows(false);
     std::vector<std::vector<double>> values = NumberRows(rows);
-    std::vector<double*> pointers = detail::RowPointers(values);
+    std::vector<double*> pointers = dbbj_commands_detail::RowPointers(values);
     SingleFormulaCompiler cx;
     ResetSingleFormulaCompiler(cx);
     std::vector<std::string> unrun;
@@ -196,7 +195,7 @@ void TDB_BJ::GETClick() {
                                                                 static_cast<int>(rows.size()));
         if (!outcome.Usable) unrun.push_back(line);
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(line + "  " + detail::FaultText(operand.Fault));
+            unrun.push_back(line + "  " + dbbj_commands_detail::FaultText(operand.Fault));
         }
     }
     ShowNumberRows(rows, values);
@@ -213,7 +212,7 @@ void TDB_BJ::HLYSClick() {
     const std::vector<int> rows = RecordRows(false);
     const int columns = static_cast<int>(layout_.Fields.size());
     std::vector<std::vector<double>> values = NumberRows(rows);
-    std::vector<double*> pointers = detail::RowPointers(values);
+    std::vector<double*> pointers = dbbj_commands_detail::RowPointers(values);
     const char head = static_cast<char>(std::toupper(static_cast<unsigned char>(bare[0])));
     std::vector<std::string> unrun;
     if (head == 'T') {
@@ -225,7 +224,7 @@ void TDB_BJ::HLYSClick() {
             return;
         }
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(command + "  " + detail::FaultText(operand.Fault));
+            unrun.push_back(command + "  " + dbbj_commands_detail::FaultText(operand.Fault));
         }
     } else {
         THLYS thlys;
@@ -264,7 +263,7 @@ void TDB_BJ::PRNClick() {
     }
     for (HeaderColumnItem& item : columns) {
         if (layout_.Floating && item.Attrib == 'L') item.Attrib = 'V';
-        item.Caption = detail::WithoutPrintMark(item.Caption, false);
+        item.Caption = dbbj_commands_detail::WithoutPrintMark(item.Caption, false);
     }
     std::vector<HeaderRowItem> rows;
     if (!layout_.Floating) {
@@ -273,7 +272,7 @@ void TDB_BJ::PRNClick() {
             ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
             return;
         }
-        for (HeaderRowItem& item : rows) item.Caption = detail::WithoutPrintMark(item.Caption, true);
+        for (HeaderRowItem& item : rows) item.Caption = dbbj_commands_detail::WithoutPrintMark(item.Caption, true);
     }
     constexpr std::string_view kPrintImage = "MMM.PRN";
     if (SaveGridToFile(kPrintImage, false) != 0) return;

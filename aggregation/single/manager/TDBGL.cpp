@@ -75,7 +75,6 @@ std::string DbglResultStem(std::string typed) {
 
 }  // namespace dbgl_detail
 
-namespace detail = dbgl_detail;
 
 TDBGL::TDBGL(QWidget* parent) : TForm(parent) {
     SetCaption(Gb("单表管理"));
@@ -91,7 +90,7 @@ TDBGL::TDBGL(QWidget* parent) : TForm(parent) {
     DbGlTab = new TCEOTabControl(this);
     DbGlTab->setObjectName("DbGlTab");
     DbGlTab->setGeometry(4, 34, 612, 392);
-    for (const detail::DbglTabInfo& tab : detail::kDbglTabs) DbGlTab->AddTab(Gb(tab.caption));
+    for (const dbgl_detail::DbglTabInfo& tab : dbgl_detail::kDbglTabs) DbGlTab->AddTab(Gb(tab.caption));
     DbGlTab->UseTabMarks();
     DbGlTab->OnChanging = [this](bool& allow) { ui::Guarded([&] { DbGlTabChanging(allow); }); };
     DbGlTab->OnChange = [this] { ui::Guarded([this] { DbGlTabChange(); }); };
@@ -122,7 +121,7 @@ int TDBGL::CurrentTab() const { return DbGlTab->TabIndex(); }
 int TDBGL::CurrentTable() const { return std::clamp(XZDB->Row(), 1, std::max(1, XZDB->AvRow())); }
 
 void TDBGL::FillTableList(bool newRow, bool withReportNumber) {
-    const std::vector<TableParamRecord> records = detail::DbglTables();
+    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
     tableCount_ = static_cast<int>(records.size());
     hasTables_ = tableCount_ > 0;
     std::vector<std::string> lines;
@@ -132,9 +131,9 @@ void TDBGL::FillTableList(bool newRow, bool withReportNumber) {
         if (!record.IsDefined()) {
             lines.push_back(FormatText(" %03d.", n));
         } else if (withReportNumber) {
-            lines.push_back(FormatText(" %03d.%s %s", n, record.ReportNumber.c_str(), detail::DbglTitle(record).c_str()));
+            lines.push_back(FormatText(" %03d.%s %s", n, record.ReportNumber.c_str(), dbgl_detail::DbglTitle(record).c_str()));
         } else {
-            lines.push_back(FormatText(" %03d.%s", n, detail::DbglTitle(record).c_str()));
+            lines.push_back(FormatText(" %03d.%s", n, dbgl_detail::DbglTitle(record).c_str()));
         }
     }
     if (lines.empty()) lines.push_back(" 001.");
@@ -159,7 +158,7 @@ void TDBGL::FormShow() {
     const int tab = hasTables_ ? kEditTab : kDefineTab;
     DbGlTab->SetTabIndex(tab);
     DbGlTab->MarkCurrentTab();
-    SetHelpContext(detail::kDbglTabs[tab].help);
+    SetHelpContext(dbgl_detail::kDbglTabs[tab].help);
     XZDBJG->MultiSelect = false;
     if (hasTables_) {
         ShowResultList(1);
@@ -190,7 +189,7 @@ void TDBGL::ShowResultList(int table) {
     const std::vector<FileFindRecord> files = ListSingleResultFiles(Context().SingFolder, table);
     std::vector<std::vector<std::string>> rows;
     for (const FileFindRecord& file : files) {
-        if (static_cast<int>(names_.size()) >= detail::kDbglMostResults) break;
+        if (static_cast<int>(names_.size()) >= dbgl_detail::kDbglMostResults) break;
         names_.push_back(file.name);
         const std::size_t dot = file.name.find('.');
         const std::string stem = file.name.substr(0, dot);
@@ -219,7 +218,7 @@ void TDBGL::ShowPageList() {
     XZDBJG->SetAvRow(7);
     for (int i = 0; i < 7; ++i) {
         XZDBJG->SetCells(0, i + 1, "");
-        XZDBJG->SetCells(1, i + 1, Gb(detail::kDbglPages[i]));
+        XZDBJG->SetCells(1, i + 1, Gb(dbgl_detail::kDbglPages[i]));
     }
     XZDBJG->ClearMark();
     XZDBJG->GridINI(1);
@@ -238,7 +237,7 @@ void TDBGL::DbGlTabChanging(bool& allowChange) {
 void TDBGL::DbGlTabChange() {
     const int tab = CurrentTab();
     DbGlTab->MarkCurrentTab();
-    SetHelpContext(detail::kDbglTabs[tab].help);
+    SetHelpContext(dbgl_detail::kDbglTabs[tab].help);
     XZDBJG->MultiSelect = tab == kMergeTab;
     if (tab == kDefineTab) {
         FillTableList(true, false);
@@ -265,13 +264,13 @@ void TDBGL::XZDBDblClick() {
 }
 
 void TDBGL::XZDBKeyPress(char& key) {
-    if (key != detail::kDbglEnter) return;
+    if (key != dbgl_detail::kDbglEnter) return;
     key = 0;
     XZDBDblClick();
 }
 
 void TDBGL::XZDBJGKeyPress(char& key) {
-    if (key != detail::kDbglEnter) return;
+    if (key != dbgl_detail::kDbglEnter) return;
     key = 0;
     StartClick();
 }
@@ -292,18 +291,18 @@ void TDBGL::EditResult(int table) {
     const bool newResult = row > static_cast<int>(names_.size());
     std::string name;
     if (newResult) {
-        const std::string stem = detail::DbglResultStem(AskBlankFreeText(Gb("单表数据编辑"), Gb("请输入文件名"), 8,
+        const std::string stem = dbgl_detail::DbglResultStem(AskBlankFreeText(Gb("单表数据编辑"), Gb("请输入文件名"), 8,
                                                                          DefaultSingleResultStem(Context().CurrentPeriod)));
         if (stem.empty()) return;
-        name = stem + "." + detail::DbglExtension(table);
+        name = stem + "." + dbgl_detail::DbglExtension(table);
     } else {
         name = names_[static_cast<std::size_t>(row - 1)];
     }
-    const std::vector<TableParamRecord> records = detail::DbglTables();
+    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
     const TableParamRecord record =
         table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
     if (CheckAggTableParameters(kSingleTableKind, table, record) != 1) {
-        detail::DbglStop(Gb("报表参数不全"));
+        dbgl_detail::DbglStop(Gb("报表参数不全"));
         return;
     }
     ui::NewForm<TDB_BJ>()->ShowSingleTableEditor(table, name);
@@ -311,7 +310,7 @@ void TDBGL::EditResult(int table) {
 }
 
 void TDBGL::DefineTable(int table) {
-    const std::vector<TableParamRecord> records = detail::DbglTables();
+    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
     TableParamRecord record =
         table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
     const int page = std::clamp(XZDBJG->Row(), 1, 7);
@@ -334,27 +333,27 @@ void TDBGL::MergeResults(int table) {
         if (XZDBJG->GetXzMark(i) != 0) sources.push_back(names_[static_cast<std::size_t>(i)]);
     }
     if (sources.empty()) return;
-    const std::string stem = detail::DbglResultStem(AskBlankFreeText(Gb("单表结果合并"), Gb("请输入文件名"), 8));
+    const std::string stem = dbgl_detail::DbglResultStem(AskBlankFreeText(Gb("单表结果合并"), Gb("请输入文件名"), 8));
     if (stem.empty()) return;
-    const std::string target = stem + "." + detail::DbglExtension(table);
+    const std::string target = stem + "." + dbgl_detail::DbglExtension(table);
     const std::string& sing = Context().SingFolder;
     if (files::FileExists(files::JoinWindowsPath(sing, target)) &&
         ShowPrompt(kPromptPlain, kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), target.c_str()) != 'Y') {
         return;
     }
-    const std::vector<TableParamRecord> records = detail::DbglTables();
+    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
     const TableParamRecord record =
         table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
-    const SingleResultLayout layout = ReadSingleResultLayout(sing, table, record, detail::kDbglMergeLine);
+    const SingleResultLayout layout = ReadSingleResultLayout(sing, table, record, dbgl_detail::kDbglMergeLine);
     if (!layout.Usable()) {
-        detail::DbglStop(Gb("没有横表头"));
+        dbgl_detail::DbglStop(Gb("没有横表头"));
         return;
     }
     const SingleMergeOutcome outcome = MergeSingleResults(sing, layout, sources, target);
     if (!outcome.Unreadable.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件不能读,没有合并").c_str(), outcome.Unreadable.c_str());
     } else if (!outcome.Written) {
-        detail::DbglStop(Gb("硬盘错误/硬盘没有空间"));
+        dbgl_detail::DbglStop(Gb("硬盘错误/硬盘没有空间"));
     }
 }
 

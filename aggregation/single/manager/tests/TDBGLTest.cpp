@@ -171,16 +171,23 @@ TEST_F(TDBGLTest, MergedResultsAddFixedRowsAndAppendFloatingRowsInListOrder) {
         Name("all");
         test::Click(f, "Start");
 
-        // Merging again under an existing name asks; No keeps it.
-        f.Results().SetXzMark(0, 1);
-        Name("ALL");
-        dialogs.Answer(ui::mrNo);
-        test::Click(f, "Start");
-        EXPECT_TRUE(Contains(MessageTexts().back(), "(ALL.002)结果已存在,覆盖吗?"));
+        EXPECT_EQ(Stored(2, "ALL.002"),
+                  (std::vector<std::string>{"1", "X1", "1.50", "2", "Y1", "2.50", "3", "Y2", "3.50"}));
+
+        // Merging again under an existing name asks: No keeps it, Yes replaces it.
+        ChooseTable(f, 2);
+        ASSERT_EQ(Rows(f.Results()), (std::vector<std::string>{"ALL      002", "X        002", "Y        002"}));
+        for (int answer : {ui::mrNo, ui::mrYes}) {
+            f.Results().SetXzMark(1, 1);
+            Name("ALL");
+            dialogs.Answer(answer);
+            test::Click(f, "Start");
+            EXPECT_TRUE(Contains(MessageTexts().back(), "(ALL.002)结果已存在,覆盖吗?"));
+            EXPECT_EQ(Stored(2, "ALL.002").size(), answer == ui::mrNo ? 9u : 3u);
+        }
     });
     EXPECT_EQ(Stored(4, "SUM.004"), (std::vector<std::string>{"11.00", "22.00", "3.00"}));
-    EXPECT_EQ(Stored(2, "ALL.002"),
-              (std::vector<std::string>{"1", "X1", "1.50", "2", "Y1", "2.50", "3", "Y2", "3.50"}));
+    EXPECT_EQ(Stored(2, "ALL.002"), (std::vector<std::string>{"1", "X1", "1.50"}));
 }
 
 TEST_F(TDBGLTest, TheDefinitionTabOpensTheFormOnThePageAndATaskWithoutTablesStartsThere) {
