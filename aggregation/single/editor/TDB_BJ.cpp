@@ -10,6 +10,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/headers/AggColumnLayout.h"
 #include "aggregation/core/headers/SumbrantHeaderLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/single/SingleTableDirectoryFile.h"
@@ -265,11 +266,27 @@ int TDB_BJ::PrepareTableGrid(int table) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
         return 0;
     }
-    std::vector<HeaderColumnItem> captionItems = layout.Items;
-    std::vector<HeaderCellText> captions;
-    const int lines = sumbrant::LayoutHeaderLevels(captionItems, captions, 0);
-    if (lines == 0) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("横表头错").c_str());
+    // A fixed table's columns as every fixed-table grid lays them out; a floating table's one
+    // grid column per item, without label columns.
+    AggColumnLayout columns;
+    if (!layout.Floating) {
+        columns = LayOutAggColumns(SingleFileName(SingleFile::HorizontalHeader, table), Context().SingFolder,
+                                   record.Columns, record.Structure, cw, client);
+    } else {
+        columns.Columns = layout.Items;
+        std::vector<HeaderColumnItem> captionItems = layout.Items;
+        columns.Lines = sumbrant::LayoutHeaderLevels(captionItems, columns.Captions, 0);
+        columns.Result = columns.Lines == 0 ? AggColumnLayout::Outcome::BadHeader : AggColumnLayout::Outcome::Laid;
+        columns.FixedColumns = 0;
+        for (const HeaderColumnItem& item : layout.Items) {
+            if (item.Attrib != 'Z') columns.Widths.push_back(item.Width * cw);
+        }
+        columns.GridColumns = std::max<int>(static_cast<int>(columns.Widths.size()), 1);
+        columns.Widths.resize(static_cast<std::size_t>(columns.GridColumns), cw);
+    }
+    if (columns.Result != AggColumnLayout::Outcome::Laid) {
+        const char* said = columns.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错";
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(said).c_str());
         return 0;
     }
     std::vector<HeaderRowItem> rows;
@@ -294,38 +311,27 @@ int TDB_BJ::PrepareTableGrid(int table) {
     grid.NextCellEdit = floating ? nc_rightdown : nc_downright;
     Arrow->setIcon(DirectionGlyph(grid.NextCellEdit));
 
-    const bool numberRow = !floating && (record_.Structure == 'Y');
-    fixedRows_ = numberRow ? 2 : 1;
+    fixedRows_ = columns.NumberRow ? 2 : 1;
+    const int gridColumns = columns.GridColumns;
     fieldColumn_.clear();
     columnDecimals_.clear();
-    std::vector<int> widths;
-    std::vector<TMyAlign> aligns;
-    std::vector<TMyEditMask> masks;
+    std::vector<TMyAlign> aligns(static_cast<std::size_t>(gridColumns), myLeft);
+    std::vector<TMyEditMask> masks(static_cast<std::size_t>(gridColumns), myNoCare);
     std::size_t field = 0;
+    int column = -1;
     for (const HeaderColumnItem& item : layout_.Items) {
         if (item.Attrib == 'Z') continue;
-        widths.push_back(item.Width * cw);
-        aligns.push_back(myLeft);
-        masks.push_back(myNoCare);
+        ++column;
         const bool gives = item.Attrib == 'C' || item.Attrib == 'F' || item.Attrib == 'N' || item.Attrib == 'V';
-        if (gives && field < layout_.Fields.size()) {
-            const FieldDescriptor& f = layout_.Fields[field];
-            fieldColumn_.push_back(static_cast<int>(widths.size()) - 1);
-            columnDecimals_.push_back(static_cast<std::int8_t>(f.Type == kFieldDouble ? f.Decimals : 0));
-            aligns.back() = f.Type == kFieldDouble ? myRight : f.Type == kFieldScaled32 ? myCenter : myLeft;
-            masks.back() = f.Type == kFieldDouble ? myFloat : f.Type == kFieldScaled32 ? myNumber : myNoCare;
-            ++field;
-        }
+        if (!gives || field >= layout_.Fields.size() || column >= gridColumns) continue;
+        const FieldDescriptor& f = layout_.Fields[field++];
+        const auto c = static_cast<std::size_t>(column);
+        fieldColumn_.push_back(column);
+        columnDecimals_.push_back(static_cast<std::int8_t>(f.Type == kFieldDouble ? f.Decimals : 0));
+        aligns[c] = f.Type == kFieldDouble ? myRight : f.Type == kFieldScaled32 ? myCenter : myLeft;
+        masks[c] = f.Type == kFieldDouble ? myFloat : f.Type == kFieldScaled32 ? myNumber : myNoCare;
     }
-    const int columns = std::max<int>(static_cast<int>(widths.size()), 1);
-    const int labelColumns = floating ? 0 : (fieldColumn_.empty() ? columns : fieldColumn_.front());
-    if (!floating) {
-        // Column 0 takes what is left, so that the columns that fit end one pixel inside the grid.
-        const int visible = std::min(columns, labelColumns + layout_.Fitted);
-        int sum = 0;
-        for (int c = 0; c < visible; ++c) sum += widths[static_cast<std::size_t>(c)] + 1;
-        widths[0] = std::max(widths[0] + client - sum - 1, 4);
-    }
+    if (columns.RowNumbers) aligns[1] = myCenter;
 
     for (TKvlAutoStringGrid* g : {static_cast<TKvlAutoStringGrid*>(SzTable), static_cast<TKvlAutoStringGrid*>(DbTable)}) {
         g->SetFixedRows(0);
@@ -339,23 +345,16 @@ int TDB_BJ::PrepareTableGrid(int table) {
     valueRows_.clear();
     rowDecimals_.clear();
     labels_.clear();
-    grid.SetColCount(columns);
+    grid.SetColCount(gridColumns);
     grid.SetRowCount(fixedRows_ + (floating ? 20 : static_cast<int>(rows.size())));
-    grid.SetFixedCols(labelColumns);
+    grid.SetFixedCols(columns.FixedColumns);
     grid.SetFixedRows(fixedRows_);
-    for (int c = 0; c < columns; ++c) {
-        grid.SetColWidths(c, widths[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < gridColumns; ++c) {
         grid.SetAlignCol(c, aligns[static_cast<std::size_t>(c)]);
         grid.SetColEditMask(c, masks[static_cast<std::size_t>(c)]);
     }
-    if (!floating && labelColumns >= 2) grid.SetAlignCol(1, myCenter);
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * lines - 1);
-    for (std::size_t c = 0; c < captions.size() && c < static_cast<std::size_t>(columns); ++c) {
-        grid.SetCells(static_cast<int>(c), 0, captions[c]);
-    }
-    if (numberRow) {
-        for (std::size_t j = 0; j < fieldColumn_.size(); ++j) grid.SetCells(fieldColumn_[j], 1, std::to_string(j + 1));
-    }
+    ShowAggColumnLayout(grid, columns);
+    const int labelColumns = columns.FixedColumns;
     if (!floating) {
         labels_.assign(static_cast<std::size_t>(fixedRows_), std::string());
         for (std::size_t i = 0; i < rows.size(); ++i) {
