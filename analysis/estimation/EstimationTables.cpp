@@ -99,14 +99,13 @@ int ComputeCriteriaSpan(char typeLetter, int table) {
     return 1;
 }
 
-bool WriteEstimationTable(int table, const TableParamRecord& record) {
-    const std::string& anal = Context().AnalFolder;
-    if (table < 1 || anal.empty()) return false;
+bool WriteTableRecord(std::string_view name, std::string_view folder, int table, const TableParamRecord& record) {
+    if (table < 1 || folder.empty()) return false;
     r_open directory;
-    if (FileExistsIn(kEstimationTableDirectory, anal)) {
-        directory.Open(kEstimationTableDirectory, anal, kAccessUpdate);
+    if (FileExistsIn(name, folder)) {
+        directory.Open(name, folder, kAccessUpdate);
     } else {
-        directory.Create(kEstimationTableDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, anal);
+        directory.Create(name, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
     }
     bool written = directory.IsOpen() && directory.RecordLength() == kTableParamLength;
     // Slots between the old end and table n stay undefined (all zero).
@@ -115,22 +114,24 @@ bool WriteEstimationTable(int table, const TableParamRecord& record) {
     }
     written = written && WriteTableParams(directory, table, record) != 0;
     written = directory.Close() == 0 && written;
-    if (!written) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s",
-                         (JoinPath(kEstimationTableDirectory, anal) + Gb("写文件错!")).c_str());
-    }
+    if (!written) ShowCodedMessage(kMsgNone, kMessageError, "%s", (JoinPath(name, folder) + Gb("写文件错!")).c_str());
     return written;
 }
 
-bool DeleteEstimationTable(int table) {
-    const std::string& anal = Context().AnalFolder;
-    if (table < 1 || anal.empty()) return false;
-    DeleteFiles(FormatText("*.%03d", table), anal);
+bool DeleteTableWithFiles(std::string_view name, std::string_view folder, int table) {
+    if (table < 1 || folder.empty()) return false;
+    DeleteFiles(FormatText("*.%03d", table), folder);
     {
-        r_open directory(kEstimationTableDirectory, anal, kAccessRead);
+        r_open directory(name, folder, kAccessRead);
         if (!directory.IsOpen() || table > directory.RecordCount()) return true;
     }
-    return RemoveTableFromDirectory(kEstimationTableDirectory, anal, table);
+    return RemoveTableFromDirectory(name, folder, table);
 }
+
+bool WriteEstimationTable(int table, const TableParamRecord& record) {
+    return WriteTableRecord(kEstimationTableDirectory, Context().AnalFolder, table, record);
+}
+
+bool DeleteEstimationTable(int table) { return DeleteTableWithFiles(kEstimationTableDirectory, Context().AnalFolder, table); }
 
 }  // namespace qv

@@ -50,6 +50,14 @@ inline int CriteriaSpan(const TableParamRecord& record) { return record.ValueB <
 // count, at least 1. Every other type: 1.
 int ComputeCriteriaSpan(char typeLetter, int table);
 
+// A table directory's upkeep, for any kind of table kept as "<directory> + files *.%03d" in one
+// folder (BT.CSB in ANAL, BT.JBB in JSTJ): record n written, the directory created ("V1.0",
+// type code 10, 185-byte records) with the first table and extended over undefined slots when n
+// lies beyond its end; and table n deleted with every file "*.%03d" of the folder, its record
+// taken out as RemoveTableFromDirectory does. False after "写文件错!".
+bool WriteTableRecord(std::string_view directory, std::string_view folder, int table, const TableParamRecord& record);
+bool DeleteTableWithFiles(std::string_view directory, std::string_view folder, int table);
+
 // Writes table n's record into BT.CSB, creating the directory ("V1.0", type code 10, 185-byte
 // records) with the first table and extending it when n lies beyond its end (the slots between
 // stay undefined). False after "写文件错!" when it could not be written.

@@ -15,9 +15,7 @@
 
 namespace qv {
 
-namespace {
-
-std::vector<TableParamRecord> ReadDirectory(std::string_view name, std::string_view folder) {
+std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder) {
     std::vector<TableParamRecord> records;
     r_open directory(name, folder, kAccessRead);
     if (!directory.IsOpen()) return records;
@@ -30,7 +28,12 @@ std::vector<TableParamRecord> ReadDirectory(std::string_view name, std::string_v
     return records;
 }
 
-}  // namespace
+TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n) {
+    TableParamRecord record;
+    r_open directory(name, folder, kAccessRead);
+    if (!directory.IsOpen() || n < 1 || ReadTableParams(directory, n, record) == 0) return {};
+    return record;
+}
 
 std::string EstimationTableLine(int n, const TableParamRecord& record, std::string_view yearText, int period) {
     if (!record.IsDefined()) return FormatText(" %03d.", n);
@@ -46,15 +49,10 @@ std::string EstimationTableLine(int n, const TableParamRecord& record, std::stri
 }
 
 std::vector<TableParamRecord> ReadEstimationDirectory() {
-    return ReadDirectory(kEstimationTableDirectory, Context().AnalFolder);
+    return ReadTableDirectory(kEstimationTableDirectory, Context().AnalFolder);
 }
 
-TableParamRecord ReadEstimationRecord(int n) {
-    TableParamRecord record;
-    r_open directory(kEstimationTableDirectory, Context().AnalFolder, kAccessRead);
-    if (!directory.IsOpen() || n < 1 || ReadTableParams(directory, n, record) == 0) return {};
-    return record;
-}
+TableParamRecord ReadEstimationRecord(int n) { return ReadTableRecord(kEstimationTableDirectory, Context().AnalFolder, n); }
 
 std::vector<FileFindRecord> ListTableResults(int table, std::span<const int> alsoIn) {
     std::vector<FileFindRecord> results;
@@ -95,7 +93,7 @@ std::vector<std::string> AggregationTableLines(const TaskRecord& task, int perio
     std::string para;
     AggTaskPaths(task, para, kParaPath);
     if (para.empty()) return lines;
-    const std::vector<TableParamRecord> records = ReadDirectory(kAggregationTableDirectory, para);
+    const std::vector<TableParamRecord> records = ReadTableDirectory(kAggregationTableDirectory, para);
     for (std::size_t i = 0; i < records.size(); ++i) {
         lines.push_back(EstimationTableLine(static_cast<int>(i) + 1, records[i], task.Year, period));
     }

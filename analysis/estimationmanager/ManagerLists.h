@@ -25,6 +25,12 @@ inline constexpr std::size_t kMostAggregationTasks = 300;
 // expanded. A record without structure is the empty slot " %03d.".
 std::string EstimationTableLine(int n, const TableParamRecord& record, std::string_view yearText, int period);
 
+// The records of a table directory (BT.CSB, BT.JBB, ...) in `folder`; a record that cannot be
+// read is an empty slot; empty when there is no directory.
+std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder);
+// Record n of such a directory; all zeros when it cannot be read.
+TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n);
+
 // The records of BT.CSB in the current task's ANAL (a record that cannot be read is an empty
 // slot); empty when there is no directory.
 std::vector<TableParamRecord> ReadEstimationDirectory();

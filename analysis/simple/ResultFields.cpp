@@ -52,4 +52,16 @@ std::optional<SimpleResultLayout> BuildSimpleResultFields(std::span<const Header
     return layout;
 }
 
+std::vector<FieldDescriptor> SimplePrintFields(std::vector<HeaderColumnItem>& items) {
+    const std::optional<SimpleResultLayout> layout = BuildSimpleResultFields(items, false);
+    if (!layout) return {};
+    for (HeaderColumnItem& item : items) {
+        if (item.Attrib == 'W') item.Attrib = 'C';
+        if (item.Attrib == 'L' || item.Attrib == 'H') item.Attrib = 'V';
+        item.Width = static_cast<std::int16_t>((item.Width + 1) / 2 * 2);
+        if (!item.Caption.empty() && item.Caption[0] == '!') item.Caption.erase(0, 1);
+    }
+    return layout->Fields;
+}
+
 }  // namespace qv

@@ -23,6 +23,11 @@ struct SimpleResultLayout {
 // the fields would not fit a record.
 std::optional<SimpleResultLayout> BuildSimpleResultFields(std::span<const HeaderColumnItem> items, bool withKey);
 
+// The printed columns of a result: the fields of its layout, one per item that has one, and the
+// items made ready for the print routine (W printed as C, L and H as V, widths rounded up to
+// even numbers, a leading '!' dropped from the captions). Empty when the header gives no layout.
+std::vector<FieldDescriptor> SimplePrintFields(std::vector<HeaderColumnItem>& items);
+
 // Whether a field of the layout holds a text, or the row number.
 inline bool IsResultTextField(const FieldDescriptor& field) { return field.Type == kFieldText; }
 inline bool IsResultRowNumberField(const FieldDescriptor& field) { return field.Type == kFieldScaled32; }

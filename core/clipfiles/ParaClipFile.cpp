@@ -50,6 +50,22 @@ std::string EncodeParaClip(std::int32_t kind, std::int32_t column, const std::ve
     return bytes;
 }
 
+std::string EncodeParaClipRows(std::int32_t kind, std::int32_t column, const std::vector<std::string>& rowTexts) {
+    std::string bytes = HeaderField(kind) + HeaderField(column) + HeaderField(static_cast<std::int32_t>(rowTexts.size()));
+    for (const std::string& row : rowTexts) {
+        std::string_view rest = row;
+        do {
+            std::string piece = text::CutAt(rest, kParaClipMaxText);
+            if (piece.empty() && !rest.empty()) piece.assign(rest.substr(0, 1));  // never stuck on a broken byte
+            rest.remove_prefix(piece.size());
+            piece.resize(kParaClipRecordSize, '\0');
+            if (!rest.empty()) piece[kParaClipMaxText] = kParaClipContinued;
+            bytes += piece;
+        } while (!rest.empty());
+    }
+    return bytes;
+}
+
 bool HoldsParaClipSeparator(std::string_view text) {
     bool found = false;
     ForEachSeparator(text, [&](std::size_t) { found = true; });
@@ -67,15 +83,33 @@ std::vector<std::string> SplitParaClipFields(std::string_view text) {
     return fields;
 }
 
-bool ParaClipReader::Open(const std::string& winPath) {
+bool ParaClipReader::Open(const std::string& winPath, bool rowForm) {
     std::FILE* stream = file_.Open(winPath, "", "rb");
     if (stream == nullptr) return false;
-    char header[kParaClipHeaderSize] = {};
-    const std::size_t got = std::fread(header, 1, sizeof header, stream);
+    char header[kParaClipHeaderSize + kParaClipFieldSize] = {};
+    const std::size_t size = kParaClipHeaderSize + (rowForm ? kParaClipFieldSize : 0);
+    const std::size_t got = std::fread(header, 1, size, stream);
     const std::string_view read(header, got);
-    kind_ = LeadingInt(read.substr(0, kParaClipFieldSize));
-    column_ = got > static_cast<std::size_t>(kParaClipFieldSize) ? LeadingInt(read.substr(kParaClipFieldSize)) : 0;
+    auto field = [&](std::size_t k) {
+        return got > k * kParaClipFieldSize ? LeadingInt(read.substr(k * kParaClipFieldSize, kParaClipFieldSize)) : 0;
+    };
+    kind_ = field(0);
+    column_ = field(1);
+    rows_ = rowForm ? field(2) : 0;
     return true;
+}
+
+bool ParaClipReader::NextRow(std::string& text) {
+    text.clear();
+    if (!file_.IsOpen()) return false;
+    char record[kParaClipRecordSize];
+    bool any = false;
+    while (std::fread(record, 1, sizeof record, file_.Stream()) == sizeof record) {
+        any = true;
+        text.append(record, strnlen(record, kParaClipMaxText));
+        if (record[kParaClipMaxText] != kParaClipContinued) return true;
+    }
+    return any;
 }
 
 bool ParaClipReader::Next(std::string& text) {

@@ -8,7 +8,13 @@
 //   20 + 500k  500   record k (from 0): one copied row, its cell texts from FixedCols on joined
 //                    by "|" (none after the last), then NUL; the rest of the record NUL
 //
-// Records follow in row order; cell texts are GB2312 as stored. The file comes from outside the
+// Records follow in row order; cell texts are GB2312 as stored.
+//
+// The row form (the simple-table editor's JBBJ.@@@) adds a third header field, the number of
+// rows, and lets a row run over several records: a record whose last byte is a newline goes on
+// in the next one (its text up to the first NUL before that byte, cut at a character boundary).
+//
+// The file comes from outside the
 // grid: a reader takes whole records only, finds each text within its record, and reads the
 // numbers of the header without trusting them.
 
@@ -39,19 +45,32 @@ bool HoldsParaClipSeparator(std::string_view text);
 // The fields of a record text, split at separators that are characters of their own.
 std::vector<std::string> SplitParaClipFields(std::string_view text);
 
+// The row form: header "%-10d%-10d%-10d" (kind, column, row count) and each row in as many
+// records as it needs.
+std::string EncodeParaClipRows(std::int32_t kind, std::int32_t column, const std::vector<std::string>& rowTexts);
+inline constexpr char kParaClipContinued = '\n';
+
 class ParaClipReader {
 public:
-    // False when the file cannot be opened; the header is read as far as the file goes.
-    bool Open(const std::string& winPath);
+    // False when the file cannot be opened; the header is read as far as the file goes (with
+    // `rowForm`, the third field too).
+    bool Open(const std::string& winPath, bool rowForm = false);
     std::int32_t Kind() const { return kind_; }
     std::int32_t Column() const { return column_; }
+    // The row form's row count as the header says it (not trusted: rows are read until the
+    // file ends).
+    std::int32_t Rows() const { return rows_; }
     // The text of the next whole record; false at the end (a shorter last piece is ignored).
     bool Next(std::string& text);
+    // The row form: the next row joined from its records; false at the end. A row continued
+    // past the end of the file is the text it had.
+    bool NextRow(std::string& text);
 
 private:
     r_fopen file_;
     std::int32_t kind_ = 0;
     std::int32_t column_ = 0;
+    std::int32_t rows_ = 0;
 };
 
 }  // namespace qv

@@ -101,6 +101,8 @@ public:
     int Mode() const { return mode_; }
     int Operation() const { return operation_; }
     const std::vector<int>& List() const { return list_; }
+    // The row (H, MH), column (L, ML, MS, MJ) or cell row (D) the command names.
+    int Target() const { return target_; }
 
 private:
     enum class TokenKind : std::uint8_t { None, Operator, Number, Constant };

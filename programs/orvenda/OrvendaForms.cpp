@@ -3,6 +3,7 @@
 #include "analysis/estimationfloat/FloatingEstimationEditor.h"
 #include "analysis/estimationedit/TCSBBJ.h"
 #include "analysis/estimationmanager/TCSBGL.h"
+#include "analysis/simpleform/TJBBGL.h"
 #include "analysis/statisticsform/TTJBGL.h"
 #include "analysis/tablemoveform/TCSBZX.h"
 #include "codelib/definition/TFHB_DMDY.h"
@@ -39,6 +40,7 @@ void RegisterOrvendaForms() {
     RegisterCodeTablePrint();
     RegisterCodeDefinition();
     RegisterEstimationManager();
+    RegisterSimpleTableManager();
     RegisterStatisticsManager();
     RegisterFloatingEstimationEditors();
     RegisterFixedEstimationEditor();

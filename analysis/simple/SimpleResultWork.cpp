@@ -1,0 +1,388 @@
+#include "analysis/simple/SimpleResultWork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "analysis/simple/SimpleTableFiles.h"
+#include "core/clipfiles/ParaClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/text/FormatText.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kResultEmptyValue = 0.00001;
+
+std::string WorkCopyPath() { return Context().JstjFolder + std::string(kSimpleEditorCopy); }
+
+double ResultNumberOf(std::string_view text) {
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() || !std::isfinite(value) ? 0.0 : value;
+}
+
+std::int32_t ResultIntegerOf(std::string_view text) {
+    const std::string copy(text);
+    const long long value = std::strtoll(copy.c_str(), nullptr, 10);
+    return static_cast<std::int32_t>(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+SimpleResultWork::~SimpleResultWork() { file_.Close(); }
+
+void SimpleResultWork::SetItems(std::vector<HeaderColumnItem> header) {
+    items_.clear();
+    columns_.clear();
+    int offset = 0;
+    for (HeaderColumnItem& item : header) {
+        if (item.Attrib == 'X') continue;
+        if (item.Attrib == 'L' || item.Attrib == 'H') item.Attrib = 'V';
+        if (item.Attrib == 'W') item.Attrib = 'C';
+        items_.push_back(item);
+        int size = 0;
+        switch (item.Attrib) {
+        case 'C': size = std::max<int>(item.Width, 0) + 1; break;
+        case 'F':
+        case 'N': size = 8; break;
+        case 'V': size = 4; break;
+        default: continue;  // Z heads the columns below it; other letters hold no field
+        }
+        columns_.push_back({item, offset, size});
+        offset += size;
+    }
+    implied_ = offset;
+}
+
+bool SimpleResultWork::HasRowNumbers() const {
+    return std::any_of(columns_.begin(), columns_.end(), [](const Column& c) { return c.Item.Attrib == 'V'; });
+}
+
+SimpleResultWork::Opened SimpleResultWork::Check(std::string_view name) const {
+    r_open result(name, Context().JstjFolder, kAccessRead);
+    if (!result.IsOpen()) return Opened::Missing;
+    return result.RecordLength() == implied_ && implied_ > 0 ? Opened::Yes : Opened::Mismatch;
+}
+
+SimpleResultWork::Opened SimpleResultWork::Open(std::string_view name) {
+    Close();
+    const std::string& jstj = Context().JstjFolder;
+    files::RemoveFile(WorkCopyPath());
+    if (name.empty() || !FileExistsIn(name, jstj) || CopyFileData(JoinPath(name, jstj), WorkCopyPath(), false) != 1) {
+        return Opened::Missing;
+    }
+    file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);
+    if (!file_.IsOpen()) {
+        files::RemoveFile(WorkCopyPath());
+        return Opened::Missing;
+    }
+    if (file_.RecordLength() != implied_ || implied_ <= 0) {
+        Discard();
+        return Opened::Mismatch;
+    }
+    windowTop_ = -1;
+    return Opened::Yes;
+}
+
+void SimpleResultWork::Close() { file_.Close(); }
+
+void SimpleResultWork::Discard() {
+    file_.Close();
+    files::RemoveFile(WorkCopyPath());
+}
+
+bool SimpleResultWork::Reopen() {
+    file_.Close();
+    file_.Open(kSimpleEditorCopy, Context().JstjFolder, kAccessUpdate);
+    return file_.IsOpen();
+}
+
+std::string SimpleResultWork::Text(std::span<const std::uint8_t> record, int column) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
+    const Column& c = columns_[static_cast<std::size_t>(column)];
+    if (static_cast<std::size_t>(c.Offset + c.Size) > record.size()) return {};
+    const std::uint8_t* at = record.data() + c.Offset;
+    switch (c.Item.Attrib) {
+    case 'C': {
+        const auto* chars = reinterpret_cast<const char*>(at);
+        return std::string(chars, strnlen(chars, static_cast<std::size_t>(c.Size - 1)));
+    }
+    case 'V': return FormatText("%ld", static_cast<long>(le::GetInt32(at)));
+    default: {
+        const double value = le::GetDouble(at);
+        if (!std::isfinite(value)) return {};
+        return FormatText("%.*f", std::clamp(c.Item.Decimals(), 0, 15), value);
+    }
+    }
+}
+
+void SimpleResultWork::Put(std::span<std::uint8_t> record, int column, std::string_view text) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+    const Column& c = columns_[static_cast<std::size_t>(column)];
+    if (static_cast<std::size_t>(c.Offset + c.Size) > record.size()) return;
+    std::uint8_t* at = record.data() + c.Offset;
+    switch (c.Item.Attrib) {
+    case 'C': {
+        const std::string cut = text::CutAt(text, static_cast<std::size_t>(c.Size - 1));
+        std::memset(at, 0, static_cast<std::size_t>(c.Size));
+        std::memcpy(at, cut.data(), cut.size());
+        break;
+    }
+    case 'V': le::PutInt32(at, ResultIntegerOf(text)); break;
+    default: le::PutDouble(at, ResultNumberOf(text)); break;
+    }
+}
+
+std::vector<std::uint8_t> SimpleResultWork::Record(int n) {
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(std::max(implied_, 1)), 0);
+    if (file_.IsOpen() && n >= 1 && n <= Count()) file_.ReadRecord(n, record.data());
+    return record;
+}
+
+bool SimpleResultWork::Write(int n, std::span<const std::uint8_t> record) {
+    return file_.IsOpen() && static_cast<int>(record.size()) >= implied_ && file_.WriteRecord(n, record.data()) == 1;
+}
+
+bool SimpleResultWork::IsEmpty(std::span<const std::uint8_t> record) const {
+    for (const Column& c : columns_) {
+        if (static_cast<std::size_t>(c.Offset + c.Size) > record.size()) return false;
+        const std::uint8_t* at = record.data() + c.Offset;
+        switch (c.Item.Attrib) {
+        case 'C': {
+            const auto* chars = reinterpret_cast<const char*>(at);
+            const std::string_view text(chars, strnlen(chars, static_cast<std::size_t>(c.Size - 1)));
+            if (text.find_first_not_of(' ') != std::string_view::npos) return false;
+            break;
+        }
+        case 'V':
+            if (le::GetInt32(at) != 0) return false;
+            break;
+        default:
+            // A value that is not finite is not empty: it is kept, not cut away.
+            if (!(std::fabs(le::GetDouble(at)) < kResultEmptyValue)) return false;
+            break;
+        }
+    }
+    return true;
+}
+
+void SimpleResultWork::ShowWindow(ResultWindowCells& cells) {
+    const int fixed = cells.FixedRows();
+    const int top = std::max(cells.TopRow(), fixed);
+    const int left = std::max(cells.LeftCol(), 1);
+    const int count = Count();
+    for (int row = top; row < cells.RowCount() && row < top + kWindowRows; ++row) {
+        const int n = row - fixed + 1;
+        cells.SetCell(0, row, std::to_string(n));
+        const std::vector<std::uint8_t> record = n <= count ? Record(n) : std::vector<std::uint8_t>{};
+        for (int col = left; col < cells.ColCount() && col < left + kWindowColumns; ++col) {
+            cells.SetCell(col, row, n <= count ? Text(record, col - 1) : std::string());
+        }
+    }
+    windowTop_ = top;
+    windowLeft_ = left;
+}
+
+int SimpleResultWork::CommitWindow(ResultWindowCells& cells) {
+    if (!file_.IsOpen() || windowTop_ < 0) return Count();
+    const int fixed = cells.FixedRows();
+    int lastWritten = 0;
+    for (int row = windowTop_; row < cells.RowCount() && row < windowTop_ + kWindowRows; ++row) {
+        const int n = row - fixed + 1;
+        std::vector<std::uint8_t> record = Record(n);
+        for (int col = windowLeft_; col < cells.ColCount() && col < windowLeft_ + kWindowColumns; ++col) {
+            Put(record, col - 1, cells.Cell(col, row));
+        }
+        // Rows past the end are written in turn, so the file never has a gap.
+        if (n > Count() + 1) break;
+        Write(n, record);
+        if (row == cells.RowCount() - 1) lastWritten = n;
+    }
+    if (lastWritten > 0 && lastWritten == Count() && IsEmpty(Record(lastWritten))) file_.Truncate(lastWritten - 1);
+    return Count();
+}
+
+int SimpleResultWork::InsertRow(int n) {
+    if (!file_.IsOpen() || n < 1 || n > Count()) return 0;
+    if (file_.InsertRecord(n) != 1) return 0;
+    const std::vector<std::uint8_t> zero(static_cast<std::size_t>(implied_), 0);
+    Write(n, zero);
+    return 1;
+}
+
+int SimpleResultWork::CopyRowAbove(int n) {
+    if (!file_.IsOpen() || n <= 1 || Count() == 0) return 0;
+    const int at = std::min(n, Count() + 1);
+    const std::vector<std::uint8_t> above = Record(at - 1);
+    if (at <= Count() && file_.InsertRecord(at) != 1) return 0;
+    return Write(at, above) ? 1 : 0;
+}
+
+bool SimpleResultWork::CopyToClip(int first, int last, int clipKind, int clipColumn, const std::string& clipPath) {
+    std::vector<std::string> rows;
+    first = std::max(first, 1);
+    last = std::min(last, Count());
+    for (int n = first; n <= last; ++n) {
+        const std::vector<std::uint8_t> record = Record(n);
+        std::string row;
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            if (c > 0) row += kParaClipSeparator;
+            row += Text(record, static_cast<int>(c));
+        }
+        rows.push_back(std::move(row));
+    }
+    return files::WriteFileReplacing(clipPath, EncodeParaClipRows(clipKind, clipColumn, rows));
+}
+
+int SimpleResultWork::Paste(int n, const std::string& clipPath) {
+    if (!file_.IsOpen()) return 0;
+    ParaClipReader reader;
+    if (!reader.Open(clipPath, true)) return 0;
+    // The header's count is a limit, not a promise: rows are read until the file ends.
+    const int told = std::max(reader.Rows(), 0);
+    std::vector<std::vector<std::uint8_t>> records;
+    std::string text;
+    while (static_cast<int>(records.size()) < told && reader.NextRow(text)) {
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(implied_), 0);
+        const std::vector<std::string> fields = SplitParaClipFields(text);
+        for (std::size_t c = 0; c < fields.size() && c < columns_.size(); ++c) Put(record, static_cast<int>(c), fields[c]);
+        records.push_back(std::move(record));
+    }
+    if (records.empty()) return 0;
+    const int count = static_cast<int>(records.size());
+    int at = std::max(n, 1);
+    if (at <= Count()) {
+        if (file_.InsertRecords(at, count) != 1) return 0;
+    } else {
+        at = Count() + 1;
+    }
+    for (int k = 0; k < count; ++k) Write(at + k, records[static_cast<std::size_t>(k)]);
+    return count;
+}
+
+int SimpleResultWork::DeleteRows(int first, int last) {
+    if (!file_.IsOpen()) return 0;
+    first = std::max(first, 1);
+    last = std::min(last, Count());
+    if (first > last) return 0;
+    const int removed = last - first + 1;
+    const int count = Count();
+    for (int from = last + 1; from <= count; ++from) Write(from - removed, Record(from));
+    file_.Truncate(count - removed);
+    return -removed;
+}
+
+bool SimpleResultWork::Renumber(int n) {
+    if (!file_.IsOpen() || n < 1 || n > Count()) return false;
+    const auto first = std::find_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.Item.Attrib == 'V'; });
+    if (first == columns_.end()) return false;
+    const std::int32_t v = le::GetInt32(Record(n).data() + first->Offset);
+    std::int32_t next = v;
+    for (int k = n + 1; k <= Count(); ++k) {
+        std::vector<std::uint8_t> record = Record(k);
+        ++next;
+        for (const Column& c : columns_) {
+            if (c.Item.Attrib == 'V') le::PutInt32(record.data() + c.Offset, next);
+        }
+        Write(k, record);
+    }
+    return true;
+}
+
+std::vector<std::vector<double>> SimpleResultWork::Values() {
+    std::vector<std::vector<double>> values;
+    values.reserve(static_cast<std::size_t>(Count()));
+    for (int n = 1; n <= Count(); ++n) {
+        const std::vector<std::uint8_t> record = Record(n);
+        std::vector<double> row(columns_.size(), 0.0);
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            const Column& column = columns_[c];
+            if (column.Item.Attrib != 'F' && column.Item.Attrib != 'N') continue;
+            const double value = le::GetDouble(record.data() + column.Offset);
+            row[c] = std::isfinite(value) ? value : 0.0;
+        }
+        values.push_back(std::move(row));
+    }
+    return values;
+}
+
+std::vector<std::int8_t> SimpleResultWork::ValueDecimals() const {
+    std::vector<std::int8_t> decimals;
+    for (const Column& c : columns_) {
+        const bool valued = c.Item.Attrib == 'F' || c.Item.Attrib == 'N';
+        decimals.push_back(static_cast<std::int8_t>(valued ? std::clamp(c.Item.Decimals(), 0, 15) : 0));
+    }
+    return decimals;
+}
+
+void SimpleResultWork::PutValues(const std::vector<std::vector<double>>& values) {
+    const int count = std::min(Count(), static_cast<int>(values.size()));
+    for (int n = 1; n <= count; ++n) {
+        std::vector<std::uint8_t> record = Record(n);
+        const std::vector<double>& row = values[static_cast<std::size_t>(n - 1)];
+        for (std::size_t c = 0; c < columns_.size() && c < row.size(); ++c) {
+            const Column& column = columns_[c];
+            if (column.Item.Attrib == 'F' || column.Item.Attrib == 'N') le::PutDouble(record.data() + column.Offset, row[c]);
+        }
+        Write(n, record);
+    }
+}
+
+std::optional<SortKey> SimpleResultWork::KeyOf(int column) const {
+    if (column < 1 || column > static_cast<int>(columns_.size())) return std::nullopt;
+    const Column& c = columns_[static_cast<std::size_t>(column - 1)];
+    SortKey key;
+    key.First = static_cast<std::uint32_t>(c.Offset + 1);
+    key.Last = static_cast<std::uint32_t>(c.Offset + c.Size);
+    key.Type = c.Item.Attrib == 'C' ? kFieldText : c.Item.Attrib == 'V' ? kFieldScaled32 : kFieldDouble;
+    return key;
+}
+
+bool SimpleResultWork::Save(std::string_view name) {
+    if (!file_.IsOpen()) return false;
+    const int count = Count();
+    file_.Close();
+    const std::string target = JoinPath(name, Context().JstjFolder);
+    bool saved = true;
+    if (count > 0) {
+        // Written beside the result and put in its place only when whole.
+        saved = CopyFileData(WorkCopyPath(), target, false) == 1;
+    } else if (text::UpperCase(name) != kSimplePrintCopy) {
+        saved = !FileExistsIn(name, Context().JstjFolder) || files::RemoveFile(target);
+    }
+    Reopen();
+    return saved;
+}
+
+std::vector<SimpleResultWork::Cell> SimpleResultWork::WorkbookRow(std::span<const std::uint8_t> record) const {
+    std::vector<Cell> row;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        Cell cell;
+        const std::string text = Text(record, static_cast<int>(c));
+        if (columns_[c].Item.Attrib == 'C') {
+            cell.Text = text;
+            cell.Empty = text.empty();
+        } else if (!text.empty()) {
+            cell.IsNumber = true;
+            cell.Number = std::strtod(text.c_str(), nullptr);
+            cell.Empty = false;
+        }
+        row.push_back(std::move(cell));
+    }
+    return row;
+}
+
+}  // namespace qv

@@ -1,0 +1,365 @@
+// The simple-table editor's work without widgets, on results that generation wrote: the window
+// shown and committed (an edit in the 40th row kept after scrolling, an empty last row cut), the
+// block commands, renumbering, a paste from a table of other columns, the clip file's rows over
+// several records, the save that replaces the result only when written whole (and deletes it
+// when no record is left), and damaged records and clip files read without reading or writing
+// past a record.
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "analysis/simple/SimpleResultWork.h"
+#include "analysis/simple/tests/SimpleTableFixture.h"
+#include "core/clipfiles/ParaClipFile.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/rowcol/THLYS.h"
+#include "platform/files/FileIo.h"
+#include "testing/SampleSize.h"
+
+namespace qv {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A grid of texts with a window into it, as the form's grid would hold it.
+class ResultWorkCells : public ResultWindowCells {
+public:
+    int RowCount() const override { return rows; }
+    int ColCount() const override { return cols; }
+    int FixedRows() const override { return fixed; }
+    int TopRow() const override { return top; }
+    int LeftCol() const override { return left; }
+    std::string Cell(int col, int row) const override {
+        const auto at = texts.find({col, row});
+        return at == texts.end() ? std::string() : at->second;
+    }
+    void SetCell(int col, int row, const std::string& text) override { texts[{col, row}] = text; }
+
+    int rows = 2;
+    int cols = 1;
+    int fixed = 1;
+    int top = 1;
+    int left = 1;
+    std::map<std::pair<int, int>, std::string> texts;
+};
+
+class SimpleResultWorkTest : public test::SimpleTableFixture {
+protected:
+    // Table 1 over the usual header produced from `units` units: "合    计" then the units.
+    void Produce(int units, std::string_view stem = "QY") {
+        WriteTables({SimpleTable()});
+        WriteHeader(1);
+        WriteLines("JBBGETJG.001", {"[Z2]", "[#001]", "[#002]"});
+        run.GenerateSimpleTables({1}, {WriteDatabase(stem, units)}, progress);
+        work.SetItems(Header(1));
+        ASSERT_EQ(work.Open(std::string(stem) + ".001"), SimpleResultWork::Opened::Yes);
+        cells.rows = cells.fixed + work.Count();
+        cells.cols = static_cast<int>(work.Columns().size()) + 1;
+    }
+    static std::vector<HeaderColumnItem> Header(int table) {
+        r_open file(SimpleTableFileName(kSimpleHeaderStem, table), Context().JstjFolder, kAccessRead);
+        std::vector<HeaderColumnItem> items;
+        std::vector<std::uint8_t> bytes(kHeaderColumnItemLength);
+        for (int i = 1; i <= file.RecordCount(); ++i) {
+            file.ReadRecord(i, bytes.data());
+            items.push_back(HeaderColumnItem::Decode(bytes.data()));
+        }
+        return items;
+    }
+    // The work copy's records as the grid shows them.
+    Rows Shown() {
+        Rows rows;
+        for (int n = 1; n <= work.Count(); ++n) {
+            const std::vector<std::uint8_t> record = work.Record(n);
+            std::vector<std::string> row;
+            for (int c = 0; c < static_cast<int>(work.Columns().size()); ++c) row.push_back(text::ToUtf8(work.Text(record, c)));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& row : Shown()) names.push_back(row[0]);
+        return names;
+    }
+    std::string Clip() const { return Context().TempFolder + "JBBJ.@@@"; }
+
+    SimpleResultWork work;
+    ResultWorkCells cells;
+};
+
+TEST_F(SimpleResultWorkTest, TheHeaderGivesTheColumnsAndTheRecordLength) {
+    Produce(2);
+    ASSERT_EQ(work.Columns().size(), 5U);
+    std::string letters;
+    for (const auto& c : work.Columns()) letters += c.Item.Attrib;
+    EXPECT_EQ(letters, "CVFNF") << "W shown as C, L as V";
+    EXPECT_EQ(work.ImpliedLength(), 11 + 4 + 8 + 8 + 8);
+    EXPECT_TRUE(work.HasRowNumbers());
+    EXPECT_EQ(Shown(), (Rows{{"合    计", "0", "33.00", "34", "0.00"},
+                             {"  单位1", "1", "11.00", "12", "0.00"},
+                             {"  单位2", "2", "21.00", "22", "0.00"}}));
+}
+
+TEST_F(SimpleResultWorkTest, AResultOfAnotherRecordLengthOrNoneIsRefused) {
+    Produce(2);
+    work.Close();
+    std::vector<HeaderColumnItem> changed = Header(1);
+    changed[0].Width = 12;  // the header changed after generation
+    SimpleResultWork other;
+    other.SetItems(changed);
+    EXPECT_EQ(other.Check("QY.001"), SimpleResultWork::Opened::Mismatch);
+    EXPECT_EQ(other.Open("QY.001"), SimpleResultWork::Opened::Mismatch);
+    EXPECT_FALSE(FileExistsIn(kSimpleEditorCopy, Context().JstjFolder)) << "the copy of a misfit is deleted";
+    EXPECT_TRUE(FileExistsIn("QY.001", Context().JstjFolder)) << "the result itself stays";
+    EXPECT_EQ(other.Open("QZ.001"), SimpleResultWork::Opened::Missing);
+}
+
+TEST_F(SimpleResultWorkTest, AnEditInTheFortiethRowIsKeptAfterScrolling) {
+    Produce(60);
+    work.ShowWindow(cells);
+    EXPECT_EQ(cells.Cell(0, 40), "40");
+    EXPECT_EQ(text::ToUtf8(cells.Cell(1, 40)), "  单位39");
+    EXPECT_EQ(cells.Cell(1, 41), "") << "the window ends after 40 rows";
+    cells.SetCell(3, 40, "123.456");
+    cells.SetCell(1, 40, Gb("改名字太长的一个名称"));
+    work.CommitWindow(cells);
+    cells.top = 21;
+    work.ShowWindow(cells);
+    cells.top = 1;
+    work.ShowWindow(cells);
+    EXPECT_EQ(cells.Cell(3, 40), "123.46") << "the edit kept, shown with its decimals";
+    EXPECT_EQ(text::ToUtf8(cells.Cell(1, 40)), "改名字太长") << "cut to its ten bytes on a character boundary";
+    EXPECT_EQ(work.Count(), 61);
+}
+
+TEST_F(SimpleResultWorkTest, AnEmptyLastRowIsCutAndARowTypedPastTheEndIsAdded) {
+    Produce(2);
+    work.ShowWindow(cells);
+    cells.rows += 1;  // the grid made a row at the end
+    cells.SetCell(1, 4, Gb("新户"));
+    cells.SetCell(3, 4, "5");
+    EXPECT_EQ(work.CommitWindow(cells), 4);
+    EXPECT_EQ(Names().back(), "新户");
+    cells.SetCell(1, 4, "");
+    cells.SetCell(3, 4, "0.000001");
+    EXPECT_EQ(work.CommitWindow(cells), 3) << "the last row, all empty, goes";
+    cells.rows = 4;
+    cells.SetCell(1, 3, " ");
+    for (int c = 2; c <= 5; ++c) cells.SetCell(c, 3, "0");
+    EXPECT_EQ(work.CommitWindow(cells), 2);
+}
+
+TEST_F(SimpleResultWorkTest, BlockCommandsWorkOnTheRecords) {
+    Produce(3);
+    EXPECT_EQ(work.InsertRow(2), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"合    计", "", "  单位1", "  单位2", "  单位3"}));
+    EXPECT_EQ(work.InsertRow(9), 0) << "past the last record: nothing";
+    EXPECT_EQ(work.CopyRowAbove(1), 0) << "nothing above the first row";
+    EXPECT_EQ(work.CopyRowAbove(4), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"合    计", "", "  单位1", "  单位1", "  单位2", "  单位3"}));
+    EXPECT_EQ(work.CopyRowAbove(20), 1) << "past the end: the last record appended again";
+    EXPECT_EQ(Names().back(), "  单位3");
+    EXPECT_EQ(work.Count(), 7);
+    EXPECT_EQ(work.DeleteRows(2, 4), -3);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"合    计", "  单位2", "  单位3", "  单位3"}));
+    EXPECT_EQ(work.DeleteRows(3, 99), -2) << "a block past the end takes what is there";
+    EXPECT_EQ(work.Count(), 2);
+    EXPECT_EQ(work.DeleteRows(5, 6), 0);
+}
+
+TEST_F(SimpleResultWorkTest, RenumberingGoesOnFromTheCurrentRowAcrossTotalRows) {
+    Produce(8);
+    std::vector<std::uint8_t> record = work.Record(4);
+    work.Put(record, 1, "5");
+    ASSERT_TRUE(work.Write(4, record));
+    ASSERT_TRUE(work.Renumber(4));
+    std::vector<std::string> numbers;
+    for (const auto& row : Shown()) numbers.push_back(row[1]);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "2", "5", "6", "7", "8", "9", "10"}));
+}
+
+TEST_F(SimpleResultWorkTest, RowsCopiedFromAnotherTablePasteIntoTheColumnsInOrder) {
+    Produce(2);
+    // Another table: its name, a value and a note; its rows go into the first three columns.
+    SimpleResultWork other;
+    std::vector<HeaderColumnItem> items = {test::ColumnItem("户名", 1, 'C', 20), test::ColumnItem("组", 1, 'Z', 4),
+                                           test::ColumnItem("值", 2, 'N', 8, 1), test::ColumnItem("附注", 2, 'C', 4)};
+    other.SetItems(items);
+    ASSERT_EQ(other.Columns().size(), 3U) << "a Z item heads columns, it has none";
+    ASSERT_TRUE(work.CopyToClip(2, 3, 1, 1, Clip()));
+    work.Close();
+    r_open created;
+    created.Create("OTHER.002", kModeCreate, kRecordVersion, kTypePlain, other.ImpliedLength(), Context().JstjFolder);
+    created.Close();
+    ASSERT_EQ(other.Open("OTHER.002"), SimpleResultWork::Opened::Yes);
+    EXPECT_EQ(other.Paste(1, Clip()), 2) << "into an empty result: appended";
+    SimpleResultWork& pasted = other;
+    ASSERT_EQ(pasted.Count(), 2);
+    const std::vector<std::uint8_t> first = pasted.Record(1);
+    EXPECT_EQ(text::ToUtf8(pasted.Text(first, 0)), "  单位1");
+    EXPECT_EQ(pasted.Text(first, 1), "1.0") << "the row number read as a number of one decimal";
+    EXPECT_EQ(pasted.Text(first, 2), "11.0") << "cut to the four bytes of the note";
+}
+
+TEST_F(SimpleResultWorkTest, ARowLongerThanOneClipRecordGoesOnInTheNext) {
+    const std::string a(300, 'A');
+    const std::string b(400, 'B');
+    const std::string bytes = EncodeParaClipRows(1, 1, {a + "|" + b, "X|1"});
+    ASSERT_EQ(bytes.size(), 30U + 3 * 500);
+    EXPECT_EQ(bytes.substr(20, 10), "2         ");
+    EXPECT_EQ(bytes[30 + 499], '\n');
+    machine.WriteFile(Clip(), bytes);
+    ParaClipReader reader;
+    ASSERT_TRUE(reader.Open(Clip(), true));
+    EXPECT_EQ(reader.Rows(), 2);
+    std::string row;
+    ASSERT_TRUE(reader.NextRow(row));
+    EXPECT_EQ(row, a + "|" + b);
+    ASSERT_TRUE(reader.NextRow(row));
+    EXPECT_EQ(row, "X|1");
+    EXPECT_FALSE(reader.NextRow(row));
+}
+
+TEST_F(SimpleResultWorkTest, DamagedClipFilesPasteWhatTheyHoldAndNoMore) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int pasted;
+    };
+    auto block = [](std::string text, char last = '\0') {
+        text.resize(500, '\0');
+        text[499] = last;
+        return text;
+    };
+    const std::vector<Case> cases = {
+        {"a count above the rows there", "1         1         99        " + block("X|1") + block("Y|2"), 2},
+        {"a count below them", "1         1         1         " + block("X|1") + block("Y|2"), 1},
+        {"a negative count", "1         1         -5        " + block("X|1"), 0},
+        {"a row without separators fills the first column", "1         1         1         " + block("NOBAR"), 1},
+        {"a row continued past the end", "1         1         1         " + block(std::string(499, 'Z'), '\n'), 1},
+        {"a header cut short", "1   ", 0},
+        {"a piece of a record", "1         1         2         " + std::string(200, 'Q'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Produce(1);
+        machine.WriteFile(Clip(), c.bytes);
+        EXPECT_EQ(work.Paste(1, Clip()), c.pasted);
+        EXPECT_EQ(work.Count(), 2 + c.pasted);
+        for (int n = 1; n <= work.Count(); ++n) EXPECT_EQ(work.Record(n).size(), static_cast<std::size_t>(work.ImpliedLength()));
+        work.Discard();
+    }
+}
+
+TEST_F(SimpleResultWorkTest, FuzzedClipFilesNeverReadOrWritePastARecord) {
+    std::mt19937 random(45);
+    const int samples = test::SampleSize(300);
+    Produce(1);
+    const std::string good = EncodeParaClipRows(1, 1, {"A|1|2.5|3|4", std::string(700, 'C') + "|9", "|||"});
+    for (int i = 0; i < samples; ++i) {
+        std::string bytes = good;
+        const int edits = 1 + static_cast<int>(random() % 6);
+        for (int e = 0; e < edits; ++e) {
+            switch (random() % 4) {
+            case 0: bytes[random() % bytes.size()] = static_cast<char>(random()); break;
+            case 1: bytes.resize(random() % (bytes.size() + 1)); break;
+            case 2: bytes.insert(random() % (bytes.size() + 1), std::string(random() % 600, static_cast<char>(random()))); break;
+            default: bytes[random() % bytes.size()] = random() % 2 ? '\n' : '|'; break;
+            }
+            if (bytes.empty()) bytes = "x";
+        }
+        machine.WriteFile(Clip(), bytes);
+        const int before = work.Count();
+        const int pasted = work.Paste(1 + static_cast<int>(random() % 3), Clip());
+        ASSERT_GE(pasted, 0);
+        ASSERT_EQ(work.Count(), before + pasted);
+        ASSERT_EQ(work.File().RecordLength(), work.ImpliedLength());
+        if (work.Count() > 50) work.DeleteRows(2, work.Count());
+    }
+}
+
+TEST_F(SimpleResultWorkTest, DamagedRecordsAreShownWithinTheirFields) {
+    Produce(1);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(work.ImpliedLength()), 0);
+    std::memset(record.data(), 'N', 11);  // a text without its zero
+    le::PutInt32(record.data() + 11, -7);
+    le::PutDouble(record.data() + 15, std::nan(""));
+    le::PutDouble(record.data() + 23, INFINITY);
+    le::PutDouble(record.data() + 31, 1e300);
+    ASSERT_TRUE(work.Write(1, record));
+    const std::vector<std::uint8_t> read = work.Record(1);
+    EXPECT_EQ(work.Text(read, 0), std::string(10, 'N')) << "read up to its width";
+    EXPECT_EQ(work.Text(read, 1), "-7");
+    EXPECT_EQ(work.Text(read, 2), "") << "not a number";
+    EXPECT_EQ(work.Text(read, 3), "");
+    EXPECT_EQ(work.Text(read, 4).size(), 304U);
+    EXPECT_FALSE(work.IsEmpty(read));
+    const auto values = work.Values();
+    EXPECT_EQ(values[0][2], 0.0) << "a value that is not finite counts as 0 in a command";
+    std::vector<std::uint8_t> put = read;
+    work.Put(put, 2, "inf");
+    work.Put(put, 1, "99999999999999");
+    EXPECT_EQ(le::GetDouble(put.data() + 15), 0.0);
+    EXPECT_EQ(le::GetInt32(put.data() + 11), 2147483647);
+}
+
+TEST_F(SimpleResultWorkTest, RowAndColumnCommandsWorkOnTheValuesAndSortTheRecords) {
+    Produce(3);
+    THLYS thlys;
+    thlys.SetSortAllowed(true);
+    std::string command = "L5=L3/L4";
+    std::string output;
+    ASSERT_TRUE(thlys.PrepareOperation(command, output, 5, work.Count(), kRowColAssign));
+    auto values = work.Values();
+    std::vector<double*> rows;
+    for (auto& row : values) rows.push_back(row.data());
+    thlys.ExecuteOperation(rows, {}, work.ValueDecimals());
+    work.PutValues(values);
+    EXPECT_EQ(Shown()[1][4], "0.92");
+    EXPECT_EQ(Shown()[0][4], "0.97") << "63 / 66 on the total line";
+    command = "MJ3{2~4}";
+    ASSERT_TRUE(thlys.PrepareOperation(command, output, 5, work.Count(), kRowColAssign));
+    const auto key = work.KeyOf(thlys.Target());
+    ASSERT_TRUE(key);
+    ASSERT_EQ(thlys.SortSelectedRows(work.File(), *key), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"合    计", "  单位3", "  单位2", "  单位1"}));
+    EXPECT_FALSE(work.KeyOf(6));
+}
+
+TEST_F(SimpleResultWorkTest, SavingReplacesTheResultOnlyWhenWhole) {
+    Produce(3);
+    std::vector<std::uint8_t> record = work.Record(2);
+    work.Put(record, 2, "99");
+    ASSERT_TRUE(work.Write(2, record));
+    files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
+    EXPECT_FALSE(work.Save("QY.001"));
+    files::FaultInjector::Clear();
+    EXPECT_EQ(Result("QY.001")[1][2], "11.00") << "the result as it was";
+    EXPECT_TRUE(work.IsOpen()) << "the edits are still in the copy";
+    EXPECT_EQ(Shown()[1][2], "99.00");
+    ASSERT_TRUE(work.Save("QY.001"));
+    EXPECT_EQ(Result("QY.001")[1][2], "99.00");
+    EXPECT_EQ(work.DeleteRows(1, 4), -4);
+    ASSERT_TRUE(work.Save("QY.001"));
+    EXPECT_FALSE(FileExistsIn("QY.001", Context().JstjFolder)) << "no record left: the result goes";
+    ASSERT_TRUE(work.Save("MMM.PRN"));
+    EXPECT_TRUE(work.IsOpen());
+}
+
+TEST_F(SimpleResultWorkTest, WorkbookRowsHoldTextsAndNumbers) {
+    Produce(1);
+    std::vector<std::uint8_t> record = work.Record(1);
+    work.Put(record, 0, "");
+    const auto row = work.WorkbookRow(record);
+    ASSERT_EQ(row.size(), 5U);
+    EXPECT_TRUE(row[0].Empty);
+    EXPECT_TRUE(row[1].IsNumber);
+    EXPECT_EQ(row[2].Number, 11.0);
+    EXPECT_EQ(row[3].Number, 12.0);
+}
+
+}  // namespace
+}  // namespace qv

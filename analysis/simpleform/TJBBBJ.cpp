@@ -1,0 +1,530 @@
+#include "analysis/simpleform/TJBBBJ.h"
+
+#include <algorithm>
+
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "analysis/estimationmanager/ManagerLists.h"
+#include "analysis/simple/ResultFields.h"
+#include "analysis/simple/SimpleTableFiles.h"
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "core/context/TaskContext.h"
+#include "core/defpages/HeaderFiles.h"
+#include "core/headerlayout/HeaderCaptions.h"
+#include "core/layout/TableHeaders.h"
+#include "core/layout/TitleMacros.h"
+#include "core/messages/CodedMessage.h"
+#include "core/picklists/FilePickList.h"
+#include "core/prompt/TGET_HLYSGS.h"
+#include "core/rowcol/THLYS.h"
+#include "core/text/FormatText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TApplication.h"
+#include "printing/preview/TPreForm.h"
+
+namespace orvenda {
+
+using qv::Gb;
+using qv::ui::ToQString;
+
+namespace {
+
+constexpr char kJbbbjEscape = 27;
+
+std::string JbbbjStemOf(const std::string& name) { return qv::text::UpperCase(name.substr(0, name.find('.'))); }
+
+}  // namespace
+
+// The grid behind the window of the work.
+class TJBBBJ::GridCells : public qv::ResultWindowCells {
+public:
+    explicit GridCells(qv::ParaEditGrid& grid) : grid_(grid) {}
+    int RowCount() const override { return grid_.RowCount(); }
+    int ColCount() const override { return grid_.ColCount(); }
+    int FixedRows() const override { return grid_.FixedRows(); }
+    int TopRow() const override { return grid_.TopRow(); }
+    int LeftCol() const override { return grid_.LeftCol(); }
+    std::string Cell(int col, int row) const override { return grid_.GetCells(col, row); }
+    void SetCell(int col, int row, const std::string& text) override { grid_.SetCells(col, row, text); }
+
+private:
+    qv::ParaEditGrid& grid_;
+};
+
+TJBBBJ::TJBBBJ(QWidget* parent) : TForm(parent) {
+    SetCaption(Gb("检素简表编辑"));
+    SetHelpContext(13420);
+    SetKeyPreview(true);
+    SetPosition(qv::ui::poScreenCenter);
+    SetClientSize(760, 500);
+    SetFont(qv::ui::MakeFont("宋体", -12));
+
+    auto tool = [&](const char* name, const char* caption, int x, void (TJBBBJ::*handler)()) {
+        return qv::ui::AddToolButton(this, name, Gb(caption), Gb(caption), QRect(x, 4, 60, 26), this, handler);
+    };
+    HLYS = tool("HLYS", "行栏运算", 4, &TJBBBJ::HLYSClick);
+    PHH = tool("PHH", "排行号", 66, &TJBBBJ::PHHClick);
+    PRN = tool("PRN", "打印", 128, &TJBBBJ::PRNClick);
+    OK = tool("OK", "存盘", 190, &TJBBBJ::OKClick);
+    WriExcel = tool("WriExcel", "写文件", 252, &TJBBBJ::WriExcelClick);
+    Exit = tool("Exit", "退出", 314, &TJBBBJ::ExitClick);
+    BBList = new QComboBox(this);
+    BBList->setObjectName("BBList");
+    BBList->setGeometry(380, 6, 200, 22);
+    JGList = new QComboBox(this);
+    JGList->setObjectName("JGList");
+    JGList->setGeometry(584, 6, 172, 22);
+    connect(BBList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { BBListChange(); }); });
+    connect(JGList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
+    Zbt = new QLabel(ToQString(Gb("主标题")), this);
+    Zbt->setObjectName("Zbt");
+    Zbt->setGeometry(4, 34, 600, 22);
+    Zbt->setAlignment(Qt::AlignCenter);
+    Je = new QLabel(this);
+    Je->setObjectName("Je");
+    Je->setGeometry(560, 34, 160, 22);
+    Arrow = new QToolButton(this);
+    Arrow->setObjectName("Arrow");
+    Arrow->setText(ToQString(Gb("方向")));
+    Arrow->setGeometry(724, 34, 32, 22);
+    connect(Arrow, &QToolButton::clicked, this, [this] { qv::ui::Guarded([this] { ArrowClick(); }); });
+
+    SzTable = new qv::ParaEditGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(2, 60, 756, 436);
+    SzTable->SetFileGrid(true);
+    SzTable->SetColCount(12);
+    SzTable->SetOptions(SzTable->Options() << qv::goEditing);
+    SzTable->OnTopLeftChangeding = [this] { qv::ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
+    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    SzTable->OnAddRow = [this](int lastRow) { qv::ui::Guarded([&] { SzTableAddRow(lastRow); }); };
+    SzTable->OnEditClip = [this](qv::TClipValue value, int start, int end, bool& can) {
+        qv::ui::Guarded([&] { SzTableEditClip(value, start, end, can); });
+    };
+    cells_ = std::make_unique<GridCells>(*SzTable);
+}
+
+TJBBBJ::~TJBBBJ() = default;
+
+void TJBBBJ::FormCreate() {
+    SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
+    charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
+    SzTable->SetColWidths(0, 7 * charWidth_);
+    SzTable->FileName = qv::Context().TempFolder + std::string(qv::kSimpleEditorClipFile);
+    SzTable->ClipKind = 1;
+    SzTable->ClipCol = 1;
+}
+
+void TJBBBJ::FormShow() { ArrowClick(); }
+
+bool TJBBBJ::Modified() const { return SzTable->MyModify(); }
+
+void TJBBBJ::SetModified(bool on) { SzTable->SetMyModify(on); }
+
+int TJBBBJ::FixedRows() const { return SzTable->FixedRows(); }
+
+int TJBBBJ::CurrentRecord() const { return SzTable->Row() - FixedRows() + 1; }
+
+void TJBBBJ::Stop(const std::string& gbText) const { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", gbText.c_str()); }
+
+void TJBBBJ::Execute(int kind, int n, const std::string& name) {
+    EnsureCreated();
+    SzTable->SetCells(0, 0, Gb("序号"));
+    SzTable->SetAlignCol(0, qv::myCenter);
+    kind_ = kind;
+    table_ = n;
+    name_ = name;
+    FillTableList();
+    FillResultList();
+    if (LayoutGrid(n) && OpenResult()) {
+        tableIndex_ = BBList->currentIndex();
+        resultIndex_ = JGList->currentIndex();
+        loaded_ = true;
+        ShowModal();
+    }
+    loaded_ = false;
+    work_.Discard();
+}
+
+void TJBBBJ::ShowTitlePanels() {
+    std::string title = qv::text::TrimRight(record_.MainTitle).empty() ? record_.Subtitle : record_.MainTitle;
+    std::string expanded;
+    qv::ExpandTitleMacros(title, expanded, qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
+    expanded = expanded.substr(0, expanded.find('['));
+    Zbt->setText(ToQString(expanded));
+    std::string money = record_.MoneyUnit;
+    Je->setText(qv::NormaliseBlanks(money, qv::kBlanksRemoveAll) > 0
+                    ? ToQString(Gb("金额单位: ") + record_.MoneyUnit + " ")
+                    : QString());
+}
+
+void TJBBBJ::FillTableList() {
+    const qv::TaskContext& context = qv::Context();
+    const std::vector<qv::TableParamRecord> records = qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder);
+    const QSignalBlocker block(BBList);
+    BBList->clear();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        BBList->addItem(ToQString(qv::EstimationTableLine(static_cast<int>(i) + 1, records[i], context.CurrentYearText, context.CurrentPeriod)));
+    }
+    BBList->setCurrentIndex(std::clamp(table_ - 1, -1, BBList->count() - 1));
+}
+
+std::vector<qv::FileFindRecord> TJBBBJ::Results(int n) const {
+    std::vector<qv::FileFindRecord> files = qv::ListPickFiles(qv::kPickRetrievalResults, n);
+    if (files.size() > qv::kMostManagerFiles) files.resize(qv::kMostManagerFiles);
+    return files;
+}
+
+int TJBBBJ::CountResults(int n) const { return static_cast<int>(Results(n).size()); }
+
+void TJBBBJ::FillResultList() {
+    const std::vector<qv::FileFindRecord> files = Results(table_);
+    const QSignalBlocker block(JGList);
+    JGList->clear();
+    resultNames_.clear();
+    int chosen = files.empty() ? -1 : 0;
+    const std::string stem = JbbbjStemOf(name_);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto texts = qv::FileRowTexts(files[i]);
+        JGList->addItem(ToQString(qv::FormatText(" %-12s %8ld %s", files[i].name.c_str(), static_cast<long>(files[i].size),
+                                                 texts[2].c_str())));
+        resultNames_.push_back(files[i].name);
+        if (JbbbjStemOf(files[i].name) == stem) chosen = static_cast<int>(i);
+    }
+    JGList->setCurrentIndex(chosen);
+    // The name of the entry chosen, taken from the listing.
+    name_ = chosen >= 0 ? resultNames_[static_cast<std::size_t>(chosen)] : std::string();
+}
+
+bool TJBBBJ::LayoutGrid(int n) {
+    record_ = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+    ShowTitlePanels();
+    std::vector<qv::HeaderColumnItem> header = qv::ReadHeaderItems<qv::HeaderColumnItem>(
+        qv::SimpleTableFileName(qv::kSimpleHeaderStem, n), qv::Context().JstjFolder, qv::kHeaderColumnItemLength);
+    work_.SetItems(header);
+    if (work_.Columns().empty()) {
+        qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
+        return false;
+    }
+    PHH->setEnabled(work_.HasRowNumbers());
+    const int fixed = record_.Structure == 'Y' ? 2 : 1;
+    const int columns = static_cast<int>(work_.Columns().size());
+    SzTable->SetRowCount(fixed + 1);
+    SzTable->SetColCount(columns + 1);
+    SzTable->SetFixedCols(1);
+    SzTable->SetFixedRows(fixed);
+    SzTable->ClearColMaxLen();
+    for (int c = 0; c < columns; ++c) {
+        const qv::HeaderColumnItem& item = work_.Columns()[static_cast<std::size_t>(c)].Item;
+        const int col = c + 1;
+        SzTable->SetColMaxLen(col, item.Width);
+        SzTable->SetAlignCol(col, item.Attrib == 'C' ? qv::myLeft : item.Attrib == 'V' ? qv::myCenter : qv::myRight);
+        SzTable->SetColEditMask(col, item.Attrib == 'C' ? qv::myNoCare : item.Attrib == 'V' ? qv::myNumber : qv::myFloat);
+        SzTable->SetColWidths(col, std::max<int>(item.Width, 1) * charWidth_);
+        SzTable->SetEditCol(col, true);
+    }
+    std::vector<qv::HeaderColumnItem> captionItems = work_.Items();
+    std::vector<qv::HeaderCellText> captions;
+    const int lines = qv::LayoutHeaderLevels(captionItems, captions, 1);
+    if (lines == 0) {
+        Stop(Gb("横表头错"));
+        return false;
+    }
+    SzTable->SetRowHeights(0, (SzTable->DefaultRowHeight() + SzTable->GridLineWidth()) * lines - 1);
+    for (std::size_t c = 0; c < captions.size() && static_cast<int>(c) < columns; ++c) {
+        SzTable->SetCells(static_cast<int>(c) + 1, 0, captions[c]);
+    }
+    SzTable->SetCells(0, 0, Gb("序号") + std::string(static_cast<std::size_t>(lines - 1), '\r'));
+    if (fixed == 2) {
+        for (int c = 1; c <= columns; ++c) SzTable->SetCells(c, 1, std::to_string(c));
+    }
+    return true;
+}
+
+bool TJBBBJ::OpenResult() {
+    const qv::SimpleResultWork::Opened opened = work_.Open(name_);
+    const int fixed = FixedRows();
+    if (opened != qv::SimpleResultWork::Opened::Yes) {
+        Stop(Gb(opened == qv::SimpleResultWork::Opened::Mismatch ? "结果文件与参数不符" : "结果文件不存在"));
+        SzTable->SetRowCount(fixed + 1);
+        for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixed, "");
+        SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
+        return false;
+    }
+    SzTable->SetOptions(SzTable->Options() << qv::goEditing);
+    SzTable->SetRowCount(fixed + std::max(1, work_.Count()));
+    for (int r = fixed; r < SzTable->RowCount(); ++r) {
+        for (int c = 1; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, r, "");
+    }
+    SzTable->SetTopRow(fixed);
+    SzTable->SetLeftCol(1);
+    SzTable->FocusCell(1, fixed, true);
+    ShowWindow();
+    SetModified(false);
+    return true;
+}
+
+void TJBBBJ::ShowWindow() { work_.ShowWindow(*cells_); }
+
+int TJBBBJ::CommitWindow() { return work_.CommitWindow(*cells_); }
+
+void TJBBBJ::SzTableTopLeftChangeding() {
+    if (loaded_ && Modified()) CommitWindow();
+}
+
+void TJBBBJ::SzTableTopLeftChanged() {
+    if (work_.IsOpen()) ShowWindow();
+}
+
+void TJBBBJ::SzTableAddRow(int lastRow) {
+    const int n = lastRow - FixedRows() + 1;
+    if (n >= 1 && n <= 20) SzTable->SetCells(0, lastRow, std::to_string(n));
+}
+
+int TJBBBJ::SaveResult(const std::string& name, bool ask) {
+    const bool print = qv::text::UpperCase(name) == qv::kSimplePrintCopy;
+    if (!work_.IsOpen()) return 'Y';
+    if (!print) {
+        if (!Modified()) return 'Y';
+        if (ask) {
+            const int answer = qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNoCancel, "(%s)%s", name.c_str(),
+                                                    Gb("被修改,存盘吗?").c_str());
+            if (answer != qv::kAnswerYes) return answer == qv::kAnswerNo ? 'N' : 'C';
+        }
+    }
+    CommitWindow();
+    if (!work_.Save(name)) {
+        Stop(name + Gb("写文件错!"));
+        return 'C';
+    }
+    if (!print) SetModified(false);
+    return 'Y';
+}
+
+void TJBBBJ::OKClick() { SaveResult(name_, false); }
+
+void TJBBBJ::ExitClick() { Close(); }
+
+void TJBBBJ::FormCloseQuery(bool& canClose) { canClose = !loaded_ || SaveResult(name_, true) != 'C'; }
+
+void TJBBBJ::FormKeyPress(char& key) {
+    if (key == kJbbbjEscape) {
+        key = 0;
+        Close();
+    }
+}
+
+void TJBBBJ::FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState) {
+    if (key == qv::ui::VK_F12) {
+        key = 0;
+        HLYSClick();
+    }
+}
+
+void TJBBBJ::BBListChange() {
+    const int n = BBList->currentIndex() + 1;
+    auto restoreTable = [&] {
+        const QSignalBlocker block(BBList);
+        BBList->setCurrentIndex(tableIndex_);
+    };
+    if (n == table_) return;
+    const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+    if (qv::TableHeadersComplete(qv::kTableKindSimple, n, record) != 1) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+        restoreTable();
+        return;
+    }
+    if (CountResults(n) == 0) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表没有结果,请产生").c_str());
+        restoreTable();
+        return;
+    }
+    // The new table's result is checked by its header alone before anything of the current
+    // result is touched: its edits are saved (or kept on Cancel) first, and only then is the
+    // work copy replaced.
+    const std::vector<qv::FileFindRecord> files = Results(n);
+    std::string chosen = files.front().name;
+    for (const qv::FileFindRecord& file : files) {
+        if (JbbbjStemOf(file.name) == JbbbjStemOf(name_)) chosen = file.name;
+    }
+    qv::SimpleResultWork probe;
+    probe.SetItems(qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::SimpleTableFileName(qv::kSimpleHeaderStem, n),
+                                                             qv::Context().JstjFolder, qv::kHeaderColumnItemLength));
+    const qv::SimpleResultWork::Opened fits = probe.Check(chosen);
+    if (fits != qv::SimpleResultWork::Opened::Yes) {
+        Stop(Gb(fits == qv::SimpleResultWork::Opened::Mismatch ? "结果文件与参数不符" : "结果文件不存在"));
+        restoreTable();
+        return;
+    }
+    if (SaveResult(name_, true) == 'C') {
+        restoreTable();
+        const QSignalBlocker block(JGList);
+        JGList->setCurrentIndex(resultIndex_);
+        return;
+    }
+    table_ = n;
+    name_ = chosen;
+    FillResultList();
+    if (LayoutGrid(n)) OpenResult();
+    tableIndex_ = BBList->currentIndex();
+    resultIndex_ = JGList->currentIndex();
+}
+
+void TJBBBJ::JGListChange() {
+    const int index = JGList->currentIndex();
+    auto restore = [&] {
+        const QSignalBlocker block(JGList);
+        JGList->setCurrentIndex(resultIndex_);
+    };
+    if (index < 0 || static_cast<std::size_t>(index) >= resultNames_.size() || index == resultIndex_) return;
+    if (SaveResult(name_, true) == 'C') {
+        restore();
+        return;
+    }
+    const std::string name = resultNames_[static_cast<std::size_t>(index)];
+    const qv::SimpleResultWork::Opened fits = work_.Check(name);
+    if (fits != qv::SimpleResultWork::Opened::Yes) {
+        Stop(Gb(fits == qv::SimpleResultWork::Opened::Mismatch ? "结果文件与参数不符" : "结果文件不存在"));
+        restore();
+        return;
+    }
+    name_ = name;
+    OpenResult();
+    resultIndex_ = index;
+}
+
+void TJBBBJ::AfterBlock(int rowsAdded) {
+    if (rowsAdded != 0) {
+        const int fixed = FixedRows();
+        SzTable->SetRowCount(std::max(fixed + 1, fixed + work_.Count()));
+        SetModified(true);
+    }
+    ShowWindow();
+}
+
+std::pair<int, int> TJBBBJ::MarkedRecords(int first, int last) const {
+    // The marked block (from its first mark to its last), else the range the grid told.
+    int markedFirst = 0;
+    int markedLast = 0;
+    for (int i = 0; i + FixedRows() < SzTable->RowCount(); ++i) {
+        if (!SzTable->GetXzMark(i)) continue;
+        if (markedFirst == 0) markedFirst = i + 1;
+        markedLast = i + 1;
+    }
+    if (markedFirst == 0) return {first, last};
+    return {markedFirst, markedLast};
+}
+
+void TJBBBJ::SzTableEditClip(int value, int startRow, int endRow, bool& canClip) {
+    canClip = false;  // the work file is the grid's data: every block command is done here
+    if (!work_.IsOpen()) return;
+    const bool wasModified = Modified();
+    CommitWindow();
+    const int fixed = FixedRows();
+    const int n = CurrentRecord();
+    int added = 0;
+    switch (value) {
+    case qv::clipInsertRow: added = work_.InsertRow(n); break;
+    case qv::clipCopyAbove: added = work_.CopyRowAbove(n); break;
+    case qv::clipCopy: {
+        const auto [first, last] = MarkedRecords(n, n);
+        work_.CopyToClip(first, last, SzTable->ClipKind, SzTable->ClipCol, SzTable->FileName);
+        break;
+    }
+    case qv::clipPaste: added = work_.Paste(n, SzTable->FileName); break;
+    case qv::clipDelete: {
+        const auto [first, last] = MarkedRecords(startRow - fixed + 1, endRow - fixed + 1);
+        added = work_.DeleteRows(first, last);
+        if (added != 0) {
+            SzTable->XzMarkClear();
+            const int rows = std::max(fixed + 1, fixed + work_.Count());
+            SzTable->SetRowCount(rows);
+            SzTable->SetRow(std::clamp(first + fixed - 1, fixed, rows - 1));
+        }
+        break;
+    }
+    default: break;
+    }
+    if (added == 0 && wasModified) SetModified(true);
+    AfterBlock(added);
+}
+
+void TJBBBJ::PHHClick() {
+    if (!work_.IsOpen()) return;
+    CommitWindow();
+    if (work_.Renumber(CurrentRecord())) SetModified(true);
+    ShowWindow();
+}
+
+void TJBBBJ::HLYSClick() {
+    if (!work_.IsOpen()) return;
+    CommitWindow();
+    auto dialog = qv::ui::NewForm<qv::TGET_HLYSGS>();
+    dialog->ShowModal();
+    std::string command = dialog->Command();
+    std::string blankless = command;
+    if (qv::NormaliseBlanks(blankless, qv::kBlanksRemoveAll) == 0) return;
+    const int columns = static_cast<int>(work_.Columns().size());
+    qv::THLYS thlys;
+    thlys.SetSortAllowed(true);
+    std::string output;
+    if (!thlys.PrepareOperation(command, output, columns, work_.Count(), qv::kRowColAssign)) {
+        Stop(Gb("命令错"));
+        return;
+    }
+    if (thlys.Mode() == qv::kRowColSortAscending || thlys.Mode() == qv::kRowColSortDescending) {
+        const std::optional<qv::SortKey> key = work_.KeyOf(thlys.Target());
+        if (!key || thlys.SortSelectedRows(work_.File(), *key) != 1) {
+            Stop(Gb("命令错"));
+            return;
+        }
+    } else {
+        std::vector<std::vector<double>> values;
+        try {
+            values = work_.Values();
+        } catch (const std::bad_alloc&) {
+            qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+            return;
+        }
+        std::vector<double*> rows;
+        for (std::vector<double>& row : values) rows.push_back(row.data());
+        const std::vector<std::int8_t> decimals = work_.ValueDecimals();
+        thlys.ExecuteOperation(rows, {}, decimals);
+        work_.PutValues(values);
+    }
+    SetModified(true);
+    ShowWindow();
+}
+
+void TJBBBJ::PRNClick() {
+    if (!work_.IsOpen()) return;
+    const std::string& jstj = qv::Context().JstjFolder;
+    std::vector<qv::HeaderColumnItem> items = qv::ReadHeaderItems<qv::HeaderColumnItem>(
+        qv::SimpleTableFileName(qv::kSimpleHeaderStem, table_), jstj, qv::kHeaderColumnItemLength);
+    if (items.empty()) {
+        qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
+        return;
+    }
+    const std::vector<qv::FieldDescriptor> fields = qv::SimplePrintFields(items);
+    for (qv::HeaderColumnItem& item : items) qv::StripBangMarks(0, item.Caption, true);
+    const bool modified = Modified();
+    if (SaveResult(std::string(qv::kSimplePrintCopy), false) != 'Y') return;
+    SetModified(modified);
+    qv::ui::NewForm<TPreForm>()->PrintTableFromFile(record_, items, true, fields, jstj + std::string(qv::kSimplePrintCopy),
+                                                     jstj + qv::SimpleTableFileName(qv::kSimpleFootTextStem, table_), {});
+}
+
+void TJBBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
+
+QV_REGISTER_FORM(TJBBBJ)
+
+}  // namespace orvenda

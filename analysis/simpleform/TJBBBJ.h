@@ -1,0 +1,115 @@
+#pragma once
+// "检素简表编辑" (the caption reads so): one result of a simple table in an editable grid that
+// holds a window of 40 rows of the result's copy DAT.$$$: cells edited, rows inserted, copied,
+// pasted (from any simple table) and deleted, the row numbers renumbered, row/column commands
+// run, the table printed and written to a workbook; the table and the result changed through
+// the two lists. The result itself is read when opened and written only by a save. The work
+// without widgets is analysis/simple's SimpleResultWork.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/simple/SimpleResultWork.h"
+#include "core/helpers/FileList.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/ui/TForm.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+class ParaEditGrid;
+}
+
+namespace orvenda {
+
+class TJBBBJ : public qv::ui::TForm {
+public:
+    explicit TJBBBJ(QWidget* parent = nullptr);
+    ~TJBBBJ() override;
+
+    // Opens result `name` of table n (kind 20) and shows the form; DAT.$$$ is deleted after.
+    void Execute(int kind, int n, const std::string& name);
+
+    int Table() const { return table_; }
+    const std::string& ResultName() const { return name_; }
+    qv::SimpleResultWork& Work() { return work_; }
+    bool Modified() const;
+
+    // Work routines.
+    void ShowTitlePanels();
+    void FillTableList();
+    void FillResultList();
+    int CountResults(int n) const;
+    bool LayoutGrid(int n);
+    bool OpenResult();
+    void ShowWindow();
+    int CommitWindow();
+    // 'Y' when saved (or nothing to save), 'N', 'C' (also after a failed save, the edits kept).
+    int SaveResult(const std::string& name, bool ask);
+    // The workbook of the result shown; false when it could not be written (said).
+    bool WriteWorkbook(const std::string& path);
+
+    // Handlers.
+    void ExitClick();
+    void OKClick();
+    void BBListChange();
+    void JGListChange();
+    void SzTableTopLeftChangeding();
+    void SzTableTopLeftChanged();
+    void SzTableAddRow(int lastRow);
+    void SzTableEditClip(int value, int startRow, int endRow, bool& canClip);
+    void ArrowClick();
+    void PHHClick();
+    void HLYSClick();
+    void PRNClick();
+    void WriExcelClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormKeyPress(char& key) override;
+    void FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState shift) override;
+
+private:
+    class GridCells;
+    int FixedRows() const;
+    int CurrentRecord() const;
+    // Records (from 1) of the marked rows, else first..last.
+    std::pair<int, int> MarkedRecords(int first, int last) const;
+    void SetModified(bool on);
+    void AfterBlock(int rowsAdded);
+    void Stop(const std::string& gbText) const;
+    std::vector<qv::FileFindRecord> Results(int n) const;
+
+    int kind_ = 20;
+    int table_ = 0;
+    std::string name_;
+    qv::TableParamRecord record_;
+    qv::SimpleResultWork work_;
+    std::unique_ptr<GridCells> cells_;
+    std::vector<std::string> resultNames_;
+    int tableIndex_ = 0;
+    int resultIndex_ = 0;
+    bool loaded_ = false;
+    int charWidth_ = 8;
+
+    QLabel* Zbt;
+    QLabel* Je;
+    QComboBox* BBList;
+    QComboBox* JGList;
+    QToolButton* HLYS;
+    QToolButton* PHH;
+    QToolButton* PRN;
+    QToolButton* OK;
+    QToolButton* WriExcel;
+    QToolButton* Exit;
+    QToolButton* Arrow;
+    qv::ParaEditGrid* SzTable;
+};
+
+}  // namespace orvenda

@@ -1,0 +1,229 @@
+// The simple-table editor driven offscreen with scripted dialogs over results that generation
+// wrote: an edit in the 40th row kept after scrolling and saved, inserting, copying the row
+// above, deleting and renumbering through the grid's block commands, a sort through 行栏运算,
+// the table change with Cancel, No and Yes (and a result of another record length refused
+// before the current result is touched), the print read back, and a save that fails kept.
+
+#include <gmock/gmock.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+
+#include "analysis/simpleform/TJBBBJ.h"
+#include "analysis/simpleform/tests/SimpleFormFixture.h"
+#include "controls/lists/ParaEditGrid.h"
+#include "core/layout/FieldValue.h"
+#include "core/store/RecordBytes.h"
+#include "platform/files/FileIo.h"
+#include "platform/ui/QtText.h"
+#include "printing/preview/TPreForm.h"
+#include "testing/PdfText.h"
+
+namespace orvenda {
+namespace {
+
+using namespace qv::test::form_names;
+using ::testing::ElementsAre;
+
+class TJBBBJTest : public test::SimpleFormFixture {
+protected:
+    void Run(int table, const std::string& name, const std::function<void(TJBBBJ&)>& script) {
+        Drive<TJBBBJ>("TJBBBJ", script);
+        qv::ui::NewForm<TJBBBJ>()->Execute(20, table, name);
+    }
+    static qv::ParaEditGrid& Grid(TJBBBJ& f) { return Find<qv::ParaEditGrid>(f, "SzTable"); }
+    static void Type(TJBBBJ& f, int col, int row, const char* text) {
+        auto& grid = Grid(f);
+        grid.FocusCell(col, row, true);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static void Block(TJBBBJ& f, qv::TClipValue value, int row) {
+        auto& grid = Grid(f);
+        grid.FocusCell(1, row, true);
+        grid.MyClip(value);
+        QCoreApplication::processEvents();
+    }
+    // The result's records: name and the three numbers as texts.
+    static std::vector<std::string> Names(const std::string& name) {
+        std::vector<std::string> names;
+        qv::r_open file(name, qv::Context().JstjFolder, qv::kAccessRead);
+        std::vector<std::uint8_t> record(file.RecordLength());
+        for (int n = 1; n <= file.RecordCount(); ++n) {
+            file.ReadRecord(n, record.data());
+            names.push_back(Utf8(std::string(reinterpret_cast<const char*>(record.data()))));
+        }
+        return names;
+    }
+    static std::vector<int> Numbers(const std::string& name) {
+        std::vector<int> numbers;
+        qv::r_open file(name, qv::Context().JstjFolder, qv::kAccessRead);
+        std::vector<std::uint8_t> record(file.RecordLength());
+        for (int n = 1; n <= file.RecordCount(); ++n) {
+            file.ReadRecord(n, record.data());
+            numbers.push_back(qv::le::GetInt32(record.data() + 11));
+        }
+        return numbers;
+    }
+    static double Income(const std::string& name, int n) {
+        qv::r_open file(name, qv::Context().JstjFolder, qv::kAccessRead);
+        std::vector<std::uint8_t> record(file.RecordLength());
+        file.ReadRecord(n, record.data());
+        return qv::le::GetDouble(record.data() + 15);
+    }
+    void TwoTables() {
+        WriteTables({SimpleRecord("甲表"), SimpleRecord("乙表")});
+        WriteTable(1);
+        WriteTable(2, {qv::test::ColumnItem("名称", 1, 'W', 10), qv::test::ColumnItem("收入", 1, 'F', 12, 2)});
+        WriteJstj("JBBGETJG.002", {"[Z2]", "[#001]"});
+        Generate({1, 2}, {WriteDatabase("QY", 3)});
+    }
+};
+
+TEST_F(TJBBBJTest, AnEditInTheFortiethRowIsKeptAfterScrollingAndSaved) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 60)});
+    Run(1, "qy.001", [&](TJBBBJ& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "检素简表编辑");
+        EXPECT_EQ(Utf8(qv::ui::FromQString(Find<QLabel>(f, "Zbt").text())), "甲表");
+        EXPECT_EQ(f.ResultName(), "QY.001") << "the name as listed";
+        auto& grid = Grid(f);
+        ASSERT_EQ(grid.FixedRows(), 2) << "structure Y numbers the data columns";
+        EXPECT_EQ(grid.GetCells(3, 1), "3");
+        EXPECT_EQ(grid.RowCount(), 2 + 61);
+        Type(f, 3, 41, "777");
+        EXPECT_TRUE(f.Modified());
+        grid.SetTopRow(30);
+        EXPECT_EQ(Utf8(grid.GetCells(1, 45)), "  单位43");
+        grid.SetTopRow(2);
+        EXPECT_EQ(grid.GetCells(3, 41), "777.00");
+        Click(f, "OK");
+        EXPECT_FALSE(f.Modified());
+    });
+    EXPECT_EQ(Income("QY.001", 40), 777.0);
+    EXPECT_FALSE(Exists("DAT.$$$")) << "the copy goes when the editor closes";
+}
+
+TEST_F(TJBBBJTest, BlockCommandsRenumberingAndASortAreSavedOnClosing) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 6)});
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        Block(f, qv::clipInsertRow, 3);  // an empty record before 单位1
+        Block(f, qv::clipCopyAbove, 5);  // 单位1 again before 单位2
+        Grid(f).GridINI(4);
+        Block(f, qv::clipCopy, 4);  // 单位1 to the clip file
+        Block(f, qv::clipPaste, 8);  // before 单位4
+        Grid(f).XzMarkClear();
+        Grid(f).SelectRow(10, 11);
+        Grid(f).MyClip(qv::clipDelete);  // 单位5 and 单位6
+        EXPECT_EQ(Grid(f).RowCount(), 2 + 8);
+        dialogs.OnForm("TGET_HLYSGS", [](TForm& d) {
+            qv::test::SetText(d, "HYLYML", "MJ3{4~6}");
+            Click(d, "OK");
+        });
+        f.HLYSClick();  // 单位1, 单位2, 单位3 by income, the largest first
+        Type(f, 2, 3, "5");
+        Grid(f).FocusCell(2, 3, true);
+        f.PHHClick();
+        dialogs.Answer(qv::ui::mrYes);
+        f.Close();
+    });
+    EXPECT_THAT(Said(), ElementsAre("(QY.001)被修改,存盘吗?"));
+    EXPECT_THAT(Names("QY.001"), ElementsAre("合    计", "", "  单位1", "  单位3", "  单位2", "  单位1", "  单位1", "  单位4"));
+    EXPECT_THAT(Numbers("QY.001"), ElementsAre(0, 5, 6, 7, 8, 9, 10, 11)) << "5 then 6, 7, 8 across every row after it";
+}
+
+TEST_F(TJBBBJTest, ChangingTheTableAsksAboutTheEditsAndHonoursTheAnswer) {
+    TwoTables();
+    // Table 3's header changed after its result was made.
+    WriteTables({SimpleRecord("甲表"), SimpleRecord("乙表"), SimpleRecord("丙表")});
+    WriteTable(3);
+    Generate({3}, {"QY.04C"});
+    WriteTable(3, {qv::test::ColumnItem("名称", 1, 'W', 12)});
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        auto& tables = Find<QComboBox>(f, "BBList");
+        ASSERT_EQ(tables.count(), 3);
+        Type(f, 3, 3, "1");
+        tables.setCurrentIndex(2);
+        f.BBListChange();
+        EXPECT_EQ(f.Table(), 1) << "a result of another length is refused first";
+        EXPECT_EQ(tables.currentIndex(), 0);
+        EXPECT_TRUE(f.Modified()) << "the edits untouched";
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "1");
+        dialogs.Answer(qv::ui::mrCancel);
+        tables.setCurrentIndex(1);
+        f.BBListChange();
+        EXPECT_EQ(f.Table(), 1);
+        EXPECT_EQ(tables.currentIndex(), 0);
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "1");
+        dialogs.Answer(qv::ui::mrNo);
+        tables.setCurrentIndex(1);
+        f.BBListChange();
+        EXPECT_EQ(f.Table(), 2);
+        EXPECT_EQ(f.ResultName(), "QY.002");
+        EXPECT_EQ(Grid(f).ColCount(), 3);
+        EXPECT_FALSE(f.Modified());
+        Type(f, 2, 3, "2");
+        dialogs.Answer(qv::ui::mrYes);
+        tables.setCurrentIndex(0);
+        f.BBListChange();
+        EXPECT_EQ(f.Table(), 1);
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "11.00") << "No kept table 1's result as it was";
+    });
+    EXPECT_THAT(Said(), ElementsAre("结果文件与参数不符", "(QY.001)被修改,存盘吗?", "(QY.001)被修改,存盘吗?",
+                                    "(QY.002)被修改,存盘吗?"));
+    EXPECT_EQ(Income("QY.001", 2), 11.0);
+    qv::r_open second("QY.002", qv::Context().JstjFolder, qv::kAccessRead);
+    std::vector<std::uint8_t> record(second.RecordLength());
+    second.ReadRecord(2, record.data());
+    EXPECT_EQ(qv::le::GetDouble(record.data() + 11), 2.0) << "Yes saved table 2's own result";
+}
+
+TEST_F(TJBBBJTest, ASaveThatFailsSaysSoAndKeepsTheEdits) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 2)});
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        Type(f, 3, 3, "5");
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Write, 1, true);
+        Click(f, "OK");
+        qv::files::FaultInjector::Clear();
+        EXPECT_TRUE(f.Modified());
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "5.00");
+        Click(f, "OK");
+        EXPECT_FALSE(f.Modified());
+    });
+    ASSERT_EQ(Said().size(), 1U);
+    EXPECT_NE(Said()[0].find("写文件错"), std::string::npos) << Said()[0];
+    EXPECT_EQ(Income("QY.001", 2), 5.0);
+}
+
+TEST_F(TJBBBJTest, ThePrintReadsTheEditsFromItsCopy) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 2)});
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        Type(f, 3, 3, "4321");
+        dialogs.OnForm("TPreForm", [](TForm& p) {
+            dynamic_cast<TPreForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(f, "PRN");
+        EXPECT_TRUE(f.Modified()) << "printing saves nothing";
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    const std::string all = qv::test::PdfText(pdf);
+    EXPECT_NE(all.find("4,321.00"), std::string::npos) << all;
+    EXPECT_NE(all.find("单位2"), std::string::npos);
+    EXPECT_EQ(Income("QY.001", 2), 11.0);
+}
+
+}  // namespace
+}  // namespace orvenda

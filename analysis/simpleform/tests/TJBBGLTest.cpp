@@ -1,0 +1,146 @@
+// The simple-table manager driven offscreen with scripted dialogs, from the main window's
+// 简表管理: a task without tables held on 简表定义 (" 001.") until one is defined there, results
+// produced from two databases, "没有选择" without a database, and two tables printed for two
+// databases as one job with continuous page numbers read back from the PDF.
+
+#include <gmock/gmock.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QTabBar>
+
+#include "analysis/simpleform/TJBBDY.h"
+#include "analysis/simpleform/TJBBGL.h"
+#include "analysis/simpleform/tests/SimpleFormFixture.h"
+#include "controls/lists/TMyStringGrid.h"
+#include "controls/small/TCEOTabControl.h"
+#include "core/shell/FormEntries.h"
+#include "printing/preview/TPreForm.h"
+#include "testing/PdfText.h"
+
+namespace orvenda {
+namespace {
+
+using namespace qv::test::form_names;
+using ::testing::ElementsAre;
+
+class TJBBGLTest : public test::SimpleFormFixture {
+protected:
+    void Run(const std::function<void(TJBBGL&)>& script) {
+        Drive<TJBBGL>("TJBBGL", script);
+        RegisterSimpleTableManager();
+        ASSERT_TRUE(qv::orvenda::Forms().SimpleTables);
+        qv::orvenda::Forms().SimpleTables();
+    }
+    static void ChooseTab(TJBBGL& f, int tab) {
+        Find<qv::TCEOTabControl>(f, "JbGlTab").TabBar()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+    }
+    static std::vector<std::string> Column(qv::TMyStringGrid& grid, int col) {
+        std::vector<std::string> texts;
+        for (int r = 1; r <= grid.AvRow(); ++r) texts.push_back(Utf8(grid.GetCells(col, r)));
+        return texts;
+    }
+};
+
+TEST_F(TJBBGLTest, ATaskWithoutTablesOpensOnDefinitionUntilOneIsDefined) {
+    Run([&](TJBBGL& f) {
+        EXPECT_EQ(Utf8(f.Caption()), "检索简表管理");
+        EXPECT_EQ(f.CurrentTab(), TJBBGL::kDefineTab);
+        EXPECT_EQ(f.HelpContext(), 13440);
+        EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001."));
+        EXPECT_THAT(Column(f.Parts(), 1),
+                    ElementsAre(" 1.简表标题", " 2.简表横表头", " 3.简表合计行", " 4.简表表底说明", " 5.简表提取公式"));
+        for (int tab : {TJBBGL::kProduceTab, TJBBGL::kEditTab, TJBBGL::kPrintTab}) {
+            ChooseTab(f, tab);
+            EXPECT_EQ(f.CurrentTab(), TJBBGL::kDefineTab) << "nothing to work on yet";
+        }
+        Drive<TJBBDY>("TJBBDY", [&](TJBBDY& d) {
+            EXPECT_EQ(d.CurrentTab(), TJBBDY::kTitleTab);
+            qv::test::SetText(d, "BtZbt", Gb("新简表"));
+            qv::test::SetText(d, "BtBbbh", Gb("J1"));
+            dialogs.Answer(qv::ui::mrYes);
+            Click(d, "Save");
+        });
+        Click(f, "Start");
+        EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001.J1 新简表", " 002."));
+        ChooseTab(f, TJBBGL::kEditTab);
+        EXPECT_EQ(f.CurrentTab(), TJBBGL::kEditTab);
+        EXPECT_EQ(f.HelpContext(), 13420);
+        EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001.J1 新简表")) << "the new-table row goes with the tab";
+    });
+}
+
+TEST_F(TJBBGLTest, ResultsAreProducedFromTheMarkedDatabases) {
+    WriteTables({SimpleRecord("甲"), SimpleRecord("乙")});
+    WriteTable(1);
+    WriteTable(2);
+    WriteDatabase("QY", 2);
+    WriteDatabase("QZ", 3);
+    Run([&](TJBBGL& f) {
+        EXPECT_EQ(f.CurrentTab(), TJBBGL::kEditTab) << "tables exist: editing first";
+        ChooseTab(f, TJBBGL::kProduceTab);
+        EXPECT_EQ(f.HelpContext(), 13410);
+        EXPECT_THAT(Column(f.Files(), 1), ElementsAre("QY       04C", "QZ       04C"));
+        f.Tables().SetXzMark(0, 1);
+        Click(f, "Start");
+        EXPECT_THAT(Said(), ElementsAre("没有选择"));
+        f.Files().SetMark();
+        Click(f, "Start");
+        ChooseTab(f, TJBBGL::kEditTab);
+        EXPECT_THAT(Column(f.Files(), 1), ElementsAre("QY       001", "QZ       001"));
+        f.Tables().SetRow(2);
+        f.XZJBClick();
+        EXPECT_TRUE(Column(f.Files(), 1)[0].empty()) << "only table 1 was marked";
+    });
+    EXPECT_TRUE(Exists("QY.001"));
+    EXPECT_TRUE(Exists("QZ.001"));
+}
+
+TEST_F(TJBBGLTest, TwoTablesOfTwoDatabasesPrintAsOneJobNumberedOn) {
+    WriteTables({SimpleRecord("甲表"), SimpleRecord("乙表")});
+    WriteTable(1);
+    WriteTable(2);
+    Generate({1, 2}, {WriteDatabase("QY", 2), WriteDatabase("QZ", 3)});
+    Run([&](TJBBGL& f) {
+        ChooseTab(f, TJBBGL::kPrintTab);
+        EXPECT_EQ(f.HelpContext(), 13430);
+        f.Tables().SetMark();
+        f.XZJBClick();
+        f.Files().SetMark();
+        dialogs.OnForm("TDYJCHJ2", [](TForm& p) {
+            qv::test::Check(p, "YMLX", true);
+            Click(p, "OK");
+        });
+        Click(f, "Start");
+    });
+    const std::string all = qv::test::PdfText(pdf);
+    for (const char* page : {"第1页", "第2页", "第3页", "第4页"}) EXPECT_NE(all.find(page), std::string::npos) << page;
+    EXPECT_NE(all.find("甲表"), std::string::npos);
+    EXPECT_NE(all.find("乙表"), std::string::npos);
+    EXPECT_NE(all.find("单位3"), std::string::npos) << "QZ's units";
+    EXPECT_NE(all.find("33.00"), std::string::npos) << "QY's total line: 11 + 21";
+}
+
+TEST_F(TJBBGLTest, OneTableAndOneResultArePreviewed) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 2)});
+    bool previewed = false;
+    Run([&](TJBBGL& f) {
+        ChooseTab(f, TJBBGL::kPrintTab);
+        f.Tables().SetXzMark(0, 1);
+        f.XZJBClick();
+        f.Files().SetXzMark(0, 1);
+        dialogs.OnForm("TPreForm", [&](TForm& p) {
+            previewed = true;
+            dynamic_cast<TPreForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(f, "Start");
+    });
+    EXPECT_TRUE(previewed) << "no settings dialog: the result is previewed";
+    EXPECT_NE(qv::test::PdfText(pdf).find("单位2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvenda
