@@ -153,7 +153,7 @@ std::vector<std::uint8_t> SimpleResultWork::Record(int n) {
 }
 
 bool SimpleResultWork::Write(int n, std::span<const std::uint8_t> record) {
-    return file_.IsOpen() && static_cast<int>(record.size()) >= implied_ && file_.WriteRecord(n, record.data()) == 1;
+    return file_.IsOpen() && static_cast<int>(record.size()) >= implied_ && file_.WriteRecord(n, record.data()) > 0;
 }
 
 bool SimpleResultWork::IsEmpty(std::span<const std::uint8_t> record) const {

@@ -77,6 +77,7 @@ TJBBBJ::TJBBBJ(QWidget* parent) : TForm(parent) {
     OK = tool("OK", "存盘", 190, &TJBBBJ::OKClick);
     WriExcel = tool("WriExcel", "写文件", 252, &TJBBBJ::WriExcelClick);
     Exit = tool("Exit", "退出", 314, &TJBBBJ::ExitClick);
+    WriExcel->setEnabled(false);
     BBList = new QComboBox(this);
     BBList->setObjectName("BBList");
     BBList->setGeometry(380, 6, 200, 22);
@@ -521,6 +522,10 @@ void TJBBBJ::PRNClick() {
     SetModified(modified);
     qv::ui::NewForm<TPreForm>()->PrintTableFromFile(record_, items, true, fields, jstj + std::string(qv::kSimplePrintCopy),
                                                      jstj + qv::SimpleTableFileName(qv::kSimpleFootTextStem, table_), {});
+}
+
+void TJBBBJ::WriExcelClick() {
+    // The workbook writer is not linked in yet: 写文件 stays off.
 }
 
 void TJBBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }

@@ -50,8 +50,6 @@ public:
     int CommitWindow();
     // 'Y' when saved (or nothing to save), 'N', 'C' (also after a failed save, the edits kept).
     int SaveResult(const std::string& name, bool ask);
-    // The workbook of the result shown; false when it could not be written (said).
-    bool WriteWorkbook(const std::string& path);
 
     // Handlers.
     void ExitClick();

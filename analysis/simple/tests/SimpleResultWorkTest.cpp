@@ -98,7 +98,7 @@ TEST_F(SimpleResultWorkTest, TheHeaderGivesTheColumnsAndTheRecordLength) {
     EXPECT_EQ(letters, "CVFNF") << "W shown as C, L as V";
     EXPECT_EQ(work.ImpliedLength(), 11 + 4 + 8 + 8 + 8);
     EXPECT_TRUE(work.HasRowNumbers());
-    EXPECT_EQ(Shown(), (Rows{{"合    计", "0", "33.00", "34", "0.00"},
+    EXPECT_EQ(Shown(), (Rows{{"合    计", "0", "32.00", "34", "0.00"},
                              {"  单位1", "1", "11.00", "12", "0.00"},
                              {"  单位2", "2", "21.00", "22", "0.00"}}));
 }
@@ -256,7 +256,7 @@ TEST_F(SimpleResultWorkTest, DamagedClipFilesPasteWhatTheyHoldAndNoMore) {
 
 TEST_F(SimpleResultWorkTest, FuzzedClipFilesNeverReadOrWritePastARecord) {
     std::mt19937 random(45);
-    const int samples = test::SampleSize(300);
+    const int samples = test::SampleSize({.deep = 5000, .everyday = 300, .sanitized = 100});
     Produce(1);
     const std::string good = EncodeParaClipRows(1, 1, {"A|1|2.5|3|4", std::string(700, 'C') + "|9", "|||"});
     for (int i = 0; i < samples; ++i) {
@@ -310,7 +310,7 @@ TEST_F(SimpleResultWorkTest, RowAndColumnCommandsWorkOnTheValuesAndSortTheRecord
     Produce(3);
     THLYS thlys;
     thlys.SetSortAllowed(true);
-    std::string command = "L5=L3/L4";
+    std::string command = "L5=3/4";
     std::string output;
     ASSERT_TRUE(thlys.PrepareOperation(command, output, 5, work.Count(), kRowColAssign));
     auto values = work.Values();
@@ -319,7 +319,7 @@ TEST_F(SimpleResultWorkTest, RowAndColumnCommandsWorkOnTheValuesAndSortTheRecord
     thlys.ExecuteOperation(rows, {}, work.ValueDecimals());
     work.PutValues(values);
     EXPECT_EQ(Shown()[1][4], "0.92");
-    EXPECT_EQ(Shown()[0][4], "0.97") << "63 / 66 on the total line";
+    EXPECT_EQ(Shown()[0][4], "0.95") << "63 / 66 on the total line";
     command = "MJ3{2~4}";
     ASSERT_TRUE(thlys.PrepareOperation(command, output, 5, work.Count(), kRowColAssign));
     const auto key = work.KeyOf(thlys.Target());

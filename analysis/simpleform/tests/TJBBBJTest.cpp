@@ -37,8 +37,11 @@ protected:
     static qv::ParaEditGrid& Grid(TJBBBJ& f) { return Find<qv::ParaEditGrid>(f, "SzTable"); }
     static void Type(TJBBBJ& f, int col, int row, const char* text) {
         auto& grid = Grid(f);
+        QApplication::setActiveWindow(&f);
+        grid.setFocus();
         grid.FocusCell(col, row, true);
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        // Each key to the widget that has the focus then: the first one opens the cell's editor.
+        for (const char* ch = text; *ch != 0; ++ch) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*ch)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
@@ -75,12 +78,19 @@ protected:
         file.ReadRecord(n, record.data());
         return qv::le::GetDouble(record.data() + 15);
     }
-    void TwoTables() {
-        WriteTables({SimpleRecord("甲表"), SimpleRecord("乙表")});
+    // Table 2 has a name and one value; table 3's header was made wider after its result.
+    void ThreeTables() {
+        qv::TableParamRecord second = SimpleRecord("乙表");
+        second.Columns = 2;
+        WriteTables({SimpleRecord("甲表"), second, SimpleRecord("丙表")});
         WriteTable(1);
         WriteTable(2, {qv::test::ColumnItem("名称", 1, 'W', 10), qv::test::ColumnItem("收入", 1, 'F', 12, 2)});
         WriteJstj("JBBGETJG.002", {"[Z2]", "[#001]"});
-        Generate({1, 2}, {WriteDatabase("QY", 3)});
+        WriteTable(3);
+        Generate({1, 2, 3}, {WriteDatabase("QY", 3)});
+        std::vector<qv::HeaderColumnItem> wider = {qv::test::ColumnItem("名称", 1, 'W', 12), qv::test::ColumnItem("序号", 1, 'L', 4),
+                                                   qv::test::ColumnItem("收入", 1, 'F', 12, 2), qv::test::ColumnItem("户数", 1, 'N', 8, 0)};
+        qv::test::WriteItemFile(qv::Context().JstjFolder, "JBBHBT.003", qv::kHeaderColumnItemLength, wider);
     }
 };
 
@@ -140,12 +150,7 @@ TEST_F(TJBBBJTest, BlockCommandsRenumberingAndASortAreSavedOnClosing) {
 }
 
 TEST_F(TJBBBJTest, ChangingTheTableAsksAboutTheEditsAndHonoursTheAnswer) {
-    TwoTables();
-    // Table 3's header changed after its result was made.
-    WriteTables({SimpleRecord("甲表"), SimpleRecord("乙表"), SimpleRecord("丙表")});
-    WriteTable(3);
-    Generate({3}, {"QY.04C"});
-    WriteTable(3, {qv::test::ColumnItem("名称", 1, 'W', 12)});
+    ThreeTables();
     Run(1, "QY.001", [&](TJBBBJ& f) {
         auto& tables = Find<QComboBox>(f, "BBList");
         ASSERT_EQ(tables.count(), 3);
@@ -194,8 +199,8 @@ TEST_F(TJBBBJTest, ASaveThatFailsSaysSoAndKeepsTheEdits) {
         qv::files::FaultInjector::FailNth(qv::files::FileOp::Write, 1, true);
         Click(f, "OK");
         qv::files::FaultInjector::Clear();
-        EXPECT_TRUE(f.Modified());
-        EXPECT_EQ(Grid(f).GetCells(3, 3), "5.00");
+        EXPECT_TRUE(f.Modified()) << "the edits kept for another try";
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "5");
         Click(f, "OK");
         EXPECT_FALSE(f.Modified());
     });

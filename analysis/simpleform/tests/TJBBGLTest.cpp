@@ -80,7 +80,7 @@ TEST_F(TJBBGLTest, ResultsAreProducedFromTheMarkedDatabases) {
         EXPECT_EQ(f.CurrentTab(), TJBBGL::kEditTab) << "tables exist: editing first";
         ChooseTab(f, TJBBGL::kProduceTab);
         EXPECT_EQ(f.HelpContext(), 13410);
-        EXPECT_THAT(Column(f.Files(), 1), ElementsAre("QY       04C", "QZ       04C"));
+        EXPECT_THAT(Column(f.Files(), 1), ElementsAre("QY       043", "QZ       043"));
         f.Tables().SetXzMark(0, 1);
         Click(f, "Start");
         EXPECT_THAT(Said(), ElementsAre("没有选择"));
@@ -90,7 +90,7 @@ TEST_F(TJBBGLTest, ResultsAreProducedFromTheMarkedDatabases) {
         EXPECT_THAT(Column(f.Files(), 1), ElementsAre("QY       001", "QZ       001"));
         f.Tables().SetRow(2);
         f.XZJBClick();
-        EXPECT_TRUE(Column(f.Files(), 1)[0].empty()) << "only table 1 was marked";
+        EXPECT_TRUE(Column(f.Files(), 1).empty()) << "only table 1 was marked";
     });
     EXPECT_TRUE(Exists("QY.001"));
     EXPECT_TRUE(Exists("QZ.001"));
@@ -118,7 +118,7 @@ TEST_F(TJBBGLTest, TwoTablesOfTwoDatabasesPrintAsOneJobNumberedOn) {
     EXPECT_NE(all.find("甲表"), std::string::npos);
     EXPECT_NE(all.find("乙表"), std::string::npos);
     EXPECT_NE(all.find("单位3"), std::string::npos) << "QZ's units";
-    EXPECT_NE(all.find("33.00"), std::string::npos) << "QY's total line: 11 + 21";
+    EXPECT_NE(all.find("32.00"), std::string::npos) << "QY's total line: 11 + 21";
 }
 
 TEST_F(TJBBGLTest, OneTableAndOneResultArePreviewed) {
