@@ -18,6 +18,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
+#include "platform/xlsx/XLSWrite.h"
 
 namespace qv {
 
@@ -383,6 +384,41 @@ std::vector<SimpleResultWork::Cell> SimpleResultWork::WorkbookRow(std::span<cons
         row.push_back(std::move(cell));
     }
     return row;
+}
+
+SimpleResultWork::Workbook SimpleResultWork::WriteWorkbook(XLSWrite& book, std::string_view title) {
+    Workbook outcome;
+    book.WriteString(1, 0, title);
+    int column = 0;
+    int deepest = 0;
+    for (const HeaderColumnItem& item : items_) {
+        const int level = std::clamp<int>(item.Layer, 0, kLastSheetRow);
+        deepest = std::max(deepest, level);
+        if (!item.Caption.empty()) book.WriteString(column, level, item.Caption);
+        if (item.Attrib != 'Z') ++column;
+    }
+    const int count = Count();
+    int row = deepest + 1;
+    for (int n = 1; n <= count; ++n, ++row) {
+        if (row > kLastSheetRow) {
+            outcome.Cut = true;
+            break;
+        }
+        const std::vector<std::uint8_t> record = Record(n);
+        const std::vector<Cell> cells = WorkbookRow(record);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const Cell& cell = cells[c];
+            if (cell.Empty) continue;
+            if (cell.IsNumber) {
+                book.WriteNumber(static_cast<int>(c), row, cell.Number);
+            } else {
+                book.WriteString(static_cast<int>(c), row, cell.Text);
+            }
+        }
+        ++outcome.Records;
+    }
+    outcome.Written = book.CloseFile();
+    return outcome;
 }
 
 }  // namespace qv

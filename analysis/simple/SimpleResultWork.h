@@ -21,6 +21,8 @@
 
 namespace qv {
 
+class XLSWrite;
+
 // The cells of the editor's grid as the window sees them; the form puts its grid behind it.
 class ResultWindowCells {
 public:
@@ -129,6 +131,18 @@ public:
         bool Empty = true;
     };
     std::vector<Cell> WorkbookRow(std::span<const std::uint8_t> record) const;
+
+    // The sheet's last row (from 0).
+    static constexpr int kLastSheetRow = 1048575;
+    struct Workbook {
+        bool Written = false;  // the workbook closed whole
+        int Records = 0;       // records written
+        bool Cut = false;      // the records went past the sheet's last row
+    };
+    // The result into an open workbook and the workbook closed: `title` at (1, 0), each item's
+    // caption at (its column, its level) (a Z item stands above the next column), then one row
+    // per record from the row below the deepest level: texts when not empty, numbers.
+    Workbook WriteWorkbook(XLSWrite& book, std::string_view title);
 
 private:
     bool Reopen();

@@ -25,7 +25,9 @@
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormControls.h"
+#include "platform/xlsx/XLSWrite.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -77,7 +79,6 @@ TJBBBJ::TJBBBJ(QWidget* parent) : TForm(parent) {
     OK = tool("OK", "存盘", 190, &TJBBBJ::OKClick);
     WriExcel = tool("WriExcel", "写文件", 252, &TJBBBJ::WriExcelClick);
     Exit = tool("Exit", "退出", 314, &TJBBBJ::ExitClick);
-    WriExcel->setEnabled(false);
     BBList = new QComboBox(this);
     BBList->setObjectName("BBList");
     BBList->setGeometry(380, 6, 200, 22);
@@ -160,8 +161,8 @@ void TJBBBJ::ShowTitlePanels() {
     std::string title = qv::text::TrimRight(record_.MainTitle).empty() ? record_.Subtitle : record_.MainTitle;
     std::string expanded;
     qv::ExpandTitleMacros(title, expanded, qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
-    expanded = expanded.substr(0, expanded.find('['));
-    Zbt->setText(ToQString(expanded));
+    title_ = expanded.substr(0, expanded.find('['));
+    Zbt->setText(ToQString(title_));
     std::string money = record_.MoneyUnit;
     Je->setText(qv::NormaliseBlanks(money, qv::kBlanksRemoveAll) > 0
                     ? ToQString(Gb("金额单位: ") + record_.MoneyUnit + " ")
@@ -525,7 +526,24 @@ void TJBBBJ::PRNClick() {
 }
 
 void TJBBBJ::WriExcelClick() {
-    // The workbook writer is not linked in yet: 写文件 stays off.
+    if (!work_.IsOpen()) return;
+    const std::optional<std::string> path = qv::ui::WorkbookSaveDialog(qv::Context().TempFolder);
+    if (!path) return;
+    // The window's edits go into the copy first, so the workbook holds what the grid shows.
+    if (Modified()) CommitWindow();
+    qv::XLSWrite book;
+    book.FileName = *path;
+    book.SheetName = Gb("检索简表");
+    qv::SimpleResultWork::Workbook written;
+    if (book.OpenFile()) written = work_.WriteWorkbook(book, title_);
+    if (!written.Written) {
+        Stop(*path + Gb("写文件错!"));
+        return;
+    }
+    if (written.Cut) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s%d%s", Gb("工作表只能放下前").c_str(), written.Records,
+                             Gb("行,其余的行没有写入").c_str());
+    }
 }
 
 void TJBBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }

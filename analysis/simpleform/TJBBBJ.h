@@ -87,6 +87,7 @@ private:
     int kind_ = 20;
     int table_ = 0;
     std::string name_;
+    std::string title_;  // the title panel's text, the workbook's first cell
     qv::TableParamRecord record_;
     qv::SimpleResultWork work_;
     std::unique_ptr<GridCells> cells_;

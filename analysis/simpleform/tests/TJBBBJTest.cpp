@@ -21,6 +21,7 @@
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
 #include "testing/PdfText.h"
+#include "testing/XlsxCells.h"
 
 namespace orvenda {
 namespace {
@@ -228,6 +229,46 @@ TEST_F(TJBBBJTest, ThePrintReadsTheEditsFromItsCopy) {
     EXPECT_NE(all.find("4,321.00"), std::string::npos) << all;
     EXPECT_NE(all.find("单位2"), std::string::npos);
     EXPECT_EQ(Income("QY.001", 2), 11.0);
+}
+
+TEST_F(TJBBBJTest, TheWorkbookHoldsTheTitleTheHeaderLevelsAndEveryRecord) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1, {qv::test::ColumnItem("名称", 1, 'W', 10), qv::test::ColumnItem("收支", 1, 'Z', 24),
+                   qv::test::ColumnItem("收入", 2, 'F', 12, 2), qv::test::ColumnItem("户数", 2, 'N', 8, 0),
+                   qv::test::ColumnItem("序号", 1, 'L', 4)});
+    Generate({1}, {WriteDatabase("QY", 2)});
+    const std::string book = "C:\\QV3\\TEMP\\JB.xlsx";
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        Type(f, 2, 3, "8.5");  // an edit still in the window goes into the workbook
+        dialogs.AnswerFile(book);
+        Click(f, "WriExcel");
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
+    const qv::test::XlsxBook read = qv::test::ReadXlsxCells(machine.Host(book));
+    if (!read.available) GTEST_SKIP() << "openpyxl is not installed";
+    ASSERT_TRUE(read.opened) << read.error;
+    ASSERT_EQ(read.sheets.size(), 1U);
+    const qv::test::XlsxSheet& sheet = read.sheets[0];
+    EXPECT_EQ(sheet.name, "检索简表");
+    auto text = [&](int column, int row) {
+        const qv::test::XlsxCell* cell = sheet.At(column, row);
+        return cell == nullptr ? std::string("-") : cell->text;
+    };
+    EXPECT_EQ(text(1, 0), "甲表");
+    EXPECT_EQ(text(0, 1), "名称");
+    EXPECT_EQ(text(1, 1), "收支") << "a group stands above the next column";
+    EXPECT_EQ(text(1, 2), "收入");
+    EXPECT_EQ(text(2, 2), "户数");
+    EXPECT_EQ(text(3, 1), "序号");
+    EXPECT_EQ(text(0, 3), "合    计") << "two levels: the records from row 3";
+    EXPECT_EQ(text(0, 4), "  单位1");
+    ASSERT_NE(sheet.At(1, 4), nullptr);
+    EXPECT_EQ(sheet.At(1, 4)->kind, 'n');
+    EXPECT_EQ(sheet.At(1, 4)->number, 8.5);
+    EXPECT_EQ(sheet.At(2, 5)->number, 22.0);
+    EXPECT_EQ(sheet.At(3, 5)->number, 2.0) << "the row number as a number";
+    EXPECT_EQ(sheet.At(0, 6), nullptr) << "no more records";
 }
 
 }  // namespace

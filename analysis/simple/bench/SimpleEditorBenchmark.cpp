@@ -1,0 +1,159 @@
+// The simple-table editor's 写文件 and window: a result of 65,000 records and 12 columns (a name,
+// a row number and ten values) written as a workbook through the editor's work and XLSWrite,
+// beside libxlsxwriter called directly with the same cells in a plain loop over the records
+// read in blocks; and the window of 40 rows shown and committed at the first, middle and last
+// rows of the result, which should cost the same wherever it is.
+// Run by hand:  qv_simple_editor_bench  (the files live in a temporary machine root removed after it).
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include "analysis/simple/ResultFields.h"
+#include "analysis/simple/SimpleResultWork.h"
+#include "core/context/TaskContext.h"
+#include "core/store/RecordBytes.h"
+#include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "platform/files/HostPath.h"
+#include "platform/xlsx/XLSWrite.h"
+#include "testing/AuditBenchData.h"
+
+namespace qv {
+namespace {
+
+constexpr int kEditorBenchRecords = 65000;
+constexpr int kEditorBenchValues = 10;
+constexpr int kEditorBenchBlock = 256;
+
+HeaderColumnItem EditorBenchItem(const char* caption, char attrib, int width, int decimals = 0) {
+    HeaderColumnItem item;
+    item.Caption = caption;
+    item.Layer = 1;
+    item.Attrib = attrib;
+    item.Width = static_cast<std::int16_t>(width);
+    item.Dec = static_cast<std::int16_t>(decimals);
+    return item;
+}
+
+// The result BIG.001 in the bench root, opened in the editor's work.
+struct EditorBenchData {
+    bench::BenchRoot root{"qvsimpleedit"};
+    std::vector<HeaderColumnItem> header;
+    SimpleResultWork work;
+
+    EditorBenchData() {
+        Context().JstjFolder = std::string(bench::kFolder);
+        header = {EditorBenchItem("NAME", 'C', 10), EditorBenchItem("NO", 'L', 4)};
+        for (int c = 0; c < kEditorBenchValues; ++c) header.push_back(EditorBenchItem("V", 'F', 12, 2));
+        const SimpleResultLayout layout = *BuildSimpleResultFields(header, false);
+        {
+            r_open result("BIG.001", kModeCreate, "V1.0", kTypePlain, layout.RecordLength, bench::kFolder);
+            std::vector<FieldDescriptor> fields = layout.Fields;
+            result.WriteFields(static_cast<int>(fields.size()), fields.data());
+            std::vector<std::uint8_t> block(static_cast<std::size_t>(layout.RecordLength) * kEditorBenchBlock);
+            for (int first = 1; first <= kEditorBenchRecords; first += kEditorBenchBlock) {
+                const int count = std::min(kEditorBenchBlock, kEditorBenchRecords - first + 1);
+                std::fill(block.begin(), block.end(), 0);
+                for (int k = 0; k < count; ++k) {
+                    std::uint8_t* r = block.data() + static_cast<std::size_t>(layout.RecordLength) * k;
+                    const int n = first + k;
+                    le::PutText(r, 11, FormatText("UNIT%05d", n));
+                    le::PutInt32(r + 11, n);
+                    for (int c = 0; c < kEditorBenchValues; ++c) le::PutDouble(r + 15 + 8 * c, n * 0.25 + c);
+                }
+                result.WriteRecords(first, block.data(), count);
+            }
+        }
+        work.SetItems(header);
+        work.Open("BIG.001");
+    }
+};
+
+EditorBenchData& EditorData() {
+    static EditorBenchData data;
+    return data;
+}
+
+void BM_WorkbookThroughTheEditor(benchmark::State& state) {
+    EditorBenchData& data = EditorData();
+    for (auto _ : state) {
+        XLSWrite book;
+        book.FileName = std::string(bench::kFolder) + "EDITOR.xlsx";
+        book.SheetName = "SHEET";
+        book.OpenFile();
+        const SimpleResultWork::Workbook written = data.work.WriteWorkbook(book, "TITLE");
+        if (!written.Written || written.Records != kEditorBenchRecords) state.SkipWithError("workbook not written");
+    }
+}
+
+// libxlsxwriter alone: the same title, captions and cells, the records read in blocks.
+void BM_WorkbookDirect(benchmark::State& state) {
+    EditorBenchData& data = EditorData();
+    const std::string path = files::ToHostPath(std::string(bench::kFolder) + "DIRECT.xlsx").path.string();
+    for (auto _ : state) {
+        lxw_workbook* workbook = workbook_new(path.c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "SHEET");
+        worksheet_write_string(sheet, 0, 1, "TITLE", nullptr);
+        for (std::size_t c = 0; c < data.header.size(); ++c) {
+            worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c), data.header[c].Caption.c_str(), nullptr);
+        }
+        r_open result("BIG.001", bench::kFolder, kAccessRead);
+        const std::size_t length = result.RecordLength();
+        std::vector<std::uint8_t> block(length * kEditorBenchBlock);
+        lxw_row_t row = 2;
+        for (int first = 1; first <= kEditorBenchRecords; first += kEditorBenchBlock) {
+            const int got = result.ReadRecords(first, block.data(), kEditorBenchBlock);
+            for (int k = 0; k < got; ++k, ++row) {
+                const std::uint8_t* r = block.data() + length * static_cast<std::size_t>(k);
+                worksheet_write_string(sheet, row, 0, reinterpret_cast<const char*>(r), nullptr);
+                worksheet_write_number(sheet, row, 1, le::GetInt32(r + 11), nullptr);
+                for (int c = 0; c < kEditorBenchValues; ++c) {
+                    worksheet_write_number(sheet, row, static_cast<lxw_col_t>(2 + c), le::GetDouble(r + 15 + 8 * c), nullptr);
+                }
+            }
+        }
+        if (workbook_close(workbook) != LXW_NO_ERROR) state.SkipWithError("workbook not written");
+    }
+}
+
+// A grid of texts for the window.
+class EditorBenchCells : public ResultWindowCells {
+public:
+    explicit EditorBenchCells(int top) : top_(top), texts_(41 * 13) {}
+    int RowCount() const override { return kEditorBenchRecords + 1; }
+    int ColCount() const override { return 13; }
+    int FixedRows() const override { return 1; }
+    int TopRow() const override { return top_; }
+    int LeftCol() const override { return 1; }
+    std::string Cell(int col, int row) const override { return texts_[Index(col, row)]; }
+    void SetCell(int col, int row, const std::string& text) override { texts_[Index(col, row)] = text; }
+
+private:
+    std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - top_) % 41 * 13 + col); }
+    int top_;
+    std::vector<std::string> texts_;
+};
+
+// The window shown and committed at the first, middle or last rows (argument 0, 1, 2).
+void BM_Window(benchmark::State& state) {
+    EditorBenchData& data = EditorData();
+    const int tops[] = {1, kEditorBenchRecords / 2, kEditorBenchRecords - 39};
+    EditorBenchCells cells(tops[state.range(0)]);
+    for (auto _ : state) {
+        data.work.ShowWindow(cells);
+        data.work.CommitWindow(cells);
+    }
+}
+
+BENCHMARK(BM_WorkbookThroughTheEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorkbookDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Window)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();
