@@ -21,7 +21,7 @@
 namespace qv {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using WorkRows = std::vector<std::vector<std::string>>;
 
 // A grid of texts with a window into it, as the form's grid would hold it.
 class ResultWorkCells : public ResultWindowCells {
@@ -69,8 +69,8 @@ protected:
         return items;
     }
     // The work copy's records as the grid shows them.
-    Rows Shown() {
-        Rows rows;
+    WorkRows Shown() {
+        WorkRows rows;
         for (int n = 1; n <= work.Count(); ++n) {
             const std::vector<std::uint8_t> record = work.Record(n);
             std::vector<std::string> row;
@@ -98,7 +98,7 @@ TEST_F(SimpleResultWorkTest, TheHeaderGivesTheColumnsAndTheRecordLength) {
     EXPECT_EQ(letters, "CVFNF") << "W shown as C, L as V";
     EXPECT_EQ(work.ImpliedLength(), 11 + 4 + 8 + 8 + 8);
     EXPECT_TRUE(work.HasRowNumbers());
-    EXPECT_EQ(Shown(), (Rows{{"合    计", "0", "32.00", "34", "0.00"},
+    EXPECT_EQ(Shown(), (WorkRows{{"合    计", "0", "32.00", "34", "0.00"},
                              {"  单位1", "1", "11.00", "12", "0.00"},
                              {"  单位2", "2", "21.00", "22", "0.00"}}));
 }
@@ -214,7 +214,7 @@ TEST_F(SimpleResultWorkTest, ARowLongerThanOneClipRecordGoesOnInTheNext) {
     machine.WriteFile(Clip(), bytes);
     ParaClipReader reader;
     ASSERT_TRUE(reader.Open(Clip(), true));
-    EXPECT_EQ(reader.Rows(), 2);
+    EXPECT_EQ(reader.WorkRows(), 2);
     std::string row;
     ASSERT_TRUE(reader.NextRow(row));
     EXPECT_EQ(row, a + "|" + b);
