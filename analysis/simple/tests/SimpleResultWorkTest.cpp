@@ -214,7 +214,7 @@ TEST_F(SimpleResultWorkTest, ARowLongerThanOneClipRecordGoesOnInTheNext) {
     machine.WriteFile(Clip(), bytes);
     ParaClipReader reader;
     ASSERT_TRUE(reader.Open(Clip(), true));
-    EXPECT_EQ(reader.WorkRows(), 2);
+    EXPECT_EQ(reader.Rows(), 2);
     std::string row;
     ASSERT_TRUE(reader.NextRow(row));
     EXPECT_EQ(row, a + "|" + b);
