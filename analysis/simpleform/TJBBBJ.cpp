@@ -89,7 +89,7 @@ TJBBBJ::TJBBBJ(QWidget* parent) : TForm(parent) {
     connect(JGList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
     Zbt = new QLabel(ToQString(Gb("主标题")), this);
     Zbt->setObjectName("Zbt");
-    Zbt->setGeometry(4, 34, 600, 22);
+    Zbt->setGeometry(4, 34, 540, 22);
     Zbt->setAlignment(Qt::AlignCenter);
     Je = new QLabel(this);
     Je->setObjectName("Je");
