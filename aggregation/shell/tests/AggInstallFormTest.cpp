@@ -40,7 +40,7 @@ protected:
         const int index = box.findText(QString::fromStdString(text));
         ASSERT_GE(index, 0) << text;
         box.setCurrentIndex(index);
-        emit box.activated(index);
+        Q_EMIT box.activated(index);
     }
 };
 

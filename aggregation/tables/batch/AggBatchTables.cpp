@@ -94,8 +94,11 @@ std::span<const double> BatchTable::UnitRecord(int unit) {
         const int held = File->Units();
         blockFirst_ = unit;
         blockCount_ = unit >= 1 && unit <= held ? std::min(most, held - unit + 1) : 1;
-        block_.assign(static_cast<std::size_t>(blockCount_) * cells, 0.0);
-        if (unit >= 1 && unit <= held) File->ReadUnits(unit, blockCount_, block_);
+        // ReadUnits zeroes what the file does not hold, so the block is not cleared first.
+        block_.resize(static_cast<std::size_t>(blockCount_) * cells);
+        if (unit < 1 || unit > held || File->ReadUnits(unit, blockCount_, block_) == 0) {
+            std::fill(block_.begin(), block_.end(), 0.0);
+        }
     }
     return std::span<const double>(block_).subspan(static_cast<std::size_t>(unit - blockFirst_) * cells, cells);
 }

@@ -46,7 +46,7 @@ inline void ChooseTarget(qv::ui::TForm& f, const char* name, const std::string& 
     const int index = box.findText(QString::fromStdString(text));
     ASSERT_GE(index, 0) << text;
     box.setCurrentIndex(index);
-    emit box.activated(index);
+    Q_EMIT box.activated(index);
 }
 
 // The texts of column `col` of a grid's data rows (UTF-8).

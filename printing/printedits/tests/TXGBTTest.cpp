@@ -111,7 +111,7 @@ TEST_F(TXGBTTest, AParallelOrFoldedTableKeepsItsStructureUnlessOneIsPicked) {
                 // A person picking from the list, also the entry already shown.
                 auto& list = qv::test::Find<QComboBox>(f, "BtBbjg");
                 qv::test::Choose(f, "BtBbjg", Gb(c.picked));
-                emit list.activated(list.currentIndex());
+                Q_EMIT list.activated(list.currentIndex());
             }
             qv::test::Click(f, "OK");
         }));
