@@ -50,7 +50,7 @@ AggColumnLayout LayOutAggColumns(std::string_view headerName, std::string_view f
     layout.Widths[0] = std::max(layout.Widths[0] + clientWidth - sum - 1, 4);
 
     std::vector<HeaderColumnItem> captionItems = layout.Columns;
-    layout.Lines = LayoutHeaderLevels(captionItems, layout.Captions, 0);
+    layout.Lines = sumbrant::LayoutHeaderLevels(captionItems, layout.Captions, 0);
     layout.Result = layout.Lines == 0 ? AggColumnLayout::Outcome::BadHeader : AggColumnLayout::Outcome::Laid;
     return layout;
 }
