@@ -19,6 +19,15 @@ RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folde
     }
     read.RecordLength = recordLength;
     read.Bytes.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLength));
+    // A plain file in one read; a flagged one record by record, each with its mark.
+    if (!file.IsFlagged()) {
+        if (count > 0 && file.ReadRecords(1, read.Bytes.data(), count) != count) {
+            read.Bytes.clear();
+            return read;
+        }
+        read.State = CodeFileState::Read;
+        return read;
+    }
     for (std::int32_t n = 1; n <= count; ++n) {
         if (file.ReadRecord(n, read.Bytes.data() + static_cast<std::size_t>(n - 1) * recordLength) != recordLength) {
             read.Bytes.clear();
