@@ -68,13 +68,10 @@ void FloatingWorkFiles::WriteItem(int k, std::string_view name, std::int32_t fie
     items_.WriteRecord(k, bytes.data());
 }
 
-FloatingWorkFiles::Load FloatingWorkFiles::LoadC(std::string_view unitFile, int values,
-                                                 const std::vector<HeaderColumnItem>& header) {
-    type_ = 'C';
-    valueCount_ = values;
-    groups_ = FloatingGroupsOfColumnHeader(header);
+std::optional<FloatingWorkFiles::Load> FloatingWorkFiles::CopyUnitFile(std::string_view unitFile, int values,
+                                                                     char type) {
     FloatingTableFile file;
-    const FloatingTableFile::State state = file.Read(unitFile, Context().DataFolder, 'C');
+    const FloatingTableFile::State state = file.Read(unitFile, Context().DataFolder, type);
     if (state == FloatingTableFile::State::Damaged ||
         (state == FloatingTableFile::State::Open && file.Count() > 0 &&
          !FloatingFileFitsHeader(file, values, static_cast<int>(groups_.size())))) {
@@ -85,17 +82,24 @@ FloatingWorkFiles::Load FloatingWorkFiles::LoadC(std::string_view unitFile, int 
         Close();
         return Load::Failed;
     }
-    const std::vector<double> zeros(static_cast<std::size_t>(values), 0.0);
-    if (state == FloatingTableFile::State::Open && file.Count() > 0) {
-        for (int i = 0; i < file.Count(); ++i) {
-            const std::int32_t field = file.GroupField(i);
-            WriteItem(i + 1, file.Text(i), field, HeaderChildCount(field), 0, 0);
-            std::vector<double> v(static_cast<std::size_t>(values));
-            for (int k = 0; k < values; ++k) v[static_cast<std::size_t>(k)] = file.Value(i, k);
-            WriteValues(i + 1, v);
-        }
-        return Load::Loaded;
+    if (state != FloatingTableFile::State::Open || file.Count() == 0) return std::nullopt;
+    for (int i = 0; i < file.Count(); ++i) {
+        const std::int32_t field = file.GroupField(i);
+        WriteItem(i + 1, file.Text(i), field, HeaderChildCount(field), 0, 0);
+        std::vector<double> v(static_cast<std::size_t>(values));
+        for (int k = 0; k < values; ++k) v[static_cast<std::size_t>(k)] = file.Value(i, k);
+        WriteValues(i + 1, v);
     }
+    return Load::Loaded;
+}
+
+FloatingWorkFiles::Load FloatingWorkFiles::LoadC(std::string_view unitFile, int values,
+                                                 const std::vector<HeaderColumnItem>& header) {
+    type_ = 'C';
+    valueCount_ = values;
+    groups_ = FloatingGroupsOfColumnHeader(header);
+    if (const std::optional<Load> copied = CopyUnitFile(unitFile, values, 'C')) return *copied;
+    const std::vector<double> zeros(static_cast<std::size_t>(values), 0.0);
     int k = 0;
     for (const HeaderColumnItem& item : header) {
         if (item.Attrib == 'W' || item.Attrib == 'L') continue;
@@ -111,29 +115,8 @@ FloatingWorkFiles::Load FloatingWorkFiles::LoadF(std::string_view unitFile, int 
     type_ = 'F';
     valueCount_ = values;
     groups_ = FloatingGroupsOfRowHeader(rowHeader);
-    FloatingTableFile file;
-    const FloatingTableFile::State state = file.Read(unitFile, Context().DataFolder, 'F');
-    if (state == FloatingTableFile::State::Damaged ||
-        (state == FloatingTableFile::State::Open && file.Count() > 0 &&
-         !FloatingFileFitsHeader(file, values, static_cast<int>(groups_.size())))) {
-        Close();
-        return Load::Mismatch;
-    }
-    if (values < 1 || !Create()) {
-        Close();
-        return Load::Failed;
-    }
+    if (const std::optional<Load> copied = CopyUnitFile(unitFile, values, 'F')) return *copied;
     const std::vector<double> zeros(static_cast<std::size_t>(values), 0.0);
-    if (state == FloatingTableFile::State::Open && file.Count() > 0) {
-        for (int i = 0; i < file.Count(); ++i) {
-            const std::int32_t field = file.GroupField(i);
-            WriteItem(i + 1, file.Text(i), field, HeaderChildCount(field), 0, 0);
-            std::vector<double> v(static_cast<std::size_t>(values));
-            for (int k = 0; k < values; ++k) v[static_cast<std::size_t>(k)] = file.Value(i, k);
-            WriteValues(i + 1, v);
-        }
-        return Load::Loaded;
-    }
     for (std::size_t i = 0; i < rowHeader.size(); ++i) {
         const int n = static_cast<int>(i + 1);
         WriteItem(n, rowHeader[i].Caption, -n, rowHeader[i].Dec, 0, 0);

@@ -8,6 +8,7 @@
 // written again only by Save, through a work file that replaces it when whole.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ public:
     const std::vector<FloatingHeaderGroup>& Groups() const { return groups_; }
 
 private:
+    // Opens the work files of a `type` table and copies the unit file's records in: the outcome,
+    // or nothing when the unit file holds no record (the caller then lays the header's heads down).
+    std::optional<Load> CopyUnitFile(std::string_view unitFile, int values, char type);
     bool Create();
     void WriteItem(int k, std::string_view name, std::int32_t field, int childCount, int level, char attribute);
     void Renumber();
