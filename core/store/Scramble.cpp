@@ -4,10 +4,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 
@@ -103,7 +104,7 @@ template <typename Vector>
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #define QV_WIDER_VECTORS 1
 [[gnu::target("avx512f")]] void TurnRecords16(std::uint8_t* first, std::size_t recordLength, std::size_t count,
                                               int words, const std::uint8_t* amounts) {
@@ -136,6 +137,33 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, const std
     std::memcpy(p, &v, 4);
 }
 
+// The amounts of whole vectors from word phase `q` on, for as many words as it takes the lanes to
+// meet the same amounts again (the least common multiple of the period and the lanes). Walking
+// this table spares each vector the wrap of its phase and an unaligned load of its amounts, which
+// cost more than the turn itself; the table starts on a 64-byte line so no load of it splits one.
+// No words where the cycle would not pay for its making.
+class AmountCycle {
+public:
+    AmountCycle(const std::uint32_t* perWord, int period, int q, int lanes, std::size_t wordsLeft) {
+        const std::size_t words = static_cast<std::size_t>(std::lcm(period, lanes));
+        if (words > kMostWords || wordsLeft < 4 * words) {
+            return;
+        }
+        for (std::size_t k = 0; k < words; ++k) {
+            amounts_[k] = perWord[q];
+            if (++q == period) q = 0;
+        }
+        words_ = words;
+    }
+    const std::uint32_t* Amounts() const { return amounts_; }
+    std::size_t Words() const { return words_; }
+
+private:
+    static constexpr std::size_t kMostWords = 4096;  // 16 KB: stays in the first-level cache
+    alignas(64) std::uint32_t amounts_[kMostWords];
+    std::size_t words_ = 0;
+};
+
 template <typename Vector>
 [[gnu::always_inline]] inline void TurnRunWith(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord,
                                                int period) {
@@ -147,6 +175,20 @@ template <typename Vector>
         for (; m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0; ++m) {
             TurnWordBy(first + 4 * m, perWord[q]);
             if (++q == period) q = 0;
+        }
+    }
+    const AmountCycle cycle(perWord, period, q, lanes, words - m);
+    const std::uint32_t* amounts = cycle.Amounts();
+    const std::size_t n = cycle.Words();
+    for (; n > 0 && m + n <= words; m += n) {
+        std::uint8_t* p = first + 4 * m;
+        for (std::size_t i = 0; i < n; i += lanes) {
+            Vector v;
+            Vector left;
+            std::memcpy(&v, p + 4 * i, sizeof v);
+            std::memcpy(&left, amounts + i, sizeof left);
+            v = (v << left) | (v >> ((32 - left) & 31));
+            std::memcpy(p + 4 * i, &v, sizeof v);
         }
     }
     for (; m + lanes <= words; m += lanes) {
@@ -179,6 +221,16 @@ template <typename Vector>
     };
     if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
         while (m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0) single();
+    }
+    const AmountCycle cycle(perWord, period, q, 16, words - m);
+    const std::uint32_t* amounts = cycle.Amounts();
+    const std::size_t n = cycle.Words();
+    for (; n > 0 && m + n <= words; m += n) {
+        std::uint8_t* p = first + 4 * m;
+        for (std::size_t i = 0; i < n; i += 16) {
+            _mm512_storeu_si512(p + 4 * i, _mm512_maskz_rolv_epi32(0xFFFF, _mm512_loadu_si512(p + 4 * i),
+                                                                 _mm512_loadu_si512(amounts + i)));
+        }
     }
     for (; m + 16 <= words; m += 16) {
         std::uint8_t* p = first + 4 * m;
@@ -232,6 +284,19 @@ template <typename Vector>
     __m512i current = _mm512_load_si512(line);
     __m512i before = _mm512_maskz_permutexvar_epi8(~0ULL, _mm512_load_si512(carry), current);
     __m512i turned = before;
+    const AmountCycle cycle(perWord, period, q, 16, words - m);
+    const std::uint32_t* amounts = cycle.Amounts();
+    const std::size_t cycleLines = cycle.Words() / 16;
+    for (; cycleLines > 0 && line + 64 * (cycleLines + 1) <= end; m += 16 * cycleLines) {
+        for (std::size_t i = 0; i < cycleLines; ++i, line += 64) {
+            const __m512i next = _mm512_load_si512(line + 64);
+            const __m512i lanes = _mm512_permutex2var_epi8(current, gatherIndex, next);
+            turned = _mm512_maskz_rolv_epi32(0xFFFF, lanes, _mm512_loadu_si512(amounts + 16 * i));
+            _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turned));
+            before = turned;
+            current = next;
+        }
+    }
     for (; line + 128 <= end; line += 64) {
         const __m512i next = _mm512_load_si512(line + 64);
         const __m512i lanes = _mm512_permutex2var_epi8(current, gatherIndex, next);

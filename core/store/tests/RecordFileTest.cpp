@@ -814,6 +814,36 @@ TEST(RecordScrambleTest, RecordsAgreeWithTheWordByWordFormOverRandomKeysAndLengt
     }
 }
 
+TEST(RecordScrambleTest, LongBlocksAgreeWithTheWordByWordForm) {
+    // A stream's block spans many cycles of a vector table of amounts; every start of the words
+    // (the key decides it) and every width, records at any byte of the buffer.
+    struct Restore {
+        ~Restore() { RecordScramble::LimitVectorBytes(64); }
+    } restore;
+    std::mt19937 random(20061215);
+    // Keys whose words start 0, 1, 2 and 3 bytes into the record (the last digit weighs 9).
+    const std::int32_t keys[] = {4, 1, 2, 3};
+    for (const int vectorBytes : {64, 32, 16}) {
+        RecordScramble::LimitVectorBytes(vectorBytes);
+        for (const std::int32_t key : keys) {
+            for (const int length : {400, 128, 68, 1020}) {
+                SCOPED_TRACE(::testing::Message() << vectorBytes << " bytes, key " << key << ", length " << length);
+                const std::size_t count = 1000;
+                const std::size_t shift = random() % 64;
+                std::vector<std::uint8_t> store(shift + length * count);
+                for (auto& b : store) b = static_cast<std::uint8_t>(random());
+                const std::vector<std::uint8_t> plain(store.begin() + static_cast<std::ptrdiff_t>(shift), store.end());
+                const RecordScramble scramble(key);
+                scramble.ScrambleRecords(store.data() + shift, length, count);
+                const std::vector<std::uint8_t> scrambled(store.begin() + static_cast<std::ptrdiff_t>(shift), store.end());
+                ASSERT_EQ(scrambled, ReferenceScramble(plain, key, length, false));
+                scramble.UnscrambleRecords(store.data() + shift, length, count);
+                ASSERT_TRUE(std::equal(plain.begin(), plain.end(), store.begin() + static_cast<std::ptrdiff_t>(shift)));
+            }
+        }
+    }
+}
+
 // ---- Parts of records ----
 
 struct FileKind {
