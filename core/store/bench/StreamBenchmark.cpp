@@ -115,7 +115,10 @@ void InTurn(int rounds) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kPerCall) * kLength);
     double best[kWays] = {};
     for (int round = 0; round < rounds; ++round) {
-        for (int way = 0; way < kWays; ++way) {
+        // The order turns each round: a pass leaves the caches to the next one, so no way should
+        // always follow the same other.
+        for (int step = 0; step < kWays; ++step) {
+            const int way = (round + step) % kWays;
             const auto start = Clock::now();
             if (!Pass(static_cast<Way>(way), buffer)) {
                 std::fprintf(stderr, "short read\n");
