@@ -1,12 +1,15 @@
 #include "analysis/simple/SimpleResultWork.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "analysis/simple/ResultNumberText.h"
 #include "analysis/simple/SimpleTableFiles.h"
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/context/TaskContext.h"
@@ -14,7 +17,6 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
-#include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -27,19 +29,6 @@ namespace {
 constexpr double kResultEmptyValue = 0.00001;
 
 std::string WorkCopyPath() { return Context().JstjFolder + std::string(kSimpleEditorCopy); }
-
-double ResultNumberOf(std::string_view text) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const double value = std::strtod(copy.c_str(), &end);
-    return end == copy.c_str() || !std::isfinite(value) ? 0.0 : value;
-}
-
-std::int32_t ResultIntegerOf(std::string_view text) {
-    const std::string copy(text);
-    const long long value = std::strtoll(copy.c_str(), nullptr, 10);
-    return static_cast<std::int32_t>(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 }  // namespace
 
@@ -121,11 +110,16 @@ std::string SimpleResultWork::Text(std::span<const std::uint8_t> record, int col
         const auto* chars = reinterpret_cast<const char*>(at);
         return std::string(chars, strnlen(chars, static_cast<std::size_t>(c.Size - 1)));
     }
-    case 'V': return FormatText("%ld", static_cast<long>(le::GetInt32(at)));
+    case 'V': {
+        std::array<char, 16> digits;
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), le::GetInt32(at)).ptr;
+        return std::string(digits.data(), end);
+    }
     default: {
         const double value = le::GetDouble(at);
         if (!std::isfinite(value)) return {};
-        return FormatText("%.*f", std::clamp(c.Item.Decimals(), 0, 15), value);
+        ResultNumberChars chars;
+        return std::string(ResultFixedText(value, std::clamp(c.Item.Decimals(), 0, 15), chars));
     }
     }
 }
@@ -180,15 +174,43 @@ bool SimpleResultWork::IsEmpty(std::span<const std::uint8_t> record) const {
     return true;
 }
 
+void SimpleResultWork::ReadBlock(int first, int count, std::vector<std::uint8_t>& block) {
+    const std::size_t length = static_cast<std::size_t>(std::max(implied_, 1));
+    block.assign(length * static_cast<std::size_t>(std::max(count, 0)), 0);
+    const int last = std::min(first + count - 1, Count());
+    const int from = std::max(first, 1);
+    if (!file_.IsOpen() || from > last) return;
+    std::uint8_t* at = block.data() + length * static_cast<std::size_t>(from - first);
+    if (!file_.IsFlagged()) {
+        file_.ReadRecords(from, at, last - from + 1);
+        return;
+    }
+    for (int n = from; n <= last; ++n, at += length) file_.ReadRecord(n, at);
+}
+
+bool SimpleResultWork::WriteBlock(int first, int count, const std::uint8_t* block) {
+    if (!file_.IsOpen() || first < 1 || count < 1) return false;
+    if (!file_.IsFlagged()) return file_.WriteRecords(first, block, count) == count;
+    const std::size_t length = static_cast<std::size_t>(implied_);
+    for (int k = 0; k < count; ++k) {
+        if (file_.WriteRecord(first + k, block + length * static_cast<std::size_t>(k)) <= 0) return false;
+    }
+    return true;
+}
+
 void SimpleResultWork::ShowWindow(ResultWindowCells& cells) {
     const int fixed = cells.FixedRows();
     const int top = std::max(cells.TopRow(), fixed);
     const int left = std::max(cells.LeftCol(), 1);
     const int count = Count();
-    for (int row = top; row < cells.RowCount() && row < top + kWindowRows; ++row) {
+    const int rows = std::clamp(cells.RowCount() - top, 0, kWindowRows);
+    // The window's records in one read.
+    const std::size_t length = static_cast<std::size_t>(std::max(implied_, 1));
+    ReadBlock(top - fixed + 1, rows, windowRecords_);
+    for (int row = top; row < top + rows; ++row) {
         const int n = row - fixed + 1;
         cells.SetCell(0, row, std::to_string(n));
-        const std::vector<std::uint8_t> record = n <= count ? Record(n) : std::vector<std::uint8_t>{};
+        const std::span<const std::uint8_t> record(windowRecords_.data() + length * static_cast<std::size_t>(row - top), length);
         for (int col = left; col < cells.ColCount() && col < left + kWindowColumns; ++col) {
             cells.SetCell(col, row, n <= count ? Text(record, col - 1) : std::string());
         }
@@ -200,19 +222,25 @@ void SimpleResultWork::ShowWindow(ResultWindowCells& cells) {
 int SimpleResultWork::CommitWindow(ResultWindowCells& cells) {
     if (!file_.IsOpen() || windowTop_ < 0) return Count();
     const int fixed = cells.FixedRows();
-    int lastWritten = 0;
-    for (int row = windowTop_; row < cells.RowCount() && row < windowTop_ + kWindowRows; ++row) {
-        const int n = row - fixed + 1;
-        std::vector<std::uint8_t> record = Record(n);
+    // Rows above the first record hold none.
+    const int top = std::max(windowTop_, fixed);
+    const int rows = std::clamp(cells.RowCount() - top, 0, windowTop_ + kWindowRows - top);
+    const int first = top - fixed + 1;
+    // Rows past the end are written in turn, so the file never has a gap.
+    if (rows == 0 || first > Count() + 1) return Count();
+    const std::size_t length = static_cast<std::size_t>(implied_);
+    ReadBlock(first, rows, windowRecords_);
+    for (int row = top; row < top + rows; ++row) {
+        const std::span<std::uint8_t> record(windowRecords_.data() + length * static_cast<std::size_t>(row - top), length);
         for (int col = windowLeft_; col < cells.ColCount() && col < windowLeft_ + kWindowColumns; ++col) {
             Put(record, col - 1, cells.Cell(col, row));
         }
-        // Rows past the end are written in turn, so the file never has a gap.
-        if (n > Count() + 1) break;
-        Write(n, record);
-        if (row == cells.RowCount() - 1) lastWritten = n;
     }
-    if (lastWritten > 0 && lastWritten == Count() && IsEmpty(Record(lastWritten))) file_.Truncate(lastWritten - 1);
+    // The window's records in one write.
+    if (!WriteBlock(first, rows, windowRecords_.data())) return Count();
+    const int last = first + rows - 1;
+    const std::span<const std::uint8_t> lastRecord(windowRecords_.data() + length * static_cast<std::size_t>(rows - 1), length);
+    if (top + rows == cells.RowCount() && last == Count() && IsEmpty(lastRecord)) file_.Truncate(last - 1);
     return Count();
 }
 
@@ -368,19 +396,45 @@ bool SimpleResultWork::Save(std::string_view name) {
     return saved;
 }
 
+SimpleResultWork::CellView SimpleResultWork::WorkbookCell(std::span<const std::uint8_t> record, std::size_t column) const {
+    CellView cell;
+    const Column& c = columns_[column];
+    if (static_cast<std::size_t>(c.Offset + c.Size) > record.size()) return cell;
+    const std::uint8_t* at = record.data() + c.Offset;
+    switch (c.Item.Attrib) {
+    case 'C': {
+        const auto* chars = reinterpret_cast<const char*>(at);
+        cell.Text = std::string_view(chars, strnlen(chars, static_cast<std::size_t>(c.Size - 1)));
+        cell.Empty = cell.Text.empty();
+        break;
+    }
+    case 'V':
+        cell.IsNumber = true;
+        cell.Number = le::GetInt32(at);
+        cell.Empty = false;
+        break;
+    default: {
+        // The number as the grid shows it: rounded to the item's decimals.
+        const double value = le::GetDouble(at);
+        if (!std::isfinite(value)) break;
+        cell.IsNumber = true;
+        cell.Number = ResultShownNumber(value, std::clamp(c.Item.Decimals(), 0, 15));
+        cell.Empty = false;
+        break;
+    }
+    }
+    return cell;
+}
+
 std::vector<SimpleResultWork::Cell> SimpleResultWork::WorkbookRow(std::span<const std::uint8_t> record) const {
     std::vector<Cell> row;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const CellView view = WorkbookCell(record, c);
         Cell cell;
-        const std::string text = Text(record, static_cast<int>(c));
-        if (columns_[c].Item.Attrib == 'C') {
-            cell.Text = text;
-            cell.Empty = text.empty();
-        } else if (!text.empty()) {
-            cell.IsNumber = true;
-            cell.Number = std::strtod(text.c_str(), nullptr);
-            cell.Empty = false;
-        }
+        cell.IsNumber = view.IsNumber;
+        cell.Number = view.Number;
+        cell.Text = std::string(view.Text);
+        cell.Empty = view.Empty;
         row.push_back(std::move(cell));
     }
     return row;
@@ -398,24 +452,30 @@ SimpleResultWork::Workbook SimpleResultWork::WriteWorkbook(XLSWrite& book, std::
         if (item.Attrib != 'Z') ++column;
     }
     const int count = Count();
+    const std::size_t length = static_cast<std::size_t>(std::max(implied_, 1));
+    constexpr int kBlockRecords = 256;
+    std::vector<std::uint8_t> block;
     int row = deepest + 1;
-    for (int n = 1; n <= count; ++n, ++row) {
-        if (row > kLastSheetRow) {
-            outcome.Cut = true;
-            break;
-        }
-        const std::vector<std::uint8_t> record = Record(n);
-        const std::vector<Cell> cells = WorkbookRow(record);
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            const Cell& cell = cells[c];
-            if (cell.Empty) continue;
-            if (cell.IsNumber) {
-                book.WriteNumber(static_cast<int>(c), row, cell.Number);
-            } else {
-                book.WriteString(static_cast<int>(c), row, cell.Text);
+    for (int first = 1; first <= count && !outcome.Cut; first += kBlockRecords) {
+        const int records = std::min(kBlockRecords, count - first + 1);
+        ReadBlock(first, records, block);
+        for (int k = 0; k < records; ++k, ++row) {
+            if (row > kLastSheetRow) {
+                outcome.Cut = true;
+                break;
             }
+            const std::span<const std::uint8_t> record(block.data() + length * static_cast<std::size_t>(k), length);
+            for (std::size_t c = 0; c < columns_.size(); ++c) {
+                const CellView cell = WorkbookCell(record, c);
+                if (cell.Empty) continue;
+                if (cell.IsNumber) {
+                    book.WriteNumber(static_cast<int>(c), row, cell.Number);
+                } else {
+                    book.WriteString(static_cast<int>(c), row, cell.Text);
+                }
+            }
+            ++outcome.Records;
         }
-        ++outcome.Records;
     }
     outcome.Written = book.CloseFile();
     return outcome;

@@ -146,11 +146,23 @@ public:
 
 private:
     bool Reopen();
+    // Records first.. (count of them) into `block`; zero where there is no record.
+    void ReadBlock(int first, int count, std::vector<std::uint8_t>& block);
+    bool WriteBlock(int first, int count, const std::uint8_t* block);
+    // One cell of the workbook, its text within the record.
+    struct CellView {
+        bool IsNumber = false;
+        double Number = 0;
+        std::string_view Text;
+        bool Empty = true;
+    };
+    CellView WorkbookCell(std::span<const std::uint8_t> record, std::size_t column) const;
 
     std::vector<HeaderColumnItem> items_;
     std::vector<Column> columns_;
     int implied_ = 0;
     r_open file_;
+    std::vector<std::uint8_t> windowRecords_;  // the window's records, read and written whole
     int windowTop_ = -1;
     int windowLeft_ = 1;
 };

@@ -21,6 +21,7 @@ struct XLSWrite::Book {
     lxw_worksheet* sheet = nullptr;
     lxw_format* format = nullptr;
     bool failed = false;
+    std::string utf8;  // the text being written, its room kept from cell to cell
 
     bool InSheet(int column, int row) const {
         return column >= 0 && row >= 0 && column < LXW_COL_MAX && row < LXW_ROW_MAX;
@@ -58,7 +59,7 @@ bool XLSWrite::OpenFile() {
 
 bool XLSWrite::WriteString(int column, int row, std::string_view gbText) {
     if (!book_) return false;
-    std::string utf8;
+    std::string& utf8 = book_->utf8;
     if (!book_->InSheet(column, row) || !text::TryToUtf8(gbText, utf8) ||
         worksheet_write_string(book_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                                utf8.c_str(), book_->format) != LXW_NO_ERROR) {

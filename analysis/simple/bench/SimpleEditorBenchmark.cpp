@@ -3,8 +3,11 @@
 // beside libxlsxwriter called directly with the same cells in a plain loop over the records
 // read in blocks; and the window of 40 rows shown and committed at the first, middle and last
 // rows of the result, which should cost the same wherever it is.
+// After the benchmarks, rounds of one pass of each way in turn give the ratios.
 // Run by hand:  qv_simple_editor_bench  (the files live in a temporary machine root removed after it).
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,45 +81,54 @@ EditorBenchData& EditorData() {
     return data;
 }
 
-void BM_WorkbookThroughTheEditor(benchmark::State& state) {
-    EditorBenchData& data = EditorData();
-    for (auto _ : state) {
-        XLSWrite book;
-        book.FileName = std::string(bench::kFolder) + "EDITOR.xlsx";
-        book.SheetName = "SHEET";
-        book.OpenFile();
-        const SimpleResultWork::Workbook written = data.work.WriteWorkbook(book, "TITLE");
-        if (!written.Written || written.Records != kEditorBenchRecords) state.SkipWithError("workbook not written");
-    }
+// One workbook through the editor's work and XLSWrite; false when it was not written whole.
+bool EditorWorkbookPass(EditorBenchData& data) {
+    XLSWrite book;
+    book.FileName = std::string(bench::kFolder) + "EDITOR.xlsx";
+    book.SheetName = "SHEET";
+    book.OpenFile();
+    const SimpleResultWork::Workbook written = data.work.WriteWorkbook(book, "TITLE");
+    return written.Written && written.Records == kEditorBenchRecords;
 }
 
 // libxlsxwriter alone: the same title, captions and cells, the records read in blocks.
-void BM_WorkbookDirect(benchmark::State& state) {
-    EditorBenchData& data = EditorData();
+bool DirectWorkbookPass(EditorBenchData& data) {
     const std::string path = files::ToHostPath(std::string(bench::kFolder) + "DIRECT.xlsx").path.string();
-    for (auto _ : state) {
-        lxw_workbook* workbook = workbook_new(path.c_str());
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "SHEET");
-        worksheet_write_string(sheet, 0, 1, "TITLE", nullptr);
-        for (std::size_t c = 0; c < data.header.size(); ++c) {
-            worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c), data.header[c].Caption.c_str(), nullptr);
-        }
-        r_open result("BIG.001", bench::kFolder, kAccessRead);
-        const std::size_t length = result.RecordLength();
-        std::vector<std::uint8_t> block(length * kEditorBenchBlock);
-        lxw_row_t row = 2;
-        for (int first = 1; first <= kEditorBenchRecords; first += kEditorBenchBlock) {
-            const int got = result.ReadRecords(first, block.data(), kEditorBenchBlock);
-            for (int k = 0; k < got; ++k, ++row) {
-                const std::uint8_t* r = block.data() + length * static_cast<std::size_t>(k);
-                worksheet_write_string(sheet, row, 0, reinterpret_cast<const char*>(r), nullptr);
-                worksheet_write_number(sheet, row, 1, le::GetInt32(r + 11), nullptr);
-                for (int c = 0; c < kEditorBenchValues; ++c) {
-                    worksheet_write_number(sheet, row, static_cast<lxw_col_t>(2 + c), le::GetDouble(r + 15 + 8 * c), nullptr);
-                }
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "SHEET");
+    worksheet_write_string(sheet, 0, 1, "TITLE", nullptr);
+    for (std::size_t c = 0; c < data.header.size(); ++c) {
+        worksheet_write_string(sheet, 1, static_cast<lxw_col_t>(c), data.header[c].Caption.c_str(), nullptr);
+    }
+    r_open result("BIG.001", bench::kFolder, kAccessRead);
+    const std::size_t length = result.RecordLength();
+    std::vector<std::uint8_t> block(length * kEditorBenchBlock);
+    lxw_row_t row = 2;
+    for (int first = 1; first <= kEditorBenchRecords; first += kEditorBenchBlock) {
+        const int got = result.ReadRecords(first, block.data(), kEditorBenchBlock);
+        for (int k = 0; k < got; ++k, ++row) {
+            const std::uint8_t* r = block.data() + length * static_cast<std::size_t>(k);
+            worksheet_write_string(sheet, row, 0, reinterpret_cast<const char*>(r), nullptr);
+            worksheet_write_number(sheet, row, 1, le::GetInt32(r + 11), nullptr);
+            for (int c = 0; c < kEditorBenchValues; ++c) {
+                worksheet_write_number(sheet, row, static_cast<lxw_col_t>(2 + c), le::GetDouble(r + 15 + 8 * c), nullptr);
             }
         }
-        if (workbook_close(workbook) != LXW_NO_ERROR) state.SkipWithError("workbook not written");
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+void BM_WorkbookThroughTheEditor(benchmark::State& state) {
+    EditorBenchData& data = EditorData();
+    for (auto _ : state) {
+        if (!EditorWorkbookPass(data)) state.SkipWithError("workbook not written");
+    }
+}
+
+void BM_WorkbookDirect(benchmark::State& state) {
+    EditorBenchData& data = EditorData();
+    for (auto _ : state) {
+        if (!DirectWorkbookPass(data)) state.SkipWithError("workbook not written");
     }
 }
 
@@ -138,15 +150,65 @@ private:
     std::vector<std::string> texts_;
 };
 
+constexpr int kEditorBenchTops[] = {1, kEditorBenchRecords / 2, kEditorBenchRecords - 39};
+
 // The window shown and committed at the first, middle or last rows (argument 0, 1, 2).
 void BM_Window(benchmark::State& state) {
     EditorBenchData& data = EditorData();
-    const int tops[] = {1, kEditorBenchRecords / 2, kEditorBenchRecords - 39};
-    EditorBenchCells cells(tops[state.range(0)]);
+    EditorBenchCells cells(kEditorBenchTops[state.range(0)]);
     for (auto _ : state) {
         data.work.ShowWindow(cells);
         data.work.CommitWindow(cells);
     }
+}
+
+using EditorBenchClock = std::chrono::steady_clock;
+
+double EditorBenchMs(EditorBenchClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(EditorBenchClock::now() - start).count();
+}
+
+// Rounds of one pass of every way in turn, each keeping its best, so that the machine's load
+// touches the ways alike: the two workbooks, then the window at its three places (a pass of the
+// window: 500 times shown and committed).
+void EditorBenchInTurn(int workbookRounds, int windowRounds) {
+    EditorBenchData& data = EditorData();
+    double editor = 0;
+    double direct = 0;
+    for (int round = 0; round < workbookRounds; ++round) {
+        auto start = EditorBenchClock::now();
+        if (!EditorWorkbookPass(data)) return;
+        const double e = EditorBenchMs(start);
+        start = EditorBenchClock::now();
+        if (!DirectWorkbookPass(data)) return;
+        const double d = EditorBenchMs(start);
+        if (round == 0 || e < editor) editor = e;
+        if (round == 0 || d < direct) direct = d;
+    }
+    std::printf("\nbest of %d rounds in turn: workbook through the editor %.1f ms, libxlsxwriter directly %.1f ms\n",
+                workbookRounds, editor, direct);
+    std::printf("  editor / direct %.2f (goal 1.5 or less)\n", editor / direct);
+
+    constexpr int kPasses = 500;
+    std::vector<EditorBenchCells> grids;
+    for (const int top : kEditorBenchTops) grids.emplace_back(top);
+    double best[3] = {};
+    for (int round = 0; round < windowRounds; ++round) {
+        for (std::size_t place = 0; place < grids.size(); ++place) {
+            const auto start = EditorBenchClock::now();
+            for (int pass = 0; pass < kPasses; ++pass) {
+                data.work.ShowWindow(grids[place]);
+                data.work.CommitWindow(grids[place]);
+            }
+            const double us = EditorBenchMs(start) * 1000.0 / kPasses;
+            if (round == 0 || us < best[place]) best[place] = us;
+        }
+    }
+    const double low = std::min({best[0], best[1], best[2]});
+    const double high = std::max({best[0], best[1], best[2]});
+    std::printf("best of %d rounds in turn: window at the first rows %.1f us, middle %.1f us, last %.1f us\n",
+                windowRounds, best[0], best[1], best[2]);
+    std::printf("  slowest / fastest %.3f (goal 1.10 or less)\n", high / low);
 }
 
 BENCHMARK(BM_WorkbookThroughTheEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -156,4 +218,11 @@ BENCHMARK(BM_Window)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace qv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    qv::EditorBenchInTurn(5, 40);
+    return 0;
+}

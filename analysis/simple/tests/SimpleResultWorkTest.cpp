@@ -1,5 +1,7 @@
 // The simple-table editor's work without widgets, on results that generation wrote: the window
-// shown and committed (an edit in the 40th row kept after scrolling, an empty last row cut), the
+// shown and committed (an edit in the 40th row kept after scrolling, an empty last row cut; the
+// window and the workbook read and written in blocks as each record reads alone, whatever the
+// file's storage), the
 // block commands, renumbering, a paste from a table of other columns, the clip file's rows over
 // several records, the save that replaces the result only when written whole (and deletes it
 // when no record is left), and damaged records and clip files read without reading or writing
@@ -16,7 +18,9 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/rowcol/THLYS.h"
 #include "platform/files/FileIo.h"
+#include "platform/xlsx/XLSWrite.h"
 #include "testing/SampleSize.h"
+#include "testing/XlsxCells.h"
 
 namespace qv {
 namespace {
@@ -359,6 +363,115 @@ TEST_F(SimpleResultWorkTest, WorkbookRowsHoldTextsAndNumbers) {
     EXPECT_TRUE(row[1].IsNumber);
     EXPECT_EQ(row[2].Number, 11.0);
     EXPECT_EQ(row[3].Number, 12.0);
+}
+
+// A result of 300 records (more than one block of the workbook's reads) stored plain, scrambled
+// or with a mark byte before each record, with damaged and awkward fields: texts without their
+// zero, values that are not finite, ties and negative zero at the shown decimals. The window
+// shows, and the workbook holds, what each record shows read alone; committing the window
+// writes its rows' records, as typed, and no other.
+TEST_F(SimpleResultWorkTest, TheWindowAndTheWorkbookHoldWhatEachRecordShowsWhateverTheStorage) {
+    struct Storage {
+        const char* name;
+        int typeCode;
+        bool keyed;
+    };
+    const Storage storages[] = {{"plain", kTypePlain, false}, {"scrambled", kTypePlain, true}, {"marked", 20, false}};
+    constexpr int kRecords = 300;
+    WriteHeader(1);
+    const std::vector<HeaderColumnItem> header = Header(1);
+    for (const Storage& storage : storages) {
+        SCOPED_TRACE(storage.name);
+        work.Close();
+        work.SetItems(header);
+        const int length = work.ImpliedLength();
+        {
+            r_open result("QY.001", kModeCreate, "V1.0", storage.typeCode, length, Context().JstjFolder);
+            ASSERT_TRUE(result.IsOpen());
+            if (storage.keyed) {
+                ASSERT_EQ(result.NewKey(), 1);
+            }
+            for (int n = 1; n <= kRecords; ++n) {
+                std::vector<std::uint8_t> record(static_cast<std::size_t>(length), 0);
+                const std::string name = n % 97 == 0 ? std::string(11, 'N') : Gb("单位") + std::to_string(n);
+                std::memcpy(record.data(), name.data(), std::min<std::size_t>(name.size(), 11));
+                le::PutInt32(record.data() + 11, n);
+                le::PutDouble(record.data() + 15, n % 50 == 0 ? std::nan("") : n == 3 ? -0.001 : n / 7.0);
+                le::PutDouble(record.data() + 23, n * 1000 + 0.5);  // a tie at no decimals
+                le::PutDouble(record.data() + 31, n % 41 == 0 ? 1e300 : n * 0.25);
+                ASSERT_GT(result.WriteRecord(n, record.data()), 0);
+            }
+        }
+        ASSERT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::Yes);
+        ASSERT_EQ(work.Count(), kRecords);
+        std::vector<std::vector<std::uint8_t>> before;
+        std::vector<std::vector<std::string>> shown;
+        for (int n = 1; n <= kRecords; ++n) {
+            before.push_back(work.Record(n));
+            std::vector<std::string> texts;
+            for (int c = 0; c < 5; ++c) texts.push_back(work.Text(before.back(), c));
+            shown.push_back(texts);
+        }
+        ASSERT_EQ(shown[2][2], "-0.00");
+        ASSERT_EQ(shown[0][3], "1000") << "half way: to the even neighbour";
+
+        cells = ResultWorkCells();
+        cells.rows = 1 + kRecords;
+        cells.cols = 6;
+        for (const int top : {1, 129, 261, 290}) {
+            cells.top = top;
+            work.ShowWindow(cells);
+            for (int row = top; row < std::min(top + 40, cells.rows); ++row) {
+                EXPECT_EQ(cells.Cell(0, row), std::to_string(row));
+                for (int c = 0; c < 5; ++c) ASSERT_EQ(cells.Cell(c + 1, row), shown[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c)]) << row;
+            }
+        }
+        // The last window, an edit in its last row.
+        cells.top = 261;
+        work.ShowWindow(cells);
+        cells.SetCell(3, 300, "8.5");
+        EXPECT_EQ(work.CommitWindow(cells), kRecords);
+        for (int n = 1; n <= kRecords; ++n) {
+            std::vector<std::uint8_t> expected = before[static_cast<std::size_t>(n - 1)];
+            if (n >= 261) {
+                for (int c = 0; c < 5; ++c) work.Put(expected, c, cells.Cell(c + 1, n));
+            }
+            ASSERT_EQ(work.Record(n), expected) << "record " << n;
+        }
+        EXPECT_EQ(le::GetDouble(work.Record(300).data() + 15), 8.5);
+
+        XLSWrite book;
+        book.FileName = Context().TempFolder + "JB.xlsx";
+        book.SheetName = "S";
+        ASSERT_TRUE(book.OpenFile());
+        const SimpleResultWork::Workbook written = work.WriteWorkbook(book, "T");
+        EXPECT_TRUE(written.Written);
+        EXPECT_EQ(written.Records, kRecords);
+        const test::XlsxBook read = test::ReadXlsxCells(machine.Host(book.FileName));
+        if (!read.available) continue;  // openpyxl is not installed
+        ASSERT_TRUE(read.opened) << read.error;
+        const test::XlsxSheet& sheet = read.sheets.at(0);
+        for (int n = 1; n <= kRecords; ++n) {
+            const std::vector<std::uint8_t> record = work.Record(n);
+            for (int c = 0; c < 5; ++c) {
+                const std::string text = work.Text(record, c);
+                const test::XlsxCell* cell = sheet.At(c, n + 1);
+                if (text.empty()) {
+                    EXPECT_EQ(cell, nullptr) << n << " " << c;
+                    continue;
+                }
+                ASSERT_NE(cell, nullptr) << n << " " << c;
+                if (c == 0) {
+                    EXPECT_EQ(cell->kind, 's');
+                    EXPECT_EQ(cell->text, text::ToUtf8(text)) << n;
+                } else {
+                    EXPECT_EQ(cell->kind, 'n');
+                    EXPECT_EQ(cell->number, std::strtod(text.c_str(), nullptr)) << n << " " << c << " " << text;
+                }
+            }
+        }
+        EXPECT_EQ(sheet.At(0, kRecords + 2), nullptr);
+    }
 }
 
 }  // namespace
