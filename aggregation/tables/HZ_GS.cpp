@@ -44,6 +44,27 @@ AggWordTables AggTablesForWords(int table, const TableParamRecord& own) {
     return tables;
 }
 
+// The copies of one wildcard formula (or of one piece of its shown cells): the first compiled
+// whole, keeping its pattern; the others from the pattern where it can tell, else whole too.
+struct AggCopyPattern {
+    FormulaPattern Pattern;
+    bool Made = false;
+};
+
+int CompileAggCopy(AggFormulaCompiler& cx, std::string_view text, std::string& output, int kind, AggCopyPattern& copies) {
+    if (copies.Made && cx.CompileCopy(text, output, copies.Pattern) != 0) return 1;
+    std::string source(text);
+    if (copies.Made) return CompileAggFormula(cx, source, output, kind);
+    copies.Made = true;
+    return cx.CompilePattern(source, output, kind, copies.Pattern);
+}
+
+// `text` upper-cased (UpperCase), taken over when it holds no lower-case letter.
+std::string UpperCased(std::string&& text) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return std::move(text);
+    return text::UpperCase(text);
+}
+
 std::string AggFormulaFileName(const char* stem, int table) {
     const std::string& year = Context().CurrentYearText;
     if (year.size() < 2) return {};
@@ -99,23 +120,31 @@ int HZ_GS::CompileAudit() {
     std::string cells;
     for (const AuditFormula& formula : formulas) {
         const WildcardExpansion& expansion = formula.Expansion;
+        AggCopyPattern conditions;
+        std::vector<AggCopyPattern> pieces;
         for (const int row : expansion.Rows) {
             for (const int column : expansion.Columns) {
                 const std::string condition = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
-                std::string source = condition;
-                if (!CompileAggFormula(cx, source, output, kAggConditionKind)) return Fail(cx.ErrorState(), formula.Line);
-                compiled_.push_back(text::UpperCase(output));
-                if (formula.Message.empty() || formula.Shown.empty()) {
-                    RenderFormulaText(text::UpperCase(condition), table_, tables, words, cells);
+                if (!CompileAggCopy(cx, condition, output, kAggConditionKind, conditions)) {
+                    return Fail(cx.ErrorState(), formula.Line);
                 }
-                compiled_.push_back(text::UpperCase(formula.Message.empty() ? words : formula.Message));
+                compiled_.push_back(UpperCased(std::move(output)));
+                // Rendered afresh for each copy that uses the words or the cells.
+                if (formula.Message.empty() || formula.Shown.empty()) {
+                    RenderFormulaText(condition, table_, tables, words, cells);
+                }
+                compiled_.push_back(formula.Message.empty() ? UpperCased(std::move(words)) : text::UpperCase(formula.Message));
                 if (formula.Shown.empty()) {
-                    compiled_.push_back(cells);
+                    compiled_.push_back(std::move(cells));
                     continue;
                 }
                 const std::string shown = SubstituteWildcards(formula.Shown, row, column, expansion.Class);
-                for (std::string piece : SemicolonPieces(shown)) {
-                    if (!CompileAggFormula(cx, piece, output, kAggValueKind)) return Fail(cx.ErrorState(), formula.Line);
+                const std::vector<std::string> shownPieces = SemicolonPieces(shown);
+                if (pieces.size() < shownPieces.size()) pieces.resize(shownPieces.size());
+                for (std::size_t k = 0; k < shownPieces.size(); ++k) {
+                    if (!CompileAggCopy(cx, shownPieces[k], output, kAggValueKind, pieces[k])) {
+                        return Fail(cx.ErrorState(), formula.Line);
+                    }
                 }
                 compiled_.push_back(text::UpperCase(shown));
             }
@@ -141,11 +170,12 @@ int HZ_GS::CompileCompute() {
     for (const NumberedLine& line : FormulaLinesOf(lines)) {
         WildcardExpansion expansion;
         if (!PrepareWildcards(line.Text, rows, columns, expansion)) return Fail(kAggWildcardError, line.Number);
+        AggCopyPattern copies;
         for (const int row : expansion.Rows) {
             for (const int column : expansion.Columns) {
-                std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
-                if (!CompileAggFormula(cx, source, output, kAggAssignmentKind)) return Fail(cx.ErrorState(), line.Number);
-                compiled_.push_back(text::UpperCase(output));
+                const std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+                if (!CompileAggCopy(cx, source, output, kAggAssignmentKind, copies)) return Fail(cx.ErrorState(), line.Number);
+                compiled_.push_back(UpperCased(std::move(output)));
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "core/defpages/PageFiles.h"
 
+#include <algorithm>
+
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
@@ -61,7 +63,11 @@ bool PageFiles::CopyOldFilesAside() {
             continue;
         }
         auto old = std::make_unique<files::ReplaceFile>(target);
-        if (CopyFileData(target, old->WorkPath(), false) != 1 || !old->Flush()) return false;
+        // A second name keeps the old file: the replacement makes a new one. Where the disk
+        // cannot give one, a copy.
+        if (!old->LinkWork(target) && (CopyFileData(target, old->WorkPath(), false) != 1 || !old->Flush())) {
+            return false;
+        }
         olds_.push_back(std::move(old));
     }
     return true;
@@ -93,9 +99,18 @@ bool PageFiles::Commit() {
         return Fail();
     }
     for (std::size_t i = 0; i < replaces_.size(); ++i) {
-        if (!replaces_[i]->Commit()) {
+        if (!replaces_[i]->Commit(false)) {
             PutBack(i);
             return Fail();
+        }
+    }
+    // Each folder made durable once, after its last rename.
+    std::vector<std::string> folders;
+    for (const auto& replace : replaces_) {
+        std::string folder = FolderPart(replace->Target());
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            files::FlushFolderOf(replace->Target());
+            folders.push_back(std::move(folder));
         }
     }
     for (const std::string& target : removes_) {

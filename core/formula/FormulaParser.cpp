@@ -178,6 +178,172 @@ bool FormulaParser::Parse(std::string& source, int kind, int lastKind) {
     return error_ == 0;
 }
 
+bool FormulaParser::ParsePattern(std::string& source, int kind, int lastKind, FormulaPattern& pattern) {
+    pattern = FormulaPattern{};
+    std::vector<OperandUse> uses;
+    operandUses_ = &uses;
+    operandReads_ = 0;
+    const bool parsed = Parse(source, kind, lastKind);
+    operandUses_ = nullptr;
+    if (parsed) {
+        pattern.Kind = kind;
+        pattern.Source = source;
+        pattern.Usable = BuildPattern(uses, pattern);
+    }
+    return parsed;
+}
+
+bool FormulaParser::BuildPattern(const std::vector<OperandUse>& uses, FormulaPattern& pattern) const {
+    // Only what a copy's digits alone can change: in the aggregation language the working text is
+    // the source with blanks taken out and operators coded, a run of digits stays a run (unless
+    // blanks joined two), and every run lies in a name or number token read in the same places.
+    if (language_ != FormulaLanguage::Aggregation || operandReads_ != static_cast<int>(uses.size())) {
+        return false;
+    }
+    const auto copyable = [](char c) {
+        return c >= ' ' && c <= '~' && c != '"' && c != '&' && c != kOperandOpen && c != kOperandClose;
+    };
+    if (!std::all_of(pattern.Source.begin(), pattern.Source.end(), copyable) ||
+        text_.find(static_cast<char>(kYearColon)) != std::string::npos) {
+        return false;
+    }
+    const auto runStarts = [](std::string_view text) {
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (IsAsciiDigit(text[i]) && (i == 0 || !IsAsciiDigit(text[i - 1]))) {
+                starts.push_back(i);
+            }
+        }
+        return starts;
+    };
+    const std::vector<std::size_t> runs = runStarts(text_);
+    if (runs.size() != runStarts(pattern.Source).size()) {
+        return false;
+    }
+    std::size_t covered = 0;
+    std::size_t outAt = 0;
+    std::size_t operandBytes = 0;
+    for (const OperandUse& use : uses) {
+        if (use.TokenEnd > text_.size() || use.OutStart < outAt || use.OutStart + use.OutSize > out_.size()) {
+            return false;
+        }
+        FormulaPattern::Operand operand;
+        operand.Name = use.Name;
+        std::string literal;
+        for (std::size_t i = use.TokenStart; i < use.TokenEnd;) {
+            if (!IsAsciiDigit(text_[i])) {
+                literal += text_[i++];
+                continue;
+            }
+            const auto run = std::lower_bound(runs.begin(), runs.end(), i);
+            if (run == runs.end() || *run != i) {
+                return false;  // a run that began before the token
+            }
+            if (!literal.empty()) {
+                operand.Pieces.push_back({std::move(literal), -1});
+                literal.clear();
+            }
+            operand.Pieces.push_back({std::string(), static_cast<int>(run - runs.begin())});
+            ++covered;
+            while (i < use.TokenEnd && IsAsciiDigit(text_[i])) {
+                ++i;
+            }
+            if (i < text_.size() && IsAsciiDigit(text_[i])) {
+                return false;  // a run that goes on past the token
+            }
+        }
+        if (!literal.empty()) {
+            operand.Pieces.push_back({std::move(literal), -1});
+        }
+        const std::string_view item = std::string_view(out_).substr(use.OutStart, use.OutSize);
+        if (!use.Name && (item.size() < 2 || item.front() != kOperandOpen || item.back() != kOperandClose ||
+                          item.substr(1, item.size() - 2) != std::string_view(text_).substr(use.TokenStart, use.TokenEnd - use.TokenStart))) {
+            return false;
+        }
+        pattern.Between.emplace_back(out_, outAt, use.OutStart - outAt);
+        pattern.Operands.push_back(std::move(operand));
+        outAt = use.OutStart + use.OutSize;
+        operandBytes += use.OutSize;
+    }
+    if (covered != runs.size()) {
+        return false;  // digits outside every operand
+    }
+    pattern.Between.emplace_back(out_, outAt);
+    pattern.PreparedSize = text_.size();
+    pattern.FixedOutSize = out_.size() - operandBytes;
+    return true;
+}
+
+bool FormulaParser::ParseCopy(std::string_view copy, const FormulaPattern& pattern) {
+    error_ = 0;
+    if (!pattern.Usable || language_ != FormulaLanguage::Aggregation ||
+        copy.size() >= static_cast<std::size_t>(kCompiledTextLimit)) {
+        return false;
+    }
+    // The copy must be the pattern's source with other digits: every other byte the same (the
+    // copy is upper-cased as Parse would).
+    const std::string& source = pattern.Source;
+    copyRuns_.clear();
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < source.size();) {
+        if (IsAsciiDigit(source[j])) {
+            const std::size_t start = i;
+            while (i < copy.size() && IsAsciiDigit(copy[i])) {
+                ++i;
+            }
+            if (i == start) {
+                return false;
+            }
+            while (j < source.size() && IsAsciiDigit(source[j])) {
+                ++j;
+            }
+            copyRuns_.push_back(copy.substr(start, i - start));
+            continue;
+        }
+        if (i >= copy.size()) {
+            return false;
+        }
+        const char c = copy[i] >= 'a' && copy[i] <= 'z' ? static_cast<char>(copy[i] - 'a' + 'A') : copy[i];
+        if (c != source[j]) {
+            return false;
+        }
+        ++i;
+        ++j;
+    }
+    if (i != copy.size() || pattern.PreparedSize + copy.size() >= static_cast<std::size_t>(kCompiledTextLimit) + source.size()) {
+        return false;
+    }
+    kind_ = pattern.Kind;
+    out_.clear();
+    out_.reserve(pattern.FixedOutSize + 16 * pattern.Operands.size());
+    for (std::size_t k = 0; k < pattern.Operands.size(); ++k) {
+        const FormulaPattern::Operand& operand = pattern.Operands[k];
+        token_.clear();
+        for (const FormulaPattern::Piece& piece : operand.Pieces) {
+            token_ += piece.Run >= 0 ? copyRuns_[static_cast<std::size_t>(piece.Run)] : std::string_view(piece.Text);
+        }
+        if (token_.size() >= kNameLimit) {
+            return false;
+        }
+        if (operand.Name) {
+            if (!CompileName(token_)) {
+                error_ = 0;
+                return false;
+            }
+            out_ += pattern.Between[k];
+            out_ += token_;
+        } else {
+            out_ += pattern.Between[k];
+            out_ += kOperandOpen;
+            out_ += token_;
+            out_ += kOperandClose;
+        }
+    }
+    out_ += pattern.Between.back();
+    error_ = 0;
+    return out_.size() < static_cast<std::size_t>(kCompiledTextLimit);
+}
+
 bool FormulaParser::Prepare(std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -357,6 +523,7 @@ void FormulaParser::ReadToken() {
         return;
     }
     const char c = text_[pos_];
+    tokenStart_ = pos_;
     int tokenClass = 0;
     auto oneChar = [&](char op, int cls) {
         token_.assign(1, op);
@@ -441,7 +608,11 @@ void FormulaParser::ReadToken() {
         error_ = unit ? 18 : 2;  // a character that begins no token
         return;
     }
+    tokenEnd_ = pos_;
     if (tokenKind_ != kOperatorToken) {
+        if (operandUses_ != nullptr) {
+            ++operandReads_;
+        }
         if (token_.size() >= kNameLimit && token_[0] != kOperandOpen) {
             error_ = 10;
             return;
@@ -477,18 +648,27 @@ void FormulaParser::Append(std::string_view item) {
     out_ += kItemSeparator;
 }
 
+void FormulaParser::AppendOperand(const std::string& item, std::size_t tokenStart, std::size_t tokenEnd, bool name) {
+    if (operandUses_ != nullptr) {
+        operandUses_->push_back({tokenStart, tokenEnd, out_.size(), item.size(), name});
+    }
+    Append(item);
+}
+
 void FormulaParser::ParseAssignment() {
     if (tokenKind_ != kNameToken) {
         ParseBinaryLevel(0);
         return;
     }
     const std::string target = token_;
+    const std::size_t targetStart = tokenStart_;
+    const std::size_t targetEnd = tokenEnd_;
     ReadToken();
     if (error_ != 0) {
         return;
     }
     if (TokenIs('=')) {
-        Append(target);
+        AppendOperand(target, targetStart, targetEnd, true);
         ReadToken();
         if (error_ == 0) {
             ParseBinaryLevel(0);
@@ -500,7 +680,7 @@ void FormulaParser::ParseAssignment() {
     }
     if (kind_ == kAreaComputeFormula && TokenIs(':')) {
         // Both ends of an exchange are cells of the table; nothing may follow.
-        Append(target);
+        AppendOperand(target, targetStart, targetEnd, true);
         ReadToken();
         if (error_ != 0) {
             return;
@@ -510,7 +690,7 @@ void FormulaParser::ParseAssignment() {
             error_ = 9;
             return;
         }
-        Append(token_);
+        AppendOperand(token_, tokenStart_, tokenEnd_, tokenKind_ == kNameToken);
         ReadToken();
         if (error_ == 0 && tokenKind_ != kNoToken) {
             error_ = 9;
@@ -589,7 +769,7 @@ void FormulaParser::ParsePrimary() {
         return;
     }
     if (tokenKind_ != kOperatorToken) {
-        Append(token_);
+        AppendOperand(token_, tokenStart_, tokenEnd_, tokenKind_ == kNameToken);
         ReadToken();
         return;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -24,6 +25,31 @@ enum FormulaKind : int {
 enum class FormulaLanguage {
     Unit,         // every ":" is the year colon (code 22); "$..." and "Z..." are code operands
     Aggregation,  // "::" is code 22, a lone ":" an operator; "$" begins a cell reference
+};
+
+// What a compile keeps of a formula so that a copy of it that differs only in its digits (a copy
+// of a wildcard formula with other indexes) is compiled without being parsed again: the compiled
+// text around its operands, and each name or number operand as the source's text around its runs
+// of digits, so that the copy's own digits make the copy's operand.
+struct FormulaPattern {
+    // One piece of an operand's source text: `Text` as it stands, or (Run >= 0) the copy's run of
+    // digits with that number.
+    struct Piece {
+        std::string Text;
+        int Run = -1;
+    };
+    struct Operand {
+        bool Name = false;          // compiled by the dialect; a number is put in brackets
+        std::vector<Piece> Pieces;
+    };
+
+    bool Usable = false;
+    int Kind = 0;
+    std::string Source;                // the upper-cased source
+    std::size_t PreparedSize = 0;      // the working text's length
+    std::size_t FixedOutSize = 0;      // the compiled text's length without its operands
+    std::vector<Operand> Operands;     // in the order of the compiled text
+    std::vector<std::string> Between;  // the compiled text before each operand and after the last
 };
 
 class FormulaParser {
@@ -50,6 +76,16 @@ protected:
     // Compiles `source` (cut at a zero byte and upper-cased in place) as a formula of `kind`
     // (1 to `lastKind`) into out_, without its trailing "|". False with the error state set.
     bool Parse(std::string& source, int kind, int lastKind);
+
+    // Parse, keeping in `pattern` what ParseCopy needs. The pattern is not usable (each copy
+    // is parsed) for a formula with what a copy could change other than through its digits:
+    // quoted or bracketed texts, ranges, year marks, bytes outside printable ASCII; or in the
+    // per-unit language, whose hooks read more than names.
+    bool ParsePattern(std::string& source, int kind, int lastKind, FormulaPattern& pattern);
+    // Compiles `copy` into out_ as Parse would when it differs from the pattern's source in its
+    // digits only and every operand of it compiles and fits: true. False when the pattern cannot
+    // tell (the copy differs otherwise, a name of it fails, a limit is near): Parse it then.
+    bool ParseCopy(std::string_view copy, const FormulaPattern& pattern);
 
     // The dialect's hooks.
     // Turns a name token (as read) into its compiled operand; false with the error state set.
@@ -85,7 +121,21 @@ private:
     void ParseBranch();
     bool CheckStackDepth() const;
 
+    // What ParsePattern records: each operand item as it is appended (where its token stood in
+    // the working text, where the item stands in out_).
+    struct OperandUse {
+        std::size_t TokenStart, TokenEnd, OutStart, OutSize;
+        bool Name;
+    };
+    void AppendOperand(const std::string& item, std::size_t tokenStart, std::size_t tokenEnd, bool name);
+    bool BuildPattern(const std::vector<OperandUse>& uses, FormulaPattern& pattern) const;
+
     FormulaLanguage language_;
+    std::vector<OperandUse>* operandUses_ = nullptr;  // recording while not null
+    int operandReads_ = 0;                            // name and number tokens read while recording
+    std::size_t tokenStart_ = 0;                      // where token_ stood in text_
+    std::size_t tokenEnd_ = 0;
+    std::vector<std::string_view> copyRuns_;          // ParseCopy's runs of digits
     int state_ = 0;
     std::string text_;             // the prepared working text
     std::size_t pos_ = 0;          // read position in text_

@@ -44,6 +44,13 @@ std::optional<int> ReadInteger(std::string_view text) {
 }  // namespace
 
 int NormaliseBlanks(std::string& text, int mode) {
+    // Only blanks, full-width blanks and fill bytes change: a text without them stays.
+    if (std::none_of(text.begin(), text.end(), [](char c) {
+            return c == ' ' || static_cast<unsigned char>(c) == kFullWidthBlankByte ||
+                   static_cast<unsigned char>(c) == kFillByte;
+        })) {
+        return static_cast<int>(text.size());
+    }
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t len = text::CharLength(text, pos);
         if (len == 2 && static_cast<unsigned char>(text[pos]) == kFullWidthBlankByte &&

@@ -1,6 +1,7 @@
 #include "core/wildcards/FormulaWildcards.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "core/text/TextHelpers.h"
 
@@ -38,15 +39,25 @@ long long ModifiedIndex(long long i, std::string_view modifier) {
     return value;
 }
 
-void Replace(std::string& text, std::string_view pattern, long long index) {
-    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at)) {
+// `text` with each wildcard of `pattern` ("(*" or ",*") and its modifier (up to the next ")" or
+// ",") replaced by the modified index. The index written holds digits and a sign only, so no
+// pattern begins inside it.
+std::string Replace(std::string_view text, std::string_view pattern, long long index) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t from = 0;
+    for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, from)) {
         const std::size_t star = at + 1;
         std::size_t end = text.find_first_of("),", star + 1);
-        if (end == std::string::npos) end = text.size();
-        const std::string value = std::to_string(ModifiedIndex(index, std::string_view(text).substr(star + 1, end - star - 1)));
-        text.replace(star, end - star, value);
-        at = star + value.size();
+        if (end == std::string_view::npos) end = text.size();
+        out.append(text, from, star - from);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, ModifiedIndex(index, text.substr(star + 1, end - star - 1))).ptr;
+        out.append(digits, written);
+        from = end;
     }
+    out.append(text, from);
+    return out;
 }
 
 }  // namespace
@@ -99,10 +110,12 @@ int BuildWildcardIndexes(int dimension, int wildcardClass, std::vector<int>& ind
 }
 
 void SubstituteWildcard(std::string_view source, std::string& out, int index, int wildcardClass, int dimension) {
-    out.assign(source);
-    if (index == 0) return;
-    Replace(out, dimension == kWildcardRows ? kRowPattern : kColumnPattern, index);
-    if (dimension == kWildcardRows && wildcardClass == kParallelWildcards) Replace(out, kColumnPattern, index);
+    if (index == 0) {
+        out.assign(source);
+        return;
+    }
+    out = Replace(source, dimension == kWildcardRows ? kRowPattern : kColumnPattern, index);
+    if (dimension == kWildcardRows && wildcardClass == kParallelWildcards) out = Replace(out, kColumnPattern, index);
 }
 
 bool PrepareWildcards(std::string formula, int rows, int columns, WildcardExpansion& expansion) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <set>
 
 #include "core/text/FormatText.h"
@@ -17,6 +18,8 @@ constexpr int kTableLetters = 25;  // A to Y
 constexpr int kMostCells = 32767;
 constexpr int kLargestNumber = 99999;
 constexpr char kQuote = '"';
+// A list of cells this long is searched as it stands; a longer one (a range) through a set.
+constexpr std::size_t kShortCellList = 256;
 
 constexpr char kIf = 19;
 constexpr char kThen = 20;
@@ -46,10 +49,27 @@ std::size_t FindOutsideQuotes(const std::string& text, std::string_view word) {
     return std::string::npos;
 }
 
+// Whether any keyword stands outside quotes (one pass for what FindOutsideQuotes finds keyword
+// by keyword): most conditions hold none.
+bool HasKeywordOutsideQuotes(const std::string& text) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kQuote) quoted = !quoted;
+        if (quoted || std::string_view("ITENOA").find(text[i]) == std::string_view::npos) continue;  // no keyword begins here
+        for (const Keyword& keyword : kKeywords) {
+            if (i + keyword.word.size() <= text.size() && text[i] == keyword.word[0] &&
+                text.compare(i, keyword.word.size(), keyword.word) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Keywords become their one-byte codes, the rest of their letters blanks, then blanks go.
 std::string Prepare(std::string_view formula) {
     std::string text = text::UpperCase(formula);
-    for (;;) {
+    while (HasKeywordOutsideQuotes(text)) {
         bool replaced = false;
         for (const Keyword& keyword : kKeywords) {
             const std::size_t at = FindOutsideQuotes(text, keyword.word);
@@ -100,6 +120,12 @@ std::string_view Word(char c) {
         default:
             return {};
     }
+}
+
+void AppendNumber(std::string& out, int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
 // The reference being read: letter, '0's, "(", row, optional "," and column, ")".
@@ -176,7 +202,7 @@ private:
                     ref_.hasColumn = true;
                     ref_.digits = false;
                 } else if (c == ')' && ref_.digits) {
-                    Finish(text.substr(ref_.letterPos, i + 1 - ref_.letterPos));
+                    Finish(std::string_view(text).substr(ref_.letterPos, i + 1 - ref_.letterPos));
                     ref_.stage = Reference::None;
                 } else {
                     ref_.stage = Reference::None;
@@ -192,7 +218,7 @@ private:
                                                                                             : nullptr;
     }
 
-    void Finish(const std::string& refText) {
+    void Finish(std::string_view refText) {
         const int t = ref_.letter - 'A';
         if (t >= kTableLetters) return;  // Z names a code field, not a table
         const TableParamRecord* table = Table(t);
@@ -208,8 +234,12 @@ private:
         if (ref_.previousPeriod) words_ += texts.PreviousMonth;
         if (!range_) {
             wordsStart_ = words_.size();
-            words_ += std::to_string(r) + texts.Row;
-            if (c != 0) words_ += std::to_string(c) + texts.Column;
+            AppendNumber(words_, r);
+            words_ += texts.Row;
+            if (c != 0) {
+                AppendNumber(words_, c);
+                words_ += texts.Column;
+            }
             AddCell(refText);
         } else if (c == 0) {
             words_ += std::to_string(r) + texts.RowSum;
@@ -234,8 +264,24 @@ private:
         range_ = false;
     }
 
-    void AddCell(const std::string& cell) {
-        if (!listed_.insert(cell).second) return;
+    // Lists `cell` unless it is listed already. The list's entries each end in ';' and hold none.
+    void AddCell(std::string_view cell) {
+        if (listed_.empty() && cells_.size() < kShortCellList) {
+            for (std::size_t start = 0; start < cells_.size();) {
+                const std::size_t end = cells_.find(';', start);
+                if (std::string_view(cells_).substr(start, end - start) == cell) return;
+                start = end + 1;
+            }
+        } else {
+            if (listed_.empty()) {
+                for (std::size_t start = 0; start < cells_.size();) {
+                    const std::size_t end = cells_.find(';', start);
+                    listed_.emplace(cells_, start, end - start);
+                    start = end + 1;
+                }
+            }
+            if (!listed_.emplace(cell).second) return;
+        }
         cells_ += cell;
         cells_ += ';';
     }

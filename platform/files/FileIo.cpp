@@ -123,6 +123,11 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
     return Result(::rename(from.c_str(), to.c_str()));
 }
 
+int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (int fault = Inject(FileOp::Link)) return fault;
+    return Result(::link(from.c_str(), to.c_str()));
+}
+
 int RemovePath(const std::filesystem::path& path) {
     if (int fault = Inject(FileOp::Remove)) return fault;
     struct stat st {};

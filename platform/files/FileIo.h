@@ -18,6 +18,8 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset);
 int TruncateTo(int fd, off_t length);
 int SyncFile(int fd);
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// A second name `to` for the file `from` (a hard link; never over an existing name).
+int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file, or a folder that is empty. Returns 0 or -errno (-ENOENT when nothing is there).
 int RemovePath(const std::filesystem::path& path);
 // Removes a folder with everything in it (or a file), each entry through RemovePath. What can be
@@ -26,8 +28,8 @@ int RemovePath(const std::filesystem::path& path);
 int RemoveTree(const std::filesystem::path& path);
 
 // Sync is a kind of its own because a failed flush is how a full or failing disk often shows
-// itself when the file is replaced.
-enum class FileOp { Read, Write, Truncate, Sync, Rename, Remove, Any };
+// itself when the file is replaced; Link too, since a file system may have no second names.
+enum class FileOp { Read, Write, Truncate, Sync, Rename, Remove, Link, Any };
 
 // Fault injection for tests. Guarded by a lock, so a transfer thread may do file operations
 // while a test sets faults.

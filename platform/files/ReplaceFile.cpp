@@ -90,7 +90,7 @@ bool ReplaceFile::Flush() {
     return flushed_;
 }
 
-bool ReplaceFile::Commit() {
+bool ReplaceFile::Commit(bool flushFolder) {
     if (committed_) return false;
     const HostPath work = ToHostPath(work_);
     const HostPath target = ToHostPath(target_);
@@ -102,8 +102,15 @@ bool ReplaceFile::Commit() {
         return false;
     }
     committed_ = true;
-    FlushFolder(target.path.parent_path());
+    if (flushFolder) FlushFolder(target.path.parent_path());
     return true;
+}
+
+bool ReplaceFile::LinkWork(std::string_view winSource) {
+    const HostPath work = ToHostPath(work_);
+    const HostPath source = ToHostPath(winSource);
+    std::error_code ec;
+    return work && source && fs::is_regular_file(source.path, ec) && LinkFile(source.path, work.path) == 0;
 }
 
 bool ReplaceFile::WriteWork(std::string_view bytes) {
@@ -112,8 +119,15 @@ bool ReplaceFile::WriteWork(std::string_view bytes) {
     const int fd = ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const bool written = WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    // The flush before the rename then waits for less: the disk is already writing while the
+    // caller writes its other files. Only a hint; Flush makes the file durable.
+    if (written) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const bool closed = ::close(fd) == 0;
     return written && closed;
+}
+
+void FlushFolderOf(std::string_view winPath) {
+    if (const HostPath host = ToHostPath(winPath)) FlushFolder(host.path.parent_path());
 }
 
 bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {

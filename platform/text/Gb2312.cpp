@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -131,6 +132,11 @@ std::size_t CharLength(std::string_view gb, std::size_t pos) {
 }
 
 std::string UpperCase(std::string_view gb) {
+    // Most texts are upper case already: without a lower-case letter byte nothing changes,
+    // whichever bytes pair up.
+    if (std::none_of(gb.begin(), gb.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        return std::string(gb);
+    }
     return MapSingleBytes(gb, [](unsigned char c) { return UpperAscii(c); });
 }
 

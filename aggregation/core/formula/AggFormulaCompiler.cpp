@@ -1,6 +1,7 @@
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "core/context/TaskContext.h"
@@ -26,6 +27,24 @@ bool IsNumberText(std::string_view text) {
 int AggFormulaCompiler::Compile(std::string& text, std::string& out, int kind) {
     out.clear();
     if (!Parse(text, kind, kValueFormula)) {
+        return 0;
+    }
+    out = out_;
+    return 1;
+}
+
+int AggFormulaCompiler::CompilePattern(std::string& text, std::string& out, int kind, FormulaPattern& pattern) {
+    out.clear();
+    if (!ParsePattern(text, kind, kValueFormula, pattern)) {
+        return 0;
+    }
+    out = out_;
+    return 1;
+}
+
+int AggFormulaCompiler::CompileCopy(std::string_view text, std::string& out, const FormulaPattern& pattern) {
+    out.clear();
+    if (!ParseCopy(text, pattern)) {
         return 0;
     }
     out = out_;
@@ -76,7 +95,14 @@ bool AggFormulaCompiler::CompileName(std::string& token) {
         return false;
     }
     const int index = (row - 1) * size.Columns + column;
-    token = "[#" + std::string(1, letter) + std::to_string(index) + (previous ? ".00" : "") + "]";
+    // "[#" letter index (".00") "]"
+    char item[32] = {'[', '#', letter};
+    char* end = std::to_chars(item + 3, item + sizeof item, index).ptr;
+    if (previous) {
+        end = std::copy_n(".00", 3, end);
+    }
+    *end++ = ']';
+    token.assign(item, end);
     return true;
 }
 

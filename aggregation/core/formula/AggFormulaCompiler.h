@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/formula/FormulaParser.h"
 
@@ -33,6 +34,13 @@ public:
     // Compiles `text` (upper-cased in place) of kind 1, 2 or 3 into `out`: 1 with the compiled
     // text (empty for an empty text), 0 with the error code set and `out` empty.
     int Compile(std::string& text, std::string& out, int kind);
+    // Compile, keeping in `pattern` what CompileCopy needs; valid while the tables and the
+    // task's period stay as they are.
+    int CompilePattern(std::string& text, std::string& out, int kind, FormulaPattern& pattern);
+    // `text`, a copy of the pattern's formula with other digits (another copy of a wildcard
+    // formula), compiled from the pattern: 1 with `out` as Compile gives it. 0 (error code
+    // clear, `out` empty) when the pattern cannot tell: Compile the text then.
+    int CompileCopy(std::string_view text, std::string& out, const FormulaPattern& pattern);
     void ClearError() { error_ = 0; }
 
     std::array<TableSize, kTableCount> Tables{};

@@ -3,6 +3,7 @@
 // fixed and floating tables and the inter-table page, the work block, failures that write
 // nothing, and damaged source files.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -189,6 +190,10 @@ TEST_F(HZ_GSPageTest, AFailingFormulaIsShownWithItsLineAndNothingIsWritten) {
         {"a display item that does not compile", 410, {"A(1,1)>0", "3:A(1,1);A(9,9"}, 1, 0},
         {"an index list without its end", 410, {"A(1,1)>0", "A(*,1)>0{1,2"}, 2, 19},
         {"a compute line out of the table", 420, {"A(1,1)=1", "", "A(6,1)=1"}, 3, 0},
+        // Copies past the table after copies that fitted: the error of their own compile.
+        {"a wildcard copy past the table", 410, {"A(1,1)>0", "A(*+3,1)>0"}, 2, 5},
+        {"a shown cell of a later copy past the table", 410, {"A(*,1)>0", "3:A(*+4,2)"}, 1, 5},
+        {"a compute copy past the table", 420, {"A(*+2,1)=1"}, 1, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,6 +248,42 @@ TEST_F(HZ_GSPageTest, AFailedWriteKeepsBothOldFiles) {
         EXPECT_EQ(Para("HZBCMP.05A"), (Lines{"A(2,1)=2", "A(3,1)=3"}));
         ASSERT_EQ(Page(420, 1, tableA, {"A(1,1)=1"}).Save(false), 0);
     }
+}
+
+TEST_F(HZ_GSPageTest, WhereTheDiskHasNoSecondNamesTheOldFilesAreCopiedAsideAndComeBack) {
+    ASSERT_EQ(Page(420, 1, tableA, {"A(1,1)=1"}).Save(false), 0);
+    const Lines source = Para("HZBCMP.05A");
+    const Lines compiled = Para("HZBCMPJG.05A");
+    const auto paraFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().ParaFolder))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = paraFiles();
+    messages.AcceptNotices();
+    int links = 0;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        HZ_GS& compute = Page(420, 1, tableA, {"A(2,1)=2"});
+        files::FaultInjector::FailNth(files::FileOp::Link, 1, true);
+        files::FaultInjector::FailNth(files::FileOp::Rename, nth);
+        const int result = compute.Save(false);
+        links = files::FaultInjector::Count(files::FileOp::Link);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(paraFiles(), before) << "no work file or copy left behind";
+        if (result == 0) break;
+        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("硬盘错误/硬盘没有空间")));
+        EXPECT_EQ(Para("HZBCMP.05A"), source);
+        EXPECT_EQ(Para("HZBCMPJG.05A"), compiled);
+        ASSERT_LT(nth, 20);
+    }
+    EXPECT_GT(links, 0) << "the old files were to get second names first";
+    EXPECT_EQ(Para("HZBCMP.05A"), (Lines{"A(2,1)=2"}));
+    EXPECT_EQ(Para("HZBCMPJG.05A"), (Lines{Compiled("A(2,1)=2", 2)}));
 }
 
 TEST_F(HZ_GSPageTest, DamagedSourceFilesLoadWhole) {

@@ -62,6 +62,32 @@ TEST_F(FormulaWordsTest, CellsRowsAndRanges) {
     }
 }
 
+TEST_F(FormulaWordsTest, ALongListOfCellsStillNamesEachCellOnce) {
+    // Sixty rows of C make a list longer than a short one: cells named again before and after
+    // it grew so long are not listed twice.
+    std::string sixty;
+    for (int row = 1; row <= 60; ++row) sixty += (row > 1 ? ";C(" : "C(") + std::to_string(row) + ")";
+    const struct {
+        std::string_view formula, words;
+        std::string cells;
+    } cases[] = {
+        {"C(1)&C(60)+C(1)+C(60)", "1行至60行之和+1行+60行", sixty},
+        {"C(30)+C(1)&C(60)+C(30)+A(2,2)", "30行+1行至60行之和+30行+2行2栏", "C(30);C(1);" +
+             [&] {
+                 std::string rest;
+                 for (int row = 2; row <= 60; ++row) {
+                     if (row != 30) rest += "C(" + std::to_string(row) + ");";
+                 }
+                 return rest;
+             }() + "A(2,2)"},
+    };
+    for (const auto& c : cases) {
+        const Rendered out = Render(c.formula);
+        EXPECT_EQ(out.words, c.words) << c.formula;
+        EXPECT_EQ(out.cells, c.cells) << c.formula;
+    }
+}
+
 TEST_F(FormulaWordsTest, KeywordsBecomeWordsWithNothingOfTheirLettersLeft) {
     EXPECT_EQ(Render("if A(1,1)>0 then not A(2,1)=0 else abs(A(3,1))>int(A(4,1)) or A(5,1)>0 and 1").words,
               "如果1行1栏>0则 NOT 2行1栏=0否则 ABS(3行1栏)> INT(4行1栏) OR 5行1栏>0 AND 1");

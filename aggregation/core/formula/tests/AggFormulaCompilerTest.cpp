@@ -140,6 +140,71 @@ TEST_F(AggFormulaCompilerTest, WhatOverflowsTheFixedSizesIsAnElementError) {
     EXPECT_NE(Compile("B(1,1)&B(1,100)", 3).substr(0, 5), "error");
 }
 
+// The copies of a wildcard formula compiled from the first one's pattern: where the pattern
+// serves a copy, its text is the one the full compile gives; where it cannot tell (another
+// shape, a name that fails, a limit), it declines with nothing said and the full compile decides.
+TEST_F(AggFormulaCompilerTest, CopiesFromAPatternCompileAsTheFullCompileDoes) {
+    cx.Tables[1] = {5, 25};
+    const std::string longRow = "B(" + std::string(36, '0') + "1,1)";
+    const struct {
+        const char* pattern;
+        int kind;
+        std::string copy;
+        bool served;
+    } cases[] = {
+        {"A(1,1)>=0", 1, "A(2,2)>=0", true},
+        {"A(1,1)>=0", 1, "a(3,1)>=10", true},              // lower case; another number
+        {"A(1,1)>=0", 1, "A(4,1)>=0", false},              // past the table: error 5
+        {"A(1,1)>=0", 1, "A(0,1)>=0", false},
+        {"A(1,1)>=0", 1, "A(-1,1)>=0", false},             // a sign is not a digit
+        {"A(1,1)>=0", 1, "A(1,1)>0", false},               // another operator
+        {"A(1,1)>=0", 1, "A(1,1)>=0 ", false},
+        {"B(1,1)>0", 1, longRow + ">0", false},            // a name past its length
+        {"B(1,2)+B(1,3)>1.5", 1, "B(5,24)+B(5,25)>12.25", true},
+        {"A(1,2)=A(1,1)*2", 2, "A(3,2)=A(3,1)*20", true},
+        {"IF A(1,1)>0 THEN A(1,2)=1 ELSE A(1,2)=2", 2, "IF A(2,1)>0 THEN A(2,2)=3 ELSE A(2,2)=45", true},
+        {"A0(1,1)+B(2,2)*3", 3, "A0(2,1)+B(3,3)*3", true},
+        {"A0(1,1)+B(2,2)*3", 3, "A5(2,1)+B(3,3)*3", false},  // a period mark other than 0: error 9
+        {"ABS(A(1,1)-A(1,2))<=?", 1, "ABS(A(3,1)-A(3,2))<=?", true},
+        {"A(1,1)&A(1,2)", 3, "A(2,1)&A(2,2)", false},      // ranges are parsed again
+        {"\"X1\"", 3, "\"X2\"", false},                  // so are quoted texts
+        {"B(1,1 1)", 3, "B(1,1 2)", false},                // blanks that join digits
+        {"B(1,1)", 3, "B(01,1)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " -> " + c.copy);
+        std::string source = c.pattern;
+        std::string first;
+        FormulaPattern pattern;
+        std::string reference = c.pattern;
+        std::string expected;
+        ASSERT_EQ(CompileAggFormula(cx, reference, expected, c.kind), 1);
+        ASSERT_EQ(cx.CompilePattern(source, first, c.kind, pattern), 1);
+        EXPECT_EQ(first, expected) << "the pattern's own compile is the full one";
+
+        std::string full = c.copy;
+        std::string fullOut;
+        const int fullResult = CompileAggFormula(cx, full, fullOut, c.kind);
+        const int fullError = cx.ErrorState();
+        std::string out = "junk";
+        const int served = cx.CompileCopy(c.copy, out, pattern);
+        EXPECT_EQ(served == 1, c.served);
+        if (served == 1) {
+            EXPECT_EQ(fullResult, 1);
+            EXPECT_EQ(test::Readable(out), test::Readable(fullOut));
+        } else {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(cx.ErrorState(), 0);
+        }
+        // Declining leaves the compiler as it was: the full compile gives what it gave before.
+        std::string again = c.copy;
+        std::string againOut;
+        EXPECT_EQ(CompileAggFormula(cx, again, againOut, c.kind), fullResult);
+        EXPECT_EQ(cx.ErrorState(), fullError);
+        EXPECT_EQ(againOut, fullOut);
+    }
+}
+
 TEST_F(AggFormulaCompilerTest, ResetClearsTheLastError) {
     std::string text = "A(9,9)";
     std::string out;
