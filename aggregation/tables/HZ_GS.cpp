@@ -59,6 +59,24 @@ int CompileAggCopy(AggFormulaCompiler& cx, std::string_view text, std::string& o
     return cx.CompilePattern(source, output, kind, copies.Pattern);
 }
 
+// The words and cells of the copies of one audit formula: the first rendered whole, keeping its
+// pattern; the others from the pattern where it can tell, else whole too.
+struct AggWordsPattern {
+    FormulaWordsPattern Pattern;
+    bool Made = false;
+};
+
+void RenderAggCopy(std::string_view condition, int pageTable, std::span<const TableParamRecord> tables,
+                   std::string& words, std::string& cells, AggWordsPattern& copies) {
+    if (!copies.Made) {
+        copies.Made = true;
+        RenderFormulaWordsPattern(pageTable, condition, words, tables, cells, copies.Pattern);
+    } else if (!RenderFormulaWordsCopy(condition, copies.Pattern, words, cells)) {
+        RenderFormulaWords(pageTable, condition, words, tables, cells);
+    }
+    HZ_GS::CutRenderedText(words, cells);
+}
+
 // `text` upper-cased (UpperCase), taken over when it holds no lower-case letter.
 std::string UpperCased(std::string&& text) {
     if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return std::move(text);
@@ -121,6 +139,7 @@ int HZ_GS::CompileAudit() {
     for (const AuditFormula& formula : formulas) {
         const WildcardExpansion& expansion = formula.Expansion;
         AggCopyPattern conditions;
+        AggWordsPattern rendered;
         std::vector<AggCopyPattern> pieces;
         for (const int row : expansion.Rows) {
             for (const int column : expansion.Columns) {
@@ -131,7 +150,7 @@ int HZ_GS::CompileAudit() {
                 compiled_.push_back(UpperCased(std::move(output)));
                 // Rendered afresh for each copy that uses the words or the cells.
                 if (formula.Message.empty() || formula.Shown.empty()) {
-                    RenderFormulaText(condition, table_, tables, words, cells);
+                    RenderAggCopy(condition, table_, tables, words, cells, rendered);
                 }
                 compiled_.push_back(formula.Message.empty() ? UpperCased(std::move(words)) : text::UpperCase(formula.Message));
                 if (formula.Shown.empty()) {
@@ -209,6 +228,10 @@ void HZ_GS::SubstituteWildcard(std::string_view text, std::string& out, int inde
 void HZ_GS::RenderFormulaText(std::string_view formula, int pageTable, std::span<const TableParamRecord> tables,
                               std::string& words, std::string& cells) {
     RenderFormulaWords(pageTable, formula, words, tables, cells);
+    CutRenderedText(words, cells);
+}
+
+void HZ_GS::CutRenderedText(std::string& words, std::string& cells) {
     if (words.size() > kMostRenderedBytes) words = text::CutAt(words, kMostRenderedBytes);
     if (cells.size() > kMostRenderedBytes) {
         // The list's entries end in ';' but for the last: keep the entries that fit whole.

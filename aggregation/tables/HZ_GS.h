@@ -68,6 +68,8 @@ public:
     // words are cut on a character boundary, the cell list after a whole cell.
     static void RenderFormulaText(std::string_view formula, int pageTable, std::span<const TableParamRecord> tables,
                                   std::string& words, std::string& cells);
+    // The words and the cells cut as RenderFormulaText cuts them.
+    static void CutRenderedText(std::string& words, std::string& cells);
 
 private:
     int Fail(int error, int line);

@@ -44,7 +44,6 @@ long long ModifiedIndex(long long i, std::string_view modifier) {
 // pattern begins inside it.
 std::string Replace(std::string_view text, std::string_view pattern, long long index) {
     std::string out;
-    out.reserve(text.size() + 8);
     std::size_t from = 0;
     for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, from)) {
         const std::size_t star = at + 1;

@@ -88,6 +88,56 @@ TEST_F(FormulaWordsTest, ALongListOfCellsStillNamesEachCellOnce) {
     }
 }
 
+// The copies of a wildcard condition rendered from the first one's pattern: where the pattern
+// serves a copy it gives the words and cells a whole rendering gives; where it cannot tell it
+// renders nothing and says so.
+TEST_F(FormulaWordsTest, CopiesFromAPatternRenderAsAWholeRenderingDoes) {
+    const struct {
+        std::string_view pattern;
+        int page;
+        std::string_view copy;
+        bool served;
+    } cases[] = {
+        {"A(1,1)>=0", 1, "A(12,3)>=100", true},
+        {"a(1,1)>=0", 1, "A(2,2)>=0", true},
+        {"A(1,1)+A(1,2)>A(2,1)", 1, "A(1,1)+A(1,1)>A(1,1)", true},   // one cell listed once
+        {"A(1,1)+A(1,1)>0", 1, "A(1,2)+A(1,3)>0", true},             // and apart again
+        {"A(1)+C(1)>0", 1, "A(7)+C(9)>0", true},                     // default columns
+        {"A(1,0)>0", 1, "A(2,0)>0", true},
+        {"A(000001,1)>0", 1, "A(123456,1)>0", true},                 // numbers kept below 99999
+        {"A0(2,1)<>A(2,1)", 1, "A0(3,1)<>A(3,1)", true},
+        {"A0(2,1)<>A(2,1)", 1, "A1(3,1)<>A(3,1)", false},             // a period mark changed
+        {"Z1(1)>A(1,1)", 1, "Z1(5)>A(5,1)", true},                    // a code field stays text
+        {"Z1(1)>A(1,1)", 1, "Z2(5)>A(5,1)", false},
+        {"B(1,1)>D(2,2)", 0, "B(3,1)>D(2,4)", true},                  // the inter-table page's names
+        {"IF A(1,1)>0 THEN A(1,2)=1 ELSE ABS(A(1,3))>2", 1, "if A(4,1)>0 then A(4,2)=1 else abs(A(4,3))>2", true},
+        {"A(1,1)>=0", 1, "A(1,1)>=-1", false},
+        {"A(1,1)>=0", 1, "A(1,1)>=0 ", false},
+        {"A(1,1)>=0", 1, "B(1,1)>=0", false},
+        {"A(1,1)&A(1,3)>0", 1, "A(2,1)&A(2,3)>0", false},             // ranges are rendered whole
+        {"A(1,1)>\"B(2,2)\"", 1, "A(2,1)>\"B(2,2)\"", false},      // and so are quotes
+        {"A(1 1,1)>0", 1, "A(1 2,1)>0", false},                       // blanks that join digits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " -> " + std::string(c.copy));
+        FormulaWordsPattern pattern;
+        std::string firstWords, firstCells;
+        EXPECT_EQ(RenderFormulaWordsPattern(c.page, c.pattern, firstWords, tables, firstCells, pattern), 1);
+        std::string words, cells;
+        RenderFormulaWords(c.page, c.pattern, words, tables, cells);
+        EXPECT_EQ(firstWords, words) << "the pattern's own rendering is the whole one";
+        EXPECT_EQ(firstCells, cells);
+
+        RenderFormulaWords(c.page, c.copy, words, tables, cells);
+        std::string copyWords = "junk", copyCells = "junk";
+        EXPECT_EQ(RenderFormulaWordsCopy(c.copy, pattern, copyWords, copyCells), c.served);
+        if (c.served) {
+            EXPECT_EQ(text::ToUtf8(copyWords), text::ToUtf8(words));
+            EXPECT_EQ(copyCells, cells);
+        }
+    }
+}
+
 TEST_F(FormulaWordsTest, KeywordsBecomeWordsWithNothingOfTheirLettersLeft) {
     EXPECT_EQ(Render("if A(1,1)>0 then not A(2,1)=0 else abs(A(3,1))>int(A(4,1)) or A(5,1)>0 and 1").words,
               "如果1行1栏>0则 NOT 2行1栏=0否则 ABS(3行1栏)> INT(4行1栏) OR 5行1栏>0 AND 1");
