@@ -1,6 +1,8 @@
 #include "core/defpages/PageFiles.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/FileCopy.h"
@@ -24,6 +26,27 @@ std::string TextFileBytes(std::span<const std::string> lines) {
     }
     return bytes;
 }
+
+namespace {
+
+// Flushes every work file; each flush waits for the disk, and side by side the waits overlap.
+bool FlushWorkFiles(const std::vector<std::unique_ptr<files::ReplaceFile>>& replaces) {
+    std::vector<std::future<bool>> others;
+    for (std::size_t i = 1; i < replaces.size(); ++i) {
+        try {
+            others.push_back(std::async(std::launch::async, [&replace = *replaces[i]] { return replace.Flush(); }));
+        } catch (const std::system_error&) {
+            others.push_back(std::async(std::launch::deferred, [&replace = *replaces[i]] { return replace.Flush(); }));
+        }
+    }
+    bool flushed = replaces.empty() || replaces[0]->Flush();
+    for (auto& other : others) {
+        flushed = other.get() && flushed;
+    }
+    return flushed;
+}
+
+}  // namespace
 
 files::ReplaceFile& PageFiles::Add(std::string winTarget) {
     return *replaces_.emplace_back(std::make_unique<files::ReplaceFile>(std::move(winTarget)));
@@ -89,10 +112,8 @@ bool PageFiles::Commit() {
     if (failed_) {
         return Fail();
     }
-    for (auto& replace : replaces_) {
-        if (!replace->Flush()) {
-            return Fail();
-        }
+    if (!FlushWorkFiles(replaces_)) {
+        return Fail();
     }
     // With several files, a replacement that fails after others were made puts those back.
     if (replaces_.size() > 1 && !CopyOldFilesAside()) {
