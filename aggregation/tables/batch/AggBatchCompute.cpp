@@ -36,13 +36,11 @@ void ComputeValues(sumbrant::BdsQz& evaluator, const AggRuleSet& rules, bool pre
     }
 }
 
-// False when the write failed.
-bool ComputeFixedTable(aggbatch::BatchTable& table, int unit, const std::string& resultName) {
-    if (!table.OpenFixed(resultName, true) || unit < 1 || unit > table.File->Units()) return true;
-    const std::span<const double> read = table.UnitRecord(unit);
-    std::vector<double> values(read.begin(), read.end());
-    ComputeValues(*table.Evaluator, *table.Rules, table.LoadPrevious(unit), table.Decimals, values);
-    return table.File->WriteUnit(unit, values);
+// Computes unit u's record in the table's block; it is written back with its neighbours.
+void ComputeFixedTable(aggbatch::BatchTable& table, int unit, const std::string& resultName) {
+    if (!table.OpenFixed(resultName, true) || unit < 1 || unit > table.File->Units()) return;
+    const bool previous = table.LoadPrevious(unit);
+    ComputeValues(*table.Evaluator, *table.Rules, previous, table.Decimals, table.ChangeUnit(unit));
 }
 
 bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator) {
@@ -55,45 +53,70 @@ bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant:
     return file.Write(name, Context().DataFolder);
 }
 
-// The inter-table formulas over the unit's records of every fixed table; the records whose file
-// holds the unit are written back.
-bool ComputeInterTable(const aggbatch::BatchTable& table, const std::vector<TableParamRecord>& records, int unit,
-                       const std::string& resultName, sumbrant::BdsQz& evaluator) {
-    if (table.Rules->Compute.empty()) return true;
+// The run's fixed table n whose value file is open: its records are read from and written to
+// the table's block (the file is held for the run, so it is not opened a second time).
+aggbatch::BatchTable* HeldFixedTable(std::vector<aggbatch::BatchTable>& tables, int n) {
+    for (aggbatch::BatchTable& table : tables) {
+        if (table.Number == n && table.Record.Type == 'X' && table.Usable && table.File != nullptr) return &table;
+    }
+    return nullptr;
+}
+
+// The inter-table formulas over the unit's records of every fixed table: the run's own tables'
+// records as computed (written back with their blocks), the others' read from their files and
+// written back at once. False when such a write failed.
+bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::BatchTable>& tables,
+                       const std::vector<TableParamRecord>& records, int unit, const std::string& resultName,
+                       sumbrant::BdsQz& evaluator) {
+    if (page.Rules->Compute.empty()) return true;
     const std::size_t slots = records.size();
-    std::vector<std::vector<double>> values(slots);
-    std::vector<std::vector<std::int8_t>> decimals(slots);
+    std::vector<std::vector<double>> own(slots);
+    std::vector<std::span<double>> cells(slots);
+    std::vector<std::vector<std::int8_t>> ownDecimals(slots);
+    std::vector<const std::vector<std::int8_t>*> decimals(slots, nullptr);
     std::vector<bool> loaded(slots, false);
+    std::vector<bool> held(slots, false);
     for (std::size_t t = 0; t < slots; ++t) {
         const TableParamRecord& record = records[t];
         if (!record.IsDefined() || record.Type != 'X' || record.Rows <= 0 || record.Columns <= 0) continue;
         const int n = static_cast<int>(t + 1);
-        values[t].assign(static_cast<std::size_t>(record.Rows) * static_cast<std::size_t>(record.Columns), 0.0);
+        if (aggbatch::BatchTable* table = HeldFixedTable(tables, n); table != nullptr) {
+            held[t] = true;
+            if (unit > table->File->Units()) continue;
+            // The unit's compute has changed this record already, so it is written back anyway.
+            cells[t] = table->ChangeUnit(unit);
+            decimals[t] = &table->Decimals;
+            loaded[t] = true;
+            continue;
+        }
+        own[t].assign(static_cast<std::size_t>(record.Rows) * static_cast<std::size_t>(record.Columns), 0.0);
+        cells[t] = own[t];
         std::string name;
         AggDataFileName(n, resultName, name);
         AggValueFile file;
         if (file.Open(name, Context().DataFolder, false) != AggValueFile::State::Open) continue;
-        if (file.Cells() != static_cast<int>(values[t].size()) || unit > file.Units()) continue;
-        if (!file.ReadUnit(unit, values[t])) continue;
-        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, decimals[t]) != 0;
+        if (file.Cells() != static_cast<int>(own[t].size()) || unit > file.Units()) continue;
+        if (!file.ReadUnit(unit, own[t])) continue;
+        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t]) != 0;
+        decimals[t] = &ownDecimals[t];
     }
-    std::vector<std::span<const double>> spans(values.begin(), values.end());
-    for (const AggComputeFormula& formula : table.Rules->Compute) {
+    std::vector<std::span<const double>> spans(cells.begin(), cells.end());
+    for (const AggComputeFormula& formula : page.Rules->Compute) {
         FormulaResult result;
         if (evaluator.EvaluateAggInterTableFormula(formula.Program, spans, result, kBatchComputeMode) != kResultNumber) {
             continue;
         }
         const int letter = static_cast<unsigned char>(result.Text[0]) - 'A';
         if (letter < 0 || static_cast<std::size_t>(letter) >= slots || !loaded[static_cast<std::size_t>(letter)]) continue;
-        std::vector<double>& target = values[static_cast<std::size_t>(letter)];
-        const std::vector<std::int8_t>& places = decimals[static_cast<std::size_t>(letter)];
+        const std::span<double> target = cells[static_cast<std::size_t>(letter)];
+        const std::vector<std::int8_t>& places = *decimals[static_cast<std::size_t>(letter)];
         if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= target.size()) continue;
         const std::size_t at = static_cast<std::size_t>(result.Target);
         target[at] = RoundAggValue(result.Number, at < places.size() ? places[at] : 0);
     }
     bool written = true;
     for (std::size_t t = 0; t < slots; ++t) {
-        if (!loaded[t]) continue;
+        if (!loaded[t] || held[t]) continue;
         std::string name;
         AggDataFileName(static_cast<int>(t + 1), resultName, name);
         AggValueFile file;
@@ -101,7 +124,7 @@ bool ComputeInterTable(const aggbatch::BatchTable& table, const std::vector<Tabl
             written = false;
             continue;
         }
-        const bool ok = file.WriteUnit(unit, values[t]);
+        const bool ok = file.WriteUnit(unit, own[t]);
         written = file.Close() && ok && written;
     }
     return written;
@@ -159,21 +182,24 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                 if (table.Number <= 0) continue;
                 progress.Step();
                 if (!table.Usable || table.Rules == nullptr) continue;
-                const bool written = table.Record.Type == 'X'
-                                         ? ComputeFixedTable(table, unit, choice.ResultName)
-                                         : ComputeFloatingTable(table, unit, evaluator);
-                if (!written) ++failed;
+                if (table.Record.Type == 'X') {
+                    ComputeFixedTable(table, unit, choice.ResultName);
+                } else if (!ComputeFloatingTable(table, unit, evaluator)) {
+                    ++failed;
+                }
             }
-            for (const aggbatch::BatchTable& table : tables) {
-                if (table.Number > 0) continue;
+            for (const aggbatch::BatchTable& page : tables) {
+                if (page.Number > 0) continue;
                 progress.Step();
-                if (table.Rules != nullptr && !ComputeInterTable(table, records, unit, choice.ResultName, evaluator)) {
+                if (page.Rules != nullptr && !ComputeInterTable(page, tables, records, unit, choice.ResultName, evaluator)) {
                     ++failed;
                 }
             }
         }
     }
+    // The fixed tables' last changed units; a failed write counts each unit it held.
     for (aggbatch::BatchTable& table : tables) {
+        failed += table.WriteBack();
         if (table.File != nullptr && !table.File->Close()) ++failed;
     }
     if (failed > 0) {

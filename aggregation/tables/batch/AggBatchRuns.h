@@ -55,8 +55,11 @@ inline constexpr const char* kAggAuditReportName = "SHERR.PRN";
 // "汇总数据审核", one step per unit and marked table row.
 AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progress);
 
-// Computes and writes back; progress "汇总数据运算". Writes that failed are told once at the end
-// with "硬盘错误/硬盘没有空间"; the files they were meant for keep their old contents.
+// Computes and writes back; progress "汇总数据运算". A fixed table's computed units are kept in
+// its block (where the inter-table formulas of each unit read and change them) and written back a
+// run of neighbours at a time. Writes that failed are told once at the end with
+// "硬盘错误/硬盘没有空间" and how many (a fixed table's failed write counts each unit it held);
+// the records they were meant for keep their old contents.
 AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progress);
 
 // One unit's floating file computed in place, as the batch compute does it and the editors too:

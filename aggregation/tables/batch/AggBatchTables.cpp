@@ -1,6 +1,7 @@
 #include "aggregation/tables/batch/AggBatchTables.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/units/RunningUnitFile.h"
@@ -87,20 +88,57 @@ bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
 
 bool BatchTable::LoadPrevious(int unit) { return Previous && Evaluator->ReadAggPreviousPeriodRecord(unit) != 0; }
 
-std::span<const double> BatchTable::UnitRecord(int unit) {
+void BatchTable::HoldBlockOf(int unit) {
+    if (unit >= blockFirst_ && unit < blockFirst_ + blockCount_) return;
+    WriteChanged();
     const std::size_t cells = static_cast<std::size_t>(Values);
-    if (unit < blockFirst_ || unit >= blockFirst_ + blockCount_) {
-        const int most = std::max(1, static_cast<int>((1 << 20) / (cells * sizeof(double))));
-        const int held = File->Units();
-        blockFirst_ = unit;
-        blockCount_ = unit >= 1 && unit <= held ? std::min(most, held - unit + 1) : 1;
-        // ReadUnits zeroes what the file does not hold, so the block is not cleared first.
-        block_.resize(static_cast<std::size_t>(blockCount_) * cells);
-        if (unit < 1 || unit > held || File->ReadUnits(unit, blockCount_, block_) == 0) {
-            std::fill(block_.begin(), block_.end(), 0.0);
-        }
+    const int most = std::max(1, static_cast<int>((1 << 20) / (cells * sizeof(double))));
+    const int held = File->Units();
+    blockFirst_ = unit;
+    blockCount_ = unit >= 1 && unit <= held ? std::min(most, held - unit + 1) : 1;
+    // ReadUnits zeroes what the file does not hold, so the block is not cleared first.
+    block_.resize(static_cast<std::size_t>(blockCount_) * cells);
+    if (unit < 1 || unit > held || File->ReadUnits(unit, blockCount_, block_) == 0) {
+        std::fill(block_.begin(), block_.end(), 0.0);
     }
+    changed_.assign(static_cast<std::size_t>(blockCount_), 0);
+}
+
+void BatchTable::WriteChanged() {
+    if (!anyChanged_) return;
+    anyChanged_ = false;
+    const std::size_t cells = static_cast<std::size_t>(Values);
+    for (int i = 0; i < blockCount_;) {
+        if (changed_[static_cast<std::size_t>(i)] == 0) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < blockCount_ && changed_[static_cast<std::size_t>(end)] != 0) changed_[static_cast<std::size_t>(end++)] = 0;
+        const std::span<const double> run =
+            std::span<const double>(block_).subspan(static_cast<std::size_t>(i) * cells, static_cast<std::size_t>(end - i) * cells);
+        if (!File->WriteUnits(blockFirst_ + i, end - i, run)) failedUnits_ += end - i;
+        i = end;
+    }
+}
+
+std::span<const double> BatchTable::UnitRecord(int unit) {
+    HoldBlockOf(unit);
+    const std::size_t cells = static_cast<std::size_t>(Values);
     return std::span<const double>(block_).subspan(static_cast<std::size_t>(unit - blockFirst_) * cells, cells);
+}
+
+std::span<double> BatchTable::ChangeUnit(int unit) {
+    HoldBlockOf(unit);
+    changed_[static_cast<std::size_t>(unit - blockFirst_)] = 1;
+    anyChanged_ = true;
+    const std::size_t cells = static_cast<std::size_t>(Values);
+    return std::span<double>(block_).subspan(static_cast<std::size_t>(unit - blockFirst_) * cells, cells);
+}
+
+int BatchTable::WriteBack() {
+    if (File != nullptr) WriteChanged();
+    return std::exchange(failedUnits_, 0);
 }
 
 std::vector<std::string> BatchUnitNames() {

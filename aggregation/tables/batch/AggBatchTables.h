@@ -46,11 +46,24 @@ struct BatchTable {
     // Unit u's record of the open value file (zeros where the file holds nothing), read with the
     // units after it in blocks of about a megabyte, as marked units mostly come in order.
     std::span<const double> UnitRecord(int unit);
+    // The same record to be changed in place (the compute, then the inter-table formulas of the
+    // same unit): it is written back with the block's other changed units, each run of
+    // neighbours in one write, when a unit outside the block is asked for or at WriteBack.
+    std::span<double> ChangeUnit(int unit);
+    // Writes back what is changed; returns how many units could not be written since the last
+    // call (their records keep what the file held).
+    int WriteBack();
 
 private:
+    void HoldBlockOf(int unit);
+    void WriteChanged();
+
     std::vector<double> block_;
     int blockFirst_ = 0;
     int blockCount_ = 0;
+    std::vector<char> changed_;  // per unit of the block
+    bool anyChanged_ = false;
+    int failedUnits_ = 0;
 };
 
 // The marked rows of `tables` with `rules` (as LoadAggRules gave them, in the same order) and

@@ -1,7 +1,8 @@
 // The batch compute: a floating table's enterprises computed and its subtotals replaced by their
 // enterprises' sums, rolled up the header's levels and computed; fixed tables rounded to their
-// cells' decimals with and without the previous period; the inter-table formulas; failed writes
-// told once, every file old or new whole.
+// cells' decimals with and without the previous period; the inter-table formulas, also over the
+// tables the same run computes; a batch's files byte for byte those of runs of one unit each;
+// failed writes told once, every file old or new whole.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,19 @@ protected:
         std::vector<HeaderRowItem> items;
         for (int r = 1; r <= rows; ++r) items.push_back({"R", std::to_string(r), 0, 0});
         test::WriteItems(kRunPara, std::string("HZBZBT.04") + letter, kHeaderRowItemLength, items);
+    }
+    // A (1 x 2: A(1,2) computed as A(1,1) + 1) and B (1 x 1, two decimals: 100 added) of three
+    // units, unit n holding {n, 0} and {5n}, and the inter-table page's `page`.
+    void WriteTwoTablesAndPage(const std::vector<std::string>& page) const {
+        WriteTables({{'X', 1, 2}, {'X', 1, 1}});
+        WriteUnits(3);
+        WriteFixedHeaders('A', 1, {0, 0});
+        WriteFixedHeaders('B', 1, {2});
+        WriteComputeRules('A', {"A(1,2)=A(1,1)+1"});
+        WriteComputeRules('B', {"B(1,1)=B(1,1)+100"});
+        WriteComputeRules('@', page);
+        WriteFixed("HZBDATA.03A", 1, 2, 3, [](int n) { return std::vector<double>{double(n), 0}; });
+        WriteFixed("HZBDATA.03B", 1, 1, 3, [](int n) { return std::vector<double>{5.0 * n}; });
     }
     static void WriteFloatingColumns(char letter, const std::vector<int>& decimals) {
         std::vector<HeaderColumnItem> columns{{"W", 1, 0, 'W', 20}, {"L", 1, 0, 'L', 4}};
@@ -94,6 +108,110 @@ TEST_F(AggBatchComputeTest, InterTableFormulasWriteTheirTargetTable) {
     ASSERT_EQ(RunAggBatchCompute({{1}, {0}, ""}, progress), AggBatchOutcome::Done);
     EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{0.67});
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{2, 3}));
+}
+
+TEST_F(AggBatchComputeTest, InterTableFormulasReadAndWriteTheRecordsTheirTablesComputedInTheSameRun) {
+    // A and B computed and then the inter-table page, unit by unit: the page reads each table's
+    // record as its own formulas left it and its results are what the files keep.
+    WriteTwoTablesAndPage({"B(1,1)=B(1,1)+A(1,1)/A(1,2)", "A(1,1)=B(1,1)*10"});
+    messages.AcceptNotices();
+    ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress), AggBatchOutcome::Done);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{105.5});
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{1055, 2}));
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 2), std::vector<double>{110.67});
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), (std::vector<double>{1107, 3}));
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 3), std::vector<double>{15}) << "unit 3 is not marked";
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), (std::vector<double>{3, 0}));
+}
+
+TEST_F(AggBatchComputeTest, ABatchWritesTheFilesByteForByteAsRunsOfOneUnitEachDo) {
+    // Records of 8,000 cells: a block of computed records held for writing spans 16 units, so
+    // 40 units take three blocks, and the marked orders below leave blocks and come back.
+    constexpr int kRows = 20, kColumns = 400, kUnits = 40;
+    WriteTables({{'X', kRows, kColumns}, {'X', 1, 1}});
+    WriteUnits(kUnits);
+    WriteFixedHeaders('A', kRows, std::vector<int>(kColumns, 2));
+    WriteFixedHeaders('B', 1, {1});
+    WriteComputeRules('A', {"A(1,3)=A(1,1)+A(1,2)/3", "A(20,400)=A0(20,400)+A(1,1)", "A(2,1)=A(1,3)*7"});
+    WriteComputeRules('B', {"B(1,1)=B(1,1)*2"});
+    WriteComputeRules('@', {"B(1,1)=A(1,3)+B(1,1)", "A(3,3)=B(1,1)/7"});
+    const auto cellsOf = [](int n) {
+        std::vector<double> cells(kRows * kColumns);
+        for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<double>((n * 7919 + i * 104729) % 100000) / 100;
+        return cells;
+    };
+    WriteFixed("HZBDATA.03A", kRows, kColumns, kUnits, cellsOf);
+    WriteFixed("HZBDATA.02A", kRows, kColumns, kUnits - 5, [&](int n) { return cellsOf(n + 1); });
+    WriteFixed("HZBDATA.03B", 1, 1, kUnits - 2, [](int n) { return std::vector<double>{n / 3.0}; });
+    const std::string oldA = Bytes("HZBDATA.03A"), oldB = Bytes("HZBDATA.03B");
+    std::vector<int> all(kUnits);
+    for (int n = 1; n <= kUnits; ++n) all[static_cast<std::size_t>(n - 1)] = n;
+    std::vector<int> descending(all.rbegin(), all.rend());
+
+    const struct {
+        const char* what;
+        std::vector<int> units;
+        std::vector<int> tables;
+    } cases[] = {
+        {"every unit, one table", all, {1}},
+        {"every unit, both tables and the page", all, {1, 2, 0}},
+        {"gaps and jumps back, the page over a table of the run and one outside it", {17, 18, 40, 1, 2, 3, 33, 16, 20, 39, 36}, {1, 0}},
+        {"descending", descending, {0, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", oldA);
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03B", oldB);
+        for (const int unit : c.units) ASSERT_EQ(RunAggBatchCompute({{unit}, c.tables, ""}, progress), AggBatchOutcome::Done);
+        const std::string oneByOneA = Bytes("HZBDATA.03A"), oneByOneB = Bytes("HZBDATA.03B");
+        ASSERT_NE(oneByOneA, oldA);
+
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", oldA);
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03B", oldB);
+        messages.AcceptNotices();
+        ASSERT_EQ(RunAggBatchCompute({c.units, c.tables, ""}, progress), AggBatchOutcome::Done);
+        EXPECT_TRUE(messages.Shown().empty());
+        EXPECT_TRUE(Bytes("HZBDATA.03A") == oneByOneA);
+        EXPECT_TRUE(Bytes("HZBDATA.03B") == oneByOneB);
+    }
+}
+
+TEST_F(AggBatchComputeTest, AFailedWriteOfFixedTablesKeepsTheirOldRecordsAndCountsTheUnits) {
+    WriteTwoTablesAndPage({"B(1,1)=B(1,1)+A(1,1)/A(1,2)"});
+    const std::vector<std::string> names = {"HZBDATA.03A", "HZBDATA.03B"};
+    std::vector<std::string> old, computed;
+    for (const std::string& name : names) old.push_back(Bytes(name));
+    ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress), AggBatchOutcome::Done);
+    for (const std::string& name : names) computed.push_back(Bytes(name));
+
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        messages.AcceptNotices();
+        for (std::size_t i = 0; i < names.size(); ++i) machine.WriteFile(std::string(kRunData) + names[i], old[i]);
+        files::FaultInjector::FailNth(files::FileOp::Write, nth);
+        ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress), AggBatchOutcome::Done);
+        const int done = files::FaultInjector::Count(files::FileOp::Write);
+        files::FaultInjector::Clear();
+        int oldFiles = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string now = Bytes(names[i]);
+            EXPECT_TRUE(now == old[i] || now == computed[i]) << names[i];
+            oldFiles += now == old[i] ? 1 : 0;
+        }
+        if (done < nth) {
+            EXPECT_EQ(oldFiles, 0);
+            EXPECT_TRUE(messages.Shown().empty());
+            break;
+        }
+        // A failed write of records counts its two units; a failed header write leaves the same
+        // bytes and counts once.
+        const std::string count = oldFiles > 0 ? "(2)" : "(1)";
+        EXPECT_LE(oldFiles, 1);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间" + count});
+        ASSERT_LT(nth, 20);
+    }
 }
 
 TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhole) {
