@@ -12,6 +12,7 @@ namespace qv {
 
 bool ComputeFormulas::Read(int table) {
     lines_.clear();
+    columnLength_ = 0;
     const FormulaLineContent content =
         ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table), qv::Context().AnalFolder);
     found_ = content.State != RuleFileState::Missing;
@@ -45,10 +46,22 @@ void ComputeFormulas::ComputeRows(BdsQz& evaluator, std::span<double* const> row
     }
 }
 
+void ComputeFormulas::BindColumn(std::size_t length) const {
+    for (const Line& line : lines_) line.Column.Bind(line.Program, length, 1);
+    columnLength_ = length;
+}
+
 void ComputeFormulas::ComputeColumn(BdsQz& evaluator, std::span<double> values, std::span<const int> decimals) const {
     const auto decimalsOf = [&](std::size_t k) { return k < decimals.size() ? decimals[k] : 0; };
+    if (columnLength_ != values.size()) BindColumn(values.size());
     FormulaResult result;
     for (const Line& line : lines_) {
+        if (line.Column.Fits(values)) {
+            // The steps give what the evaluator gives for this line on a column this long.
+            const double number = line.Column.Evaluate(values);
+            if (std::isfinite(number)) values[line.Column.Target()] = RoundToDecimals(number, decimalsOf(line.Column.Target()));
+            continue;
+        }
         if (evaluator.EvaluateOnMatrix(line.Program, values, result, 1) == 1) {
             if (!std::isfinite(result.Number)) continue;
             const std::size_t k = static_cast<std::size_t>(result.Target - 1);

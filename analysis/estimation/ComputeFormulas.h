@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/evaluator/BdsQz.h"
+#include "core/evaluator/BoundCellFormula.h"
 #include "core/evaluator/FormulaProgram.h"
 
 namespace qv {
@@ -26,16 +27,23 @@ public:
     // Fixed tables: over rows of `columns` cells, `decimals(row, column)` from 0.
     void ComputeRows(BdsQz& evaluator, std::span<double* const> rows, int columns,
                      const std::function<int(int, int)>& decimals) const;
-    // Floating tables: over one record's values as one column, `decimals[k]` for value k.
+    // Floating tables: over one record's values as one column, `decimals[k]` for value k. A run
+    // over many records binds the lines to the column's length at its first record.
     void ComputeColumn(BdsQz& evaluator, std::span<double> values, std::span<const int> decimals) const;
 
 private:
     struct Line {
         FormulaProgram Program;
         bool Exchanges = false;
+        // The line bound to a column of columnLength_ values (unbound lines go through the
+        // evaluator): a cache of the program, hence mutable.
+        mutable BoundCellFormula Column;
     };
+    void BindColumn(std::size_t length) const;
+
     std::vector<Line> lines_;
     bool found_ = false;
+    mutable std::size_t columnLength_ = 0;  // 0: not bound
 };
 
 }  // namespace qv

@@ -157,6 +157,22 @@ void FloatingResultWriter::Put(const FloatingResultRecord& record) {
     writer_->Put(std::span<const std::uint8_t>(bytes_.data(), writer_->RecordLength()));
 }
 
+void FloatingResultWriter::Put(std::string_view text, std::int32_t group, std::span<const std::uint8_t> storedValues) {
+    std::uint8_t* bytes = writer_ ? writer_->AppendZeroed() : nullptr;
+    if (bytes == nullptr) return;
+    constexpr std::size_t kLongest = FloatingResultRecord::kTextWidth - 1;
+    if (text.size() > kLongest) {
+        const std::string cut = text::CutAt(text, kLongest);
+        std::memcpy(bytes, cut.data(), cut.size());
+    } else {
+        std::memcpy(bytes, text.data(), text.size());
+    }
+    le::PutInt32(bytes + FloatingResultRecord::kGroupOffset, group);
+    // Both record shapes hold the n values whole after the group number.
+    std::memcpy(bytes + FloatingResultRecord::kValuesOffset, storedValues.data(),
+                std::min(storedValues.size(), static_cast<std::size_t>(n_) * 8));
+}
+
 bool FloatingResultWriter::Commit() { return writer_ && writer_->Commit(); }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,9 @@ public:
 
     bool Ok() const;
     void Put(const FloatingResultRecord& record);
+    // The same record from its parts as they lie in files: the name, the group number and n
+    // values already in their 8-byte stored form (the editors' work files keep them so).
+    void Put(std::string_view text, std::int32_t group, std::span<const std::uint8_t> storedValues);
     bool Commit();
 
 private:

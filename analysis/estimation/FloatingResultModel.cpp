@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "analysis/estimation/ComputeFormulas.h"
@@ -30,6 +31,24 @@ constexpr std::uint16_t kColumnWidthFrom = 47;
 const std::string& AnalFolder() { return qv::Context().AnalFolder; }
 
 void RemoveAnalFile(const char* name) { files::RemoveFile(AnalFolder() + name); }
+
+// The work files are filled in pieces of about this many bytes. The page cache keeps a file in
+// pages as large as the writes that made them (up to 2 MB); a later write of one record into
+// such a page costs the file system a walk over the whole page, so the grid's commit and the
+// renumbering would cost more in the middle of a large result than at its ends.
+constexpr std::size_t kWorkFilePiece = 16 * 1024;
+
+bool FillWorkFile(r_open& file, const std::vector<std::uint8_t>& bytes, std::size_t count) {
+    const std::size_t length = file.RecordLength();
+    const std::size_t perPiece = std::max<std::size_t>(1, kWorkFilePiece / length);
+    for (std::size_t first = 0; first < count; first += perPiece) {
+        const auto records = static_cast<std::int32_t>(std::min(perPiece, count - first));
+        if (file.WriteRecords(static_cast<std::int32_t>(first) + 1, bytes.data() + first * length, records) != records) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::size_t ModelPlace(int record, int n, int value) {
     return static_cast<std::size_t>(record) * static_cast<std::size_t>(n) + static_cast<std::size_t>(value);
@@ -120,9 +139,7 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
             for (int k = 0; k < n; ++k) le::PutDouble(values.data() + 8 * ModelPlace(static_cast<int>(i), n, k), record.Values[k]);
             EncodeItem(items.data() + i * items_.RecordLength(), record.Text, groups_[i]);
         }
-        const auto records = static_cast<std::int32_t>(count);
-        if (values_.WriteRecords(1, values.data(), records) != records ||
-            items_.WriteRecords(1, items.data(), records) != records) {
+        if (!FillWorkFile(values_, values, count) || !FillWorkFile(items_, items, count)) {
             Close();
             return Load::Failed;
         }
@@ -133,10 +150,32 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
     return Load::Loaded;
 }
 
+std::string_view FloatingResultModel::ItemName(const std::uint8_t* bytes) const {
+    const auto* text = reinterpret_cast<const char*>(bytes);
+    const int width = type_ == 'F' ? HeaderRowItem::kCaptionWidth : HeaderColumnItem::kCaptionWidth;
+    return {text, ::strnlen(text, static_cast<std::size_t>(width - 1))};
+}
+
 std::string FloatingResultModel::Name(int record) {
     std::vector<std::uint8_t> bytes(items_.RecordLength(), 0);
     if (record < 0 || record >= Count() || items_.ReadRecord(record + 1, bytes.data()) <= 0) return {};
-    return type_ == 'F' ? HeaderRowItem::Decode(bytes.data()).Caption : HeaderColumnItem::Decode(bytes.data()).Caption;
+    return std::string(ItemName(bytes.data()));
+}
+
+std::vector<std::string> FloatingResultModel::Names(int first, int count) {
+    std::vector<std::string> names;
+    if (!IsLoaded() || first < 0 || count < 1 || first >= Count()) return names;
+    count = std::min(count, Count() - first);
+    const std::size_t length = items_.RecordLength();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * length);
+    const std::int32_t read = std::max(items_.ReadRecords(first + 1, bytes.data(), count), 0);
+    names.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t k = 0; k < count; ++k) {
+        // A record the block could not read is tried alone, as Name does.
+        names.push_back(k < read ? std::string(ItemName(bytes.data() + static_cast<std::size_t>(k) * length))
+                                 : Name(first + k));
+    }
+    return names;
 }
 
 std::vector<double> FloatingResultModel::Values(int record) {
@@ -163,6 +202,17 @@ bool FloatingResultModel::WriteValues(int record, std::span<const double> values
         le::PutDouble(bytes.data() + 8 * k, values[static_cast<std::size_t>(k)]);
     }
     return values_.WriteRecord(record + 1, bytes.data()) > 0;
+}
+
+bool FloatingResultModel::WriteValues(int first, int count, std::span<const double> values) {
+    if (!IsLoaded() || first < 0 || count < 1 || first >= Count()) return false;
+    count = std::min(count, Count() - first);
+    const std::size_t n = static_cast<std::size_t>(n_);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * n * 8, 0);
+    for (std::size_t i = 0; i < std::min(values.size(), static_cast<std::size_t>(count) * n); ++i) {
+        le::PutDouble(bytes.data() + 8 * i, values[i]);
+    }
+    return values_.WriteRecords(first + 1, bytes.data(), count) == count;
 }
 
 bool FloatingResultModel::WriteGroupNumber(int record) {
@@ -359,20 +409,24 @@ bool FloatingResultModel::Save(std::string_view name) {
     if (!IsLoaded()) return false;
     FloatingResultWriter writer(name, AnalFolder(), type_, n_, true);
     if (!writer.Ok()) return false;
-    FloatingResultRecord record;
-    record.Values.resize(static_cast<std::size_t>(n_));
     {
         RecordStream values(values_);
         RecordStream items(items_);
-        for (int k = 0; k < Count(); ++k) {
-            const std::span<std::uint8_t> v = values.Record(k + 1);
-            const std::span<std::uint8_t> item = items.Record(k + 1);
-            if (v.size() < static_cast<std::size_t>(n_) * 8 || item.size() < items_.RecordLength()) return false;
-            record.Text = type_ == 'F' ? HeaderRowItem::Decode(item.data()).Caption
-                                       : HeaderColumnItem::Decode(item.data()).Caption;
-            record.Group = Group(k);
-            for (int i = 0; i < n_; ++i) record.Values[static_cast<std::size_t>(i)] = le::GetDouble(v.data() + 8 * i);
-            writer.Put(record);
+        const std::size_t valueLength = static_cast<std::size_t>(n_) * 8;
+        const std::size_t itemLength = items_.RecordLength();
+        for (int k = 0; k < Count();) {
+            // The records both blocks hold from k on, taken where they lie.
+            const std::span<const std::uint8_t> v = values.RecordsFrom(k + 1);
+            const std::span<const std::uint8_t> item = items.RecordsFrom(k + 1);
+            const int run = static_cast<int>(std::min<std::size_t>(
+                {v.size() / valueLength, item.size() / itemLength, static_cast<std::size_t>(Count() - k)}));
+            if (run == 0) return false;
+            for (int i = 0; i < run; ++i) {
+                // The values go over in the stored form they have in DAT.$$$.
+                writer.Put(ItemName(item.data() + static_cast<std::size_t>(i) * itemLength), Group(k + i),
+                           v.subspan(static_cast<std::size_t>(i) * valueLength, valueLength));
+            }
+            k += run;
         }
     }
     return writer.Commit();

@@ -67,12 +67,17 @@ public:
     int NameLimit() const { return type_ == 'F' ? 60 : 40; }
 
     std::string Name(int record);
+    // The names of `count` records from `first` read together (fewer past the end).
+    std::vector<std::string> Names(int first, int count);
     std::int32_t Group(int record) const { return groups_[static_cast<std::size_t>(record)]; }
     bool IsHead(int record) const { return Group(record) < 0; }
     std::vector<double> Values(int record);
     // `count` records from `first`, n values each, into `out` (zeros past the end).
     void ReadValues(int first, int count, std::span<double> out);
     bool WriteValues(int record, std::span<const double> values);
+    // `count` records from `first` written together, n values each from `values` (zeros where
+    // it ends early); records past the end are not written. The grid window's commit.
+    bool WriteValues(int first, int count, std::span<const double> values);
 
     // A zero enterprise `name` (cut on a character boundary) becomes record `at` (1 .. Count()),
     // in the group of the record before it; ordinals renumbered. False when refused.
@@ -107,6 +112,8 @@ public:
 private:
     bool CreateWorkFiles();
     void EncodeItem(std::uint8_t* bytes, std::string_view name, std::int32_t group) const;
+    // The name in a descriptor of the work file, as its Decode reads it.
+    std::string_view ItemName(const std::uint8_t* bytes) const;
     bool WriteGroupNumber(int record);
     bool Renumber();
     bool LoadAll(std::vector<double>& all);

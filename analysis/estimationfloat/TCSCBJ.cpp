@@ -115,12 +115,15 @@ void TCSCBJ::ShowWindow() {
     const int n = model_.ValueCount();
     std::vector<double> values(static_cast<std::size_t>(kWindowColumns) * static_cast<std::size_t>(n));
     model_.ReadValues(left - fixedCols_, kWindowColumns, values);
+    const int first = std::max(left - fixedCols_, 0);
+    const std::vector<std::string> names = model_.Names(first, kWindowColumns);
     for (int col = left; col < left + kWindowColumns && col < grid.ColCount(); ++col) {
         const int k = col - fixedCols_;
         if (k < 0 || k >= model_.Count()) continue;
         grid.SetColWidths(col, enterpriseWidth_ * charWidth_);
         std::string lines;
-        qv::SplitCaptionLines(model_.Name(k), lines, 3, enterpriseWidth_);
+        const auto name = static_cast<std::size_t>(k - first);
+        qv::SplitCaptionLines(name < names.size() ? names[name] : std::string(), lines, 3, enterpriseWidth_);
         grid.SetCells(col, 0, lines);
         if (fixedRows_ == 2) grid.SetCells(col, 1, std::to_string(k + 1));
         for (std::size_t v = 0; v < valueRows_.size() && v < static_cast<std::size_t>(n); ++v) {
@@ -135,16 +138,17 @@ void TCSCBJ::CommitWindow() {
     if (!model_.IsLoaded()) return;
     const qv::TKvlDataGrid& grid = *SzTable;
     const int n = model_.ValueCount();
-    std::vector<double> values(static_cast<std::size_t>(n));
-    for (int col = windowStart_; col < windowStart_ + kWindowColumns && col < grid.ColCount(); ++col) {
-        const int k = col - fixedCols_;
-        if (k < 0 || k >= model_.Count()) continue;
-        std::fill(values.begin(), values.end(), 0.0);
-        for (std::size_t v = 0; v < valueRows_.size() && v < values.size(); ++v) {
-            values[v] = qv::CellLeadingNumber(grid.GetCells(col, valueRows_[v]));
+    // The window's records lie together: they are written in one go.
+    const int left = std::max(windowStart_, fixedCols_);
+    const int end = std::min({windowStart_ + kWindowColumns, grid.ColCount(), fixedCols_ + model_.Count()});
+    if (end <= left) return;
+    std::vector<double> values(static_cast<std::size_t>(end - left) * static_cast<std::size_t>(n), 0.0);
+    for (int col = left; col < end; ++col) {
+        for (std::size_t v = 0; v < valueRows_.size() && v < static_cast<std::size_t>(n); ++v) {
+            values[static_cast<std::size_t>(col - left) * n + v] = qv::CellLeadingNumber(grid.GetCells(col, valueRows_[v]));
         }
-        model_.WriteValues(k, values);
     }
+    model_.WriteValues(left - fixedCols_, end - left, values);
 }
 
 int TCSCBJ::CurrentRecord() const {

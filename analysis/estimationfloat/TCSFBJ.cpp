@@ -84,10 +84,12 @@ void TCSFBJ::ShowWindow() {
     const int n = model_.ValueCount();
     std::vector<double> values(static_cast<std::size_t>(kWindowRows) * static_cast<std::size_t>(n));
     model_.ReadValues(first, kWindowRows, values);
+    const std::vector<std::string> names = model_.Names(std::max(first, 0), kWindowRows);
     for (int row = top; row < top + kWindowRows && row < grid.RowCount(); ++row) {
         const int k = row - fixedRows_;
         if (k < 0 || k >= model_.Count()) continue;
-        grid.SetCells(0, row, model_.Name(k));
+        const auto name = static_cast<std::size_t>(k - std::max(first, 0));
+        grid.SetCells(0, row, name < names.size() ? names[name] : std::string());
         if (rowNumbers_) grid.SetCells(1, row, model_.IsHead(k) ? std::string() : std::to_string(model_.Group(k)));
         for (int c = 0; c < n && fixedCols_ + c < grid.ColCount(); ++c) {
             grid.SetCells(fixedCols_ + c, row, ValueText(values[static_cast<std::size_t>((row - top) * n + c)], c));
@@ -100,15 +102,17 @@ void TCSFBJ::CommitWindow() {
     if (!model_.IsLoaded()) return;
     const qv::TKvlDataGrid& grid = *SzTable;
     const int n = model_.ValueCount();
-    std::vector<double> values(static_cast<std::size_t>(n));
-    for (int row = windowStart_; row < windowStart_ + kWindowRows && row < grid.RowCount(); ++row) {
-        const int k = row - fixedRows_;
-        if (k < 0 || k >= model_.Count()) continue;
+    // The window's records lie together: they are written in one go.
+    const int top = std::max(windowStart_, fixedRows_);
+    const int end = std::min({windowStart_ + kWindowRows, grid.RowCount(), fixedRows_ + model_.Count()});
+    if (end <= top) return;
+    std::vector<double> values(static_cast<std::size_t>(end - top) * static_cast<std::size_t>(n));
+    for (int row = top; row < end; ++row) {
         for (int c = 0; c < n; ++c) {
-            values[static_cast<std::size_t>(c)] = qv::CellLeadingNumber(grid.GetCells(fixedCols_ + c, row));
+            values[static_cast<std::size_t>((row - top) * n + c)] = qv::CellLeadingNumber(grid.GetCells(fixedCols_ + c, row));
         }
-        model_.WriteValues(k, values);
     }
+    model_.WriteValues(top - fixedRows_, end - top, values);
 }
 
 int TCSFBJ::CurrentRecord() const {

@@ -58,6 +58,16 @@ void DatabaseWriter::Put(std::span<const std::uint8_t> record) {
     if (pending_.size() >= kBlockBytes) Flush();
 }
 
+std::uint8_t* DatabaseWriter::AppendZeroed() {
+    if (!ok_ || finished_) return nullptr;
+    // The block is written once full, as Put does, before the next record is begun.
+    if (pending_.size() >= kBlockBytes) Flush();
+    if (!ok_) return nullptr;
+    const std::size_t at = pending_.size();
+    pending_.resize(at + length_, 0);
+    return pending_.data() + at;
+}
+
 void DatabaseWriter::Flush() {
     if (!ok_ || pending_.empty()) return;
     const auto count = static_cast<std::int32_t>(pending_.size() / length_);

@@ -36,6 +36,9 @@ public:
     std::int32_t Written() const { return written_ + static_cast<std::int32_t>(pending_.size() / length_); }
     // Appends one record (cut or padded with zeros to the record length).
     void Put(std::span<const std::uint8_t> record);
+    // Appends one record of zeros and returns it for the caller to fill in place before the next
+    // call (RecordLength() bytes); nullptr once the writer has failed or finished.
+    std::uint8_t* AppendZeroed();
     // Writes what is pending and closes the work file; false when a write or the close failed.
     bool Finish();
     // The work file, closed after Finish: its folder and name (for sorting it in place).

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "analysis/estimation/ComputeFormulas.h"
@@ -170,10 +173,20 @@ FloatEditBench& Data() {
     return data;
 }
 
+// The result as it lies before an edit: written some time ago, on the disk. The copy over the
+// last round's output is flushed here, outside the clock: the file system starts writing a file
+// rewritten from the start as soon as it is closed, and that write would otherwise still be under
+// way in the timed part, where only the model's save flushes and so waits behind it.
 void CopyOriginal(const char* to) {
     const std::string& anal = Context().AnalFolder;
-    std::filesystem::copy_file(files::ToHostPath(anal + kOriginal).path, files::ToHostPath(anal + to).path,
+    const std::filesystem::path target = files::ToHostPath(anal + to).path;
+    std::filesystem::copy_file(files::ToHostPath(anal + kOriginal).path, target,
                                std::filesystem::copy_options::overwrite_existing);
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 double Apply(const Line& l, const double* v) { return l.op == '+' ? v[l.b - 1] + v[l.c - 1] : v[l.b - 1] - v[l.c - 1]; }
@@ -336,13 +349,13 @@ void BM_WindowShowAndCommit(benchmark::State& state) {
     const int first = where == 0 ? 0 : where == 1 ? model.Count() / 2 : model.Count() - 40;
     std::vector<double> window(40 * kValues);
     for (auto _ : state) {
+        // As the editors do: the window's values and names read together, its values written
+        // back together.
         model.ReadValues(first, 40, window);
         std::size_t names = 0;
-        for (int k = first; k < first + 40; ++k) names += model.Name(k).size();
+        for (const std::string& name : model.Names(first, 40)) names += name.size();
         benchmark::DoNotOptimize(names);
-        for (int k = first; k < first + 40; ++k) {
-            model.WriteValues(k, std::span<const double>(window).subspan(static_cast<std::size_t>(k - first) * kValues, kValues));
-        }
+        model.WriteValues(first, 40, window);
     }
     model.Close();
 }

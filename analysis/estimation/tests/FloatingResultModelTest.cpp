@@ -373,6 +373,66 @@ TEST_F(FloatingResultModelTest, SaveWritesTheEditorsShapeWholeOrNotAtAll) {
     }
 }
 
+// The grid window reads names and writes values a block at a time: the same names and the same
+// stored values as one record at a time, at the ends and past them.
+TEST_F(FloatingResultModelTest, WindowBlocksMatchRecordByRecord) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        FloatingResultModel model(type);
+        ASSERT_EQ(OpenFixture(model), Load::Loaded);
+        const int count = model.Count();
+        const struct {
+            int first;
+            int records;
+        } windows[] = {{0, 3}, {2, 4}, {count - 3, 3}, {count - 2, 40}, {0, count + 5}};
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::to_string(w.first) + " x " + std::to_string(w.records));
+            const std::vector<std::string> names = model.Names(w.first, w.records);
+            ASSERT_EQ(static_cast<int>(names.size()), std::min(w.records, count - w.first));
+            for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], model.Name(w.first + static_cast<int>(i)));
+
+            // Every value different, the last record's values cut short (zeros, as one record's).
+            Values block(static_cast<std::size_t>(w.records) * 3);
+            for (std::size_t i = 0; i < block.size(); ++i) block[i] = w.first * 100.0 + static_cast<double>(i) + 0.25;
+            const std::size_t written = static_cast<std::size_t>(std::min(w.records, count - w.first)) * 3;
+            block.resize(written - 1);
+            ASSERT_TRUE(model.WriteValues(w.first, w.records, block));
+            for (std::size_t i = 0; i < written; ++i) {
+                const int record = w.first + static_cast<int>(i / 3);
+                EXPECT_EQ(model.Values(record)[i % 3], i + 1 < written ? block[i] : 0.0) << record;
+            }
+        }
+        EXPECT_TRUE(model.Names(count, 3).empty());
+        EXPECT_TRUE(model.Names(-1, 3).empty());
+        EXPECT_FALSE(model.WriteValues(count, 1, Values{1, 2, 3}));
+        EXPECT_FALSE(model.WriteValues(-1, 1, Values{1, 2, 3}));
+    }
+}
+
+// Save copies names and stored values from the work files as they lie: its bytes are those of
+// the result writer given each record decoded, long double-byte names, -0 and NaN included.
+TEST_F(FloatingResultModelTest, SavedBytesAreThoseOfTheDecodedRecords) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        FloatingResult result = test::FloatingFixtureResult(type);
+        result.Records[3].Text = "A" + Gb("企业名称很长的一家企业名称很长的一家企业名称很长的一家企业名称");  // past 60 bytes
+        result.Records[4].Text = "";
+        result.Records[4].Values = {-0.0, std::numeric_limits<double>::quiet_NaN(), 1e300};
+        FloatingResultModel model(type);
+        ASSERT_EQ(OpenFixture(model, &result), Load::Loaded);
+        ASSERT_TRUE(model.InsertEnterprise(2, Gb("新企业")));
+        ASSERT_TRUE(model.Save("CSJG.001"));
+        {
+            FloatingResultWriter writer("DECODED.001", Context().AnalFolder, type, 3, true);
+            for (int k = 0; k < model.Count(); ++k) writer.Put(FloatingResultRecord{model.Name(k), model.Group(k), model.Values(k)});
+            ASSERT_TRUE(writer.Commit());
+        }
+        const std::string saved = Bytes("CSJG.001");
+        EXPECT_FALSE(saved.empty());
+        EXPECT_EQ(saved, Bytes("DECODED.001"));
+    }
+}
+
 // Type C keeps its group numbers in 32 bits (past 32,767 enterprises in one group) and its
 // names cut at 40 bytes on a character boundary.
 TEST_F(FloatingResultModelTest, ColumnsKeepWideOrdinalsAndWholeCharacters) {
