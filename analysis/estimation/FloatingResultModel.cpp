@@ -36,7 +36,7 @@ void RemoveAnalFile(const char* name) { files::RemoveFile(AnalFolder() + name); 
 // pages as large as the writes that made them (up to 2 MB); a later write of one record into
 // such a page costs the file system a walk over the whole page, so the grid's commit and the
 // renumbering would cost more in the middle of a large result than at its ends.
-constexpr std::size_t kWorkFilePiece = 16 * 1024;
+constexpr std::size_t kWorkFilePiece = 8 * 1024;
 
 bool FillWorkFile(r_open& file, const std::vector<std::uint8_t>& bytes, std::size_t count) {
     const std::size_t length = file.RecordLength();

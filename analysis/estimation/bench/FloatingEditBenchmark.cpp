@@ -7,12 +7,15 @@
 // written and moved over the old; its result is checked against the model's. Goal: within 2x.
 // Also the grid window (40 records shown and committed) at the first, middle and last records:
 // flat within 10%.
-// Run by hand:  qv_estimation_floatedit_bench  (the files live in a temporary machine root
-// removed after the run).
+// After the benchmarks, rounds of one pass of each way in turn, each way keeping its best pass,
+// give the ratios (the machine's load touches the ways alike).
+// Run by hand:  qv_estimation_floatedit_bench [rounds]  (the files live in a temporary machine
+// root removed after the run).
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -364,7 +367,82 @@ BENCHMARK(BM_ComputeAndSaveThroughModel)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_ComputeAndSaveByHand)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WindowShowAndCommit)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+double MillisecondsSince(BenchClock::time_point start) { return Seconds(BenchClock::now() - start) * 1e3; }
+
+// Rounds of one pass of each way in turn, each way keeping its best pass, so that the machine's
+// load touches them alike: 运算 and 存盘 through the model against the hand pass, and the window
+// at its three places (a pass there is 1000 windows shown and committed).
+bool InTurn(int rounds) {
+    FloatEditBench& data = Data();
+    double model = 0.0;
+    double hand = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            CopyOriginal(kEdited);
+            FloatingResultModel edited('F');
+            if (edited.Open(kEdited, kValues, data.groups) != FloatingResultModel::Load::Loaded) return false;
+            BdsQz evaluator;
+            const auto start = BenchClock::now();
+            edited.Compute(evaluator, data.formulas, data.decimals);
+            edited.Save(kEdited);
+            const double ms = MillisecondsSince(start);
+            model = round == 0 ? ms : std::min(model, ms);
+        }
+        {
+            CopyOriginal(kWork);
+            FloatingResultModel work('F');
+            if (work.Open(kWork, kValues, data.groups) != FloatingResultModel::Load::Loaded) return false;
+            const std::vector<std::int32_t> groupNumbers = GroupNumbers(work);
+            const auto start = BenchClock::now();
+            HandPass(data, groupNumbers);
+            const double ms = MillisecondsSince(start);
+            hand = round == 0 ? ms : std::min(hand, ms);
+        }
+    }
+    std::printf("\nbest of %d rounds in turn: model %.1f ms, by hand %.1f ms, model / hand %.2f (goal 2 or less)\n", rounds,
+                model, hand, model / hand);
+
+    CopyOriginal(kEdited);
+    FloatingResultModel edited('F');
+    if (edited.Open(kEdited, kValues, data.groups) != FloatingResultModel::Load::Loaded) return false;
+    constexpr int kWindows = 1000;
+    const int places[3] = {0, edited.Count() / 2, edited.Count() - 40};
+    double best[3] = {};
+    std::vector<double> window(40 * kValues);
+    for (int round = 0; round < 3 * rounds; ++round) {
+        for (int p = 0; p < 3; ++p) {
+            const auto start = BenchClock::now();
+            for (int w = 0; w < kWindows; ++w) {
+                edited.ReadValues(places[p], 40, window);
+                std::size_t names = 0;
+                for (const std::string& name : edited.Names(places[p], 40)) names += name.size();
+                benchmark::DoNotOptimize(names);
+                edited.WriteValues(places[p], 40, window);
+            }
+            const double us = MillisecondsSince(start) * 1e3 / kWindows;
+            best[p] = round == 0 ? us : std::min(best[p], us);
+        }
+    }
+    const double low = std::min({best[0], best[1], best[2]});
+    const double high = std::max({best[0], best[1], best[2]});
+    std::printf("  window at the first, middle and last records %.2f / %.2f / %.2f us, highest / lowest %.2f (goal 1.10 "
+                "or less)\n",
+                best[0], best[1], best[2], high / low);
+    return true;
+}
+
 }  // namespace
 }  // namespace qv
 
-BENCHMARK_MAIN();
+// Benchmark flags, then the rounds in turn (9 unless given).
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!qv::InTurn(rounds)) {
+        std::fprintf(stderr, "the result did not open\n");
+        return 1;
+    }
+    return 0;
+}
