@@ -16,10 +16,12 @@ namespace {
 constexpr int kTableLetters = 25;  // A to Y
 // No table has more rows or columns than a 16-bit count: a range never lists more cells.
 constexpr int kMostCells = 32767;
-constexpr int kLargestNumber = 99999;
+constexpr int kLargestRowOrColumn = 99999;
 constexpr char kQuote = '"';
 // A list of cells this long is searched as it stands; a longer one (a range) through a set.
 constexpr std::size_t kShortCellList = 256;
+
+bool IsAsciiDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 constexpr char kIf = 19;
 constexpr char kThen = 20;
@@ -191,20 +193,19 @@ public:
 
 private:
     static bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     void Step(const std::string& text, std::size_t i) {
         const char c = text[i];
         const std::size_t before = words_.size();
         words_ += c;
-        if (rec_ != nullptr && IsDigit(c)) Record(i, before);
+        if (rec_ != nullptr && IsAsciiDigitChar(c)) Record(i, before);
         if (IsLetter(c)) {
             ref_ = Reference{Reference::Letter, c, before, i};
             return;
         }
         switch (ref_.stage) {
             case Reference::Letter:
-                if (rec_ != nullptr && IsDigit(c)) rec_->Fixed[static_cast<std::size_t>(rec_->RunAt[i])] = true;
+                if (rec_ != nullptr && IsAsciiDigitChar(c)) rec_->Fixed[static_cast<std::size_t>(rec_->RunAt[i])] = true;
                 if (c == '0') {
                     ref_.previousPeriod = true;
                 } else if (c == '(') {
@@ -215,10 +216,10 @@ private:
                 return;
             case Reference::Row:
             case Reference::Column:
-                if (IsDigit(c)) {
+                if (IsAsciiDigitChar(c)) {
                     (ref_.stage == Reference::Row ? ref_.rowRun : ref_.columnRun) = rec_ != nullptr ? rec_->RunAt[i] : -1;
                     int& number = ref_.stage == Reference::Row ? ref_.row : ref_.column;
-                    number = std::min(kLargestNumber, number * 10 + (c - '0'));
+                    number = std::min(kLargestRowOrColumn, number * 10 + (c - '0'));
                     ref_.digits = true;
                 } else if (c == ',' && ref_.stage == Reference::Row && ref_.digits) {
                     ref_.stage = Reference::Column;
@@ -366,8 +367,6 @@ private:
     WordsRecording* rec_;
 };
 
-bool IsAsciiDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 // The runs of digits of `text` by position (-1 elsewhere), and their number.
 int NumberRuns(std::string_view text, std::vector<int>& runAt) {
     runAt.assign(text.size(), -1);
@@ -380,10 +379,10 @@ int NumberRuns(std::string_view text, std::vector<int>& runAt) {
     return runs;
 }
 
-// A row or column as the renderer reads its digits: at most kLargestNumber.
+// A row or column as the renderer reads its digits: at most kLargestRowOrColumn.
 int RunNumber(std::string_view digits) {
     int number = 0;
-    for (const char d : digits) number = std::min(kLargestNumber, number * 10 + (d - '0'));
+    for (const char d : digits) number = std::min(kLargestRowOrColumn, number * 10 + (d - '0'));
     return number;
 }
 
