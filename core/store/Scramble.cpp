@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -125,10 +126,77 @@ void TurnRecords4(std::uint8_t* first, std::size_t recordLength, std::size_t cou
 // Records whose length is a multiple of 4 put every word of a block on one grid of 4-byte steps,
 // so the block turns as one run of vectors, each lane by its own word's amount, and the vectors
 // can start on a 64-byte boundary: no store then splits a cache line, which costs more than the
-// turning itself. `perWord` holds the amount of each word of a record (0 for the word that
-// straddles two records when the words start past a record's first byte), then its first 16
-// again, so the lanes of a vector that crosses into the next record read on without wrapping.
-using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord, int period);
+// turning itself.
+//
+// The amounts of such a run: each word of a record (0 for the word that straddles two records
+// when the words start past a record's first byte), then its first 16 again, so the lanes of a
+// vector that crosses into the next record read on without wrapping; and the amounts of whole
+// vectors from one word phase on, for as many words as it takes the lanes to meet the same amounts
+// again (the least common multiple of the period and the lanes). Walking that cycle spares each
+// vector the wrap of its phase and an unaligned load of its amounts, which cost more than the
+// turn itself; it starts on a 64-byte line so no load of it splits one. Making the tables costs
+// about what turning a few hundred records does, and a stream of reads turns every block by the
+// same ones, so each thread keeps the last it made.
+class RunAmounts {
+public:
+    using Amounts = std::array<std::uint8_t, RecordScramble::kCycle>;
+
+    // Makes the word amounts anew only where the amounts, the first word or the length changed.
+    void Use(const Amounts& amounts, int start, int recordLength) {
+        if (amounts == amounts_ && start == start_ && recordLength == recordLength_) {
+            return;
+        }
+        amounts_ = amounts;
+        start_ = start;
+        recordLength_ = recordLength;
+        period_ = recordLength / 4;
+        const int words = (recordLength - start) / 4;
+        constexpr int kGroupWords = RecordScramble::kGroupWords;
+        perWord_.assign(static_cast<std::size_t>(period_ + kGroupWords), 0);
+        for (int k = 0; k < period_ + kGroupWords; ++k) {
+            const int q = k % period_;
+            if (q < words) perWord_[static_cast<std::size_t>(k)] = amounts[(q / kGroupWords) % RecordScramble::kCycle];
+        }
+        cycleLanes_ = 0;
+    }
+
+    const std::uint32_t* PerWord() const { return perWord_.data(); }
+    int Period() const { return period_; }
+
+    // The cycle from word phase `q` on for vectors of `lanes` words; empty where it would be too
+    // long to stay in the first-level cache or the run of `wordsLeft` words too short to walk it.
+    std::span<const std::uint32_t> Cycle(int q, int lanes, std::size_t wordsLeft) {
+        if (q != cycleQ_ || lanes != cycleLanes_) {
+            cycleQ_ = q;
+            cycleLanes_ = lanes;
+            cycleWords_ = static_cast<std::size_t>(std::lcm(period_, lanes));
+            if (cycleWords_ <= kMostWords) {
+                for (std::size_t k = 0; k < cycleWords_; ++k) {
+                    cycle_[k] = perWord_[static_cast<std::size_t>(q)];
+                    if (++q == period_) q = 0;
+                }
+            }
+        }
+        if (cycleWords_ > kMostWords || wordsLeft < cycleWords_) {
+            return {};
+        }
+        return {cycle_.data(), cycleWords_};
+    }
+
+private:
+    static constexpr std::size_t kMostWords = 4096;  // 16 KB: stays in the first-level cache
+    Amounts amounts_{};
+    int start_ = -1;
+    int recordLength_ = 0;
+    int period_ = 0;
+    std::vector<std::uint32_t> perWord_;
+    int cycleQ_ = 0;
+    int cycleLanes_ = 0;  // 0: no cycle made for these amounts
+    std::size_t cycleWords_ = 0;
+    alignas(64) std::array<std::uint32_t, kMostWords> cycle_{};
+};
+
+using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmounts& amounts);
 
 [[gnu::always_inline]] inline void TurnWordBy(std::uint8_t* p, std::uint32_t amount) {
     std::uint32_t v;
@@ -137,37 +205,11 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, const std
     std::memcpy(p, &v, 4);
 }
 
-// The amounts of whole vectors from word phase `q` on, for as many words as it takes the lanes to
-// meet the same amounts again (the least common multiple of the period and the lanes). Walking
-// this table spares each vector the wrap of its phase and an unaligned load of its amounts, which
-// cost more than the turn itself; the table starts on a 64-byte line so no load of it splits one.
-// No words where the cycle would not pay for its making.
-class AmountCycle {
-public:
-    AmountCycle(const std::uint32_t* perWord, int period, int q, int lanes, std::size_t wordsLeft) {
-        const std::size_t words = static_cast<std::size_t>(std::lcm(period, lanes));
-        if (words > kMostWords || wordsLeft < 4 * words) {
-            return;
-        }
-        for (std::size_t k = 0; k < words; ++k) {
-            amounts_[k] = perWord[q];
-            if (++q == period) q = 0;
-        }
-        words_ = words;
-    }
-    const std::uint32_t* Amounts() const { return amounts_; }
-    std::size_t Words() const { return words_; }
-
-private:
-    static constexpr std::size_t kMostWords = 4096;  // 16 KB: stays in the first-level cache
-    alignas(64) std::uint32_t amounts_[kMostWords];
-    std::size_t words_ = 0;
-};
-
 template <typename Vector>
-[[gnu::always_inline]] inline void TurnRunWith(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord,
-                                               int period) {
+[[gnu::always_inline]] inline void TurnRunWith(std::uint8_t* first, std::size_t words, RunAmounts& run) {
     constexpr int lanes = sizeof(Vector) / 4;
+    const std::uint32_t* perWord = run.PerWord();
+    const int period = run.Period();
     std::size_t m = 0;
     int q = 0;  // m mod period
     // Single words up to the first 64-byte boundary, where the words lie on 4-byte steps.
@@ -177,9 +219,9 @@ template <typename Vector>
             if (++q == period) q = 0;
         }
     }
-    const AmountCycle cycle(perWord, period, q, lanes, words - m);
-    const std::uint32_t* amounts = cycle.Amounts();
-    const std::size_t n = cycle.Words();
+    const auto cycle = run.Cycle(q, lanes, words - m);
+    const std::uint32_t* amounts = cycle.data();
+    const std::size_t n = cycle.size();
     for (; n > 0 && m + n <= words; m += n) {
         std::uint8_t* p = first + 4 * m;
         for (std::size_t i = 0; i < n; i += lanes) {
@@ -210,8 +252,9 @@ template <typename Vector>
 
 #ifdef QV_WIDER_VECTORS
 // One rotate instruction a vector: two shifts and an or take about twice as long.
-[[gnu::target("avx512f")]] void TurnRun16(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord,
-                                          int period) {
+[[gnu::target("avx512f")]] void TurnRun16(std::uint8_t* first, std::size_t words, RunAmounts& run) {
+    const std::uint32_t* perWord = run.PerWord();
+    const int period = run.Period();
     std::size_t m = 0;
     int q = 0;  // m mod period
     auto single = [&] {
@@ -222,9 +265,9 @@ template <typename Vector>
     if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
         while (m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0) single();
     }
-    const AmountCycle cycle(perWord, period, q, 16, words - m);
-    const std::uint32_t* amounts = cycle.Amounts();
-    const std::size_t n = cycle.Words();
+    const auto cycle = run.Cycle(q, 16, words - m);
+    const std::uint32_t* amounts = cycle.data();
+    const std::size_t n = cycle.size();
     for (; n > 0 && m + n <= words; m += n) {
         std::uint8_t* p = first + 4 * m;
         for (std::size_t i = 0; i < n; i += 16) {
@@ -241,18 +284,28 @@ template <typename Vector>
     while (m < words) single();
 }
 
+// The words of a line that begin s bytes in, gathered from it and the next line, each turned by
+// its amount.
+[[gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline]] inline __m512i GatherAndTurn(
+    __m512i line, __m512i next, __m512i gatherIndex, const std::uint32_t* amounts) {
+    return _mm512_maskz_rolv_epi32(0xFFFF, _mm512_permutex2var_epi8(line, gatherIndex, next),
+                                   _mm512_loadu_si512(amounts));
+}
+
 // Words that do not lie on 4-byte steps of memory (a buffer at an odd address, or a key whose
 // words start 1 to 3 bytes into each record) would make every vector straddle two cache lines.
 // With byte permutes the block still moves in whole 64-byte lines: each line's words are gathered
 // from it and the next, turned, and put back in place.
 [[gnu::target("avx512f,avx512bw,avx512vbmi")]] void TurnRun16Shifted(std::uint8_t* first, std::size_t words,
-                                                                       const std::uint32_t* perWord, int period) {
+                                                                       RunAmounts& run) {
     const auto address = reinterpret_cast<std::uintptr_t>(first);
     const int s = static_cast<int>(address & 3);
     if (s == 0) {
-        TurnRun16(first, words, perWord, period);
+        TurnRun16(first, words, run);
         return;
     }
+    const std::uint32_t* perWord = run.PerWord();
+    const int period = run.Period();
     std::size_t m = 0;
     int q = 0;  // m mod period
     auto single = [&] {
@@ -284,14 +337,26 @@ template <typename Vector>
     __m512i current = _mm512_load_si512(line);
     __m512i before = _mm512_maskz_permutexvar_epi8(~0ULL, _mm512_load_si512(carry), current);
     __m512i turned = before;
-    const AmountCycle cycle(perWord, period, q, 16, words - m);
-    const std::uint32_t* amounts = cycle.Amounts();
-    const std::size_t cycleLines = cycle.Words() / 16;
+    const auto cycle = run.Cycle(q, 16, words - m);
+    const std::uint32_t* amounts = cycle.data();
+    const std::size_t cycleLines = cycle.size() / 16;
     for (; cycleLines > 0 && line + 64 * (cycleLines + 1) <= end; m += 16 * cycleLines) {
-        for (std::size_t i = 0; i < cycleLines; ++i, line += 64) {
+        std::size_t i = 0;
+        // Two lines a step: a block just read lies in the second-level cache, and loading two
+        // lines before storing either keeps more of them on their way (a fifth less time).
+        for (; i + 2 <= cycleLines; i += 2, line += 128) {
             const __m512i next = _mm512_load_si512(line + 64);
-            const __m512i lanes = _mm512_permutex2var_epi8(current, gatherIndex, next);
-            turned = _mm512_maskz_rolv_epi32(0xFFFF, lanes, _mm512_loadu_si512(amounts + 16 * i));
+            const __m512i after = _mm512_load_si512(line + 128);
+            const __m512i turnedFirst = GatherAndTurn(current, next, gatherIndex, amounts + 16 * i);
+            turned = GatherAndTurn(next, after, gatherIndex, amounts + 16 * i + 16);
+            _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turnedFirst));
+            _mm512_store_si512(line + 64, _mm512_permutex2var_epi8(turnedFirst, scatterIndex, turned));
+            before = turned;
+            current = after;
+        }
+        for (; i < cycleLines; ++i, line += 64) {
+            const __m512i next = _mm512_load_si512(line + 64);
+            turned = GatherAndTurn(current, next, gatherIndex, amounts + 16 * i);
             _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turned));
             before = turned;
             current = next;
@@ -299,8 +364,7 @@ template <typename Vector>
     }
     for (; line + 128 <= end; line += 64) {
         const __m512i next = _mm512_load_si512(line + 64);
-        const __m512i lanes = _mm512_permutex2var_epi8(current, gatherIndex, next);
-        turned = _mm512_maskz_rolv_epi32(0xFFFF, lanes, _mm512_loadu_si512(perWord + q));
+        turned = GatherAndTurn(current, next, gatherIndex, perWord + q);
         _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turned));
         before = turned;
         current = next;
@@ -316,9 +380,8 @@ template <typename Vector>
 }
 
 // AVX2 is the first to shift each lane by its own amount.
-[[gnu::target("avx2")]] void TurnRun8(std::uint8_t* first, std::size_t words, const std::uint32_t* perWord,
-                                      int period) {
-    TurnRunWith<Lanes8>(first, words, perWord, period);
+[[gnu::target("avx2")]] void TurnRun8(std::uint8_t* first, std::size_t words, RunAmounts& run) {
+    TurnRunWith<Lanes8>(first, words, run);
 }
 #endif
 
@@ -421,14 +484,11 @@ void RecordScramble::RotateRecords(std::uint8_t* bytes, int recordLength, std::s
         const int period = recordLength / 4;
         // A run pays for its table of amounts when it spans a few records.
         if (run != nullptr && recordLength % 4 == 0 && period >= kGroupWords && count >= 4) {
-            std::vector<std::uint32_t> perWord(static_cast<std::size_t>(period + kGroupWords), 0);
-            for (int k = 0; k < period + kGroupWords; ++k) {
-                const int q = k % period;
-                if (q < words) perWord[static_cast<std::size_t>(k)] = amounts[(q / kGroupWords) % kCycle];
-            }
+            thread_local RunAmounts last;
+            last.Use(amounts, start_, recordLength);
             // Whole records minus the straddling word at the very end.
             const std::size_t total = (count * static_cast<std::size_t>(recordLength) - static_cast<std::size_t>(start_)) / 4;
-            run(bytes + start_, total, perWord.data(), period);
+            run(bytes + start_, total, last);
             return;
         }
         const TurnRecordsKernel turn = gTurnRecords.load(std::memory_order_relaxed);

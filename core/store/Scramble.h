@@ -24,6 +24,8 @@ public:
     explicit RecordScramble(std::int32_t key);
 
     bool Active() const { return active_; }
+    // Record offset of the first word, 0..3.
+    int FirstWord() const { return start_; }
 
     // `bytes` holds bytes from..to (from 1) of one record; the words wholly inside are changed.
     void Scramble(std::uint8_t* bytes, int from, int to) const;

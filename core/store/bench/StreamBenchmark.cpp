@@ -1,12 +1,16 @@
 // Streaming a 100 MB record file with ReadRecords, plain and keyed, against a raw read() loop
-// over the same bytes in blocks of the same size. After the benchmarks, rounds of one pass of
-// each way in turn, each way keeping its best pass, give the ratios (the machine's load changes
-// from one benchmark to the next, and touches every way alike in turn). Goals: plain within
-// 1.5x of raw, keyed within 1.3x.
+// over the same file's bytes in blocks of the same size. After the benchmarks, rounds of one pass
+// of each way in turn, each way keeping its best pass, give the ratios (the machine's load changes
+// from one benchmark to the next, and touches every way alike in turn). A key puts a record's
+// words 0 to 3 bytes in, which decides how they lie in memory, so there is a keyed file for each
+// of the four. Each file is set beside a raw read of itself: files of the same size written
+// minutes apart read at speeds up to a sixth apart, as the page cache happens to hold them.
+// Goals: plain within 1.5x of raw, keyed within 1.3x.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/context/TaskContext.h"
+#include "core/store/Scramble.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/HostPath.h"
@@ -30,13 +35,22 @@ constexpr std::int32_t kRecords = 100 * 1024 * 1024 / kLength;
 constexpr std::int32_t kPerCall = 1000;
 constexpr std::string_view kFolder = "C:\\QV3\\TEMP\\";
 constexpr std::string_view kPlainName = "PLAIN.DAT";
-constexpr std::string_view kKeyedName = "KEYED.DAT";
+constexpr int kStarts = 4;
+// The keyed file whose words start `start` bytes into each record.
+std::string KeyedName(int start) { return "KEYED" + std::to_string(start) + ".DAT"; }
 
-// Writes the file in blocks of kPerCall records; keyed files get a key before any record.
-void WriteFile(std::string_view name, bool keyed) {
+// Writes the file in blocks of kPerCall records; a keyed file gets a key that starts its words
+// `start` bytes in (new keys are drawn until one does), -1 for a plain file.
+void WriteFile(const std::string& name, int start) {
     qv::r_open file(name, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, kLength, kFolder);
-    if (!file.IsOpen() || (keyed && !file.NewKey())) {
+    if (!file.IsOpen()) {
         throw std::runtime_error("cannot create the benchmark file");
+    }
+    for (int tries = 0; start >= 0 && (file.Key() == 0 || qv::RecordScramble(file.Key()).FirstWord() != start);
+         ++tries) {
+        if (!file.NewKey() || tries > 10000) {
+            throw std::runtime_error("cannot key the benchmark file");
+        }
     }
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kPerCall) * kLength);
     for (std::size_t i = 0; i < block.size(); ++i) {
@@ -56,9 +70,13 @@ void CountBytes(benchmark::State& state) {
 
 using Clock = std::chrono::steady_clock;
 
+// The benchmark's files: the plain one, then a keyed one for each word start.
+constexpr int kFiles = 1 + kStarts;
+std::string FileName(int file) { return file == 0 ? std::string(kPlainName) : KeyedName(file - 1); }
+
 // One pass of each way; false when a read fell short.
-bool RawPass(std::vector<std::uint8_t>& buffer) {
-    const auto host = qv::files::ToHostPath(std::string(kFolder) + std::string(kPlainName));
+bool RawPass(const std::string& name, std::vector<std::uint8_t>& buffer) {
+    const auto host = qv::files::ToHostPath(std::string(kFolder) + name);
     const int fd = ::open(host.path.c_str(), O_RDONLY);
     ::lseek(fd, qv::kRecordHeaderSize, SEEK_SET);
     std::int64_t total = 0;
@@ -70,7 +88,7 @@ bool RawPass(std::vector<std::uint8_t>& buffer) {
     return total == static_cast<std::int64_t>(kRecords) * kLength;
 }
 
-bool StreamPass(std::string_view name, std::vector<std::uint8_t>& buffer) {
+bool StreamPass(const std::string& name, std::vector<std::uint8_t>& buffer) {
     qv::r_open file(name, kFolder, qv::kAccessRead);
     for (std::int32_t a = 1; a <= file.RecordCount();) {
         const std::int32_t got = file.ReadRecords(a, buffer.data(), kPerCall);
@@ -83,19 +101,14 @@ bool StreamPass(std::string_view name, std::vector<std::uint8_t>& buffer) {
     return file.RecordCount() == kRecords;
 }
 
-enum Way { kRaw, kPlain, kKeyed, kWays };
+// Ways: a raw read() of each file, then ReadRecords over each.
+constexpr int kWays = 2 * kFiles;
 
-bool Pass(Way way, std::vector<std::uint8_t>& buffer) {
-    switch (way) {
-    case kRaw: return RawPass(buffer);
-    case kPlain: return StreamPass(kPlainName, buffer);
-    case kKeyed: return StreamPass(kKeyedName, buffer);
-    case kWays: break;
-    }
-    return false;
+bool Pass(int way, std::vector<std::uint8_t>& buffer) {
+    return way < kFiles ? RawPass(FileName(way), buffer) : StreamPass(FileName(way - kFiles), buffer);
 }
 
-void BM_Way(benchmark::State& state, Way way) {
+void BM_Way(benchmark::State& state, int way) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kPerCall) * kLength);
     for (auto _ : state) {
         if (!Pass(way, buffer)) {
@@ -106,9 +119,11 @@ void BM_Way(benchmark::State& state, Way way) {
     CountBytes(state);
 }
 
-void BM_RawRead(benchmark::State& state) { BM_Way(state, kRaw); }
-void BM_StreamPlain(benchmark::State& state) { BM_Way(state, kPlain); }
-void BM_StreamKeyed(benchmark::State& state) { BM_Way(state, kKeyed); }
+// Arguments of the keyed ways: the byte of the record where the words start.
+void BM_RawRead(benchmark::State& state) { BM_Way(state, 0); }
+void BM_RawReadKeyed(benchmark::State& state) { BM_Way(state, 1 + static_cast<int>(state.range(0))); }
+void BM_StreamPlain(benchmark::State& state) { BM_Way(state, kFiles); }
+void BM_StreamKeyed(benchmark::State& state) { BM_Way(state, kFiles + 1 + static_cast<int>(state.range(0))); }
 
 // Rounds of one pass of every way in turn; each way's best pass in milliseconds.
 void InTurn(int rounds) {
@@ -120,7 +135,7 @@ void InTurn(int rounds) {
         for (int step = 0; step < kWays; ++step) {
             const int way = (round + step) % kWays;
             const auto start = Clock::now();
-            if (!Pass(static_cast<Way>(way), buffer)) {
+            if (!Pass(way, buffer)) {
                 std::fprintf(stderr, "short read\n");
                 return;
             }
@@ -128,15 +143,24 @@ void InTurn(int rounds) {
             if (round == 0 || ms < best[way]) best[way] = ms;
         }
     }
-    std::printf("\nbest of %d rounds in turn: raw read() %.2f ms, plain %.2f ms, keyed %.2f ms\n", rounds,
-                best[kRaw], best[kPlain], best[kKeyed]);
-    std::printf("  plain / raw %.2f (goal 1.5 or less), keyed / raw %.2f (goal 1.3 or less)\n",
-                best[kPlain] / best[kRaw], best[kKeyed] / best[kRaw]);
+    const double* raw = best;
+    const double* stream = best + kFiles;
+    std::printf("\nbest of %d rounds in turn, ms: plain file: raw read() %.2f, ReadRecords %.2f\n", rounds, raw[0],
+                stream[0]);
+    double slowest = 0;
+    for (int f = 1; f < kFiles; ++f) {
+        std::printf("  keyed file, words from byte %d: raw read() %.2f, ReadRecords %.2f, keyed / raw %.2f\n", f - 1,
+                    raw[f], stream[f], stream[f] / raw[f]);
+        slowest = std::max(slowest, stream[f] / raw[f]);
+    }
+    std::printf("  plain / raw %.2f (goal 1.5 or less), keyed / raw at most %.2f (goal 1.3 or less)\n",
+                stream[0] / raw[0], slowest);
 }
 
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StreamKeyed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawReadKeyed)->DenseRange(0, kStarts - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamKeyed)->DenseRange(0, kStarts - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -152,8 +176,9 @@ int main(int argc, char** argv) {
     qv::Context().CurrentYearText = "2004";
     int result = 0;
     try {
-        WriteFile(kPlainName, false);
-        WriteFile(kKeyedName, true);
+        for (int f = 0; f < kFiles; ++f) {
+            WriteFile(FileName(f), f - 1);
+        }
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

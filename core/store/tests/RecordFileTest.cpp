@@ -6,6 +6,7 @@
 #include <climits>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "core/store/Scramble.h"
 #include "core/store/tests/RecordFileFixture.h"
@@ -842,6 +843,65 @@ TEST(RecordScrambleTest, LongBlocksAgreeWithTheWordByWordForm) {
             }
         }
     }
+}
+
+TEST(RecordScrambleTest, BlocksInTurnAgreeWithTheWordByWordFormOnEveryThread) {
+    // A stream turns block after block with the same key: each thread keeps the tables it made for
+    // the last block, which must follow the key, the direction, the length, where the block lies
+    // and the width of the vectors, and never pass to another thread.
+    struct Restore {
+        ~Restore() { RecordScramble::LimitVectorBytes(64); }
+    } restore;
+    auto stream = [](std::uint32_t seed, const std::vector<std::int32_t>& keys, bool widths) {
+        std::mt19937 random(seed);
+        for (int block = 0; block < 120; ++block) {
+            if (widths) RecordScramble::LimitVectorBytes(block % 6 < 3 ? 64 : 32);
+            const std::int32_t key = keys[static_cast<std::size_t>(block / 7) % keys.size()];
+            const int length = block % 11 == 10 ? 404 : 400;
+            const std::size_t count = 4 + random() % 300;
+            const std::size_t shift = block % 5 == 4 ? random() % 64 : 16;
+            std::vector<std::uint8_t> store(shift + static_cast<std::size_t>(length) * count);
+            for (auto& b : store) b = static_cast<std::uint8_t>(random());
+            const std::vector<std::uint8_t> plain(store.begin() + static_cast<std::ptrdiff_t>(shift), store.end());
+            const std::vector<std::uint8_t> scrambled = ReferenceScramble(plain, key, length, false);
+            std::copy(scrambled.begin(), scrambled.end(), store.begin() + static_cast<std::ptrdiff_t>(shift));
+            RecordScramble(key).UnscrambleRecords(store.data() + shift, length, count);
+            if (!std::equal(plain.begin(), plain.end(), store.begin() + static_cast<std::ptrdiff_t>(shift))) {
+                return ::testing::AssertionFailure() << "block " << block << ", key " << key << ", length " << length
+                                                     << ", " << count << " records at " << shift;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    // Keys whose words start 0 to 3 bytes into the record, and two that start alike.
+    EXPECT_TRUE(stream(1, {4, 1, 2, 3, 13, 22}, true));
+    // Two threads turning blocks of different keys at once, each many times over.
+    RecordScramble::LimitVectorBytes(64);
+    auto repeat = [](std::uint32_t seed, const std::vector<std::int32_t>& keys) {
+        std::mt19937 random(seed);
+        constexpr int kLength = 400;
+        constexpr std::size_t kCount = 100;
+        std::vector<std::uint8_t> plain(kLength * kCount);
+        for (auto& b : plain) b = static_cast<std::uint8_t>(random());
+        std::vector<std::vector<std::uint8_t>> scrambled;
+        for (const std::int32_t key : keys) scrambled.push_back(ReferenceScramble(plain, key, kLength, false));
+        std::vector<std::uint8_t> block;
+        for (int round = 0; round < 3000; ++round) {
+            const std::size_t k = static_cast<std::size_t>(round) % keys.size();
+            block = scrambled[k];
+            RecordScramble(keys[k]).UnscrambleRecords(block.data(), kLength, kCount);
+            if (block != plain) return ::testing::AssertionFailure() << "round " << round << ", key " << keys[k];
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ::testing::AssertionResult first = ::testing::AssertionSuccess();
+    ::testing::AssertionResult second = ::testing::AssertionSuccess();
+    std::thread a([&] { first = repeat(2, {4, 1, 314159264}); });
+    std::thread b([&] { second = repeat(3, {2, 3, 482917364}); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
 }
 
 // ---- Parts of records ----
