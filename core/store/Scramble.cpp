@@ -338,29 +338,39 @@ template <typename Vector>
     __m512i before = _mm512_maskz_permutexvar_epi8(~0ULL, _mm512_load_si512(carry), current);
     __m512i turned = before;
     const auto cycle = run.Cycle(q, 16, words - m);
-    const std::uint32_t* amounts = cycle.data();
-    const std::size_t cycleLines = cycle.size() / 16;
-    for (; cycleLines > 0 && line + 64 * (cycleLines + 1) <= end; m += 16 * cycleLines) {
-        std::size_t i = 0;
-        // Two lines a step: a block just read lies in the second-level cache, and loading two
-        // lines before storing either keeps more of them on their way (a fifth less time).
-        for (; i + 2 <= cycleLines; i += 2, line += 128) {
-            const __m512i next = _mm512_load_si512(line + 64);
-            const __m512i after = _mm512_load_si512(line + 128);
-            const __m512i turnedFirst = GatherAndTurn(current, next, gatherIndex, amounts + 16 * i);
-            turned = GatherAndTurn(next, after, gatherIndex, amounts + 16 * i + 16);
+    if (!cycle.empty()) {
+        // One run over every line but the last (each needs the one after it), the place in the
+        // cycle wrapping at its end: a loop over each cycle's lines inside a loop over the cycles
+        // took a tenth longer. Two lines a step: a block just read lies in the second-level
+        // cache, and loading two lines before storing either keeps more of them on their way.
+        const std::uint32_t* amounts = cycle.data();
+        const std::size_t cycleWords = cycle.size();
+        auto after = [cycleWords](std::size_t at) { return at + 16 == cycleWords ? 0 : at + 16; };
+        const std::size_t steps = static_cast<std::size_t>(end - line) / 64 - 1;
+        std::size_t j = 0;
+        std::size_t k = 0;
+        for (; k + 2 <= steps; k += 2, line += 128) {
+            const __m512i second = _mm512_load_si512(line + 64);
+            const __m512i third = _mm512_load_si512(line + 128);
+            const std::size_t j2 = after(j);
+            const __m512i turnedFirst = GatherAndTurn(current, second, gatherIndex, amounts + j);
+            turned = GatherAndTurn(second, third, gatherIndex, amounts + j2);
             _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turnedFirst));
             _mm512_store_si512(line + 64, _mm512_permutex2var_epi8(turnedFirst, scatterIndex, turned));
             before = turned;
-            current = after;
+            current = third;
+            j = after(j2);
         }
-        for (; i < cycleLines; ++i, line += 64) {
+        for (; k < steps; ++k, line += 64) {
             const __m512i next = _mm512_load_si512(line + 64);
-            turned = GatherAndTurn(current, next, gatherIndex, amounts + 16 * i);
+            turned = GatherAndTurn(current, next, gatherIndex, amounts + j);
             _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turned));
             before = turned;
             current = next;
+            j = after(j);
         }
+        m += 16 * steps;
+        q = static_cast<int>((static_cast<std::size_t>(q) + 16 * steps) % static_cast<std::size_t>(period));
     }
     for (; line + 128 <= end; line += 64) {
         const __m512i next = _mm512_load_si512(line + 64);
