@@ -165,6 +165,16 @@ BENCHMARK(BM_StreamKeyed)->DenseRange(0, kStarts - 1)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --vector-bytes=32 or 16 turns the keyed records as a processor without AVX-512 (or AVX2) would.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--vector-bytes=")) {
+            qv::RecordScramble::LimitVectorBytes(std::atoi(argv[i] + arg.find('=') + 1));
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            --i;
+        }
+    }
     // A machine root of its own, removed at the end; never the home folder.
     std::string root = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
     if (::mkdtemp(root.data()) == nullptr) {
