@@ -3,8 +3,8 @@
 // of each way in turn, each way keeping its best pass, give the ratios (the machine's load changes
 // from one benchmark to the next, and touches every way alike in turn). A key puts a record's
 // words 0 to 3 bytes in, which decides how they lie in memory, so there is a keyed file for each
-// of the four. Each file is set beside a raw read of itself: files of the same size written
-// minutes apart read at speeds up to a sixth apart, as the page cache happens to hold them.
+// of the four. Each file is set beside a raw read of itself: files of the same size written a
+// minute apart read 10 to 15 % apart, as the page cache happens to hold them.
 // Goals: plain within 1.5x of raw, keyed within 1.3x.
 
 #include <fcntl.h>
