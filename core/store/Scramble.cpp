@@ -205,6 +205,18 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
     std::memcpy(p, &v, 4);
 }
 
+// Turns the words of one vector at p left, each by its own amount from `amounts`.
+template <typename Vector>
+[[gnu::always_inline]] inline void TurnEachLane(std::uint8_t* p, const std::uint32_t* amounts) {
+    Vector v;
+    Vector left;
+    std::memcpy(&v, p, sizeof v);
+    std::memcpy(&left, amounts, sizeof left);
+    // An amount of 0 shifts both ways by 0 and leaves its word as it is.
+    v = (v << left) | (v >> ((32 - left) & 31));
+    std::memcpy(p, &v, sizeof v);
+}
+
 template <typename Vector>
 [[gnu::always_inline]] inline void TurnRunWith(std::uint8_t* first, std::size_t words, RunAmounts& run) {
     constexpr int lanes = sizeof(Vector) / 4;
@@ -225,22 +237,11 @@ template <typename Vector>
     for (; n > 0 && m + n <= words; m += n) {
         std::uint8_t* p = first + 4 * m;
         for (std::size_t i = 0; i < n; i += lanes) {
-            Vector v;
-            Vector left;
-            std::memcpy(&v, p + 4 * i, sizeof v);
-            std::memcpy(&left, amounts + i, sizeof left);
-            v = (v << left) | (v >> ((32 - left) & 31));
-            std::memcpy(p + 4 * i, &v, sizeof v);
+            TurnEachLane<Vector>(p + 4 * i, amounts + i);
         }
     }
     for (; m + lanes <= words; m += lanes) {
-        Vector v;
-        Vector left;
-        std::memcpy(&v, first + 4 * m, sizeof v);
-        std::memcpy(&left, perWord + q, sizeof left);
-        // An amount of 0 shifts both ways by 0 and leaves its word as it is.
-        v = (v << left) | (v >> ((32 - left) & 31));
-        std::memcpy(first + 4 * m, &v, sizeof v);
+        TurnEachLane<Vector>(first + 4 * m, perWord + q);
         q += lanes;
         if (q >= period) q -= period;
     }
