@@ -205,52 +205,6 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
     std::memcpy(p, &v, 4);
 }
 
-// Turns the words of one vector at p left, each by its own amount from `amounts`.
-template <typename Vector>
-[[gnu::always_inline]] inline void TurnEachLane(std::uint8_t* p, const std::uint32_t* amounts) {
-    Vector v;
-    Vector left;
-    std::memcpy(&v, p, sizeof v);
-    std::memcpy(&left, amounts, sizeof left);
-    // An amount of 0 shifts both ways by 0 and leaves its word as it is.
-    v = (v << left) | (v >> ((32 - left) & 31));
-    std::memcpy(p, &v, sizeof v);
-}
-
-template <typename Vector>
-[[gnu::always_inline]] inline void TurnRunWith(std::uint8_t* first, std::size_t words, RunAmounts& run) {
-    constexpr int lanes = sizeof(Vector) / 4;
-    const std::uint32_t* perWord = run.PerWord();
-    const int period = run.Period();
-    std::size_t m = 0;
-    int q = 0;  // m mod period
-    // Single words up to the first 64-byte boundary, where the words lie on 4-byte steps.
-    if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
-        for (; m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0; ++m) {
-            TurnWordBy(first + 4 * m, perWord[q]);
-            if (++q == period) q = 0;
-        }
-    }
-    const auto cycle = run.Cycle(q, lanes, words - m);
-    const std::uint32_t* amounts = cycle.data();
-    const std::size_t n = cycle.size();
-    for (; n > 0 && m + n <= words; m += n) {
-        std::uint8_t* p = first + 4 * m;
-        for (std::size_t i = 0; i < n; i += lanes) {
-            TurnEachLane<Vector>(p + 4 * i, amounts + i);
-        }
-    }
-    for (; m + lanes <= words; m += lanes) {
-        TurnEachLane<Vector>(first + 4 * m, perWord + q);
-        q += lanes;
-        if (q >= period) q -= period;
-    }
-    for (; m < words; ++m) {
-        TurnWordBy(first + 4 * m, perWord[q]);
-        if (++q == period) q = 0;
-    }
-}
-
 #ifdef QV_WIDER_VECTORS
 // One rotate instruction a vector: two shifts and an or take about twice as long.
 [[gnu::target("avx512f")]] void TurnRun16(std::uint8_t* first, std::size_t words, RunAmounts& run) {
@@ -390,9 +344,69 @@ template <typename Vector>
     while (m < words) single();
 }
 
-// AVX2 is the first to shift each lane by its own amount.
+// Eight words each turned left by its own amount: AVX2 is the first to shift each lane by its own
+// count, and a count of 32 shifts a word out whole, so an amount of 0 leaves its word as it is.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i TurnedEight(__m256i words, const std::uint32_t* amounts) {
+    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts));
+    const __m256i right = _mm256_sub_epi32(_mm256_set1_epi32(32), left);
+    return _mm256_or_si256(_mm256_sllv_epi32(words, left), _mm256_srlv_epi32(words, right));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LoadEight(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void StoreEight(std::uint8_t* p, __m256i words) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), words);
+}
+
+// One loop over the block with the cycle's place wrapping, two vectors a step (a loop over each
+// cycle inside a loop over the cycles took a sixth longer).
 [[gnu::target("avx2")]] void TurnRun8(std::uint8_t* first, std::size_t words, RunAmounts& run) {
-    TurnRunWith<Lanes8>(first, words, run);
+    const std::uint32_t* perWord = run.PerWord();
+    const int period = run.Period();
+    std::size_t m = 0;
+    int q = 0;  // m mod period
+    // Single words up to the first 64-byte boundary, where the words lie on 4-byte steps.
+    if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
+        for (; m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0; ++m) {
+            TurnWordBy(first + 4 * m, perWord[q]);
+            if (++q == period) q = 0;
+        }
+    }
+    const auto cycle = run.Cycle(q, 8, words - m);
+    if (!cycle.empty()) {
+        const std::uint32_t* amounts = cycle.data();
+        const std::size_t cycleWords = cycle.size();
+        auto after = [cycleWords](std::size_t at) { return at + 8 == cycleWords ? 0 : at + 8; };
+        const std::size_t vectors = (words - m) / 8;
+        std::uint8_t* p = first + 4 * m;
+        std::size_t j = 0;
+        std::size_t k = 0;
+        for (; k + 2 <= vectors; k += 2, p += 64) {
+            const __m256i one = LoadEight(p);
+            const __m256i two = LoadEight(p + 32);
+            const std::size_t j2 = after(j);
+            StoreEight(p, TurnedEight(one, amounts + j));
+            StoreEight(p + 32, TurnedEight(two, amounts + j2));
+            j = after(j2);
+        }
+        for (; k < vectors; ++k, p += 32) {
+            StoreEight(p, TurnedEight(LoadEight(p), amounts + j));
+            j = after(j);
+        }
+        m += 8 * vectors;
+        q = static_cast<int>((static_cast<std::size_t>(q) + 8 * vectors) % static_cast<std::size_t>(period));
+    }
+    for (; m + 8 <= words; m += 8) {
+        StoreEight(first + 4 * m, TurnedEight(LoadEight(first + 4 * m), perWord + q));
+        q += 8;
+        if (q >= period) q -= period;
+    }
+    for (; m < words; ++m) {
+        TurnWordBy(first + 4 * m, perWord[q]);
+        if (++q == period) q = 0;
+    }
 }
 #endif
 
