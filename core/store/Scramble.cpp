@@ -524,7 +524,7 @@ void RecordScramble::RotateRecords(std::uint8_t* bytes, int recordLength, std::s
     if constexpr (std::endian::native == std::endian::little) {
         const TurnRunKernel run = gTurnRun.load(std::memory_order_relaxed);
         const int period = recordLength / 4;
-        // A run pays for its table of amounts when it spans a few records.
+        // A run pays for its tables when it spans a few records; each thread keeps the last ones made.
         if (run != nullptr && recordLength % 4 == 0 && period >= kGroupWords && count >= 4) {
             thread_local RunAmounts last;
             last.Use(amounts, start_, recordLength);
