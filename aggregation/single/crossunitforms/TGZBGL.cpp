@@ -1,7 +1,5 @@
 #include "aggregation/single/crossunitforms/TGZBGL.h"
 
-#include <QtCore/QSignalBlocker>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -10,6 +8,7 @@
 #include "aggregation/single/crossunitforms/TGPreForm.h"
 #include "aggregation/tables/data/AggPeriodList.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/pickers/AggPeriodBox.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/FitHeaderColumns.h"
@@ -52,10 +51,9 @@ TGZBGL::TGZBGL(QWidget* parent) : TForm(parent) {
     SetClientSize(628, 319);
     SetFont(ui::MakeFont("宋体", -12));
 
-    YFXZ = new QComboBox(this);
-    YFXZ->setObjectName("YFXZ");
+    YFXZ = new AggPeriodBox(this);
     YFXZ->setGeometry(8, 8, 200, 24);
-    connect(YFXZ, &QComboBox::activated, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
+    connect(YFXZ, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
 
     auto button = [this](const char* name, const char* caption, int x, void (TGZBGL::*handler)()) {
         auto* b = new QPushButton(ui::ToQString(Gb(caption)), this);
@@ -183,14 +181,7 @@ void TGZBGL::ShowWorksheetPrint() {
     }
     FillItems();
 
-    const QSignalBlocker quiet(YFXZ);
-    YFXZ->clear();
-    const AggPeriodList periods = ListAggPeriods();
-    results_ = periods.results;
-    for (const std::string& entry : periods.entries) YFXZ->addItem(ui::ToQString(entry));
-    YFXZ->setVisible(!periods.entries.empty());
-    if (!periods.entries.empty()) YFXZ->setCurrentIndex(0);
-    resultName_.clear();
+    YFXZ->SetPeriods(ListAggPeriods());
     ShowModal();
 }
 
@@ -201,11 +192,9 @@ void TGZBGL::XZBBClick() {
     FillItems();
 }
 
-void TGZBGL::YFXZChange() {
-    const int entry = YFXZ->currentIndex();
-    resultName_ = entry >= 1 && entry < static_cast<int>(results_.size()) ? results_[static_cast<std::size_t>(entry)] : "";
-    XZLZB->setFocus();
-}
+void TGZBGL::YFXZChange() { XZLZB->setFocus(); }
+
+std::string TGZBGL::ResultName() const { return YFXZ->ResultName(); }
 
 void TGZBGL::OKClick() {
     if (table_ < 1) {
@@ -235,7 +224,7 @@ void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
         return;
     }
     std::string valueFile;
-    AggDataFileName(table_, resultName_, valueFile);
+    AggDataFileName(table_, ResultName(), valueFile);
     {
         AggValueFile file;
         const bool readable = file.Open(valueFile, Context().DataFolder, false) == AggValueFile::State::Open;

@@ -12,7 +12,6 @@
 #include "core/layout/TableParamRecord.h"
 #include "platform/ui/TForm.h"
 
-class QComboBox;
 class QPushButton;
 class QWidget;
 
@@ -21,6 +20,8 @@ class TMyStringGrid;
 }
 
 namespace qv::sumbrant {
+
+class AggPeriodBox;
 
 class TGZBGL : public ui::TForm {
 public:
@@ -34,7 +35,8 @@ public:
     void PrintWorksheet(std::span<const int> chosen);
 
     int CurrentTable() const { return table_; }
-    const std::string& ResultName() const { return resultName_; }
+    // The chosen period result's name; empty for the current period.
+    std::string ResultName() const;
 
     // Handlers.
     void XZBBClick();
@@ -55,15 +57,13 @@ private:
     void DropBlankMarks();
 
     std::vector<int> tables_;  // the table number of each listed row
-    std::vector<std::string> results_;
     int loadedRow_ = 0;
     int table_ = 0;
     TableParamRecord record_;
     std::vector<HeaderColumnItem> items_;
     int itemRows_ = 0;
-    std::string resultName_;
 
-    QComboBox* YFXZ;
+    AggPeriodBox* YFXZ;
     TMyStringGrid* XZBB;
     TMyStringGrid* XZLZB;
     QPushButton* OK;

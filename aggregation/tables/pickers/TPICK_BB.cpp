@@ -1,6 +1,7 @@
 #include "aggregation/tables/pickers/TPICK_BB.h"
 
-#include <QtWidgets/QComboBox>
+#include "aggregation/tables/pickers/AggPeriodBox.h"
+
 #include <QtWidgets/QLabel>
 
 #include "controls/lists/TMyStringGrid.h"
@@ -23,8 +24,7 @@ TPICK_BB::TPICK_BB(QWidget* parent) : PickListForm("XZBB", kPickBbColumnWidths, 
     SetCaption(Gb("选择报表"));
     SetHint(Gb("仅能选择一个报表"));
     SetMultiSelect(false);
-    yfxz_ = new QComboBox(this);
-    yfxz_->setObjectName("YFXZ");
+    yfxz_ = new AggPeriodBox(this);
     yfxz_->setGeometry(HintPanel().geometry());
     yfxz_->hide();
     connect(yfxz_, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
@@ -41,20 +41,13 @@ void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow) {
 }
 
 void TPICK_BB::SetPeriods(AggPeriodList periods, int item) {
-    periods_ = std::move(periods);
-    resultName_.clear();
-    yfxz_->clear();
-    const bool offered = !periods_.entries.empty();
-    HintPanel().setVisible(!offered);
-    yfxz_->setVisible(offered);
-    if (!offered) return;
-    for (const std::string& entry : periods_.entries) yfxz_->addItem(ui::ToQString(entry));
-    if (item < 0 || item >= static_cast<int>(periods_.entries.size())) item = 0;
-    yfxz_->setCurrentIndex(item);
-    resultName_ = periods_.results[static_cast<std::size_t>(item)];
+    yfxz_->SetPeriods(std::move(periods), item);
+    HintPanel().setVisible(!yfxz_->Offered());
 }
 
-int TPICK_BB::PeriodItem() const { return periods_.entries.empty() ? 0 : yfxz_->currentIndex(); }
+std::string TPICK_BB::ResultName() const { return yfxz_->ResultName(); }
+
+int TPICK_BB::PeriodItem() const { return yfxz_->Item(); }
 
 void TPICK_BB::FormShow() {
     PickListForm::FormShow();
@@ -73,13 +66,7 @@ void TPICK_BB::OKClick() {
     Close();
 }
 
-void TPICK_BB::YFXZChange() {
-    const int item = yfxz_->currentIndex();
-    if (item >= 0 && item < static_cast<int>(periods_.results.size())) {
-        resultName_ = periods_.results[static_cast<std::size_t>(item)];
-    }
-    Grid().setFocus();
-}
+void TPICK_BB::YFXZChange() { Grid().setFocus(); }
 
 int PickOneAggReport(int initialRow, TableParamRecord& record, int kind, bool newRow, std::string_view caption) {
     record = TableParamRecord{};

@@ -11,9 +11,9 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/pickers/PickListForm.h"
 
-class QComboBox;
-
 namespace qv::sumbrant {
+
+class AggPeriodBox;
 
 class TPICK_BB : public PickListForm {
 public:
@@ -27,23 +27,21 @@ public:
     // The row (from 1) chosen by the last confirmation; 0 when left.
     int ChosenRow() const { return chosen_.empty() ? 0 : chosen_.front(); }
     // The chosen period result's name, empty for the current period, and its entry (from 0).
-    const std::string& ResultName() const { return resultName_; }
+    std::string ResultName() const;
     int PeriodItem() const;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
     void OKClick() override;
-    // A period entry chosen: the current period clears the result name, a result names it.
+    // A period entry chosen: the table list takes the focus again.
     void YFXZChange();
 
 private:
-    QComboBox* yfxz_;
+    AggPeriodBox* yfxz_;
     std::vector<std::string> entries_;
     int initialRow_ = 1;
     std::vector<int> chosen_;
-    AggPeriodList periods_;
-    std::string resultName_;
 };
 
 // One table of `kind` (40 aggregation tables, 41 with the inter-table entry " @.表间" first, 50

@@ -99,6 +99,30 @@ TEST_F(AggWorksheetPrintTest, CombinationOrdersPrintTheirPlacesAndAGapPrintsBlan
     EXPECT_EQ(text[0].find("201.00"), std::string::npos) << "unit 2 holds no place";
 }
 
+TEST_F(AggWorksheetPrintTest, ThePeriodChosenPrintsItsOwnValueFile) {
+    Context().CurrentTask.PeriodKind = kPeriodMonthly;
+    WriteUnits(3);
+    WriteValues(2, 3, 3);
+    WriteValues(2, 3, 3, "01-03.HZA", 5000);
+    std::string shownResult;
+    Drive<TGPreForm>("TGPreForm", [](TGPreForm& f) { test::Click(f, "OK"); });
+    Drive<TGZBGL>("TGZBGL", [&](TGZBGL& f) {
+        test::Choose(f, "YFXZ", Gb(" 01-03月份统计结果"));
+        shownResult = f.ResultName();
+        test::Find<TMyStringGrid>(f, "XZLZB").SetXzMark(0, 1);
+        test::Click(f, "OK");
+        test::Click(f, "Exit");
+    });
+    Forms().WorksheetPrint();
+    EXPECT_EQ(shownResult, "01-03");
+    std::vector<std::string> words;
+    for (const test::PdfWord& word : test::PdfWords(pdf)) words.push_back(word.text);
+    // Unit 1, row 甲, 本年: 5,100.00 in the result, 100.00 in the current month.
+    EXPECT_NE(std::find(words.begin(), words.end(), "5,100.00"), words.end()) << test::PdfPages(pdf)[0];
+    EXPECT_NE(std::find(words.begin(), words.end(), "5,300.00"), words.end());
+    EXPECT_EQ(std::find(words.begin(), words.end(), "100.00"), words.end());
+}
+
 TEST_F(AggWorksheetPrintTest, OneIndicatorOfAOneColumnTableIsHeadedByTheUnitsAlone) {
     table.Columns = 1;
     WriteTables({table});

@@ -1,8 +1,9 @@
 #pragma once
 // What the cross-unit forms' tests share: an aggregation task of year 2004 at month 3 with its
 // PARA and DATA folders, fixed table A (rows 甲 and "@乙", so two row blocks; columns 金额 over
-// 本年 and 上年, then 户数), running units 单位1 .. 单位n, the value file HZBDATA.03A with unit
-// n's cell (r, c) from 0 holding n * 100 + r * 10 + c, and the printer printing into a PDF.
+// 本年 and 上年, then 户数), running units 单位1 .. 单位n, the value file HZBDATA.03A (or a
+// period result) with unit n's cell (r, c) from 0 holding base + n * 100 + r * 10 + c, and the
+// printer printing into a PDF.
 
 #include <string>
 #include <vector>
@@ -54,14 +55,14 @@ protected:
         }
         ASSERT_TRUE(WriteRunningUnitFile(Context().ParaFolder, units));
     }
-    static void WriteValues(int rows, int columns, int units, const std::string& name = "HZBDATA.03A") {
+    static void WriteValues(int rows, int columns, int units, const std::string& name = "HZBDATA.03A", int base = 0) {
         ASSERT_EQ(AggValueFile::Fit(rows, columns, units, name, Context().DataFolder), 1);
         AggValueFile file;
         ASSERT_EQ(file.Open(name, Context().DataFolder, true), AggValueFile::State::Open);
         for (int n = 1; n <= units; ++n) {
             std::vector<double> cells;
             for (int r = 0; r < rows; ++r) {
-                for (int c = 0; c < columns; ++c) cells.push_back(n * 100 + r * 10 + c);
+                for (int c = 0; c < columns; ++c) cells.push_back(base + n * 100 + r * 10 + c);
             }
             ASSERT_TRUE(file.WriteUnit(n, cells));
         }
