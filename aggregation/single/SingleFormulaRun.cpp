@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "aggregation/core/store/RecordBlock.h"
 #include "aggregation/single/SingleFormulaCompiler.h"
@@ -481,6 +482,9 @@ SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<dou
 
     SingleFormulaLine line;
     std::vector<std::vector<double>> stack;
+    // The line's values are held back until every source has been read: a line that could not
+    // read one leaves its cells as they were instead of putting zeros over the user's figures.
+    std::vector<std::pair<double*, double>> pending;
     for (std::size_t k = 1; k <= targetRows.size(); ++k) {
         const int d = targetRows[k - 1];
         if (d < 1 || d > rows) continue;
@@ -497,10 +501,13 @@ SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<dou
         const std::vector<double>& values = stack[static_cast<std::size_t>(top)];
         for (std::size_t j = 0; j < n; ++j) {
             const int c = targetColumns[j];
-            if (c >= 1 && c <= columns) valueRows[static_cast<std::size_t>(d - 1)][c - 1] = values[j];
+            if (c >= 1 && c <= columns) pending.emplace_back(&valueRows[static_cast<std::size_t>(d - 1)][c - 1], values[j]);
         }
     }
     outcome.Unread = line.Unread();
+    if (outcome.Unread.empty()) {
+        for (const auto& [cell, value] : pending) *cell = value;
+    }
     return outcome;
 }
 

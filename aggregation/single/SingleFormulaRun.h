@@ -5,8 +5,9 @@
 // columns. A source operand names two lists (rows and columns of a '#' result or a '^' record
 // file) or three (units, rows and columns of '@' aggregation data): one runs along the target's
 // columns, one is narrowed to its k-th entry by the k-th target row, and (for '@') one holds a
-// single entry. Whatever cannot be read gives zeros; the line still writes its cells, and the
-// operands that could not be read come back for the editor to name.
+// single entry. An operand that cannot be read counts as zeros within the line, but a line with
+// such an operand writes none of its cells: the operands come back for the editor to name, and
+// the figures on screen stay as they were.
 
 #include <array>
 #include <cstdint>
@@ -38,7 +39,7 @@ struct SingleFormulaOutcome {
     // False when the line was not applied: its target cannot be read, or its operators would
     // take a value from an empty stack or leave other than one value.
     bool Usable = true;
-    // Each operand that could not be read, once.
+    // Each operand that could not be read, once; when there is any, no cell was written.
     std::vector<SingleUnreadOperand> Unread;
 };
 

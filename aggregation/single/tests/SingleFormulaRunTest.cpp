@@ -1,7 +1,8 @@
 // Extraction lines applied to a table over fixture files: aggregation data of the current task
 // and of others named in CONFIG.QVH, the default results of other single tables, record files,
 // constants and the period; rows and columns beyond the table; lines the run cannot use; and
-// sources that are damaged or of another shape, which give zeros and are named, never crash.
+// sources that cannot be read, are damaged or of another shape: they are named, leave the
+// line's cells as they were, and never crash.
 
 #include "aggregation/single/SingleFormulaRun.h"
 
@@ -134,24 +135,25 @@ TEST_F(SingleFormulaRunTest, LinesFillTheirTargetCells) {
         {"T1.1~2=@\\QT\\02A3T2.1~2", {{7321, 7322, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {}},
         {"T1.1=@\\QT\\A1T1.1", {{8111, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {}},
         {"T1.1=@\\NN\\A1T1.1", {{9111, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {}},
-        // A quarterly task has no period 05; an annual one takes no period digits.
-        {"T1.1=@\\QT\\05A1T1.1", {{0, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}},
+        // A quarterly task has no period 05; an annual one takes no period digits. A line with a
+        // source that cannot be read leaves its cells as they were.
+        {"T1.1=@\\QT\\05A1T1.1", {{X, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}},
          {SingleOperandFault::PeriodOutOfRange}},
-        {"T1.1=@\\NN\\02A1T1.1", {{0, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}},
+        {"T1.1=@\\NN\\02A1T1.1", {{X, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}},
          {SingleOperandFault::PeriodOutOfRange}},
-        {"T1.1=@\\ZZ\\A1T1.1+[1]", {{1, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}},
+        {"T1.1=@\\ZZ\\A1T1.1+[1]", {{X, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}},
          {SingleOperandFault::UnknownTask}},
-        {"T1.1=@B1T1.1", {{0, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {SingleOperandFault::MissingFile}},
+        {"T1.1=@B1T1.1", {{X, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {SingleOperandFault::MissingFile}},
         // No list of three entries to run along the target's columns.
-        {"T1~2.1~3=@A2~4,1T1.2", {{0, 0, 0, X}, {0, 0, 0, X}, {X, X, X, X}, {X, X, X, X}},
+        {"T1~2.1~3=@A2~4,1T1.2", {{X, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}},
          {SingleOperandFault::ListsDoNotFit}},
         // A source list out of range ends the reading there: unit 4 does not exist.
         {"T1.1~3=@A2,4,1T1.2", {{212, 0, 0, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {}},
-        // Lists that fit nowhere give zeros and are named.
-        {"T1.1~2=#2T1~3.4", {{0, 0, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {SingleOperandFault::ListsDoNotFit}},
+        // Lists that fit nowhere are named and write nothing.
+        {"T1.1~2=#2T1~3.4", {{X, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {SingleOperandFault::ListsDoNotFit}},
         // Fewer narrowed entries than target rows: the rows past them take 0.
         {"T1~3.1=@A1~2T1.1", {{111, X, X, X}, {211, X, X, X}, {0, X, X, X}, {X, X, X, X}}, {}},
-        {"T1.1=#9T1.1", {{0, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {SingleOperandFault::MissingFile}},
+        {"T1.1=#9T1.1", {{X, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {SingleOperandFault::MissingFile}},
         {"T1.1=^DBJG03.002T3.5", {{35, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {}},
         {"T1.1=^C:\\HZ.QH3\\SING\\DBJG03.002T2.1", {{21, X, X, X}, {X, X, X, X}, {X, X, X, X}, {X, X, X, X}}, {}},
     };
@@ -177,7 +179,7 @@ TEST_F(SingleFormulaRunTest, NamesOutsideTheirPlaceReadNothing) {
         SCOPED_TRACE(compiled);
         ResetTable();
         const SingleFormulaOutcome outcome = ApplySingleFormula(compiled, pointers, kRunColumns, kRunRows);
-        EXPECT_EQ(table[0][0], 0);
+        EXPECT_EQ(table[0][0], X);
         ASSERT_EQ(outcome.Unread.size(), 1u);
         EXPECT_EQ(outcome.Unread[0].Fault, SingleOperandFault::BadName);
     }

@@ -179,9 +179,9 @@ TEST_F(TDB_BJTest, ComputeExtractionAndTheRowColumnCommandRewriteTheNumberCells)
 
         dialogs.Answer(ui::mrOk);
         test::Click(f, "GET");
-        // #2 reads table 2's default result of period 3; a source that cannot be read gives 0
-        // and is named, a line that does not compile is named.
-        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"70.000", "2.500", "", "1.50", "0", ""}));
+        // #2 reads table 2's default result of period 3; a line whose source cannot be read is
+        // named and leaves its cell as it was (the 8 stays), a line that does not compile is named.
+        EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"70.000", "2.500", "", "1.50", "8", ""}));
         const std::string named = MessageTexts().back();
         EXPECT_TRUE(Contains(named, "T1.2")) << named;
         EXPECT_TRUE(Contains(named, "#9T1.1")) << named;
@@ -189,6 +189,12 @@ TEST_F(TDB_BJTest, ComputeExtractionAndTheRowColumnCommandRewriteTheNumberCells)
 
         Command("t1.1=[5]");
         test::Click(f, "HLYS");
+        EXPECT_EQ(CellsOne(f)[0], "5.000");
+        // Typed with a source that cannot be read: named, and the cell keeps its figure.
+        dialogs.Answer(ui::mrOk);
+        Command("t1.1=#9T1.1");
+        test::Click(f, "HLYS");
+        EXPECT_TRUE(Contains(MessageTexts().back(), "#9T1.1")) << MessageTexts().back();
         EXPECT_EQ(CellsOne(f)[0], "5.000");
         dialogs.Answer(ui::mrOk);
         Command("xyz");
