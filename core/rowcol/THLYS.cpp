@@ -81,6 +81,7 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
     steps_.clear();
     output.clear();
     listText_.clear();
+    ruleText_.clear();
     list_.clear();
     operation_ = 0;
     target_ = 0;
@@ -93,6 +94,7 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
             text += c;
         }
     }
+    ruleText_ = text;
     // The aggregation dialect's two-character comparisons become one code each; a malformed
     // head or list sets no error code there.
     const int malformed = Aggregation() ? 0 : kRowColBadToken;
@@ -142,6 +144,9 @@ bool THLYS::PrepareOperation(std::string& command, std::string& output, int colu
             }
             listText_ = text.substr(open, close - open + 1);
             text.erase(open, close - open + 1);
+            // The shown text is the uncoded one: the same braces, found again.
+            const std::size_t shownOpen = ruleText_.find('{');
+            ruleText_.erase(shownOpen, ruleText_.find('}', shownOpen) - shownOpen + 1);
         }
         if (!BuildList()) {
             return Fail(malformed);

@@ -103,6 +103,9 @@ public:
     const std::vector<int>& List() const { return list_; }
     // The row (H, MH), column (L, ML, MS, MJ) or cell row (D) the command names.
     int Target() const { return target_; }
+    // The last command as it was prepared, for naming it to the user: upper case, without blanks
+    // and without its list, its comparisons as typed ("H1=2" for "h1 = 2 {1~3}").
+    const std::string& RuleText() const { return ruleText_; }
 
 private:
     enum class TokenKind : std::uint8_t { None, Operator, Number, Constant };
@@ -151,6 +154,7 @@ private:
     std::string text_;             // the command after its letters, without blanks and list
     std::string output_;           // the compiled command
     std::string listText_;
+    std::string ruleText_;
     std::string token_;
     TokenKind tokenKind_ = TokenKind::None;
     Previous previous_ = Previous::Start;

@@ -134,15 +134,14 @@ void TDB_BJ::RLTClick() {
             continue;
         }
         if (failed == 0) continue;
-        std::string head = command;
-        NormaliseBlanks(head, kBlanksRemoveAll);
-        const char kind = head.empty() ? 'D' : head[0];
-        if (kind == 'H') {
-            ShowPrompt(kPromptPlain, kMessageError, Gb("H%s 第(%d)栏不满足").c_str(), prepared.c_str(), failed);
-        } else if (kind == 'L') {
-            ShowPrompt(kPromptPlain, kMessageError, Gb("L%s 第(%d)行不满足").c_str(), prepared.c_str(), failed);
+        // The rule as the user wrote it; its compiled form means nothing to them.
+        const std::string& rule = thlys.RuleText();
+        if (thlys.Operation() == kRowColRow) {
+            ShowPrompt(kPromptPlain, kMessageError, Gb("%s 第(%d)栏不满足").c_str(), rule.c_str(), failed);
+        } else if (thlys.Operation() == kRowColColumn) {
+            ShowPrompt(kPromptPlain, kMessageError, Gb("%s 第(%d)行不满足").c_str(), rule.c_str(), failed);
         } else {
-            ShowPrompt(kPromptPlain, kMessageError, Gb("D%s 不满足").c_str(), prepared.c_str());
+            ShowPrompt(kPromptPlain, kMessageError, Gb("%s 不满足").c_str(), rule.c_str());
         }
         NameUnrunLines(unrun);
         VisibleGrid().setFocus();

@@ -148,23 +148,37 @@ TEST_F(TDB_BJTest, LeavingAModifiedResultAsksAndAFailedWriteKeepsTheEdits) {
 
 TEST_F(TDB_BJTest, AuditShowsTheFirstFailureAloneAndNamesTheLinesItCouldNotRun) {
     test::WriteResult("R.001", {}, {{{"", 1}, {"", 2}}, {{"", 3}, {"", 9}}}, 2, 3, 16);
-    WriteFormulas(SingleFile::Audit, 1, {"// 注释", "L1>=[0]", "L2<[5]"});
-    Edit(1, "R.001", [&](TDB_BJ& f) {
-        dialogs.Answer(ui::mrOk);
-        test::Click(f, "RLT");
-        ASSERT_EQ(MessageTexts().size(), 1u);
-        EXPECT_TRUE(Contains(MessageTexts()[0], "第(2)行不满足")) << MessageTexts()[0];
-    });
+    // The failing rule is named as written: upper case, without blanks or its list.
+    const struct {
+        std::vector<std::string> rules;
+        const char* said;
+    } failing[] = {
+        {{"// 注释", "L1>=[0]", "L2<[5]"}, "L2<[5] 第(2)行不满足"},
+        {{"h2 = 1 + [2] {1~2}"}, "H2=1+[2] 第(2)栏不满足"},
+        {{"D2.2 <> [9]", "L2<[5]"}, "D2.2<>[9] 不满足"},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.said);
+        const std::size_t before = MessageTexts().size();
+        WriteFormulas(SingleFile::Audit, 1, c.rules);
+        Edit(1, "R.001", [&](TDB_BJ& f) {
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "RLT");
+        });
+        ASSERT_EQ(MessageTexts().size(), before + 1);
+        EXPECT_EQ(text::Trim(MessageTexts().back()), c.said);
+    }
+    const std::size_t before = MessageTexts().size();
     WriteFormulas(SingleFile::Audit, 1, {"L1>=[0]", "L2>=[0]"});
     Edit(1, "R.001", [&](TDB_BJ& f) { test::Click(f, "RLT"); });
-    EXPECT_EQ(MessageTexts().size(), 1u) << "all hold: nothing shown";
+    EXPECT_EQ(MessageTexts().size(), before) << "all hold: nothing shown";
     WriteFormulas(SingleFile::Audit, 1, {"Q1=2", "L1>=[0]"});
     Edit(1, "R.001", [&](TDB_BJ& f) {
         dialogs.Answer(ui::mrOk);
         test::Click(f, "RLT");
     });
-    ASSERT_EQ(MessageTexts().size(), 2u);
-    EXPECT_TRUE(Contains(MessageTexts()[1], "Q1=2")) << "a rule not run does not pass for one that held";
+    ASSERT_EQ(MessageTexts().size(), before + 1);
+    EXPECT_TRUE(Contains(MessageTexts().back(), "Q1=2")) << "a rule not run does not pass for one that held";
 }
 
 TEST_F(TDB_BJTest, ComputeExtractionAndTheRowColumnCommandRewriteTheNumberCells) {
