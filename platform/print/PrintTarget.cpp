@@ -56,9 +56,10 @@ std::filesystem::path FreeNameBeside(const std::filesystem::path& file) {
     const std::string stem = file.stem().string();
     std::size_t digits = stem.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(stem[digits - 1])) != 0) --digits;
+    // A run of digits too long to count on is kept as part of the name.
+    if (stem.size() - digits > 12) digits = stem.size();
     const std::string base = stem.substr(0, digits);
-    long long number = 0;
-    if (digits < stem.size() && stem.size() - digits < 12) number = std::stoll(stem.substr(digits));
+    const long long number = digits < stem.size() ? std::stoll(stem.substr(digits)) : 0;
     const std::string extension = file.has_extension() ? file.extension().string() : std::string(".pdf");
     // Each step names a file of its own; a folder of this many numbered files is not met.
     for (int step = 1; step <= 100000; ++step) {

@@ -124,6 +124,7 @@ TEST_F(PrintTargetTest, TheNameProposedIsFreeAndCountsOnTheLastOne) {
         {"月报7.pdf", {}, "月报8.pdf"},
         {"月报7.pdf", {"月报8.pdf"}, "月报9.pdf"},
         {"out", {}, "out1.pdf"},
+        {"1234567890123.pdf", {}, "12345678901231.pdf"},
     };
     const std::filesystem::path top = folder;
     int n = 0;
