@@ -186,6 +186,7 @@ std::optional<std::string> ScriptedDialogs::RunFileDialog(ui::FileDialogKind kin
     if (!Take(fileAnswers_, answer, k, spec.title)) return std::nullopt;
     dialogs_.back().filter = spec.filter;
     dialogs_.back().folder = spec.folder;
+    dialogs_.back().fileName = spec.fileName;
     if (answer.readOnly) {
         if (spec.readOnly == nullptr || kind != ui::FileDialogKind::Open) {
             ADD_FAILURE() << "the read-only box was to be ticked on a dialog that offers none";

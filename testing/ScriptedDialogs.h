@@ -41,6 +41,7 @@ struct ShownDialog {
     std::string title;  // GB2312; the open and save dialogs' own title
     std::string filter;  // the open and save dialogs' filter, GB2312
     std::string folder;  // the folder they start in
+    std::string fileName;  // the name they propose
 };
 
 class ScriptedDialogs : public ui::DialogSeam {

@@ -30,6 +30,9 @@ struct FileDialogSpec {
     std::string defaultExt;  // added to a name typed without an extension ("TXT")
     // When set, the open dialog offers a read-only box and writes whether it was ticked here.
     bool* readOnly = nullptr;
+    // Whether the save dialog asks before a chosen file is replaced; false where the caller asks
+    // in the system's own box.
+    bool asksReplace = true;
 };
 
 // A help topic asked for: the application's help file (a Windows path, GB2312) and the topic's

@@ -41,6 +41,7 @@ std::optional<std::string> RealDialogs::RunFileDialog(FileDialogKind kind, const
     const bool save = kind == FileDialogKind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save && !spec.asksReplace) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(ToQString(spec.defaultExt));
     if (!spec.fileName.empty()) dialog.selectFile(ToQString(spec.fileName));
     QCheckBox* readOnly = nullptr;

@@ -10,8 +10,8 @@
 #include "controls/small/TUpDown.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -179,7 +179,7 @@ void DefinitionPreviewForm::PDnClick() {
 }
 
 void DefinitionPreviewForm::PreSetupClick() {
-    if (!qv::ui::PrinterSetupDialog(Canvas().Printer())) return;
+    if (!qv::print::ChoosePrinter(Canvas().Printer())) return;
     Canvas().Clear();
     PreparePrintJob();
     RenderDefinition();

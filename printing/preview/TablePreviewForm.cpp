@@ -19,6 +19,7 @@
 #include "core/headerlayout/RowBlocks.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
@@ -486,7 +487,7 @@ void TablePreviewForm::OneOKClick() {
 }
 
 void TablePreviewForm::PreSetupClick() {
-    if (!qv::ui::PrinterSetupDialog(Canvas().Printer())) return;
+    if (!qv::print::ChoosePrinter(Canvas().Printer())) return;
     ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
     Relay();
 }

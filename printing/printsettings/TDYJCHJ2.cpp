@@ -10,9 +10,9 @@
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
 #include "platform/clock/Clock.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -150,7 +150,7 @@ void TDYJCHJ2::OKClick() {
 
 void TDYJCHJ2::ExitClick() { Close(); }
 
-void TDYJCHJ2::PrnSetupClick() { ui::PrinterSetupDialog(print::SharedPrinter()); }
+void TDYJCHJ2::PrnSetupClick() { print::ChoosePrinter(print::SharedPrinter()); }
 
 void TDYJCHJ2::FormKeyPress(char& key) {
     if (key == kEscape) {

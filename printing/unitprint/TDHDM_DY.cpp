@@ -15,6 +15,7 @@
 #include "core/messages/CodedMessage.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
@@ -183,7 +184,7 @@ void TDHDM_DY::OKClick() {
 void TDHDM_DY::ExitClick() { Close(); }
 
 void TDHDM_DY::PreSetupClick() {
-    if (!qv::ui::PrinterSetupDialog(Canvas().Printer())) return;
+    if (!qv::print::ChoosePrinter(Canvas().Printer())) return;
     ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
     Canvas().Clear();
     PreparePrintJob(false);

@@ -184,8 +184,11 @@ TEST_F(TPreFormTest, APrintWithoutAPrinterAsksWhereAndAPrinterThatCannotStartIsS
         f.OKClick();
         EXPECT_NE(qv::test::PdfText(pdf).find("测试表"), std::string::npos);
         std::filesystem::remove(pdf);
+        // The PDF chosen stays chosen; the file of this print is asked.
+        dialogs.AnswerFile(pdf.string());
         f.OneOKClick();
-        EXPECT_TRUE(std::filesystem::exists(pdf)) << "the printer chosen stays chosen";
+        EXPECT_EQ(dialogs.Dialogs().back().kind, qv::test::DialogKind::Save);
+        EXPECT_TRUE(std::filesystem::exists(pdf));
 
         printer.setOutputFileName(QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
         for (const char* button : {"OK", "OneOK"}) {
@@ -196,6 +199,49 @@ TEST_F(TPreFormTest, APrintWithoutAPrinterAsksWhereAndAPrinterThatCannotStartIsS
             EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
         }
     });
+}
+
+// Prints to a PDF file the person named: 打印 in one preview, 打印 in another, then a direct
+// print; each asks for its file, and none overwrites another unasked.
+TEST_F(TPreFormTest, EveryPrintToAPdfAsksForItsOwnFileAndKeepsTheEarlierOnes) {
+    const std::filesystem::path first = machine.Drive('C') / "first.pdf";
+    const std::filesystem::path second = machine.Drive('C') / "second.pdf";
+    qv::print::SharedPrinter().setOutputFileName(QString());
+    const auto printIn = [&](const char* title, const std::function<void()>& answer) {
+        record.MainTitle = Gb(title);
+        auto preview = qv::ui::NewForm<TPreForm>();
+        Preview([&] { return preview->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); },
+                [&](TPreForm& f) {
+                    answer();
+                    qv::test::Click(f, "OK");
+                });
+    };
+    printIn("甲表", [&] {
+        dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(first.string())); });
+    });
+    printIn("乙表", [&] { dialogs.AnswerFile(Gb("C:\\second.pdf")); });
+    ASSERT_EQ(dialogs.Dialogs().size(), 2U);
+    EXPECT_EQ(dialogs.Dialogs()[1].kind, qv::test::DialogKind::Save);
+    EXPECT_EQ(dialogs.Dialogs()[1].fileName, "first1.pdf");
+
+    // A direct print choosing the first file: asked, 否, and then no file: nothing is written.
+    record.MainTitle = Gb("丙表");
+    dialogs.AnswerFile(Gb("C:\\first.pdf"));
+    dialogs.Answer(qv::ui::mrNo);
+    dialogs.AnswerFile(std::nullopt);
+    auto direct = qv::ui::NewForm<TPreForm>();
+    EXPECT_EQ(direct->PrintTableFromMemory(record, columns, false, "", nullptr, oneRow), 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("(C:\\first.pdf)已存在,覆盖吗?"));
+
+    const std::string firstText = qv::test::PdfText(first);
+    const std::string secondText = qv::test::PdfText(second);
+    EXPECT_NE(firstText.find("甲表"), std::string::npos);
+    EXPECT_NE(secondText.find("乙表"), std::string::npos);
+    for (const std::string& text : {firstText, secondText}) {
+        EXPECT_EQ(text.find("丙表"), std::string::npos);
+    }
+    EXPECT_EQ(secondText.find("甲表"), std::string::npos);
 }
 
 TEST_F(TPreFormTest, ShiftsZoomAndEscapeInThePreview) {

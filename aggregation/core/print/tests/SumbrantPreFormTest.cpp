@@ -247,6 +247,41 @@ TEST_F(SumbrantPreFormTest, TablesOfOnePrintRunAreOneJobWithConsecutivePageNumbe
     }
 }
 
+// Printing to a PDF file the person named: a table printed alone, then a run of two tables;
+// the run asks once for its file and the first document stays as it was.
+TEST_F(SumbrantPreFormTest, APrintAfterAPdfWasWrittenAsksForItsOwnFile) {
+    const std::filesystem::path first = machine.Drive('C') / "first.pdf";
+    const std::filesystem::path run = machine.Drive('C') / "run.pdf";
+    print::SharedPrinter().setOutputFileName(QString());
+    dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(first.string())); });
+    record.MainTitle = Gb("甲表");
+    ASSERT_EQ(form->PrintTableFromMemory(record, columns, oneRow, nullptr, "", false), 1);
+
+    dialogs.AnswerFile(Gb("C:\\run.pdf"));
+    {
+        print::PrintRun job;
+        for (const char* title : {"乙表", "丙表"}) {
+            record.MainTitle = Gb(title);
+            auto print = ui::NewForm<TPreForm>();
+            ASSERT_EQ(print->PrintTableFromMemory(record, columns, oneRow, nullptr, "", false), 1);
+        }
+        EXPECT_TRUE(job.Finish());
+    }
+    ASSERT_EQ(dialogs.Dialogs().size(), 2U);
+    EXPECT_EQ(dialogs.Dialogs()[1].kind, test::DialogKind::Save);
+    EXPECT_EQ(dialogs.Dialogs()[1].fileName, "first1.pdf");
+
+    std::string firstText = test::PdfText(first);
+    std::string runText = test::PdfText(run);
+    std::erase(firstText, ' ');
+    std::erase(runText, ' ');
+    EXPECT_NE(firstText.find("甲表"), std::string::npos);
+    EXPECT_EQ(firstText.find("乙表"), std::string::npos);
+    EXPECT_NE(runText.find("乙表"), std::string::npos);
+    EXPECT_NE(runText.find("丙表"), std::string::npos);
+    EXPECT_EQ(test::PdfPageCount(run), 2);
+}
+
 TEST_F(SumbrantPreFormTest, RulingStyleFivePrintsTheBodyValuesAlone) {
     PrintSettings settings;
     settings.copies = 1;
