@@ -557,10 +557,12 @@ TEST_F(TDialUpGetTest, ALineThatStaysClosedIsTriedABoundedNumberOfTimesThenLeftT
     ASSERT_TRUE(sim->PlugIn(receiving));
     trayShell->DoubleClick();
     QTRY_VERIFY(form->isVisible());
+    ChooseDevice(*form, sim->Device(receiving));  // showing again chose the saved one (none)
     test::Click(*form, "JSMark1");
     test::Click(*form, "Link");
     EXPECT_TRUE(form->Listening());
     EXPECT_EQ(Status(*form), "正在监视");
+    EXPECT_EQ(form->TDial->Device(), sim->Device(receiving));
 
     // The watchdog's reopen failing is shown the same way and tried again.
     ListModems({});
