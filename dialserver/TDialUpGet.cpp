@@ -159,6 +159,10 @@ TDialUpGet::TDialUpGet(QWidget* parent, std::unique_ptr<TrayShell> trayShell) : 
     Tim->setObjectName("Tim");
     Tim->setInterval(kAnswerWatchdogMs);
     connect(Tim, &QTimer::timeout, this, [this] { Guarded([this] { TimTimer(); }); });
+    ReopenTim = new QTimer(this);
+    ReopenTim->setObjectName("ReopenTim");
+    ReopenTim->setInterval(kLineReopenMs);
+    connect(ReopenTim, &QTimer::timeout, this, [this] { Guarded([this] { ReopenTimTimer(); }); });
 
     TrayIcon = new TTrayComp(*this, trayShell ? std::move(trayShell) : MakeSystemTrayShell());
     TrayIcon->SetHint(Gb("岚冈泰拨号传输服务器"));
@@ -169,6 +173,7 @@ TDialUpGet::TDialUpGet(QWidget* parent, std::unique_ptr<TrayShell> trayShell) : 
 
 TDialUpGet::~TDialUpGet() {
     Tim->stop();
+    ReopenTim->stop();
     // The line goes before the window's controls that its events write to.
     TDial->OnCalling = nullptr;
     TDial->OnConnected = nullptr;
@@ -268,6 +273,7 @@ bool TDialUpGet::StartListening() {
 }
 
 bool TDialUpGet::StopListening() {
+    ReopenTim->stop();
     if (listening_) TDial->Close();
     connected_ = false;
     listening_ = false;
@@ -331,6 +337,51 @@ void TDialUpGet::LLFileClick() {
 void TDialUpGet::TimTimer() {
     StopListening();
     LinkClick();
+    // Calls are still wanted; a line that would not open again is shown and tried again.
+    if (!listening_ && JSMark->ItemIndex() == 1) {
+        listening_ = true;
+        AnswerMode->setEnabled(false);
+        NoLink->setEnabled(true);
+        LineStillOpen();
+    }
+}
+
+void TDialUpGet::ShowLineClosed() {
+    const std::string why = TDial->LastError();
+    SetStatus(Gb("线路已关闭") + (why.empty() ? std::string() : "(" + why + ")"));
+}
+
+bool TDialUpGet::LineStillOpen() {
+    if (!listening_ || TDial->LineOpen()) return true;
+    ShowLineClosed();
+    JD->clear();
+    if (!ReopenTim->isActive()) {
+        reopenTries_ = 0;
+        ReopenTim->start();
+    }
+    return false;
+}
+
+void TDialUpGet::ReopenTimTimer() {
+    if (!listening_ || TDial->LineOpen()) {
+        ReopenTim->stop();
+        return;
+    }
+    // The answer mode, modem and folder are those the line listened with.
+    if (TDial->Open()) {
+        ReopenTim->stop();
+        SetStatus(Gb("正在监视"));
+        return;
+    }
+    ShowLineClosed();
+    if (++reopenTries_ < kLineReopenTries) return;
+    // Given up: not listening, as the window shows; "应用" with calls allowed tries again.
+    ReopenTim->stop();
+    listening_ = false;
+    connected_ = false;
+    AnswerMode->setEnabled(true);
+    NoLink->setEnabled(false);
+    MirrorListening();
 }
 
 void TDialUpGet::TDialCalling(TTapiDial*, const std::string& value) {
@@ -345,14 +396,14 @@ void TDialUpGet::TDialConnected(TTapiDial*, const std::string&) {
 }
 
 void TDialUpGet::TDialDisconnect(TTapiDial*, const std::string&) {
-    SetStatus(Gb("正在监视"));
     connected_ = false;
     Tim->stop();
+    if (LineStillOpen()) SetStatus(Gb("正在监视"));
 }
 
 void TDialUpGet::TDialBusy(TTapiDial*, const std::string& value) {
-    SetStatus(value);
     Tim->stop();
+    if (LineStillOpen()) SetStatus(value);
 }
 
 void TDialUpGet::TDialStartComm(TTapiDial*, const std::string& value) { SetStatus(value); }

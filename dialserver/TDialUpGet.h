@@ -35,6 +35,9 @@ namespace qv::dialbrant {
 
 // How long an answered call may take to connect before the line is reset.
 inline constexpr int kAnswerWatchdogMs = 30000;
+// A line lost while listening (its device gone) is opened again this often, this many times.
+inline constexpr int kLineReopenMs = 10000;
+inline constexpr int kLineReopenTries = 60;
 
 class TDialUpGet : public ui::TForm {
 public:
@@ -55,6 +58,7 @@ public:
     QToolButton* LLFile;
     exchange::TTapiDial* TDial;
     QTimer* Tim;
+    QTimer* ReopenTim;  // while a lost line is tried again
     TTrayComp* TrayIcon;
 
     bool Listening() const { return listening_; }
@@ -74,6 +78,7 @@ public:
     void DataPathChange();
     void LLFileClick();
     void TimTimer();
+    void ReopenTimTimer();
     void TDialCalling(exchange::TTapiDial* sender, const std::string& value);
     void TDialConnected(exchange::TTapiDial* sender, const std::string& value);
     void TDialDisconnect(exchange::TTapiDial* sender, const std::string& value);
@@ -97,6 +102,12 @@ private:
     // Sets the answer mode and modem on the line and opens it; true when it is open.
     bool StartListening();
     void SetStatus(const std::string& gbText);
+    // After a call event: false when the line that should be listening is closed, which is then
+    // shown and tried again.
+    bool LineStillOpen();
+    void ShowLineClosed();
+
+    int reopenTries_ = 0;
 
     std::string installRoot_;
     std::string tempFolder_;

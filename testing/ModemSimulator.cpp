@@ -10,12 +10,42 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <random>
 
 namespace qv::test {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// A new pty for `m`: the master kept non-blocking, the slave closed (until a program opens it,
+// the master sees a hang-up); its device name, or empty when none could be had.
+std::string OpenPty(int& master) {
+    int slave = -1;
+    char name[256] = {};
+    termios raw {};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master, &slave, name, &raw, nullptr) != 0) {
+        master = -1;
+        return {};
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::close(slave);
+    return name;
+}
+
+// Points `link` at `target`, replacing what it named.
+void Relink(const std::string& link, const std::string& target) {
+    std::error_code ec;
+    const std::string fresh = link + ".new";
+    fs::remove(fresh, ec);
+    fs::create_symlink(target, fresh, ec);
+    fs::rename(fresh, link, ec);
+}
 
 std::int64_t NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -27,8 +57,9 @@ enum class State { Idle, Dialling, Ringing, Connected, Escaped };
 
 struct ModemSimulator::Modem {
     std::string number;
-    int master = -1;
+    int master = -1;           // -1 while a removable modem is pulled out
     std::string device;
+    std::string link;          // of a removable modem: the path programs open
     bool deviceOpen = false;   // a program holds the device (no hang-up seen on the master)
     State state = State::Idle;
     Modem* peer = nullptr;
@@ -59,36 +90,44 @@ ModemSimulator::ModemSimulator(Options options) : options_(options), wake_(::eve
 
 ModemSimulator::~ModemSimulator() {
     stop_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+    Wake();
     if (thread_.joinable()) thread_.join();
     for (auto& m : modems_) {
         if (m->master >= 0) ::close(m->master);
     }
     ::close(wake_);
+    if (!linkFolder_.empty()) {
+        std::error_code ec;
+        fs::remove_all(linkFolder_, ec);
+    }
 }
 
-int ModemSimulator::AddModem(const std::string& number) {
+int ModemSimulator::AddModem(const std::string& number, bool removable) {
     auto modem = std::make_unique<Modem>();
     modem->number = number;
-    int slave = -1;
-    char name[256] = {};
-    termios raw {};
-    ::cfmakeraw(&raw);
-    if (::openpty(&modem->master, &slave, name, &raw, nullptr) == 0) {
-        ::fcntl(modem->master, F_SETFL, ::fcntl(modem->master, F_GETFL) | O_NONBLOCK);
-        ::fcntl(modem->master, F_SETFD, FD_CLOEXEC);
-        modem->device = name;
-        ::close(slave);  // until a program opens it, the master sees a hang-up
-    }
+    modem->device = OpenPty(modem->master);
     std::lock_guard lock(mutex_);
+    if (removable && !modem->device.empty()) {
+        if (linkFolder_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "qvmodemsXXXXXX").string();
+            if (::mkdtemp(pattern.data()) != nullptr) linkFolder_ = pattern;
+        }
+        modem->link = linkFolder_ + "/modem" + std::to_string(modems_.size());
+        Relink(modem->link, modem->device);
+    }
     modems_.push_back(std::move(modem));
     return static_cast<int>(modems_.size()) - 1;
 }
 
 std::string ModemSimulator::Device(int modem) const {
     std::lock_guard lock(mutex_);
-    return modems_.at(static_cast<std::size_t>(modem))->device;
+    const Modem& m = *modems_.at(static_cast<std::size_t>(modem));
+    return m.link.empty() ? m.device : m.link;
+}
+
+void ModemSimulator::Wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
 }
 
 void ModemSimulator::SetFaults(int modem, const RelayFaults& faults) {
@@ -196,6 +235,40 @@ std::vector<std::pair<std::uint8_t, std::int64_t>> Framed(ModemSimulator::Modem&
 
 }  // namespace
 
+void ModemSimulator::PullOut(int modem) {
+    {
+        std::lock_guard lock(mutex_);
+        Modem& m = *modems_.at(static_cast<std::size_t>(modem));
+        if (m.link.empty() || m.master < 0) return;
+        const std::int64_t now = NowUs();
+        if (m.state != State::Idle) EndCall(m, now, true);
+        m.state = State::Idle;
+        // The program's device is left without its other side: reads fail, the path goes.
+        ::close(m.master);
+        m.master = -1;
+        m.deviceOpen = false;
+        m.out.clear();
+        m.line.clear();
+        m.pluses = 0;
+        std::error_code ec;
+        fs::remove(m.link, ec);
+    }
+    Wake();  // the poll in flight still holds the old descriptor
+}
+
+bool ModemSimulator::PlugIn(int modem) {
+    {
+        std::lock_guard lock(mutex_);
+        Modem& m = *modems_.at(static_cast<std::size_t>(modem));
+        if (m.link.empty() || m.master >= 0) return !m.link.empty();
+        m.device = OpenPty(m.master);
+        if (m.master < 0) return false;
+        Relink(m.link, m.device);
+    }
+    Wake();
+    return true;
+}
+
 // One byte from `m` to its peer through the byte faults and the pacing; false when the call
 // ended on it.
 bool ModemSimulator::Relay(Modem& m, Modem& peer, std::uint8_t d, std::int64_t notBeforeUs, std::int64_t now) {
@@ -250,15 +323,20 @@ void ModemSimulator::Run() {
         fds.push_back({wake_, POLLIN, 0});
         ::poll(fds.data(), fds.size(), timeoutMs);
         if (stop_) break;
+        if (fds.back().revents & POLLIN) {
+            std::uint64_t woken = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wake_, &woken, sizeof woken);
+        }
         now = NowUs();
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < modems_.size(); ++i) {
             Modem& m = *modems_[i];
             const short re = fds[i].revents;
+            if (m.master >= 0 && fds[i].fd != (m.deviceOpen ? m.master : -1)) continue;  // plugged in again meanwhile
             if (!m.deviceOpen) {
                 pollfd probe{m.master, POLLIN, 0};
-                ::poll(&probe, 1, 0);
-                if (!(probe.revents & POLLHUP)) {
+                if (m.master >= 0) ::poll(&probe, 1, 0);  // a modem pulled out has no device to open
+                if (m.master >= 0 && !(probe.revents & POLLHUP)) {
                     m.deviceOpen = true;  // a program opened the device
                     m.out.clear();
                     m.line.clear();

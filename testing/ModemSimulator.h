@@ -7,7 +7,10 @@
 // byte), returns to command mode on "+++" between guard times, and ends a call on ATH or when a
 // program closes its device (DTR dropped): the peer gets NO CARRIER. Faults of the relay are
 // drawn per direction from a seed, or fall on chosen frames of the transfer protocol (lost,
-// repeated, held back). Every loop is bounded by a poll with a time-out.
+// repeated, held back). A removable modem is reached through a link that names its pty; pulling
+// it out takes the pty away under the program (its reads fail, the device path goes) and
+// plugging it in again puts a new pty behind the same link. Every loop is bounded by a poll
+// with a time-out.
 
 #include <atomic>
 #include <cstdint>
@@ -52,8 +55,9 @@ public:
     ModemSimulator(const ModemSimulator&) = delete;
     ModemSimulator& operator=(const ModemSimulator&) = delete;
 
-    // A modem reached at `number`; returns its index. Its device path is Device(index).
-    int AddModem(const std::string& number);
+    // A modem reached at `number`; returns its index. Its device path is Device(index): the pty
+    // itself, or for a removable modem a link to it that stays while the modem is pulled out.
+    int AddModem(const std::string& number, bool removable = false);
     std::string Device(int modem) const;
     // Faults on what `modem` sends to its peer while connected.
     void SetFaults(int modem, const RelayFaults& faults);
@@ -65,11 +69,17 @@ public:
     int Rings(int modem);
     int Connections(int modem);
     bool InCall(int modem);
+    // A removable modem pulled out: a call on it ends (the peer gets NO CARRIER), the program's
+    // open device fails and the device path is gone until PlugIn.
+    void PullOut(int modem);
+    // Back under the same device path, idle; false when no pty could be had.
+    bool PlugIn(int modem);
 
     struct Modem;
 
 private:
     void Run();
+    void Wake();
     bool Relay(Modem& m, Modem& peer, std::uint8_t d, std::int64_t notBeforeUs, std::int64_t now);
 
     Options options_;
@@ -78,6 +88,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     int wake_ = -1;  // an event descriptor that ends the thread's poll
+    std::string linkFolder_;  // the links of removable modems; made with the first
 };
 
 }  // namespace qv::test

@@ -1,7 +1,8 @@
 // The answering window over AT modems on pseudo-terminals: the receive folders and modems it
 // offers, 确定, 取消 and 应用 in both states, files received through a real call with the
 // status and percentage they show, refused names and a dropped call leaving the folder as it
-// was, manual answering, the watchdog, and BHDEV.QV3 written back with the senders' number.
+// was, manual answering, the watchdog, a modem pulled out and plugged in again, and BHDEV.QV3
+// written back with the senders' number.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QtTest/QTest>
@@ -99,7 +101,7 @@ protected:
     void SetUp() override {
         sim = std::make_unique<ModemSimulator>(ModemSimulator::Options{0, 100, 60, 50});
         sending = sim->AddModem("1001");
-        receiving = sim->AddModem("2002");
+        receiving = sim->AddModem("2002", true);
         sim->Start();
         Context() = TaskContext{};
         files::MakeFolder("C:\\QV3\\TEMP\\");
@@ -478,6 +480,110 @@ TEST_F(TDialUpGetTest, TheWatchdogResetsAnAnswerThatNeverConnects) {
     form->TDial->AutoAnswer = false;
     form->TDialCalling(form->TDial, Gb("正在连接 ..."));
     EXPECT_FALSE(form->Tim->isActive());
+}
+
+constexpr const char* kClosedNoAnswer = "线路已关闭(端口被占用或调制解调未应答)";
+
+TEST_F(TDialUpGetTest, AModemPulledOutMidCallIsShownClosedAndAnswersAgainOnceItIsBack) {
+    machine.WriteFile("C:\\SEND\\BIG.DAT", DialContent(60000, 4));
+    const std::string small = DialContent(700, 5);
+    machine.WriteFile("C:\\SEND\\SMALL.DAT", small);
+    auto form = Listening();
+    // Pulled out as the first file starts to arrive.
+    bool pulled = false;
+    auto total = form->TDial->OnTotalByteNum;
+    form->TDial->OnTotalByteNum = [&, total](TTapiDial* s, const std::string& name, std::int32_t n) {
+        total(s, name, n);
+        if (!std::exchange(pulled, true)) sim->PullOut(receiving);
+    };
+    std::vector<std::string> stops;
+    auto stop = form->TDial->OnStopComm;
+    form->TDial->OnStopComm = [&, stop](TTapiDial* s, bool ok) {
+        stop(s, ok);
+        stops.push_back(Status(*form));
+    };
+    {
+        auto sender = Sender("");
+        ASSERT_EQ(sender->Dial(), 1);
+        ASSERT_TRUE(DialAwait([&] { return sender->Connected(); }));
+        ASSERT_TRUE(sender->SandFile({"BIG.DAT"}));
+        ASSERT_TRUE(DialAwait([&] { return !sentStops.empty(); }));
+        EXPECT_EQ(sentStops, std::vector<bool>{false});
+    }
+    ASSERT_TRUE(DialAwait([&] { return Status(*form) == kClosedNoAnswer; }, 5000)) << Status(*form);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front(), "接收失败");
+    EXPECT_TRUE(form->Listening());  // calls are still wanted
+    EXPECT_FALSE(form->TDial->LineOpen());
+    EXPECT_TRUE(form->ReopenTim->isActive());
+    EXPECT_EQ(form->ReopenTim->interval(), kLineReopenMs);
+    EXPECT_EQ(form->JD->text(), "");
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "QV3" / "TEMP" / "BIG.DAT"));
+
+    // Still out: tried and still closed. Back in: the next try listens again.
+    form->ReopenTimTimer();
+    EXPECT_FALSE(form->TDial->LineOpen());
+    EXPECT_EQ(Status(*form), kClosedNoAnswer);
+    ASSERT_TRUE(sim->PlugIn(receiving));
+    form->ReopenTimTimer();
+    EXPECT_TRUE(form->TDial->LineOpen());
+    EXPECT_EQ(Status(*form), "正在监视");
+    EXPECT_FALSE(form->ReopenTim->isActive());
+
+    // A later call is answered and its file received.
+    Send("BJ", {"SMALL.DAT"});
+    EXPECT_EQ(sentStops.back(), true);
+    EXPECT_TRUE(machine.ReadFile("C:\\QV3\\TEMP\\BJSMALL.DAT") == small);
+    ASSERT_TRUE(DialAwait([&] { return Status(*form) == std::string("正在监视"); })) << Status(*form);
+    EXPECT_TRUE(form->Listening());
+}
+
+TEST_F(TDialUpGetTest, ALineThatStaysClosedIsTriedABoundedNumberOfTimesThenLeftToTheUser) {
+    auto form = Listening();
+    sim->PullOut(receiving);  // while waiting for calls
+    ASSERT_TRUE(DialAwait([&] { return Status(*form) == kClosedNoAnswer; }, 5000)) << Status(*form);
+    ASSERT_TRUE(form->ReopenTim->isActive());
+    for (int i = 1; i < kLineReopenTries; ++i) form->ReopenTimTimer();
+    EXPECT_TRUE(form->Listening());
+    EXPECT_TRUE(form->ReopenTim->isActive());
+    form->ReopenTimTimer();
+    EXPECT_FALSE(form->Listening());
+    EXPECT_FALSE(form->ReopenTim->isActive());
+    EXPECT_EQ(Status(*form), kClosedNoAnswer);
+    EXPECT_TRUE(form->AnswerMode->isEnabled());
+    EXPECT_FALSE(form->NoLink->isEnabled());
+    EXPECT_EQ(form->JSMark->ItemIndex(), 0);
+    // The user, once the modem is back, allows calls again.
+    ASSERT_TRUE(sim->PlugIn(receiving));
+    trayShell->DoubleClick();
+    QTRY_VERIFY(form->isVisible());
+    ChooseDevice(*form, sim->Device(receiving));  // showing again chose the saved one (none)
+    test::Click(*form, "JSMark1");
+    test::Click(*form, "Link");
+    EXPECT_TRUE(form->Listening());
+    EXPECT_EQ(Status(*form), "正在监视");
+    EXPECT_EQ(form->TDial->Device(), sim->Device(receiving));
+
+    // The watchdog's reopen failing is shown the same way and tried again.
+    ListModems({});
+    form->TDialCalling(form->TDial, Gb("正在连接 ..."));
+    form->TimTimer();
+    EXPECT_EQ(Status(*form), "线路已关闭(端口被占用或没有调制解调)");
+    EXPECT_TRUE(form->Listening());
+    EXPECT_TRUE(form->ReopenTim->isActive());
+    ListModems({sim->Device(sending), sim->Device(receiving)});
+    form->ReopenTimTimer();
+    EXPECT_TRUE(form->TDial->LineOpen());
+    EXPECT_EQ(Status(*form), "正在监视");
+    // "不允许" and "应用" end the tries with the listening.
+    form->TDial->Close();
+    form->TDialDisconnect(form->TDial, Gb("线路被断开"));
+    EXPECT_TRUE(form->ReopenTim->isActive());
+    test::Click(*form, "JSMark0");
+    test::Click(*form, "Link");
+    EXPECT_FALSE(form->ReopenTim->isActive());
+    EXPECT_FALSE(form->Listening());
+    EXPECT_EQ(Status(*form), "");
 }
 
 TEST_F(TDialUpGetTest, PercentagesShownWhileAFileArrives) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -117,6 +118,7 @@ TDialUpGet::TDialUpGet(QWidget* parent, DialUpGetProfile profile) : TForm(parent
 
 TDialUpGet::~TDialUpGet() {
     // FormDestroy: the call ends with the dialog.
+    callWatchers_.clear();
     LineTmp->clear();
     ResetLine(true);
     if (TransferProgress != nullptr) {
@@ -208,6 +210,7 @@ void TDialUpGet::TDialConnected(TTapiDial*, const std::string& value) {
     connected_ = true;
     started_ = false;
     Close();
+    CallChanged();
 }
 
 void TDialUpGet::TDialDisconnect(TTapiDial*, const std::string& value) {
@@ -247,13 +250,28 @@ bool TDialUpGet::ShowDialog() {
 }
 
 bool TDialUpGet::ResetLine(bool close) {
+    const bool wasConnected = connected_;
     sending_ = false;
     if (close && (connected_ || dialling_)) TDial->Close();
     connected_ = false;
     sending_ = false;
     dialling_ = false;
     LineTmp->clear();
+    if (wasConnected) CallChanged();
     return true;
+}
+
+void TDialUpGet::WatchCall(QObject* watcher, std::function<void()> changed) {
+    std::erase_if(callWatchers_, [watcher](const auto& w) { return w.first.isNull() || w.first == watcher; });
+    callWatchers_.emplace_back(watcher, std::move(changed));
+}
+
+void TDialUpGet::CallChanged() {
+    std::erase_if(callWatchers_, [](const auto& w) { return w.first.isNull(); });
+    const auto watchers = callWatchers_;  // a watcher may watch again while it is told
+    for (const auto& [watcher, changed] : watchers) {
+        if (!watcher.isNull() && changed) changed();
+    }
 }
 
 bool TDialUpGet::SendFiles(int count, const char* names, std::string_view prefix, std::string_view folder) {
@@ -286,7 +304,22 @@ bool TDialUpGet::SendFiles(int count, const char* names, std::string_view prefix
         sending_ = false;
         return false;
     }
-    if (TransferProgress == nullptr) TransferProgress = new TSTEP(nullptr);
+    // Owned by the window in front, the modal transfer dialog: a window of its own would open
+    // beneath that dialog and show nothing until the outcome.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == this) front = nullptr;
+    if (TransferProgress != nullptr && TransferProgress->parentWidget() != front) {
+        delete TransferProgress;
+        TransferProgress = nullptr;
+    }
+    if (TransferProgress == nullptr) {
+        TSTEP* progress = new TSTEP(front);
+        TransferProgress = progress;
+        // It goes with its owner when that closes during a send.
+        QObject::connect(progress, &QObject::destroyed, [progress] {
+            if (TransferProgress == progress) TransferProgress = nullptr;
+        });
+    }
     TransferProgress->SetCaption(Gb("数据传输"));
     TransferProgress->StartProgress(progressText_, static_cast<int>(total_), false);
     TransferProgress->repaint();

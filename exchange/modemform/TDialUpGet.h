@@ -11,6 +11,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QtCore/QPointer>
 
 #include "exchange/modem/ModemSettings.h"
 #include "platform/ui/TForm.h"
@@ -65,6 +69,9 @@ public:
     bool SendFiles(int count, const char* names, std::string_view prefix, std::string_view folder);
     // Ends the dialog's call state; with `close` the line is closed when connected or dialling.
     bool ResetLine(bool close);
+    // Runs `changed` whenever a call comes up or ends (hung up here, or dropped by the line) for
+    // as long as `watcher` lives; a later watch of the same watcher replaces the earlier one.
+    void WatchCall(QObject* watcher, std::function<void()> changed);
 
     bool Connected() const { return connected_; }
     bool Dialling() const { return dialling_; }
@@ -92,6 +99,7 @@ private:
     void SetStatus(std::string_view gbText);
     void ReadSettings(std::string& modem, std::string& number) const;
     void WriteSettings() const;
+    void CallChanged();
 
     DialUpGetProfile profile_;
     bool connected_ = false;
@@ -100,6 +108,7 @@ private:
     bool started_ = false;
     std::uint32_t total_ = 0;
     std::string progressText_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> callWatchers_;
 };
 
 // The per-unit program's dialog, made at start-up (RegisterModemDialog's entry).
@@ -108,8 +117,8 @@ extern TDialUpGet* DialUpGet;
 // state and ResetLine.
 void RegisterModemDialog();
 
-// The progress window of a transfer, one for the program (the mail sending shows its progress
-// in it too); null while none is shown.
+// The progress window of a transfer, one for the program, in front of the window the send was
+// started from; null while none is shown.
 extern TSTEP* TransferProgress;
 
 }  // namespace qv::exchange

@@ -467,7 +467,9 @@ void TTapiDial::FTerminateEvent() {
     ClearLine();
     lastError_.clear();
     busy_ = false;
-    if (stopMode_ != 1 && ReadMark && !going_) Open();
+    // Nothing else follows a call's end: a line that would not open again (its device gone)
+    // must be told, or the owner would go on waiting for calls that nobody answers.
+    if (stopMode_ != 1 && ReadMark && !going_ && !Open()) Raise(OnUnexpectedClose, "线路被断开");
 }
 
 // ---------------------------------------------------------------- error texts

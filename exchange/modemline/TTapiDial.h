@@ -7,7 +7,8 @@
 //
 // The modem's results reach the window thread from a notifier on the device: RING is an offered
 // call, CONNECT connects it, BUSY is busy, NO CARRIER, NO ANSWER, NO DIALTONE and ERROR
-// disconnect it, and the device gone closes the line. The thread's notifications run on the
+// disconnect it, and the device gone closes the line. In receive mode a line that cannot be
+// opened again after a call or a loss is reported as an unexpected close, the line left closed. The thread's notifications run on the
 // window thread while the thread waits for them. Every public operation catches its own
 // failure, keeps its text as the last error text and returns false (0). Texts GB2312.
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/netform/TDialUpNet.h"
@@ -29,6 +30,10 @@ void DialOrHangUp(int tab, TDialUpGet* modem) {
             modem->ShowDialog();
         }
     }
+}
+
+void FollowModemRoute(TDialUpGet* modem, QObject* dialog, std::function<void()> changed) {
+    if (modem != nullptr) modem->WatchCall(dialog, std::move(changed));
 }
 
 bool HangUpBeforeClose(TDialUpGet* modem, const std::function<bool(const std::string& gbQuestion)>& askYes) {

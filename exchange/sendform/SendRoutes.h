@@ -1,12 +1,14 @@
 #pragma once
 // The two routes of both programs' transfer dialogs: point to point over a call of the program's
 // modem dialog (tab 0), or by mail over the dial-up networking connection (tab 1). What the
-// dialogs do with them alike: the state of a route, 电话拨号 / 挂断电话, the hang-up question on
-// closing, and the names handed to the modem dialog.
+// dialogs do with them alike: the state of a route, 电话拨号 / 挂断电话 kept with the call, the
+// hang-up question on closing, and the names handed to the modem dialog.
 
 #include <functional>
 #include <string>
 #include <vector>
+
+class QObject;
 
 namespace qv::exchange {
 
@@ -22,6 +24,9 @@ bool RouteUp(int tab, const TDialUpGet* modem);
 // Hangs the route of `tab` up when it is connected, else dials it (the logon window or the
 // modem dialog, modally).
 void DialOrHangUp(int tab, TDialUpGet* modem);
+// Runs `changed` (the dialog's 电话拨号 / 挂断电话) whenever the modem's call comes up or ends,
+// a call the line dropped too, for as long as `dialog` lives.
+void FollowModemRoute(TDialUpGet* modem, QObject* dialog, std::function<void()> changed);
 // Closing while a route is up asks "挂断电话吗?" through `askYes` and on Yes hangs both up;
 // false (stay open) on No.
 bool HangUpBeforeClose(TDialUpGet* modem, const std::function<bool(const std::string& gbQuestion)>& askYes);

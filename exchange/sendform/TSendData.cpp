@@ -110,6 +110,7 @@ void TSendData::FormShow() {
     TabCtrl->SetImage(kMailTab, TabCtrl->TabIndex() == kMailTab ? 1 : 0);
     XZDB->ClearMark();
     XZDB->setFocus();
+    qv::exchange::FollowModemRoute(DialUpGet, this, [this] { UpdateDialCaption(); });
     UpdateDialCaption();
 }
 

@@ -117,6 +117,7 @@ void TSendData::FormShow() {
     TabCtrl->SetImage(kMailTab, TabCtrl->TabIndex() == kMailTab ? 1 : 0);
     XZDW->GridINI(0);
     XZDW->setFocus();
+    exchange::FollowModemRoute(DialUpGet, this, [this] { UpdateDialCaption(); });
     UpdateDialCaption();
 }
 

@@ -14,6 +14,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
+#include "core/progress/TSTEP.h"
 #include "core/context/TaskContext.h"
 #include "core/picklists/FilePickList.h"
 #include "core/shell/FormEntries.h"
@@ -245,6 +246,10 @@ TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
         test::Click(f, "OK");
         // The transfer runs on while the window takes events: the tab may not change under it.
         ASSERT_TRUE(modem->Sending());
+        // Its progress shows in front of this modal dialog, not beneath it.
+        ASSERT_NE(exchange::TransferProgress, nullptr);
+        EXPECT_TRUE(exchange::TransferProgress->isVisible());
+        EXPECT_EQ(exchange::TransferProgress->parentWidget(), &f);
         dialogs.Answer(ui::mrOk);
         ChooseTab(f, TSendData::kMailTab);
         EXPECT_EQ(TabOf(f), TSendData::kPointToPointTab);
@@ -252,6 +257,14 @@ TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
         EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "不能改变传输方式"));
         QTRY_VERIFY_WITH_TIMEOUT(dialogs.Messages().size() == 2, kLong);
         EXPECT_TRUE(StartsWith(dialogs.Messages()[1].text, "传输成功"));
+        EXPECT_EQ(test::Text(f, "Bhwl"), Gb("挂断电话"));
+        // The far end hangs up: the button dials again, and does.
+        receiver.Close();
+        QTRY_VERIFY_WITH_TIMEOUT(!modem->Connected(), kLong);
+        EXPECT_EQ(test::Text(f, "Bhwl"), Gb("电话拨号"));
+        ASSERT_TRUE(receiver.Open());
+        test::Click(f, "Bhwl");
+        ASSERT_TRUE(modem->Connected());
         EXPECT_EQ(test::Text(f, "Bhwl"), Gb("挂断电话"));
         dialogs.Answer(ui::mrYes);
         test::Click(f, "Exit");

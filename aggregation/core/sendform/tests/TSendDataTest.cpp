@@ -1,5 +1,6 @@
 // Sumbrant's transfer dialog: its lists, a unit's upload files sent over a modem call to a
-// receiving line (byte for byte, under their own names), the report mail on a local SMTP server
+// receiving line (byte for byte, under their own names) with the progress in front of the
+// dialog, the dial button after a dropped call, the report mail on a local SMTP server
 // (subject, body, attachments), a refused connection said, and nothing sent without data.
 
 #include "aggregation/core/sendform/TSendData.h"
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabBar>
@@ -17,6 +19,7 @@
 #include "aggregation/shell/TDialUpGet.h"
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
 #include "controls/small/TCEOTabControl.h"
+#include "core/progress/TSTEP.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
@@ -129,36 +132,56 @@ TEST_F(AggSendDataTest, TheListsShowTheUnitsTablesAndPeriodsAndNothingIsSentWith
     EXPECT_EQ(Said(), (std::vector<std::string>{"没有进行网络设置,不能使用电子信箱", "上报文件没有数据"}));
 }
 
-TEST_F(AggSendDataTest, AUnitsUploadFilesArriveOverAModemCallByteForByte) {
-    test::ModemSimulator sim;
-    const int sending = sim.AddModem("1001");
-    const int receiving = sim.AddModem("2002");
-    sim.Start();
-    {
-        std::ofstream ini(machine.Root() / "modems.ini");
-        ini << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
+// A modem dialog whose calls reach a receiving line at "2002", both on simulated modems.
+class AggSendModemTest : public AggSendDataTest {
+protected:
+    void SetUp() override {
+        AggSendDataTest::SetUp();
+        sending = sim.AddModem("1001");
+        receiving = sim.AddModem("2002");
+        sim.Start();
+        {
+            std::ofstream ini(machine.Root() / "modems.ini");
+            ini << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
+        }
+        files::MakeFolder("C:\\RECV\\");
+        MakeLogon(std::nullopt);
+        receiver.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+        receiver.ReadMark = true;
+        receiver.SetFilePath("C:\\RECV\\");
+        receiver.SetModemName(sim.Device(receiving));
+        ASSERT_TRUE(receiver.Open());
+        modem = ui::NewForm<TDialUpGet>();
+        modem->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
+        modem->TDial->Timings.transfer.senderStartPauseMs = 20;
+        DialUpGet = modem.get();
     }
-    files::MakeFolder("C:\\RECV\\");
-    MakeLogon(std::nullopt);
-    exchange::TTapiDial receiver;
-    receiver.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
-    receiver.ReadMark = true;
-    receiver.SetFilePath("C:\\RECV\\");
-    receiver.SetModemName(sim.Device(receiving));
-    ASSERT_TRUE(receiver.Open());
-    auto modem = ui::NewForm<TDialUpGet>();
-    modem->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
-    modem->TDial->Timings.transfer.senderStartPauseMs = 20;
-    DialUpGet = modem.get();
-
-    Run([&](TSendData& f) {
-        f.XZDW->SetRow(f.XZDW->FixedRows() + 1);  // unit 2: no code, the task's identifier
-        Mark(*f.XZBB, {1, 2});
+    void TearDown() override {
+        modem.reset();
+        DialUpGet = nullptr;
+        AggSendDataTest::TearDown();
+    }
+    // The dialling dialog, when it shows, dials the receiving line.
+    void DialWhenAsked() {
         dialogs.OnForm("TDialUpGet", [](ui::TForm& d) {
             test::SetText(d, "PhoNumber", "2002");
             test::Click(d, "OK");
             QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), kSendLong);
         });
+    }
+
+    test::ModemSimulator sim;
+    int sending = 0;
+    int receiving = 0;
+    exchange::TTapiDial receiver;
+    std::unique_ptr<TDialUpGet> modem;
+};
+
+TEST_F(AggSendModemTest, AUnitsUploadFilesArriveOverAModemCallByteForByte) {
+    Run([&](TSendData& f) {
+        f.XZDW->SetRow(f.XZDW->FixedRows() + 1);  // unit 2: no code, the task's identifier
+        Mark(*f.XZBB, {1, 2});
+        DialWhenAsked();
         dialogs.Answer(ui::mrOk);  // 传输成功
         test::Click(f, "OK");
         EXPECT_EQ(f.UploadNames(), (std::vector<std::string>{"HZA.03A", "HZA.03B"}));
@@ -173,8 +196,47 @@ TEST_F(AggSendDataTest, AUnitsUploadFilesArriveOverAModemCallByteForByte) {
         EXPECT_TRUE(machine.ReadFile(std::string("C:\\RECV\\") + name) == Staged(name));
     }
     EXPECT_EQ(Staged("HZA.03B"), DataFile("HZBF002.03B"));
-    modem.reset();
-    DialUpGet = nullptr;
+}
+
+TEST_F(AggSendModemTest, TheProgressStandsInFrontOfTheDialogAndADroppedCallLetsTheButtonDialAgain) {
+    // What the user sees as each file starts: the progress window shown, owned by the dialog.
+    std::vector<std::string> seen;
+    Run([&](TSendData& f) {
+        auto total = modem->TDial->OnTotalByteNum;
+        modem->TDial->OnTotalByteNum = [&, total](exchange::TTapiDial* s, const std::string& name, std::int32_t n) {
+            total(s, name, n);
+            const TSTEP* p = exchange::TransferProgress;
+            const bool shown = p != nullptr && p->isVisible();
+            const bool inFront = p != nullptr && p->parentWidget() == &f && p->windowHandle() != nullptr &&
+                                 p->windowHandle()->transientParent() == f.windowHandle();
+            seen.push_back(name + (shown ? " shown" : " hidden") + (inFront ? " in front" : " behind"));
+        };
+        Mark(*f.XZBB, {1, 2});
+        DialWhenAsked();
+        dialogs.Answer(ui::mrOk);  // 传输成功
+        test::Click(f, "OK");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs.Messages().size() == 1, kSendLong);
+        EXPECT_EQ(seen, (std::vector<std::string>{"U1.03A shown in front", "U1.03B shown in front"}));
+        EXPECT_EQ(Utf8(test::Text(f, "Bhwl")), "挂断电话");
+
+        // The far end hangs up between sends.
+        receiver.Close();
+        QTRY_VERIFY_WITH_TIMEOUT(!modem->Connected(), kSendLong);
+        EXPECT_EQ(Utf8(test::Text(f, "Bhwl")), "电话拨号");
+        ASSERT_TRUE(receiver.Open());
+
+        // The call drops during a send: 传输失败, and the button dials again.
+        test::RelayFaults drop;
+        drop.hangUpAtByte = 600;
+        sim.SetFaults(sending, drop);
+        dialogs.Answer(ui::mrOk);  // 传输失败
+        test::Click(f, "OK");  // dials first: no call is up
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs.Messages().size() == 2 && !modem->Connected(), kSendLong);
+        EXPECT_EQ(Utf8(test::Text(f, "Bhwl")), "电话拨号");
+        EXPECT_EQ(exchange::TransferProgress, nullptr);
+        test::Click(f, "Exit");  // no call up: nothing asked
+    });
+    EXPECT_EQ(Said(), (std::vector<std::string>{"传输成功", "传输失败"}));
 }
 
 class AggSendDataMailTest : public AggSendDataTest {
