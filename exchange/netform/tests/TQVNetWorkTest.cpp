@@ -30,6 +30,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PppdStandIn.h"
 
 namespace qv::exchange {
@@ -122,6 +123,26 @@ TEST_F(TQVNetWorkTest, DefaultsShownThenStoredFieldByFieldWithTheEntry) {
     peer.user = "bjtj";
     peer.defaultRoute = true;
     EXPECT_EQ(PeerFile(), comm::PppPeerText(peer));
+}
+
+TEST_F(TQVNetWorkTest, MailServerAddressesAreStoredAsTyped) {
+    Drive<TQVNetWork>("TQVNetWork", [](TQVNetWork& f) {
+        test::SetText(f, "PhoNumber", "2633");
+        test::Click(f, "MailCheck");
+        // A click behind the shown "0", then the address; Tab on to the next server.
+        f.SmtpHost->setFocus(Qt::MouseFocusReason);
+        f.SmtpHost->setCursorPosition(1);
+        test::TypeOnForm(f, "127.0.0.1");
+        EXPECT_EQ(ui::FromQString(f.SmtpHost->text()), "127.0  .0  .1  ");
+        test::PressOnForm(f, Qt::Key_Tab);
+        test::TypeOnForm(f, "10.0.0.25");
+        test::Click(f, "OK");
+    });
+    NewForm<TQVNetWork>()->Execute();
+    const auto r = Stored();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text(net::kSmtpHost), "127.0.0.1");
+    EXPECT_EQ(r->Text(net::kPop3Host), "10.0.0.25");
 }
 
 TEST_F(TQVNetWorkTest, TheModemIsFoundAgainAndTheSavedPasswordKept) {
