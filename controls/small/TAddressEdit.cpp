@@ -20,6 +20,8 @@ TAddressEdit::TAddressEdit(QWidget* parent) : QLineEdit(parent) {
     // A pasted or dropped text could break the groups' places; paste goes through typing below.
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
+    // An address is ASCII digits; an input method's composition would go round the keys.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
     setText(Shown("0.0.0.0"));
     QObject::connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
         if (showing_) return;
