@@ -65,17 +65,33 @@ void FloatingResultModel::Close() {
     values_.Close();
     items_.Close();
     groups_.clear();
-    if (had) {
-        RemoveAnalFile(kValuesName);
-        RemoveAnalFile(type_ == 'F' ? kRowsName : kColumnsName);
-    }
+    if (had) RemoveWorkFiles();
 }
 
-bool FloatingResultModel::CreateWorkFiles() {
+void FloatingResultModel::RemoveWorkFiles() {
+    RemoveAnalFile(kValuesName);
+    RemoveAnalFile(type_ == 'F' ? kRowsName : kColumnsName);
+}
+
+FloatingResultModel::Load FloatingResultModel::FillWorkFiles(const std::vector<std::uint8_t>& values,
+                                                             const std::vector<std::uint8_t>& items, std::size_t count) {
+    const char* itemsName = type_ == 'F' ? kRowsName : kColumnsName;
     const int itemLength = type_ == 'F' ? kHeaderRowItemLength : kHeaderColumnItemLength;
-    return values_.Create(kValuesName, kModeCreate, kRecordVersion, kTypePlain, n_ * 8, AnalFolder()) > 0 &&
-           items_.Create(type_ == 'F' ? kRowsName : kColumnsName, kModeCreate, kRecordVersion, kTypePlain, itemLength,
-                         AnalFolder()) > 0;
+    if (values_.Create(kValuesName, kModeCreate, kRecordVersion, kTypePlain, n_ * 8, AnalFolder()) <= 0 ||
+        !FillWorkFile(values_, values, count)) {
+        notWritten_ = kValuesName;
+    } else if (items_.Create(itemsName, kModeCreate, kRecordVersion, kTypePlain, itemLength, AnalFolder()) <= 0 ||
+               !FillWorkFile(items_, items, count)) {
+        notWritten_ = itemsName;
+    } else {
+        return Load::Loaded;
+    }
+    // Nothing of a failed load stays in ANAL, not even the empty file a full disk leaves behind.
+    values_.Close();
+    items_.Close();
+    groups_.clear();
+    RemoveWorkFiles();
+    return Load::NotWritten;
 }
 
 int FloatingResultModel::HeadFlag(std::int32_t group) const {
@@ -104,6 +120,7 @@ void FloatingResultModel::EncodeItem(std::uint8_t* bytes, std::string_view name,
 
 FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n, std::vector<FloatingGroup> groups) {
     Close();
+    notWritten_.clear();
     n_ = n;
     definitions_ = std::move(groups);
     if (definitions_.empty()) return Load::NoHeads;
@@ -122,32 +139,27 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
         }
     }
     if (heads != static_cast<std::int32_t>(definitions_.size())) return Load::Mismatch;
-    if (!CreateWorkFiles()) {
-        Close();
-        return Load::Failed;
-    }
     const std::size_t count = result->Records.size();
+    const std::size_t itemLength = type_ == 'F' ? kHeaderRowItemLength : kHeaderColumnItemLength;
+    std::vector<std::uint8_t> values;
+    std::vector<std::uint8_t> items;
     try {
         groups_.resize(count);
-        std::vector<std::uint8_t> values(count * static_cast<std::size_t>(n) * 8);
-        std::vector<std::uint8_t> items(count * items_.RecordLength());
+        values.resize(count * static_cast<std::size_t>(n) * 8);
+        items.resize(count * itemLength);
         std::int32_t ordinal = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const FloatingResultRecord& record = result->Records[i];
             ordinal = record.Group < 0 ? 0 : ordinal + 1;
             groups_[i] = record.Group < 0 ? record.Group : ordinal;
             for (int k = 0; k < n; ++k) le::PutDouble(values.data() + 8 * ModelPlace(static_cast<int>(i), n, k), record.Values[k]);
-            EncodeItem(items.data() + i * items_.RecordLength(), record.Text, groups_[i]);
-        }
-        if (!FillWorkFile(values_, values, count) || !FillWorkFile(items_, items, count)) {
-            Close();
-            return Load::Failed;
+            EncodeItem(items.data() + i * itemLength, record.Text, groups_[i]);
         }
     } catch (const std::bad_alloc&) {
-        Close();
+        groups_.clear();
         return Load::Failed;
     }
-    return Load::Loaded;
+    return FillWorkFiles(values, items, count);
 }
 
 std::string_view FloatingResultModel::ItemName(const std::uint8_t* bytes) const {

@@ -38,7 +38,8 @@ public:
         Missing,    // no such result ("结果不存在")
         Empty,      // the result holds no records
         Mismatch,   // the result does not fit the table and its groups ("结果文件与参数不符")
-        Failed,     // a work file could not be made
+        Failed,     // memory ran out
+        NotWritten, // a work file could not be made or written (NotWrittenFile names it)
     };
 
     static constexpr const char* kValuesName = "DAT.$$$";
@@ -57,6 +58,8 @@ public:
     Load Open(std::string_view name, int n, std::vector<FloatingGroup> groups);
     // Closes and removes the work files.
     void Close();
+    // The work file (a name in ANAL) the last Open could not write.
+    const std::string& NotWrittenFile() const { return notWritten_; }
     bool IsLoaded() const { return values_.IsOpen(); }
 
     char Type() const { return type_; }
@@ -110,7 +113,9 @@ public:
     bool Save(std::string_view name);
 
 private:
-    bool CreateWorkFiles();
+    // Creates and fills the work files; on a failure names the file, closes and removes both.
+    Load FillWorkFiles(const std::vector<std::uint8_t>& values, const std::vector<std::uint8_t>& items, std::size_t count);
+    void RemoveWorkFiles();
     void EncodeItem(std::uint8_t* bytes, std::string_view name, std::int32_t group) const;
     // The name in a descriptor of the work file, as its Decode reads it.
     std::string_view ItemName(const std::uint8_t* bytes) const;
@@ -126,6 +131,7 @@ private:
     std::vector<std::int32_t> groups_;
     r_open values_;
     r_open items_;
+    std::string notWritten_;
 };
 
 }  // namespace qv

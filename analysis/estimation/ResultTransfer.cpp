@@ -195,7 +195,12 @@ TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, con
                                           int unit, int unitCount, std::string_view stem, Progress& progress,
                                           const std::function<void(std::string_view gbText)>& label) {
     TransferOutcome outcome;
-    if (stem.empty() || unit < 1 || unit > std::min(unitCount, kMostUnits)) return outcome;
+    if (stem.empty()) return outcome;
+    if (unit < 1 || unit > std::min(unitCount, kMostUnits)) {
+        // No record of the value files belongs to such a unit: every pair is passed over, by name.
+        for (const TransferPair& pair : pairs) outcome.Skipped.push_back({pair, TransferSkip::UnitNotListed});
+        return outcome;
+    }
     progress.Start(Gb("测算结果传递"), kProgressSteps, false);
     Transfer transfer(aggregationTask, unit, unitCount, stem);
     int stepped = 0;
@@ -223,6 +228,7 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
             case TransferSkip::Misfit: text += Gb("测算结果与汇总表的类型或栏数不符"); break;
             case TransferSkip::TooLarge: text += Gb("汇总表超过8191格"); break;
             case TransferSkip::TargetNotWritten: text += Gb("汇总表数据文件写不进"); break;
+            case TransferSkip::UnitNotListed: text += Gb("所选运行单位不在运行单位表中"); break;
         }
         text += "\r\n";
     }

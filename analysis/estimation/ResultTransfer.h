@@ -34,6 +34,7 @@ enum class TransferSkip {
     Misfit,              // another kind or size than the aggregation table
     TooLarge,            // an aggregation table of more than 8191 cells
     TargetNotWritten,    // the aggregation file could not be fitted, opened or written
+    UnitNotListed,       // the running unit is not one of the task's listed units
 };
 
 struct PassedOver {

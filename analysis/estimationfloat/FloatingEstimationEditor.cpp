@@ -19,6 +19,7 @@
 #include "core/clipfiles/ExchangeFile.h"
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/prompt/TGET_FILE_NAME.h"
@@ -239,6 +240,9 @@ void FloatingEstimationEditor::LoadResult() {
     case qv::FloatingResultModel::Load::Missing: FloatEditorStop(Gb("结果不存在")); break;
     case qv::FloatingResultModel::Load::Mismatch: FloatEditorStop(Gb("结果文件与参数不符")); break;
     case qv::FloatingResultModel::Load::Failed: qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError); break;
+    case qv::FloatingResultModel::Load::NotWritten:
+        FloatEditorStop(qv::JoinPath(model_.NotWrittenFile(), qv::Context().AnalFolder) + Gb("写文件错!"));
+        break;
     case qv::FloatingResultModel::Load::Empty: break;
     }
     ShapeForNoResult();

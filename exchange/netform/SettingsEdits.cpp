@@ -1,11 +1,10 @@
 #include "exchange/netform/SettingsEdits.h"
 
-#include <vector>
-
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 #include "controls/small/GbEditRule.h"
+#include "controls/small/TAddressEdit.h"
 
 #include "exchange/netsettings/AddressTexts.h"
 #include "platform/ui/QtText.h"
@@ -29,36 +28,13 @@ QLineEdit* AddTextEdit(QWidget* parent, const char* name, const QRect& where, st
 }
 
 QLineEdit* AddAddressEdit(QWidget* parent, const char* name, const QRect& where) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new TAddressEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(where);
-    edit->setInputMask("999.999.999.999; ");
-    SetAddressText(*edit, "0.0.0.0");
     return edit;
 }
 
-void SetAddressText(QLineEdit& edit, std::string_view stored) {
-    std::vector<std::string> groups(1);
-    for (const char c : stored) {
-        if (c == '.') {
-            groups.emplace_back();
-        } else {
-            groups.back() += c;
-        }
-    }
-    bool fits = groups.size() == 4;
-    for (const std::string& g : groups) fits = fits && g.size() <= 3;
-    if (!fits) {
-        edit.setText(ui::ToQString(std::string(stored)));
-        return;
-    }
-    std::string padded;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        if (i > 0) padded += '.';
-        padded += groups[i] + std::string(3 - groups[i].size(), ' ');
-    }
-    edit.setText(QString::fromLatin1(padded.c_str()));
-}
+void SetAddressText(QLineEdit& edit, std::string_view stored) { edit.setText(TAddressEdit::Shown(stored)); }
 
 std::string AddressText(const QLineEdit& edit) { return RemoveBlanks(ui::FromQString(edit.text())); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The controls the settings forms build their fields of: captions, edits that take at most their
-// field's bytes, and the masked edit of a dotted address (four groups of three digits, blanks for
-// missing ones, "0  .0  .0  .0  "), whose text without blanks is what the settings keep.
+// field's bytes, and the edit of a dotted address (four groups of three digits, blanks for missing
+// ones, "0  .0  .0  .0  "; TAddressEdit), whose text without blanks is what the settings keep.
 
 #include <cstddef>
 #include <string>

@@ -22,7 +22,6 @@ using namespace ui;
 
 TDialUpNet* DialUpNet = nullptr;
 
-
 TDialUpNet::TDialUpNet(QWidget* parent) : TForm(parent), DialUp(std::make_unique<comm::TDialUp>()) {
     SetCaption(Gb("连接到"));
     SetBorderStyle(bsToolWindow);
@@ -80,6 +79,24 @@ void TDialUpNet::FormCreate() {
     settingsLoaded_ = ReadNetworkSettings(Context().InstallRoot, settings_) == SettingsRead::Read;
 }
 
+void TDialUpNet::CatchUpSettings() const {
+    if (settingsLoaded_) return;
+    NetworkSettingsRecord read;
+    if (ReadNetworkSettings(Context().InstallRoot, read) != SettingsRead::Read) return;
+    settings_ = read;
+    settingsLoaded_ = true;
+}
+
+bool TDialUpNet::SettingsLoaded() const {
+    CatchUpSettings();
+    return settingsLoaded_;
+}
+
+const NetworkSettingsRecord& TDialUpNet::Settings() const {
+    CatchUpSettings();
+    return settings_;
+}
+
 void TDialUpNet::SetSettings(const NetworkSettingsRecord& settings) {
     settings_ = settings;
     settingsLoaded_ = true;
@@ -90,6 +107,7 @@ void TDialUpNet::SetStatus(const std::string& gbText) { Status->setText(ToQStrin
 void TDialUpNet::FormShow() {
     closingWhenConnected_ = false;
     dialStarted_ = false;
+    CatchUpSettings();
     UserId->setText(ToQString(settings_.Text(net::kUserId)));
     const std::string password = settings_.Text(net::kPassword);
     PassWord->setText(ToQString(password));

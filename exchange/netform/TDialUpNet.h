@@ -5,9 +5,10 @@
 // before it rewrites the entry, the main window when it closes).
 //
 // The form lives for the whole run (made at start-up): it holds the program's copy of the
-// network settings (NETLOG.QV3, read when the form is made, replaced by the settings form) and
-// whether the connection is up. "保存密码" keeps the password in NETLOG.QV3, which only its owner
-// can read; the password is never logged, shown or put on a command line.
+// network settings (NETLOG.QV3, read when the form is made, or once it is there when it was not;
+// replaced by the settings form after each confirmed change) and whether the connection is up.
+// "保存密码" keeps the password in NETLOG.QV3, which only its owner can read; the password is
+// never logged, shown or put on a command line.
 
 #include <memory>
 #include <string>
@@ -43,8 +44,10 @@ public:
     std::unique_ptr<comm::TDialUp> DialUp;
 
     bool Connected() const { return connected_; }
-    bool SettingsLoaded() const { return settingsLoaded_; }
-    const NetworkSettingsRecord& Settings() const { return settings_; }
+    // Settings that were not there when the form was made (no NETLOG.QV3 yet) are read when next
+    // asked for: a settings form, of this program or the other, may have written them since.
+    bool SettingsLoaded() const;
+    const NetworkSettingsRecord& Settings() const;
     // The settings form's confirmed settings, whose entry it has written.
     void SetSettings(const NetworkSettingsRecord& settings);
     // Ends the connection (or the dial in progress) and clears connected.
@@ -68,8 +71,10 @@ private:
     // Watches the call's events on the window thread while a call runs.
     void WatchCall();
 
-    NetworkSettingsRecord settings_;
-    bool settingsLoaded_ = false;
+    void CatchUpSettings() const;
+
+    mutable NetworkSettingsRecord settings_;
+    mutable bool settingsLoaded_ = false;
     bool connected_ = false;
     bool dialStarted_ = false;
     bool closingWhenConnected_ = false;

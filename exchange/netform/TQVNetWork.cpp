@@ -207,6 +207,8 @@ void TQVNetWork::OKClick() {
         return;
     }
     settings_ = record;
+    // The logon form dials and mails with what was stored, whether or not the entry is made.
+    if (DialUpNet != nullptr) DialUpNet->SetSettings(settings_);
     BuildPhoneBookEntry();
     Close();
 }
@@ -226,7 +228,6 @@ bool TQVNetWork::BuildPhoneBookEntry() {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("连接没有建成").c_str());
         return false;
     }
-    if (DialUpNet != nullptr) DialUpNet->SetSettings(settings_);
     return true;
 }
 

@@ -41,14 +41,17 @@ std::string ChatCommand(std::string_view number) {
 }
 
 std::string PppPeerText(const PppPeer& peer) {
-    if (!IsDialableNumber(peer.number) || !IsPppOptionText(peer.user) || !IsPppOptionText(peer.device) ||
-        peer.device.empty() || peer.speed <= 0 || (!peer.ipAddress.empty() && !ParseIpAddress(peer.ipAddress)))
+    if ((!peer.number.empty() && !IsDialableNumber(peer.number)) || !IsPppOptionText(peer.user) ||
+        !IsPppOptionText(peer.device) || peer.device.empty() || peer.speed <= 0 ||
+        (!peer.ipAddress.empty() && !ParseIpAddress(peer.ipAddress)))
         return {};
     std::string text = "# The dial-up networking entry of the network settings, dialled as \"pppd call qvnet\".\n";
     text += peer.device + "\n";
     text += std::to_string(peer.speed) + "\n";
     text += "modem\ncrtscts\nlock\n";
-    text += "connect \"" + ChatCommand(peer.number) + "\"\n";
+    // Without a number the entry runs no dial script: a unit that only sends mail keeps none, and
+    // a number typed at logon brings its own.
+    if (!peer.number.empty()) text += "connect \"" + ChatCommand(peer.number) + "\"\n";
     if (!peer.user.empty()) text += "user \"" + peer.user + "\"\n";
     text += peer.ipAddress.empty() ? std::string("noipdefault\n") : peer.ipAddress + ":\n";
     if (peer.peerDns) text += "usepeerdns\n";

@@ -34,9 +34,9 @@ std::string ChatCommand(std::string_view number);
 // A text the peer file can hold between double quotes: no quote, backslash or control byte.
 bool IsPppOptionText(std::string_view text);
 
-// The peer file's text; empty when a field could change what the file says (a number that is not
-// dialable, a quote, backslash or control character in the user name or device, an address that
-// is not dotted decimal).
+// The peer file's text; empty when a field could change what the file says (a number that is
+// neither empty nor dialable, a quote, backslash or control character in the user name or device,
+// an address that is not dotted decimal).
 std::string PppPeerText(const PppPeer& peer);
 
 // Writes the peer file whole (a work file renamed over it). False when the text is refused or

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files/TaskSubfolder.h"
+
 namespace qv::files {
 
 namespace {
@@ -120,12 +122,16 @@ int SyncFile(int fd) {
 
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (int fault = Inject(FileOp::Rename)) return fault;
-    return Result(::rename(from.c_str(), to.c_str()));
+    int rc = Result(::rename(from.c_str(), to.c_str()));
+    if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::rename(from.c_str(), to.c_str()));
+    return rc;
 }
 
 int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (int fault = Inject(FileOp::Link)) return fault;
-    return Result(::link(from.c_str(), to.c_str()));
+    int rc = Result(::link(from.c_str(), to.c_str()));
+    if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::link(from.c_str(), to.c_str()));
+    return rc;
 }
 
 int RemovePath(const std::filesystem::path& path) {

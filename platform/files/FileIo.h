@@ -17,6 +17,7 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset);
 // Returns 0 or -errno.
 int TruncateTo(int fd, off_t length);
 int SyncFile(int fd);
+// A rename or second name into a missing sub-folder of a task folder makes that folder first.
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // A second name `to` for the file `from` (a hard link; never over an existing name).
 int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);

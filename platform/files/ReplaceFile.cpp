@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <random>
 #include <system_error>
 
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/TaskSubfolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -116,7 +118,9 @@ bool ReplaceFile::LinkWork(std::string_view winSource) {
 bool ReplaceFile::WriteWork(std::string_view bytes) {
     const HostPath work = ToHostPath(work_);
     if (!work) return false;
-    const int fd = ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const auto open = [&] { return ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
+    int fd = open();
+    if (fd < 0 && errno == ENOENT && MakeMissingTaskSubfolder(work.path.parent_path())) fd = open();
     if (fd < 0) return false;
     const bool written = WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     // The flush before the rename then waits for less: the disk is already writing while the

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files/FileIo.h"
+#include "platform/files/TaskSubfolder.h"
 
 namespace qv::files {
 
@@ -118,17 +119,18 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     // Truncation waits until the share check has passed, so a refused open empties nothing.
     const int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
     bool markers = true;
-    int fd;
-    if (!wantWrite) {
-        fd = OpenRaw(host, O_RDONLY | create);
-    } else {
+    const auto open = [&] {
+        if (!wantWrite) return OpenRaw(host, O_RDONLY | create);
         // Read locks need a readable descriptor, so a write-only open still asks for reading.
-        fd = OpenRaw(host, O_RDWR | create);
+        int fd = OpenRaw(host, O_RDWR | create);
         if (fd == -EACCES && !wantRead) {
             fd = OpenRaw(host, O_WRONLY | create);
             markers = false;
         }
-    }
+        return fd;
+    };
+    int fd = open();
+    if (fd == -ENOENT && create != 0 && MakeMissingTaskSubfolder(host.parent_path())) fd = open();
     if (fd < 0) return fd;
 
     int rc = ClaimShare(fd, wantRead, wantWrite, denyRead, denyWrite, markers);

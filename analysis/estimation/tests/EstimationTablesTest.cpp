@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/HeaderItems.h"
@@ -110,6 +112,16 @@ TEST_F(EstimationTablesTest, SavingCreatesAndExtendsTheDirectory) {
     r_open directory(kEstimationTableDirectory, Anal(), kAccessRead);
     EXPECT_EQ(directory.RecordLength(), kTableParamLength);
     EXPECT_EQ(directory.Header().Version.data(), std::string("V1.0"));
+}
+
+TEST_F(EstimationTablesTest, ATaskCopiedWithoutItsAnalFolderGetsItAtTheFirstSave) {
+    // Copies that drop empty folders bring the task without ANAL.
+    std::filesystem::remove_all(machine.Host(Anal()));
+    test::MessageScript messages;
+    ASSERT_TRUE(WriteEstimationTable(1, Table("甲")));
+    EXPECT_TRUE(messages.TrimmedTextsUtf8().empty());
+    ASSERT_EQ(Directory().size(), 1u);
+    EXPECT_EQ(Directory()[0].MainTitle, Gb("甲"));
 }
 
 TEST_F(EstimationTablesTest, DeletingTheLastTableTrimsTheEmptySlotsBeforeIt) {

@@ -3,9 +3,11 @@
 // orientations, block copy and paste, the row/column command, compute over the three subtotal
 // flags, and saving whole or not at all.
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,45 @@ TEST_F(FloatingResultModelTest, OpenFillsWorkFilesAndCloseRemovesThem) {
         EXPECT_TRUE(WorkFilesExist(type));
         model.Close();
         EXPECT_FALSE(WorkFilesExist(type));
+    }
+}
+
+// A full or failing disk at any write of the opening: the work file that was refused is named,
+// neither work file stays behind (not even an empty one), and the result is as it was.
+TEST_F(FloatingResultModelTest, AWorkFileTheDiskRefusesIsNamedAndNoneIsLeft) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        FloatingResultModel model(type);
+        test::WriteFloatingEstimationTable(1, type);
+        test::WriteFloatingFixtureResult(1, type);
+        const std::string before = Bytes("CSJG.001");
+        const auto open = [&] { return model.Open("CSJG.001", 3, ReadFloatingGroups(1, type)); };
+        files::FaultInjector::Clear();
+        ASSERT_EQ(open(), Load::Loaded);
+        const int writes = files::FaultInjector::Count(files::FileOp::Write);
+        model.Close();
+        std::set<std::string> named;
+        for (int nth = 1; nth <= writes; ++nth) {
+            SCOPED_TRACE(nth);
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(files::FileOp::Write, nth, true, ENOSPC);
+            EXPECT_EQ(open(), Load::NotWritten);
+            files::FaultInjector::Clear();
+            named.insert(model.NotWrittenFile());
+            EXPECT_FALSE(model.IsLoaded());
+            EXPECT_FALSE(WorkFilesExist(type));
+            EXPECT_EQ(Bytes("CSJG.001"), before);
+        }
+        const std::set<std::string> both{FloatingResultModel::kValuesName,
+                                         type == 'F' ? FloatingResultModel::kRowsName : FloatingResultModel::kColumnsName};
+        EXPECT_EQ(named, both);
+        // A disk full from the start refuses DAT.$$$ first.
+        files::FaultInjector::DiskFullAfter(0);
+        EXPECT_EQ(open(), Load::NotWritten);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(model.NotWrittenFile(), FloatingResultModel::kValuesName);
+        EXPECT_FALSE(WorkFilesExist(type));
+        ASSERT_EQ(open(), Load::Loaded);
     }
 }
 

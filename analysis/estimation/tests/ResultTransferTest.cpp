@@ -218,6 +218,22 @@ TEST_F(ResultTransferTest, MisfitsArePassedOverAndNamed) {
     EXPECT_TRUE(std::filesystem::is_empty(machine.Host(data))) << "nothing written";
 }
 
+TEST_F(ResultTransferTest, AUnitBeyondTheListedOnesIsNamedWithEveryPair) {
+    Directory({AggTable('X', 2, 2), AggTable('X', 2, 2)});
+    ASSERT_TRUE(WriteFixedResult("R.001", Context().AnalFolder, Fixed(2, 2, 1)));
+    for (const int unit : {0, kUnits + 1, 1000}) {
+        SCOPED_TRACE(unit);
+        const TransferOutcome outcome = Pass({{1, 1}, {3, 2}}, unit, "R");
+        EXPECT_EQ(outcome.Written, 0);
+        ASSERT_EQ(outcome.Skipped.size(), 2u);
+        EXPECT_EQ(outcome.Skipped[1].Pair.Estimation, 3);
+        EXPECT_EQ(outcome.Skipped[1].Pair.Aggregation, 2);
+        const std::string text = text::ToUtf8(DescribePassedOver(outcome.Skipped));
+        EXPECT_EQ(text, "(测算表1→汇总表A)所选运行单位不在运行单位表中\r\n(测算表3→汇总表B)所选运行单位不在运行单位表中\r\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(machine.Host(data))) << "nothing written";
+}
+
 // The running units and the table directory come from another program: short, damaged or
 // claiming huge counts, they are read without harm and a unit's data goes nowhere else.
 TEST_F(ResultTransferTest, DamagedRunningUnitsAndDirectoriesAreReadSafely) {

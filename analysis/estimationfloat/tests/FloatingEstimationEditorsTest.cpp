@@ -1,7 +1,7 @@
 // The floating estimation editors driven offscreen over the fixture's F and C tables: the grid
 // as loaded, an enterprise added on a head row and deleted (a head refused), an edit in the 40th
 // window row kept after scrolling, the grid menu's codes by orientation, compute, the save
-// prompt, a save the disk refuses, results that cannot be opened, the print read back from PDF,
+// prompt, a save the disk refuses, results that cannot be opened, work files a full disk refuses, the print read back from PDF,
 // and the manager's entries opening the editor of the table's type.
 
 #include <filesystem>
@@ -274,6 +274,22 @@ TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnl
     qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
     EXPECT_EQ(Said(), (std::vector<std::string>{"结果文件与参数不符", "结果不存在"}));
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "CSJG.001"))) << "no default made";
+}
+
+// A disk too full for the work files: the editor names the file it could not write, shows the
+// headers only, and leaves nothing in ANAL.
+TEST_F(FloatingEstimationEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
+    Fixture('C');
+    const std::string before = Bytes();
+    dialogs.Answer(qv::ui::mrOk);
+    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { EXPECT_FALSE(f.Model().IsLoaded()); });
+    qv::files::FaultInjector::DiskFullAfter(0);
+    qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    qv::files::FaultInjector::Clear();
+    EXPECT_EQ(Said(), (std::vector<std::string>{Utf8(qv::Context().AnalFolder) + "DAT.$$$写文件错!"}));
+    EXPECT_EQ(Bytes(), before);
+    for (const char* work : {"DAT.$$$", "HBT.$$$"})
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + work))) << work;
 }
 
 // 打印: F through the table preview over the saved copy, C through the C-table print; MMM.PRN

@@ -108,6 +108,22 @@ TEST_F(TCSJGCDTest, TheChosenResultGoesIntoTheChosenUnit) {
     EXPECT_NE(Utf8(dialogs.Messages()[0].Trimmed()).find("(测算表2→汇总表-)汇总表未定义或为空"), std::string::npos);
 }
 
+TEST_F(TCSJGCDTest, AUnitBeyondTheListIsNamedWithThePairsPassedOver) {
+    Result("CSJG02.001", 5);
+    dialogs.Answer(qv::ui::mrOk);
+    Drive<TCSJGCD>("TCSJGCD", [&](TCSJGCD& f) {
+        ASSERT_EQ(f.Units().AvRow(), 6);
+        f.TransferResults(7, "CSJG02.001");
+        Click(f, "Exit");
+    });
+    form->Execute(1, {1}, agg, {1});
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    const std::string said = Utf8(dialogs.Messages()[0].Trimmed());
+    EXPECT_NE(said.find("以下测算结果没有传递"), std::string::npos) << said;
+    EXPECT_NE(said.find("(测算表1→汇总表A)所选运行单位不在运行单位表中"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(machine.Host(data)));
+}
+
 TEST_F(TCSJGCDTest, WithoutResultsBothListsStayEmptyAndOkDoesNothing) {
     Drive<TCSJGCD>("TCSJGCD", [&](TCSJGCD& f) {
         EXPECT_EQ(f.Results().AvRow(), 0);

@@ -90,6 +90,22 @@ TEST_F(TDialUpNetTest, TheSettingsAreReadOnceWhenTheFormIsMade) {
     EXPECT_TRUE(with->SettingsLoaded());
 }
 
+TEST_F(TDialUpNetTest, SettingsWrittenAfterTheFormWasMadeAreTakenWhenNextAskedFor) {
+    const std::string written = machine.ReadFile("C:\\QV3\\NETLOG.QV3");
+    ::unlink(machine.Host("C:\\QV3\\NETLOG.QV3").c_str());
+    auto form = NewForm<TDialUpNet>();  // at start-up, before any settings were confirmed
+    EXPECT_FALSE(form->SettingsLoaded());
+    // The other program's settings form writes them.
+    machine.WriteFile("C:\\QV3\\NETLOG.QV3", written);
+    EXPECT_TRUE(form->SettingsLoaded());
+    EXPECT_EQ(form->Settings().Text(net::kPhoneNumber), "2633");
+    Drive<TDialUpNet>("TDialUpNet", [](TDialUpNet& f) {
+        EXPECT_EQ(test::Text(f, "UserId"), "bjtj");
+        test::Click(f, "Exit");
+    });
+    form->ShowModal();
+}
+
 TEST_F(TDialUpNetTest, TheConnectionComingUpClosesTheFormWithoutHangingUp) {
     pppd.Script({"say Serial connection established.", "say local  IP address 10.0.0.5", "wait"});
     auto form = NewForm<TDialUpNet>();

@@ -30,6 +30,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PppdStandIn.h"
 
 namespace qv::exchange {
@@ -122,6 +123,26 @@ TEST_F(TQVNetWorkTest, DefaultsShownThenStoredFieldByFieldWithTheEntry) {
     peer.user = "bjtj";
     peer.defaultRoute = true;
     EXPECT_EQ(PeerFile(), comm::PppPeerText(peer));
+}
+
+TEST_F(TQVNetWorkTest, MailServerAddressesAreStoredAsTyped) {
+    Drive<TQVNetWork>("TQVNetWork", [](TQVNetWork& f) {
+        test::SetText(f, "PhoNumber", "2633");
+        test::Click(f, "MailCheck");
+        // A click behind the shown "0", then the address; Tab on to the next server.
+        f.SmtpHost->setFocus(Qt::MouseFocusReason);
+        f.SmtpHost->setCursorPosition(1);
+        test::TypeOnForm(f, "127.0.0.1");
+        EXPECT_EQ(ui::FromQString(f.SmtpHost->text()), "127.0  .0  .1  ");
+        test::PressOnForm(f, Qt::Key_Tab);
+        test::TypeOnForm(f, "10.0.0.25");
+        test::Click(f, "OK");
+    });
+    NewForm<TQVNetWork>()->Execute();
+    const auto r = Stored();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Text(net::kSmtpHost), "127.0.0.1");
+    EXPECT_EQ(r->Text(net::kPop3Host), "10.0.0.25");
 }
 
 TEST_F(TQVNetWorkTest, TheModemIsFoundAgainAndTheSavedPasswordKept) {
@@ -290,7 +311,41 @@ TEST_F(TQVNetWorkTest, ConfirmingHangsUpARunningConnectionBeforeTheEntryIsRewrit
     EXPECT_EQ(logon->Settings().Text(net::kPhoneNumber), "2222");
 }
 
+TEST_F(TQVNetWorkTest, AUnitThatOnlySendsMailKeepsNoNumberAndTheLogonFormFollowsEachChange) {
+    auto logon = NewForm<TDialUpNet>();  // made at start-up, before NETLOG.QV3 was there
+    DialUpNet = logon.get();
+    EXPECT_FALSE(logon->SettingsLoaded());
+    for (const char* smtp : {"127.0.0.1", "10.0.0.25"}) {
+        SCOPED_TRACE(smtp);
+        Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
+            EXPECT_EQ(test::Text(f, "PhoNumber"), "");
+            if (!f.MailCheck->isChecked()) test::Click(f, "MailCheck");
+            SetAddressText(*f.SmtpHost, smtp);
+            test::SetText(f, "FromE_Mail", "unit@bj.cn");
+            test::SetText(f, "ToE_Mail", "a@tj.cn");
+            test::Click(f, "OK");
+            EXPECT_FALSE(f.isVisible());
+        });
+        NewForm<TQVNetWork>()->Execute();
+        EXPECT_TRUE(dialogs.Messages().empty());
+        const auto r = Stored();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Text(net::kPhoneNumber), "");
+        EXPECT_EQ(r->Text(net::kSmtpHost), smtp);
+        // The entry dials nothing of its own; the logon form has what was confirmed.
+        EXPECT_EQ(PeerFile().find("connect"), std::string::npos);
+        EXPECT_NE(PeerFile().find("/dev/ttyS0\n"), std::string::npos);
+        EXPECT_TRUE(logon->SettingsLoaded());
+        EXPECT_EQ(logon->Settings(), *r);
+    }
+}
+
 TEST_F(TQVNetWorkTest, APeersFolderThatCannotBeWrittenIsAnEntryNotMade) {
+    NetworkSettingsRecord old = NetworkSettingsRecord::Defaults();
+    old.SetText(net::kPhoneNumber, "1111");
+    Store(old);
+    auto logon = NewForm<TDialUpNet>();
+    DialUpNet = logon.get();
     ::setenv("QV_PPP_PEERS", (machine.Root() / "no-peers").c_str(), 1);
     Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
         test::SetText(f, "PhoNumber", "2633");
@@ -303,6 +358,8 @@ TEST_F(TQVNetWorkTest, APeersFolderThatCannotBeWrittenIsAnEntryNotMade) {
     const auto r = Stored();  // the settings were stored all the same
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Text(net::kPhoneNumber), "2633");
+    // and the logon form has them: its typed number dials, its mail goes to the stored servers.
+    EXPECT_EQ(logon->Settings(), *r);
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ TEST(PppPeerTest, TheLinesOfEachSetting) {
         const std::size_t body = text.find('\n') + 1;  // past the comment line
         EXPECT_EQ(text.substr(body), head + c.tail) << c.name;
     }
+    // Without a number no dial script runs; a number typed at logon brings its own.
+    PppPeer bare = base;
+    bare.number.clear();
+    const std::string text = PppPeerText(bare);
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "/dev/ttyS0\n115200\nmodem\ncrtscts\nlock\nuser \"bjtj\"\nnoipdefault\nusepeerdns\n");
 }
 
 TEST(PppPeerTest, TextsThatWouldChangeWhatTheFileSaysAreRefused) {
@@ -106,7 +112,6 @@ TEST(PppPeerTest, TextsThatWouldChangeWhatTheFileSaysAreRefused) {
         std::function<void(PppPeer&)> change;
     } cases[] = {
         {"quote in the number", [](PppPeer& p) { p.number = "26'; rm -rf /; '"; }},
-        {"empty number", [](PppPeer& p) { p.number = ""; }},
         {"quote in the user", [](PppPeer& p) { p.user = "a\"\nplugin evil.so"; }},
         {"line end in the user", [](PppPeer& p) { p.user = "a\nnoauth"; }},
         {"backslash in the device", [](PppPeer& p) { p.device = "/dev/tty\\S0"; }},

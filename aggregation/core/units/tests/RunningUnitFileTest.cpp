@@ -3,6 +3,7 @@
 
 #include "aggregation/core/units/RunningUnitFile.h"
 
+#include <filesystem>
 #include <random>
 
 #include "aggregation/core/units/tests/UnitsFixture.h"
@@ -32,6 +33,14 @@ TEST_F(RunningUnitFileTest, TheListIsWrittenWholeAndReadBackInItsOrder) {
     EXPECT_TRUE(RemoveRunningUnitFile(test::kUnitsPara));
     EXPECT_EQ(ReadRunningUnitFile(test::kUnitsPara).State, UnitFileState::Missing);
     EXPECT_TRUE(RemoveRunningUnitFile(test::kUnitsPara)) << "an absent list is already removed";
+}
+
+TEST_F(RunningUnitFileTest, ATaskCopiedWithoutItsParaFolderGetsItWithTheFirstList) {
+    std::filesystem::remove_all(machine.Host(test::kUnitsPara));
+    const std::vector<RunningUnitRecord> units = {Unit("第一机械厂", "001")};
+    ASSERT_TRUE(WriteRunningUnitFile(test::kUnitsPara, units));
+    EXPECT_EQ(Stored(), units);
+    EXPECT_TRUE(Said().empty());
 }
 
 TEST_F(RunningUnitFileTest, ListsShowTheNameBeforeItsRemark) {
