@@ -1,6 +1,7 @@
 // 数据汇总's lists and buttons by period kind: the units cut at their remark, the tables with the
-// undefined ones as bare letters, the period entries with the results, the accumulation hidden
-// in annual tasks, and 开始 without marks or without a target doing nothing.
+// undefined ones as bare letters, both lists' mark and name columns shown whole under their
+// headings, the period entries with the results, the accumulation hidden in annual tasks, and
+// 开始 without marks or without a target doing nothing.
 
 #include "aggregation/tables/runform/TDBHZ.h"
 
