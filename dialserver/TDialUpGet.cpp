@@ -290,7 +290,12 @@ void TDialUpGet::OKClick() {
     }
     if (!listening_ && !StartListening()) return;
     if (!TrayIcon->Visible()) TrayIcon->SetVisible(true);
-    TrayIcon->Minimize();
+    HideToTray();
+}
+
+void TDialUpGet::HideToTray() {
+    // Without a notification area the window stays: it is the only way back to the open line.
+    if (TrayIcon->Visible()) TrayIcon->Minimize();
 }
 
 void TDialUpGet::ExitClick() {
@@ -298,7 +303,7 @@ void TDialUpGet::ExitClick() {
     if (JSMark->ItemIndex() == 0) {
         Close();
     } else {
-        TrayIcon->Minimize();
+        HideToTray();
     }
 }
 

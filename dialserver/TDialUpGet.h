@@ -101,6 +101,8 @@ private:
     void MirrorListening();
     // Sets the answer mode and modem on the line and opens it; true when it is open.
     bool StartListening();
+    // Minimises into the notification area ("确定", "取消" while listening).
+    void HideToTray();
     void SetStatus(const std::string& gbText);
     // After a call event: false when the line that should be listening is closed, which is then
     // shown and tried again.

@@ -149,6 +149,17 @@ W& Find(QWidget& form, std::string_view name) {
     throw ScriptError("control of another kind: " + std::string(name));
 }
 
+// The tabs of the tab control named `name` that show image `image` (1 is the current-tab mark).
+template <class Tabs>
+std::vector<int> TabsShowing(QWidget& form, std::string_view name, int image) {
+    const Tabs& tabs = Find<Tabs>(form, name);
+    std::vector<int> shown;
+    for (int tab = 0; tab < tabs.TabCount(); ++tab) {
+        if (tabs.GetImage(tab) == image) shown.push_back(tab);
+    }
+    return shown;
+}
+
 // Clicks a button (push, check or radio button) as a person would.
 void Click(QWidget& form, std::string_view buttonName);
 // Sets a check box or radio button, clicking it when it is not in that state already.

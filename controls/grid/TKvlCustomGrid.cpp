@@ -845,7 +845,9 @@ void TKvlCustomGrid::ModifyScaled(int pixelsPerInch, TScrollStyle kind) {
             SetColWidths(i, w);
             if (GridClientWidth() >= used + w - 8) used += w + 1;
         }
-        SetColWidths(0, GetColWidths(0) + GridClientWidth() - used);
+        // When no other column fits, column 0 keeps its width: grown to the whole client it would
+        // hide every other column, fixed columns never scrolling aside.
+        if (columns == 1 || used > GetColWidths(0) + 1) SetColWidths(0, GetColWidths(0) + GridClientWidth() - used);
     }
 }
 

@@ -84,6 +84,7 @@ void TCEOTabControl::UseTabMarks() {
     marks->Add(ui::TabMarkImage(false));
     marks->Add(ui::TabMarkImage(true));
     SetImages(marks);
+    tabMarks_ = true;
 }
 
 void TCEOTabControl::MarkCurrentTab() {
@@ -124,6 +125,7 @@ void TCEOTabControl::TabClicked(int newIndex) {
             bar_->setCurrentIndex(newIndex_);
         }
         oldIndex_ = newIndex_;
+        if (tabMarks_) MarkCurrentTab();
         Change();
     });
 }

@@ -35,7 +35,8 @@ public:
     void SetImages(ui::TImageList* list);
     void SetImage(int tab, int image);
     // Images that mark the current tab, in a list of this control's own: 1 on the current tab,
-    // 0 on the others. MarkCurrentTab puts them on the tabs; a form's tab change moves them.
+    // 0 on the others. MarkCurrentTab puts them on the tabs; from then on a person's change of
+    // tab moves them before OnChange, so one tab alone looks current.
     void UseTabMarks();
     void MarkCurrentTab();
     // The image index of `tab`; -1 when no image list is set.
@@ -68,6 +69,7 @@ private:
     int imageLink_ = 0;
     int oldIndex_ = -1;   // the tab current before the change
     int newIndex_ = -1;   // the tab the person chose
+    bool tabMarks_ = false;
 };
 
 }  // namespace qv

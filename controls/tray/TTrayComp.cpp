@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -35,8 +36,8 @@ void TTrayComp::SetVisible(bool visible) {
             // No notification area: said once; the window stays as it is.
             if (!saidNoTray_) {
                 saidNoTray_ = true;
-                ui::MessageBox("Cannot Create System Shell Notification Icon", "Application Error",
-                               ui::MessageButtons::Ok, ui::MessageIcon::Stop);
+                ui::MessageBox(Gb("桌面没有通知区域, 窗口留在桌面上"), Gb("提示信息"), ui::MessageButtons::Ok,
+                               ui::MessageIcon::Information);
             }
             return;
         }

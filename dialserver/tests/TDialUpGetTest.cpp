@@ -24,6 +24,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSystemTrayIcon>
 
 #include "controls/tray/TTrayComp.h"
 #include "core/context/TaskContext.h"
@@ -124,10 +125,14 @@ protected:
         ASSERT_TRUE(modem::WriteModemSettings("C:\\QV3\\", records));
     }
 
-    // The window as made at start-up, shown, with the receiving modem chosen.
-    std::unique_ptr<TDialUpGet> Window() {
-        auto shell = std::make_unique<DialTrayShell>(tray);
-        trayShell = shell.get();
+    // The window as made at start-up, shown, with the receiving modem chosen. With
+    // `desktopTray` it uses the desktop's own notification area, which offscreen has none.
+    std::unique_ptr<TDialUpGet> Window(bool desktopTray = false) {
+        std::unique_ptr<DialTrayShell> shell;
+        if (!desktopTray) {
+            shell = std::make_unique<DialTrayShell>(tray);
+            trayShell = shell.get();
+        }
         auto form = ui::NewForm<TDialUpGet>(nullptr, std::move(shell));
         form->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
         form->Show();
@@ -259,6 +264,35 @@ TEST_F(TDialUpGetTest, OkAndCancelWithoutListeningEndTheWindowAndSaveTheDevice) 
     }
 }
 
+TEST_F(TDialUpGetTest, WithoutANotificationAreaTheListeningWindowStaysToBeBroughtBackAndClosed) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    auto form = Window(true);
+    ChooseDevice(*form, sim->Device(receiving));
+    test::Click(*form, "JSMark1");
+    test::Click(*form, "OK");
+    EXPECT_TRUE(form->Listening());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[0].text), "桌面没有通知区域, 窗口留在桌面上");
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[0].title), "提示信息");
+    if (const char* look = std::getenv("QV_LOOK")) form->grab().save(QString(look) + "/TDialUpGet-notray.png");
+    // 确定 and 取消 leave the window on the desktop: no icon would bring it back.
+    for (const char* button : {"OK", "Exit"}) {
+        test::Click(*form, button);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isVisible()) << button;
+        EXPECT_FALSE(form->isMinimized()) << button;
+        EXPECT_TRUE(form->Listening()) << button;
+    }
+    EXPECT_EQ(dialogs.Messages().size(), 1u) << "said once";
+    // Calls no longer allowed: 确定 closes the line and the program's window.
+    test::Click(*form, "JSMark0");
+    test::Click(*form, "OK");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->Listening());
+    EXPECT_FALSE(form->TDial->LineOpen());
+}
+
 TEST_F(TDialUpGetTest, OkWhileAllowingCallsListensAndWaitsInTheNotificationArea) {
     auto form = Listening();
     EXPECT_EQ(Status(*form), "正在监视");
@@ -320,21 +354,6 @@ TEST_F(TDialUpGetTest, ALineThatCannotOpenChangesNothingAndSaysNothing) {
     form->Show();
     form->Close();
     EXPECT_EQ(modem::RecordText(modem::ReadModemSettings("C:\\QV3\\").device), "/dev/ttyS7");
-}
-
-TEST_F(TDialUpGetTest, WithoutANotificationAreaItSaysSoOnceAndMinimisesAsUsual) {
-    auto form = ui::NewForm<TDialUpGet>(nullptr, nullptr);
-    form->Show();
-    ChooseDevice(*form, sim->Device(receiving));
-    test::Click(*form, "JSMark1");
-    dialogs.AnswerEveryMessage(ui::mrOk);
-    test::Click(*form, "OK");
-    EXPECT_TRUE(form->Listening());
-    form->showNormal();
-    test::Click(*form, "OK");
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Cannot Create System Shell Notification Icon");
-    dialogs.AnswerEveryMessage(ui::mrNone);
 }
 
 TEST_F(TDialUpGetTest, ThreeFilesOfACallLandInTheFirstFolderWithTheirTimes) {

@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 
 #include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 
 namespace qv::ui {
@@ -18,7 +19,7 @@ std::optional<std::string> SaveDialog(const FileDialogSpec& spec) {
 std::optional<std::string> WorkbookSaveDialog(const std::string& folder) {
     FileDialogSpec spec;
     spec.folder = folder;
-    spec.filter = "Excel files (*.xlsx)|*.xlsx|All files (*.*)|*.*";
+    spec.filter = Gb("Excel 文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*");
     spec.defaultExt = "xlsx";
     return SaveDialog(spec);
 }
@@ -38,7 +39,13 @@ QString QtFileFilter(const std::string& gbFilter) {
             p = p.trimmed();
             if (p == "*.*") p = "*";
         }
-        filters << QString("%1 (%2)").arg(parts[i].trimmed(), patterns.join(' '));
+        // A caption that names its patterns already ("文本文件(*.TXT)") names them once.
+        QString caption = parts[i].trimmed();
+        if (caption.endsWith(')')) {
+            if (const qsizetype open = caption.lastIndexOf('('); open >= 0) caption = caption.left(open).trimmed();
+        }
+        const QString shown = "(" + patterns.join(' ') + ")";
+        filters << (caption.isEmpty() ? shown : caption + " " + shown);
     }
     return filters.join(";;");
 }

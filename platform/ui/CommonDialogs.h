@@ -22,7 +22,8 @@ bool FontDialog(TFont& font);
 bool PrintDialog(QPrinter& printer, PrintRange& range);
 bool PrinterSetupDialog(QPrinter& printer);
 
-// "Caption|*.A;*.B|..." -> "Caption (*.A *.B);;..." for QFileDialog.
+// "Caption|*.A;*.B|..." -> "Caption (*.A *.B);;..." for QFileDialog; patterns that the caption
+// names itself ("文本文件(*.TXT)") give way to the pair's, so they show once.
 QString QtFileFilter(const std::string& gbFilter);
 // A host path chosen in a dialog -> the Windows path the system stores (GB2312); a path under no
 // drive stays a host path; nullopt when the name has no GB2312 form.

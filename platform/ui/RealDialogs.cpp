@@ -14,6 +14,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FileListColumns.h"
 #include "platform/ui/HelpTopics.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -30,34 +31,38 @@ int RealDialogs::RunForm(TForm& form) { return ExecForm(form); }
 
 int RealDialogs::RunMessage(const MessageSpec& message) { return ExecMessage(message); }
 
-std::optional<std::string> RealDialogs::RunFileDialog(FileDialogKind kind, const FileDialogSpec& spec) {
+std::unique_ptr<QFileDialog> MakeFileDialog(FileDialogKind kind, const FileDialogSpec& spec) {
     QString folder;
     if (!spec.folder.empty()) {
         if (const files::HostPath host = files::ToHostPath(spec.folder)) {
             folder = QString::fromStdString(host.path.string());
         }
     }
-    QFileDialog dialog(nullptr, ToQString(spec.title), folder, QtFileFilter(spec.filter));
+    auto dialog = std::make_unique<QFileDialog>(nullptr, ToQString(spec.title), folder, QtFileFilter(spec.filter));
+    UseFileListColumns(*dialog);
     const bool save = kind == FileDialogKind::Save;
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save && !spec.asksReplace) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!spec.defaultExt.empty()) dialog.setDefaultSuffix(ToQString(spec.defaultExt));
-    if (!spec.fileName.empty()) dialog.selectFile(ToQString(spec.fileName));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save && !spec.asksReplace) dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (!spec.defaultExt.empty()) dialog->setDefaultSuffix(ToQString(spec.defaultExt));
+    if (!spec.fileName.empty()) dialog->selectFile(ToQString(spec.fileName));
+    return dialog;
+}
+
+std::optional<std::string> RealDialogs::RunFileDialog(FileDialogKind kind, const FileDialogSpec& spec) {
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(kind, spec);
     QCheckBox* readOnly = nullptr;
-    if (spec.readOnly != nullptr && !save) {
-        // Qt's own dialog, since the box goes into its layout.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            readOnly = new QCheckBox(ToQString(Gb("以只读方式打开")), &dialog);
+    if (spec.readOnly != nullptr && kind == FileDialogKind::Open) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+            readOnly = new QCheckBox(ToQString(Gb("以只读方式打开")), dialog.get());
             readOnly->setObjectName("ReadOnly");
             readOnly->setChecked(*spec.readOnly);
             grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
         }
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     if (readOnly != nullptr) *spec.readOnly = readOnly->isChecked();
-    return ChosenPath(dialog.selectedFiles().front());
+    return ChosenPath(dialog->selectedFiles().front());
 }
 
 bool RealDialogs::RunFontDialog(TFont& font) {

@@ -1,9 +1,16 @@
 #pragma once
 // The seam as the programs run it: every form, box and dialog is a real window.
 
+#include <memory>
+
 #include "platform/ui/DialogSeam.h"
 
+class QFileDialog;
+
 namespace qv::ui {
+
+// The open or save dialog as the programs show it, set up from `spec`, not yet shown.
+std::unique_ptr<QFileDialog> MakeFileDialog(FileDialogKind kind, const FileDialogSpec& spec);
 
 class RealDialogs final : public DialogSeam {
 public:

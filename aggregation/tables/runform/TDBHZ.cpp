@@ -50,21 +50,23 @@ TDBHZ::TDBHZ(QWidget* parent) : TForm(parent) {
     SetBorderStyle(ui::bsDialog);
     SetPosition(ui::poScreenCenter);
     SetFont(ui::MakeFont("宋体", -12));
-    SetClientSize(600, 420);
+    SetClientSize(616, 420);
 
     XZDW = new TMyStringGrid(this);
     XZDW->setObjectName("XZDW");
     XZDW->setGeometry(8, 40, 272, 330);
     XZBB = new TMyStringGrid(this);
     XZBB->setObjectName("XZBB");
-    XZBB->setGeometry(288, 40, 304, 330);
+    // Wide enough for both columns and their lines inside the frame: a narrower list lets the
+    // mark column take the whole width and hides the tables.
+    XZBB->setGeometry(288, 40, 320, 330);
     YFXZ = new QComboBox(this);
     YFXZ->setObjectName("YFXZ");
     YFXZ->setGeometry(8, 8, 200, 24);
     connect(YFXZ, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
-    Start = ui::AddButton(this, "Start", Gb("开始"), QRect(300, 380, 90, 30), this, &TDBHZ::StartClick);
-    Ndhz = ui::AddButton(this, "Ndhz", Gb("按月累计"), QRect(398, 380, 90, 30), this, &TDBHZ::NdhzClick);
-    Exit = ui::AddButton(this, "Exit", Gb("退出 "), QRect(496, 380, 90, 30), this, &TDBHZ::ExitClick);
+    Start = ui::AddButton(this, "Start", Gb("开始"), QRect(316, 380, 90, 30), this, &TDBHZ::StartClick);
+    Ndhz = ui::AddButton(this, "Ndhz", Gb("按月累计"), QRect(414, 380, 90, 30), this, &TDBHZ::NdhzClick);
+    Exit = ui::AddButton(this, "Exit", Gb("退出 "), QRect(512, 380, 90, 30), this, &TDBHZ::ExitClick);
     XZDW->OnDblClick = [this] { XZDWDblClick(); };
     XZDW->OnKeyPress = [this](char& key) {
         if (key == dbhz_detail::kRunEnter) {

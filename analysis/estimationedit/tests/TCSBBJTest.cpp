@@ -362,7 +362,7 @@ TEST_F(TCSBBJTest, TheWorkbookHoldsTheTableAsShownNumbersAsNumbers) {
     });
     ASSERT_EQ(dialogs.Dialogs().size(), 3u);
     EXPECT_EQ(dialogs.Dialogs()[0].kind, qv::test::DialogKind::Save);
-    EXPECT_EQ(dialogs.Dialogs()[0].filter, "Excel files (*.xlsx)|*.xlsx|All files (*.*)|*.*");
+    EXPECT_EQ(Utf8(dialogs.Dialogs()[0].filter), "Excel 文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*");
     EXPECT_EQ(dialogs.Dialogs()[0].folder, qv::Context().TempFolder);
     EXPECT_EQ(Said(), (std::vector<std::string>{"(C:\\QV3\\NOFOLDER\\OUT.XLSX)写文件错!"}));
 

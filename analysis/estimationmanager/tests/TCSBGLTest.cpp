@@ -72,6 +72,8 @@ protected:
         Find<qv::TCEOTabControl>(f, "CsbGlTab").TabBar()->setCurrentIndex(tab);
         QCoreApplication::processEvents();
     }
+    // The tabs that show the current-tab image.
+    static std::vector<int> MarkedTabs(TCSBGL& f) { return qv::test::TabsShowing<qv::TCEOTabControl>(f, "CsbGlTab", 1); }
     static std::vector<std::string> Column(qv::TMyStringGrid& grid, int col) {
         std::vector<std::string> texts;
         for (int r = 1; r <= grid.AvRow(); ++r) texts.push_back(Utf8(grid.GetCells(col, r)));
@@ -103,8 +105,10 @@ TEST_F(TCSBGLTest, ATaskWithoutTablesOpensOnDefinitionUntilOneIsDefined) {
         EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001."));
         EXPECT_THAT(Column(f.Pages(), 1), ElementsAre(" 1.测算表标题", " 2.测算表横表头", " 3.测算表纵表头", " 4.测算表表底说明",
                                                       " 5.测算表提取公式", " 6.测算表运算公式", " 7.测算表统计口径"));
+        EXPECT_THAT(MarkedTabs(f), ElementsAre(TCSBGL::kDefineTab));
         ChooseTab(f, TCSBGL::kEditTab);
         EXPECT_EQ(f.CurrentTab(), TCSBGL::kDefineTab) << "nothing to edit yet";
+        EXPECT_THAT(MarkedTabs(f), ElementsAre(TCSBGL::kDefineTab));
         Drive<TCSBDY>("TCSBDY", [&](TCSBDY& d) {
             EXPECT_EQ(d.CurrentPage(), TCSBDY::kTitlePage);
             qv::test::SetText(d, "BtZbt", Gb("新表"));
@@ -116,6 +120,8 @@ TEST_F(TCSBGLTest, ATaskWithoutTablesOpensOnDefinitionUntilOneIsDefined) {
         EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001.新表", " 002."));
         ChooseTab(f, TCSBGL::kPrintTab);
         EXPECT_EQ(f.CurrentTab(), TCSBGL::kPrintTab);
+        EXPECT_THAT(MarkedTabs(f), ElementsAre(TCSBGL::kPrintTab)) << "the image moves with the tab";
+        if (const char* look = std::getenv("QV_LOOK")) f.grab().save(QString(look) + "/TCSBGL.png");
         EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001.新表")) << "the new-table slot goes with the tab";
         EXPECT_EQ(f.HelpContext(), 13340);
     });

@@ -35,6 +35,8 @@ protected:
         Find<qv::TCEOTabControl>(f, "JbGlTab").TabBar()->setCurrentIndex(tab);
         QCoreApplication::processEvents();
     }
+    // The tabs that show the current-tab image.
+    static std::vector<int> MarkedTabs(TJBBGL& f) { return qv::test::TabsShowing<qv::TCEOTabControl>(f, "JbGlTab", 1); }
     static std::vector<std::string> Column(qv::TMyStringGrid& grid, int col) {
         std::vector<std::string> texts;
         for (int r = 1; r <= grid.AvRow(); ++r) texts.push_back(Utf8(grid.GetCells(col, r)));
@@ -53,6 +55,7 @@ TEST_F(TJBBGLTest, ATaskWithoutTablesOpensOnDefinitionUntilOneIsDefined) {
         for (int tab : {TJBBGL::kProduceTab, TJBBGL::kEditTab, TJBBGL::kPrintTab}) {
             ChooseTab(f, tab);
             EXPECT_EQ(f.CurrentTab(), TJBBGL::kDefineTab) << "nothing to work on yet";
+            EXPECT_THAT(MarkedTabs(f), ElementsAre(TJBBGL::kDefineTab));
         }
         Drive<TJBBDY>("TJBBDY", [&](TJBBDY& d) {
             EXPECT_EQ(d.CurrentTab(), TJBBDY::kTitleTab);
@@ -65,6 +68,8 @@ TEST_F(TJBBGLTest, ATaskWithoutTablesOpensOnDefinitionUntilOneIsDefined) {
         EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001.J1 新简表", " 002."));
         ChooseTab(f, TJBBGL::kEditTab);
         EXPECT_EQ(f.CurrentTab(), TJBBGL::kEditTab);
+        EXPECT_THAT(MarkedTabs(f), ElementsAre(TJBBGL::kEditTab)) << "the image moves with the tab";
+        if (const char* look = std::getenv("QV_LOOK")) f.grab().save(QString(look) + "/TJBBGL.png");
         EXPECT_EQ(f.HelpContext(), 13420);
         EXPECT_THAT(Column(f.Tables(), 1), ElementsAre(" 001.J1 新简表")) << "the new-table row goes with the tab";
     });

@@ -228,6 +228,17 @@ TEST(GridScalingTest, ModifyScaledKeepsDesignSizesAt96AndScalesAbove) {
     EXPECT_EQ(grid.GetColWidths(0), 64 + clientWidth - 4 * 65);
     EXPECT_EQ(grid.GetColWidths(4), 64);
 
+    // A second column wider than the client: column 0 keeps its width, so the second column
+    // shows beside it and scrolls, instead of column 0 covering the grid.
+    TKvlStringGrid narrow;
+    narrow.SetColCount(2);
+    narrow.resize(200, 100);
+    narrow.SetColWidths(0, 36);
+    narrow.SetColWidths(1, 276);
+    narrow.ModifyScaled(96, ui::ssVertical);
+    EXPECT_EQ(narrow.GetColWidths(0), 36);
+    EXPECT_EQ(narrow.GetColWidths(1), 276);
+
     TKvlStringGrid large;
     large.ModifyScaled(120, ui::ssHorizontal);
     EXPECT_EQ(large.DefaultRowHeight(), 30);

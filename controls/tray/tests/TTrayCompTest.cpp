@@ -7,6 +7,7 @@
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QWidget>
 
+#include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "testing/ScriptedDialogs.h"
@@ -218,8 +219,8 @@ TEST(TTrayCompNoTrayTest, WithoutATrayTheProgramKeepsItsWindowAndSaysSoOnce) {
     TTrayComp tray(window);
     tray.SetVisible(true);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Cannot Create System Shell Notification Icon");
-    EXPECT_EQ(dialogs.Messages()[0].title, "Application Error");
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[0].text), "桌面没有通知区域, 窗口留在桌面上");
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[0].title), "提示信息");
     EXPECT_FALSE(tray.Visible());
     EXPECT_FALSE(ui::Application->Terminated());
     // Minimising leaves the window on the taskbar: there is no icon to come back by.

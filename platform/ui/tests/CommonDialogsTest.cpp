@@ -14,8 +14,10 @@ namespace qv::ui {
 namespace {
 
 TEST(CommonDialogsTest, FilterInTheFormsNotationBecomesQtsFilter) {
+    // The patterns show once, those of the second part, after the caption.
     EXPECT_EQ(QtFileFilter(Gb("文本文件(*.TXT)|*.TXT;*.DAT|所有文件(*.*)|*.*")),
-              QString::fromUtf8("文本文件(*.TXT) (*.TXT *.DAT);;所有文件(*.*) (*)"));
+              QString::fromUtf8("文本文件 (*.TXT *.DAT);;所有文件 (*)"));
+    EXPECT_EQ(QtFileFilter("(*.RTF)|*.RTF|Plain|*.TXT"), QString("(*.RTF);;Plain (*.TXT)"));
     EXPECT_EQ(QtFileFilter(""), QString());
 }
 

@@ -1,6 +1,7 @@
 // 数据汇总's lists and buttons by period kind: the units cut at their remark, the tables with the
-// undefined ones as bare letters, the period entries with the results, the accumulation hidden
-// in annual tasks, and 开始 without marks or without a target doing nothing.
+// undefined ones as bare letters, both lists' mark and name columns shown whole under their
+// headings, the period entries with the results, the accumulation hidden in annual tasks, and
+// 开始 without marks or without a target doing nothing.
 
 #include "aggregation/tables/runform/TDBHZ.h"
 
@@ -57,11 +58,27 @@ protected:
 TEST_F(TDBHZTest, TheListsShowUnitsTablesAndPeriodEntries) {
     Drive<TDBHZ>("TDBHZ", [&](TDBHZ& f) {
         EXPECT_EQ(Utf8(f.Caption()), "数据汇总");
+        if (const char* look = std::getenv("QV_LOOK")) f.grab().save(QString(look) + "/TDBHZ.png");
         ASSERT_EQ(f.XZDW->AvRow(), 2);
         EXPECT_EQ(Row(*f.XZDW, 0), " 001. 甲厂" + std::string(36, ' '));
         ASSERT_EQ(f.XZBB->AvRow(), 3);
         EXPECT_EQ(Row(*f.XZBB, 1), " B.") << "a table that is not defined shows its letter only";
         EXPECT_EQ(Row(*f.XZBB, 2), " C.R1 副标题");
+        // Each list shows its headings and both its columns whole, so a row's name is seen
+        // beside its mark.
+        const struct {
+            TMyStringGrid* grid;
+            const char* heading;
+            int nameWidth;
+        } lists[] = {{f.XZDW, "汇总范围---选择运行单位", 215}, {f.XZBB, "汇总范围---选择报表", 276}};
+        for (const auto& l : lists) {
+            SCOPED_TRACE(l.heading);
+            EXPECT_EQ(Utf8(l.grid->GetCells(0, 0)), "标志");
+            EXPECT_EQ(Utf8(l.grid->GetCells(1, 0)), l.heading);
+            EXPECT_EQ(l.grid->GetColWidths(1), l.nameWidth);
+            EXPECT_LE(l.grid->GetColWidths(0) + 1 + l.grid->GetColWidths(1) + 1, l.grid->ClientWidth());
+            EXPECT_LT(l.grid->GetColWidths(0), 60) << "the mark column stays narrow";
+        }
         EXPECT_EQ(f.XZDW->GetXzMark(0), 0);
         EXPECT_TRUE(f.YFXZ->isVisibleTo(&f));
         ASSERT_EQ(f.YFXZ->count(), 2);
