@@ -17,6 +17,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
 
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/ScreenFit.h"
 
@@ -40,6 +41,11 @@ std::string Path(const QWidget& w, const QWidget& form) {
     return path;
 }
 
+QMargins UsualFrameOfScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return ui::UsualFrame(screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : 96);
+}
+
 bool QtPart(const QWidget& w) { return w.objectName().startsWith(QLatin1String("qt_")); }
 
 // Controls whose children are Qt's own and placed by Qt.
@@ -60,29 +66,33 @@ bool Allowed(const OverlapAllowance& allowed, const QWidget& a, const QWidget& b
 
 void Walk(const QWidget& parent, const QWidget& form, const OverlapAllowance& allowed, std::vector<std::string>& faults) {
     if (Compound(parent)) return;
-    std::vector<const QWidget*> shown;
+    // A control on a page not shown now (a panel hidden until its tab is chosen) shows with that
+    // page, so every control must lie within its parent and show its caption whole. Overlaps count
+    // only between controls that show together: a control hidden itself stands in for another.
+    std::vector<const QWidget*> placed;
     for (const QObject* child : parent.children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
-        if (w == nullptr || w->isWindow() || QtPart(*w) || !w->isVisibleTo(&form)) continue;
+        if (w == nullptr || w->isWindow() || QtPart(*w)) continue;
         if (w->width() <= 0 || w->height() <= 0) continue;
-        shown.push_back(w);
+        placed.push_back(w);
     }
     // A scroll area's content moves under its viewport: being partly out of it is its purpose.
     const bool scrolled = parent.objectName() == QLatin1String("qt_scrollarea_viewport");
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const QWidget& a = *shown[i];
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const QWidget& a = *placed[i];
         if (!scrolled && !parent.rect().contains(a.geometry())) {
             faults.push_back(Path(a, form) + ": reaches out of its parent " + Describe(parent) + " as " + Describe(a));
         }
-        for (std::size_t j = i + 1; j < shown.size(); ++j) {
-            const QWidget& b = *shown[j];
-            if (a.geometry().intersects(b.geometry()) && !Allowed(allowed, a, b)) {
+        if (!a.isVisibleTo(&parent)) continue;
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const QWidget& b = *placed[j];
+            if (b.isVisibleTo(&parent) && a.geometry().intersects(b.geometry()) && !Allowed(allowed, a, b)) {
                 const std::string where = Path(parent, form);
                 faults.push_back((where.empty() ? "" : where + ": ") + Describe(a) + " overlaps " + Describe(b));
             }
         }
     }
-    for (const QWidget* w : shown) {
+    for (const QWidget* w : placed) {
         // A button's caption wider than the button shows cut.
         const auto* button = qobject_cast<const QAbstractButton*>(w);
         const auto* tool = qobject_cast<const QToolButton*>(w);
@@ -95,6 +105,16 @@ void Walk(const QWidget& parent, const QWidget& form, const OverlapAllowance& al
             if (!caption.isEmpty() && needed > button->width()) {
                 faults.push_back(Path(*w, form) + ": the caption \"" + caption.toStdString() + "\" needs " + std::to_string(needed) +
                                  " pixels in " + Describe(*w));
+            }
+        }
+        // A drop-down list shows its chosen entry in its field: wider, it shows cut.
+        if (const auto* combo = qobject_cast<const QComboBox*>(w); combo != nullptr && !combo->currentText().isEmpty()) {
+            const int field = ui::ComboFieldWidth(*combo, combo->width());
+            const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+            if (needed > field) {
+                faults.push_back(Path(*w, form) + ": the entry \"" + combo->currentText().toStdString() + "\" needs " +
+                                 std::to_string(needed) + " pixels in a field of " + std::to_string(field) + " in " +
+                                 Describe(*w));
             }
         }
         Walk(*w, form, allowed, faults);
@@ -134,15 +154,20 @@ std::vector<std::string> LayoutFaults(const QWidget& form, const QRect& area, co
     std::vector<std::string> faults;
     const std::string size = std::to_string(area.width()) + "x" + std::to_string(area.height());
     if (form.isVisible()) {
-        if (!area.contains(form.frameGeometry())) {
-            const QRect f = form.frameGeometry();
+        // Without a window manager the platform gives no frame: one will stand at the form's
+        // place, around it.
+        QRect f = form.frameGeometry();
+        if (f == form.geometry()) {
+            const QMargins frame = UsualFrameOfScreen();
+            f = QRect(form.pos(), QSize(form.width() + frame.left() + frame.right(), form.height() + frame.top() + frame.bottom()));
+        }
+        if (!area.contains(f)) {
             faults.push_back("the form's frame [" + std::to_string(f.x()) + "," + std::to_string(f.y()) + " " +
                              std::to_string(f.width()) + "x" + std::to_string(f.height()) + "] is not within the screen's " + size);
         }
     } else {
         // Not shown yet: its window frame will take at least a usual title bar and border.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QMargins frame = ui::UsualFrame(screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : 96);
+        const QMargins frame = UsualFrameOfScreen();
         if (form.width() + frame.left() + frame.right() > area.width() ||
             form.height() + frame.top() + frame.bottom() > area.height()) {
             faults.push_back("the form of " + std::to_string(form.width()) + "x" + std::to_string(form.height()) +

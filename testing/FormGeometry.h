@@ -1,10 +1,11 @@
 #pragma once
 // What a person meets on a screen when a form's layout is wrong: a form larger than the screen's
 // work area or placed partly off it, a control that reaches out of the control holding it (cut
-// off), and two visible controls of the same parent that overlap (one hides the other's text and
-// takes its clicks). Qt's own parts of a compound control (a combo box's editor, a scroll area's
-// viewport and bars, named "qt_...") are not looked into; a grid's in-place editor and pages
-// stacked at one place are never visible together, so they need no exception.
+// off), a caption or a drop-down list's entry wider than its control, and two visible controls of
+// the same parent that overlap (one hides the other's text and takes its clicks). A control on a
+// page that is not shown now counts as it will show with its page; a control hidden itself (one
+// of two standing at one place) overlaps nothing. Qt's own parts of a compound control (a combo
+// box's editor, a scroll area's viewport and bars, named "qt_...") are not looked into.
 
 #include <string>
 #include <utility>

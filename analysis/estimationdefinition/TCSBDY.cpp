@@ -89,8 +89,6 @@ qv::DefinitionForm::Layout CsbdyFrameLayout() {
     for (const CsbdyPageInfo& page : kCsbdyPages) layout.tabCaptions.push_back(Gb(page.caption));
     layout.panelText = Gb("←  单击开始编辑");
     layout.exitLeft = 592;
-    layout.commandWidth = 46;
-    layout.commandStep = 47;
     layout.autoPaginate = true;
     layout.titleLabelLeft = 20;
     layout.titleFieldLeft = 100;

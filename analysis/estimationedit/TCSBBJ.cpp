@@ -100,6 +100,7 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     SzTable->setGeometry(1, 62, 778, 448);
     qv::SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
     SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };

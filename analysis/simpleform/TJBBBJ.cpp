@@ -44,6 +44,11 @@ constexpr char kJbbbjEscape = 27;
 
 std::string JbbbjStemOf(const std::string& name) { return qv::text::UpperCase(name.substr(0, name.find('.'))); }
 
+// An entry of the result list: name, size and date.
+std::string JbbbjResultEntry(const std::string& name, long size, const std::string& date) {
+    return qv::FormatText(" %-12s %8ld %s", name.c_str(), size, date.c_str());
+}
+
 }  // namespace
 
 // The grid behind the window of the work.
@@ -81,10 +86,12 @@ TJBBBJ::TJBBBJ(QWidget* parent) : TForm(parent) {
     Exit = tool("Exit", "退出", 314, &TJBBBJ::ExitClick);
     BBList = new QComboBox(this);
     BBList->setObjectName("BBList");
-    BBList->setGeometry(380, 6, 200, 22);
     JGList = new QComboBox(this);
     JGList->setObjectName("JGList");
-    JGList->setGeometry(584, 6, 172, 22);
+    // The result list as wide as its longest entry, with its date; the table list takes the rest.
+    const int results = qv::ui::ComboWidthFor(*JGList, ToQString(JbbbjResultEntry("MMMMMMMM.MMM", 99999999, "00-00-00")));
+    JGList->setGeometry(756 - results, 6, results, 22);
+    BBList->setGeometry(380, 6, JGList->x() - 4 - 380, 22);
     connect(BBList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { BBListChange(); }); });
     connect(JGList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
     Zbt = new QLabel(ToQString(Gb("主标题")), this);
@@ -197,8 +204,7 @@ void TJBBBJ::FillResultList() {
     const std::string stem = JbbbjStemOf(name_);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto texts = qv::FileRowTexts(files[i]);
-        JGList->addItem(ToQString(qv::FormatText(" %-12s %8ld %s", files[i].name.c_str(), static_cast<long>(files[i].size),
-                                                 texts[2].c_str())));
+        JGList->addItem(ToQString(JbbbjResultEntry(files[i].name, static_cast<long>(files[i].size), texts[2])));
         resultNames_.push_back(files[i].name);
         if (JbbbjStemOf(files[i].name) == stem) chosen = static_cast<int>(i);
     }

@@ -323,6 +323,7 @@ bool TKvlCustomGrid::CanEditShow() {
 void TKvlCustomGrid::BindEditor() {
     editorCell_ = {Col(), Row()};
     editor_->UpdateContents();
+    editorStart_ = editor_->Text();
     canEditModify_ = editor_->MaxLength() != -1;
     editor_->selectAll();
 }
@@ -360,6 +361,7 @@ void TKvlCustomGrid::UpdateText() {
 
 void TKvlCustomGrid::HideEdit() {
     if (editor_ == nullptr) return;
+    const TGridCoord left = editorCell_;
     try {
         UpdateText();
     } catch (...) {
@@ -367,8 +369,10 @@ void TKvlCustomGrid::HideEdit() {
         editor_->Hide();
         throw;
     }
+    const bool typed = left.X >= 0 && left.Y >= 0 && editor_->Text() != editorStart_;
     editorCell_ = {-1, -1};
     editor_->Hide();
+    if (typed && OnCellEdited) OnCellEdited(left.X, left.Y);
 }
 
 void TKvlCustomGrid::ShowEditor() {
@@ -879,6 +883,14 @@ void TKvlCustomGrid::FillCell(int col, int row, const TRect& rect, TGridDrawStat
     canvas.FillRect(rect);
 }
 
+// A cell of the empty rows below the last: the grid's own colours, since a row's or a column's
+// colour marks what a row holds.
+void TKvlCustomGrid::FillEmptyCell(int col, const TRect& rect) {
+    TCanvas& canvas = Canvas();
+    canvas.Brush = {col < FixedCols() ? FixedColor() : ControlColor(), bsSolid};
+    canvas.FillRect(rect);
+}
+
 // Raised edges of a fixed cell and the focus frame of the current one.
 void TKvlCustomGrid::FinishCell(const TRect& rect, TGridDrawState state, const GridDrawInfo& info) {
     TCanvas& canvas = Canvas();
@@ -967,7 +979,13 @@ void TKvlCustomGrid::PaintCells(const PaintRegion& region, const GridDrawInfo& i
             if (width <= 0 || !Intersects(rect, clip)) continue;
             const TGridDrawState state = CellState(col, row, region.State);
             if (CoveredByEditor(state)) continue;
-            if (defaultDrawing_) FillCell(col, row, rect, state);
+            if (defaultDrawing_) {
+                if (row == heightRow) {
+                    FillCell(col, row, rect, state);
+                } else {
+                    FillEmptyCell(col, rect);
+                }
+            }
             if (row == heightRow) DrawCell(col, row, rect, state);
             if (defaultDrawing_) FinishCell(rect, state, info);
         }

@@ -70,6 +70,9 @@ public:
     std::function<void()> OnDblClick;
     std::function<void()> OnEnter;
     std::function<void()> OnExit;
+    // The editor left a cell whose text it changed: the form may show the typed text in the
+    // cell's own form (a number with its decimals).
+    std::function<void(int col, int row)> OnCellEdited;
 
 protected:
     friend class TKvlInplaceEdit;
@@ -159,12 +162,14 @@ private:
     void PaintCells(const PaintRegion& region, const GridDrawInfo& info);
     void PaintHeader(const PaintRegion& region, const GridDrawInfo& info);
     void FillCell(int col, int row, const ui::TRect& rect, TGridDrawState state);
+    void FillEmptyCell(int col, const ui::TRect& rect);
     void FinishCell(const ui::TRect& rect, TGridDrawState state, const GridDrawInfo& info);
     TGridDrawState CellState(int col, int row, TGridDrawState regionState) const;
     bool CoveredByEditor(TGridDrawState state) const;
     int BandHeight(int row) const;
 
     TKvlInplaceEdit* editor_ = nullptr;  // a child of the viewport, made on first use
+    std::string editorStart_;            // the text the editor took from its cell
     bool defaultDrawing_ = true;
     bool canEditModify_ = true;
     TGridState gridState_ = gsNormal;

@@ -69,12 +69,17 @@ DefinitionForm::DefinitionForm(QWidget* parent, const Layout& layout) : ui::TFor
     Arrow = ui::AddToolButton(PageTab, "Arrow", Gb(""), Gb(""), QRect(left, pageTop, 26, 26), this, &DefinitionForm::ArrowClick);
     Arrow->setText(QString());
     Arrow->setToolTip(ToQString(Gb("方向")));
-    Ctrl_Panel = ui::AddPanel(PageTab, "Ctrl_Panel", QRect(left + 30, pageTop, 330, 26));
+    constexpr int kCommandsWidth = 330;
+    Ctrl_Panel = ui::AddPanel(PageTab, "Ctrl_Panel", QRect(left + 30, pageTop, kCommandsWidth, 26));
+    // 自动 makes the row one command longer: the commands narrow so that 下页 still shows.
+    const int commands = layout.autoPaginate ? 7 : 6;
+    const int step = std::min(layout.commandStep, kCommandsWidth / commands);
+    const int commandWidth = std::min(layout.commandWidth, step - 1);
     int x = 0;
     auto command = [&](const char* name, const char* hint, const char* glyph, void (DefinitionForm::*handler)()) {
-        QToolButton* b = ui::AddToolButton(Ctrl_Panel, name, Gb(glyph), Gb(glyph), QRect(x, 0, layout.commandWidth, 26), this, handler);
+        QToolButton* b = ui::AddToolButton(Ctrl_Panel, name, Gb(glyph), Gb(glyph), QRect(x, 0, commandWidth, 26), this, handler);
         b->setToolTip(ToQString(Gb(hint)));
-        x += layout.commandStep;
+        x += step;
         return b;
     };
     Up = command("Up", "上移一行", "上移", &DefinitionForm::UpClick);

@@ -41,7 +41,7 @@ public:
         std::vector<std::string> tabCaptions;  // GB2312
         std::string panelText;                 // GB2312, the edit panel's first text
         int exitLeft = 572;
-        int commandWidth = 52;  // the header pages' row of commands
+        int commandWidth = 52;  // the header pages' row of commands, at most (a longer row narrows them)
         int commandStep = 54;
         bool autoPaginate = false;  // 自动 among the commands and the 每页栏数 panel before 设数据栏宽
         int titleLabelLeft = 40;    // title page rows: label, then the field

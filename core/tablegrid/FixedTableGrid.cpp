@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/CellNumbers.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
@@ -119,6 +120,20 @@ void FixedTableGrid::ShowValues(std::span<const double> values) {
             grid_.SetCells(firstColumn_ + c, rows[i], FixedTableCellText(values[k], Decimals(i, static_cast<std::size_t>(c))));
         }
     }
+}
+
+void FixedTableGrid::ShowTypedValue(int col, int row) {
+    const int column = col - firstColumn_;
+    if (column < 0 || column >= columns_) return;
+    const std::vector<int> rows = DataRows();
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at == rows.end()) return;
+    const std::optional<double> value = CellWholeNumber(grid_.GetCells(col, row));
+    if (!value) return;
+    const std::string shown =
+        FixedTableCellText(*value, Decimals(static_cast<std::size_t>(at - rows.begin()), static_cast<std::size_t>(column)));
+    // Digits typed beyond the cell's decimals are kept: the value is saved as the grid shows it.
+    if (CellWholeNumber(shown) == value) grid_.SetCells(col, row, shown);
 }
 
 bool FixedTableGrid::PasteBlock() {

@@ -42,6 +42,10 @@ public:
     std::vector<double> Values() const;
     // Shows `values` (as Values gives them) with each cell's decimals; missing values stay.
     void ShowValues(std::span<const double> values);
+    // A number typed into data cell (`col`, `row`) of the grid is shown with the cell's decimals,
+    // as a loaded value is ("200" as "200.00"). A number with more digits than those, any other
+    // text, and a cell outside the data cells stay as they are.
+    void ShowTypedValue(int col, int row);
 
     // 块粘贴: places the block of the grid's exchange file (FileName) from the current cell.
     // Block rows go to the data rows from the current row down (a heading row, or a data row

@@ -4,9 +4,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QAction>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QToolButton>
 
 #include "platform/ui/QtText.h"
@@ -18,6 +21,21 @@ namespace qv::ui {
 int ScreenPixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : kPixelsPerInch;
+}
+
+int ComboFieldWidth(const QComboBox& combo, int width) {
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.rect = QRect(0, 0, width, combo.height());
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
+}
+
+int ComboWidthFor(const QComboBox& combo, const QString& text) {
+    // What the style keeps of a sample width for the field tells the frame and arrow beside it.
+    constexpr int kSample = 200;
+    return combo.fontMetrics().horizontalAdvance(text) + kSample - ComboFieldWidth(combo, kSample);
 }
 
 QPushButton* AddButton(QWidget* parent, const char* name, std::string_view gbCaption, const QRect& where,

@@ -12,6 +12,8 @@
 #include <QtGui/QPixmap>
 
 class QAction;
+class QComboBox;
+class QString;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -22,6 +24,12 @@ namespace qv::ui {
 
 // The primary screen's logical pixels per inch (96 without a screen).
 int ScreenPixelsPerInch();
+
+// The width of the field in which a drop-down list `width` pixels wide shows its entry.
+int ComboFieldWidth(const QComboBox& combo, int width);
+// The width at which a drop-down list shows `text` whole in its field, beside its frame and
+// arrow: a list whose entries have one layout is made as wide as its widest entry.
+int ComboWidthFor(const QComboBox& combo, const QString& text);
 
 // A button named `name` with the GB2312 caption, placed at `where`, never the default button;
 // a click runs `handler` inside Guarded.

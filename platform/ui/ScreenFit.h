@@ -1,6 +1,8 @@
 #pragma once
 // Forms that show as much of a table as the screen holds take the whole screen.
 
+#include <vector>
+
 #include <QtCore/QMargins>
 
 class QWidget;
@@ -11,10 +13,21 @@ namespace qv::ui {
 // at `pixelsPerInch`.
 QMargins UsualFrame(int pixelsPerInch);
 
+// The frame the window manager gives a window now on screen, and whether that window fills the
+// screen itself (maximized or full screen), when the manager takes its borders away.
+struct ShownFrame {
+    QMargins frame;
+    bool fillsScreen = false;
+};
+
+// The frame to leave room for around a new window: each side as wide as the widest that a shown
+// window of the usual kind has, and never narrower than `usual`.
+QMargins FrameToAllow(const std::vector<ShownFrame>& shown, const QMargins& usual);
+
 // Makes `form` as large as the screen's work area less its window frame and places it at the
-// area's top-left, so that all of it shows. The frame is measured on a window already on screen,
-// else taken as a usual title bar and border. False, leaving the form as it is, when the work
-// area is not taller than `minHeight`.
+// area's top-left, so that all of it shows. The frame is measured on the windows already on
+// screen (FrameToAllow). False, leaving the form as it is, when the work area is not taller than
+// `minHeight`.
 bool FillScreen(QWidget& form, int minHeight);
 
 }  // namespace qv::ui

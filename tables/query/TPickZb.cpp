@@ -124,7 +124,9 @@ TPickZb::TPickZb(QWidget* parent) : TForm(parent) {
     JGGrid->SetRowCount(2);
     JGGrid->SetFixedRows(1);
     JGGrid->SetFixedCols(1);
-    const int widths[] = {31, 119, 40, 40, 40};
+    // The name gets the room: a formula taken from a table is short, a compiled text is of no
+    // use to read.
+    const int widths[] = {31, 60, 112, 40, 40};
     for (int c = 0; c < 5; ++c) JGGrid->SetColWidths(c, widths[c]);
     JGGrid->SetOptions({qv::goFixedVertLine, qv::goFixedHorzLine, qv::goVertLine, qv::goHorzLine, qv::goRowSelect});
     JGGrid->OnClick = [this] { qv::ui::Guarded([this] { JGGridClick(); }); };
@@ -170,9 +172,10 @@ void TPickZb::FormCreate() {
     for (int c = 0; c < 3; ++c) ZbtGrid->SetCells(c, 0, Gb(zbt[c]));
     ZbtGrid->SetAlignCol(1, qv::myLeft);
     ZbtGrid->SetAlignCol(2, qv::myLeft);
-    JGGrid->SetCells(0, 0, Gb("序号"));
-    JGGrid->SetCells(1, 0, Gb("指标"));
+    const char* jg[] = {"序号", "指标", "指标名称", "编译", "小数位"};
+    for (int c = 0; c < 5; ++c) JGGrid->SetCells(c, 0, Gb(jg[c]));
     JGGrid->SetAlignCol(1, qv::myLeft);
+    JGGrid->SetAlignCol(2, qv::myLeft);
 }
 
 void TPickZb::FormKeyPress(char& key) {

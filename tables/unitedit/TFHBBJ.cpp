@@ -90,6 +90,7 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     SzTable->setGeometry(1, 90, 778, 420);
     qv::SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
     SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };

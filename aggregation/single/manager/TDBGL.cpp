@@ -120,7 +120,7 @@ int TDBGL::CurrentTab() const { return DbGlTab->TabIndex(); }
 
 int TDBGL::CurrentTable() const { return std::clamp(XZDB->Row(), 1, std::max(1, XZDB->AvRow())); }
 
-void TDBGL::FillTableList(bool newRow, bool withReportNumber) {
+void TDBGL::FillTableList(bool newRow) {
     const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
     tableCount_ = static_cast<int>(records.size());
     hasTables_ = tableCount_ > 0;
@@ -128,13 +128,9 @@ void TDBGL::FillTableList(bool newRow, bool withReportNumber) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int n = static_cast<int>(i + 1);
         const TableParamRecord& record = records[i];
-        if (!record.IsDefined()) {
-            lines.push_back(FormatText(" %03d.", n));
-        } else if (withReportNumber) {
-            lines.push_back(FormatText(" %03d.%s %s", n, record.ReportNumber.c_str(), dbgl_detail::DbglTitle(record).c_str()));
-        } else {
-            lines.push_back(FormatText(" %03d.%s", n, dbgl_detail::DbglTitle(record).c_str()));
-        }
+        // One name for a table however the list was filled: its number and title.
+        lines.push_back(record.IsDefined() ? FormatText(" %03d.%s", n, dbgl_detail::DbglTitle(record).c_str())
+                                           : FormatText(" %03d.", n));
     }
     if (lines.empty()) lines.push_back(" 001.");
     newRow_ = newRow && hasTables_;
@@ -148,7 +144,7 @@ void TDBGL::FillTableList(bool newRow, bool withReportNumber) {
 
 void TDBGL::ShowSingleTableManager() {
     EnsureCreated();
-    FillTableList(false, false);
+    FillTableList(false);
     ShowModal();
 }
 
@@ -229,7 +225,7 @@ void TDBGL::DbGlTabChanging(bool& allowChange) {
     rememberedRow_ = XZDB->Row();
     rememberedTop_ = XZDB->TopRow();
     if (CurrentTab() == kDefineTab && newRow_) {
-        FillTableList(false, false);
+        FillTableList(false);
         rememberedRow_ = std::min(rememberedRow_, std::max(1, XZDB->AvRow()));
     }
 }
@@ -240,7 +236,7 @@ void TDBGL::DbGlTabChange() {
     SetHelpContext(dbgl_detail::kDbglTabs[tab].help);
     XZDBJG->MultiSelect = tab == kMergeTab;
     if (tab == kDefineTab) {
-        FillTableList(true, false);
+        FillTableList(true);
         ShowPageList();
     } else {
         ShowResultList(std::clamp(rememberedRow_, 1, std::max(1, XZDB->AvRow())));
@@ -316,7 +312,7 @@ void TDBGL::DefineTable(int table) {
     const int page = std::clamp(XZDBJG->Row(), 1, 7);
     if (!ui::NewForm<TDBDY>()->ShowSingleTableDefinition(table, record, page)) return;
     const int row = XZDB->Row();
-    FillTableList(true, true);
+    FillTableList(true);
     // A task that had no table shows the new-table row only once its first table is saved.
     if (!newRow_) {
         XZDB->SetAvRow(XZDB->AvRow() + 1);

@@ -121,6 +121,7 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     SzTable->AfterLastCellEdit = lc_stop;
     SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
     SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };

@@ -20,6 +20,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
+#include "testing/FormGeometry.h"
 #include "testing/PdfText.h"
 #include "testing/XlsxCells.h"
 
@@ -118,6 +119,19 @@ TEST_F(TJBBBJTest, AnEditInTheFortiethRowIsKeptAfterScrollingAndSaved) {
     });
     EXPECT_EQ(Income("QY.001", 40), 777.0);
     EXPECT_FALSE(Exists("DAT.$$$")) << "the copy goes when the editor closes";
+}
+
+// The result list shows the chosen result whole, its date included, and nothing on the form is cut.
+TEST_F(TJBBBJTest, TheResultListShowsItsEntryWholeOnAFormThatFits) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QYWIDEST", 6)});
+    Run(1, "QYWIDEST.001", [&](TJBBBJ& f) {
+        EXPECT_TRUE(Find<QComboBox>(f, "JGList").currentText().startsWith(QStringLiteral(" QYWIDEST.001 ")));
+        const std::vector<std::string> faults = qv::test::LayoutFaults(f, qv::test::ScreenArea());
+        EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
+        f.Close();
+    });
 }
 
 TEST_F(TJBBBJTest, BlockCommandsRenumberingAndASortAreSavedOnClosing) {

@@ -151,12 +151,20 @@ TEST(GridPaintTest, RowsContinueEmptyBelowTheLastOneAndOnlyRealRowsAreDrawn) {
     TKvlDrawGrid grid;
     int lastRowDrawn = -1;
     grid.OnDrawCell = [&](int, int row, const ui::TRect&, TGridDrawState) { lastRowDrawn = std::max(lastRowDrawn, row); };
+    // A coloured column and a coloured last row mark the rows that hold something, not the
+    // empty space below them.
+    grid.SetColorCol(2, kYellowRow);
+    grid.SetColorRow(4, kBlueRow);
     grid.resize(340, 20 * 25 + 4);
     const QImage image = Render(grid);
     EXPECT_EQ(lastRowDrawn, 4);
     EXPECT_EQ(image.pixelColor(100, 8 * 25 + 24), Rgb(ui::clSilver)) << "a line between two empty rows";
     EXPECT_EQ(image.pixelColor(100, 8 * 25 + 10), Rgb(ui::clWhite));
     EXPECT_EQ(image.pixelColor(20, 8 * 25 + 10), Rgb(ui::clSilver)) << "the fixed column goes on too";
+    EXPECT_EQ(image.pixelColor(150, 2 * 25 + 10), Rgb(kYellowRow)) << "the coloured column in a row";
+    EXPECT_EQ(image.pixelColor(100, 4 * 25 + 10), Rgb(kBlueRow)) << "the coloured last row";
+    EXPECT_EQ(image.pixelColor(150, 8 * 25 + 10), Rgb(ui::clWhite)) << "the coloured column below the rows";
+    EXPECT_EQ(image.pixelColor(100, 5 * 25 + 10), Rgb(ui::clWhite)) << "the last row's colour below it";
 }
 
 TEST(GridPaintTest, AGridThatEndsWithItsRowsLeavesTheSpaceBelowBlank) {

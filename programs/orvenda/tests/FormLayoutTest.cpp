@@ -8,6 +8,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -85,13 +86,27 @@ TEST_F(FormLayoutTest, TheWalkSeesOverlapsCutOffControlsAndCutCaptions) {
     panel->setGeometry(4, 60, 100, 40);
     button(panel, "Out", "外", QRect(60, 4, 80, 28));           // past the panel's right edge
     button(&form, "Long", "一个很长很长的按钮文字", QRect(4, 120, 40, 28));  // caption cut
+    // A page not shown now: what is cut on it shows cut once its tab is chosen.
+    auto* page = new QFrame(&form);
+    page->setObjectName("Page");
+    page->setGeometry(150, 60, 100, 40);
+    page->hide();
+    button(page, "Beyond", "下", QRect(60, 4, 80, 28));
+    button(page, "Under", "上", QRect(4, 4, 40, 28));
+    button(page, "Stacked", "叠", QRect(4, 4, 40, 28))->hide();  // stands in for Under
+    auto* list = new QComboBox(&form);
+    list->setObjectName("List");
+    list->setGeometry(150, 120, 60, 24);
+    list->addItem(QStringLiteral("12-15-2026 19:59"));  // wider than its field
     const std::vector<std::string> faults = LayoutFaults(form, QRect(0, 0, 1024, 768));
     const std::string all = qv::test::FaultLines(faults);
-    EXPECT_EQ(faults.size(), 3U) << all;
+    EXPECT_EQ(faults.size(), 5U) << all;
     EXPECT_NE(all.find("Left QPushButton [4,4 80x28] overlaps Over"), std::string::npos) << all;
     EXPECT_NE(all.find("Panel/Out: reaches out of its parent Panel"), std::string::npos) << all;
     EXPECT_NE(all.find("Long: the caption"), std::string::npos) << all;
-    EXPECT_EQ(LayoutFaults(form, QRect(0, 0, 200, 150)).size(), 4U) << "a form larger than the screen";
+    EXPECT_NE(all.find("Page/Beyond: reaches out of its parent Page"), std::string::npos) << all;
+    EXPECT_NE(all.find("List: the entry \"12-15-2026 19:59\""), std::string::npos) << all;
+    EXPECT_EQ(LayoutFaults(form, QRect(0, 0, 200, 150)).size(), 6U) << "a form larger than the screen";
 }
 
 // Each form as made and created, before any data fills it.

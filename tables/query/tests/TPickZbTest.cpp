@@ -62,6 +62,29 @@ protected:
 
 };
 
+// The list of chosen indicators names every column and shows a taken indicator's formula,
+// name and decimals whole.
+TEST_F(TPickZbTest, TheChosenListHeadsEveryColumnAndShowsTheNamesWhole) {
+    std::vector<QueryColumn> columns;
+    Run(columns, 12, [&](TPickZb& f) {
+        Find<QComboBox>(f, "HbtList").setCurrentIndex(2);
+        TakeRow(f, 2);
+        auto& chosen = Find<qv::TKvlStringGrid>(f, "JGGrid");
+        ASSERT_EQ(chosen.ColCount(), 5);
+        int used = 0;
+        for (int c = 0; c < chosen.ColCount(); ++c) {
+            EXPECT_FALSE(chosen.GetCells(c, 0).empty()) << "column " << c << " has no heading";
+            used += chosen.GetColWidths(c) + chosen.GridLineWidth();
+        }
+        EXPECT_LE(used, chosen.ClientWidth()) << "every column within the list";
+        for (const int c : {1, 2, 4}) {
+            const int needed = chosen.Canvas().TextWidth(chosen.GetCells(c, 1)) + 6;
+            EXPECT_LE(needed, chosen.GetColWidths(c)) << "column " << c << ": " << Utf8(chosen.GetCells(c, 1));
+        }
+        EXPECT_EQ(Utf8(chosen.GetCells(2, 1)), "其他:户数");
+    });
+}
+
 TEST_F(TPickZbTest, RowsOfATableAreTakenForTheChosenColumnOnce) {
     std::vector<QueryColumn> columns;
     const int count = Run(columns, 12, [&](TPickZb& f) {

@@ -103,19 +103,20 @@ TEST_F(TFHBBJTest, TheGridFollowsTheHeadersWithRowNumbersLockedTextRowsAndDecima
 }
 
 // A person types as soon as the editor opens: table A's first row is a text row, so the keys land
-// in the first value of the first valued row; after the entry the cursor goes down (then right).
+// in the first value of the first valued row; after the entry the cursor goes down (then right)
+// and the number left behind shows its decimals.
 TEST_F(TFHBBJTest, TypingAtOnceFillsTheFirstValueAndTheEntryMovesDown) {
     Edit(1, 1, true, [&](TFHBBJ& f) {
         qv::TKvlDataGrid& grid = Grid(f);
         EXPECT_EQ(grid.NextCellEdit, qv::nc_downright);
         qv::test::TypeOnForm(f, "55");
         qv::test::PressOnForm(f, Qt::Key_Return);
-        EXPECT_EQ(grid.GetCells(2, 2), "55");
+        EXPECT_EQ(grid.GetCells(2, 2), "55.00") << "once left, with the cell's decimals as the loaded values";
         EXPECT_EQ(grid.Col(), 2);
         EXPECT_EQ(grid.Row(), 3);
         qv::test::TypeOnForm(f, "7");
         qv::test::PressOnForm(f, Qt::Key_Return);
-        EXPECT_EQ(grid.GetCells(2, 3), "7");
+        EXPECT_EQ(grid.GetCells(2, 3), "7.000") << "row 3's decimals";
         dialogs.Answer(qv::ui::mrYes);
         f.Close();
     });

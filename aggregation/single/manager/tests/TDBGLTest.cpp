@@ -190,6 +190,29 @@ TEST_F(TDBGLTest, MergedResultsAddFixedRowsAndAppendFloatingRowsInListOrder) {
     EXPECT_EQ(Stored(2, "ALL.002"), (std::vector<std::string>{"1", "X1", "1.50"}));
 }
 
+// A table keeps its one name in the list after a definition was saved, its report number aside.
+TEST_F(TDBGLTest, ATableKeepsItsNameInTheListAfterItsDefinitionChanged) {
+    Manage([&](TDBGL& f) {
+        const std::vector<std::string> before = Rows(f.Tables());
+        EXPECT_EQ(before[0], " 001.收支单表") << "table 1 has the report number D01";
+        ChooseTab(f, TDBGL::kDefineTab);
+        f.Tables().SetRow(1);
+        dialogs.OnForm("TDBDY", [&](ui::TForm& form) {
+            test::SetText(form, "BtBzdw", Gb("统计科"));
+            dialogs.Answer(ui::mrYes);
+            test::Click(form, "Save");
+            form.Close();
+        });
+        f.Results().SetRow(1);
+        test::Click(f, "Start");
+        std::vector<std::string> after = Rows(f.Tables());
+        ASSERT_EQ(after.size(), before.size() + 1) << "with the new-table row";
+        EXPECT_EQ(after.back(), " 005.");
+        after.pop_back();
+        EXPECT_EQ(after, before);
+    });
+}
+
 TEST_F(TDBGLTest, TheDefinitionTabOpensTheFormOnThePageAndATaskWithoutTablesStartsThere) {
     std::vector<std::pair<std::string, int>> opened;  // (caption, page shown)
     auto define = [&] {

@@ -13,6 +13,7 @@
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
+#include "testing/Keyboard.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -153,6 +154,32 @@ TEST_F(THZBBJTest, SavingWritesTheShownUnitsRecordAsTheGridShowsIt) {
     });
     EXPECT_EQ(ReadValues("HZBDATA.03A", 2), (std::vector<double>{1.234, 22, 0, 24, 25, -7}));
     EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{11, 12, 13, 14, 15, 16})) << "other units untouched";
+}
+
+// A number typed into a cell takes the cell's decimals once the cell is left, as the loaded values
+// beside it show theirs; digits typed beyond them are kept, since the value is saved as shown.
+TEST_F(THZBBJTest, ATypedNumberShowsItsDecimalsOnceTheCellIsLeft) {
+    struct Case {
+        int row;
+        const char* typed;
+        const char* shown;
+    };
+    // Column 2 has no decimals of its own; rows 2, 3 and 4 have 2, 0 and 1.
+    const Case cases[] = {{2, "200", "200.00"}, {3, "1.25", "1.25"}, {4, "-3", "-3.0"}};
+    Edit(1, 1, [&](THZBBJ& f) {
+        TKvlDataGrid& g = Grid(f);
+        ASSERT_EQ(g.Col(), 2);
+        ASSERT_EQ(g.Row(), 2);
+        for (const Case& c : cases) {
+            ASSERT_EQ(g.Row(), c.row);
+            test::TypeOnForm(f, c.typed);
+            EXPECT_EQ(g.GetCells(2, c.row), c.typed) << "as typed while the cell is edited";
+            test::PressOnForm(f, Qt::Key_Return);
+            EXPECT_EQ(g.GetCells(2, c.row), c.shown) << c.typed;
+        }
+        test::Click(f, "OK");
+    });
+    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{200, 12, 1.25, 14, -3, 16}));
 }
 
 TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
