@@ -44,13 +44,10 @@ bool ReadAggDirectory(AggDirectory& out) {
     if (!FileExistsIn(kAggregationTableDirectory, para)) return true;
     r_open directory(kAggregationTableDirectory, para, kAccessRead);
     if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) return false;
-    const std::optional<files::FileInfo> info = files::GetFileInfo(directory.Path());
-    const std::int64_t offset = directory.Header().DataOffset;
-    const std::int64_t size = info ? static_cast<std::int64_t>(info->size) : 0;
     // A damaged count claims no more records than the file holds, and never more than the
     // letters.
     std::int64_t count = std::max<std::int32_t>(directory.RecordCount(), 0);
-    count = std::min<std::int64_t>(count, size > offset ? (size - offset) / kTableParamLength : 0);
+    count = std::min<std::int64_t>(count, directory.RecordsOnDisk());
     count = std::min<std::int64_t>(count, kMaxAggTables);
     out.ValueOffset = directory.GetUserInt(kValueOffsetUserInt);
     for (int i = 1; i <= count; ++i) {

@@ -22,7 +22,6 @@
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
-#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
@@ -299,10 +298,8 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
             std::vector<FieldDescriptor> sourceFields(static_cast<std::size_t>(fieldCount));
             const std::size_t sourceLength = file.RecordLength();
             // A damaged header may claim more records than the file holds: take what is there.
-            const auto info = files::GetFileInfo(file.Path());
-            const std::uint64_t room = info ? info->size / sourceLength : 0;
-            const std::int32_t count =
-                static_cast<std::int32_t>(std::min<std::uint64_t>(std::max(file.RecordCount(), 0), room));
+            const std::int32_t count = static_cast<std::int32_t>(
+                std::min<std::int64_t>(std::max(file.RecordCount(), 0), file.RecordsOnDisk()));
             std::vector<std::uint8_t> records(static_cast<std::size_t>(std::max(count, 0)) * sourceLength);
             if (file.ReadFields(sourceFields.data()) != fieldCount ||
                 (count > 0 && file.ReadRecords(1, records.data(), count) != count)) {

@@ -10,7 +10,6 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
-#include "platform/files/FileInfo.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 
@@ -29,8 +28,7 @@ std::optional<std::vector<std::uint8_t>> ReadAllRecords(r_open& file) {
     const std::size_t length = file.RecordLength();
     if (count < 0 || length == 0) return std::nullopt;
     // A header claiming more records than the file holds is refused before anything is allocated.
-    const auto info = files::GetFileInfo(file.Path());
-    if (!info || static_cast<std::uint64_t>(count) > info->size / length) return std::nullopt;
+    if (!file.HoldsItsRecords()) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * length);
     if (count > 0 && file.ReadRecords(1, bytes.data(), count) != count) return std::nullopt;
     return bytes;

@@ -39,7 +39,8 @@ std::string CodeLibraryNameOf(std::string_view databaseName) {
 int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
     const TaskContext& context = Context();
     r_open database;
-    if (context.DataFolder.empty() || database.Open(databaseName, context.DataFolder, kAccessUpdate) <= 0) {
+    // Only read, held against other readers while its codes are copied.
+    if (context.DataFolder.empty() || database.Open(databaseName, context.DataFolder, kAccessReadExclusive) <= 0) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", (Gb("数据库[") + std::string(databaseName) + "]" + Gb("不存在")).c_str());
         return 0;
     }

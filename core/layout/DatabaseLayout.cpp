@@ -156,7 +156,8 @@ int CountDatabaseFields(int mode, std::string_view taskLabel) {
     if (mode == kLayoutCodeFieldsOnly) {
         return static_cast<int>(codes);
     }
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessUpdate);
+    // Only read: a directory cut short is then named by the table it lacks.
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessReadExclusive);
     if (!directory.IsOpen() || directory.RecordCount() <= 0) {
         NoBaseTables(taskLabel);
         return 0;
@@ -191,7 +192,7 @@ int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store,
     if (mode == kLayoutCodeFieldsOnly) {
         return layout.Count();
     }
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessUpdate);
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, store ? kAccessUpdate : kAccessReadExclusive);
     if (!directory.IsOpen() || directory.RecordCount() <= 0) {
         NoBaseTables(taskLabel);
         return 0;

@@ -12,7 +12,6 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
-#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
@@ -79,13 +78,7 @@ std::string UploadLine(r_fopen& file, std::size_t limit, bool& read) {
 }  // namespace
 
 int RecordsOnDisk(const r_open& directory) {
-    const std::optional<files::FileInfo> info = files::GetFileInfo(directory.Path());
-    const std::int64_t size = info && !info->isDirectory ? static_cast<std::int64_t>(info->size) : 0;
-    const std::int64_t length = directory.RecordLength();
-    const std::int64_t offset = directory.Header().DataOffset;
-    if (length <= 0 || size <= offset) return 0;
-    return static_cast<int>(std::clamp<std::int64_t>(directory.RecordCount(), 0,
-                                                     (size - offset) / length));
+    return static_cast<int>(std::clamp<std::int64_t>(directory.RecordCount(), 0, directory.RecordsOnDisk()));
 }
 
 std::string TableEntry(bool lettered, int table, const TableParamRecord& record, std::string_view yearText,

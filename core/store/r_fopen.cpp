@@ -97,10 +97,24 @@ int r_fopen::ReadLine(char* buffer, int size) {
         return -1;
     }
     afterCr_ = false;
-    if (std::fgets(buffer, size, stream_) == nullptr) {
+    // Byte by byte rather than fgets: a NUL in a damaged file would end the text there and lose
+    // the rest of the line. It reads as a blank, so the line stays whole and its length true.
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    std::size_t length = 0;
+    while (length < room) {
+        const int c = std::getc(stream_);
+        if (c == EOF) {
+            break;
+        }
+        buffer[length++] = c == '\0' ? ' ' : static_cast<char>(c);
+        if (c == '\n') {
+            break;
+        }
+    }
+    if (length == 0) {
         return -1;
     }
-    std::size_t length = std::strlen(buffer);
+    buffer[length] = '\0';
     bool lineEnd = false;
     if (length > 0 && buffer[length - 1] == '\n') {
         lineEnd = true;

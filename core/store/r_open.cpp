@@ -1,5 +1,7 @@
 #include "core/store/r_open.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -235,6 +237,11 @@ int r_open::OpenFile(std::string_view name, int mode, std::string_view version, 
         Abandon();
         return 0;
     }
+    // Writing into a cut file would count the missing records as zeros and build on them.
+    if (mode_ != kModeReadOnly && !HoldsItsRecords()) {
+        Abandon();
+        return 0;
+    }
     return fd_;
 }
 
@@ -434,6 +441,18 @@ int r_open::NewKey() {
     header_.Key = key * 10 + YearDigit();
     dirty_ = true;
     return 1;
+}
+
+std::int64_t r_open::RecordsOnDisk() const {
+    struct stat info {};
+    if (!IsOpen() || ::fstat(fd_, &info) != 0 || info.st_size <= header_.DataOffset) {
+        return 0;
+    }
+    return (static_cast<std::int64_t>(info.st_size) - header_.DataOffset) / SlotSize();
+}
+
+bool r_open::HoldsItsRecords() const {
+    return RecordsOnDisk() >= header_.RecordCount;
 }
 
 std::int64_t r_open::SlotSize() const {

@@ -79,6 +79,13 @@ public:
     std::int32_t Key() const;
     int NewKey();
     bool IsFlagged() const { return header_.FileType >= 2; }
+    // Whole records the file holds now behind its header and descriptors (0 when closed).
+    std::int64_t RecordsOnDisk() const;
+    // False when the file is shorter than its header's count says: cut by damage (a copy or a
+    // write broken off). An open that may write refuses such a file, as it refuses a cut header;
+    // a read-only open takes it, and its reads give what is whole. A file longer than its count
+    // is sound: records appended are counted in the header only at close.
+    bool HoldsItsRecords() const;
 
     // Records (numbers from 1; byte positions from 1).
     int ReadRecord(std::int32_t n, void* buffer);

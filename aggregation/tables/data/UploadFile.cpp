@@ -10,7 +10,6 @@
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
-#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "tables/upload/UnitValueFile.h"
@@ -69,9 +68,7 @@ UploadFile::State UploadFile::ReadFixed(std::string_view name, std::string_view 
             file.RecordCount() < fileRows) {
             return State::Refused;
         }
-        const auto info = files::GetFileInfo(file.Path());
-        const std::int64_t need = file.Header().DataOffset + fileRows * fileColumns * kUploadCellBytes;
-        if (!info || static_cast<std::int64_t>(info->size) < need) return State::Refused;
+        if (file.RecordsOnDisk() < fileRows) return State::Refused;
     }
     UnitValues values;
     if (ReadUnitValueFile(name, folder, values) != ValueFileState::Read) return State::Refused;
@@ -92,9 +89,7 @@ UploadFile::State UploadFile::CheckFloating(std::string_view name, std::string_v
         file.GetUserInt(FloatingTableFile::ValuesUserInt(type)) != values) {
         return State::Refused;
     }
-    const auto info = files::GetFileInfo(file.Path());
-    const std::int64_t need = file.Header().DataOffset + length * std::int64_t{file.RecordCount()};
-    if (!info || static_cast<std::int64_t>(info->size) < need) return State::Refused;
+    if (!file.HoldsItsRecords()) return State::Refused;
     return State::Read;
 }
 

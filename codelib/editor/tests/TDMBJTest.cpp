@@ -193,18 +193,30 @@ TEST_F(TDMBJTest, CancelledListChangeKeepsTheEditsAndTheCheckSaysNoDuplicates) {
     EXPECT_EQ(Library()[0][1], Gb("甲厂"));
 }
 
-TEST_F(TDMBJTest, LibraryOfAnotherLayoutIsRefusedAndShownReadOnly) {
+// A library of another layout, or one cut inside its last record (damaged), is refused: its
+// work copy never opens, it is shown read-only, and a save writes nothing into it.
+TEST_F(TDMBJTest, LibraryOfAnotherLayoutOrCutIsRefusedAndShownReadOnly) {
     const qv::CodeLibraryLayout other = qv::CodeLibraryLayout::Of({{"A", 8, 0, {}}, {"B", 20, 0, {}}});
     qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "OLD.04C", other, {{"X"}});
-    dialogs.Answer(qv::ui::mrOk);
-    Run([&](TDMBJ& e) {
-        EXPECT_FALSE(e.HasWorkCopy());
-        EXPECT_FALSE(e.Grid().Options().Contains(qv::goEditing));
-        EXPECT_EQ(e.SaveLibrary(true), 0);
-        e.Close();
-    }, "OLD.04C");
-    ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_NE(dialogs.Messages()[0].TextUtf8().find("代码库与参数不符"), std::string::npos);
+    std::string cut = machine.ReadFile(qv::Context().CodeFolder + kLibrary);
+    cut.resize(cut.size() - 3);
+    machine.WriteFile(qv::Context().CodeFolder + "CUT.04C", cut);
+    for (const char* library : {"OLD.04C", "CUT.04C"}) {
+        SCOPED_TRACE(library);
+        const std::string path = qv::Context().CodeFolder + library;
+        const std::string before = machine.ReadFile(path);
+        const std::size_t said = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        Run([&](TDMBJ& e) {
+            EXPECT_FALSE(e.HasWorkCopy());
+            EXPECT_FALSE(e.Grid().Options().Contains(qv::goEditing));
+            EXPECT_EQ(e.SaveLibrary(true), 0);
+            e.Close();
+        }, library);
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_NE(dialogs.Messages().back().TextUtf8().find("代码库与参数不符"), std::string::npos);
+        EXPECT_EQ(machine.ReadFile(path), before);
+    }
 }
 
 TEST_F(TDMBJTest, ReadingTheCodesOfADatabaseOfAnotherYearsTask) {

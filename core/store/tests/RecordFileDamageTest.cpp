@@ -45,19 +45,25 @@ protected:
         return Raw(kTempFolder, "VALID.DAT");
     }
 
-    // Opens the bytes read-only and for update; `opens` is checked when given.
-    void Replay(const std::string& bytes, std::optional<bool> opens) {
+    // Opens the bytes read-only and for update; `opens` (for reading) is checked when given. A
+    // file `cut` inside its records opens for reading only; an open refused writes nothing.
+    void Replay(const std::string& bytes, std::optional<bool> opens, bool cut = false) {
         for (int access : {kAccessRead, kAccessUpdate}) {
             PutRaw(kTempFolder, "CASE.DAT", bytes);
             r_open file("CASE.DAT", kTempFolder, access);
             if (opens) {
-                EXPECT_EQ(file.IsOpen(), *opens) << "access " << access;
+                EXPECT_EQ(file.IsOpen(), *opens && (access == kAccessRead || !cut)) << "access " << access;
             }
             if (file.IsOpen()) {
+                if (opens) {
+                    EXPECT_EQ(file.HoldsItsRecords(), !cut);
+                }
                 Exercise(file, access == kAccessUpdate);
             } else {
                 EXPECT_EQ(file.RecordLength(), 0);
                 EXPECT_EQ(file.RecordCount(), 0);
+                file.Close();
+                EXPECT_EQ(Raw(kTempFolder, "CASE.DAT"), bytes) << "access " << access;
             }
         }
     }
@@ -151,6 +157,7 @@ TEST_F(RecordFileDamageTest, CorpusOfDamagedHeaders) {
         const char* name;
         std::string bytes;
         std::optional<bool> opens;
+        bool cut = false;
     } corpus[] = {
         {"valid", valid, true},
         {"valid without fields", bare, true},
@@ -160,18 +167,18 @@ TEST_F(RecordFileDamageTest, CorpusOfDamagedHeaders) {
         {"95 bytes", valid.substr(0, 95), false},
         {"header only", valid.substr(0, 96), false},
         {"descriptors cut", valid.substr(0, 96 + 40), false},
-        {"no records behind a count of 6", valid.substr(0, 96 + 96), true},
-        {"half a record", valid.substr(0, 96 + 96 + 8), true},
+        {"no records behind a count of 6", valid.substr(0, 96 + 96), true, true},
+        {"half a record", valid.substr(0, 96 + 96 + 8), true, true},
         {"record length 0", Put(valid, 17, Le16(0)), false},
         {"record length 1 under fields", Put(valid, 17, Le16(1)), false},
-        {"record length 65535 without fields", Put(bare, 17, Le16(65535)), true},
+        {"record length 65535 without fields", Put(bare, 17, Le16(65535)), true, true},
         {"record length 1 without fields", Put(bare, 17, Le16(1)), true},
         {"second record length differs", Put(valid, 68, Le32(-7)), true},
         {"record count -1", Put(valid, 13, Le32(-1)), false},
         {"record count INT_MIN", Put(valid, 13, Le32(INT_MIN)), false},
-        {"record count INT_MAX", Put(valid, 13, Le32(INT_MAX)), true},
-        {"record count 1000000", Put(valid, 13, Le32(1000000)), true},
-        {"huge count, long records", Put(Put(bare, 13, Le32(INT_MAX)), 17, Le16(65535)), true},
+        {"record count INT_MAX", Put(valid, 13, Le32(INT_MAX)), true, true},
+        {"record count 1000000", Put(valid, 13, Le32(1000000)), true, true},
+        {"huge count, long records", Put(Put(bare, 13, Le32(INT_MAX)), 17, Le16(65535)), true, true},
         {"field count -1", Put(valid, 19, Le16(-1)), false},
         {"field count -1, offset 64", Put(Put(valid, 19, Le16(-1)), 21, Le32(64)), false},
         {"field count 32767, offset matching", Put(Put(valid, 19, Le16(32767)), 21, Le32(96 + 32 * 32767)), false},
@@ -194,8 +201,8 @@ TEST_F(RecordFileDamageTest, CorpusOfDamagedHeaders) {
         {"text of negative width", Put(valid, Descriptor(1) + 12, Le16(-1)), true},
         {"file type 0", Put(valid, 0, Le16(0)), true},
         {"file type -5", Put(valid, 0, Le16(-5)), true},
-        {"flagged over plain records", Put(valid, 0, Le16(2)), true},
-        {"file type 32767", Put(valid, 0, Le16(32767)), true},
+        {"flagged over plain records", Put(valid, 0, Le16(2)), true, true},
+        {"file type 32767", Put(valid, 0, Le16(32767)), true, true},
         {"signature damaged", Put(valid, 2, std::string(10, '\xFF')), true},
         {"title without terminator", Put(valid, 27, std::string(30, 'T')), true},
         {"version without terminator", Put(valid, 57, std::string(11, 'V')), true},
@@ -204,13 +211,19 @@ TEST_F(RecordFileDamageTest, CorpusOfDamagedHeaders) {
     };
     for (const auto& c : corpus) {
         SCOPED_TRACE(c.name);
-        Replay(c.bytes, c.opens);
+        Replay(c.bytes, c.opens, c.cut);
     }
     // Flagged files from the same header damage.
     const std::string flagged = ValidFile(20);
-    for (const auto& bytes : {flagged, Put(flagged, 13, Le32(1000000)), flagged.substr(0, 96 + 96 + 5),
-                              Put(flagged, 0, Le16(1))}) {
-        Replay(bytes, true);
+    const struct {
+        std::string bytes;
+        bool cut;
+    } flaggedCases[] = {{flagged, false},
+                        {Put(flagged, 13, Le32(1000000)), true},
+                        {flagged.substr(0, 96 + 96 + 5), true},
+                        {Put(flagged, 0, Le16(1)), false}};
+    for (const auto& c : flaggedCases) {
+        Replay(c.bytes, true, c.cut);
     }
 }
 
@@ -252,13 +265,38 @@ TEST_F(RecordFileDamageTest, RecordsPastTheEndOfAFileCutShortAreNeverRead) {
             }
         }
         EXPECT_EQ(Raw(kTempFolder, "CUT.DAT"), cut) << "a read-only open writes nothing";
+        // Every open that may write refuses the cut file, as a cut header, and leaves it as it is.
+        const bool whole = c.whole == kRecords;
+        for (int access : {kAccessUpdate, kAccessUpdateShared}) {
+            r_open file("CUT.DAT", kTempFolder, access);
+            EXPECT_EQ(file.IsOpen(), whole) << "access " << access;
+        }
+        r_open always;
+        EXPECT_EQ(always.OpenFile("CUT.DAT", kModeOpenAlways, "", kTypePlain, kLength, kTempFolder) > 0, whole);
+        always.Close();
+        EXPECT_EQ(Raw(kTempFolder, "CUT.DAT"), cut);
     }
+}
+
+// Records appended and not yet counted in the header (the writer still has the file open, or
+// was stopped before its close) leave a file longer than its count: sound, and open for writing.
+TEST_F(RecordFileDamageTest, AFileLongerThanItsCountOpensForWriting) {
+    PutRaw(kTempFolder, "LONG.DAT", ValidFile(kTypePlain));
+    r_open writer("LONG.DAT", kTempFolder, kAccessUpdateShared);
+    ASSERT_TRUE(writer.IsOpen());
+    ASSERT_EQ(writer.WriteRecord(kRecords + 1, Pattern(kLength, 7).data()), kLength);
+    r_open other("LONG.DAT", kTempFolder, kAccessUpdateShared);
+    ASSERT_TRUE(other.IsOpen());
+    EXPECT_EQ(other.RecordCount(), kRecords);
+    EXPECT_EQ(other.RecordsOnDisk(), kRecords + 1);
+    EXPECT_TRUE(other.HoldsItsRecords());
 }
 
 TEST_F(RecordFileDamageTest, DamagedFilesOnDisk) {
     for (const test::DamagedFile& file : test::DamagedFiles("record-file")) {
         SCOPED_TRACE(file.name);
-        Replay(file.bytes, file.name.starts_with("opens-"));
+        // opens-: for reading and writing; cut-: for reading only; refused-: not at all.
+        Replay(file.bytes, !file.name.starts_with("refused-"), file.name.starts_with("cut-"));
     }
 }
 

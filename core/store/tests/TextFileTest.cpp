@@ -49,6 +49,12 @@ TEST_F(TextFileTest, ReadLineSplitsLinesOfEitherEnding) {
         {"long line in pieces", x300 + "\n", 256, {{255, std::string(255, 'x')}, {46, std::string(45, 'x')}}},
         {"CR LF split at the buffer's end", y254 + "\r\nnext\r\n", 256, {{255, y254}, {5, "next"}}},
         {"Chinese text", Gb("合计") + "\r\n", 256, {{5, Gb("合计")}}},
+        // A NUL has no place in a text file; a damaged one keeps its lines whole around it.
+        {"NUL inside a line", std::string("AB\0X\r\nnext\n", 11), 256, {{5, "AB X"}, {5, "next"}}},
+        {"line beginning with NUL", std::string("\0\0A\n\nb\n", 7), 256, {{4, "  A"}, {1, ""}, {2, "b"}}},
+        {"NUL in the last line without a line end", std::string("a\n\0", 3), 256, {{2, "a"}, {1, " "}}},
+        {"NUL before a split CR LF", std::string(253, 'z') + std::string("\0\r\nn\n", 5), 256,
+         {{255, std::string(253, 'z') + " "}, {2, "n"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -419,6 +419,35 @@ TEST_F(TDB_SJTest, ChoosingAnotherDatabaseFollowsItOrComesBack) {
     EXPECT_THAT(Said(), ElementsAre("(BAD.043)数据库的结构不对,请删除"));
 }
 
+// A database cut inside its last record (a copy broken off) once opened with the header's count
+// in the caption, listed the units before the cut and let a new unit be written into it.
+TEST_F(TDB_SJTest, ADatabaseCutInsideARecordIsRefusedAndLeftAsItIs) {
+    const std::string cut = qv::test::WriteUnitDatabase("CUT", 3);
+    const std::string path = qv::Context().DataFolder + cut;
+    std::string bytes = machine.ReadFile(path);
+    {
+        qv::r_open whole(cut, qv::Context().DataFolder, qv::kAccessRead);
+        ASSERT_EQ(whole.RecordCount(), 3);
+        bytes.resize(bytes.size() - whole.RecordLength() / 2);
+    }
+    machine.WriteFile(path, bytes);
+
+    // Not shown: an unscripted form would fail the test.
+    dialogs.Answer(qv::ui::mrOk);
+    qv::ui::NewForm<TDB_SJ>()->OpenDatabase(cut);
+    EXPECT_THAT(Said(), ElementsAre("(CUT.043)数据库的结构不对,请删除"));
+
+    // Chosen from the list of another database's form: the same message, and back.
+    Run(database, [&](TDB_SJ& f) {
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::Choose(f, "DbList", cut);
+        EXPECT_EQ(f.DatabaseName(), database);
+        EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 45户)");
+    });
+    EXPECT_THAT(Said(), ElementsAre("(CUT.043)数据库的结构不对,请删除", "(CUT.043)数据库的结构不对,请删除"));
+    EXPECT_EQ(machine.ReadFile(path), bytes) << "nothing is written into the cut file";
+}
+
 TEST_F(TDB_SJTest, AStopDuringAnAuditEndsTheReport) {
     WriteAuditRule(1, "A(1,1)<=20", "主营超限", "");
     PickAllTables();

@@ -155,6 +155,10 @@ TEST_F(AggValueFileTest, AFileShorterThanItsCountGivesItsWholeRecordsAndZerosAft
     EXPECT_EQ(file.ReadUnits(1, 5, block), 2);
     EXPECT_EQ(std::vector<double>(block.begin() + 12, block.begin() + 24), UnitCells(2, 3, 4));
     EXPECT_EQ(std::vector<double>(block.begin() + 24, block.end()), std::vector<double>(36, 0.0));
+    file.Close();
+    // Damaged for writing: nothing may be built on the missing records.
+    EXPECT_EQ(file.Open("HZBDATA.A", kAggData, true), AggValueFile::State::Damaged);
+    EXPECT_EQ(Bytes("HZBDATA.A"), bytes);
 }
 
 TEST_F(AggValueFileTest, AUnitReadIntoAnotherShapeTakesTheCellsBothShapesHold) {
