@@ -151,7 +151,9 @@ void HandMerge() {
     const std::size_t codeBytes = data.fields[kCodeFields].First - 1U;
     const std::size_t outLength = codeBytes + 8 * kMergedFields + 4;
     {
-        std::vector<std::vector<std::uint8_t>> sources(3);
+        // The buffers are made once and kept between passes.
+        static std::vector<std::vector<std::uint8_t>> sources(3);
+        static std::vector<std::uint8_t> out;
         std::vector<std::int32_t> counts(3);
         for (int p = 0; p < 3; ++p) {
             char name[16];
@@ -165,7 +167,7 @@ void HandMerge() {
             return FieldTextView(data.fields[0], std::span<const std::uint8_t>(
                                                      sources[static_cast<std::size_t>(p)].data() + i * length, length));
         };
-        std::vector<std::uint8_t> out;
+        out.clear();
         out.reserve(static_cast<std::size_t>(counts[0]) * outLength);
         std::vector<std::int32_t> at(3, 0);
         for (std::int32_t i = 0; i < counts[0]; ++i) {
