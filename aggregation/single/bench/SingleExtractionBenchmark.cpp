@@ -1,7 +1,9 @@
 // A single table's extraction formulas run as the editor runs them (each line compiled, then
 // applied): 200 '@' lines, each filling 50 rows x 4 columns from a value file of 1,000 units of a
-// 20 x 25 table, beside a hand-written loop that opens the file once and reads the same cells.
-// The two tables are compared cell for cell before the times are taken (goal: within 2x).
+// 20 x 25 table, beside a hand-written loop that opens the file once and, for each line, reads
+// its 50 units' records in one call and takes the line's cells from them. The two tables are
+// compared cell for cell before the times are taken; the two ways then run in turn, each keeping
+// its best pass (goal: within 2x).
 // Run by hand:  qv_single_extraction_bench  (the files live in a temporary machine root).
 
 #include <chrono>
@@ -106,45 +108,38 @@ Table RunLines(const std::vector<std::string>& lines) {
     return table;
 }
 
+// Each line's 50 units read in one call, the line's four cells taken from each record.
 Table PlainLoop() {
     Table table(kTargetRows, std::vector<double>(kTargetColumns, 0));
     r_open file("HZBDATA.03A", bench::kFolder, kAccessRead);
     Check(file.IsOpen(), "value file opened");
+    static std::vector<double> records(static_cast<std::size_t>(kTargetRows) * kSourceRows * kSourceColumns);
     for (int i = 0; i < kLines; ++i) {
+        Check(file.ReadRecords(FirstUnit(i), records.data(), kTargetRows) == kTargetRows, "units read");
+        const std::size_t first = static_cast<std::size_t>((SourceRow(i) - 1) * kSourceColumns + FirstColumn(i) - 1);
         for (int k = 0; k < kTargetRows; ++k) {
-            for (int j = 0; j < kTargetColumns; ++j) {
-                const int cell = (SourceRow(i) - 1) * kSourceColumns + FirstColumn(i) + j;
-                double value = 0;
-                file.ReadPart(static_cast<std::uint16_t>(cell * 8 - 7), static_cast<std::uint16_t>(cell * 8), &value,
-                              FirstUnit(i) + k);
-                table[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = value;
-            }
+            const double* cells = records.data() + static_cast<std::size_t>(k) * kSourceRows * kSourceColumns + first;
+            for (int j = 0; j < kTargetColumns; ++j) table[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = cells[j];
         }
     }
     return table;
 }
 
-void BM_ExtractionLines(benchmark::State& state) {
+// The lines and the plain loop in turn, a pass of each an iteration, each keeping its best pass.
+void BM_InTurn(benchmark::State& state) {
     ExtractionBench& bench = Bench();
     Check(RunLines(bench.lines) == PlainLoop(), "the run reads what the plain loop reads");
     for (auto _ : state) {
-        const auto start = bench::BenchClock::now();
+        auto start = bench::BenchClock::now();
         benchmark::DoNotOptimize(RunLines(bench.lines));
         Keep(gRun, bench::Seconds(bench::BenchClock::now() - start));
-    }
-}
-
-void BM_PlainLoop(benchmark::State& state) {
-    Bench();
-    for (auto _ : state) {
-        const auto start = bench::BenchClock::now();
+        start = bench::BenchClock::now();
         benchmark::DoNotOptimize(PlainLoop());
         Keep(gPlain, bench::Seconds(bench::BenchClock::now() - start));
     }
 }
 
-BENCHMARK(BM_ExtractionLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 }  // namespace qv::sumbrant

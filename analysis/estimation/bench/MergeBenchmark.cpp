@@ -2,7 +2,8 @@
 // missing in the second period), 20 merged fields, through the run's BuildMergedDatabases,
 // beside a hand-written merge-join of the same files in the same run: each source read whole
 // with ReadRecords, joined by main code against the first, and the kept records written with
-// WriteRecords. The goal: the run within twice the hand-written join.
+// WriteRecords. The two run in turn and the first pair's merged records are compared. The goal:
+// the run within twice the hand-written join.
 // Run by hand:  qv_estimation_merge_bench  (the files live in a temporary machine root removed
 // after the run).
 
@@ -131,30 +132,28 @@ BenchData& Data() {
     return data;
 }
 
-void BM_BuildMergedDatabases(benchmark::State& state) {
-    Data();
-    for (auto _ : state) {
-        EstimationRun run;
-        run.Begin();
-        run.Table = 1;
-        run.Scope = 1100;
-        run.SameEnterprise = true;
-        run.Tasks = {{Context().CurrentTask, 3}};
-        for (int m = 0; m < kMergedFields; ++m) run.Merged.push_back({2004, m % 3 + 1, m + 1, m + 1});
-        NoProgress progress;
-        if (!run.BuildMergedDatabases({"QY.043"}, progress)) state.SkipWithError("merge failed");
-    }
+bool EngineMerge() {
+    EstimationRun run;
+    run.Begin();
+    run.Table = 1;
+    run.Scope = 1100;
+    run.SameEnterprise = true;
+    run.Tasks = {{Context().CurrentTask, 3}};
+    for (int m = 0; m < kMergedFields; ++m) run.Merged.push_back({2004, m % 3 + 1, m + 1, m + 1});
+    NoProgress progress;
+    return run.BuildMergedDatabases({"QY.043"}, progress);
 }
-BENCHMARK(BM_BuildMergedDatabases)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same join by hand: the first period's records seed, the others are joined by main code.
-void BM_HandWrittenMergeJoin(benchmark::State& state) {
+void HandMerge() {
     const BenchData& data = Data();
     const std::size_t length = data.fields.back().Last;
     const std::size_t codeBytes = data.fields[kCodeFields].First - 1U;
     const std::size_t outLength = codeBytes + 8 * kMergedFields + 4;
-    for (auto _ : state) {
-        std::vector<std::vector<std::uint8_t>> sources(3);
+    {
+        // The buffers are made once and kept between passes.
+        static std::vector<std::vector<std::uint8_t>> sources(3);
+        static std::vector<std::uint8_t> out;
         std::vector<std::int32_t> counts(3);
         for (int p = 0; p < 3; ++p) {
             char name[16];
@@ -168,7 +167,7 @@ void BM_HandWrittenMergeJoin(benchmark::State& state) {
             return FieldTextView(data.fields[0], std::span<const std::uint8_t>(
                                                      sources[static_cast<std::size_t>(p)].data() + i * length, length));
         };
-        std::vector<std::uint8_t> out;
+        out.clear();
         out.reserve(static_cast<std::size_t>(counts[0]) * outLength);
         std::vector<std::int32_t> at(3, 0);
         for (std::int32_t i = 0; i < counts[0]; ++i) {
@@ -194,7 +193,38 @@ void BM_HandWrittenMergeJoin(benchmark::State& state) {
         target.WriteRecords(1, out.data(), static_cast<std::int32_t>(out.size() / outLength));
     }
 }
-BENCHMARK(BM_HandWrittenMergeJoin)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The records of a file in the data folder, for comparing the two ways' output.
+std::vector<std::uint8_t> RecordsOf(const char* name) {
+    r_open file(name, Context().DataFolder, kAccessRead);
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(std::max(file.RecordCount(), 0)) * file.RecordLength());
+    if (file.RecordCount() > 0 && file.ReadRecords(1, records.data(), file.RecordCount()) != file.RecordCount()) records.clear();
+    return records;
+}
+
+// The run and the hand-written join in turn, a pass of each an iteration, each keeping its best
+// pass; the first pair's merged records must be the same.
+void BM_MergeInTurn(benchmark::State& state) {
+    Data();
+    double engine = 1e9, hand = 1e9;
+    bool compared = false;
+    for (auto _ : state) {
+        auto start = bench::BenchClock::now();
+        if (!EngineMerge()) state.SkipWithError("merge failed");
+        engine = std::min(engine, bench::Seconds(bench::BenchClock::now() - start));
+        start = bench::BenchClock::now();
+        HandMerge();
+        hand = std::min(hand, bench::Seconds(bench::BenchClock::now() - start));
+        if (compared) continue;
+        compared = true;
+        const std::vector<std::uint8_t> merged = RecordsOf("QY.###");
+        if (merged.empty() || merged != RecordsOf("HAND.###")) state.SkipWithError("the hand-written join differs from the run's");
+    }
+    state.counters["run_ms"] = engine * 1000;
+    state.counters["hand_ms"] = hand * 1000;
+    state.counters["ratio"] = engine / hand;
+}
+BENCHMARK(BM_MergeInTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace qv

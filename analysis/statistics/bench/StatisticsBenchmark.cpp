@@ -2,7 +2,8 @@
 // value fields), under a condition that about half of them meet, beside a hand-written pass:
 // ReadRecords in blocks, the same condition in plain C++, every value field added as stored
 // (doubles as they are, 32-bit fields divided by 10^decimals). The two sums are compared value
-// for value. Goal: the run within 1.5 times the hand-written pass.
+// for value. The two run in turn, each keeping its best pass. Goal: the run within 1.5 times the
+// hand-written pass.
 // Run by hand:  qv_statistics_bench  (the files live in a temporary machine root removed after it).
 
 #include <algorithm>
@@ -73,7 +74,9 @@ std::vector<double> HandWrittenSums(double median, std::int32_t& units) {
     return sums;
 }
 
-void BM_StatisticsProduction(benchmark::State& state) {
+// The run and the hand-written pass in turn, a pass of each an iteration, each keeping its best
+// pass; the first pair's sums are compared value for value.
+void BM_StatisticsInTurn(benchmark::State& state) {
     StatisticsBenchSetup& setup = StatisticsBenchData();
     StatisticsProduction run;
     run.Databases = {std::string(bench::kCurrentName)};
@@ -81,33 +84,35 @@ void BM_StatisticsProduction(benchmark::State& state) {
     run.CompiledCondition = setup.condition;
     run.ResultFile = "TJJG03.TJB";
     run.ResultFolder = std::string(bench::kFolder);
-    StatisticsOutcome outcome;
+    double engine = 1e9, hand = 1e9;
+    bool compared = false;
+    std::int32_t units = 0;
     for (auto _ : state) {
         NoProgress progress;
-        outcome = ProduceStatistics(run, progress);
+        auto start = bench::BenchClock::now();
+        const StatisticsOutcome outcome = ProduceStatistics(run, progress);
+        engine = std::min(engine, bench::Seconds(bench::BenchClock::now() - start));
+        start = bench::BenchClock::now();
+        const std::vector<double> sums = HandWrittenSums(setup.median, units);
+        hand = std::min(hand, bench::Seconds(bench::BenchClock::now() - start));
+        if (compared) continue;
+        compared = true;
+        if (outcome.Status != StatisticsStatus::Written) {
+            state.SkipWithError("the run wrote no result");
+            return;
+        }
+        const StatisticsRead read = ReadStatisticsTotals(run.ResultFile, run.ResultFolder);
+        bool same = read.Totals.Units == units && read.Totals.Values.size() == sums.size();
+        for (std::size_t i = 0; same && i < sums.size(); ++i) same = read.Totals.Values[i] == sums[i];
+        if (!same) state.SkipWithError("the run's sums differ from the hand-written pass");
     }
-    if (outcome.Status != StatisticsStatus::Written) {
-        state.SkipWithError("the run wrote no result");
-        return;
-    }
-    std::int32_t units = 0;
-    const std::vector<double> hand = HandWrittenSums(setup.median, units);
-    const StatisticsRead read = ReadStatisticsTotals(run.ResultFile, run.ResultFolder);
-    bool same = read.Totals.Units == units && read.Totals.Values.size() == hand.size();
-    for (std::size_t i = 0; same && i < hand.size(); ++i) same = read.Totals.Values[i] == hand[i];
-    if (!same) state.SkipWithError("the run's sums differ from the hand-written pass");
     state.counters["units"] = units;
+    state.counters["run_ms"] = engine * 1000;
+    state.counters["hand_ms"] = hand * 1000;
+    state.counters["ratio"] = engine / hand;
 }
 
-void BM_StatisticsHandWritten(benchmark::State& state) {
-    StatisticsBenchSetup& setup = StatisticsBenchData();
-    std::int32_t units = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(HandWrittenSums(setup.median, units));
-    state.counters["units"] = units;
-}
-
-BENCHMARK(BM_StatisticsProduction)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StatisticsHandWritten)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatisticsInTurn)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 }  // namespace qv

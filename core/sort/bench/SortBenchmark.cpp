@@ -1,10 +1,11 @@
 // SortRecordFile on a million 100-byte records (random keys, many duplicate keys, already in
 // order, and a multiple key: text + 32-bit + double), beside the plain code for the same work:
-// the file read whole with one ReadRecords, the keys and record numbers sorted in a compact
-// array (both in the huge-page memory the record sort uses), and unless the order is unchanged the records written in that order in blocks to a work
-// file, synced and renamed over the file. Also
-// beside the coreutils sort of the same records as 100-byte text lines with the output synced,
-// and of the keys alone. The goals are ratios to the plain code.
+// the file read whole with one ReadRecords and, unless its keys are already in order, the keys and
+// record numbers sorted in a compact array (both in the huge-page memory the record sort uses) and
+// the records written in that order in blocks to a work file, synced and renamed over the file.
+// The two ways run in turn, each result checked against the engine's. Also beside the coreutils
+// sort of the same records as 100-byte text lines with the output synced, and of the keys alone.
+// The goals are ratios to the plain code.
 // Run by hand:  qv_sort_bench  (the files live in a temporary folder made for the run and removed
 // after it).
 //
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
@@ -134,96 +136,122 @@ BenchMachine& Machine() {
     return machine;
 }
 
-// state.range(0): the set; range(1): 1 for the multiple key.
-void BM_SortRecordFile(benchmark::State& state) {
-    const BenchMachine& machine = Machine();
-    const SortKey single[] = {{1, kKeyWidth + 1, kFieldText}};
-    const SortKey multiple[] = {{1, kKeyWidth + 1, kFieldText}, {12, 15, kFieldScaled32}, {16, 23, kFieldDouble}};
-    const auto set = static_cast<Set>(state.range(0));
-    const std::span<const SortKey> keys = state.range(1) != 0 ? std::span<const SortKey>(multiple) : single;
+const SortKey kSingle[] = {{1, kKeyWidth + 1, kFieldText}};
+const SortKey kMultiple[] = {{1, kKeyWidth + 1, kFieldText}, {12, 15, kFieldScaled32}, {16, 23, kFieldDouble}};
+
+bool EngineSort(bool multiple) {
     NoProgress none;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
-        state.ResumeTiming();
-        if (SortRecordFile(kDataName, kFolder, "", keys, kSortAscending, none) != kSortDone) {
-            state.SkipWithError("the sort failed");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    const std::span<const SortKey> keys = multiple ? std::span<const SortKey>(kMultiple) : kSingle;
+    return SortRecordFile(kDataName, kFolder, "", keys, kSortAscending, none) == kSortDone;
 }
 
-// The plain sort of the same file by the same keys (range(1): 1 for the multiple key): the file
-// read whole, the keys with their record numbers copied into a compact array and sorted (equal
-// keys in file order), and unless the order is unchanged the records written in that order in
-// blocks to a work file, synced and renamed over the file.
-void BM_PlainSort(benchmark::State& state) {
-    const BenchMachine& machine = Machine();
-    const auto set = static_cast<Set>(state.range(0));
-    const bool multiple = state.range(1) != 0;
+// The plain sort of the same file by the same keys: the file read whole; unless its keys are
+// already in order, the keys with their record numbers copied into a compact array and sorted
+// (equal keys in file order), and the records written in that order in blocks to a work file,
+// synced and renamed over the file.
+bool PlainSort(bool multiple) {
     struct Item {
         std::array<std::uint8_t, kKeyWidth> text;
         std::int32_t number;
         double value;
         std::uint32_t index;
     };
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
-        state.ResumeTiming();
-        r_open file(kDataName, kFolder, kAccessRead);
-        const auto count = static_cast<std::size_t>(file.RecordCount());
-        // Large arrays in the project's huge-page memory, as the record sort has them.
-        WorkArea<std::uint8_t> records(count * kRecordLength);
-        if (file.ReadRecords(1, records.data(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
-            state.SkipWithError("read");
-            return;
-        }
-        WorkArea<Item> items(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::uint8_t* record = records.data() + k * kRecordLength;
-            Item& item = items[k];
-            std::memcpy(item.text.data(), record, kKeyWidth);
-            item.number = multiple ? le::GetInt32(record + 11) : 0;
-            item.value = multiple ? le::GetDouble(record + 15) : 0;
-            item.index = static_cast<std::uint32_t>(k);
-        }
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            if (const int text = std::memcmp(a.text.data(), b.text.data(), kKeyWidth); text != 0) return text < 0;
-            if (a.number != b.number) return a.number < b.number;
-            if (a.value != b.value) return a.value < b.value;
-            return a.index < b.index;
-        });
-        std::uint32_t n = 0;
-        if (std::all_of(items.begin(), items.end(), [&](const Item& item) { return item.index == n++; })) {
-            continue;  // in order already: nothing to write
-        }
-        files::ReplaceFile replace(files::JoinWindowsPath(kFolder, kDataName));
-        {
-            r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
-            std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kRecordLength);
-            for (std::size_t first = 0; first < count; first += kBlock) {
-                const std::size_t held = std::min<std::size_t>(kBlock, count - first);
-                for (std::size_t k = 0; k < held; ++k) {
-                    std::memcpy(block.data() + k * kRecordLength,
-                                records.data() + static_cast<std::size_t>(items[first + k].index) * kRecordLength,
-                                kRecordLength);
-                }
-                const auto n = static_cast<std::int32_t>(held);
-                if (copy.WriteRecords(static_cast<std::int32_t>(first + 1), block.data(), n) != n) {
-                    state.SkipWithError("write");
-                    return;
-                }
-            }
-            if (copy.Close() != 0) {
-                state.SkipWithError("write");
-                return;
-            }
-        }
-        file.Close();
-        if (!replace.Commit()) state.SkipWithError("replace");
+    const auto before = [multiple](const std::uint8_t* a, const std::uint8_t* b) {
+        if (const int text = std::memcmp(a, b, kKeyWidth); text != 0) return text < 0;
+        if (!multiple) return false;
+        const std::int32_t x = le::GetInt32(a + 11), y = le::GetInt32(b + 11);
+        if (x != y) return x < y;
+        return le::GetDouble(a + 15) < le::GetDouble(b + 15);
+    };
+    r_open file(kDataName, kFolder, kAccessRead);
+    const auto count = static_cast<std::size_t>(file.RecordCount());
+    // Large arrays in the project's huge-page memory, as the record sort has them.
+    WorkArea<std::uint8_t> records(count * kRecordLength);
+    if (file.ReadRecords(1, records.data(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
+        return false;
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    bool ordered = true;
+    for (std::size_t k = 1; k < count && ordered; ++k) {
+        ordered = !before(records.data() + k * kRecordLength, records.data() + (k - 1) * kRecordLength);
+    }
+    if (ordered) return true;  // nothing to write
+    WorkArea<Item> items(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint8_t* record = records.data() + k * kRecordLength;
+        Item& item = items[k];
+        std::memcpy(item.text.data(), record, kKeyWidth);
+        item.number = multiple ? le::GetInt32(record + 11) : 0;
+        item.value = multiple ? le::GetDouble(record + 15) : 0;
+        item.index = static_cast<std::uint32_t>(k);
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (const int text = std::memcmp(a.text.data(), b.text.data(), kKeyWidth); text != 0) return text < 0;
+        if (a.number != b.number) return a.number < b.number;
+        if (a.value != b.value) return a.value < b.value;
+        return a.index < b.index;
+    });
+    files::ReplaceFile replace(files::JoinWindowsPath(kFolder, kDataName));
+    {
+        r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kRecordLength);
+        for (std::size_t first = 0; first < count; first += kBlock) {
+            const std::size_t held = std::min<std::size_t>(kBlock, count - first);
+            for (std::size_t k = 0; k < held; ++k) {
+                std::memcpy(block.data() + k * kRecordLength,
+                            records.data() + static_cast<std::size_t>(items[first + k].index) * kRecordLength,
+                            kRecordLength);
+            }
+            const auto n = static_cast<std::int32_t>(held);
+            if (copy.WriteRecords(static_cast<std::int32_t>(first + 1), block.data(), n) != n) return false;
+        }
+        if (copy.Close() != 0) return false;
+    }
+    file.Close();
+    return replace.Commit();
+}
+
+// The records of the sorted file, for comparing the two ways' output.
+std::vector<std::uint8_t> SortedRecords() {
+    r_open file(kDataName, kFolder, kAccessRead);
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(file.RecordCount()) * kRecordLength);
+    if (file.ReadRecords(1, records.data(), file.RecordCount()) != file.RecordCount()) records.clear();
+    return records;
+}
+
+// The engine's SortRecordFile and the plain sort of the same set (range(0)) by the same keys
+// (range(1): 1 for the multiple key), a pass of each in turn for kRounds rounds, each way keeping
+// its best pass; every pass sorts a fresh copy of the set, and each plain result is checked
+// against the engine's record for record.
+constexpr int kRounds = 5;
+
+void BM_SortInTurn(benchmark::State& state) {
+    const BenchMachine& machine = Machine();
+    const auto set = static_cast<Set>(state.range(0));
+    const bool multiple = state.range(1) != 0;
+    const auto fresh = [&] {
+        fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
+    };
+    using Clock = std::chrono::steady_clock;
+    double engine = 1e9, plain = 1e9;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            fresh();
+            auto start = Clock::now();
+            if (!EngineSort(multiple)) state.SkipWithError("the sort failed");
+            engine = std::min(engine, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const std::vector<std::uint8_t> engineRecords = SortedRecords();
+            fresh();
+            start = Clock::now();
+            if (!PlainSort(multiple)) state.SkipWithError("the plain sort failed");
+            plain = std::min(plain, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (engineRecords.empty() || SortedRecords() != engineRecords) {
+                state.SkipWithError("the plain sort's records are not the engine's");
+            }
+        }
+    }
+    state.counters["engine_ms"] = engine;
+    state.counters["plain_ms"] = plain;
+    state.counters["ratio"] = engine / plain;
 }
 
 // The coreutils sort in byte order, with its default threads: range(0) 1 sorts the random set as
@@ -245,22 +273,14 @@ void BM_CoreutilsSort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_SortRecordFile)
+BENCHMARK(BM_SortInTurn)
     ->ArgNames({"set", "multikey"})
     ->Args({kRandom, 0})
     ->Args({kDuplicates, 0})
     ->Args({kSorted, 0})
     ->Args({kDuplicates, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_PlainSort)
-    ->ArgNames({"set", "multikey"})
-    ->Args({kRandom, 0})
-    ->Args({kDuplicates, 0})
-    ->Args({kSorted, 0})
-    ->Args({kDuplicates, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
 BENCHMARK(BM_CoreutilsSort)->ArgName("lines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,15 +1,19 @@
 // A floppy set of the 100,000-enterprise database of the audit benchmarks' data (about 200 MB,
 // testing/AuditBenchData.h) written as QF3DATA onto volumes of 1,457,664 bytes and read back,
-// against a plain loop in the same run that copies the same bytes in volume-sized pieces, each
-// flushed, and joins them back. The prompt of each disk renames the full volume aside (unload)
-// or puts the next one in place (load), as a person swaps disks. Reports both times, the disks
-// and the ratios; the goal is each direction within 2x of the plain loop.
+// each direction against the plain loop doing the same: the unload against cutting the file into
+// volume-sized pieces, each written and flushed, the load against joining those pieces back into
+// one flushed file. The prompt of each disk renames the full volume aside (unload) or puts the next
+// one in place (load), as a person swaps disks. Both the load's file and the plain join are checked
+// against the database byte for byte. Three rounds run the four ways in turn (unload, cut, load,
+// join), each keeping its best pass; the goal is each direction within 2x of its plain loop.
 // Run by hand:  qv_floppy_bench
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,8 +44,8 @@ std::filesystem::path Host(std::string_view winPath) { return files::ToHostPath(
 // The volumes of the set, kept beside the drive's folder.
 std::filesystem::path Volume(int n) { return files::DriveTable::Instance().MachineRoot() / ("VOL" + std::to_string(n)); }
 
-// The plain loop: the file cut into volume-sized pieces, each written and flushed, then joined.
-void PlainCopy(const std::filesystem::path& source, const std::filesystem::path& folder, std::int64_t piece) {
+// The plain cut: the file in volume-sized pieces, each written and flushed. The number of pieces.
+int PlainCut(const std::filesystem::path& source, const std::filesystem::path& folder, std::int64_t piece) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::vector<char> buffer(static_cast<std::size_t>(piece));
@@ -56,16 +60,39 @@ void PlainCopy(const std::filesystem::path& source, const std::filesystem::path&
         ::close(out);
     }
     ::close(in);
-    const int joined = ::open((folder / "JOINED").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return pieces;
+}
+
+// The plain join: the pieces read in order into one file, flushed at the end.
+void PlainJoin(const std::filesystem::path& folder, int pieces, const std::filesystem::path& joined,
+               std::int64_t piece) {
+    std::vector<char> buffer(static_cast<std::size_t>(piece));
+    const int out = ::open(joined.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (int i = 0; i < pieces; ++i) {
         const int part = ::open((folder / std::to_string(i)).c_str(), O_RDONLY);
         const ssize_t got = ::read(part, buffer.data(), buffer.size());
-        if (got < 0 || ::write(joined, buffer.data(), static_cast<std::size_t>(got)) != got) std::abort();
+        if (got < 0 || ::write(out, buffer.data(), static_cast<std::size_t>(got)) != got) std::abort();
         ::close(part);
     }
-    ::fsync(joined);
-    ::close(joined);
+    ::fsync(out);
+    ::close(out);
 }
+
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const int one = ::open(a.c_str(), O_RDONLY), two = ::open(b.c_str(), O_RDONLY);
+    std::vector<char> x(1 << 20), y(1 << 20);
+    bool same = one >= 0 && two >= 0;
+    while (same) {
+        const ssize_t got = ::read(one, x.data(), x.size());
+        same = got >= 0 && ::read(two, y.data(), y.size()) == got && std::memcmp(x.data(), y.data(), static_cast<std::size_t>(got)) == 0;
+        if (got <= 0) break;
+    }
+    ::close(one);
+    ::close(two);
+    return same;
+}
+
+constexpr int kRounds = 3;
 
 void BM_FloppySet(benchmark::State& state) {
     BenchData& data = Data();
@@ -73,74 +100,84 @@ void BM_FloppySet(benchmark::State& state) {
     const std::string folder(kFolder);
     const std::filesystem::path source = Host(folder + std::string(kCurrentName));
     const std::filesystem::path driveA = files::DriveTable::Instance().MachineRoot() / "A";
-    double unload = 0, load = 0, plain = 0;
+    const std::filesystem::path plainFolder = files::DriveTable::Instance().MachineRoot() / "PLAIN";
+    const std::filesystem::path plainJoined = files::DriveTable::Instance().MachineRoot() / "JOINED";
+    const std::int64_t piece = kVolume - kFloppyReserve;
+    double unload = 1e9, load = 1e9, cut = 1e9, join = 1e9;
     int disks = 0;
     for (auto _ : state) {
-        std::filesystem::remove_all(driveA);
-        std::filesystem::create_directories(driveA);
-        files::SetDriveCapacityForTests('A', kVolume);
-        int asked = 0;
-        UnloadRequest request;
-        request.Prompt.Set = {1, std::string(kDataSetPrefix)};
-        request.SourceFolder = folder;
-        request.Files = {std::string(kCurrentName)};
-        // Disk 1's header must be a task's for the load to take the set.
-        request.Header = Context().CurrentTask;
-        request.Header.Name = "BENCH";
-        request.Header.FolderId = "BENCH";
-        request.Header.PeriodKind = kPeriodMonthly;
-        request.Prompt.Say = [&](int kind, const std::string&) {
-            if (kind != kMessageYesNo) return 1;
-            if (++asked > 1) {
-                std::filesystem::rename(driveA, Volume(asked - 1));
-                std::filesystem::create_directories(driveA);
-            }
-            return static_cast<int>('Y');
-        };
-        NoProgress quiet;
-        auto start = Clock::now();
-        const UnloadResult written = UnloadToFloppies(request, quiet);
-        unload = Seconds(Clock::now() - start);
-        if (written.Outcome != FloppyOutcome::Done) state.SkipWithError("the unload did not finish");
-        disks = written.Disks;
-        std::filesystem::rename(driveA, Volume(disks));
-
-        const std::string target = "C:\\BACK\\";
-        std::filesystem::remove_all(Host("C:\\BACK"));
-        std::filesystem::create_directories(Host("C:\\BACK"));
-        LoadRequest back;
-        back.Prompt.Set = request.Prompt.Set;
-        back.TargetFolder = target;
-        back.Overwrite = true;
-        asked = 0;
-        back.Prompt.Say = [&](int kind, const std::string&) {
-            if (kind != kMessageYesNo) return 1;
-            ++asked;
+        for (int round = 0; round < kRounds; ++round) {
             std::filesystem::remove_all(driveA);
-            std::filesystem::rename(Volume(asked), driveA);
-            return static_cast<int>('Y');
-        };
-        start = Clock::now();
-        const LoadResult loaded = LoadFromFloppies(back, quiet);
-        load = Seconds(Clock::now() - start);
-        if (loaded.Outcome != FloppyOutcome::Done ||
-            std::filesystem::file_size(Host(target + std::string(kCurrentName))) != std::filesystem::file_size(source)) {
-            state.SkipWithError("the load did not give the database back");
-        }
+            std::filesystem::create_directories(driveA);
+            files::SetDriveCapacityForTests('A', kVolume);
+            int asked = 0;
+            UnloadRequest request;
+            request.Prompt.Set = {1, std::string(kDataSetPrefix)};
+            request.SourceFolder = folder;
+            request.Files = {std::string(kCurrentName)};
+            // Disk 1's header must be a task's for the load to take the set.
+            request.Header = Context().CurrentTask;
+            request.Header.Name = "BENCH";
+            request.Header.FolderId = "BENCH";
+            request.Header.PeriodKind = kPeriodMonthly;
+            request.Prompt.Say = [&](int kind, const std::string&) {
+                if (kind != kMessageYesNo) return 1;
+                if (++asked > 1) {
+                    std::filesystem::rename(driveA, Volume(asked - 1));
+                    std::filesystem::create_directories(driveA);
+                }
+                return static_cast<int>('Y');
+            };
+            NoProgress quiet;
+            auto start = Clock::now();
+            const UnloadResult written = UnloadToFloppies(request, quiet);
+            unload = std::min(unload, Seconds(Clock::now() - start));
+            if (written.Outcome != FloppyOutcome::Done) state.SkipWithError("the unload did not finish");
+            disks = written.Disks;
+            std::filesystem::rename(driveA, Volume(disks));
 
-        start = Clock::now();
-        PlainCopy(source, files::DriveTable::Instance().MachineRoot() / "PLAIN", kVolume - kFloppyReserve);
-        plain = Seconds(Clock::now() - start);
-        files::SetDriveCapacityForTests('A', std::nullopt);
+            start = Clock::now();
+            const int pieces = PlainCut(source, plainFolder, piece);
+            cut = std::min(cut, Seconds(Clock::now() - start));
+
+            const std::string target = "C:\\BACK\\";
+            std::filesystem::remove_all(Host("C:\\BACK"));
+            std::filesystem::create_directories(Host("C:\\BACK"));
+            LoadRequest back;
+            back.Prompt.Set = request.Prompt.Set;
+            back.TargetFolder = target;
+            back.Overwrite = true;
+            asked = 0;
+            back.Prompt.Say = [&](int kind, const std::string&) {
+                if (kind != kMessageYesNo) return 1;
+                ++asked;
+                std::filesystem::remove_all(driveA);
+                std::filesystem::rename(Volume(asked), driveA);
+                return static_cast<int>('Y');
+            };
+            start = Clock::now();
+            const LoadResult loaded = LoadFromFloppies(back, quiet);
+            load = std::min(load, Seconds(Clock::now() - start));
+            if (loaded.Outcome != FloppyOutcome::Done || !SameBytes(Host(target + std::string(kCurrentName)), source)) {
+                state.SkipWithError("the load did not give the database back");
+            }
+
+            start = Clock::now();
+            PlainJoin(plainFolder, pieces, plainJoined, piece);
+            join = std::min(join, Seconds(Clock::now() - start));
+            if (!SameBytes(plainJoined, source)) state.SkipWithError("the plain join did not give the database back");
+            files::SetDriveCapacityForTests('A', std::nullopt);
+        }
     }
     state.counters["disks"] = disks;
     state.counters["unload_s"] = unload;
     state.counters["load_s"] = load;
-    state.counters["plain_s"] = plain;
-    state.counters["unload_ratio"] = plain > 0 ? unload / plain : 0;
-    state.counters["load_ratio"] = plain > 0 ? load / plain : 0;
-    std::printf("floppy set: %d disks; unload %.2f s, load %.2f s, plain cut and join %.2f s; ratios %.2f and %.2f\n",
-                disks, unload, load, plain, plain > 0 ? unload / plain : 0.0, plain > 0 ? load / plain : 0.0);
+    state.counters["cut_s"] = cut;
+    state.counters["join_s"] = join;
+    state.counters["unload_ratio"] = unload / cut;
+    state.counters["load_ratio"] = load / join;
+    std::printf("floppy set: %d disks; unload %.2f s against the cut %.2f s (%.2f); load %.2f s against the join %.2f s (%.2f)\n",
+                disks, unload, cut, unload / cut, load, join, load / join);
 }
 BENCHMARK(BM_FloppySet)->Unit(benchmark::kSecond)->Iterations(1);
 

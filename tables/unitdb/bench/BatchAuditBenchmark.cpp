@@ -3,11 +3,13 @@
 // period, its 60 formulas as the compiled rule file of one table (short messages, two-item values
 // lines on six rules), audited into SHERR.PRN; beside it a hand-written audit that reads the
 // database in blocks of 128 records, checks the same 60 rules written out in C++ (the previous
-// period's record found by the evaluator's lookup), and for each unit with failures formats its
-// line, a line for each failed rule and the values lines into one buffer with std::to_chars,
-// written whole. Also the former baseline, the evaluator's decoded programs over the same records
-// (no report). Also the list's forty rows filled at four places of that database and a code found
-// near its end, which must take the same time wherever they are.
+// period's record found by the evaluator's lookup), and writes the same report text: for each
+// unit with failures its line, a line for each failed rule and its values line, formatted with
+// std::to_chars into a buffer written a megabyte at a time. The two ways run in turn, and the
+// first pair's reports are compared (all but the time in the heading). Also the former baseline,
+// the evaluator's decoded programs over the same records (no report). Also the list's forty rows
+// filled at four places of that database and a code found near its end, which must take the same
+// time wherever they are.
 // Run by hand:  qv_batch_audit_bench
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,7 +35,9 @@
 #include "core/progress/Progress.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/clock/Clock.h"
 #include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 #include "core/database/AuditReportFile.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/UnitOperations.h"
@@ -99,8 +104,7 @@ BenchData& Prepared() {
     return data;
 }
 
-void BM_BatchAudit(benchmark::State& state) {
-    BenchData& data = Prepared();
+void EngineAudit(BenchData& data) {
     BatchRequest request;
     request.Database = std::string(kCurrentName);
     request.Expected = data.fields;
@@ -111,22 +115,26 @@ void BM_BatchAudit(benchmark::State& state) {
     ReadTableParams(directory, 1, table.Params);
     request.Tables = {table};
     NoProgress progress;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        r_open database(kCurrentName, kFolder, kAccessUpdate);
-        if (AuditDatabase(database, request, true, progress) != kRunDone) state.SkipWithError("the audit did not run");
-        Keep(gAudit, Seconds(Clock::now() - start));
+    r_open database(kCurrentName, kFolder, kAccessUpdate);
+    if (AuditDatabase(database, request, true, progress) != kRunDone) std::abort();
+}
+
+std::string TempFile(std::string_view name) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen(files::ToHostPath(Context().TempFolder + std::string(name)).path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+        std::fclose(file);
     }
-    const std::filesystem::path report = files::ToHostPath(Context().TempFolder + std::string(kAuditReportName)).path;
-    gReportBytes = static_cast<std::int64_t>(std::filesystem::file_size(report));
-    std::FILE* file = std::fopen(report.c_str(), "rb");
-    char line[4096];
-    gRuleLines = gUnitLines = 0;
-    while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr) {
-        if (line[0] == 'E') ++gUnitLines;
-        if (std::string_view(line).starts_with("    BENCH: R")) ++gRuleLines;
-    }
-    if (file != nullptr) std::fclose(file);
+    return bytes;
+}
+
+// The report without the time in its heading, which the two ways may take a minute apart.
+std::string WithoutTime(std::string report) {
+    const std::size_t open = report.find('[');
+    const std::size_t close = report.find("]\r\n");
+    if (open != std::string::npos && close != std::string::npos && open < close) report.erase(open, close - open);
+    return report;
 }
 
 void BM_FormulasAlone(benchmark::State& state) {
@@ -139,8 +147,8 @@ void BM_FormulasAlone(benchmark::State& state) {
     }
 }
 
-// The plain audit: block reads, the rules in C++, the report formatted into one buffer written
-// whenever it holds a megabyte. Returns the failed rules.
+// The plain audit: block reads, the rules in C++, the report's text formatted into one buffer
+// written whenever it holds a megabyte. Returns the failed rules.
 std::int64_t PlainAudit(BenchData& data) {
     const Audit& audit = *data.audit;
     const std::vector<FieldDescriptor>& fields = data.fields;
@@ -155,9 +163,26 @@ std::int64_t PlainAudit(BenchData& data) {
     constexpr std::size_t kWriteBytes = 1 << 20;
     std::string out;
     out.reserve(kWriteBytes + 4096);
-    std::int64_t failures = 0;
+    std::int64_t failures = 0, failingUnits = 0;
     gPlainBytes = 0;
     char number[64];
+    const std::string database(kCurrentName);
+    const std::string equals(80, '='), dashes(80, '-');
+    {
+        const DateTime now = Now();
+        char when[32];
+        std::snprintf(when, sizeof when, " %02d:%02d]\r\n", now.hour, now.minute);
+        out += equals + "\r\n" + Gb("  分户数据审核 (") + database + ": " + std::to_string(file.RecordCount()) + Gb("户") +
+               ")[" + Gb(std::to_string(now.year) + "年" + std::to_string(now.month) + "月" + std::to_string(now.day) + "日") +
+               when + dashes + "\r\n";
+    }
+    // "%.4f" without the zeros after the point.
+    const auto put = [&](double x) {
+        char* end = std::to_chars(number, number + sizeof number, x, std::chars_format::fixed, 4).ptr;
+        while (end[-1] == '0') --end;
+        if (end[-1] == '.') --end;
+        out.append(number, end);
+    };
     const auto value = [&](const std::uint8_t* record, int n) {
         const FieldDescriptor& field = fields[static_cast<std::size_t>(kCodeFields + n - 1)];
         const std::uint8_t* p = record + field.First - 1;
@@ -196,8 +221,10 @@ std::int64_t PlainAudit(BenchData& data) {
                     break;
                 }
                 case 4: {
+                    // Not checked for an enterprise new this period.
+                    if (previous == nullptr) continue;
                     const Check& c = audit.previous[static_cast<std::size_t>(k)];
-                    holds = v(c.a) >= (previous != nullptr ? value(previous, c.a) : 0.0) * 0.5;
+                    holds = v(c.a) >= value(previous, c.a) * 0.5;
                     break;
                 }
                 default: {
@@ -211,6 +238,7 @@ std::int64_t PlainAudit(BenchData& data) {
                 ++failures;
                 if (!unitShown) {
                     unitShown = true;
+                    ++failingUnits;
                     const auto* code = reinterpret_cast<const char*>(record + fields[0].First - 1);
                     const auto* name = reinterpret_cast<const char*>(record + fields[1].First - 1);
                     out.append(code, ::strnlen(code, fields[0].Last - fields[0].First + 1U));
@@ -223,12 +251,13 @@ std::int64_t PlainAudit(BenchData& data) {
                 out += static_cast<char>('0' + (i + 1) % 10);
                 out += "\r\n";
                 if (i % 10 == 0) {
-                    out += "      A(1)=";
-                    out.append(number, std::to_chars(number, number + sizeof number, v(1), std::chars_format::fixed, 2).ptr);
+                    out += "          A(1)=";
+                    put(v(1));
                     out += "  A(4)=";
-                    out.append(number, std::to_chars(number, number + sizeof number, v(4), std::chars_format::fixed, 2).ptr);
-                    out += "\r\n";
+                    put(v(4));
+                    out += "  ";
                 }
+                out += "\r\n";
             }
             if (out.size() >= kWriteBytes) {
                 benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
@@ -237,18 +266,44 @@ std::int64_t PlainAudit(BenchData& data) {
             }
         }
     }
+    out += dashes + "\r\n";
+    out += failingUnits > 0 ? "  " + database + ": " + std::to_string(failingUnits) + Gb("户有错") : Gb("  全部正确");
+    out += "\r\n" + equals + "\r\n";
     benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
     gPlainBytes += static_cast<std::int64_t>(out.size());
     ::close(fd);
     return failures;
 }
 
-void BM_PlainAudit(benchmark::State& state) {
+// The batch audit and the plain audit, a pass of each in turn an iteration, each keeping its best
+// pass; after the first pair the two reports must be the same text.
+void BM_AuditInTurn(benchmark::State& state) {
     BenchData& data = Prepared();
+    bool compared = false;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
+        EngineAudit(data);
+        Keep(gAudit, Seconds(Clock::now() - start));
+        start = Clock::now();
         gPlainRuleLines = PlainAudit(data);
         Keep(gPlain, Seconds(Clock::now() - start));
+        if (!compared) {
+            compared = true;
+            if (WithoutTime(TempFile(kAuditReportName)) != WithoutTime(TempFile("PLAIN.PRN"))) {
+                state.SkipWithError("the plain report is not the batch audit's text");
+            }
+        }
+    }
+    const std::string report = TempFile(kAuditReportName);
+    gReportBytes = static_cast<std::int64_t>(report.size());
+    gRuleLines = gUnitLines = 0;
+    for (std::size_t at = 0; at < report.size();) {
+        std::size_t end = report.find('\n', at);
+        if (end == std::string::npos) end = report.size();
+        const std::string_view line(report.data() + at, end - at);
+        if (line.starts_with('E')) ++gUnitLines;
+        if (line.starts_with("    BENCH: R")) ++gRuleLines;
+        at = end + 1;
     }
 }
 
@@ -274,8 +329,7 @@ void BM_FindNearTheEnd(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_BatchAudit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_PlainAudit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_AuditInTurn)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_FormulasAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ListPage)->Arg(1)->Arg(30'000)->Arg(60'000)->Arg(99'961)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindNearTheEnd)->Unit(benchmark::kMicrosecond);

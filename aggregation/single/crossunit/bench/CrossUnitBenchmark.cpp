@@ -1,8 +1,12 @@
 // The cross-unit views over a value file of 1,000 units x 50 rows x 20 columns: the worksheet's
-// value-width measure beside a plain loop formatting the same cells, the 3-D editor's column
-// slice read and written back beside a plain loop of whole-record reads and writes, and the
-// first and the last unit page of a worksheet and indicator page of a detail table.
+// value-width measure beside a plain loop formatting the same cells of the file read whole, the
+// 3-D editor's column slice read and written back beside a plain loop that reads the file whole,
+// takes the column and writes the file back in one write (each pair run in turn, each way keeping
+// its best pass, their results compared), and the first and the last unit page of a worksheet and
+// indicator page of a detail table.
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,56 +91,100 @@ std::vector<qv::HeaderRowItem> RowItems() {
     return rows;
 }
 
-void BM_WorksheetValueWidth(benchmark::State& state) {
+using BenchClock = std::chrono::steady_clock;
+
+double Since(BenchClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+// The whole file in one read, into a buffer kept between passes.
+std::vector<double>& ReadWhole(qv::r_open& file) {
+    static std::vector<double> all(static_cast<std::size_t>(kUnits) * kRows * kColumns);
+    if (file.ReadRecords(1, all.data(), kUnits) != kUnits) std::abort();
+    return all;
+}
+
+// The same cells formatted by a plain loop over the file read whole.
+int PlainValueWidth(qv::r_open& file) {
+    const std::vector<double>& all = ReadWhole(file);
+    std::size_t widest = 0;
+    char buffer[400];
+    std::string text;
+    for (const double value : all) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", 2, value);
+        text.assign(buffer);
+        qv::InsertThousandsSeparators(text);
+        widest = std::max(widest, text.size());
+    }
+    return static_cast<int>(widest);
+}
+
+// The worksheet's measure and the plain loop in turn, a pass of each an iteration, each keeping
+// its best pass; both must find the same width.
+void BM_ValueWidthInTurn(benchmark::State& state) {
     qv::AggValueFile file;
     file.Open(kValueFile, Folder(), false);
     qv::sumbrant::AggUnitColumns source(file, kRows, kColumns, AllPlaces(), RowDecimals(), ColumnDecimals());
-    for (auto _ : state) benchmark::DoNotOptimize(source.WidestValue({}, true));
-}
-
-// The same cells formatted by a plain loop over records read whole.
-void BM_PlainValueWidth(benchmark::State& state) {
-    qv::r_open file(kValueFile, Folder(), qv::kAccessRead);
-    const std::size_t cells = static_cast<std::size_t>(kRows * kColumns);
-    std::vector<double> record(cells);
+    qv::r_open plainFile(kValueFile, Folder(), qv::kAccessRead);
+    double engine = 1e9, plain = 1e9;
     for (auto _ : state) {
-        std::size_t widest = 0;
-        char buffer[400];
-        for (int n = 1; n <= kUnits; ++n) {
-            file.ReadRecords(n, record.data(), 1);
-            for (std::size_t c = 0; c < cells; ++c) {
-                std::snprintf(buffer, sizeof buffer, "%.*f", 2, record[c]);
-                std::string text = buffer;
-                qv::InsertThousandsSeparators(text);
-                widest = std::max(widest, text.size());
-            }
-        }
-        benchmark::DoNotOptimize(widest);
+        auto start = BenchClock::now();
+        const int a = source.WidestValue({}, true);
+        engine = std::min(engine, Since(start));
+        start = BenchClock::now();
+        const int b = PlainValueWidth(plainFile);
+        plain = std::min(plain, Since(start));
+        if (a != b) state.SkipWithError("the widths differ");
     }
+    state.counters["engine_ms"] = engine;
+    state.counters["plain_ms"] = plain;
+    state.counters["ratio"] = engine / plain;
 }
 
-void BM_ColumnSliceReadWrite(benchmark::State& state) {
-    qv::AggValueFile file;
-    file.Open(kValueFile, Folder(), true);
+// Column 8 (index 7) of every row and unit, rows x units, from the file read whole, and the whole
+// file written back in one write.
+std::vector<double> PlainColumnSlice(qv::r_open& file) {
+    const std::vector<double>& all = ReadWhole(file);
+    std::vector<double> slice(static_cast<std::size_t>(kRows) * kUnits);
+    for (int u = 0; u < kUnits; ++u) {
+        for (int r = 0; r < kRows; ++r) {
+            slice[static_cast<std::size_t>(r) * kUnits + u] =
+                all[(static_cast<std::size_t>(u) * kRows + r) * kColumns + 7];
+        }
+    }
+    if (file.WriteRecords(1, all.data(), kUnits) != kUnits) std::abort();
+    return slice;
+}
+
+// The 3-D editor's column slice read and written back, and the plain loop, in turn; both must
+// read the same slice.
+void BM_ColumnSliceInTurn(benchmark::State& state) {
     const qv::sumbrant::CubeShape shape{kRows, kColumns, kUnits};
+    double engine = 1e9, plain = 1e9;
     for (auto _ : state) {
-        std::vector<double> slice = qv::sumbrant::ReadCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape);
-        qv::sumbrant::WriteCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape, slice);
-        benchmark::DoNotOptimize(slice.data());
-    }
-    file.Close();
-}
-
-void BM_PlainReadWriteRecords(benchmark::State& state) {
-    qv::r_open file(kValueFile, Folder(), qv::kAccessUpdate);
-    std::vector<double> record(static_cast<std::size_t>(kRows * kColumns));
-    for (auto _ : state) {
-        for (int n = 1; n <= kUnits; ++n) {
-            file.ReadRecords(n, record.data(), 1);
-            file.WriteRecords(n, record.data(), 1);
+        // Each way opens the file for itself: it takes one writer at a time.
+        std::vector<double> slice;
+        {
+            qv::AggValueFile file;
+            file.Open(kValueFile, Folder(), true);
+            const auto start = BenchClock::now();
+            slice = qv::sumbrant::ReadCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape);
+            qv::sumbrant::WriteCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape, slice);
+            engine = std::min(engine, Since(start));
+            file.Close();
         }
-        benchmark::DoNotOptimize(record.data());
+        std::vector<double> plainSlice;
+        {
+            qv::r_open plainFile(kValueFile, Folder(), qv::kAccessUpdate);
+            const auto start = BenchClock::now();
+            plainSlice = PlainColumnSlice(plainFile);
+            plain = std::min(plain, Since(start));
+        }
+        if (slice != plainSlice) state.SkipWithError("the slices differ");
     }
+    state.counters["engine_ms"] = engine;
+    state.counters["plain_ms"] = plain;
+    state.counters["ratio"] = engine / plain;
 }
 
 void BM_WorksheetUnitPage(benchmark::State& state) {
@@ -179,10 +227,8 @@ void BM_DetailIndicatorPage(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "first page" : "last page");
 }
 
-BENCHMARK(BM_WorksheetValueWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainValueWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ColumnSliceReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainReadWriteRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ValueWidthInTurn)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ColumnSliceInTurn)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WorksheetUnitPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DetailIndicatorPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -4,8 +4,9 @@
 //   floating merge an F table of 20 groups, 10 enterprises of 12 values a group, units 1-998
 //                 merged into unit 999 (file numbers have three digits), against a loop that reads
 //                 each file whole and appends its records (goal 2);
-//   accumulation  12 months of the X table over 10,000 units, against a loop that adds the 12
-//                 files in memory and writes the result (goal 1.5).
+//   accumulation  12 months of the X table over 10,000 units, against a loop that reads a 1 MB
+//                 block of units from each month in turn, adds them and writes the block of
+//                 sums, its buffers kept between passes (goal 1.5).
 // Each output is checked against the baseline's: sums bit for bit, the merged records byte for
 // byte. Rounds run every way in turn, each keeping its best pass, and the ratios come from them.
 // Run by hand:  qv_agg_run_bench [rounds]  (the files live in a temporary machine root).
@@ -155,20 +156,31 @@ void PlainMerge() {
     Check(replace.Commit(), "plain merge replaced");
 }
 
+// A block of units at a time: each month's block read and added in month order into the sum's
+// block, which is then written. The two block buffers are made once and kept between passes.
 void PlainAccumulation() {
-    std::vector<double> sum(static_cast<std::size_t>(kUnits) * kCells, 0.0);
-    std::vector<double> month(sum.size());
-    for (int p = 1; p <= kMonths; ++p) {
-        r_open file(AggValueFileName(p, 'A'), kFolder, kAccessRead);
-        Check(file.ReadRecords(1, month.data(), kUnits) == kUnits, "plain month read");
-        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += month[i];
-    }
+    const int perBlock = kBlockBytes / (kCells * 8);
+    static std::vector<double> sum(static_cast<std::size_t>(perBlock) * kCells);
+    static std::vector<double> month(sum.size());
+    std::vector<r_open> months;
+    months.reserve(kMonths);
+    for (int p = 1; p <= kMonths; ++p) months.emplace_back(AggValueFileName(p, 'A'), kFolder, kAccessRead);
     files::ReplaceFile replace(files::JoinWindowsPath(kFolder, "PLAIN.HZA"));
     {
         r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kCells * 8, "");
         out.SetUserInt(2, kRows);
         out.SetUserInt(3, kColumns);
-        Check(out.WriteRecords(1, sum.data(), kUnits) == kUnits && out.Close() == 0, "plain result written");
+        for (int first = 1; first <= kUnits; first += perBlock) {
+            const int k = std::min(perBlock, kUnits - first + 1);
+            const std::size_t n = static_cast<std::size_t>(k) * kCells;
+            std::fill_n(sum.begin(), n, 0.0);
+            for (r_open& file : months) {
+                Check(file.ReadRecords(first, month.data(), k) == k, "plain month read");
+                for (std::size_t i = 0; i < n; ++i) sum[i] += month[i];
+            }
+            Check(out.WriteRecords(first, sum.data(), k) == k, "plain result written");
+        }
+        Check(out.Close() == 0, "plain result closed");
     }
     Check(replace.Commit(), "plain result replaced");
 }
