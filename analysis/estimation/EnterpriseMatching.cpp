@@ -19,7 +19,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"

@@ -30,7 +30,7 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "core/database/AuditReportFile.h"
