@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/SingleTableResultFile.h"
 #include "core/headerlayout/FitHeaderColumns.h"
 #include "platform/text/RecordBytes.h"
