@@ -9,6 +9,7 @@
 #include "core/inout/InOutPaths.h"
 #include "core/store/r_open.h"
 #include "dialserver/received/ReceiveFolders.h"
+#include "platform/files/FileInfo.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::dialserver {
