@@ -31,5 +31,12 @@ done
 if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
   export CC=clang CXX=clang++
 fi
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+# Configured only when the tree is new or its options change: a configure of the whole tree
+# costs several seconds, and the build itself configures again when a CMakeLists.txt changed.
+stamp="$build/qv-build-options"
+wanted="${CC:-} ${CXX:-} ${options[*]}"
+if [ ! -f "$build/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  printf '%s' "$wanted" > "$stamp"
+fi
 cmake --build "$build" "${targets[@]}"
