@@ -1,83 +1,15 @@
 # The layer check. When the top CMakeLists.txt has been read, the link graph of every target of
-# the sources is written in the build tree as CMake's --graphviz writes it (layers/links.dot:
-# one node per target, one edge per library named in its link libraries or link interface and
-# per target added by add_dependencies) with the folder and kind of each target beside it
-# (layers/targets.txt). The test qv_layers checks
-# that graph against cmake/layers.txt (cmake/LayerCheck.cmake); the same script takes a graph
-# that `cmake --graphviz` wrote. qv_layers_catches_* show that the check fails where it should.
+# the sources is written in the build tree (cmake/LayerGraph.cmake): layers/links.dot, one edge
+# per library named in a target's link libraries or link interface and per target added by
+# add_dependencies, each generator expression evaluated by CMake itself when it generates the
+# build, and layers/targets.txt, the folder and kind of each target. The test qv_layers checks
+# that graph and the sources' includes against cmake/layers.txt (cmake/LayerCheck.cmake); the
+# same script takes a graph that `cmake --graphviz` wrote. qv_layers_catches_* show that the
+# check fails where it should.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LayerGraph.cmake)
 set(QV_LAYER_DIR ${CMAKE_BINARY_DIR}/layers)
-
-function(_qv_collect_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _qv_collect_targets(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
-# The libraries a target names, and the targets it depends on by add_dependencies (as --graphviz
-# shows them): $<LINK_ONLY:x> counts as x, other generator expressions are left out.
-function(_qv_linked_names target out)
-  set(names)
-  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
-    get_target_property(libs ${target} ${property})
-    if(NOT libs)
-      continue()
-    endif()
-    foreach(lib IN LISTS libs)
-      if(lib MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
-        set(lib ${CMAKE_MATCH_1})
-      endif()
-      if(NOT lib MATCHES "[$<>]")
-        list(APPEND names ${lib})
-      endif()
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES names)
-  set(${out} ${names} PARENT_SCOPE)
-endfunction()
-
-function(_qv_write_layer_graph)
-  _qv_collect_targets(${CMAKE_SOURCE_DIR} targets)
-  set(kept)
-  set(folders "")
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    # The precompiled headers' carriers (cmake/qv.cmake) hold no code of the project.
-    if(type STREQUAL "UTILITY" OR target MATCHES "^qv_pch_")
-      continue()
-    endif()
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
-    if(folder STREQUAL "")
-      set(folder ".")
-    endif()
-    list(APPEND kept ${target})
-    string(APPEND folders "${target} ${folder} ${type}\n")
-  endforeach()
-  set(dot "digraph \"qv\" {\n")
-  set(index 0)
-  foreach(target IN LISTS kept)
-    set(node_${target} node${index})
-    string(APPEND dot "    \"node${index}\" [ label = \"${target}\" ];\n")
-    math(EXPR index "${index} + 1")
-  endforeach()
-  foreach(target IN LISTS kept)
-    _qv_linked_names(${target} names)
-    foreach(name IN LISTS names)
-      if(DEFINED node_${name})
-        string(APPEND dot "    \"${node_${target}}\" -> \"${node_${name}}\"  // ${target} -> ${name}\n")
-      endif()
-    endforeach()
-  endforeach()
-  string(APPEND dot "}\n")
-  file(WRITE ${QV_LAYER_DIR}/links.dot "${dot}")
-  file(WRITE ${QV_LAYER_DIR}/targets.txt "${folders}")
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qv_write_layer_graph)
+qv_write_layer_graph_when_read(${QV_LAYER_DIR})
 
 add_test(NAME qv_layers
   COMMAND ${CMAKE_COMMAND} -DMAP=${CMAKE_SOURCE_DIR}/cmake/layers.txt -DGRAPH=${QV_LAYER_DIR}/links.dot
@@ -109,6 +41,26 @@ _qv_layer_fixture(catches_cycle cycle.dot targets.txt
 _qv_layer_fixture(catches_unplaced clean.dot targets-unplaced.txt PASS "no layer for folder elsewhere \\(target stray\\)")
 _qv_layer_fixture(catches_side side.dot targets.txt
   PASS "library linking the side layer: high_a \\(high\\) -> helper \\(aside\\)")
-# A header of a higher layer included from below is named; the interface the map places lower is not.
+# A header of a higher layer included from below is named, however the include is written
+# (spaces after '#', angle brackets, a path from the including file's folder); the interface
+# the map places lower is not.
 _qv_layer_fixture(catches_include clean.dot targets.txt SOURCES src
-  PASS "upward include: lo/bad.h \\(low\\) -> hi/b.h \\(high\\)" FAIL "iface")
+  PASS "upward include: lo/angled.h \\(low\\) -> hi/b.h \\(high\\).*upward include: lo/bad.h \\(low\\) -> hi/b.h \\(high\\).*upward include: lo/beside.h \\(low\\) -> hi/b.h \\(high\\).*upward include: lo/spaced.h \\(low\\) -> hi/b.h \\(high\\)"
+  FAIL "iface")
+# A library whose code includes a header of a folder that links it closes a cycle as a link would.
+_qv_layer_fixture(catches_include_cycle cycle-include.dot targets-cycle.txt SOURCES src-cycle
+  PASS "cycle: (low_a -> low_d -> low_a|low_d -> low_a -> low_d)")
+# A link or include into a program's own folder from a shared one is named; the program's own
+# targets (one placed by a `target` line) and files may use it.
+_qv_layer_fixture(catches_other_owner owners.dot targets-owners.txt
+  PASS "link to another owner's folder: high_a \\(shared\\) -> mine_a \\(mine\\)" FAIL "own_tests|mine_a \\(mine\\) ->")
+_qv_layer_fixture(catches_other_owner_include clean.dot targets.txt SOURCES src
+  PASS "include of another owner's header: lo/program.h \\(shared\\) -> own/m.h \\(mine\\)" FAIL "own/n.h")
+# A link written as a generator expression is read as CMake evaluates it: the one that links a
+# higher layer is named, the one that evaluates to nothing and the link-only one are not.
+add_test(NAME qv_layers_catches_expression_link
+  COMMAND ${CMAKE_COMMAND} -DPROJECT=${CMAKE_SOURCE_DIR}/cmake/tests/layers/genex
+          -DBINARY=${CMAKE_BINARY_DIR}/layers/genex -DMAP=${CMAKE_SOURCE_DIR}/cmake/tests/layers/genex/layers.txt
+          -DCHECK=${CMAKE_SOURCE_DIR}/cmake/LayerCheck.cmake -P ${CMAKE_SOURCE_DIR}/cmake/tests/layers/RunProject.cmake)
+set_tests_properties(qv_layers_catches_expression_link PROPERTIES
+  PASS_REGULAR_EXPRESSION "upward link: low_b \\(low\\) -> high_a \\(high\\)" FAIL_REGULAR_EXPRESSION "high_b|low_c \\(low\\) ->")

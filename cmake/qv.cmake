@@ -152,6 +152,7 @@ endfunction()
 set(_qv_unity_alone
   aggregation/core/messages/tests/AggFormulaErrorTest.cpp
   aggregation/core/rowcol/tests/AggRowColTreesTest.cpp
+  aggregation/single/tests/SingleFormulaRunTest.cpp
   analysis/estimation/EnterpriseMatching.cpp
   analysis/estimation/TaskPasses.cpp
   codelib/CodeLibraryMerge.cpp

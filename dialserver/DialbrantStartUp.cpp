@@ -3,7 +3,7 @@
 #include "core/context/TaskContext.h"
 #include "core/tasks/FirstStart.h"
 #include "dialserver/TDialUpGet.h"
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"

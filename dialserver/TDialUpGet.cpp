@@ -16,7 +16,7 @@
 #include "controls/tray/TTrayComp.h"
 #include "core/context/TaskContext.h"
 #include "core/sources/RadioGroup.h"
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 #include "dialserver/received/ReceiveFolders.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/DriveTable.h"

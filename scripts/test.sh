@@ -8,14 +8,10 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 "$top/scripts/install.sh"
 
-# No benchmark programs; debug information only as much as a backtrace or a sanitizer's report
-# needs (-g1: functions and line numbers); the sanitizer build optimised at -O1, which runs its
-# tests several times faster than unoptimised code and still reports every line. Both trees are
-# unity builds (the files of a library or test program share one parse of their headers) with
-# the common standard, Qt and GoogleTest headers precompiled, built by clang where the install
-# gave it (scripts/build.sh): together about half the time of g++ without them.
-QV_BUILD_DIR="$top/build" "$top/scripts/build.sh" -DQV_BENCHMARKS=OFF -DQV_UNITY=ON -DQV_PCH=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# The main tree as scripts/run.sh configures it (scripts/build.sh --everyday says how); the
+# sanitizer build optimised at -O1, which runs its tests several times faster than unoptimised
+# code and still reports every line, also a unity build with precompiled headers.
+QV_BUILD_DIR="$top/build" "$top/scripts/build.sh" --everyday
 QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DQV_UNITY=ON -DQV_PCH=ON \
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 

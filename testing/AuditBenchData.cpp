@@ -10,7 +10,7 @@
 #include "core/evaluator/BdsQz.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 

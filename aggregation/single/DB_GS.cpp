@@ -4,7 +4,7 @@
 #include "aggregation/core/rowcol/THLYS.h"
 #include "aggregation/single/SingleFormulaCompiler.h"
 #include "aggregation/single/SingleFormulaFile.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/messages/CodedMessage.h"

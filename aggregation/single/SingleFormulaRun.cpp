@@ -11,7 +11,7 @@
 
 #include "aggregation/core/store/RecordBlock.h"
 #include "aggregation/single/SingleFormulaCompiler.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/SingleTableResultFile.h"
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/SingleTableResultFile.h"
 #include "core/headerlayout/FitHeaderColumns.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::sumbrant {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "aggregation/single/SingleResultData.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 
 namespace qv::sumbrant {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "core/helpers/FileList.h"
 #include "core/layout/TableDirectory.h"
 #include "core/store/r_open.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"

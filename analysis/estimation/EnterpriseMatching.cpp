@@ -19,7 +19,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"
@@ -229,13 +229,12 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
     std::int64_t total = 0;
     for (const MatchSource& s : sources) {
         if (s.Task >= Tasks.size()) continue;
-        SwitchTaskContext(Tasks[s.Task]);
+        const TaskContextSwitch in = SwitchTaskContext(Tasks[s.Task]);
         for (const std::string& database : databases) {
             r_open file(TaskDatabaseName(database, Tasks[s.Task].Task, s.Period), qv::Context().DataFolder,
                         kAccessRead);
             if (file.IsOpen()) total += std::max<std::int32_t>(file.RecordCount(), 0);
         }
-        RestoreTaskContext();
     }
 
     const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessRead, kMaxCodeFields);
@@ -284,9 +283,9 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
             target.Expected += 1;
             const std::string name = TaskDatabaseName(databases[d], task.Task, s.Period);
             Label(Gb("数据库：") + name);
-            SwitchTaskContext(task);
+            TaskContextSwitch in = SwitchTaskContext(task);
             r_open file(name, qv::Context().DataFolder, kAccessRead);
-            RestoreTaskContext();
+            in.End();
             const int fieldCount = file.FieldCount();
             const int c = file.IsOpen() ? file.GetUserInt(kDatabaseCodeFieldsUserInt) : 0;
             // A source that does not open, or whose code fields are not among its fields, is

@@ -6,7 +6,7 @@
 
 #include "analysis/estimation/EstimationTables.h"
 #include "core/database/DatabaseWriter.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"

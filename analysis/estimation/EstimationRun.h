@@ -5,9 +5,10 @@
 // enterprise matching that merges one enterprise's values across periods and years. The dialog
 // TCSB_CS (analysis/estimationform) owns one and calls into it.
 //
-// The run points PARA, DATA and the year text at another task through one ScopedTaskFolders,
-// so the current task's folders come back whenever the run ends, also by an exception; ANAL
-// stays the current task's: the definitions always come from there.
+// The run points PARA, DATA and the year text at another task only through a TaskContextSwitch,
+// so the current task's folders come back when the code that needed the other task leaves, by
+// a return, a stop or an exception; ANAL stays the current task's: the definitions always come
+// from there.
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,24 @@ struct MergedField {
 struct MatchSource {
     std::size_t Task = 0;
     int Period = 0;
+};
+
+// PARA, DATA and the year text pointed at another task for as long as it lives: the run's
+// current task comes back when it ends, whichever way the code in its scope leaves. One made
+// by default points nowhere and puts nothing back.
+class TaskContextSwitch {
+public:
+    TaskContextSwitch() = default;
+    TaskContextSwitch(TaskContextSwitch&& other) noexcept;
+    TaskContextSwitch& operator=(TaskContextSwitch&&) = delete;
+    ~TaskContextSwitch() { End(); }
+    // Puts the current task back now.
+    void End();
+
+private:
+    friend class EstimationRun;
+    explicit TaskContextSwitch(const ScopedTaskFolders* folders) : folders_(folders) {}
+    const ScopedTaskFolders* folders_ = nullptr;
 };
 
 // A chosen database of a task's period: "QY.04C" for "QY.04C" (or any name of stem QY), the
@@ -129,9 +148,12 @@ public:
     // The participating tasks of a table: the current task, and for cross-task scope codes the
     // tasks CSBRWB names, found in CONFIG.QVF. False with Error 192, 193 or 194.
     bool LoadTaskList(const TableParamRecord& record);
-    // Points PARA, DATA and the year text at the task; returns its period slot.
-    int SwitchTaskContext(const ParticipatingTask& task);
-    // Puts the current task's folders and year text back.
+    // Points PARA, DATA and the year text at the task until the switch ends.
+    [[nodiscard]] TaskContextSwitch SwitchTaskContext(const ParticipatingTask& task);
+    // Puts the current task back when it ends, for code that a callee points at another task
+    // (a pass that PrepareTaskPeriod prepared).
+    [[nodiscard]] TaskContextSwitch KeepCurrentTask() const;
+    // Puts the current task's folders and year text back now.
     void RestoreTaskContext();
     // The name of a chosen database for the task and period: the merged database "stem.###"
     // while matching, else "stem.<year's last two digits><period letter>".

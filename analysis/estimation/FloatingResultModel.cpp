@@ -13,7 +13,7 @@
 #include "core/layout/FloatingValueShifts.h"
 #include "core/layout/HeaderItems.h"
 #include "core/rowcol/THLYS.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 

@@ -18,7 +18,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 

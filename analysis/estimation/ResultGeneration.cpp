@@ -99,10 +99,8 @@ std::int32_t EstimationRun::PassRecords(const ParticipatingTask& task, const std
     // A task's own database opens only under its own year text; the merged ones are the
     // current task's.
     const bool own = file.first != qv::Context().DataFolder || !(Simultaneous || SameEnterprise);
-    if (own) SwitchTaskContext(task);
-    const std::int32_t count = RecordCountOf(file.first, file.second);
-    if (own) RestoreTaskContext();
-    return count;
+    const TaskContextSwitch in = own ? SwitchTaskContext(task) : TaskContextSwitch{};
+    return RecordCountOf(file.first, file.second);
 }
 
 std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
@@ -110,7 +108,7 @@ std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const st
     // A task's own database opens only under its own year text; the merged ones are the
     // current task's.
     const bool own = file.first != qv::Context().DataFolder || !(Simultaneous || SameEnterprise);
-    if (own) SwitchTaskContext(task);
+    TaskContextSwitch in = own ? SwitchTaskContext(task) : TaskContextSwitch{};
     std::int32_t read = 0;
     bool stopAsked = false;
     {
@@ -137,7 +135,7 @@ std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const st
             }
         }
     }
-    if (own) RestoreTaskContext();
+    in.End();
     if (floating && !stopAsked && !progress.Step(0)) stopAsked = true;
     stopped = stopped || stopAsked;
     return read;
@@ -217,8 +215,9 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
                 Tasks[t].Period = period;
                 const int first = FindFirstDatabase(databases, Tasks[t]);
                 if (first == 0) continue;
+                TaskContextSwitch pass = KeepCurrentTask();
                 if (!PrepareTaskPeriod(databases[static_cast<std::size_t>(first) - 1], Tasks[t], record)) {
-                    RestoreTaskContext();
+                    pass.End();
                     if (work != nullptr) work->Drop();
                     endProgress.End();
                     ShowError();
@@ -234,7 +233,7 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
                     ReadPassFile(Tasks[t], *file, progress, floating, work, stopped);
                     if (stopped) break;
                 }
-                RestoreTaskContext();
+                pass.End();
                 if (stopped) break;
             }
         }

@@ -13,7 +13,7 @@
 #include "core/layout/ValueFile.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
@@ -121,10 +122,20 @@ bool EstimationRun::LoadTaskList(const TableParamRecord& record) {
     return true;
 }
 
-int EstimationRun::SwitchTaskContext(const ParticipatingTask& task) {
-    folders_->PointDataAt(task.Task);
-    return task.Period;
+TaskContextSwitch::TaskContextSwitch(TaskContextSwitch&& other) noexcept
+    : folders_(std::exchange(other.folders_, nullptr)) {}
+
+void TaskContextSwitch::End() {
+    if (folders_ != nullptr) folders_->Restore();
+    folders_ = nullptr;
 }
+
+TaskContextSwitch EstimationRun::SwitchTaskContext(const ParticipatingTask& task) {
+    folders_->PointDataAt(task.Task);
+    return TaskContextSwitch(folders_.get());
+}
+
+TaskContextSwitch EstimationRun::KeepCurrentTask() const { return TaskContextSwitch(folders_.get()); }
 
 void EstimationRun::RestoreTaskContext() { folders_->Restore(); }
 
@@ -137,7 +148,8 @@ std::string EstimationRun::SourceDatabaseName(std::string_view database, const P
 }
 
 int EstimationRun::FindFirstDatabase(const std::vector<std::string>& databases, const ParticipatingTask& task) {
-    const int period = SameEnterprise ? task.Period : SwitchTaskContext(task);
+    const TaskContextSwitch in = SameEnterprise ? TaskContextSwitch{} : SwitchTaskContext(task);
+    const int period = task.Period;
     int found = 0;
     for (std::size_t i = 0; i < databases.size() && found == 0; ++i) {
         if (!files::IsSafeOutsideName(databases[i])) continue;
@@ -145,7 +157,6 @@ int EstimationRun::FindFirstDatabase(const std::vector<std::string>& databases, 
             found = static_cast<int>(i) + 1;
         }
     }
-    RestoreTaskContext();
     return found;
 }
 
@@ -155,7 +166,9 @@ bool EstimationRun::PrepareTaskPeriod(std::string_view database, const Participa
     RestoreTaskContext();  // the lines are read against the current task
     if (LoadFormulaLines(kExtractionLines, task) == 0) return false;
     if (record.Type != 'X' && LoadFormulaLines(kCriteriaLines, task) == 0) return false;
-    const int period = SameEnterprise ? task.Period : SwitchTaskContext(task);
+    // The pass reads under the task's folders: the caller's KeepCurrentTask puts them back.
+    if (!SameEnterprise) folders_->PointDataAt(task.Task);
+    const int period = task.Period;
     r_open source(SourceDatabaseName(database, task, period), qv::Context().DataFolder, kAccessRead);
     const int count = source.FieldCount();
     if (!source.IsOpen() || count <= 0) {

@@ -39,7 +39,6 @@ public:
     // message (the dialog stays open).
     bool CheckSettings();
     bool LoadTaskList(const qv::TableParamRecord& record) { return run_.LoadTaskList(record); }
-    int SwitchTaskContext(const qv::ParticipatingTask& task) { return run_.SwitchTaskContext(task); }
     int FindFirstDatabase(const std::vector<std::string>& databases, const qv::ParticipatingTask& task) {
         return run_.FindFirstDatabase(databases, task);
     }

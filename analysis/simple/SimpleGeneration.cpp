@@ -28,7 +28,7 @@
 #include "core/sort/RecordSort.h"
 #include "core/sort/WorkArea.h"
 #include "core/store/RecordAppender.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"

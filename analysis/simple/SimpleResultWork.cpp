@@ -15,7 +15,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"

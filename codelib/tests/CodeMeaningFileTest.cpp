@@ -4,7 +4,7 @@
 #include "codelib/CodeMeaningFile.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/tests/LayoutFixture.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/layout/PrintLayoutItem.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/tests/LayoutFixture.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 namespace {

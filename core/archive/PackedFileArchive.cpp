@@ -11,7 +11,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"

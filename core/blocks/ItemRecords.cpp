@@ -1,6 +1,6 @@
 #include "core/blocks/ItemRecords.h"
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/clipfiles/CellNumbers.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_fopen.h"
 
 namespace qv {

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 

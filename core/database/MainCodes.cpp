@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/database/RecordStream.h"
 

@@ -8,7 +8,7 @@
 #include "core/evaluator/FormulaMath.h"
 #include "core/evaluator/FormulaText.h"
 #include "core/layout/FieldValue.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

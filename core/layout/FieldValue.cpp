@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include "core/layout/RecordFileIo.h"
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 

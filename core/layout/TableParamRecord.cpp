@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 
 namespace qv {

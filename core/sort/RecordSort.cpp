@@ -11,7 +11,7 @@
 
 #include "core/progress/Progress.h"
 #include "core/sort/WorkArea.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"

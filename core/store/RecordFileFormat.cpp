@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 

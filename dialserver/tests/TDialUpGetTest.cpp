@@ -31,7 +31,7 @@
 #include "core/inout/InOutPaths.h"
 #include "core/sources/RadioGroup.h"
 #include "dialserver/TDialUpGet.h"
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 #include "exchange/modem/ModemSettings.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/FileInfo.h"

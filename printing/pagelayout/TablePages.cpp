@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "core/layout/TitleMacros.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"

@@ -3,7 +3,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/FieldValue.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"

@@ -10,7 +10,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/TSTEP.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/ReplaceFile.h"
 

@@ -16,7 +16,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/RecordAppender.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"

@@ -5,7 +5,7 @@
 
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/ValueFile.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 
 namespace qv {

@@ -20,7 +20,7 @@
 #include "aggregation/single/SingleResultData.h"
 #include "aggregation/single/SingleResultMerge.h"
 #include "aggregation/single/SingleTableResultFile.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"

@@ -14,7 +14,7 @@
 #include "aggregation/core/headers/SumbrantHeaderLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/single/SingleTableDirectoryFile.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "controls/lists/DirectionArrow.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/lists/TKvlDataGrid.h"

@@ -14,7 +14,7 @@
 #include "aggregation/single/SingleFormulaCompiler.h"
 #include "aggregation/single/SingleFormulaFile.h"
 #include "aggregation/single/SingleFormulaRun.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/editor/TDB_BJ.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/lists/TKvlDataGrid.h"

@@ -10,7 +10,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/pageui/AggHeaderPageUi.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "controls/lists/DirectionArrow.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/richedit/KvlRichEdit.h"

@@ -11,7 +11,7 @@
 #include "aggregation/core/sources/AggFormulaPageCommands.h"
 #include "aggregation/core/sources/TREAD_BT.h"
 #include "aggregation/single/SingleTableDirectoryFile.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/form/TDBDY.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/context/TaskContext.h"

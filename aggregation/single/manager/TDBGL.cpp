@@ -9,7 +9,7 @@
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/single/SingleResultMerge.h"
 #include "aggregation/single/SingleTableDirectoryFile.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/editor/TDB_BJ.h"
 #include "aggregation/single/form/TDBDY.h"
 #include "controls/lists/TMyStringGrid.h"

@@ -1,7 +1,7 @@
 #include "aggregation/single/moveform/TPICK_DBJG.h"
 
 #include "aggregation/core/messages/ShowPrompt.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"

@@ -8,7 +8,7 @@
 #include "aggregation/core/store/RecordBlock.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/ValueFile.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "aggregation/core/store/RecordBlock.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 

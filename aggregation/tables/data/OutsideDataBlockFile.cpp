@@ -7,7 +7,7 @@
 
 #include "aggregation/core/store/RecordBlock.h"
 #include "core/layout/ValueFile.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/ReplaceFile.h"
 #include "tables/upload/UnitValueFile.h"

@@ -7,7 +7,7 @@
 #include "aggregation/tables/data/FloatingTableFile.h"
 #include "core/helpers/FileCopy.h"
 #include "core/layout/ValueFile.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"

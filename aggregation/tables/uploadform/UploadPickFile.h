@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 
 namespace qv::sumbrant {
 

@@ -36,7 +36,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/layout/FloatingGroupRollUp.h"
 #include "core/layout/HeaderItems.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/FileInfo.h"

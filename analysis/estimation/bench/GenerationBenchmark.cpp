@@ -32,7 +32,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/HostPath.h"

@@ -12,7 +12,7 @@
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/FloatingResultModel.h"
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/WholeFile.h"
 #include "testing/EstimationTaskBuilder.h"

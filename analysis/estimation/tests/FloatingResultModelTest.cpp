@@ -18,7 +18,7 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/rowcol/THLYS.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "analysis/estimation/EstimationRun.h"
+#include "analysis/estimation/TableWork.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -36,6 +37,14 @@ protected:
         EXPECT_EQ(Context().CurrentYearText, "2004");
         EXPECT_TRUE(ListFiles(Context().DataFolder + "*.###", 10).empty());
         EXPECT_TRUE(ListFiles(Context().AnalFolder + "CSB???##.*", 10).empty());
+    }
+    // Table 1 over the third month of last year (three units) and of this year (one).
+    void WriteTwoYearTable() const {
+        test::WriteEstimationTable(1, test::EstimationTable('X', 2, 2, 20000));
+        test::WriteAnalLines("CSBGETJG.001", {"//S1.2003.3:", "[AA(1,1)]|[#005]|:", "//S1.2004.3:", "[AA(1,2)]|[#005]|:"});
+        test::WriteTaskListOfTable(1, {tasks.LastYear, tasks.Current}, 20000);
+        test::WritePeriodDatabase(tasks.LastYear, 3, "QY", {"A", "B", "C"});
+        test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A"});
     }
     std::vector<std::string> Labels() const {
         std::vector<std::string> utf8;
@@ -68,11 +77,7 @@ TEST_F(ResultGenerationTest, ASameEnterpriseTableOverThreePeriodsWalksThemOnTheM
 }
 
 TEST_F(ResultGenerationTest, ATableOverTwoYearsReadsEachYearsDatabase) {
-    test::WriteEstimationTable(1, test::EstimationTable('X', 2, 2, 20000));
-    test::WriteAnalLines("CSBGETJG.001", {"//S1.2003.3:", "[AA(1,1)]|[#005]|:", "//S1.2004.3:", "[AA(1,2)]|[#005]|:"});
-    test::WriteTaskListOfTable(1, {tasks.LastYear, tasks.Current}, 20000);
-    test::WritePeriodDatabase(tasks.LastYear, 3, "QY", {"A", "B", "C"});
-    test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A"});
+    WriteTwoYearTable();
     ASSERT_TRUE(run.GenerateTable(1, {"QY.043"}, progress, true));
     EXPECT_EQ(Labels(), (std::vector<std::string>{"数据库：QY.033", "数据库：QY.043"}));
     ASSERT_EQ(progress.starts.size(), 1u);
@@ -120,7 +125,7 @@ TEST_F(ResultGenerationTest, TheCurrentTaskAndNoWorkFileRemainAfterARunAFailureA
             generated.push_back(table);
             const bool made = run.GenerateTable(table, {"QY.043"}, progress, false);
             EXPECT_TRUE(FileExistsIn("QY.###", Context().DataFolder));
-            run.SwitchTaskContext({tasks.LastYear, 3});
+            const TaskContextSwitch elsewhere = run.SwitchTaskContext({tasks.LastYear, 3});
             if (how == "exception") throw std::runtime_error("mid-run");
             return made && how == "run";
         };
@@ -131,6 +136,45 @@ TEST_F(ResultGenerationTest, TheCurrentTaskAndNoWorkFileRemainAfterARunAFailureA
         }
         const std::vector<int> expected = how == "run" ? std::vector<int>{1, 2} : std::vector<int>{1};
         EXPECT_EQ(generated, expected) << "table 3 is no table";
+        ExpectCurrentTaskBack();
+    }
+}
+
+// A table's work that fails at its `failAt`th record, as a full disk or a damaged record would.
+class FailingWork : public TableWork {
+public:
+    explicit FailingWork(int failAt) : failAt_(failAt) {}
+    bool Prepare(const TableParamRecord&, std::string_view) override { return true; }
+    bool BeginGroup() override { return true; }
+    void BeginPass(const EstimationRun&, const ParticipatingTask&, int) override {}
+    void BeginDatabase(std::span<const FieldDescriptor>, int) override {}
+    void Record(std::span<const std::uint8_t>) override {
+        if (++records_ == failAt_) throw std::runtime_error("mid-pass");
+    }
+    bool EndGroup(const std::string&) override { return true; }
+    void Drop() override {}
+
+private:
+    int failAt_;
+    int records_ = 0;
+};
+
+// The run object outlives the table, as the dialog's does: the table stopped or failing in the
+// middle of last year's pass still leaves the current task's folders in place.
+TEST_F(ResultGenerationTest, AStopOrAFailureInTheMiddleOfAnotherTasksPassLeavesTheCurrentTask) {
+    WriteTwoYearTable();
+    for (const std::string how : {"stop", "exception"}) {
+        SCOPED_TRACE(how);
+        run.Begin();
+        test::RecordingProgress progress;
+        FailingWork work(how == "exception" ? 2 : 0);
+        if (how == "stop") {
+            progress.StopAfter(2);
+            EXPECT_FALSE(run.GenerateTable(1, {"QY.043"}, progress, false, &work));
+            EXPECT_TRUE(progress.stopped);
+        } else {
+            EXPECT_THROW(run.GenerateTable(1, {"QY.043"}, progress, false, &work), std::runtime_error);
+        }
         ExpectCurrentTaskBack();
     }
 }

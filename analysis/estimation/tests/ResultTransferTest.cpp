@@ -16,7 +16,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/ValueFile.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"

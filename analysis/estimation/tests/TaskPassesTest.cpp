@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
@@ -114,18 +115,27 @@ TEST_F(TaskPassesTest, SwitchingPointsDataAtATaskAndKeepsTheDefinitions) {
     std::string para, data;
     UnitTaskPaths(tasks.LastYear, para, kParaPath);
     UnitTaskPaths(tasks.LastYear, data, kDataPath);
-    EXPECT_EQ(run.SwitchTaskContext({tasks.LastYear, 7}), 7);
-    EXPECT_EQ(Folders::Now(), (Folders{para, data, current.anal, "2003"}));
-    EXPECT_EQ(Context().CurrentPeriod, 3) << "the period stays";
-    run.RestoreTaskContext();
+    {
+        TaskContextSwitch in = run.SwitchTaskContext({tasks.LastYear, 7});
+        EXPECT_EQ(Folders::Now(), (Folders{para, data, current.anal, "2003"}));
+        EXPECT_EQ(Context().CurrentPeriod, 3) << "the period stays";
+        TaskContextSwitch moved = std::move(in);
+        in.End();
+        EXPECT_EQ(Folders::Now(), (Folders{para, data, current.anal, "2003"})) << "the moved-from switch puts nothing back";
+    }
     EXPECT_EQ(Folders::Now(), current);
+    {
+        TaskContextSwitch in = run.SwitchTaskContext({tasks.LastYear, 7});
+        in.End();
+        EXPECT_EQ(Folders::Now(), current) << "ended early";
+    }
 }
 
 TEST_F(TaskPassesTest, TheCurrentTaskComesBackWhenARunEndsByAnException) {
     try {
         EstimationRun inner;
         inner.Begin();
-        inner.SwitchTaskContext({tasks.LastYear, 3});
+        const TaskContextSwitch in = inner.SwitchTaskContext({tasks.LastYear, 3});
         throw std::runtime_error("mid-run");
     } catch (const std::runtime_error&) {
     }

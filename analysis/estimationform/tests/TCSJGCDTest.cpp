@@ -14,7 +14,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "testing/EstimationTaskBuilder.h"

@@ -32,7 +32,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/TQVF.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/print/SharedPrinter.h"

@@ -18,7 +18,7 @@
 #include "analysis/simple/ResultFields.h"
 #include "analysis/simple/SimpleResultWork.h"
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"

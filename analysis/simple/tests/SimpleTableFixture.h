@@ -16,7 +16,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"

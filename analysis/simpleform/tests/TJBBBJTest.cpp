@@ -16,7 +16,7 @@
 #include "analysis/simpleform/tests/SimpleFormFixture.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/layout/FieldValue.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"

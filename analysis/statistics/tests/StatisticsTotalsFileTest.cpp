@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/archive/tests/ArchiveFixture.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 

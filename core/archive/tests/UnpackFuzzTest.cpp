@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/archive/tests/ArchiveFixture.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"

@@ -24,7 +24,7 @@
 
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "testing/AuditBenchData.h"
 

@@ -13,7 +13,7 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/FieldValue.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "testing/MachineRoot.h"
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/layout/FieldValue.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/layout/ValueFile.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/messages/CodedMessage.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/rowcol/THLYS.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "testing/MachineRoot.h"
 

@@ -30,7 +30,7 @@
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/sort/WorkArea.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/ReplaceFile.h"

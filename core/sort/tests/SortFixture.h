@@ -17,7 +17,7 @@
 #include "core/context/TaskContext.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileIo.h"

@@ -9,7 +9,7 @@
 
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"

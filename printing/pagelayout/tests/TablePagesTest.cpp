@@ -12,7 +12,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"

@@ -15,7 +15,7 @@
 #include <QtPrintSupport/QPrinter>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "platform/print/PageCanvas.h"

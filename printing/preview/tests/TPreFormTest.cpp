@@ -17,7 +17,7 @@
 #include "controls/small/TElipsisEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PageCanvas.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"

@@ -21,7 +21,7 @@
 #include "core/inout/InOutPaths.h"
 #include "dialserver/DialbrantStartUp.h"
 #include "dialserver/TDialUpGet.h"
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 #include "exchange/modem/ModemSettings.h"
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/modemline/TTapiDial.h"

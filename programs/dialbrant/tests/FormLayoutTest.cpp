@@ -8,7 +8,7 @@
 #include <QtGui/QScreen>
 
 #include "dialserver/TDialUpGet.h"
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 #include "platform/ui/FormRegistry.h"
 #include "testing/FormGeometry.h"
 #include "testing/FormTest.h"

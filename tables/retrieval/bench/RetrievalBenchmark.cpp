@@ -26,7 +26,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/WorkArea.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "tables/retrieval/RetrievalRun.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "testing/MachineRoot.h"
 #include "testing/UnitTaskBuilder.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/context/TaskContext.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "tables/retrieval/ResultSettings.h"
 #include "tables/retrieval/RetrievalRun.h"

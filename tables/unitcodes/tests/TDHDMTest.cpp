@@ -22,7 +22,7 @@
 #include "core/formula/cffx.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/store/r_open.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"

@@ -33,7 +33,7 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/HostPath.h"

@@ -7,7 +7,7 @@
 
 #include "core/layout/FieldValue.h"
 #include "core/layout/tests/LayoutFixture.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 
 namespace qv::test {

@@ -17,7 +17,7 @@
 #include "core/blocks/tests/SourceFixture.h"
 #include "core/defpageui/tests/DefinitionGridWindow.h"
 #include "core/sources/tests/SourceDialogScript.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace qv {

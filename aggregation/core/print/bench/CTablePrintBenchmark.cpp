@@ -18,7 +18,7 @@
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/RowBlocks.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "platform/print/PageCanvas.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/small/TUpDown.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/print/PageCanvas.h"
 #include "aggregation/core/print/tests/SumbrantPrintFixture.h"
 

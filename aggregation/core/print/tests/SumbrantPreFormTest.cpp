@@ -10,7 +10,7 @@
 #include <QtWidgets/QComboBox>
 
 #include "controls/small/TUpDown.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/PrintRun.h"

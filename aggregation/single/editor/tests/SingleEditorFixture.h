@@ -13,7 +13,7 @@
 #include <QtCore/QCoreApplication>
 
 #include "aggregation/single/SingleFormulaFile.h"
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/editor/TDB_BJ.h"
 #include "aggregation/single/tests/SingleTableFixture.h"
 #include "controls/lists/ParaEditGrid.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"

@@ -16,7 +16,7 @@
 #include "core/pickers/tests/PickerFixture.h"
 #include "core/picklists/TablePickList.h"
 #include "platform/ui/QtText.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 
 namespace qv::sumbrant {

@@ -25,7 +25,7 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"

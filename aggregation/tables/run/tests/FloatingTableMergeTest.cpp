@@ -7,7 +7,7 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/files/FileIo.h"
 
 namespace qv {

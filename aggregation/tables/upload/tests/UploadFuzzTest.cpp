@@ -10,7 +10,7 @@
 #include "aggregation/tables/upload/ValueText.h"
 #include "aggregation/tables/upload/tests/UploadFixture.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordBytes.h"
+#include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "testing/DamagedFiles.h"
 #include "testing/TextMutation.h"

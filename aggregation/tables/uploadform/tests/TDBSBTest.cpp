@@ -15,7 +15,7 @@
 #include "aggregation/tables/uploadform/UploadPickFile.h"
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
 #include "controls/small/TCEOTabControl.h"
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 #include "platform/files/DriveSpace.h"
 
 namespace qv::sumbrant {

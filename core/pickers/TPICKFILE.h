@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialserver/received/ReceivedFileList.h"
+#include "core/picklists/ReceivedFileList.h"
 #include "platform/ui/TForm.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "dialserver/received/ReceivedFileList.h"
+#include "core/picklists/ReceivedFileList.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Names of a single table's files, results told from definitions, result names.
 
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 
 #include <gtest/gtest.h>
 

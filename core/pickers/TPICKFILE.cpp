@@ -1,4 +1,4 @@
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 
 #include <array>
 

@@ -10,7 +10,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "controls/lists/TMyStringGrid.h"
-#include "dialserver/TPICKFILE.h"
+#include "core/pickers/TPICKFILE.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"

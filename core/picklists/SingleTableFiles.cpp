@@ -1,4 +1,4 @@
-#include "aggregation/single/SingleTableFiles.h"
+#include "core/picklists/SingleTableFiles.h"
 
 #include <algorithm>
 #include <array>

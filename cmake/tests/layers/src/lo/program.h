@@ -1,0 +1,3 @@
+#pragma once
+// Shared code reaching into a program's own folder.
+#include "own/m.h"

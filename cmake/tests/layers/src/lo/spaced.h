@@ -1,0 +1,3 @@
+#pragma once
+// Lower layer reaching up, with spaces after the hash.
+#  include "hi/b.h"

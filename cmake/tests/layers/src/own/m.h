@@ -1,0 +1,2 @@
+#pragma once
+// A program's own header.
