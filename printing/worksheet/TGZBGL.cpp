@@ -231,15 +231,20 @@ void TGZBGL::OKClick() {
     XZLZB->ClearMark();
 }
 
-void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
+bool TGZBGL::TableHasHeaders() const {
     if (record_.Columns <= 0) {
         SayStop("没有横表头");
-        return;
+        return false;
     }
     if (record_.Rows <= 0) {
         SayStop("没有纵表头");
-        return;
+        return false;
     }
+    return true;
+}
+
+void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
+    if (!TableHasHeaders()) return;
     qv::r_open database(database_, qv::Context().DataFolder, qv::kAccessRead);
     if (!database.IsOpen() || database.RecordCount() <= 0) {
         SayStop("数据库没有内容");

@@ -84,6 +84,8 @@ protected:
     // Before 开始 takes the marks: false stops it.
     virtual bool ReadyToStart();
     void FillIndicators();
+    // The table has rows and columns; else "没有横表头" or "没有纵表头" is said.
+    bool TableHasHeaders() const;
     void SayStop(const char* utf8Text) const;
 
     int loadedRow_ = 0;

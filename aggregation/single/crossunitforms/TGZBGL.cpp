@@ -149,14 +149,7 @@ bool TGZBGL::ReadyToStart() {
 }
 
 void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
-    if (record_.Columns <= 0) {
-        SayStop("没有横表头");
-        return;
-    }
-    if (record_.Rows <= 0) {
-        SayStop("没有纵表头");
-        return;
-    }
+    if (!TableHasHeaders()) return;
     std::string valueFile;
     AggDataFileName(table_, ResultName(), valueFile);
     {
