@@ -1,6 +1,7 @@
 #include "exchange/sendform/TSendData.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -32,21 +33,32 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::FromQString;
 using qv::ui::ToQString;
-using qv::exchange::DialUpGet;
 using qv::exchange::DialUpNet;
 
 namespace {
 
 bool NetConnected() { return qv::exchange::NetRouteUp(); }
-bool ModemConnected() { return qv::exchange::ModemRouteUp(DialUpGet); }
+
+constexpr const char* kCannotChange = "不能改变传输方式";
+constexpr const char* kNoSettings = "没有进行网络设置,不能使用电子信箱";
 
 }  // namespace
 
-TSendData::TSendData(QWidget* parent) : TForm(parent) {
-    SetBorderStyle(qv::ui::bsSizeToolWin);
+SendDataProfile OrvendaSendProfile() {
+    SendDataProfile profile;
+    profile.modem = [] { return qv::exchange::DialUpGet; };
+    profile.say = [](int kind, const std::string& gbText) {
+        return qv::ShowCodedMessage(qv::kMsgNone, kind, "%s", gbText.c_str());
+    };
+    return profile;
+}
+
+TSendData::TSendData(QWidget* parent, SendDataProfile profile)
+    : TForm(parent), profile_(std::move(profile)), browseFolder_(profile_.browseFolder) {
+    SetBorderStyle(profile_.border);
     SetPosition(qv::ui::poScreenCenter);
     SetHelpContext(70100);
-    SetClientSize(520, 440);
+    SetClientSize(profile_.width, 440);
 
     Bhwl = qv::ui::AddToolButton(this, "Bhwl", Gb("电话拨号"), Gb("电话拨号传输数据"), QRect(8, 4, 96, 32), this, &TSendData::BhwlClick);
     FFile = qv::ui::AddToolButton(this, "FFile", Gb("浏览文件"), Gb("传输其他文件"), QRect(108, 4, 96, 32), this, &TSendData::FFileClick);
@@ -55,7 +67,7 @@ TSendData::TSendData(QWidget* parent) : TForm(parent) {
 
     TabCtrl = new qv::TCEOTabControl(this);
     TabCtrl->setObjectName("TabCtrl");
-    TabCtrl->setGeometry(8, 42, 504, 348);
+    TabCtrl->setGeometry(profile_.tabs);
     TabCtrl->AddTab(Gb("点对点传输"));
     TabCtrl->AddTab(Gb("电子信箱"));
     TabCtrl->UseTabMarks();
@@ -65,12 +77,13 @@ TSendData::TSendData(QWidget* parent) : TForm(parent) {
     const qv::ui::TRect page = TabCtrl->DisplayRect();
     Label1 = new QLabel(ToQString(Gb("传输到")), TabCtrl);
     Label1->setObjectName("Label1");
-    Label1->setGeometry(page.Left + 8, page.Top + 10, 56, 20);
+    Label1->setGeometry(page.Left + 8, page.Top + 10, profile_.labelWidth, 20);
     TOS = new QComboBox(TabCtrl);
     TOS->setObjectName("TOS");
     TOS->setEditable(false);
-    TOS->setGeometry(page.Left + 68, page.Top + 8, 280, 24);
+    TOS->setGeometry(page.Left + profile_.destinationLeft, page.Top + 8, profile_.destinationWidth, 24);
 
+    if (!profile_.fileList) return;
     XZDB = qv::MakeRowListGrid(TabCtrl, "XZDB",
                                QRect(page.Left + 4, page.Top + 40, page.Right - page.Left - 8, page.Bottom - page.Top - 44),
                                {40, 132, 83, 81, 69});
@@ -81,37 +94,50 @@ TSendData::TSendData(QWidget* parent) : TForm(parent) {
 
 TSendData::~TSendData() = default;
 
+int TSendData::Say(int kind, const char* utf8Text) const { return profile_.say(kind, Gb(utf8Text)); }
+
 void TSendData::FormCreate() {
+    SetUpLists();
+    TabCtrl->SetTabIndex(kPointToPointTab);
+}
+
+void TSendData::SetUpLists() {
     const char* titles[] = {"选择", "数据库名", "文件大小", "日期", "时间"};
     for (int col = 0; col < 5; ++col) XZDB->SetCells(col, 0, Gb(titles[col]));
-    TabCtrl->SetTabIndex(kPointToPointTab);
 }
 
 void TSendData::SetModeAndShow(int mode) {
     EnsureCreated();
-    mode_ = mode == qv::kPickCodeLibraries ? qv::kPickCodeLibraries : qv::kPickDatabases;
-    SetCaption(Gb(mode_ == qv::kPickDatabases ? "数据库传输" : "代码库传输"));
-    SetHelpContext(mode_ == qv::kPickDatabases ? 70100 : 70200);
+    mode_ = mode;
     Bhwl->setText(ToQString(Gb("电话拨号")));
     FillDestinations();
-    if (ListFiles() == 0) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s",
-                             Gb(mode_ == qv::kPickDatabases ? "没有数据库,不能传输" : "没有代码库,不能传输").c_str());
-        return;
-    }
+    if (!FillLists()) return;
     ShowModal();
 }
 
+bool TSendData::FillLists() {
+    mode_ = mode_ == qv::kPickCodeLibraries ? qv::kPickCodeLibraries : qv::kPickDatabases;
+    SetCaption(Gb(mode_ == qv::kPickDatabases ? "数据库传输" : "代码库传输"));
+    SetHelpContext(mode_ == qv::kPickDatabases ? 70100 : 70200);
+    if (ListFiles() > 0) return true;
+    Say(qv::kMessageError, mode_ == qv::kPickDatabases ? "没有数据库,不能传输" : "没有代码库,不能传输");
+    return false;
+}
+
 void TSendData::FormShow() {
+    TabCtrl->SetImage(kPointToPointTab, TabCtrl->TabIndex() == kPointToPointTab ? 1 : 0);
+    TabCtrl->SetImage(kMailTab, TabCtrl->TabIndex() == kMailTab ? 1 : 0);
+    ShowLists();
+    qv::exchange::FollowModemRoute(Modem(), this, [this] { UpdateDialCaption(); });
+    UpdateDialCaption();
+}
+
+void TSendData::ShowLists() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
     XZDB->ModifyScaled(ppi, qv::ui::ssBoth);
-    TabCtrl->SetImage(kPointToPointTab, TabCtrl->TabIndex() == kPointToPointTab ? 1 : 0);
-    TabCtrl->SetImage(kMailTab, TabCtrl->TabIndex() == kMailTab ? 1 : 0);
     XZDB->ClearMark();
     XZDB->setFocus();
-    qv::exchange::FollowModemRoute(DialUpGet, this, [this] { UpdateDialCaption(); });
-    UpdateDialCaption();
 }
 
 int TSendData::ListFiles() {
@@ -144,30 +170,30 @@ void TSendData::FillDestinations() {
     TOS->setCurrentIndex(TOS->count() > 0 ? 0 : -1);
 }
 
-bool TSendData::TabConnected() const { return TabCtrl->TabIndex() == kMailTab ? NetConnected() : ModemConnected(); }
+bool TSendData::TabConnected() const { return qv::exchange::RouteUp(TabCtrl->TabIndex(), Modem()); }
 
 void TSendData::UpdateDialCaption() { Bhwl->setText(ToQString(Gb(TabConnected() ? "挂断电话" : "电话拨号"))); }
 
 void TSendData::TabCtrlChanging(bool& allowChange) {
     const int old = TabCtrl->TabIndex();
-    if (old == kMailTab && NetConnected()) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("不能改变传输方式").c_str());
-        allowChange = false;
-        return;
-    }
-    if (old == kPointToPointTab) {
-        if (DialUpGet != nullptr && DialUpGet->Sending()) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("不能改变传输方式").c_str());
-            allowChange = false;
-            return;
-        }
-        if (DialUpNet == nullptr || !DialUpNet->SettingsLoaded()) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("没有进行网络设置,不能使用电子信箱").c_str());
-            allowChange = false;
-            return;
+    std::vector<const char*> refusals;
+    if (old == kMailTab) {
+        if (NetConnected()) refusals.push_back(kCannotChange);
+    } else {
+        const bool sending = Modem() != nullptr && Modem()->Sending();
+        const bool noSettings = DialUpNet == nullptr || !DialUpNet->SettingsLoaded();
+        if (profile_.everyRefusal) {
+            if (noSettings) refusals.push_back(kNoSettings);
+            if (sending) refusals.push_back(kCannotChange);
+        } else if (sending) {
+            refusals.push_back(kCannotChange);
+        } else if (noSettings) {
+            refusals.push_back(kNoSettings);
         }
     }
-    TabCtrl->SetImage(old, 0);
+    for (const char* refusal : refusals) Say(qv::kMessageError, refusal);
+    allowChange = refusals.empty();
+    if (allowChange) TabCtrl->SetImage(old, 0);
 }
 
 void TSendData::TabCtrlChange() {
@@ -177,36 +203,44 @@ void TSendData::TabCtrlChange() {
 }
 
 void TSendData::BhwlClick() {
-    qv::exchange::DialOrHangUp(TabCtrl->TabIndex(), DialUpGet);
+    qv::exchange::DialOrHangUp(TabCtrl->TabIndex(), Modem());
     UpdateDialCaption();
 }
 
-std::vector<std::string> TSendData::TickedNames() const {
+std::vector<std::string> TSendData::NamesToSend() {
     std::vector<std::string> ticked;
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (XZDB->GetXzMark(static_cast<int>(i)) != 0) ticked.push_back(names_[i]);
     return ticked;
 }
 
+void TSendData::SendByModem(const std::vector<std::string>& names) {
+    const qv::TaskContext& context = qv::Context();
+    const std::string& folder = mode_ == qv::kPickCodeLibraries ? context.CodeFolder : context.DataFolder;
+    const std::vector<char> nameSlots = qv::exchange::ModemNameSlots(names);
+    Modem()->SendFiles(static_cast<int>(names.size()), nameSlots.data(), context.CurrentTask.TransferMark, folder);
+}
+
+void TSendData::SendByMail(const std::vector<std::string>& names) {
+    TSMTPPOP mail;
+    mail.SendMail(mode_, FromQString(TOS->currentText()), names);
+}
+
 void TSendData::OKClick() {
     if (!TabConnected()) BhwlClick();
     if (!TabConnected()) return;
-    const std::vector<std::string> ticked = TickedNames();
-    if (ticked.empty()) return;
-    const qv::TaskContext& context = qv::Context();
-    const std::string& folder = mode_ == qv::kPickCodeLibraries ? context.CodeFolder : context.DataFolder;
-    if (TabCtrl->TabIndex() == kPointToPointTab) {
-        const std::vector<char> nameSlots = qv::exchange::ModemNameSlots(ticked);
-        DialUpGet->SendFiles(static_cast<int>(ticked.size()), nameSlots.data(), context.CurrentTask.TransferMark, folder);
+    const std::vector<std::string> names = NamesToSend();
+    if (names.empty()) return;
+    if (TabCtrl->TabIndex() == kMailTab) {
+        SendByMail(names);
     } else {
-        TSMTPPOP mail;
-        mail.SendMail(mode_, FromQString(TOS->currentText()), ticked);
+        SendByModem(names);
     }
 }
 
 void TSendData::FFileClick() {
-    // The e-mail route sends the task's listed files only.
-    if (TabCtrl->TabIndex() != kPointToPointTab) return;
+    // Orvenda's mail route sends the task's listed files only.
+    if (!profile_.browseFromMailTab && TabCtrl->TabIndex() != kPointToPointTab) return;
     qv::ui::FileDialogSpec spec;
     spec.title = Gb("选择要传输的文件");
     spec.folder = browseFolder_;
@@ -218,17 +252,17 @@ void TSendData::FFileClick() {
     const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
     const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     browseFolder_ = folder;
-    if (!ModemConnected()) BhwlClick();
-    if (!ModemConnected()) return;
+    if (!qv::exchange::ModemRouteUp(Modem())) BhwlClick();
+    if (!qv::exchange::ModemRouteUp(Modem())) return;
     const std::vector<char> nameSlots = qv::exchange::ModemNameSlots({name});
-    DialUpGet->SendFiles(1, nameSlots.data(), "", folder);
+    Modem()->SendFiles(1, nameSlots.data(), "", folder);
 }
 
 void TSendData::ExitClick() { Close(); }
 
 void TSendData::FormCloseQuery(bool& canClose) {
-    canClose = qv::exchange::HangUpBeforeClose(DialUpGet, [](const std::string& question) {
-        return qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", question.c_str()) == qv::kAnswerYes;
+    canClose = qv::exchange::HangUpBeforeClose(Modem(), [this](const std::string& question) {
+        return profile_.say(qv::kMessageYesNo, question) == qv::kAnswerYes;
     });
 }
 

@@ -6,7 +6,6 @@
 #include "core/layout/HeaderItems.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/FormRegistry.h"
-#include "printing/printedits/TXGHBT.h"
 #include "printing/unitcolumns/HeaderItemFiles.h"
 
 namespace orvenda {
@@ -18,7 +17,7 @@ constexpr int kWorksheetHeaderKind = 10;
 
 }  // namespace
 
-TGPreForm::TGPreForm(QWidget* parent) : WorksheetPreview(parent, kUnitWorksheet) { SetHelpContext(13200); }
+TGPreForm::TGPreForm(QWidget* parent) : WorksheetPreview(parent, kUnitWorksheet, kWorksheetHeaderKind) { SetHelpContext(13200); }
 
 TGPreForm::~TGPreForm() { database_.Close(); }
 
@@ -41,14 +40,6 @@ int TGPreForm::PrintWorksheet(int table, const qv::TableParamRecord& record, std
     database_.Close();
     source_.reset();
     return 1;
-}
-
-bool TGPreForm::EditHeader(std::vector<qv::HeaderColumnItem>& items) {
-    auto editor = qv::ui::NewForm<TXGHBT>();
-    const int count = editor->Execute(kWorksheetHeaderKind, static_cast<int>(items.size()), items);
-    if (!editor->Confirmed()) return false;
-    items.resize(static_cast<std::size_t>(std::max(count, 0)));
-    return true;
 }
 
 QV_REGISTER_FORM(TGPreForm)

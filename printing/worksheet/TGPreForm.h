@@ -12,12 +12,13 @@
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "printing/preview/TPreForm.h"
+#include "printing/printedits/TXGHBT.h"
 #include "printing/unitcolumns/DatabaseUnitColumns.h"
 #include "printing/worksheet/WorksheetPreview.h"
 
 namespace orvenda {
 
-class TGPreForm : public qv::WorksheetPreview<TPreForm> {
+class TGPreForm : public qv::WorksheetPreview<TPreForm, TXGHBT> {
 public:
     explicit TGPreForm(QWidget* parent = nullptr);
     ~TGPreForm() override;
@@ -28,9 +29,6 @@ public:
     int PrintWorksheet(int table, const qv::TableParamRecord& record, std::span<const double> totals,
                        std::span<const qv::HeaderColumnItem> columns, const std::string& database,
                        std::span<const qv::FieldDescriptor> cells, std::span<const int> indicators);
-
-protected:
-    bool EditHeader(std::vector<qv::HeaderColumnItem>& items) override;
 
 private:
     qv::r_open database_;

@@ -1,6 +1,8 @@
 #include "printing/worksheet/TGZBGL.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
@@ -20,6 +22,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
+#include "platform/ui/TFont.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "printing/unitcolumns/WorksheetIndicators.h"
@@ -33,14 +36,8 @@ using qv::ui::ToQString;
 
 namespace {
 
-constexpr int kTableWidths[] = {40, 300};
-constexpr const char* kTableTitles[] = {"标志", "报 表 名 称"};
-constexpr int kIndicatorWidths[] = {40, 300};
-constexpr const char* kIndicatorTitles[] = {"标志", "栏指标名称"};
 constexpr int kLineWidth = 76;
 constexpr std::size_t kMostDatabases = 300;
-
-void Say(const char* utf8Text) { qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb(utf8Text).c_str()); }
 
 std::vector<std::vector<std::string>> OneColumn(const std::vector<std::string>& texts) {
     std::vector<std::vector<std::string>> rows;
@@ -50,43 +47,60 @@ std::vector<std::vector<std::string>> OneColumn(const std::vector<std::string>& 
 
 }  // namespace
 
-TGZBGL::TGZBGL(QWidget* parent) : TForm(parent) {
+WorksheetChooserProfile OrvendaWorksheetProfile() {
+    WorksheetChooserProfile profile;
+    profile.sayStop = [](const std::string& gbText) { qv::ShowCodedMessage(0, qv::kMessageError, "%s", gbText.c_str()); };
+    return profile;
+}
+
+TGZBGL::TGZBGL(QWidget* parent, WorksheetChooserProfile profile) : TForm(parent), profile_(std::move(profile)) {
     SetCaption(Gb("打印工作表"));
-    SetHelpContext(13200);
+    SetHelpContext(profile_.helpContext);
     SetKeyPreview(true);
     SetBorderStyle(qv::ui::bsDialog);
     SetPosition(qv::ui::poScreenCenter);
-    SetClientSize(720, 420);
+    SetClientSize(profile_.width, profile_.height);
+    if (profile_.songFont) SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto* label = new QLabel(ToQString(Gb("当前数据库")), this);
-    label->setGeometry(8, 10, 80, 24);
-    DbList = new QComboBox(this);
-    DbList->setObjectName("DbList");
-    DbList->setGeometry(90, 8, 200, 24);
-    connect(DbList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { DbListChange(); }); });
+    if (profile_.databaseList) {
+        auto* label = new QLabel(ToQString(Gb("当前数据库")), this);
+        label->setGeometry(8, 10, 80, 24);
+        DbList = new QComboBox(this);
+        DbList->setObjectName("DbList");
+        DbList->setGeometry(90, 8, 200, 24);
+        connect(DbList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { DbListChange(); }); });
+    }
 
     auto button = [this](const char* name, const char* caption, int x, void (TGZBGL::*handler)()) {
         auto* b = new QPushButton(ToQString(Gb(caption)), this);
         b->setObjectName(name);
+        b->setFlat(profile_.flatButtons);
         b->setGeometry(x, 6, 72, 28);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
         return b;
     };
-    OK = button("OK", "开始", 560, &TGZBGL::OKClick);
-    Exit = button("Exit", "退出", 640, &TGZBGL::ExitClick);
+    OK = button("OK", "开始", profile_.okLeft, &TGZBGL::OKClick);
+    Exit = button("Exit", "退出", profile_.okLeft + 80, &TGZBGL::ExitClick);
 
     XZBB = new qv::TMyStringGrid(this);
     XZBB->setObjectName("XZBB");
-    XZBB->setGeometry(8, 44, 348, 368);
+    XZBB->setGeometry(profile_.tableGrid);
     XZLZB = new qv::TMyStringGrid(this);
     XZLZB->setObjectName("XZLZB");
-    XZLZB->setGeometry(364, 44, 348, 368);
+    XZLZB->setGeometry(profile_.itemGrid);
 }
 
 void TGZBGL::FormCreate() {
-    qv::orvenda::SetUpListGrid(*XZBB, {kTableWidths, kTableTitles, {}, 1, false});
-    qv::orvenda::SetUpListGrid(*XZLZB, {kIndicatorWidths, kIndicatorTitles, {}, 1, true});
+    const char* tableTitles[] = {"标志", "报 表 名 称"};
+    const char* itemTitles[] = {"标志", profile_.itemTitle};
+    if (profile_.namesLeftAligned) {
+        qv::orvenda::SetUpListGrid(*XZBB, {profile_.tableWidths, tableTitles, {1}, 1, false});
+        qv::orvenda::SetUpListGrid(*XZLZB, {profile_.itemWidths, itemTitles, {1}, 1, true});
+    } else {
+        qv::orvenda::SetUpListGrid(*XZBB, {profile_.tableWidths, tableTitles, {}, 1, false});
+        qv::orvenda::SetUpListGrid(*XZLZB, {profile_.itemWidths, itemTitles, {}, 1, true});
+    }
     XZBB->SetAvRow(0);
     XZLZB->SetAvRow(0);
     XZBB->OnClick = [this] { XZBBClick(); };
@@ -96,15 +110,27 @@ void TGZBGL::FormCreate() {
 void TGZBGL::FormShow() {
     XZBB->SetAlignCol(1, qv::myLeft);
     XZLZB->SetAlignCol(1, qv::myLeft);
-    XZBB->GridINI(XZBB->FixedRows() + table_ - 1);
+    XZBB->GridINI(XZBB->FixedRows() + std::max(loadedRow_, 1) - 1);
     XZBB->setFocus();
 }
 
 void TGZBGL::FormKeyPress(char& key) {
-    if (key == 27) {
+    if (key == 13 && profile_.enterStarts) {
         key = 0;
-        Close();
+        OKClick();
+    } else if (key == 27) {
+        key = 0;
+        ExitClick();
     }
+}
+
+void TGZBGL::SayStop(const char* utf8Text) const { profile_.sayStop(Gb(utf8Text)); }
+
+bool TGZBGL::LoadTable(int row) {
+    loadedRow_ = row;
+    table_ = row;
+    qv::ReadPickedTable(qv::kPickBaseTables, table_, record_);
+    return LoadColumns();
 }
 
 bool TGZBGL::LoadColumns() {
@@ -119,6 +145,7 @@ void TGZBGL::FillIndicators() {
     indicatorRows_ = static_cast<int>(names.size());
     names.resize(std::max<std::size_t>(names.size(), static_cast<std::size_t>(std::max<int>(record_.Columns, 0))));
     qv::orvenda::FillListGrid(*XZLZB, OneColumn(names), 1, 1);
+    if (profile_.unmarkOnFill) XZLZB->ClearMark();
 }
 
 void TGZBGL::DropBlankMarks() {
@@ -136,7 +163,7 @@ void TGZBGL::Execute(const std::string& database) {
     EnsureCreated();
     const qv::TableList tables = qv::ListTables(qv::kPickBaseTables, false);
     if (tables.tableCount <= 0) {
-        Say("没有基层报表参数");
+        SayStop("没有基层报表参数");
         return;
     }
     std::vector<std::string> entries = tables.entries;
@@ -145,10 +172,8 @@ void TGZBGL::Execute(const std::string& database) {
         if (entry.size() == 3 && entry.back() == '.') entry.pop_back();
     }
     qv::orvenda::FillListGrid(*XZBB, OneColumn(entries), 1, 1);
-    table_ = 1;
-    qv::ReadPickedTable(qv::kPickBaseTables, table_, record_);
-    if (!LoadColumns()) {
-        Say("没有横表头");
+    if (!LoadTable(1)) {
+        SayStop("没有横表头");
         return;
     }
     FillIndicators();
@@ -156,7 +181,7 @@ void TGZBGL::Execute(const std::string& database) {
     const std::string pattern = qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter();
     const std::vector<qv::FileFindRecord> files = qv::ListFiles(pattern, kMostDatabases);
     if (files.empty()) {
-        Say("没有数据库");
+        SayStop("没有数据库");
         return;
     }
     {
@@ -176,25 +201,28 @@ void TGZBGL::Execute(const std::string& database) {
 
 void TGZBGL::XZBBClick() {
     const int row = qv::orvenda::CurrentDataRow(*XZBB) + 1;
-    if (row < 1 || row == table_) return;
-    table_ = row;
-    qv::ReadPickedTable(qv::kPickBaseTables, table_, record_);
-    LoadColumns();
+    if (row < 1 || row == loadedRow_) return;
+    LoadTable(row);
     FillIndicators();
 }
 
 void TGZBGL::DbListChange() { XZBB->setFocus(); }
 
-void TGZBGL::OKClick() {
+bool TGZBGL::ReadyToStart() {
     std::string name;
     if (qv::ui::TryFromQString(DbList->currentText(), name)) database_ = name;
     XZBBClick();
+    return true;
+}
+
+void TGZBGL::OKClick() {
+    if (!ReadyToStart()) return;
     std::vector<int> indicators;
     for (int i = 0; i < indicatorRows_; ++i) {
         if (XZLZB->GetXzMark(i) != 0) indicators.push_back(i + 1);
     }
     if (indicators.empty()) {
-        Say("没有选择栏指标");
+        SayStop(profile_.noneChosen);
         return;
     }
     PrintWorksheet(indicators);
@@ -203,25 +231,30 @@ void TGZBGL::OKClick() {
     XZLZB->ClearMark();
 }
 
-void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
+bool TGZBGL::TableHasHeaders() const {
     if (record_.Columns <= 0) {
-        Say("没有横表头");
-        return;
+        SayStop("没有横表头");
+        return false;
     }
     if (record_.Rows <= 0) {
-        Say("没有纵表头");
-        return;
+        SayStop("没有纵表头");
+        return false;
     }
+    return true;
+}
+
+void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
+    if (!TableHasHeaders()) return;
     qv::r_open database(database_, qv::Context().DataFolder, qv::kAccessRead);
     if (!database.IsOpen() || database.RecordCount() <= 0) {
-        Say("数据库没有内容");
+        SayStop("数据库没有内容");
         return;
     }
     {
         const std::string rows = qv::BaseRowHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table_));
         qv::r_open header(rows, qv::Context().ParaFolder, qv::kAccessRead);
         if (!header.IsOpen() || header.RecordCount() <= 0) {
-            Say("没有纵表头");
+            SayStop("没有纵表头");
             return;
         }
     }

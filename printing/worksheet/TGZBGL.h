@@ -3,10 +3,18 @@
 // database of the current period; the table's every cell is summed over all units and the
 // worksheet preview shows the total and each unit side by side. The dialog stays open for the
 // next worksheet.
+//
+// Both programs' choosers are this one: the table and indicator lists, blank rows unmarked, 开始
+// and 退出. A profile gives each its frame and messages; the aggregation program lists its fixed
+// tables and a period in place of the database.
 
+#include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <QtCore/QRect>
 
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
@@ -21,15 +29,39 @@ class TMyStringGrid;
 
 namespace orvenda {
 
+struct WorksheetChooserProfile {
+    int helpContext = 13200;
+    int width = 720;  // the client area's
+    int height = 420;
+    bool songFont = false;      // 宋体 of 12 pixels
+    bool flatButtons = false;
+    int okLeft = 560;           // 退出 stands 80 to its right
+    QRect tableGrid{8, 44, 348, 368};
+    QRect itemGrid{364, 44, 348, 368};
+    std::array<int, 2> tableWidths{40, 300};
+    std::array<int, 2> itemWidths{40, 300};
+    const char* itemTitle = "栏指标名称";
+    bool namesLeftAligned = false;  // column 1 of both lists left aligned from creation
+    bool databaseList = true;       // 当前数据库 and DbList
+    bool enterStarts = false;       // Enter runs 开始
+    bool unmarkOnFill = false;      // the indicator marks cleared when the list is filled
+    const char* noneChosen = "没有选择栏指标";
+    // Shows `gbText` as a stop message.
+    std::function<void(const std::string& gbText)> sayStop;
+};
+
+// The per-unit program's profile: its coded message box.
+WorksheetChooserProfile OrvendaWorksheetProfile();
+
 class TGZBGL : public qv::ui::TForm {
 public:
-    explicit TGZBGL(QWidget* parent = nullptr);
+    explicit TGZBGL(QWidget* parent = nullptr, WorksheetChooserProfile profile = OrvendaWorksheetProfile());
 
     // Fills the lists and shows the dialog; a missing definition is said and nothing is shown.
     void Execute(const std::string& database);
     // Sums the current table over the database and shows the worksheet of the indicators
     // (positions in the indicator list, from 1). Nothing is shown when the summing is stopped.
-    void PrintWorksheet(std::span<const int> indicators);
+    virtual void PrintWorksheet(std::span<const int> indicators);
 
     int CurrentTable() const { return table_; }
     const std::vector<qv::HeaderColumnItem>& Columns() const { return columns_; }
@@ -45,24 +77,35 @@ protected:
     void FormShow() override;
     void FormKeyPress(char& key) override;
 
-private:
+    // Reads the table of list row `row` (from 1) and its column items; false without items.
+    virtual bool LoadTable(int row);
     // The table's column items as printed; false when it has none.
-    bool LoadColumns();
+    virtual bool LoadColumns();
+    // Before 开始 takes the marks: false stops it.
+    virtual bool ReadyToStart();
     void FillIndicators();
-    // Marks on the blank rows beyond the last indicator are taken away.
-    void DropBlankMarks();
+    // The table has rows and columns; else "没有横表头" or "没有纵表头" is said.
+    bool TableHasHeaders() const;
+    void SayStop(const char* utf8Text) const;
 
-    std::string database_;
+    int loadedRow_ = 0;
     int table_ = 1;
     qv::TableParamRecord record_;
     std::vector<qv::HeaderColumnItem> columns_;
-    int indicatorRows_ = 0;
 
-    QComboBox* DbList;
+    QComboBox* DbList = nullptr;  // without a database list, null
     qv::TMyStringGrid* XZBB;
     qv::TMyStringGrid* XZLZB;
     QPushButton* OK;
     QPushButton* Exit;
+
+private:
+    // Marks on the blank rows beyond the last indicator are taken away.
+    void DropBlankMarks();
+
+    WorksheetChooserProfile profile_;
+    std::string database_;
+    int indicatorRows_ = 0;
 };
 
 // Fills the main window's entry for 工作表打印.

@@ -3,7 +3,8 @@
 // (`Base`). The worksheet layout lays one table out with a group of columns per unit; each unit
 // page is filled from the layout's unit-column source just before it is drawn. The
 // rows-per-page spin counts units per page here ("页单位数"); 人工调整栏宽 runs the program's
-// printed-header editor, 自动调整栏宽 and the +/- buttons set the data columns' widths.
+// printed-header editor (`HeaderEditor`, the shared editor with the program's profile) on the
+// labels and one unit block, 自动调整栏宽 and the +/- buttons set the data columns' widths.
 
 #include <algorithm>
 #include <vector>
@@ -15,12 +16,14 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/TApplication.h"
 #include "printing/preview/PreviewControls.h"
+#include "printing/printedits/TXGHBT.h"
 #include "printing/unitcolumns/WorksheetLayout.h"
 
 namespace qv {
 
-template <class Base>
+template <class Base, class HeaderEditor>
 class WorksheetPreview : public Base {
 public:
     // Units per page at most.
@@ -66,7 +69,9 @@ public:
     const ::orvenda::WorksheetLayout& Layout() const { return layout_; }
 
 protected:
-    WorksheetPreview(QWidget* parent, ::orvenda::WorksheetProfile profile) : Base(parent), layout_(profile) {
+    // `headerKind`: the kind the printed-header editor is called with.
+    WorksheetPreview(QWidget* parent, ::orvenda::WorksheetProfile profile, int headerKind)
+        : Base(parent), layout_(profile), headerKind_(headerKind) {
         this->SetCaption(Gb("工作表打印"));
         RCWidch = MakePreviewButton(this, "RCWidch", "人工调整栏宽", nullptr, QRect(766, 4, 84, 24), &WorksheetPreview::RCWidchClick);
         ACWidth = MakePreviewButton(this, "ACWidth", "自动调整栏宽", nullptr, QRect(852, 4, 84, 24), &WorksheetPreview::ACWidthClick);
@@ -82,7 +87,13 @@ protected:
 
     // The program's printed-header editor over the labels and one unit block; true when
     // confirmed, `items` then the edited list.
-    virtual bool EditHeader(std::vector<HeaderColumnItem>& items) = 0;
+    bool EditHeader(std::vector<HeaderColumnItem>& items) {
+        auto editor = ui::NewForm<HeaderEditor>();
+        const int count = editor->Execute(headerKind_, static_cast<int>(items.size()), items);
+        if (!editor->Confirmed()) return false;
+        items.resize(static_cast<std::size_t>(std::max(count, 0)));
+        return true;
+    }
 
     // After the layout was built: the pages, the spin and the +/- buttons set, the current page
     // drawn and the form shown modally.
@@ -108,6 +119,8 @@ protected:
     QToolButton* SunSpace;
 
 private:
+    int headerKind_;
+
     void Attach() { this->AttachUnitPages(layout_.Columns(), layout_.Values(), layout_.UnitPages()); }
 
     // The layout's pages and spins after any change, and the current page drawn again.

@@ -8,23 +8,21 @@
 
 namespace qv::sumbrant {
 
-namespace {
-constexpr int kAggItemsPerPage = 10;
-}  // namespace
+::orvenda::PrintedHeaderProfile SumbrantHeaderProfile() {
+    ::orvenda::PrintedHeaderProfile profile;
+    profile.itemsPerPage = 10;
+    profile.makePage = [](int kind) -> std::unique_ptr<ColumnHeaderPage> { return std::make_unique<HZ_HBT>(kind); };
+    profile.fromSource = [](ColumnHeaderPage& page) { return GetFromSource(static_cast<HZ_HBT&>(page)); };
+    profile.toBlockFile = [](ColumnHeaderPage& page) { WriteTempFile(static_cast<HZ_HBT&>(page)); };
+    profile.say = [](int style, const std::string& gbText) { ShowPrompt(kPromptPlain, style, "%s", gbText.c_str()); };
+    return profile;
+}
 
-TXGHBT::TXGHBT(QWidget* parent) : PrintedHeaderForm(parent, kAggItemsPerPage) {}
+TXGHBT::TXGHBT(QWidget* parent) : ::orvenda::TXGHBT(parent, SumbrantHeaderProfile()) {}
 
 int TXGHBT::LoadAggHeader(int kind, int count, int /*flag*/, std::vector<HeaderColumnItem>& items) {
     return EditItems(kind, count, items);
 }
-
-std::unique_ptr<ColumnHeaderPage> TXGHBT::MakePage(int kind) { return std::make_unique<HZ_HBT>(kind); }
-
-bool TXGHBT::PageFromSource(ColumnHeaderPage& page) { return GetFromSource(static_cast<HZ_HBT&>(page)); }
-
-void TXGHBT::PageToBlockFile(ColumnHeaderPage& page) { WriteTempFile(static_cast<HZ_HBT&>(page)); }
-
-void TXGHBT::Say(int style, const std::string& gbText) { ShowPrompt(kPromptPlain, style, "%s", gbText.c_str()); }
 
 void InstallPrintedHeaderEditor() {
     HeaderEditor() = [](int mode, std::vector<HeaderColumnItem>& items) {

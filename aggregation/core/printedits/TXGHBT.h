@@ -1,19 +1,19 @@
 #pragma once
-// Sumbrant's printed-header editor "修改打印横表头": the shared editor over the aggregation header
-// page (1000 items), its 读文件 and 写文件 through Sumbrant's source dialog and block prompt, its
-// messages through ShowPrompt. The table preview (改横表头) and the worksheet and detail-table
-// previews (人工调整栏宽) run it.
+// Sumbrant's printed-header editor "修改打印横表头": the shared editor with the aggregation
+// program's profile: the aggregation header page (1000 items), 读文件 and 写文件 through
+// Sumbrant's source dialog and block prompt, its messages through ShowPrompt. The table preview
+// (改横表头) and the worksheet and detail-table previews (人工调整栏宽) run it.
 
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "core/layout/HeaderItems.h"
-#include "printing/printedits/PrintedHeaderForm.h"
+#include "printing/printedits/TXGHBT.h"
 
 namespace qv::sumbrant {
 
-class TXGHBT : public PrintedHeaderForm {
+::orvenda::PrintedHeaderProfile SumbrantHeaderProfile();
+
+class TXGHBT : public ::orvenda::TXGHBT {
 public:
     explicit TXGHBT(QWidget* parent = nullptr);
 
@@ -22,12 +22,6 @@ public:
     // items then replaced (at most 1000); otherwise `count`, the items untouched. `flag` is
     // not used.
     int LoadAggHeader(int kind, int count, int flag, std::vector<HeaderColumnItem>& items);
-
-protected:
-    std::unique_ptr<ColumnHeaderPage> MakePage(int kind) override;
-    bool PageFromSource(ColumnHeaderPage& page) override;
-    void PageToBlockFile(ColumnHeaderPage& page) override;
-    void Say(int style, const std::string& gbText) override;
 };
 
 // Makes 改横表头 of Sumbrant's table preview run this editor.

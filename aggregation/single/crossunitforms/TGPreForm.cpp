@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "aggregation/core/context/AggTableFiles.h"
-#include "aggregation/core/printedits/TXGHBT.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "core/context/TaskContext.h"
 #include "platform/ui/FormRegistry.h"
@@ -19,7 +18,7 @@ constexpr int kCrossUnitHeaderKind = 40;
 
 }  // namespace
 
-TGPreForm::TGPreForm(QWidget* parent) : WorksheetPreview(parent, ::orvenda::kAggWorksheet) { SetHelpContext(23100); }
+TGPreForm::TGPreForm(QWidget* parent) : WorksheetPreview(parent, ::orvenda::kAggWorksheet, kCrossUnitHeaderKind) { SetHelpContext(23100); }
 
 void TGPreForm::FormCreate() {
     WorksheetPreview::FormCreate();
@@ -55,14 +54,6 @@ int TGPreForm::PreviewWorksheet(int table, const TableParamRecord& record, std::
     file_.Close();
     source_.reset();
     return 1;
-}
-
-bool TGPreForm::EditHeader(std::vector<HeaderColumnItem>& items) {
-    auto editor = ui::NewForm<TXGHBT>();
-    const int count = editor->LoadAggHeader(kCrossUnitHeaderKind, static_cast<int>(items.size()), 0, items);
-    if (!editor->Confirmed()) return false;
-    items.resize(static_cast<std::size_t>(std::max(count, 0)));
-    return true;
 }
 
 QV_REGISTER_FORM(TGPreForm)

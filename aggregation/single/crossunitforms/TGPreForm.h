@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aggregation/core/print/SumbrantPreForm.h"
+#include "aggregation/core/printedits/TXGHBT.h"
 #include "aggregation/single/crossunit/AggUnitColumns.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "core/layout/HeaderItems.h"
@@ -17,7 +18,7 @@
 
 namespace qv::sumbrant {
 
-class TGPreForm : public WorksheetPreview<TPreForm> {
+class TGPreForm : public WorksheetPreview<TPreForm, TXGHBT> {
 public:
     explicit TGPreForm(QWidget* parent = nullptr);
 
@@ -28,7 +29,6 @@ public:
 
 protected:
     void FormCreate() override;
-    bool EditHeader(std::vector<HeaderColumnItem>& items) override;
 
 private:
     // The layout from the headers, the running units and the value file.

@@ -26,13 +26,7 @@ namespace qv::sumbrant {
 
 namespace {
 
-constexpr int kWorksheetTableWidths[] = {36, 267};
-constexpr const char* kWorksheetTableTitles[] = {"标志", "报 表 名 称"};
-constexpr int kWorksheetItemWidths[] = {36, 226};
-constexpr const char* kWorksheetItemTitles[] = {"标志", "工作表项目"};
 constexpr int kWorksheetLineWidth = 76;
-
-void SayStop(const char* utf8Text) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8Text).c_str()); }
 
 std::vector<std::vector<std::string>> WorksheetRows(const std::vector<std::string>& texts) {
     std::vector<std::vector<std::string>> rows;
@@ -42,30 +36,33 @@ std::vector<std::vector<std::string>> WorksheetRows(const std::vector<std::strin
 
 }  // namespace
 
-TGZBGL::TGZBGL(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("打印工作表"));
-    SetHelpContext(23100);
-    SetKeyPreview(true);
-    SetBorderStyle(ui::bsDialog);
-    SetPosition(ui::poScreenCenter);
-    SetClientSize(628, 319);
-    SetFont(ui::MakeFont("宋体", -12));
+::orvenda::WorksheetChooserProfile SumbrantWorksheetProfile() {
+    ::orvenda::WorksheetChooserProfile profile;
+    profile.helpContext = 23100;
+    profile.width = 628;
+    profile.height = 319;
+    profile.songFont = true;
+    profile.flatButtons = true;
+    profile.okLeft = 468;
+    profile.tableGrid = QRect(8, 40, 322, 272);
+    profile.itemGrid = QRect(338, 40, 282, 272);
+    profile.tableWidths = {36, 267};
+    profile.itemWidths = {36, 226};
+    profile.itemTitle = "工作表项目";
+    profile.namesLeftAligned = true;
+    profile.databaseList = false;
+    profile.enterStarts = true;
+    profile.unmarkOnFill = true;
+    profile.noneChosen = "没有选择项目";
+    profile.sayStop = [](const std::string& gbText) { ShowPrompt(kPromptPlain, kMessageError, "%s", gbText.c_str()); };
+    return profile;
+}
 
+TGZBGL::TGZBGL(QWidget* parent) : ::orvenda::TGZBGL(parent, SumbrantWorksheetProfile()) {
+    table_ = 0;
     YFXZ = new AggPeriodBox(this);
     YFXZ->setGeometry(8, 8, 200, 24);
     connect(YFXZ, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
-
-    auto button = [this](const char* name, const char* caption, int x, void (TGZBGL::*handler)()) {
-        auto* b = new QPushButton(ui::ToQString(Gb(caption)), this);
-        b->setObjectName(name);
-        b->setFlat(true);
-        b->setGeometry(x, 6, 72, 28);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] { ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
-    };
-    OK = button("OK", "开始", 468, &TGZBGL::OKClick);
-    Exit = button("Exit", "退出", 548, &TGZBGL::ExitClick);
 
     // The unit and row choices were never offered: their buttons stay hidden and disabled.
     HiddenPanel = new QWidget(this);
@@ -81,47 +78,22 @@ TGZBGL::TGZBGL(QWidget* parent) : TForm(parent) {
     XZHZB->setEnabled(false);
     HiddenPanel->hide();
 
-    XZBB = new TMyStringGrid(this);
-    XZBB->setObjectName("XZBB");
-    XZBB->setGeometry(8, 40, 322, 272);
-    XZLZB = new TMyStringGrid(this);
-    XZLZB->setObjectName("XZLZB");
-    XZLZB->setGeometry(338, 40, 282, 272);
+    // The period box comes first in the tab order, as it stands first on the form.
+    setTabOrder(YFXZ, OK);
+    setTabOrder(OK, Exit);
+    setTabOrder(Exit, XZQY);
+    setTabOrder(XZQY, XZHZB);
+    setTabOrder(XZHZB, XZBB);
+    setTabOrder(XZBB, XZLZB);
 }
 
-void TGZBGL::FormCreate() {
-    orvenda::SetUpListGrid(*XZBB, {kWorksheetTableWidths, kWorksheetTableTitles, {1}, 1, false});
-    orvenda::SetUpListGrid(*XZLZB, {kWorksheetItemWidths, kWorksheetItemTitles, {1}, 1, true});
-    XZBB->SetAvRow(0);
-    XZLZB->SetAvRow(0);
-    XZBB->OnClick = [this] { XZBBClick(); };
-    XZLZB->OnChangeXzNum = [this](int) { DropBlankMarks(); };
-}
-
-void TGZBGL::FormShow() {
-    XZBB->SetAlignCol(1, myLeft);
-    XZLZB->SetAlignCol(1, myLeft);
-    XZBB->GridINI(XZBB->FixedRows());
-    XZBB->setFocus();
-}
-
-void TGZBGL::FormKeyPress(char& key) {
-    if (key == 13) {
-        key = 0;
-        OKClick();
-    } else if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
-}
-
-bool TGZBGL::LoadItems() {
-    items_.clear();
+bool TGZBGL::LoadColumns() {
+    columns_.clear();
     if (table_ < 1) return false;
     int fitted = 0;
-    FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, items_,
+    FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, columns_,
                      record_.Columns, fitted, kWorksheetLineWidth);
-    return !items_.empty();
+    return !columns_.empty();
 }
 
 bool TGZBGL::LoadTable(int row) {
@@ -129,26 +101,7 @@ bool TGZBGL::LoadTable(int row) {
     table_ = row >= 1 && row <= static_cast<int>(tables_.size()) ? tables_[static_cast<std::size_t>(row - 1)] : 0;
     record_ = TableParamRecord{};
     if (table_ >= 1) ReadPickedTable(kPickAggTables, table_, record_);
-    return LoadItems();
-}
-
-void TGZBGL::FillItems() {
-    std::vector<std::string> names = ::orvenda::WorksheetIndicatorNames(items_);
-    itemRows_ = static_cast<int>(names.size());
-    names.resize(std::max<std::size_t>(names.size(), static_cast<std::size_t>(std::max<int>(record_.Columns, 0))));
-    orvenda::FillListGrid(*XZLZB, WorksheetRows(names), 1, 1);
-    XZLZB->ClearMark();
-}
-
-void TGZBGL::DropBlankMarks() {
-    // A blank row has no column behind it: a tick there would print past the table's cells.
-    bool dropped = false;
-    for (int i = itemRows_; i < XZLZB->AvRow(); ++i) {
-        if (XZLZB->GetXzMark(i) == 0) continue;
-        XZLZB->SetXzMark(i, 0);
-        dropped = true;
-    }
-    if (dropped) XZLZB->DisplayMark();
+    return LoadColumns();
 }
 
 void TGZBGL::ShowWorksheetPrint() {
@@ -179,50 +132,24 @@ void TGZBGL::ShowWorksheetPrint() {
         // Without a fixed table 开始 has nothing to print.
         LoadTable(0);
     }
-    FillItems();
+    FillIndicators();
 
     YFXZ->SetPeriods(ListAggPeriods());
     ShowModal();
-}
-
-void TGZBGL::XZBBClick() {
-    const int row = orvenda::CurrentDataRow(*XZBB) + 1;
-    if (row < 1 || row == loadedRow_) return;
-    LoadTable(row);
-    FillItems();
 }
 
 void TGZBGL::YFXZChange() { XZLZB->setFocus(); }
 
 std::string TGZBGL::ResultName() const { return YFXZ->ResultName(); }
 
-void TGZBGL::OKClick() {
-    if (table_ < 1) {
-        SayStop("没有报表参数");
-        return;
-    }
-    std::vector<int> chosen;
-    for (int i = 0; i < itemRows_; ++i) {
-        if (XZLZB->GetXzMark(i) != 0) chosen.push_back(i + 1);
-    }
-    if (chosen.empty()) {
-        SayStop("没有选择项目");
-        return;
-    }
-    PrintWorksheet(chosen);
-    LoadItems();
-    XZLZB->ClearMark();
+bool TGZBGL::ReadyToStart() {
+    if (table_ >= 1) return true;
+    SayStop("没有报表参数");
+    return false;
 }
 
 void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
-    if (record_.Columns <= 0) {
-        SayStop("没有横表头");
-        return;
-    }
-    if (record_.Rows <= 0) {
-        SayStop("没有纵表头");
-        return;
-    }
+    if (!TableHasHeaders()) return;
     std::string valueFile;
     AggDataFileName(table_, ResultName(), valueFile);
     {
@@ -247,10 +174,8 @@ void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
         return;
     }
     auto preview = ui::NewForm<TGPreForm>();
-    preview->PreviewWorksheet(table_, record_, chosen, valueFile, items_);
+    preview->PreviewWorksheet(table_, record_, chosen, valueFile, columns_);
 }
-
-void TGZBGL::ExitClick() { Close(); }
 
 QV_REGISTER_FORM(TGZBGL)
 

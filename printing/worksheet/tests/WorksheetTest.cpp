@@ -202,6 +202,24 @@ TEST_F(WorksheetTest, TheChoosersListsAndMessages) {
     EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("数据库没有内容"));
 }
 
+// The per-unit chooser leaves Enter alone (the aggregation one takes it as 开始); Esc is 退出.
+TEST_F(WorksheetTest, EnterDoesNotStartAndEscapeLeaves) {
+    bool openAfterEnter = false;
+    bool openAfterEscape = true;
+    dialogs.OnForm("TGZBGL", [&](qv::ui::TForm& f) {
+        auto& list = qv::test::Find<qv::TMyStringGrid>(f, "XZLZB");
+        qv::test::SendKey(list, Qt::Key_Return);  // nothing marked: 开始 would say so
+        openAfterEnter = f.isVisible();
+        qv::test::SendKey(list, Qt::Key_Escape);
+        openAfterEscape = f.isVisible();
+        if (f.isVisible()) f.Close();
+    });
+    qv::orvenda::Forms().PrintWorksheets(database);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_FALSE(openAfterEscape);
+}
+
 TEST_F(WorksheetTest, BlankIndicatorRowsCannotBeMarkedAndAnIndicatorReadsItsOwnCell) {
     // Table B with a text column before its value column: one indicator and a blank row.
     qv::test::WriteColumnHeader('B', {qv::test::ColumnItem("项目", 1, 'W', 16), qv::test::ColumnItem("备注", 1, 'C', 10),

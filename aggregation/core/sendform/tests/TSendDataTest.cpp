@@ -132,6 +132,23 @@ TEST_F(AggSendDataTest, TheListsShowTheUnitsTablesAndPeriodsAndNothingIsSentWith
     EXPECT_EQ(Said(), (std::vector<std::string>{"没有进行网络设置,不能使用电子信箱", "上报文件没有数据"}));
 }
 
+// Unlike the per-unit dialog, 浏览文件 asks for a file on the mail tab too, from the root of C:
+// (it still sends only over a modem call: none is up, so nothing goes).
+TEST_F(AggSendDataTest, BrowsingAsksForAFileOnTheMailTabToo) {
+    MakeLogon(MailSettings());
+    Run([&](TSendData& f) {
+        ChooseTab(f, TSendData::kMailTab);
+        ASSERT_EQ(f.TabCtrl->TabIndex(), TSendData::kMailTab);
+        dialogs.AnswerFile(std::nullopt);
+        test::Click(f, "FFile");
+        test::Click(f, "Exit");
+    });
+    ASSERT_EQ(dialogs.Dialogs().size(), 1U);
+    EXPECT_EQ(dialogs.Dialogs()[0].title, Gb("选择要传输的文件"));
+    EXPECT_EQ(dialogs.Dialogs()[0].folder, "C:\\");
+    EXPECT_TRUE(Said().empty());
+}
+
 // A modem dialog whose calls reach a receiving line at "2002", both on simulated modems.
 class AggSendModemTest : public AggSendDataTest {
 protected:

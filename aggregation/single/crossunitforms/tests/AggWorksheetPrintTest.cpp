@@ -232,5 +232,24 @@ TEST_F(AggWorksheetPrintTest, TheChooserSaysWhatIsMissing) {
     EXPECT_EQ(Said().back(), "没有报表参数");
 }
 
+// Sumbrant's chooser takes Enter as 开始 (the per-unit one does not) and Esc as 退出.
+TEST_F(AggWorksheetPrintTest, EnterStartsAndEscapeLeaves) {
+    WriteUnits(3);
+    WriteTables({table});
+    bool openAfterEnter = false;
+    bool openAfterEscape = true;
+    Drive<TGZBGL>("TGZBGL", [&](TGZBGL& f) {
+        auto& list = test::Find<TMyStringGrid>(f, "XZLZB");
+        test::SendKey(list, Qt::Key_Return);  // nothing ticked
+        openAfterEnter = f.isVisible();
+        test::SendKey(list, Qt::Key_Escape);
+        openAfterEscape = f.isVisible();
+    });
+    Forms().WorksheetPrint();
+    EXPECT_EQ(Said(), (std::vector<std::string>{"没有选择项目"}));
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_FALSE(openAfterEscape);
+}
+
 }  // namespace
 }  // namespace qv::sumbrant
