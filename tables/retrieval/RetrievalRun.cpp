@@ -15,6 +15,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/RecordSort.h"
+#include "core/sort/WorkArea.h"
 #include "core/store/RecordAppender.h"
 #include "core/store/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -93,9 +94,10 @@ bool GivesTruth(const FormulaProgram& program) {
     }
 }
 
-// Selects the units of every database into LSSJK and their keys into INX.
-Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_open& selection, r_open& keys,
-                 Progress& progress, std::string_view dataFolder) {
+// Selects the units of every database into `held` (room for `room` units) or, without it, into
+// LSSJK, and their keys into INX.
+Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, std::uint8_t* held, std::size_t room,
+                 r_open& selection, r_open& keys, Progress& progress, std::string_view dataFolder) {
     Selection out;
     FormulaProgram condition;
     FormulaProgram sortKey;
@@ -112,6 +114,7 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_
     RecordAppender keyRecords(keys, kKeyRecordLength);
     bool sawText = false;
     bool sawNumber = false;
+    bool overflow = false;
 
     if (!spec.LabelEachDatabase) {
         std::int32_t total = 0;
@@ -144,8 +147,13 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_
                 }
                 result = FormulaResult{};
             }
+            if (held != nullptr && static_cast<std::size_t>(out.Count) >= room) {
+                overflow = true;  // a database grew since it was counted
+                return;
+            }
+            std::memcpy(held != nullptr ? held + length * static_cast<std::size_t>(out.Count) : units.Next(),
+                        record.data(), length);
             ++out.Count;
-            std::memcpy(units.Next(), record.data(), length);
             std::uint8_t* key = keyRecords.Next();
             std::memset(key, 0, kKeyRecordLength);
             if (evaluator.EvaluateFormula(sortKey, record, result, 1, firstValue, lastField, layout.Fields) ==
@@ -169,7 +177,7 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_
             return out;
         }
     }
-    if (!units.Flush() || !keyRecords.Flush()) {
+    if ((held == nullptr && !units.Flush()) || !keyRecords.Flush() || overflow) {
         out.Status = RetrievalStatus::DiskError;
     } else if (sawText && sawNumber) {
         out.Status = RetrievalStatus::MixedKeys;
@@ -185,19 +193,18 @@ RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
     return outcome;
 }
 
-}  // namespace
-
-RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept,
-                               Progress& progress) {
-    const std::size_t length = selection.RecordLength();
-    // Key records of another length would not fit the buffer, and units of another length not
-    // the order file.
-    if (keys.RecordLength() != kKeyRecordLength || order.RecordLength() != length || kept > keys.RecordCount()) {
+// Calls copy(unit number, where it goes) for the units named by the first `kept` key records in
+// their order; a unit number outside 1..units ends it with DiskError.
+template <class Copy>
+RetrievalStatus ForEachKeyed(r_open& keys, std::int32_t units, r_open& order, std::int32_t kept, Progress& progress,
+                             Copy&& copy) {
+    const std::size_t length = order.RecordLength();
+    // Key records of another length would not fit the buffer.
+    if (keys.RecordLength() != kKeyRecordLength || kept > keys.RecordCount()) {
         return RetrievalStatus::DiskError;
     }
     RecordAppender out(order, length);
     std::vector<std::uint8_t> keyRecords(static_cast<std::size_t>(kKeyRecordLength) * kBatch);
-    const std::int32_t units = selection.RecordCount();
     for (std::int32_t first = 1; first <= kept; first += kBatch) {
         const std::int32_t wanted = std::min(kBatch, kept - first + 1);
         const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), wanted);
@@ -210,12 +217,24 @@ RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, s
             }
             const std::int32_t n =
                 le::GetInt32(keyRecords.data() + kKeyRecordLength * static_cast<std::size_t>(k) + kKeyRecordNumberOffset);
-            if (n < 1 || n > units || selection.ReadRecord(n, out.Next()) == 0) {
+            if (n < 1 || n > units || !copy(n, out.Next())) {
                 return RetrievalStatus::DiskError;
             }
         }
     }
     return out.Flush() ? RetrievalStatus::Done : RetrievalStatus::DiskError;
+}
+
+}  // namespace
+
+RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept,
+                               Progress& progress) {
+    // Units of another length would not fit the order file.
+    if (order.RecordLength() != selection.RecordLength()) {
+        return RetrievalStatus::DiskError;
+    }
+    return ForEachKeyed(keys, selection.RecordCount(), order, kept, progress,
+                        [&](std::int32_t n, std::uint8_t* to) { return selection.ReadRecord(n, to) != 0; });
 }
 
 void DeleteRetrievalWorkFiles(std::string_view dataFolder) {
@@ -245,19 +264,34 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         }
     }
 
+    // Room for every unit of the databases, so that the selected ones need no work file and are
+    // copied in key order without a read each.
+    std::size_t units = 0;
+    for (const std::string& name : spec.Databases) {
+        r_open source(name, data, kAccessRead);
+        units += source.IsOpen() ? static_cast<std::size_t>(std::max(source.RecordCount(), 0)) : 0;
+    }
+    WorkArea<std::uint8_t> held;
+    if (units * layout.RecordLength <= spec.MemoryBudget) {
+        try {
+            held = WorkArea<std::uint8_t>(units * layout.RecordLength);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    const bool inMemory = held.data() != nullptr || units == 0;
+
     WorkFiles work(data);
     Selection selected;
     {
         r_open selection;
         r_open keys(kKeyWorkFile, kModeCreate, "V1.0", kTypePlain, kKeyRecordLength, data);
-        if (selection.CreateLike(first, kSelectionWorkFile, 0, data) <= 0 || !keys.IsOpen()) {
+        if ((!inMemory && selection.CreateLike(first, kSelectionWorkFile, 0, data) <= 0) || !keys.IsOpen()) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
-        first.Close();
         const Clock::time_point start = Clock::now();
-        selected = Select(spec, layout, selection, keys, progress, data);
+        selected = Select(spec, layout, held.data(), units, selection, keys, progress, data);
         outcome.SelectSeconds = SecondsSince(start);
-        if ((selection.Close() != 0 || keys.Close() != 0) && selected.Status == RetrievalStatus::Done) {
+        if (((!inMemory && selection.Close() != 0) || keys.Close() != 0) && selected.Status == RetrievalStatus::Done) {
             selected.Status = RetrievalStatus::DiskError;
         }
     }
@@ -292,12 +326,25 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     {
         const Clock::time_point start = Clock::now();
         r_open keys(kKeyWorkFile, data, kAccessReadExclusive);
-        r_open selection(kSelectionWorkFile, data, kAccessReadExclusive);
-        r_open order;
-        if (!keys.IsOpen() || !selection.IsOpen() || order.CreateLike(selection, kOrderWorkFile, 0, data) <= 0) {
+        if (!keys.IsOpen()) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
-        const RetrievalStatus copied = CopyInKeyOrder(keys, selection, order, kept, progress);
+        r_open order;
+        RetrievalStatus copied = RetrievalStatus::DiskError;
+        if (inMemory) {
+            const std::size_t length = layout.RecordLength;
+            if (order.CreateLike(first, kOrderWorkFile, 0, data) > 0) {
+                copied = ForEachKeyed(keys, selected.Count, order, kept, progress, [&](std::int32_t n, std::uint8_t* to) {
+                    std::memcpy(to, held.data() + length * static_cast<std::size_t>(n - 1), length);
+                    return true;
+                });
+            }
+        } else {
+            r_open selection(kSelectionWorkFile, data, kAccessReadExclusive);
+            if (selection.IsOpen() && order.CreateLike(selection, kOrderWorkFile, 0, data) > 0) {
+                copied = CopyInKeyOrder(keys, selection, order, kept, progress);
+            }
+        }
         outcome.CopySeconds = SecondsSince(start);
         if (copied != RetrievalStatus::Done) {
             return Fail(outcome, copied);
