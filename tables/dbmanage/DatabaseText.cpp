@@ -365,17 +365,35 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
             result = TextRun::Stopped;
             break;
         }
-        for (; scanned < buffer.size(); ++scanned) {
-            const char c = buffer[scanned];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == '\n') {
-                ++lines;
-                if (quoted) continue;
-                if (!take(std::string_view(buffer).substr(start, scanned - start))) break;
-                start = scanned + 1;
-                line = lines + 1;
+        // From quote to quote and line end to line end: a line end inside quotes belongs to
+        // the item, but is counted as a line.
+        const char* const base = buffer.data();
+        while (scanned < buffer.size()) {
+            const std::size_t rest = buffer.size() - scanned;
+            if (quoted) {
+                const auto* quote = static_cast<const char*>(std::memchr(base + scanned, '"', rest));
+                const std::size_t stop = quote == nullptr ? buffer.size() : static_cast<std::size_t>(quote - base);
+                lines += std::count(base + scanned, base + stop, '\n');
+                scanned = stop;
+                if (quote == nullptr) break;
+                quoted = false;
+                ++scanned;
+                continue;
             }
+            const auto* lineEnd = static_cast<const char*>(std::memchr(base + scanned, '\n', rest));
+            const std::size_t stop = lineEnd == nullptr ? buffer.size() : static_cast<std::size_t>(lineEnd - base);
+            if (const void* quote = std::memchr(base + scanned, '"', stop - scanned); quote != nullptr) {
+                scanned = static_cast<std::size_t>(static_cast<const char*>(quote) - base) + 1;
+                quoted = true;
+                continue;
+            }
+            scanned = stop;
+            if (lineEnd == nullptr) break;
+            ++lines;
+            if (!take(std::string_view(buffer).substr(start, scanned - start))) break;
+            start = scanned + 1;
+            line = lines + 1;
+            ++scanned;
         }
         if (error != TextLineError::None) break;
         if (end && start < buffer.size()) {
