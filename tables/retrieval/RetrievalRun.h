@@ -13,6 +13,7 @@
 
 #include "core/conditions/ConditionRecord.h"
 #include "core/progress/Progress.h"
+#include "core/sort/RecordSort.h"
 
 namespace qv {
 class r_open;
@@ -46,8 +47,9 @@ struct RetrievalSpec {
     // Labels of the selection: "正在检索文件：<name>" per database, or one "正在检索...".
     bool LabelEachDatabase = true;
     // The selected units are held in memory when every unit of the databases fits in this many
-    // bytes; otherwise they go through LSSJK. The result is the same either way.
-    std::size_t MemoryBudget = std::size_t{512} << 20;
+    // bytes (the memory the record sort allows itself); otherwise they go through LSSJK. The
+    // result is the same either way.
+    std::size_t MemoryBudget = kSortMemoryBudget;
 };
 
 enum class RetrievalStatus {
