@@ -253,13 +253,16 @@ public:
     }
     bool Open() const { return fd_ >= 0; }
     off_t Size() const { return size_; }
-    // Appends up to kChunkBytes; the bytes read, 0 at the end, negative on a failed read.
-    ssize_t ReadInto(std::string& buffer) {
-        const std::size_t old = buffer.size();
-        buffer.resize(old + kChunkBytes);
-        const ssize_t got = files::ReadAt(fd_, buffer.data() + old, kChunkBytes, offset_);
-        buffer.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got > 0) offset_ += got;
+    // Reads up to kChunkBytes after the `held` bytes of `buffer`, which grows only when short of
+    // room (so a read does not clear a megabyte first); the bytes read, 0 at the end, negative on
+    // a failed read.
+    ssize_t ReadInto(std::vector<char>& buffer, std::size_t& held) {
+        if (buffer.size() < held + kChunkBytes) buffer.resize(held + kChunkBytes);
+        const ssize_t got = files::ReadAt(fd_, buffer.data() + held, kChunkBytes, offset_);
+        if (got > 0) {
+            offset_ += got;
+            held += static_cast<std::size_t>(got);
+        }
         return got;
     }
 
@@ -337,7 +340,8 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
     std::vector<std::uint8_t> record(writer.RecordLength());
     progress.Start(FormatText(Gb("正在转换: %s").c_str(), name.c_str()),
                    static_cast<int>(std::min<off_t>(source.Size() / kBytesPerStep + 1, 1 << 30)), true);
-    std::string buffer;
+    std::vector<char> storage;
+    std::size_t held = 0;      // bytes of `storage` read and not yet taken
     std::size_t start = 0;     // where the record being scanned starts
     std::size_t scanned = 0;   // bytes of the buffer looked at
     bool quoted = false;
@@ -355,7 +359,8 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
         return true;
     };
     for (bool end = false; !end && result == TextRun::Done;) {
-        const ssize_t got = source.ReadInto(buffer);
+        const ssize_t got = source.ReadInto(storage, held);
+        const std::string_view buffer(storage.data(), held);
         if (got < 0) {
             ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)文件读盘失败").c_str(), name.c_str());
             return TextRun::Failed;
@@ -390,7 +395,7 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
             scanned = stop;
             if (lineEnd == nullptr) break;
             ++lines;
-            if (!take(std::string_view(buffer).substr(start, scanned - start))) break;
+            if (!take(buffer.substr(start, scanned - start))) break;
             start = scanned + 1;
             line = lines + 1;
             ++scanned;
@@ -400,11 +405,12 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
             if (quoted) {
                 error = TextLineError::UnclosedQuote;
             } else {
-                take(std::string_view(buffer).substr(start));
+                take(buffer.substr(start));
             }
             start = buffer.size();
         }
-        buffer.erase(0, start);
+        std::memmove(storage.data(), storage.data() + start, held - start);
+        held -= start;
         scanned -= start;
         start = 0;
     }
