@@ -43,7 +43,7 @@ class WorkFiles {
 public:
     explicit WorkFiles(std::string folder) : folder_(std::move(folder)) {}
     ~WorkFiles() {
-        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kSortedKeyWorkFile, kOrderWorkFile}) {
             if (name != kept_) {
                 DeleteFiles(name, folder_);
             }
@@ -194,17 +194,18 @@ RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
 }
 
 // Calls copy(unit number, where it goes) for the units named by the first `kept` key records in
-// their order; a unit number outside 1..units ends it with DiskError.
+// their order (records of `keyLength` bytes ending in the unit's number); a unit number outside
+// 1..units ends it with DiskError.
 template <class Copy>
-RetrievalStatus ForEachKeyed(r_open& keys, std::int32_t units, r_open& order, std::int32_t kept, Progress& progress,
-                             Copy&& copy) {
+RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t units, r_open& order,
+                             std::int32_t kept, Progress& progress, Copy&& copy) {
     const std::size_t length = order.RecordLength();
     // Key records of another length would not fit the buffer.
-    if (keys.RecordLength() != kKeyRecordLength || kept > keys.RecordCount()) {
+    if (keys.RecordLength() != keyLength || keyLength < 4 || kept > keys.RecordCount()) {
         return RetrievalStatus::DiskError;
     }
     RecordAppender out(order, length);
-    std::vector<std::uint8_t> keyRecords(static_cast<std::size_t>(kKeyRecordLength) * kBatch);
+    std::vector<std::uint8_t> keyRecords(keyLength * kBatch);
     for (std::int32_t first = 1; first <= kept; first += kBatch) {
         const std::int32_t wanted = std::min(kBatch, kept - first + 1);
         const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), wanted);
@@ -216,7 +217,7 @@ RetrievalStatus ForEachKeyed(r_open& keys, std::int32_t units, r_open& order, st
                 return RetrievalStatus::Stopped;
             }
             const std::int32_t n =
-                le::GetInt32(keyRecords.data() + kKeyRecordLength * static_cast<std::size_t>(k) + kKeyRecordNumberOffset);
+                le::GetInt32(keyRecords.data() + keyLength * static_cast<std::size_t>(k) + keyLength - 4);
             if (n < 1 || n > units || !copy(n, out.Next())) {
                 return RetrievalStatus::DiskError;
             }
@@ -233,12 +234,13 @@ RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, s
     if (order.RecordLength() != selection.RecordLength()) {
         return RetrievalStatus::DiskError;
     }
-    return ForEachKeyed(keys, selection.RecordCount(), order, kept, progress,
+    static_assert(kKeyRecordNumberOffset == kKeyRecordLength - 4);
+    return ForEachKeyed(keys, kKeyRecordLength, selection.RecordCount(), order, kept, progress,
                         [&](std::int32_t n, std::uint8_t* to) { return selection.ReadRecord(n, to) != 0; });
 }
 
 void DeleteRetrievalWorkFiles(std::string_view dataFolder) {
-    for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+    for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kSortedKeyWorkFile, kOrderWorkFile}) {
         DeleteFiles(name, dataFolder);
     }
 }
@@ -310,7 +312,9 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     progress.Start(Label("正在排序..."), selected.Count, true);
     {
         const Clock::time_point start = Clock::now();
-        const int sorted = SortRecordFile(kKeyWorkFile, data, "", std::span(&key, 1),
+        // Units in memory need only the keys in order (with INX's record numbers, which are the
+        // units'), not INX rewritten in their order.
+        const int sorted = SortRecordFile(kKeyWorkFile, data, inMemory ? kSortedKeyWorkFile : "", std::span(&key, 1),
                                           spec.Descending ? kSortDescending : kSortAscending, progress);
         outcome.SortSeconds = SecondsSince(start);
         if (sorted == kSortStopped) {
@@ -325,7 +329,7 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         spec.UnitsKept > 0 && spec.UnitsKept < selected.Count ? spec.UnitsKept : selected.Count;
     {
         const Clock::time_point start = Clock::now();
-        r_open keys(kKeyWorkFile, data, kAccessReadExclusive);
+        r_open keys(inMemory ? kSortedKeyWorkFile : kKeyWorkFile, data, kAccessReadExclusive);
         if (!keys.IsOpen()) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
@@ -334,7 +338,9 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         if (inMemory) {
             const std::size_t length = layout.RecordLength;
             if (order.CreateLike(first, kOrderWorkFile, 0, data) > 0) {
-                copied = ForEachKeyed(keys, selected.Count, order, kept, progress, [&](std::int32_t n, std::uint8_t* to) {
+                const std::size_t entryLength = key.Last - key.First + 1 + 4;
+                copied = ForEachKeyed(keys, entryLength, selected.Count, order, kept, progress,
+                                      [&](std::int32_t n, std::uint8_t* to) {
                     std::memcpy(to, held.data() + length * static_cast<std::size_t>(n - 1), length);
                     return true;
                 });

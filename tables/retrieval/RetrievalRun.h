@@ -25,6 +25,8 @@ namespace qv {
 inline constexpr std::string_view kSelectionWorkFile = "LSSJK";
 inline constexpr std::string_view kKeyWorkFile = "INX";
 inline constexpr std::string_view kOrderWorkFile = "JSJGZ";
+// INX's keys in key order with their unit numbers, when the units are held in memory.
+inline constexpr std::string_view kSortedKeyWorkFile = "INXKEY";
 // The query's retrieval database.
 inline constexpr std::string_view kQueryResultName = "$$LS";
 

@@ -93,7 +93,7 @@ protected:
 
     static bool NoWorkFiles() {
         const std::string& data = Context().DataFolder;
-        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kSortedKeyWorkFile, kOrderWorkFile}) {
             if (FileExistsIn(name, data)) {
                 ADD_FAILURE() << name << " left behind";
                 return false;
