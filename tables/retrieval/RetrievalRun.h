@@ -1,8 +1,9 @@
 #pragma once
 // The retrieval engine behind the retrieval-result dialog and the query's totals dialog: the
 // units of one or more databases that meet a compiled condition are gathered in memory (into
-// LSSJK when they would not fit), one 72-byte key record each into INX, INX is sorted, and the
-// units are copied in key order into JSJGZ, cut to the units kept. Two endings take JSJGZ over: a retrieval result (with its
+// LSSJK when they would not fit), one 72-byte key record each into INX, INX is sorted (its keys
+// in order into INXKEY when the units are in memory), and the units are copied in key order into
+// JSJGZ, cut to the units kept. Two endings take JSJGZ over: a retrieval result (with its
 // settings file) and the query's DATA\$$LS (values as doubles, the totals as record 1).
 // No window code: the caller shows the messages that the outcome names.
 
