@@ -48,7 +48,7 @@ std::string FieldTextAt(const FieldDescriptor& field, std::span<const std::uint8
 }
 
 double RoundToDecimals(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    const double scale = PowerOfTen(decimals);
     return std::floor(value * scale + kHalfUp) / scale;
 }
 
@@ -79,7 +79,7 @@ int SetFieldValue(int k, double value, std::span<const FieldDescriptor> fields, 
         le::PutDouble(out, rounded);
         return 1;
     }
-    const double scaledValue = field.Decimals > 0 ? std::floor(rounded * std::pow(10.0, field.Decimals) + kHalfUp)
+    const double scaledValue = field.Decimals > 0 ? std::floor(rounded * PowerOfTen(field.Decimals) + kHalfUp)
                                                   : std::floor(rounded + kHalfUp);
     if (!(scaledValue >= std::numeric_limits<std::int32_t>::min() &&
           scaledValue <= std::numeric_limits<std::int32_t>::max())) {

@@ -253,13 +253,16 @@ public:
     }
     bool Open() const { return fd_ >= 0; }
     off_t Size() const { return size_; }
-    // Appends up to kChunkBytes; the bytes read, 0 at the end, negative on a failed read.
-    ssize_t ReadInto(std::string& buffer) {
-        const std::size_t old = buffer.size();
-        buffer.resize(old + kChunkBytes);
-        const ssize_t got = files::ReadAt(fd_, buffer.data() + old, kChunkBytes, offset_);
-        buffer.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got > 0) offset_ += got;
+    // Reads up to kChunkBytes after the `held` bytes of `buffer`, which grows only when short of
+    // room (so a read does not clear a megabyte first); the bytes read, 0 at the end, negative on
+    // a failed read.
+    ssize_t ReadInto(std::vector<char>& buffer, std::size_t& held) {
+        if (buffer.size() < held + kChunkBytes) buffer.resize(held + kChunkBytes);
+        const ssize_t got = files::ReadAt(fd_, buffer.data() + held, kChunkBytes, offset_);
+        if (got > 0) {
+            offset_ += got;
+            held += static_cast<std::size_t>(got);
+        }
         return got;
     }
 
@@ -337,7 +340,8 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
     std::vector<std::uint8_t> record(writer.RecordLength());
     progress.Start(FormatText(Gb("正在转换: %s").c_str(), name.c_str()),
                    static_cast<int>(std::min<off_t>(source.Size() / kBytesPerStep + 1, 1 << 30)), true);
-    std::string buffer;
+    std::vector<char> storage;
+    std::size_t held = 0;      // bytes of `storage` read and not yet taken
     std::size_t start = 0;     // where the record being scanned starts
     std::size_t scanned = 0;   // bytes of the buffer looked at
     bool quoted = false;
@@ -355,7 +359,8 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
         return true;
     };
     for (bool end = false; !end && result == TextRun::Done;) {
-        const ssize_t got = source.ReadInto(buffer);
+        const ssize_t got = source.ReadInto(storage, held);
+        const std::string_view buffer(storage.data(), held);
         if (got < 0) {
             ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)文件读盘失败").c_str(), name.c_str());
             return TextRun::Failed;
@@ -365,28 +370,47 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
             result = TextRun::Stopped;
             break;
         }
-        for (; scanned < buffer.size(); ++scanned) {
-            const char c = buffer[scanned];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == '\n') {
-                ++lines;
-                if (quoted) continue;
-                if (!take(std::string_view(buffer).substr(start, scanned - start))) break;
-                start = scanned + 1;
-                line = lines + 1;
+        // From quote to quote and line end to line end: a line end inside quotes belongs to
+        // the item, but is counted as a line.
+        const char* const base = buffer.data();
+        while (scanned < buffer.size()) {
+            const std::size_t rest = buffer.size() - scanned;
+            if (quoted) {
+                const auto* quote = static_cast<const char*>(std::memchr(base + scanned, '"', rest));
+                const std::size_t stop = quote == nullptr ? buffer.size() : static_cast<std::size_t>(quote - base);
+                lines += std::count(base + scanned, base + stop, '\n');
+                scanned = stop;
+                if (quote == nullptr) break;
+                quoted = false;
+                ++scanned;
+                continue;
             }
+            const auto* lineEnd = static_cast<const char*>(std::memchr(base + scanned, '\n', rest));
+            const std::size_t stop = lineEnd == nullptr ? buffer.size() : static_cast<std::size_t>(lineEnd - base);
+            if (const void* quote = std::memchr(base + scanned, '"', stop - scanned); quote != nullptr) {
+                scanned = static_cast<std::size_t>(static_cast<const char*>(quote) - base) + 1;
+                quoted = true;
+                continue;
+            }
+            scanned = stop;
+            if (lineEnd == nullptr) break;
+            ++lines;
+            if (!take(buffer.substr(start, scanned - start))) break;
+            start = scanned + 1;
+            line = lines + 1;
+            ++scanned;
         }
         if (error != TextLineError::None) break;
         if (end && start < buffer.size()) {
             if (quoted) {
                 error = TextLineError::UnclosedQuote;
             } else {
-                take(std::string_view(buffer).substr(start));
+                take(buffer.substr(start));
             }
             start = buffer.size();
         }
-        buffer.erase(0, start);
+        std::memmove(storage.data(), storage.data() + start, held - start);
+        held -= start;
         scanned -= start;
         start = 0;
     }

@@ -15,6 +15,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/RecordSort.h"
+#include "core/sort/WorkArea.h"
 #include "core/store/RecordAppender.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -42,7 +43,7 @@ class WorkFiles {
 public:
     explicit WorkFiles(std::string folder) : folder_(std::move(folder)) {}
     ~WorkFiles() {
-        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kSortedKeyWorkFile, kOrderWorkFile}) {
             if (name != kept_) {
                 DeleteFiles(name, folder_);
             }
@@ -93,9 +94,10 @@ bool GivesTruth(const FormulaProgram& program) {
     }
 }
 
-// Selects the units of every database into LSSJK and their keys into INX.
-Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_open& selection, r_open& keys,
-                 Progress& progress, std::string_view dataFolder) {
+// Selects the units of every database into `held` (room for `room` units) or, without it, into
+// LSSJK, and their keys into INX.
+Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, std::uint8_t* held, std::size_t room,
+                 r_open& selection, r_open& keys, Progress& progress, std::string_view dataFolder) {
     Selection out;
     FormulaProgram condition;
     FormulaProgram sortKey;
@@ -112,6 +114,7 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_
     RecordAppender keyRecords(keys, kKeyRecordLength);
     bool sawText = false;
     bool sawNumber = false;
+    bool overflow = false;
 
     if (!spec.LabelEachDatabase) {
         std::int32_t total = 0;
@@ -144,8 +147,13 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_
                 }
                 result = FormulaResult{};
             }
+            if (held != nullptr && static_cast<std::size_t>(out.Count) >= room) {
+                overflow = true;  // a database grew since it was counted
+                return;
+            }
+            std::memcpy(held != nullptr ? held + length * static_cast<std::size_t>(out.Count) : units.Next(),
+                        record.data(), length);
             ++out.Count;
-            std::memcpy(units.Next(), record.data(), length);
             std::uint8_t* key = keyRecords.Next();
             std::memset(key, 0, kKeyRecordLength);
             if (evaluator.EvaluateFormula(sortKey, record, result, 1, firstValue, lastField, layout.Fields) ==
@@ -169,7 +177,7 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, r_
             return out;
         }
     }
-    if (!units.Flush() || !keyRecords.Flush()) {
+    if ((held == nullptr && !units.Flush()) || !keyRecords.Flush() || overflow) {
         out.Status = RetrievalStatus::DiskError;
     } else if (sawText && sawNumber) {
         out.Status = RetrievalStatus::MixedKeys;
@@ -185,19 +193,19 @@ RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
     return outcome;
 }
 
-}  // namespace
-
-RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept,
-                               Progress& progress) {
-    const std::size_t length = selection.RecordLength();
-    // Key records of another length would not fit the buffer, and units of another length not
-    // the order file.
-    if (keys.RecordLength() != kKeyRecordLength || order.RecordLength() != length || kept > keys.RecordCount()) {
+// Calls copy(unit number, where it goes) for the units named by the first `kept` key records in
+// their order (records of `keyLength` bytes ending in the unit's number); a unit number outside
+// 1..units ends it with DiskError.
+template <class Copy>
+RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t units, r_open& order,
+                             std::int32_t kept, Progress& progress, Copy&& copy) {
+    const std::size_t length = order.RecordLength();
+    // Key records of another length would not fit the buffer.
+    if (keys.RecordLength() != keyLength || keyLength < 4 || kept > keys.RecordCount()) {
         return RetrievalStatus::DiskError;
     }
     RecordAppender out(order, length);
-    std::vector<std::uint8_t> keyRecords(static_cast<std::size_t>(kKeyRecordLength) * kBatch);
-    const std::int32_t units = selection.RecordCount();
+    std::vector<std::uint8_t> keyRecords(keyLength * kBatch);
     for (std::int32_t first = 1; first <= kept; first += kBatch) {
         const std::int32_t wanted = std::min(kBatch, kept - first + 1);
         const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), wanted);
@@ -209,8 +217,8 @@ RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, s
                 return RetrievalStatus::Stopped;
             }
             const std::int32_t n =
-                le::GetInt32(keyRecords.data() + kKeyRecordLength * static_cast<std::size_t>(k) + kKeyRecordNumberOffset);
-            if (n < 1 || n > units || selection.ReadRecord(n, out.Next()) == 0) {
+                le::GetInt32(keyRecords.data() + keyLength * static_cast<std::size_t>(k) + keyLength - 4);
+            if (n < 1 || n > units || !copy(n, out.Next())) {
                 return RetrievalStatus::DiskError;
             }
         }
@@ -218,8 +226,21 @@ RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, s
     return out.Flush() ? RetrievalStatus::Done : RetrievalStatus::DiskError;
 }
 
+}  // namespace
+
+RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept,
+                               Progress& progress) {
+    // Units of another length would not fit the order file.
+    if (order.RecordLength() != selection.RecordLength()) {
+        return RetrievalStatus::DiskError;
+    }
+    static_assert(kKeyRecordNumberOffset == kKeyRecordLength - 4);
+    return ForEachKeyed(keys, kKeyRecordLength, selection.RecordCount(), order, kept, progress,
+                        [&](std::int32_t n, std::uint8_t* to) { return selection.ReadRecord(n, to) != 0; });
+}
+
 void DeleteRetrievalWorkFiles(std::string_view dataFolder) {
-    for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+    for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kSortedKeyWorkFile, kOrderWorkFile}) {
         DeleteFiles(name, dataFolder);
     }
 }
@@ -245,19 +266,34 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         }
     }
 
+    // Room for every unit of the databases, so that the selected ones need no work file and are
+    // copied in key order without a read each.
+    std::size_t units = 0;
+    for (const std::string& name : spec.Databases) {
+        r_open source(name, data, kAccessRead);
+        units += source.IsOpen() ? static_cast<std::size_t>(std::max(source.RecordCount(), 0)) : 0;
+    }
+    WorkArea<std::uint8_t> held;
+    if (units * layout.RecordLength <= spec.MemoryBudget) {
+        try {
+            held = WorkArea<std::uint8_t>(units * layout.RecordLength);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    const bool inMemory = held.data() != nullptr || units == 0;
+
     WorkFiles work(data);
     Selection selected;
     {
         r_open selection;
         r_open keys(kKeyWorkFile, kModeCreate, "V1.0", kTypePlain, kKeyRecordLength, data);
-        if (selection.CreateLike(first, kSelectionWorkFile, 0, data) <= 0 || !keys.IsOpen()) {
+        if ((!inMemory && selection.CreateLike(first, kSelectionWorkFile, 0, data) <= 0) || !keys.IsOpen()) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
-        first.Close();
         const Clock::time_point start = Clock::now();
-        selected = Select(spec, layout, selection, keys, progress, data);
+        selected = Select(spec, layout, held.data(), units, selection, keys, progress, data);
         outcome.SelectSeconds = SecondsSince(start);
-        if ((selection.Close() != 0 || keys.Close() != 0) && selected.Status == RetrievalStatus::Done) {
+        if (((!inMemory && selection.Close() != 0) || keys.Close() != 0) && selected.Status == RetrievalStatus::Done) {
             selected.Status = RetrievalStatus::DiskError;
         }
     }
@@ -276,7 +312,9 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     progress.Start(Label("正在排序..."), selected.Count, true);
     {
         const Clock::time_point start = Clock::now();
-        const int sorted = SortRecordFile(kKeyWorkFile, data, "", std::span(&key, 1),
+        // Units in memory need only the keys in order (with INX's record numbers, which are the
+        // units'), not INX rewritten in their order.
+        const int sorted = SortRecordFile(kKeyWorkFile, data, inMemory ? kSortedKeyWorkFile : "", std::span(&key, 1),
                                           spec.Descending ? kSortDescending : kSortAscending, progress);
         outcome.SortSeconds = SecondsSince(start);
         if (sorted == kSortStopped) {
@@ -291,13 +329,28 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         spec.UnitsKept > 0 && spec.UnitsKept < selected.Count ? spec.UnitsKept : selected.Count;
     {
         const Clock::time_point start = Clock::now();
-        r_open keys(kKeyWorkFile, data, kAccessReadExclusive);
-        r_open selection(kSelectionWorkFile, data, kAccessReadExclusive);
-        r_open order;
-        if (!keys.IsOpen() || !selection.IsOpen() || order.CreateLike(selection, kOrderWorkFile, 0, data) <= 0) {
+        r_open keys(inMemory ? kSortedKeyWorkFile : kKeyWorkFile, data, kAccessReadExclusive);
+        if (!keys.IsOpen()) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
-        const RetrievalStatus copied = CopyInKeyOrder(keys, selection, order, kept, progress);
+        r_open order;
+        RetrievalStatus copied = RetrievalStatus::DiskError;
+        if (inMemory) {
+            const std::size_t length = layout.RecordLength;
+            if (order.CreateLike(first, kOrderWorkFile, 0, data) > 0) {
+                const std::size_t entryLength = key.Last - key.First + 1 + 4;
+                copied = ForEachKeyed(keys, entryLength, selected.Count, order, kept, progress,
+                                      [&](std::int32_t n, std::uint8_t* to) {
+                    std::memcpy(to, held.data() + length * static_cast<std::size_t>(n - 1), length);
+                    return true;
+                });
+            }
+        } else {
+            r_open selection(kSelectionWorkFile, data, kAccessReadExclusive);
+            if (selection.IsOpen() && order.CreateLike(selection, kOrderWorkFile, 0, data) > 0) {
+                copied = CopyInKeyOrder(keys, selection, order, kept, progress);
+            }
+        }
         outcome.CopySeconds = SecondsSince(start);
         if (copied != RetrievalStatus::Done) {
             return Fail(outcome, copied);

@@ -1,7 +1,8 @@
 #pragma once
 // The retrieval engine behind the retrieval-result dialog and the query's totals dialog: the
-// units of one or more databases that meet a compiled condition are gathered into LSSJK, one
-// 72-byte key record each into INX, INX is sorted, and the units are copied in key order into
+// units of one or more databases that meet a compiled condition are gathered in memory (into
+// LSSJK when they would not fit), one 72-byte key record each into INX, INX is sorted (its keys
+// in order into INXKEY when the units are in memory), and the units are copied in key order into
 // JSJGZ, cut to the units kept. Two endings take JSJGZ over: a retrieval result (with its
 // settings file) and the query's DATA\$$LS (values as doubles, the totals as record 1).
 // No window code: the caller shows the messages that the outcome names.
@@ -13,6 +14,7 @@
 
 #include "core/conditions/ConditionRecord.h"
 #include "core/progress/Progress.h"
+#include "core/sort/RecordSort.h"
 
 namespace qv {
 class r_open;
@@ -24,6 +26,8 @@ namespace qv {
 inline constexpr std::string_view kSelectionWorkFile = "LSSJK";
 inline constexpr std::string_view kKeyWorkFile = "INX";
 inline constexpr std::string_view kOrderWorkFile = "JSJGZ";
+// INX's keys in key order with their unit numbers, when the units are held in memory.
+inline constexpr std::string_view kSortedKeyWorkFile = "INXKEY";
 // The query's retrieval database.
 inline constexpr std::string_view kQueryResultName = "$$LS";
 
@@ -45,6 +49,10 @@ struct RetrievalSpec {
     std::size_t TextKeyBytes = kResultTextKeyBytes;
     // Labels of the selection: "正在检索文件：<name>" per database, or one "正在检索...".
     bool LabelEachDatabase = true;
+    // The selected units are held in memory when every unit of the databases fits in this many
+    // bytes (the memory the record sort allows itself); otherwise they go through LSSJK. The
+    // result is the same either way.
+    std::size_t MemoryBudget = kSortMemoryBudget;
 };
 
 enum class RetrievalStatus {

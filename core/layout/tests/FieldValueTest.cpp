@@ -67,6 +67,35 @@ TEST(FieldValueTest, ValuesAreRoundedHalfUpAsTheSystemRoundsThem) {
     }
 }
 
+TEST(FieldValueTest, StoredValuesAreTheSameAsWithPowersComputedEachTime) {
+    // The stored bytes as they were when every store computed 10^d with pow, over generated
+    // values and every decimals a field may carry.
+    const auto byPow = [](double value, int d) {
+        const double scale = std::pow(10.0, d);
+        return std::floor(value * scale + 0.5001) / scale;
+    };
+    std::uint64_t seed = 20040301;
+    for (int d = -3; d <= 25; ++d) {
+        EXPECT_EQ(PowerOfTen(d), std::pow(10.0, d)) << d;
+        for (int i = 0; i < 2000; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double value = static_cast<double>(static_cast<std::int64_t>(seed >> 20) % 2000000000) /
+                                 PowerOfTen(static_cast<int>(seed % 7));
+            const double expected = byPow(value, d);
+            EXPECT_EQ(RoundToDecimals(value, d), expected) << value << " " << d;
+            const auto fields = Layout(d);
+            std::vector<std::uint8_t> record(19, 0);
+            const double scaled = std::floor((d > 0 ? expected * std::pow(10.0, d) : expected) + 0.5001);
+            const bool fits = std::isfinite(scaled) && scaled >= std::numeric_limits<std::int32_t>::min() &&
+                              scaled <= std::numeric_limits<std::int32_t>::max();
+            ASSERT_EQ(SetFieldValue(kScaled, value, fields, record), fits ? 1 : 0) << value << " " << d;
+            if (fits) {
+                EXPECT_EQ(le::GetInt32(record.data() + 4), static_cast<std::int32_t>(scaled)) << value << " " << d;
+            }
+        }
+    }
+}
+
 TEST(FieldValueTest, AScaledFieldHolding12345WithTwoDecimalsReads123_45) {
     const auto fields = Layout(2);
     std::vector<std::uint8_t> record(19, 0);

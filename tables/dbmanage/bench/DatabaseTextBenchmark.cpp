@@ -11,6 +11,7 @@
 // Run by hand:  qv_database_text_bench
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,13 @@ void Keep(double& best, double seconds) {
 
 double gExport = 0, gFormat = 0, gImport = 0, gParse = 0;
 std::int64_t gTextBytes = 0;
+bool gFailed = false;
+
+// A failed run or an output that differs from the engine's: no ratios are given.
+void Fail(benchmark::State& state, const char* why) {
+    gFailed = true;
+    state.SkipWithError(why);
+}
 
 struct Bench {
     test::MachineRoot machine;
@@ -102,7 +111,7 @@ void BM_Export(benchmark::State& state) {
     NoProgress none;
     for (auto _ : state) {
         const auto start = Clock::now();
-        if (ExportDatabaseText("B.043", Context().DataFolder, TextPath(), none) != TextRun::Done) state.SkipWithError("export");
+        if (ExportDatabaseText("B.043", Context().DataFolder, TextPath(), none) != TextRun::Done) Fail(state, "export");
         Keep(gExport, Seconds(Clock::now() - start));
     }
     gTextBytes = static_cast<std::int64_t>(std::filesystem::file_size(b.machine.Host(TextPath())));
@@ -179,7 +188,7 @@ void BM_FormatAlone(benchmark::State& state) {
         Keep(gFormat, Seconds(Clock::now() - start));
     }
     if (gTextBytes > 0 && ReadWhole(path) != ReadWhole(b.machine.Host(TextPath()))) {
-        state.SkipWithError("the plain export wrote another text");
+        Fail(state, "the plain export wrote another text");
     }
 }
 
@@ -190,11 +199,11 @@ void BM_Import(benchmark::State& state) {
         const auto start = Clock::now();
         if (ImportDatabaseText("B.ASI", Context().TempFolder, "C.043", Context().DataFolder, b.fields, 2, none) !=
             TextRun::Done) {
-            state.SkipWithError("import");
+            Fail(state, "import");
         }
         Keep(gImport, Seconds(Clock::now() - start));
     }
-    if (test::ReadDatabase("C.043") != test::ReadDatabase("B.043")) state.SkipWithError("the import gave other records");
+    if (test::ReadDatabase("C.043") != test::ReadDatabase("B.043")) Fail(state, "the import gave other records");
 }
 
 // The plain import: the text read in blocks (an unfinished line carried to the next), each
@@ -269,14 +278,58 @@ void BM_ParseAlone(benchmark::State& state) {
         Keep(gParse, Seconds(Clock::now() - start));
     }
     if (test::ReadDatabase("PLAIN.043") != test::ReadDatabase("B.043")) {
-        state.SkipWithError("the plain import gave other records");
+        Fail(state, "the plain import gave other records");
     }
 }
 
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FormatAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One pass of each, which also checks each plain loop's output against the engine's.
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormatAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Rounds of one pass of each way in turn (export, plain export, import, plain import), each way
+// keeping its best wall and CPU time.
+void InTurn(int rounds) {
+    Bench& b = Data();
+    NoProgress none;
+    const std::filesystem::path plainText = b.machine.Host(Context().TempFolder + "PLAIN.TXT");
+    const std::filesystem::path text = b.machine.Host(TextPath());
+    const std::function<void()> ways[] = {
+        [] {
+            NoProgress progress;
+            ExportDatabaseText("B.043", Context().DataFolder, TextPath(), progress);
+        },
+        [&] { PlainExport(plainText); },
+        [&] { ImportDatabaseText("B.ASI", Context().TempFolder, "C.043", Context().DataFolder, b.fields, 2, none); },
+        [&] { PlainImport(text); },
+    };
+    double wall[4] = {1e9, 1e9, 1e9, 1e9};
+    double cpu[4] = {1e9, 1e9, 1e9, 1e9};
+    for (int r = 0; r < rounds; ++r) {
+        for (int w = 0; w < 4; ++w) {
+            const auto start = Clock::now();
+            const double used = CpuSeconds();
+            ways[w]();
+            wall[w] = std::min(wall[w], Seconds(Clock::now() - start));
+            cpu[w] = std::min(cpu[w], CpuSeconds() - used);
+        }
+    }
+    std::printf("\n%d rounds in turn, best over %d units x %d values (text %lld bytes):\n", rounds, kUnits, kValues,
+                static_cast<long long>(gTextBytes));
+    for (int w = 0; w < 4; w += 2) {
+        std::printf("  %s %6.0f ms (CPU %4.0f)   plain loop %6.0f ms (CPU %4.0f)   ratio %5.2f, CPU %5.2f "
+                    "(goal: 2 or less)\n",
+                    w == 0 ? "export" : "import", wall[w] * 1000, cpu[w] * 1000, wall[w + 1] * 1000,
+                    cpu[w + 1] * 1000, wall[w] / wall[w + 1], cpu[w] / cpu[w + 1]);
+    }
+}
 
 }  // namespace
 }  // namespace qv
@@ -286,13 +339,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using namespace qv;
-    if (gExport > 0 && gFormat > 0 && gImport > 0 && gParse > 0) {
-        std::printf("\nbest of 3 over %d units x %d values (text %lld bytes):\n", kUnits, kValues,
-                    static_cast<long long>(gTextBytes));
-        std::printf("  export  %8.0f ms   plain export loop  %8.0f ms   ratio %5.2f (goal: 2 or less)\n",
-                    gExport * 1000, gFormat * 1000, gExport / gFormat);
-        std::printf("  import  %8.0f ms   plain import loop  %8.0f ms   ratio %5.2f (goal: 2 or less)\n",
-                    gImport * 1000, gParse * 1000, gImport / gParse);
+    if (gFailed || gExport == 0 || gFormat == 0 || gImport == 0 || gParse == 0) {
+        return 1;
     }
+    InTurn(7);
     return 0;
 }

@@ -93,7 +93,7 @@ protected:
 
     static bool NoWorkFiles() {
         const std::string& data = Context().DataFolder;
-        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kOrderWorkFile}) {
+        for (std::string_view name : {kSelectionWorkFile, kKeyWorkFile, kSortedKeyWorkFile, kOrderWorkFile}) {
             if (FileExistsIn(name, data)) {
                 ADD_FAILURE() << name << " left behind";
                 return false;
@@ -215,6 +215,58 @@ TEST_F(RetrievalRunTest, AStopInAnyPhaseLeavesTheEarlierResult) {
         EXPECT_EQ(Codes("R1.04C"), before);
         EXPECT_TRUE(NoWorkFiles());
     }
+}
+
+TEST_F(RetrievalRunTest, UnitsHeldInMemoryOrInTheWorkFileGiveTheSameResult) {
+    // Many equal keys (the sort must keep them in their order in the databases) over two databases.
+    const std::string many = test::WriteUnitDatabase("QX", 300, [](int unit, int field) {
+        return field == 1 ? static_cast<double>((unit * 37) % 11) : static_cast<double>((unit * 13) % 5) / 4;
+    });
+    const std::string more = test::WriteUnitDatabase("QW", 40, [](int unit, int field) {
+        return field == 1 ? static_cast<double>(unit % 11) : 0.25 * (unit % 3);
+    });
+    struct Case {
+        const char* condition;
+        const char* sort;
+        bool descending;
+        int kept;
+    };
+    const std::vector<Case> cases = {
+        {"A(1,1)>3", "A(1,2)", false, 0},
+        {"A(1,1)>3", "A(1,2)", true, 0},
+        {"", "A(1,1)", true, 57},
+        {"A(1,2)>0", "Z1", true, 0},
+        {"", "Z2", false, 0},
+    };
+    const auto records = [](std::string_view name) {
+        r_open file(name, Context().DataFolder, kAccessRead);
+        std::vector<std::uint8_t> bytes(file.RecordLength() * static_cast<std::size_t>(file.RecordCount()));
+        EXPECT_EQ(file.ReadRecords(1, bytes.data(), file.RecordCount()), file.RecordCount());
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " / " + c.sort);
+        RetrievalSpec spec = Spec(c.condition, c.sort, c.descending, c.kept);
+        spec.Databases = {many, more};
+        const RetrievalOutcome held = ProduceRetrievalResult(spec, "R1.04C", ConditionRecord{}, progress_);
+        spec.MemoryBudget = 0;
+        const RetrievalOutcome stored = ProduceRetrievalResult(spec, "R2.04C", ConditionRecord{}, progress_);
+        ASSERT_EQ(held.Status, RetrievalStatus::Done);
+        ASSERT_EQ(stored.Status, RetrievalStatus::Done);
+        EXPECT_EQ(held.Selected, stored.Selected);
+        EXPECT_GT(held.Kept, 1);
+        EXPECT_EQ(held.Kept, stored.Kept);
+        EXPECT_EQ(records("R1.04C"), records("R2.04C"));
+        EXPECT_TRUE(NoWorkFiles());
+    }
+
+    // A stop in the copy through the work file leaves none of them either.
+    RetrievalSpec spec = Spec("", "A(1,1)", true);
+    spec.MemoryBudget = 0;
+    PhaseStop stop(Gb("正在排序..."), 5, true);
+    EXPECT_EQ(ProduceRetrievalResult(spec, "R3.04C", ConditionRecord{}, stop).Status, RetrievalStatus::Stopped);
+    EXPECT_FALSE(FileExistsIn("R3.04C", Context().DataFolder));
+    EXPECT_TRUE(NoWorkFiles());
 }
 
 TEST_F(RetrievalRunTest, TextsAndNumbersMixedInTheKeysStopTheRun) {
