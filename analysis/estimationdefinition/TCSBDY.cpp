@@ -101,12 +101,7 @@ TCSBDY::TCSBDY(QWidget* parent) : TableDefinitionForm(parent, EstimationTablePro
     BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 42, titleRules_[1], changed);
     BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 72, titleRules_[2], changed);
     BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 102, titleRules_[3], changed);
-    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 132);
-    BtJedw->setEditable(true);
-    for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) BtJedw->addItem(ToQString(Gb(unit)));
-    titleRules_[4] = new qv::GbEditRule(*BtJedw->lineEdit());
-    titleRules_[4]->SetMaxLength(20);
-    connect(BtJedw, &QComboBox::editTextChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
+    BtJedw = AddMoneyUnitCombo(132, titleRules_[4], [this] { BtZbtChange(); });
     BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 162);
     for (const char* s : kCsbdyStructures) BtBbjg->addItem(ToQString(Gb(s)));
     connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });

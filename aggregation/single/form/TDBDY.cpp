@@ -91,14 +91,7 @@ TDBDY::TDBDY(QWidget* parent) : TableDefinitionForm(parent, SingleTableProfile()
     BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 70, titleRules_[1], changed);
     BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 110, titleRules_[2], changed);
     BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 150, titleRules_[3], changed);
-    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 190);
-    BtJedw->setEditable(true);
-    for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) {
-        BtJedw->addItem(ToQString(Gb(unit)));
-    }
-    titleRules_[4] = new GbEditRule(*BtJedw->lineEdit());
-    titleRules_[4]->SetMaxLength(20);
-    connect(BtJedw, &QComboBox::editTextChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });
+    BtJedw = AddMoneyUnitCombo(190, titleRules_[4], [this] { BtZbtChange(); });
     BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 230);
     for (const char* s : kSingleStructures) BtBbjg->addItem(ToQString(Gb(s)));
     connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });
