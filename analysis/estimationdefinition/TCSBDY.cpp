@@ -41,26 +41,6 @@ using qv::ui::ToQString;
 
 namespace {
 
-
-struct CsbdyPageInfo {
-    const char* caption;
-    int help;
-    const char* print;
-};
-constexpr CsbdyPageInfo kCsbdyPages[TCSBDY::kPageCount] = {
-    {"标题", 13354, "打全部参数"}, {"横表头", 13355, "打印横表头"}, {"纵表头", 13356, "打印纵表头"},
-    {"表底", 41400, "打表底说明"}, {"提取", 13357, "打提取公式"},   {"运算", 13358, "打运算公式"},
-    {"口径", 13359, "打统计口径"},
-};
-
-std::vector<qv::PageEditState::PageNames> CsbdyPageNames() {
-    const char* locked[] = {"报表标题", "横表头", "纵表头", "表底说明", "提取公式", "运算公式", "统计口径"};
-    const char* changed[] = {"标题", "横表头", "纵表头", "表底说明", "提取公式", "运算公式", "统计口径"};
-    std::vector<qv::PageEditState::PageNames> names;
-    for (int i = 0; i < TCSBDY::kPageCount; ++i) names.push_back({Gb(locked[i]), Gb(changed[i])});
-    return names;
-}
-
 const char* const kCsbdyStructures[] = {"Y:非并列结构,打印数据栏号", "N:非并列结构,不打印数据栏号",
                                         "B:并列结构,本页数据项目连续", "K:并列结构,跨页数据项目连续"};
 const char* const kCsbdyTypes[] = {"X:行栏均为固定",
@@ -71,56 +51,58 @@ const char* const kCsbdyTypes[] = {"X:行栏均为固定",
                                    "XL:行固定,栏为统计口径,口径可多栏",
                                    "XH:栏固定,行为统计口径,口径可多行"};
 
-bool CsbdyGridPage(int page) {
-    return page == TCSBDY::kColumnsPage || page == TCSBDY::kRowsPage || page == TCSBDY::kCriteriaPage;
-}
-
 void ApplyOption(QAbstractButton& button, const qv::ScopeOption& option) {
     const QSignalBlocker block(&button);
     button.setChecked(option.Checked);
     button.setEnabled(option.Enabled);
 }
 
-qv::DefinitionForm::Layout CsbdyFrameLayout() {
-    qv::DefinitionForm::Layout layout;
-    layout.width = 660;
-    layout.height = 520;
-    layout.tabName = "CsdyTab";
-    for (const CsbdyPageInfo& page : kCsbdyPages) layout.tabCaptions.push_back(Gb(page.caption));
-    layout.panelText = Gb("←  单击开始编辑");
-    layout.exitLeft = 592;
-    layout.autoPaginate = true;
-    layout.titleLabelLeft = 20;
-    layout.titleFieldLeft = 100;
-    layout.titleFieldWidth = 420;
-    return layout;
+qv::TableDefinitionForm::Profile EstimationTableProfile() {
+    qv::TableDefinitionForm::Profile profile;
+    profile.pages = {{
+        {"标题", 13354, "打全部参数", true},
+        {"横表头", 13355, "打印横表头", true},
+        {"纵表头", 13356, "打印纵表头", true},
+        {"表底", 41400, "打表底说明", false},
+        {"提取", 13357, "打提取公式", true},
+        {"运算", 13358, "打运算公式", true},
+        {"口径", 13359, "打统计口径", true},
+        {"", 0, nullptr, false},
+    }};
+    profile.pageCount = TCSBDY::kPageCount;
+    profile.pageNames = {{"报表标题", "标题"}, {"横表头", "横表头"},     {"纵表头", "纵表头"},    {"表底说明", "表底说明"},
+                         {"提取公式", "提取公式"}, {"运算公式", "运算公式"}, {"统计口径", "统计口径"}};
+    profile.caption = "测算报表定义--%s";
+    profile.tabName = "CsdyTab";
+    profile.numberedTables = true;
+    profile.autoPaginate = true;
+    profile.panelText = "←  单击开始编辑";
+    profile.frame.width = 660;
+    profile.frame.height = 520;
+    profile.frame.exitLeft = 592;
+    profile.frame.titleLabelLeft = 20;
+    profile.frame.titleFieldLeft = 100;
+    profile.frame.titleFieldWidth = 420;
+    return profile;
 }
 
 }  // namespace
 
-TCSBDY::TCSBDY(QWidget* parent) : DefinitionForm(parent, CsbdyFrameLayout()), edit_(CsbdyPageNames()) {
+TCSBDY::TCSBDY(QWidget* parent) : TableDefinitionForm(parent, EstimationTableProfile()) {
     SetCaption(Gb("测算报表定义"));
-    SetHelpContext(kCsbdyPages[kTitlePage].help);
     XzRw = qv::ui::AddToolButton(this, "XzRw", Gb("选择测算任务"), Gb("选择测算任务"), QRect(296, 4, 96, 26), this, &TCSBDY::XzRwClick);
-    CsdyTab = PageTab;
-    CsdyTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { CsdyTabChanging(allow); }); };
-    CsdyTab->OnChange = [this] { qv::ui::Guarded([this] { CsdyTabChange(); }); };
+    CsdyTab = Tabs;
 
     // The title page.
-    auto changed = [this] { BtZbtChang(); };
+    auto changed = [this] { BtZbtChange(); };
     BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 12, titleRules_[0], changed);
     BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 42, titleRules_[1], changed);
     BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 72, titleRules_[2], changed);
     BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 102, titleRules_[3], changed);
-    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 132);
-    BtJedw->setEditable(true);
-    for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) BtJedw->addItem(ToQString(Gb(unit)));
-    titleRules_[4] = new qv::GbEditRule(*BtJedw->lineEdit());
-    titleRules_[4]->SetMaxLength(20);
-    connect(BtJedw, &QComboBox::editTextChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChang(); }); });
+    BtJedw = AddMoneyUnitCombo(132, titleRules_[4], [this] { BtZbtChange(); });
     BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 162);
     for (const char* s : kCsbdyStructures) BtBbjg->addItem(ToQString(Gb(s)));
-    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChang(); }); });
+    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
     BtBblx = AddTitleCombo("BtBblx", Gb("报表类型").c_str(), 192);
     for (const char* s : kCsbdyTypes) BtBblx->addItem(ToQString(Gb(s)));
     connect(BtBblx, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtBblxChange(); }); });
@@ -145,6 +127,7 @@ TCSBDY::TCSBDY(QWidget* parent) : DefinitionForm(parent, CsbdyFrameLayout()), ed
     Knd = radio("Knd", "跨年度测算（同集）", 100, 262, &TCSBDY::KndClick);
     KThbz = check("KThbz", "同户", 310, 262, &TCSBDY::KThbzClick);
     Kji = radio("Kji", "同年度测算（跨集 不同户）", 100, 292, &TCSBDY::KjiClick);
+    FirstTitle = BtZbt;
 
     HidePageControls();
     XzRw->hide();
@@ -152,211 +135,76 @@ TCSBDY::TCSBDY(QWidget* parent) : DefinitionForm(parent, CsbdyFrameLayout()), ed
 
 TCSBDY::~TCSBDY() = default;
 
-int TCSBDY::PixelsPerInch() const { return qv::ui::ScreenPixelsPerInch(); }
-
-void TCSBDY::FormCreate() { ScaleToScreen(PixelsPerInch()); }
-
 bool TCSBDY::Execute(int n, qv::TableParamRecord& record, int startPage) {
-    EnsureCreated();
-    table_ = n;
-    record_ = record;
     startPage_ = std::clamp(startPage, 1, static_cast<int>(kPageCount)) - 1;
     changed_ = false;
-    MakeCaptionText();
+    EditTable(n, record);
+    criteria_.reset();
+    return changed_;
+}
+
+void TCSBDY::MakePages() {
     columns_ = std::make_unique<qv::FH_HBT>(30);
     rows_ = std::make_unique<qv::FH_ZBT>(30);
     foot_ = std::make_unique<qv::FH_BDSM>(qv::DefinitionPageKind::EstimationTable);
     formulas_[0] = std::make_unique<qv::FH_GS>(qv::FormulaBlockKind::EstimationExtraction);
     formulas_[1] = std::make_unique<qv::FH_GS>(qv::FormulaBlockKind::EstimationCompute);
     criteria_ = std::make_unique<qv::FH_KJ>(qv::FormulaBlockKind::EstimationCriteria);
-    ShowModal();
-    record = record_;
-    SzTable->OnKeyPress = nullptr;
-    criteria_.reset();
-    for (auto& page : formulas_) page.reset();
-    foot_.reset();
-    rows_.reset();
-    columns_.reset();
-    return changed_;
 }
 
-int TCSBDY::CurrentPage() const { return CsdyTab->TabIndex(); }
+std::string_view TCSBDY::DirectoryName() const { return qv::kEstimationTableDirectory; }
 
-void TCSBDY::MakeCaptionText() {
-    const std::string& title = qv::text::TrimRight(record_.Subtitle).empty() ? record_.MainTitle : record_.Subtitle;
-    std::string expanded;
-    qv::ExpandTitleMacros(title, expanded, qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
-    captionText_ = qv::FormatText("%03d.", table_) + expanded;
-    const std::string format = Gb("测算报表定义--");
-    SetCaption(format + captionText_);
-}
-
-void TCSBDY::LoadPages() {
-    columns_->Load(table_, record_);
-    rows_->Load(table_, record_);
-    foot_->Load(table_, record_);
-    formulas_[0]->Load(table_, record_);
-    formulas_[1]->Load(table_, record_);
-    criteria_->Load(table_, record_);
-}
-
-void TCSBDY::ParkPages() {
-    columns_->ShowInGrid(qv::ui::kPixelsPerInch, parkedColumns_);
-    rows_->ShowInGrid(qv::ui::kPixelsPerInch, parkedRows_);
-    foot_->Attach(parkedLines_[0]);
-    formulas_[0]->Attach(parkedLines_[1]);
-    formulas_[1]->Attach(parkedLines_[2]);
-    // The criteria keep their formulas in the object: a grid of their own would need the header
-    // that names them, which may not exist yet.
-    criteria_->Bind(std::unique_ptr<qv::PageCells>{});
-}
+const std::string& TCSBDY::DirectoryFolder() const { return qv::Context().AnalFolder; }
 
 void TCSBDY::FormShow() {
-    ArrowClick();
-    for (int tab = 0; tab < kPageCount; ++tab) CsdyTab->SetImage(tab, 0);
     const bool inSet = !qv::Context().CurrentTask.SetId.empty();
     Knd->setEnabled(inSet);
     Kji->setEnabled(inSet);
     Kybz->setText(ToQString(Gb(qv::Context().CurrentTask.PeriodKind == qv::kPeriodQuarterly ? "跨季" : "跨月")));
-    edit_.SetFilling(true);
-    LoadPages();
-    // Every page rests on cells or lines of its own until its tab is shown.
-    ParkPages();
-    ShowTitle();
-    edit_.SetFilling(false);
-    edit_.ClearModified();
-    int page = record_.Structure != 0 ? startPage_ : kTitlePage;
-    if (page == kCriteriaPage && record_.Type == 'X') page = kTitlePage;
-    CsdyTab->SetTabIndex(page);
-    ShowPage(page);
+    TableDefinitionForm::FormShow();
 }
 
-void TCSBDY::CsdyTabChanging(bool& allowChange) {
-    const int page = CurrentPage();
-    // A new table has no structure until its title is saved.
-    if (page == kTitlePage && record_.Structure == 0) {
-        allowChange = false;
-        return;
-    }
-    if (CsdyTab->WantedIndex() == kCriteriaPage && !CriteriaPageReachable()) {
-        allowChange = false;
-        return;
-    }
-    TakePage(page);
-    if (page == kExtractionPage) XzRw->hide();
-    HidePageControls();
-    Printfile->setEnabled(true);
-    CsdyTab->SetImage(page, 0);
+int TCSBDY::StartPage() const {
+    const int page = record_.Structure != 0 ? startPage_ : kTitlePage;
+    return page == kCriteriaPage && record_.Type == 'X' ? kTitlePage : page;
 }
 
-void TCSBDY::TakeIntoPage(int page) {
-    switch (page) {
-    case kColumnsPage: columns_->ReadGrid(); break;
-    case kRowsPage: rows_->ReadGrid(); break;
-    case kFootPage: foot_->ReadEditor(); break;
-    case kExtractionPage:
-    case kComputePage: FormulaPage(page)->ReadEditor(); break;
-    case kCriteriaPage: criteria_->ReadGrid(); break;
-    default: break;
-    }
-}
+bool TCSBDY::RefusePageChange(int, int to) { return to == kCriteriaPage && !CriteriaPageReachable(); }
 
-void TCSBDY::TakePage(int page) {
-    TakeIntoPage(page);
-    const bool filling = edit_.Filling();
-    edit_.SetFilling(true);
-    switch (page) {
-    case kColumnsPage: columns_->ShowInGrid(qv::ui::kPixelsPerInch, parkedColumns_); break;
-    case kRowsPage: rows_->ShowInGrid(qv::ui::kPixelsPerInch, parkedRows_); break;
-    case kFootPage: foot_->Attach(parkedLines_[0]); break;
-    case kExtractionPage: formulas_[0]->Attach(parkedLines_[1]); break;
-    case kComputePage: formulas_[1]->Attach(parkedLines_[2]); break;
-    case kCriteriaPage:
-        // The formulas it read stay in the object; the grid goes back to adding rows.
-        criteria_->Bind(std::unique_ptr<qv::PageCells>{});
-        SzTable->AfterLastCellEdit = qv::lc_newcolrow;
-        break;
-    default: break;
-    }
-    edit_.SetFilling(filling);
-}
-
-void TCSBDY::CsdyTabChange() { ShowPage(CurrentPage()); }
-
-void TCSBDY::ShowPage(int page) {
-    edit_.SetCurrent(page);
-    edit_.SetFilling(true);
-    SetHelpContext(kCsbdyPages[page].help);
-    Printfile->setText(ToQString(Gb(kCsbdyPages[page].print)));
-    Printfile->setToolTip(Printfile->text());
-    Printfile->setEnabled(page != kFootPage);
-    const int ppi = PixelsPerInch();
-    switch (page) {
-    case kTitlePage: break;  // the title controls keep what was typed while other pages were shown
-    case kColumnsPage: qv::ShowInGrid(*columns_, ppi, *SzTable); break;
-    case kRowsPage: qv::ShowInGrid(*rows_, ppi, *SzTable); break;
-    case kFootPage: foot_->Attach(*editorLines_); break;
-    case kCriteriaPage:
-        SzTable->AfterLastCellEdit = qv::lc_stop;
-        qv::ShowInGrid(*criteria_, ppi, *SzTable);
-        break;
-    default: FormulaPage(page)->Attach(*editorLines_); break;
-    }
-    SzTable->OnKeyPress = [this](char& key) { qv::ui::Guarded([&] { SzTableKeyPress(key); }); };
-    edit_.SetFilling(false);
-    CsdyTab->SetImage(page, 1);
-    ShowPageControls();
-}
-
-void TCSBDY::SetPageButtonHints() {
-    const bool pages = record_.Structure == 'Y' || record_.Structure == 'N';
-    Page_Add->setToolTip(ToQString(Gb(pages ? "增加一页" : "增加一并列")));
-    Page_Dec->setToolTip(ToQString(Gb(pages ? "减少一页" : "减少一并列")));
-    Page_Up->setToolTip(ToQString(Gb(pages ? "到上一页" : "到上一并列")));
-    Page_Down->setToolTip(ToQString(Gb(pages ? "到下一页" : "到下一并列")));
-}
-
-void TCSBDY::ShowPageControls() {
-    const int page = CurrentPage();
-    edit_.SetCurrent(page);
-    const bool allowed = edit_.EditAllowed();
-    Cancle->setEnabled(edit_.CancelEnabled());
-    HidePageControls();
-    if (page == kTitlePage) {
-        BtPanel->show();
-        BtPanel->setEnabled(allowed);
-        if (allowed) BtZbt->setFocus();
-    } else if (CsbdyGridPage(page)) {
-        for (QWidget* w : {static_cast<QWidget*>(SzTable), static_cast<QWidget*>(Ctrl_Panel), static_cast<QWidget*>(StatusBar)}) {
-            w->show();
-        }
-        Arrow->setVisible(page != kCriteriaPage);
-        LS_Panel->setVisible(page == kColumnsPage);
-        LK_Panel->setVisible(page == kColumnsPage && allowed);
-        PhPanel->setVisible(page == kRowsPage && record_.Type != 'F');
-        PHH->setEnabled(allowed);
-        SetPageButtonHints();
-        const bool pages = record_.Structure == 'Y' || record_.Structure == 'N';
-        const bool noBlocks = page == kCriteriaPage || (page == kColumnsPage && (record_.Type == 'C' || record_.Type == 'V'));
-        Up->setEnabled(allowed);
-        Down->setEnabled(allowed);
-        Page_Auto->setEnabled(!noBlocks && page == kColumnsPage && allowed && pages);
-        Page_Add->setEnabled(!noBlocks && allowed);
-        Page_Dec->setEnabled(!noBlocks && allowed);
-        Page_Up->setEnabled(!noBlocks);
-        Page_Down->setEnabled(!noBlocks);
-        ShowGridEditing(allowed);
-        ShowBlockStatus();
+void TCSBDY::ShowHeaderInGrid(int page, int pixelsPerInch) {
+    if (page == kColumnsPage) {
+        qv::ShowInGrid(Columns(), pixelsPerInch, *SzTable);
     } else {
-        ShowTextPageControls(allowed);
-        const bool tasks = page == kExtractionPage && qv::ScopeAcrossTasks(record_.ValueA);
-        XzRw->setVisible(tasks);
-        XzRw->setEnabled(allowed);
+        qv::ShowInGrid(Rows(), pixelsPerInch, *SzTable);
     }
-    Panel->setText(ToQString(edit_.PanelText()));
 }
 
-void TCSBDY::ShowTitle() {
+// The criteria keep their formulas in the object while parked: a grid of their own would need
+// the header that names them, which may not exist yet.
+void TCSBDY::ReadOwnPage(int) { criteria_->ReadGrid(); }
+
+void TCSBDY::ParkOwnPage(int) {
+    criteria_->Bind(std::unique_ptr<qv::PageCells>{});
+    SzTable->AfterLastCellEdit = qv::lc_newcolrow;
+}
+
+void TCSBDY::ShowOwnPage(int, int pixelsPerInch) {
+    SzTable->AfterLastCellEdit = qv::lc_stop;
+    qv::ShowInGrid(*criteria_, pixelsPerInch, *SzTable);
+}
+
+void TCSBDY::LoadOwnPage(int) { criteria_->Load(table_, record_); }
+
+qv::PageCells* TCSBDY::OwnPageCells(int) const { return criteria_->Cells(); }
+
+void TCSBDY::ShareOwnRecord() { criteria_->Record() = record_; }
+
+void TCSBDY::ShowPageExtras(int page, bool allowed) {
+    XzRw->setVisible(page == kExtractionPage && qv::ScopeAcrossTasks(record_.ValueA));
+    XzRw->setEnabled(allowed);
+}
+
+void TCSBDY::ShowTitles() {
     titleRules_[0]->SetLoadedText(record_.MainTitle);
     titleRules_[1]->SetLoadedText(record_.Subtitle);
     titleRules_[2]->SetLoadedText(record_.CompilingUnit);
@@ -379,7 +227,7 @@ void TCSBDY::ShowScope() {
     ApplyOption(*KThbz, scope_.KThbz);
 }
 
-void TCSBDY::ReadTitleInto(qv::TableParamRecord& record) const {
+void TCSBDY::ReadTitlesInto(qv::TableParamRecord& record) const {
     auto cut = [](std::string text, int width) { return qv::text::CutAt(text, width - 1); };
     record.MainTitle = cut(titleRules_[0]->Text(), qv::TableParamRecord::kMainTitleWidth);
     record.Subtitle = cut(titleRules_[1]->Text(), qv::TableParamRecord::kSubtitleWidth);
@@ -393,32 +241,6 @@ void TCSBDY::ReadTitleInto(qv::TableParamRecord& record) const {
     record.Structure = qv::StructureLetterOf(BtBbjg->currentIndex());
     record.Type = qv::TypeLetterOf(BtBblx->currentIndex());
     record.ValueA = static_cast<std::int16_t>(qv::ScopeCodeOf(scope_, qv::Context().CurrentPeriod));
-}
-
-qv::FH_GS* TCSBDY::FormulaPage(int page) const {
-    return page == kExtractionPage ? formulas_[0].get() : page == kComputePage ? formulas_[1].get() : nullptr;
-}
-
-void TCSBDY::ShareRecord() {
-    columns_->Record() = record_;
-    rows_->Record() = record_;
-    foot_->Record() = record_;
-    for (auto& page : formulas_) page->Record() = record_;
-    criteria_->Record() = record_;
-}
-
-void TCSBDY::Modified() {
-    edit_.MarkModified();
-    Cancle->setEnabled(true);
-    Panel->setText(ToQString(edit_.PanelText()));
-}
-
-void TCSBDY::BtZbtChang() {
-    if (edit_.NoteEdit()) Cancle->setEnabled(true);
-}
-
-void TCSBDY::BtBblxChange() {
-    if (edit_.NoteEdit()) Cancle->setEnabled(true);
 }
 
 void TCSBDY::ScopeClicked() {
@@ -457,37 +279,12 @@ void TCSBDY::KThbzClick() {
     ScopeClicked();
 }
 
-void TCSBDY::GsBoxChange() {
-    if (edit_.NoteEdit()) Cancle->setEnabled(true);
-}
-
-void TCSBDY::SzTableModify() {
-    if (!edit_.Filling()) Modified();
-}
-
-void TCSBDY::SzTableAddRow(int lastRow) { SzTable->SetCells(0, lastRow, std::to_string(lastRow)); }
-
-void TCSBDY::SzTableKeyPress(char& key) {
-    if (CurrentPage() == kColumnsPage && edit_.EditAllowed() && !columns_->FilterAttributeKey(key)) key = 0;
-}
-
-void TCSBDY::SzTableClick() { ShowBlockStatus(); }
-
-void TCSBDY::ExitClick() { Close(); }
-
-void TCSBDY::FormCloseQuery(bool& canClose) {
-    canClose = edit_.MayClose([this](int page) { return WritePage(page); });
-    Cancle->setEnabled(edit_.CancelEnabled());
-}
-
 void TCSBDY::FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState) {
     if (key == qv::ui::VK_F7 && CurrentPage() == kRowsPage) {
         key = 0;
         PHHClick();
     }
 }
-
-void TCSBDY::FormKeyPress(char& key) { DefinitionKeyPress(key, CurrentPage() == kTitlePage); }
 
 QV_REGISTER_FORM(TCSBDY)
 

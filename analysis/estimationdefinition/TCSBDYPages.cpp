@@ -1,6 +1,6 @@
 // The form's page work: the criteria page's refusals, checking, saving (the title keeps the
-// directory, an extraction save recompiles the criteria), abandoning, reading from and writing
-// to other sources, declaring the participating tasks, and the two prints.
+// directory, an extraction save recompiles the criteria), reading from and writing to other
+// sources, declaring the participating tasks, and the two prints.
 
 #include <cstdlib>
 
@@ -68,19 +68,12 @@ bool TCSBDY::CriteriaPageReachable() const {
     return true;
 }
 
-int TCSBDY::SavePage(int page, bool asked) {
-    const int answer = edit_.SavePage(page, asked, [&] { return WritePage(page); });
-    Cancle->setEnabled(edit_.CancelEnabled());
-    Panel->setText(qv::ui::ToQString(edit_.PanelText()));
-    return answer;
-}
-
 void TCSBDY::SaveClick() {
     if (edit_.Modified() == kTitlePage && CurrentPage() != kTitlePage) {
         CsbdyInform("报表标题正在修改,不能存盘");
         return;
     }
-    SavePage(CurrentPage(), true);
+    TableDefinitionForm::SaveClick();
 }
 
 int TCSBDY::WritePage(int page) {
@@ -89,22 +82,21 @@ int TCSBDY::WritePage(int page) {
     case kTitlePage: return SaveTitle();
     case kColumnsPage:
     case kRowsPage: return SaveHeader(page);
-    case kFootPage: return foot_->Save(false) == 0 ? qv::kAnswerYes : qv::kAnswerCancel;
     case kExtractionPage: return SaveExtraction();
-    case kComputePage: return formulas_[1]->Save(false) == 0 ? qv::kAnswerYes : qv::kAnswerCancel;
-    case kCriteriaPage: {
-        if (criteria_->Save(false) != 0) return qv::kAnswerCancel;
-        if (CurrentPage() == page) SzTable->SetMyModify(false);
-        return qv::kAnswerYes;
+    default: return TableDefinitionForm::WritePage(page);
     }
-    default: return qv::kAnswerNo;
-    }
+}
+
+int TCSBDY::SaveOwnPage(int page) {
+    if (criteria_->Save(false) != 0) return qv::kAnswerCancel;
+    if (CurrentPage() == page) SzTable->SetMyModify(false);
+    return qv::kAnswerYes;
 }
 
 int TCSBDY::SaveTitle() {
     const bool titleModified = edit_.Modified() == kTitlePage;
     const char oldType = record_.Type;
-    ReadTitleInto(record_);
+    ReadTitlesInto(record_);
     const std::string& anal = qv::Context().AnalFolder;
     int count = 0;
     bool exists = false;
@@ -130,10 +122,10 @@ int TCSBDY::SaveTitle() {
             ReloadTableRecord();
             const bool filling = edit_.Filling();
             edit_.SetFilling(true);
-            ShowTitle();
+            ShowTitles();
             edit_.SetFilling(filling);
             ShareRecord();
-            MakeCaptionText();
+            RefreshCaption();
             return qv::kAnswerYes;
         }
         if (!qv::DeleteEstimationTable(table_)) return qv::kAnswerCancel;
@@ -149,18 +141,13 @@ int TCSBDY::SaveTitle() {
     ShareRecord();
     const bool filling = edit_.Filling();
     edit_.SetFilling(true);
-    if (CurrentPage() == kTitlePage) ShowTitle();
+    if (CurrentPage() == kTitlePage) ShowTitles();
     // The header files follow the type letter: C and F use files of their own.
-    if (!deleted && (oldType == 'C') != (record_.Type == 'C')) {
-        columns_->Load(table_, record_);
-        columns_->ShowInGrid(qv::ui::kPixelsPerInch, parkedColumns_);
-    }
-    if (!deleted && (oldType == 'F') != (record_.Type == 'F')) {
-        rows_->Load(table_, record_);
-        rows_->ShowInGrid(qv::ui::kPixelsPerInch, parkedRows_);
+    if (!deleted) {
+        ReloadTablePages((oldType == 'C') != (record_.Type == 'C'), (oldType == 'F') != (record_.Type == 'F'), false);
     }
     edit_.SetFilling(filling);
-    MakeCaptionText();
+    RefreshCaption();
     return qv::kAnswerYes;
 }
 
@@ -178,7 +165,7 @@ int TCSBDY::SaveHeader(int page) {
 }
 
 int TCSBDY::SaveExtraction() {
-    if (formulas_[0]->Save(false) != 0) return qv::kAnswerCancel;
+    if (Formulas(kExtractionPage)->Save(false) != 0) return qv::kAnswerCancel;
     if (qv::ScopeNeedsTaskList(record_.ValueA)) RecompileCriteria();
     return qv::kAnswerYes;
 }
@@ -202,112 +189,38 @@ void TCSBDY::RecompileCriteria() {
 }
 
 void TCSBDY::CheckClick() {
-    const int page = CurrentPage();
-    if (edit_.Modified() == kTitlePage && page != kTitlePage) {
+    if (edit_.Modified() == kTitlePage && CurrentPage() != kTitlePage) {
         CsbdyInform("报表标题正在修改,不能检查");
         return;
     }
-    int bad = 0;
-    if (page == kColumnsPage || page == kRowsPage) {
-        bad = page == kColumnsPage ? columns_->Check() : rows_->Check();
-        if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
-    } else if (page == kCriteriaPage) {
-        bad = criteria_->Check();
-        if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
-    } else if (qv::FH_GS* formulas = FormulaPage(page)) {
-        bad = formulas->CheckAndCompile();
-    }
-    if (bad == 0) CsbdyInform("全部正确");
+    TableDefinitionForm::CheckClick();
 }
 
-void TCSBDY::ReloadTableRecord() {
-    record_ = {};
-    qv::r_open directory(qv::kEstimationTableDirectory, qv::Context().AnalFolder, qv::kAccessRead);
-    if (!directory.IsOpen() || qv::ReadTableParams(directory, table_, record_) == 0) record_ = {};
+int TCSBDY::CheckFormulas(int page) { return Formulas(page)->CheckAndCompile(); }
+
+int TCSBDY::CheckOwnPage(int) { return criteria_->Check(); }
+
+bool TCSBDY::CopyTitlesFromSource() {
+    if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(30, record_) != 1) return false;
+    if (qv::Context().CurrentTask.SetId.empty() && qv::ScopeAcrossTasks(record_.ValueA)) record_.ValueA = 0;
+    return true;
 }
 
-void TCSBDY::CancleClick() {
-    if (!qv::PageEditState::ConfirmAbandon()) return;
-    const int page = CurrentPage();
-    edit_.SetFilling(true);
-    const int ppi = SzTable->logicalDpiY();
+bool TCSBDY::HeaderFromSource(int page) {
+    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
+}
+
+bool TCSBDY::FormulasFromSource(int page) { return qv::GetFromSource(*Formulas(page)); }
+
+bool TCSBDY::OwnPageFromSource(int) { return qv::GetFromSource(*criteria_); }
+
+void TCSBDY::WriteBlock(int page) {
     switch (page) {
-    case kTitlePage:
-        ReloadTableRecord();
-        ShowTitle();
-        break;
-    case kColumnsPage:
-        columns_->Load(table_, record_);
-        qv::ShowInGrid(*columns_, ppi, *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    case kRowsPage:
-        rows_->Load(table_, record_);
-        qv::ShowInGrid(*rows_, ppi, *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    case kFootPage:
-        foot_->Load(table_, record_);
-        foot_->Attach(*editorLines_);
-        break;
-    case kCriteriaPage:
-        criteria_->Load(table_, record_);
-        qv::ShowInGrid(*criteria_, ppi, *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    default:
-        FormulaPage(page)->Load(table_, record_);
-        FormulaPage(page)->Attach(*editorLines_);
-        break;
-    }
-    SzTable->OnKeyPress = [this](char& key) { qv::ui::Guarded([&] { SzTableKeyPress(key); }); };
-    edit_.SetFilling(false);
-    ShowBlockStatus();
-    edit_.ClearModified();
-    ShowPageControls();
-}
-
-void TCSBDY::GetfileClick() {
-    if (!edit_.EditAllowed()) return;
-    const int page = CurrentPage();
-    bool taken = false;
-    switch (page) {
-    case kTitlePage:
-        if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(30, record_) == 1) {
-            if (qv::Context().CurrentTask.SetId.empty() && qv::ScopeAcrossTasks(record_.ValueA)) record_.ValueA = 0;
-            ShowTitle();  // the field changes mark the page modified
-            Modified();
-        }
-        return;
-    case kColumnsPage:
-        columns_->ReadGrid();
-        taken = qv::GetFromSource(*columns_);
-        break;
-    case kRowsPage:
-        rows_->ReadGrid();
-        taken = qv::GetFromSource(*rows_);
-        break;
-    case kFootPage: break;
-    case kCriteriaPage: taken = qv::GetFromSource(*criteria_); break;
-    default:
-        taken = qv::GetFromSource(*FormulaPage(page));
-        GsBoxLinePosChange(0, 0);
-        break;
-    }
-    if (!taken) return;
-    Modified();
-    ShowBlockStatus();
-    ShowPageControls();
-}
-
-void TCSBDY::WriteFileClick() {
-    switch (CurrentPage()) {
-    case kTitlePage: break;
-    case kColumnsPage: qv::WriteTempFile(*columns_); break;
-    case kRowsPage: qv::WriteTempFile(*rows_); break;
+    case kColumnsPage: qv::WriteTempFile(Columns()); break;
+    case kRowsPage: qv::WriteTempFile(Rows()); break;
     case kFootPage: qv::WriteTempFile(*foot_); break;
     case kCriteriaPage: qv::WriteTempFile(*criteria_); break;
-    default: qv::WriteTempFile(*FormulaPage(CurrentPage())); break;
+    default: qv::WriteTempFile(*Formulas(page)); break;
     }
 }
 
@@ -328,8 +241,8 @@ void TCSBDY::XzRwClick() {
     editorLines_->SetLines(lines);
     editorLines_->SetCaret(caret + static_cast<int>(declared.size()), 0);
     editorLines_->SetTopLine(top);
-    formulas_[0]->ReadEditor();
-    formulas_[0]->Attach(*editorLines_);
+    Formulas(kExtractionPage)->ReadEditor();
+    Formulas(kExtractionPage)->Attach(*editorLines_);
     Modified();
     ShowPageControls();
 }
@@ -370,9 +283,9 @@ void TCSBDY::PrintfileClick() {
     case kTitlePage: {
         // The whole definition as it stands on the pages, saved or not.
         qv::TableParamRecord titles = record_;
-        ReadTitleInto(titles);
-        const FormulaLines extraction = formulas_[0]->SourceLines();
-        const FormulaLines compute = formulas_[1]->SourceLines();
+        ReadTitlesInto(titles);
+        const FormulaLines extraction = Formulas(kExtractionPage)->SourceLines();
+        const FormulaLines compute = Formulas(kComputePage)->SourceLines();
         print->PrintEstimationTableDefinition(columns_->Items(), titles, rows_->Items(), &extraction, &compute, &criteria);
         break;
     }
@@ -381,7 +294,7 @@ void TCSBDY::PrintfileClick() {
     case kFootPage: break;  // the foot text is not printed here
     case kCriteriaPage: print->PrintEstimationTableDefinition(noColumns, record_, noRows, nullptr, nullptr, &criteria); break;
     default: {
-        const FormulaLines lines = FormulaPage(page)->SourceLines();
+        const FormulaLines lines = Formulas(page)->SourceLines();
         print->PrintEstimationTableDefinition(noColumns, record_, noRows, page == kExtractionPage ? &lines : nullptr,
                                               page == kComputePage ? &lines : nullptr, nullptr);
         break;

@@ -40,27 +40,7 @@ using qv::ui::ToQString;
 
 namespace {
 
-struct JbbdyTabInfo {
-    const char* caption;
-    int help;
-};
-constexpr JbbdyTabInfo kJbbdyTabs[TJBBDY::kTabCount] = {
-    {"报表标题", 13441}, {"横表头", 13442}, {"合计行", 13443}, {"表底说明", 41400}, {"提取公式", 13444},
-};
-
-std::vector<qv::PageEditState::PageNames> JbbdyPageNames() {
-    const char* locked[] = {"报表标题", "横表头", "合计行", "表底说明", "提取公式"};
-    const char* changed[] = {"标题", "横表头", "合计行", "表底说明", "提取公式"};
-    std::vector<qv::PageEditState::PageNames> names;
-    for (int i = 0; i < TJBBDY::kTabCount; ++i) names.push_back({Gb(locked[i]), Gb(changed[i])});
-    return names;
-}
-
 const char* const kJbbdyStructures[] = {"Y:非并列结构,打印数据栏号", "N:非并列结构,不打印数据栏号"};
-
-bool JbbdyGridTab(int tab) {
-    return tab == TJBBDY::kHeaderTab || tab == TJBBDY::kTotalRowsTab || tab == TJBBDY::kExtractionTab;
-}
 
 void JbbdyApplyOption(QAbstractButton& button, const qv::ScopeOption& option) {
     const QSignalBlocker block(&button);
@@ -68,36 +48,40 @@ void JbbdyApplyOption(QAbstractButton& button, const qv::ScopeOption& option) {
     button.setEnabled(option.Enabled);
 }
 
-qv::DefinitionForm::Layout JbbdyFrameLayout() {
-    qv::DefinitionForm::Layout layout;
-    layout.width = 640;
-    layout.height = 500;
-    layout.tabName = "JbdyTab";
-    for (const JbbdyTabInfo& tab : kJbbdyTabs) layout.tabCaptions.push_back(Gb(tab.caption));
-    layout.panelText = Gb("←  单击开始编辑");
-    return layout;
+qv::TableDefinitionForm::Profile SimpleTableProfile() {
+    qv::TableDefinitionForm::Profile profile;
+    // The print button stays as it is on every tab: it prints the whole definition.
+    profile.pages = {{
+        {"报表标题", 13441, nullptr, true},
+        {"横表头", 13442, nullptr, true},
+        {"合计行", 13443, nullptr, true},
+        {"表底说明", 41400, nullptr, true},
+        {"提取公式", 13444, nullptr, true},
+        {"", 0, nullptr, false},
+        {"", 0, nullptr, false},
+        {"", 0, nullptr, false},
+    }};
+    profile.pageCount = TJBBDY::kTabCount;
+    profile.pageNames = {
+        {"报表标题", "标题"}, {"横表头", "横表头"}, {"合计行", "合计行"}, {"表底说明", "表底说明"}, {"提取公式", "提取公式"}};
+    profile.caption = "检索简表定义--%s";
+    profile.tabName = "JbdyTab";
+    profile.panelText = "←  单击开始编辑";
+    return profile;
 }
 
 }  // namespace
 
-TJBBDY::TJBBDY(QWidget* parent) : DefinitionForm(parent, JbbdyFrameLayout()), edit_(JbbdyPageNames()) {
+TJBBDY::TJBBDY(QWidget* parent) : TableDefinitionForm(parent, SimpleTableProfile()) {
     SetCaption(Gb("检索简表定义"));
-    SetHelpContext(kJbbdyTabs[kTitleTab].help);
-    JbdyTab = PageTab;
-    JbdyTab->OnChanging = [this](bool& allow) { qv::ui::Guarded([&] { JbdyTabChanging(allow); }); };
-    JbdyTab->OnChange = [this] { qv::ui::Guarded([this] { JbdyTabChange(); }); };
+    JbdyTab = Tabs;
 
     auto changed = [this] { BtZbtChange(); };
     BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 12, titleRules_[0], changed);
     BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 42, titleRules_[1], changed);
     BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 72, titleRules_[2], changed);
     BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 102, titleRules_[3], changed);
-    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 132);
-    BtJedw->setEditable(true);
-    for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) BtJedw->addItem(ToQString(Gb(unit)));
-    titleRules_[4] = new qv::GbEditRule(*BtJedw->lineEdit());
-    titleRules_[4]->SetMaxLength(20);
-    connect(BtJedw, &QComboBox::editTextChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
+    BtJedw = AddMoneyUnitCombo(132, titleRules_[4], [this] { BtZbtChange(); });
     BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 162);
     for (const char* s : kJbbdyStructures) BtBbjg->addItem(ToQString(Gb(s)));
     connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
@@ -133,180 +117,113 @@ TJBBDY::TJBBDY(QWidget* parent) : DefinitionForm(parent, JbbdyFrameLayout()), ed
     Kybz->setObjectName("Kybz");
     Kybz->setGeometry(230, 6, 90, 22);
     connect(Kybz, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { KybzClick(); }); });
+    FirstTitle = BtZbt;
 
     HidePageControls();
 }
 
 TJBBDY::~TJBBDY() = default;
 
-void TJBBDY::FormCreate() { ScaleToScreen(qv::ui::ScreenPixelsPerInch()); }
-
 bool TJBBDY::Execute(int n, qv::TableParamRecord& record, int startTab) {
-    EnsureCreated();
-    table_ = n;
-    record_ = record;
     startTab_ = std::clamp(startTab, 1, static_cast<int>(kTabCount)) - 1;
     changed_ = false;
-    MakeCaption();
-    header_ = std::make_unique<qv::FH_HBT>(static_cast<int>(qv::DefinitionPageKind::SimpleTable));
-    totals_ = std::make_unique<qv::JB_HJH>(qv::JB_HJH::kSimpleTableKind);
-    foot_ = std::make_unique<qv::FH_BDSM>(qv::DefinitionPageKind::SimpleTable);
-    extraction_ = std::make_unique<qv::FH_KJ>(qv::FormulaBlockKind::SimpleExtraction);
-    ShowModal();
-    record = record_;
-    SzTable->OnKeyPress = nullptr;
+    EditTable(n, record);
     extraction_.reset();
-    foot_.reset();
     totals_.reset();
-    header_.reset();
     return changed_;
 }
 
-int TJBBDY::CurrentTab() const { return JbdyTab->TabIndex(); }
-
-void TJBBDY::MakeCaption() {
-    SetCaption(Gb("检索简表定义--") + qv::FormatText("%03d.", table_) + qv::SimpleTableCaption(record_));
+void TJBBDY::MakePages() {
+    columns_ = std::make_unique<qv::FH_HBT>(static_cast<int>(qv::DefinitionPageKind::SimpleTable));
+    totals_ = std::make_unique<qv::JB_HJH>(qv::JB_HJH::kSimpleTableKind);
+    foot_ = std::make_unique<qv::FH_BDSM>(qv::DefinitionPageKind::SimpleTable);
+    extraction_ = std::make_unique<qv::FH_KJ>(qv::FormulaBlockKind::SimpleExtraction);
 }
 
-void TJBBDY::LoadPages() {
-    header_->Load(table_, record_);
-    totals_->Load(table_, record_);
-    foot_->Load(table_, record_);
-    extraction_->Load(table_, record_);
+std::string_view TJBBDY::DirectoryName() const { return qv::kSimpleTableDirectory; }
+
+const std::string& TJBBDY::DirectoryFolder() const { return qv::Context().JstjFolder; }
+
+std::string TJBBDY::TableCaptionText() const { return qv::FormatText("%03d.", table_) + qv::SimpleTableCaption(record_); }
+
+int TJBBDY::StartPage() const {
+    if (record_.Structure == 0) return kTitleTab;
+    return startTab_ == kTotalRowsTab && !qv::HasSeveralTotalRows(record_) ? kTitleTab : startTab_;
 }
 
-void TJBBDY::ParkPages() {
-    header_->ShowInGrid(qv::ui::kPixelsPerInch, parkedHeader_);
-    totals_->Bind(parkedTotals_);
-    totals_->ShowInGrid(qv::ui::kPixelsPerInch, parkedTotals_);
-    foot_->Attach(parkedFoot_);
-    // The formulas stay in the object: a grid of their own would need the header that names them.
-    extraction_->Bind(std::unique_ptr<qv::PageCells>{});
-}
-
-void TJBBDY::FormShow() {
-    ArrowClick();
-    for (int tab = 0; tab < kTabCount; ++tab) JbdyTab->SetImage(tab, 0);
-    edit_.SetFilling(true);
-    LoadPages();
-    ParkPages();
-    int tab = startTab_;
-    if (tab == kTotalRowsTab && !qv::HasSeveralTotalRows(record_)) tab = kTitleTab;
-    if (record_.Structure == 0) tab = kTitleTab;
-    ShowTitleFields();
-    edit_.SetFilling(false);
-    edit_.ClearModified();
-    JbdyTab->SetTabIndex(tab);
-    ShowTab(tab);
-}
-
-void TJBBDY::JbdyTabChanging(bool& allowChange) {
-    const int tab = CurrentTab();
-    if (tab == kTitleTab && record_.Structure == 0) {
-        allowChange = false;
-        return;
-    }
-    const int wanted = JbdyTab->WantedIndex();
-    if (wanted == kTotalRowsTab && !qv::HasSeveralTotalRows(record_)) {
+bool TJBBDY::RefusePageChange(int, int to) {
+    if (to == kTotalRowsTab && !qv::HasSeveralTotalRows(record_)) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("该表为单合计行,不用设合计行").c_str());
-        allowChange = false;
-        return;
+        return true;
     }
-    if (wanted == kExtractionTab &&
+    if (to == kExtractionTab &&
         !qv::FileExistsIn(qv::SimpleTableFileName(qv::kSimpleHeaderStem, table_), qv::Context().JstjFolder)) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
-        allowChange = false;
-        return;
+        return true;
     }
-    TakeTab(tab);
-    HidePageControls();
-    JbdyTab->SetImage(tab, 0);
+    return false;
 }
 
-void TJBBDY::TakeIntoPage(int tab) {
-    switch (tab) {
-    case kHeaderTab: header_->ReadGrid(); break;
-    case kTotalRowsTab: totals_->ReadGrid(); break;
-    case kFootTab: foot_->ReadEditor(); break;
-    case kExtractionTab: extraction_->ReadGrid(); break;
-    default: break;
+void TJBBDY::ShowHeaderInGrid(int, int pixelsPerInch) { qv::ShowInGrid(Header(), pixelsPerInch, *SzTable); }
+
+void TJBBDY::ReadOwnPage(int page) {
+    if (page == kTotalRowsTab) {
+        totals_->ReadGrid();
+    } else {
+        extraction_->ReadGrid();
     }
 }
 
-void TJBBDY::TakeTab(int tab) {
-    TakeIntoPage(tab);
-    const bool filling = edit_.Filling();
-    edit_.SetFilling(true);
-    switch (tab) {
-    case kHeaderTab: header_->ShowInGrid(qv::ui::kPixelsPerInch, parkedHeader_); break;
-    case kTotalRowsTab:
+void TJBBDY::ParkOwnPage(int page) {
+    if (page == kTotalRowsTab) {
         totals_->Bind(parkedTotals_);
         totals_->ShowInGrid(qv::ui::kPixelsPerInch, parkedTotals_);
-        break;
-    case kFootTab: foot_->Attach(parkedFoot_); break;
-    case kExtractionTab:
-        extraction_->Bind(std::unique_ptr<qv::PageCells>{});
-        SzTable->AfterLastCellEdit = qv::lc_newcolrow;
-        break;
-    default: break;
+        return;
     }
-    edit_.SetFilling(filling);
+    // The formulas stay in the object: a grid of their own would need the header that names them.
+    extraction_->Bind(std::unique_ptr<qv::PageCells>{});
+    SzTable->AfterLastCellEdit = qv::lc_newcolrow;
 }
 
-void TJBBDY::JbdyTabChange() { ShowTab(CurrentTab()); }
-
-void TJBBDY::ShowTab(int tab) {
-    edit_.SetCurrent(tab);
-    edit_.SetFilling(true);
-    SetHelpContext(kJbbdyTabs[tab].help);
-    const int ppi = qv::ui::ScreenPixelsPerInch();
-    switch (tab) {
-    case kHeaderTab: qv::ShowInGrid(*header_, ppi, *SzTable); break;
-    case kTotalRowsTab: qv::ShowInGrid(*totals_, ppi, *SzTable); break;
-    case kFootTab: foot_->Attach(*editorLines_); break;
-    case kExtractionTab:
-        SzTable->AfterLastCellEdit = qv::lc_stop;
-        qv::ShowInGrid(*extraction_, ppi, *SzTable);
-        break;
-    default: break;  // the title controls keep what was typed while other tabs were shown
+void TJBBDY::ShowOwnPage(int page, int pixelsPerInch) {
+    if (page == kTotalRowsTab) {
+        qv::ShowInGrid(*totals_, pixelsPerInch, *SzTable);
+        return;
     }
-    SzTable->OnKeyPress = [this](char& key) { qv::ui::Guarded([&] { SzTableKeyPress(key); }); };
-    edit_.SetFilling(false);
-    JbdyTab->SetImage(tab, 1);
-    EnterTab();
+    SzTable->AfterLastCellEdit = qv::lc_stop;
+    qv::ShowInGrid(*extraction_, pixelsPerInch, *SzTable);
 }
 
-void TJBBDY::EnterTab() {
-    const int tab = CurrentTab();
-    edit_.SetCurrent(tab);
-    const bool allowed = edit_.EditAllowed();
-    Cancle->setEnabled(edit_.CancelEnabled());
-    HidePageControls();
-    if (tab == kTitleTab) {
-        BtPanel->show();
-        BtPanel->setEnabled(allowed);
-        if (allowed) BtZbt->setFocus();
-    } else if (JbbdyGridTab(tab)) {
-        for (QWidget* w : {static_cast<QWidget*>(SzTable), static_cast<QWidget*>(Ctrl_Panel),
-                           static_cast<QWidget*>(StatusBar), static_cast<QWidget*>(Arrow)}) {
-            w->show();
-        }
-        LK_Panel->setVisible(tab == kHeaderTab && allowed);
-        Up->setEnabled(allowed);
-        Down->setEnabled(allowed);
-        Page_Add->setEnabled(tab == kHeaderTab && allowed);
-        Page_Dec->setEnabled(tab == kHeaderTab && allowed);
-        Page_Up->setEnabled(tab == kHeaderTab);
-        Page_Down->setEnabled(tab == kHeaderTab);
-        ShowGridEditing(allowed);
-        ShowPageStatus();
+void TJBBDY::LoadOwnPage(int page) {
+    if (page == kTotalRowsTab) {
+        totals_->Load(table_, record_);
     } else {
-        ShowTextPageControls(allowed);
+        extraction_->Load(table_, record_);
     }
-    Panel->setText(ToQString(edit_.PanelText()));
 }
 
-void TJBBDY::ShowTitleFields() {
+qv::PageCells* TJBBDY::OwnPageCells(int page) const {
+    return page == kTotalRowsTab ? totals_->Cells() : extraction_->Cells();
+}
+
+bool TJBBDY::FilterOwnPageKey(int page, char& key) { return page != kTotalRowsTab || totals_->FilterFlagKey(key); }
+
+void TJBBDY::ShareOwnRecord() {
+    totals_->Record() = record_;
+    extraction_->Record() = record_;
+}
+
+void TJBBDY::SetBlockButtons(bool allowed) {
+    const bool header = CurrentTab() == kHeaderTab;
+    Up->setEnabled(allowed);
+    Down->setEnabled(allowed);
+    Page_Add->setEnabled(header && allowed);
+    Page_Dec->setEnabled(header && allowed);
+    Page_Up->setEnabled(header);
+    Page_Down->setEnabled(header);
+}
+
+void TJBBDY::ShowTitles() {
     titleRules_[0]->SetLoadedText(record_.MainTitle);
     titleRules_[1]->SetLoadedText(record_.Subtitle);
     titleRules_[2]->SetLoadedText(record_.CompilingUnit);
@@ -331,7 +248,7 @@ void TJBBDY::ShowScope() {
     JbbdyApplyOption(*Kybz, scope_.Kybz);
 }
 
-void TJBBDY::ReadTitleFields(qv::TableParamRecord& record) const {
+void TJBBDY::ReadTitlesInto(qv::TableParamRecord& record) const {
     auto cut = [](std::string text, int width) { return qv::text::CutAt(text, width - 1); };
     record.MainTitle = cut(titleRules_[0]->Text(), qv::TableParamRecord::kMainTitleWidth);
     record.Subtitle = cut(titleRules_[1]->Text(), qv::TableParamRecord::kSubtitleWidth);
@@ -346,26 +263,6 @@ void TJBBDY::ReadTitleFields(qv::TableParamRecord& record) const {
     record.Type = 0;
     record.ValueB = static_cast<std::int16_t>(BtHJ2->isChecked() ? qv::kSeveralTotalRows : 0);
     record.ValueA = static_cast<std::int16_t>(qv::SimpleScopeCodeOf(scope_, qv::Context().CurrentPeriod));
-}
-
-void TJBBDY::ShareRecord() {
-    header_->Record() = record_;
-    totals_->Record() = record_;
-    foot_->Record() = record_;
-    extraction_->Record() = record_;
-}
-
-void TJBBDY::Modified() {
-    edit_.MarkModified();
-    Cancle->setEnabled(true);
-    Panel->setText(ToQString(edit_.PanelText()));
-}
-
-void TJBBDY::BtZbtChange() {
-    if (edit_.NoteEdit()) {
-        Cancle->setEnabled(true);
-        Panel->setText(ToQString(edit_.PanelText()));
-    }
 }
 
 void TJBBDY::BtHJClick() {
@@ -391,37 +288,6 @@ void TJBBDY::KybzClick() {
     scope_.Kybz.Checked = Kybz->isChecked();
     ScopeClicked();
 }
-
-void TJBBDY::GsBoxChange() {
-    if (edit_.NoteEdit()) {
-        Cancle->setEnabled(true);
-        Panel->setText(ToQString(edit_.PanelText()));
-    }
-}
-
-void TJBBDY::SzTableModify() {
-    if (!edit_.Filling()) Modified();
-}
-
-void TJBBDY::SzTableAddRow(int lastRow) { SzTable->SetCells(0, lastRow, std::to_string(lastRow)); }
-
-void TJBBDY::SzTableKeyPress(char& key) {
-    if (!edit_.EditAllowed()) return;
-    if (CurrentTab() == kHeaderTab && !header_->FilterAttributeKey(key)) key = 0;
-    if (CurrentTab() == kTotalRowsTab && !totals_->FilterFlagKey(key)) key = 0;
-}
-
-void TJBBDY::SzTableClick() { ShowPageStatus(); }
-
-void TJBBDY::ExitClick() { Close(); }
-
-void TJBBDY::FormCloseQuery(bool& canClose) {
-    // The modified tab's own question and its own content, whichever tab is shown.
-    canClose = edit_.MayClose([this](int tab) { return WriteTab(tab); });
-    Cancle->setEnabled(edit_.CancelEnabled());
-}
-
-void TJBBDY::FormKeyPress(char& key) { DefinitionKeyPress(key, CurrentTab() == kTitleTab); }
 
 QV_REGISTER_FORM(TJBBDY)
 

@@ -5,20 +5,19 @@
 // lets one tab at a time hold unsaved changes (kept on cells or lines of its own while another
 // tab is shown), asks before saving, keeps the table's record the same on every page and keeps
 // the directory BT.JBB (a blank title deletes the table with every file of its number). The
-// header commands are in TJBBDYHeader.cpp, the page work in TJBBDYPages.cpp.
+// paging and the lock are the shared definition form's (core/defpageui); the header's breaks
+// are in TJBBDYHeader.cpp, the page work in TJBBDYPages.cpp.
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "analysis/simple/JB_HJH.h"
 #include "analysis/simpleform/SimpleTitleScope.h"
-#include "core/defpages/FH_BDSM.h"
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/FH_KJ.h"
 #include "core/defpages/MemoryCells.h"
-#include "core/defpages/MemoryLines.h"
-#include "core/defpages/PageEditState.h"
-#include "core/defpageui/DefinitionForm.h"
+#include "core/defpageui/TableDefinitionForm.h"
 #include "core/layout/TableParamRecord.h"
 
 class QCheckBox;
@@ -29,13 +28,13 @@ class QRadioButton;
 
 namespace qv {
 class GbEditRule;
-class PageCells;
-class TCEOTabControl;
 }  // namespace qv
 
 namespace orvenda {
 
-class TJBBDY : public qv::DefinitionForm {
+// The shared definition form with five pages: the total rows and the extraction formulas are
+// grid pages of the form's own, in the places of the vertical header and the audit formulas.
+class TJBBDY : public qv::TableDefinitionForm {
 public:
     enum Tab : int { kTitleTab = 0, kHeaderTab, kTotalRowsTab, kFootTab, kExtractionTab, kTabCount };
 
@@ -47,94 +46,71 @@ public:
     // True when BT.JBB changed (a modified title saved, or the table deleted).
     bool Execute(int n, qv::TableParamRecord& record, int startTab);
 
-    int CurrentTab() const;
-    const qv::PageEditState& EditState() const { return edit_; }
-    const qv::TableParamRecord& Record() const { return record_; }
+    int CurrentTab() const { return CurrentPage(); }
     const qv::SimpleScopeControls& Scope() const { return scope_; }
 
-    // Work routines.
-    void ShowTitleFields();
-    void ReadTitleFields(qv::TableParamRecord& record) const;
     // kAnswerYes when written (or nothing to write), kAnswerCancel when a write failed.
     int SaveTitle();
-    void EnterTab();
-    // 'Y', 'N' or 'C'.
-    int SaveTab(int tab, bool asked);
-    void CopyTitlesFromTable();
-    void ShowPageStatus();
 
     // Handlers.
-    void JbdyTabChanging(bool& allowChange);
-    void JbdyTabChange();
-    void ExitClick() override;
-    void CheckClick() override;
     void SaveClick() override;
-    void CancleClick() override;
-    void GetfileClick() override;
-    void WriteFileClick() override;
     void PrintfileClick() override;
     void DKBBClick() override;
-    void BtZbtChange();
     void BtHJClick();
     void DrwClick();
     void KndClick();
     void KybzClick();
-    void SzTableModify() override;
-    void SzTableAddRow(int lastRow) override;
-    void SzTableKeyPress(char& key);
-    void SzTableClick() override;
-    void GsBoxChange() override;
-    void Find1Click() override;
-    void Replace1Click() override;
-    void FindAgin1Click() override;
-    void UpClick() override;
-    void DownClick() override;
     void Page_AddClick() override;
     void Page_DecClick() override;
-    void Page_UpClick() override;
-    void Page_DownClick() override;
-    void LKSetClick() override;
-    void ArrowClick() override;
-    void PHHClick() override {}
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormCloseQuery(bool& canClose) override;
-    void FormKeyPress(char& key) override;
+    void MakePages() override;
+    void ShowTitles() override;
+    void ReadTitlesInto(qv::TableParamRecord& record) const override;
+    int WriteTitlePage() override { return SaveTitle(); }
+    std::string_view DirectoryName() const override;
+    const std::string& DirectoryFolder() const override;
+    std::string TableCaptionText() const override;
+    void AfterResize() override {}
+    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
+    bool FilterColumnKey(char& key) override { return Header().FilterAttributeKey(key); }
+    bool RenumberRowItems() override { return false; }
+    bool CopyTitlesFromSource() override;
+    bool HeaderFromSource(int page) override;
+    bool FormulasFromSource(int /*page*/) override { return false; }
+    int CheckFormulas(int /*page*/) override { return 0; }
+    void WriteBlock(int page) override;
+    void SetBlockButtons(bool allowed) override;
+    int StartPage() const override;
+    bool RefusePageChange(int from, int to) override;
+    bool KeepsLabelPairs(int /*page*/) const override { return false; }
+    int WritePage(int page) override;
+
+    bool IsOwnGridPage(int page) const override { return page == kTotalRowsTab || page == kExtractionTab; }
+    void ReadOwnPage(int page) override;
+    void ParkOwnPage(int page) override;
+    void ShowOwnPage(int page, int pixelsPerInch) override;
+    void LoadOwnPage(int page) override;
+    int SaveOwnPage(int page) override;
+    int CheckOwnPage(int page) override;
+    bool OwnPageFromSource(int page) override;
+    qv::PageCells* OwnPageCells(int page) const override;
+    bool FilterOwnPageKey(int page, char& key) override;
+    void ShareOwnRecord() override;
 
 private:
-    // The tab's content into its page object, then the object onto cells or lines of its own,
-    // so that a later save of that page reads what it held and not what the shared grid shows.
-    void TakeTab(int tab);
-    void TakeIntoPage(int tab);
-    void ParkPages();
-    void LoadPages();
-    void ShowTab(int tab);
-    int WriteTab(int tab);
+    qv::FH_HBT& Header() const { return static_cast<qv::FH_HBT&>(*columns_); }
     int SaveHeader();
-    void ReloadTableRecord();
-    void MakeCaption();
-    void ShareRecord();
-    void Modified();
     void ShowScope();
     void ScopeClicked();
-    qv::PageCells* GridCellsOf(int tab) const;
 
-    int table_ = 0;
     int startTab_ = 0;
     bool changed_ = false;
-    qv::TableParamRecord record_;
     qv::SimpleScopeControls scope_;
-    qv::PageEditState edit_;
 
-    std::unique_ptr<qv::FH_HBT> header_;
     std::unique_ptr<qv::JB_HJH> totals_;
-    std::unique_ptr<qv::FH_BDSM> foot_;
     std::unique_ptr<qv::FH_KJ> extraction_;
-    qv::MemoryCells parkedHeader_;
     qv::MemoryCells parkedTotals_;
-    qv::MemoryLines parkedFoot_;
 
     qv::TCEOTabControl* JbdyTab;
     QLineEdit* BtZbt;

@@ -1,6 +1,6 @@
 // The definition form's page work: saving a tab (the title keeps the directory BT.JBB, a blank
-// title deletes the table with every file of its number), checking, abandoning, reading from and
-// writing to other sources, and the two prints.
+// title deletes the table with every file of its number), checking, reading from and writing to
+// other sources, and the two prints.
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -38,50 +38,34 @@ std::string JbbdyFile(std::string_view stem, int table) { return qv::SimpleTable
 
 }  // namespace
 
-int TJBBDY::SaveTab(int tab, bool asked) {
-    const int answer = edit_.SavePage(tab, asked, [&] { return WriteTab(tab); });
-    Cancle->setEnabled(edit_.CancelEnabled());
-    Panel->setText(qv::ui::ToQString(edit_.PanelText()));
-    return answer;
-}
-
 void TJBBDY::SaveClick() {
     // Only the modified tab holds anything to save; another one shown is locked.
     if (edit_.AnyModified() && edit_.Modified() != CurrentTab()) return;
-    SaveTab(CurrentTab(), true);
+    TableDefinitionForm::SaveClick();
 }
 
-int TJBBDY::WriteTab(int tab) {
+int TJBBDY::WritePage(int tab) {
     if (tab == CurrentTab()) TakeIntoPage(tab);
     switch (tab) {
     case kTitleTab: return SaveTitle();
     case kHeaderTab: return SaveHeader();
-    case kTotalRowsTab: {
-        const int bad = totals_->Save(false);
-        if (bad != 0) {
-            if (bad > 0 && CurrentTab() == tab) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
-            return qv::kAnswerCancel;
-        }
-        if (CurrentTab() == tab) SzTable->SetMyModify(false);
-        return qv::kAnswerYes;
+    default: return TableDefinitionForm::WritePage(tab);
     }
-    case kFootTab: return foot_->Save(false) == 0 ? qv::kAnswerYes : qv::kAnswerCancel;
-    case kExtractionTab: {
-        const int bad = extraction_->Save(false);
-        if (bad != 0) {
-            if (CurrentTab() == tab) SzTable->SetRow(std::clamp(bad, 1, std::max(1, SzTable->RowCount() - 1)));
-            return qv::kAnswerCancel;
-        }
-        if (CurrentTab() == tab) SzTable->SetMyModify(false);
-        return qv::kAnswerYes;
+}
+
+int TJBBDY::SaveOwnPage(int tab) {
+    const int bad = tab == kTotalRowsTab ? totals_->Save(false) : extraction_->Save(false);
+    if (bad != 0) {
+        if (bad > 0 && CurrentTab() == tab) SzTable->SetRow(std::clamp(bad, 1, std::max(1, SzTable->RowCount() - 1)));
+        return qv::kAnswerCancel;
     }
-    default: return qv::kAnswerNo;
-    }
+    if (CurrentTab() == tab) SzTable->SetMyModify(false);
+    return qv::kAnswerYes;
 }
 
 int TJBBDY::SaveTitle() {
     const bool titleModified = edit_.Modified() == kTitleTab;
-    ReadTitleFields(record_);
+    ReadTitlesInto(record_);
     const std::string& jstj = qv::Context().JstjFolder;
     int count = 0;
     bool exists = false;
@@ -103,10 +87,10 @@ int TJBBDY::SaveTitle() {
             ReloadTableRecord();
             const bool filling = edit_.Filling();
             edit_.SetFilling(true);
-            ShowTitleFields();
+            ShowTitles();
             edit_.SetFilling(filling);
             ShareRecord();
-            MakeCaption();
+            RefreshCaption();
             return qv::kAnswerYes;
         }
         if (!qv::DeleteTableWithFiles(qv::kSimpleTableDirectory, jstj, table_)) return qv::kAnswerCancel;
@@ -124,115 +108,43 @@ int TJBBDY::SaveTitle() {
     }
     if (titleModified) changed_ = true;
     ShareRecord();
-    MakeCaption();
+    RefreshCaption();
     return qv::kAnswerYes;
 }
 
 int TJBBDY::SaveHeader() {
-    const int bad = header_->Save(false);
+    const int bad = columns_->Save(false);
     if (bad > 0) {
         if (CurrentTab() == kHeaderTab) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
         return qv::kAnswerCancel;
     }
     if (CurrentTab() == kHeaderTab) SzTable->SetMyModify(false);
     // The data-column count the header page wrote into BT.JBB goes to every page.
-    record_.Rows = header_->Record().Rows;
-    record_.Columns = header_->Record().Columns;
+    record_.Rows = columns_->Record().Rows;
+    record_.Columns = columns_->Record().Columns;
     ShareRecord();
     return qv::kAnswerYes;
 }
 
-void TJBBDY::CheckClick() {
-    const int tab = CurrentTab();
-    int bad = 0;
-    if (tab == kHeaderTab) {
-        bad = header_->Check();
-    } else if (tab == kTotalRowsTab) {
-        bad = totals_->Check();
-    } else if (tab == kExtractionTab) {
-        bad = extraction_->Check();
-    }
-    if (bad > 0 && tab != kTitleTab && tab != kFootTab) SzTable->SetRow(std::clamp(bad, 1, std::max(1, SzTable->RowCount() - 1)));
-    if (bad == 0) JbbdyInform("全部正确");
-}
+int TJBBDY::CheckOwnPage(int tab) { return tab == kTotalRowsTab ? totals_->Check() : extraction_->Check(); }
 
-void TJBBDY::ReloadTableRecord() {
-    record_ = {};
-    qv::r_open directory(qv::kSimpleTableDirectory, qv::Context().JstjFolder, qv::kAccessRead);
-    if (!directory.IsOpen() || qv::ReadTableParams(directory, table_, record_) == 0) record_ = {};
-}
-
-void TJBBDY::CancleClick() {
-    if (!qv::PageEditState::ConfirmAbandon()) return;
-    const int tab = CurrentTab();
-    edit_.SetFilling(true);
-    const int ppi = qv::ui::ScreenPixelsPerInch();
-    switch (tab) {
-    case kTitleTab:
-        ReloadTableRecord();
-        ShowTitleFields();
-        break;
-    case kHeaderTab:
-        header_->Load(table_, record_);
-        qv::ShowInGrid(*header_, ppi, *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    case kTotalRowsTab:
-        totals_->Load(table_, record_);
-        qv::ShowInGrid(*totals_, ppi, *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    case kFootTab:
-        foot_->Load(table_, record_);
-        foot_->Attach(*editorLines_);
-        break;
-    case kExtractionTab:
-        extraction_->Load(table_, record_);
-        qv::ShowInGrid(*extraction_, ppi, *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    default: break;
-    }
-    SzTable->OnKeyPress = [this](char& key) { qv::ui::Guarded([&] { SzTableKeyPress(key); }); };
-    edit_.SetFilling(false);
-    edit_.ClearModified();
-    EnterTab();
-}
-
-void TJBBDY::CopyTitlesFromTable() {
-    if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(static_cast<int>(qv::DefinitionPageKind::SimpleTable), record_) != 1) return;
+bool TJBBDY::CopyTitlesFromSource() {
+    if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(static_cast<int>(qv::DefinitionPageKind::SimpleTable), record_) != 1) return false;
     if (qv::Context().CurrentTask.SetId.empty() && record_.ValueA >= 10000) record_.ValueA = 0;
-    const bool filling = edit_.Filling();
-    edit_.SetFilling(true);
-    ShowTitleFields();
-    edit_.SetFilling(filling);
-    Modified();
+    return true;
 }
 
-void TJBBDY::GetfileClick() {
-    if (!edit_.EditAllowed()) return;
-    bool taken = false;
-    switch (CurrentTab()) {
-    case kTitleTab: CopyTitlesFromTable(); return;
-    case kHeaderTab:
-        header_->ReadGrid();
-        taken = qv::GetFromSource(*header_);
-        break;
-    case kTotalRowsTab:
-        totals_->ReadGrid();
-        taken = qv::GetFromSource(*totals_);
-        break;
-    case kExtractionTab: taken = qv::GetFromSource(*extraction_); break;
-    default: break;
-    }
-    if (!taken) return;
-    Modified();
-    EnterTab();
+bool TJBBDY::HeaderFromSource(int) { return qv::GetFromSource(Header()); }
+
+bool TJBBDY::OwnPageFromSource(int tab) {
+    if (tab == kExtractionTab) return qv::GetFromSource(*extraction_);
+    totals_->ReadGrid();
+    return qv::GetFromSource(*totals_);
 }
 
-void TJBBDY::WriteFileClick() {
-    switch (CurrentTab()) {
-    case kHeaderTab: qv::WriteTempFile(*header_); break;
+void TJBBDY::WriteBlock(int tab) {
+    switch (tab) {
+    case kHeaderTab: qv::WriteTempFile(Header()); break;
     case kTotalRowsTab: qv::WriteTempFile(*totals_); break;
     case kFootTab: qv::WriteTempFile(*foot_); break;
     case kExtractionTab: qv::WriteTempFile(*extraction_); break;
@@ -247,7 +159,7 @@ void TJBBDY::PrintfileClick() {
         for (int i = 0; i < totals_->Count(); ++i) totals.push_back(totals_->Row(i));
     }
     const std::vector<std::string> lines = extraction_->Formulas();
-    qv::ui::NewForm<TCSPreForm>()->PrintSimpleTableDefinition(header_->Items(), record_, totals, &lines);
+    qv::ui::NewForm<TCSPreForm>()->PrintSimpleTableDefinition(columns_->Items(), record_, totals, &lines);
 }
 
 void TJBBDY::DKBBClick() {
@@ -255,12 +167,12 @@ void TJBBDY::DKBBClick() {
         JbbdyInform("参数正在修改,不能打印空白表");
         return;
     }
-    if (header_->Count() == 0) {
+    if (columns_->Count() == 0) {
         JbbdyInform("没有横表头,不能打印空白表");
         return;
     }
     const std::string foot = qv::Context().JstjFolder + JbbdyFile(qv::kSimpleFootTextStem, table_);
-    qv::ui::NewForm<TPreForm>()->PrintTableFromFile(record_, header_->Items(), true, {}, {}, foot, {});
+    qv::ui::NewForm<TPreForm>()->PrintTableFromFile(record_, columns_->Items(), true, {}, {}, foot, {});
 }
 
 }  // namespace orvenda

@@ -172,6 +172,16 @@ QComboBox* DefinitionForm::AddTitleCombo(const char* name, const char* gbText, i
     return combo;
 }
 
+QComboBox* DefinitionForm::AddMoneyUnitCombo(int y, GbEditRule*& rule, std::function<void()> changed) {
+    QComboBox* combo = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), y);
+    combo->setEditable(true);
+    for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) combo->addItem(ui::ToQString(Gb(unit)));
+    rule = new GbEditRule(*combo->lineEdit());
+    rule->SetMaxLength(20);
+    connect(combo, &QComboBox::editTextChanged, this, [changed = std::move(changed)] { ui::Guarded(changed); });
+    return combo;
+}
+
 void DefinitionForm::HidePageControls() {
     for (QWidget* w : {static_cast<QWidget*>(BtPanel), static_cast<QWidget*>(SzTable), static_cast<QWidget*>(Arrow),
                        static_cast<QWidget*>(Ctrl_Panel), static_cast<QWidget*>(LS_Panel), static_cast<QWidget*>(LK_Panel),

@@ -89,6 +89,8 @@ protected:
     QLineEdit* AddTitleEdit(const char* name, const char* gbText, int limit, int y, GbEditRule*& rule,
                             std::function<void()> changed);
     QComboBox* AddTitleCombo(const char* name, const char* gbText, int y);
+    // 金额单位 at `y` (BtJedw): the units offered, anything else typed up to 20 bytes.
+    QComboBox* AddMoneyUnitCombo(int y, GbEditRule*& rule, std::function<void()> changed);
     // The grid's and editor's sizes for the screen's resolution, and the grid's clip file.
     void ScaleToScreen(int pixelsPerInch);
 

@@ -19,6 +19,7 @@
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
@@ -30,19 +31,24 @@ using ui::ToQString;
 
 namespace {
 
-std::vector<PageEditState::PageNames> DefinitionPageNames() {
+std::vector<PageEditState::PageNames> DefinitionPageNames(const TableDefinitionForm::Profile& profile) {
     const char* locked[] = {"报表标题", "横表头", "纵表头", "表底说明", "审核公式", "运算公式", "表间审核公式", "表间运算公式"};
     const char* changed[] = {"标题", "横表头", "纵表头", "表底说明", "审核公式", "运算公式", "表间审核公式", "表间运算公式"};
     std::vector<PageEditState::PageNames> names;
-    for (int i = 0; i < TableDefinitionForm::kPageCount; ++i) names.push_back({Gb(locked[i]), Gb(changed[i])});
+    for (int i = 0; i < profile.pageCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const bool own = at < profile.pageNames.size();
+        names.push_back({Gb(own ? profile.pageNames[at][0] : locked[i]), Gb(own ? profile.pageNames[at][1] : changed[i])});
+    }
     return names;
 }
 
 DefinitionForm::Layout DefinitionFrameOf(const TableDefinitionForm::Profile& profile) {
-    DefinitionForm::Layout layout;
+    DefinitionForm::Layout layout = profile.frame;
     layout.tabName = profile.tabName;
-    for (const TableDefinitionForm::PageInfo& page : profile.pages) layout.tabCaptions.push_back(Gb(page.caption));
-    layout.panelText = Gb("允许编辑");
+    layout.tabCaptions.clear();
+    for (int i = 0; i < profile.pageCount; ++i) layout.tabCaptions.push_back(Gb(profile.pages[static_cast<std::size_t>(i)].caption));
+    layout.panelText = Gb(profile.panelText);
     layout.autoPaginate = profile.autoPaginate;
     return layout;
 }
@@ -52,7 +58,7 @@ void InformDefinition(const char* utf8) { ShowCodedMessage(kMsgNone, kMessageInf
 }  // namespace
 
 TableDefinitionForm::TableDefinitionForm(QWidget* parent, const Profile& profile)
-    : DefinitionForm(parent, DefinitionFrameOf(profile)), edit_(DefinitionPageNames()), profile_(profile) {
+    : DefinitionForm(parent, DefinitionFrameOf(profile)), edit_(DefinitionPageNames(profile)), profile_(profile) {
     SetHelpContext(profile_.pages[kTitlesPage].help);
     Tabs = PageTab;
     Tabs->OnChanging = [this](bool& allow) { ui::Guarded([&] { TabChanging(allow); }); };
@@ -83,17 +89,27 @@ void TableDefinitionForm::EditTable(int n, TableParamRecord& record) {
 
 int TableDefinitionForm::CurrentPage() const { return Tabs->TabIndex(); }
 
-void TableDefinitionForm::MakeCaptionText() {
+std::string TableDefinitionForm::TableCaptionText() const {
     const std::string& title = text::TrimRight(record_.Subtitle).empty() ? record_.MainTitle : record_.Subtitle;
     std::string expanded;
     ExpandTitleMacros(title, expanded, Context().CurrentYearText, Context().CurrentPeriod);
-    captionText_ = std::string(1, BaseTableLetter(table_)) + "." + expanded;
+    return (profile_.numberedTables ? FormatText("%03d.", table_) : std::string(1, BaseTableLetter(table_)) + ".") + expanded;
 }
+
+void TableDefinitionForm::MakeCaptionText() { captionText_ = TableCaptionText(); }
+
+void TableDefinitionForm::RefreshCaption() {
+    MakeCaptionText();
+    SetFormCaption(CurrentPage());
+}
+
+const std::string& TableDefinitionForm::DirectoryFolder() const { return Context().ParaFolder; }
 
 void TableDefinitionForm::SetFormCaption(int page) {
     const char* format = page == kInterAuditPage     ? profile_.interAuditCaption
                          : page == kInterComputePage ? profile_.interComputeCaption
-                                                     : profile_.caption;
+                                                     : nullptr;
+    if (format == nullptr) format = profile_.caption;
     const std::string gbFormat = Gb(format);
     const std::size_t at = gbFormat.find("%s");
     SetCaption(gbFormat.substr(0, at) + captionText_ + gbFormat.substr(at + 2));
@@ -101,32 +117,41 @@ void TableDefinitionForm::SetFormCaption(int page) {
 
 void TableDefinitionForm::FormShow() {
     ArrowClick();
-    for (int tab = 0; tab < kPageCount; ++tab) Tabs->SetImage(tab, tab == 0 ? 1 : 0);
     edit_.SetFilling(true);
-    columns_->Load(table_, record_);
-    rows_->Load(table_, record_);
-    foot_->Load(table_, record_);
-    formulas_[0]->Load(table_, record_);
-    formulas_[1]->Load(table_, record_);
-    formulas_[2]->Load(0, record_);
-    formulas_[3]->Load(0, record_);
+    LoadPages();
     // Every page rests on cells or lines of its own until its tab is shown.
-    columns_->ShowInGrid(ui::kPixelsPerInch, parkedColumns_);
-    rows_->ShowInGrid(ui::kPixelsPerInch, parkedRows_);
-    foot_->Attach(parkedLines_[0]);
-    for (std::size_t i = 0; i < formulas_.size(); ++i) formulas_[i]->Attach(parkedLines_[i + 1]);
+    ParkPages();
     ShowTitles();
     edit_.SetFilling(false);
     edit_.ClearModified();
-    Tabs->SetTabIndex(kTitlesPage);
-    ShowPage(kTitlesPage);
+    const int start = StartPage();
+    for (int tab = 0; tab < PageCount(); ++tab) Tabs->SetImage(tab, tab == start ? 1 : 0);
+    Tabs->SetTabIndex(start);
+    ShowPage(start);
+}
+
+void TableDefinitionForm::LoadPages() {
+    if (columns_) columns_->Load(table_, record_);
+    if (rows_) rows_->Load(table_, record_);
+    if (foot_) foot_->Load(table_, record_);
+    for (std::size_t i = 0; i < formulas_.size(); ++i) {
+        const int page = kAuditPage + static_cast<int>(i);
+        if (formulas_[i]) formulas_[i]->Load(TaskPage(page) ? 0 : table_, record_);
+    }
+    for (int page = kColumnsPage; page < PageCount(); ++page) {
+        if (IsOwnGridPage(page)) LoadOwnPage(page);
+    }
+}
+
+void TableDefinitionForm::ParkPages() {
+    for (int page = kColumnsPage; page < PageCount(); ++page) ParkPage(page);
 }
 
 void TableDefinitionForm::ReloadTablePages(bool columns, bool rows, bool rest) {
     const bool filling = edit_.Filling();
     edit_.SetFilling(true);
     const int shown = CurrentPage();
-    if (columns) {
+    if (columns && columns_) {
         columns_->Load(table_, record_);
         if (shown == kColumnsPage) {
             ShowHeaderInGrid(kColumnsPage, PixelsPerInch());
@@ -134,7 +159,7 @@ void TableDefinitionForm::ReloadTablePages(bool columns, bool rows, bool rest) {
             columns_->ShowInGrid(ui::kPixelsPerInch, parkedColumns_);
         }
     }
-    if (rows) {
+    if (rows && rows_) {
         rows_->Load(table_, record_);
         if (shown == kRowsPage) {
             ShowHeaderInGrid(kRowsPage, PixelsPerInch());
@@ -143,12 +168,21 @@ void TableDefinitionForm::ReloadTablePages(bool columns, bool rows, bool rest) {
         }
     }
     if (rest) {
-        foot_->Load(table_, record_);
-        formulas_[0]->Load(table_, record_);
-        formulas_[1]->Load(table_, record_);
-        foot_->Attach(parkedLines_[0]);
-        formulas_[0]->Attach(parkedLines_[1]);
-        formulas_[1]->Attach(parkedLines_[2]);
+        // The table's own text pages and its grid pages; the inter-table pages stay.
+        for (int page = kFootPage; page < PageCount(); ++page) {
+            if (IsOwnGridPage(page) || TaskPage(page)) continue;
+            if (page == kFootPage) {
+                foot_->Load(table_, record_);
+            } else {
+                FormulaPageAt(page)->Load(table_, record_);
+            }
+            ParkPage(page);
+        }
+        for (int page = kColumnsPage; page < PageCount(); ++page) {
+            if (!IsOwnGridPage(page)) continue;
+            LoadOwnPage(page);
+            ParkPage(page);
+        }
     }
     edit_.SetFilling(filling);
 }
@@ -160,12 +194,20 @@ void TableDefinitionForm::TabChanging(bool& allowChange) {
         allowChange = false;
         return;
     }
+    if (RefusePageChange(page, Tabs->WantedIndex())) {
+        allowChange = false;
+        return;
+    }
     TakePage(page);
     HidePageControls();
     Tabs->SetImage(page, 0);
 }
 
 void TableDefinitionForm::TakeIntoPage(int page) {
+    if (IsOwnGridPage(page)) {
+        ReadOwnPage(page);
+        return;
+    }
     switch (page) {
     case kColumnsPage: columns_->ReadGrid(); break;
     case kRowsPage: rows_->ReadGrid(); break;
@@ -182,6 +224,15 @@ void TableDefinitionForm::TakePage(int page) {
     TakeIntoPage(page);
     const bool filling = edit_.Filling();
     edit_.SetFilling(true);
+    ParkPage(page);
+    edit_.SetFilling(filling);
+}
+
+void TableDefinitionForm::ParkPage(int page) {
+    if (IsOwnGridPage(page)) {
+        ParkOwnPage(page);
+        return;
+    }
     switch (page) {
     case kColumnsPage: columns_->ShowInGrid(ui::kPixelsPerInch, parkedColumns_); break;
     case kRowsPage: rows_->ShowInGrid(ui::kPixelsPerInch, parkedRows_); break;
@@ -194,7 +245,6 @@ void TableDefinitionForm::TakePage(int page) {
         break;
     default: break;
     }
-    edit_.SetFilling(filling);
 }
 
 void TableDefinitionForm::TabChange() { ShowPage(CurrentPage()); }
@@ -209,15 +259,21 @@ void TableDefinitionForm::ShowPage(int page) {
     SetFormCaption(page);
     SetHelpContext(profile_.pages[static_cast<std::size_t>(page)].help);
     const PageInfo& info = profile_.pages[static_cast<std::size_t>(page)];
-    Printfile->setText(ToQString(Gb(info.print)));
-    Printfile->setToolTip(Printfile->text());
+    if (info.print != nullptr) {
+        Printfile->setText(ToQString(Gb(info.print)));
+        Printfile->setToolTip(Printfile->text());
+    }
     Printfile->setEnabled(info.printable);
-    switch (page) {
-    case kTitlesPage: break;  // the title controls keep what was typed while other pages were shown
-    case kColumnsPage:
-    case kRowsPage: ShowHeaderInGrid(page, PixelsPerInch()); break;
-    case kFootPage: foot_->Attach(*editorLines_); break;
-    default: FormulaPageAt(page)->Attach(*editorLines_); break;
+    if (IsOwnGridPage(page)) {
+        ShowOwnPage(page, PixelsPerInch());
+    } else {
+        switch (page) {
+        case kTitlesPage: break;  // the title controls keep what was typed while other pages were shown
+        case kColumnsPage:
+        case kRowsPage: ShowHeaderInGrid(page, PixelsPerInch()); break;
+        case kFootPage: foot_->Attach(*editorLines_); break;
+        default: FormulaPageAt(page)->Attach(*editorLines_); break;
+        }
     }
     BindKeys();
     edit_.SetFilling(false);
@@ -235,14 +291,14 @@ void TableDefinitionForm::ShowPageControls() {
         BtPanel->show();
         BtPanel->setEnabled(allowed);
         if (allowed && FirstTitle != nullptr) FirstTitle->setFocus();
-    } else if (IsHeaderPage(page)) {
+    } else if (IsGridPage(page)) {
         for (QWidget* w : {static_cast<QWidget*>(Arrow), static_cast<QWidget*>(SzTable), static_cast<QWidget*>(Ctrl_Panel),
                            static_cast<QWidget*>(StatusBar)}) {
             w->show();
         }
         if (LS_Panel != nullptr) LS_Panel->setVisible(page == kColumnsPage);
         LK_Panel->setVisible(page == kColumnsPage && allowed);
-        PhPanel->setVisible(page == kRowsPage && record_.Type != 'F');
+        PhPanel->setVisible(page == kRowsPage && IsHeaderPage(page) && record_.Type != 'F');
         PHH->setEnabled(allowed);
         ShowGridEditing(allowed);
         ShowBlockStatus();
@@ -250,17 +306,26 @@ void TableDefinitionForm::ShowPageControls() {
     } else {
         ShowTextPageControls(allowed);
     }
+    ShowPageExtras(page, allowed);
     Panel->setText(ToQString(edit_.PanelText()));
 }
 
 FormulaPage* TableDefinitionForm::FormulaPageAt(int page) const {
-    return page >= kAuditPage && page <= kInterComputePage ? formulas_[static_cast<std::size_t>(page - kAuditPage)].get()
-                                                           : nullptr;
+    return page >= kAuditPage && page <= kInterComputePage && !IsOwnGridPage(page)
+               ? formulas_[static_cast<std::size_t>(page - kAuditPage)].get()
+               : nullptr;
 }
 
 void TableDefinitionForm::ShareRecord(bool sizesOnly) {
-    for (TableParamRecord* copy : {&columns_->Record(), &rows_->Record(), &foot_->Record(), &formulas_[0]->Record(),
-                                   &formulas_[1]->Record(), &formulas_[2]->Record(), &formulas_[3]->Record()}) {
+    std::vector<TableParamRecord*> copies;
+    if (columns_) copies.push_back(&columns_->Record());
+    if (rows_) copies.push_back(&rows_->Record());
+    if (foot_) copies.push_back(&foot_->Record());
+    for (auto& page : formulas_) {
+        if (page) copies.push_back(&page->Record());
+    }
+    if (!sizesOnly) ShareOwnRecord();
+    for (TableParamRecord* copy : copies) {
         if (!sizesOnly) {
             *copy = record_;
             continue;
@@ -275,15 +340,16 @@ void TableDefinitionForm::ShareRecord(bool sizesOnly) {
 void TableDefinitionForm::Modified() {
     edit_.MarkModified();
     Cancle->setEnabled(true);
+    Panel->setText(ToQString(edit_.PanelText()));
 }
 
 void TableDefinitionForm::BtZbtChange() {
-    if (edit_.NoteEdit()) Cancle->setEnabled(true);
+    if (!edit_.NoteEdit()) return;
+    Cancle->setEnabled(true);
+    Panel->setText(ToQString(edit_.PanelText()));
 }
 
-void TableDefinitionForm::GsBoxChange() {
-    if (edit_.NoteEdit()) Cancle->setEnabled(true);
-}
+void TableDefinitionForm::GsBoxChange() { BtZbtChange(); }
 
 void TableDefinitionForm::SzTableModify() {
     if (!edit_.Filling()) Modified();
@@ -292,7 +358,13 @@ void TableDefinitionForm::SzTableModify() {
 void TableDefinitionForm::SzTableAddRow(int lastRow) { SzTable->SetCells(0, lastRow, std::to_string(lastRow)); }
 
 void TableDefinitionForm::SzTableKeyPress(char& key) {
-    if (CurrentPage() == kColumnsPage && edit_.EditAllowed() && !FilterColumnKey(key)) key = 0;
+    const int page = CurrentPage();
+    if (!edit_.EditAllowed()) return;
+    if (IsOwnGridPage(page)) {
+        if (!FilterOwnPageKey(page, key)) key = 0;
+    } else if (page == kColumnsPage && !FilterColumnKey(key)) {
+        key = 0;
+    }
 }
 
 void TableDefinitionForm::SzTableClick() { ShowBlockStatus(); }
@@ -301,6 +373,7 @@ void TableDefinitionForm::ExitClick() { Close(); }
 
 void TableDefinitionForm::FormCloseQuery(bool& canClose) {
     canClose = edit_.MayClose([this](int page) { return WritePage(page); });
+    Cancle->setEnabled(edit_.CancelEnabled());
 }
 
 void TableDefinitionForm::FormKeyPress(char& key) { DefinitionKeyPress(key, CurrentPage() == kTitlesPage); }
@@ -310,12 +383,14 @@ void TableDefinitionForm::FormKeyPress(char& key) { DefinitionKeyPress(key, Curr
 int TableDefinitionForm::SavePage(int page, bool asked) {
     const int answer = edit_.SavePage(page, asked, [&] { return WritePage(page); });
     Cancle->setEnabled(edit_.CancelEnabled());
+    Panel->setText(ToQString(edit_.PanelText()));
     return answer;
 }
 
 void TableDefinitionForm::SaveClick() { SavePage(CurrentPage(), true); }
 
 int TableDefinitionForm::WritePage(int page) {
+    if (IsOwnGridPage(page)) return SaveOwnPage(page);
     switch (page) {
     case kTitlesPage: {
         const int answer = WriteTitlePage();
@@ -364,6 +439,9 @@ void TableDefinitionForm::CheckClick() {
     if (IsHeaderPage(page)) {
         bad = page == kColumnsPage ? columns_->Check() : rows_->Check();
         if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
+    } else if (IsOwnGridPage(page)) {
+        bad = CheckOwnPage(page);
+        if (bad > 0) SzTable->SetRow(std::clamp(bad, 1, std::max(1, SzTable->RowCount() - 1)));
     } else if (FormulaPageAt(page) != nullptr) {
         bad = CheckFormulas(page);
     }
@@ -372,7 +450,7 @@ void TableDefinitionForm::CheckClick() {
 
 void TableDefinitionForm::ReloadTableRecord() {
     record_ = {};
-    r_open directory(DirectoryName(), Context().ParaFolder, kAccessRead);
+    r_open directory(DirectoryName(), DirectoryFolder(), kAccessRead);
     if (!directory.IsOpen() || ReadTableParams(directory, table_, record_) == 0) record_ = {};
 }
 
@@ -380,6 +458,21 @@ void TableDefinitionForm::CancleClick() {
     if (!PageEditState::ConfirmAbandon()) return;
     const int page = CurrentPage();
     edit_.SetFilling(true);
+    if (IsOwnGridPage(page)) {
+        LoadOwnPage(page);
+        ShowOwnPage(page, SzTable->logicalDpiY());
+        SzTable->SetMyModify(false);
+    } else {
+        CancelPage(page);
+    }
+    BindKeys();
+    edit_.SetFilling(false);
+    ShowBlockStatus();
+    edit_.ClearModified();
+    ShowPageControls();
+}
+
+void TableDefinitionForm::CancelPage(int page) {
     switch (page) {
     case kTitlesPage:
         ReloadTableRecord();
@@ -400,22 +493,18 @@ void TableDefinitionForm::CancleClick() {
         foot_->Attach(*editorLines_);
         break;
     default:
-        FormulaPageAt(page)->Load(page >= kInterAuditPage ? 0 : table_, record_);
+        FormulaPageAt(page)->Load(TaskPage(page) ? 0 : table_, record_);
         FormulaPageAt(page)->Attach(*editorLines_);
         break;
     }
-    BindKeys();
-    edit_.SetFilling(false);
-    ShowBlockStatus();
-    edit_.ClearModified();
-    ShowPageControls();
 }
 
 void TableDefinitionForm::GetfileClick() {
     if (!edit_.EditAllowed()) return;
     const int page = CurrentPage();
     bool taken = false;
-    switch (page) {
+    switch (IsOwnGridPage(page) ? -1 : page) {
+    case -1: taken = OwnPageFromSource(page); break;
     case kTitlesPage:
         if (CopyTitlesFromSource()) {
             const bool filling = edit_.Filling();
@@ -455,7 +544,12 @@ void TableDefinitionForm::WriteFileClick() {
 
 void TableDefinitionForm::ShowBlockStatus() {
     const int page = CurrentPage();
-    if (!IsHeaderPage(page) || !columns_) return;
+    if (!columns_) return;
+    if (IsOwnGridPage(page)) {
+        for (int i = 1; i <= 3; ++i) SetStatus(i, {});
+        return;
+    }
+    if (!IsHeaderPage(page)) return;
     const char mark = HeaderBlockMark(record_.Structure);
     std::array<int, 10> measured{};
     const int blocks = page == kColumnsPage ? columns_->MeasureBlocks(mark, measured) : rows_->MeasureBlocks(mark, measured);
@@ -463,11 +557,17 @@ void TableDefinitionForm::ShowBlockStatus() {
     for (int i = 0; i < 3; ++i) SetStatus(i + 1, texts[static_cast<std::size_t>(i)]);
 }
 
+PageCells* TableDefinitionForm::GridCellsOf(int page) const {
+    if (IsOwnGridPage(page)) return OwnPageCells(page);
+    if (!IsHeaderPage(page)) return nullptr;
+    return page == kColumnsPage ? columns_->Cells() : rows_->Cells();
+}
+
 void TableDefinitionForm::UpClick() {
     const int page = CurrentPage();
-    if (!IsHeaderPage(page) || !edit_.EditAllowed()) return;
-    PageCells& cells = page == kColumnsPage ? *columns_->Cells() : *rows_->Cells();
-    const HeaderRowMove move = MoveHeaderRowUp(cells, page == kColumnsPage);
+    PageCells* cells = GridCellsOf(page);
+    if (cells == nullptr || !edit_.EditAllowed()) return;
+    const HeaderRowMove move = MoveHeaderRowUp(*cells, KeepsLabelPairs(page));
     if (!move.Moved) return;
     Modified();
     if (move.BlocksChanged) ShowBlockStatus();
@@ -475,9 +575,9 @@ void TableDefinitionForm::UpClick() {
 
 void TableDefinitionForm::DownClick() {
     const int page = CurrentPage();
-    if (!IsHeaderPage(page) || !edit_.EditAllowed()) return;
-    PageCells& cells = page == kColumnsPage ? *columns_->Cells() : *rows_->Cells();
-    const HeaderRowMove move = MoveHeaderRowDown(cells, page == kColumnsPage);
+    PageCells* cells = GridCellsOf(page);
+    if (cells == nullptr || !edit_.EditAllowed()) return;
+    const HeaderRowMove move = MoveHeaderRowDown(*cells, KeepsLabelPairs(page));
     if (!move.Moved) return;
     Modified();
     if (move.BlocksChanged) ShowBlockStatus();
@@ -528,7 +628,7 @@ void TableDefinitionForm::LKSetClick() {
 void TableDefinitionForm::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
 
 void TableDefinitionForm::PHHClick() {
-    if (CurrentPage() != kRowsPage || !edit_.EditAllowed()) return;
+    if (CurrentPage() != kRowsPage || !IsHeaderPage(kRowsPage) || !edit_.EditAllowed()) return;
     RenumberRowItems();
     Modified();
 }
@@ -536,15 +636,15 @@ void TableDefinitionForm::PHHClick() {
 // Finding and replacing: on the text pages only.
 
 void TableDefinitionForm::Find1Click() {
-    if (CurrentPage() >= kFootPage) search_->Find();
+    if (IsTextPage(CurrentPage())) search_->Find();
 }
 
 void TableDefinitionForm::Replace1Click() {
-    if (CurrentPage() >= kFootPage) search_->Replace();
+    if (IsTextPage(CurrentPage())) search_->Replace();
 }
 
 void TableDefinitionForm::FindAgin1Click() {
-    if (CurrentPage() >= kFootPage) search_->FindNext();
+    if (IsTextPage(CurrentPage())) search_->FindNext();
 }
 
 void TableDefinitionForm::FindNextInFormulaBox() { search_->FindNext(); }

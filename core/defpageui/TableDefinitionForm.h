@@ -1,11 +1,14 @@
 #pragma once
-// What the table definition forms of both programs do alike over their eight pages (titles,
-// horizontal header, vertical header, foot text, the table's audit and compute formulas, the
-// task's inter-table audit and compute formulas): loading every page object, parking a page on
-// cells or lines of its own while its tab is not shown, the editing lock (one page modified at a
-// time), saving, checking and abandoning a page, the header pages' commands and status line, and
-// finding in the editor. A form says what differs: its page objects, its title controls, how its
-// titles are saved, what a table's new size changes, its sources, blocks and printouts.
+// What the table definition forms of both programs do alike over their pages (titles,
+// horizontal header, vertical header, foot text, then formula pages: the table's audit and
+// compute formulas and the task's inter-table audit and compute formulas, or fewer): loading
+// every page object, parking a page on cells or lines of its own while its tab is not shown,
+// the editing lock (one page modified at a time), saving, checking and abandoning a page, the
+// grid pages' commands and status line, and finding in the editor. A form says what differs:
+// its page objects, its title controls, how its titles are saved, what a table's new size
+// changes, its sources, blocks and printouts. A form may also keep grid pages of its own in
+// place of a standard page (criteria, total rows, formulas on the grid): the base moves them
+// between the shared grid and their own cells through the own-page hooks.
 
 #include <array>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "core/defpageui/DefinitionForm.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
 
 namespace qv {
 
@@ -40,7 +44,8 @@ public:
         kPageCount
     };
 
-    // A page's tab caption, help context and print button (UTF-8).
+    // A page's tab caption, help context and print button (UTF-8; no print text leaves the
+    // button as it is).
     struct PageInfo {
         const char* caption;
         int help;
@@ -52,10 +57,19 @@ public:
     struct Profile {
         std::array<PageInfo, kPageCount> pages;
         const char* caption;
-        const char* interAuditCaption;
-        const char* interComputeCaption;
+        const char* interAuditCaption = nullptr;  // none: the caption
+        const char* interComputeCaption = nullptr;
         const char* tabName;
         bool autoPaginate = false;
+        // A form of fewer pages uses the first pageCount.
+        int pageCount = kPageCount;
+        // The edit lock's names of each page, {locked, changed} (UTF-8); empty: the eight pages'.
+        std::vector<std::array<const char*, 2>> pageNames;
+        const char* panelText = "允许编辑";
+        // The caption names the table by its number ("%03d.") and not by its letter.
+        bool numberedTables = false;
+        // The frame's sizes (its tab, captions, panel text and 自动 come from above).
+        DefinitionForm::Layout frame;
     };
 
     ~TableDefinitionForm() override;
@@ -66,6 +80,7 @@ public:
     void EditTable(int n, TableParamRecord& record);
 
     int CurrentPage() const;
+    int PageCount() const { return profile_.pageCount; }
     const PageEditState& EditState() const { return edit_; }
     const TableParamRecord& Record() const { return record_; }
 
@@ -140,12 +155,44 @@ protected:
     // Compiles the formula page's lines: the failing line (from 1) after its message, or 0.
     virtual int CheckFormulas(int page) = 0;
     virtual void WriteBlock(int page) = 0;
-    // The header pages' buttons after the status line, by the editing permission.
+    // The grid pages' buttons after the status line, by the editing permission.
     virtual void SetBlockButtons(bool /*allowed*/) {}
+    // The form's own controls of the shown page (every page).
+    virtual void ShowPageExtras(int /*page*/, bool /*allowed*/) {}
+    // The page the form opens on, once the pages are loaded.
+    virtual int StartPage() const { return kTitlesPage; }
+    // A change of tab refused (after its message): true.
+    virtual bool RefusePageChange(int /*from*/, int /*to*/) { return false; }
+    // The folder of the table's directory.
+    virtual const std::string& DirectoryFolder() const;
+    // "%s" of the caption: the table's letter and its expanded title.
+    virtual std::string TableCaptionText() const;
+    // Row moves keep the horizontal header's label pairs together.
+    virtual bool KeepsLabelPairs(int page) const { return page == kColumnsPage; }
+    // Writes one page; the answer PageEditState::SavePage expects.
+    virtual int WritePage(int page);
+
+    // Grid pages of the form's own in place of a standard page: the page read from the grid,
+    // onto cells of its own, shown on the grid, loaded from its files, saved (an answer as
+    // WritePage's), checked (the bad row or 0), from a source (true when copied), its cells,
+    // and the working record into its copy.
+    virtual bool IsOwnGridPage(int /*page*/) const { return false; }
+    virtual void ReadOwnPage(int /*page*/) {}
+    virtual void ParkOwnPage(int /*page*/) {}
+    virtual void ShowOwnPage(int /*page*/, int /*pixelsPerInch*/) {}
+    virtual void LoadOwnPage(int /*page*/) {}
+    virtual int SaveOwnPage(int /*page*/) { return kAnswerNo; }
+    virtual int CheckOwnPage(int /*page*/) { return 0; }
+    virtual bool OwnPageFromSource(int /*page*/) { return false; }
+    virtual PageCells* OwnPageCells(int /*page*/) const { return nullptr; }
+    virtual bool FilterOwnPageKey(int /*page*/, char& /*key*/) { return true; }
+    virtual void ShareOwnRecord() {}
 
     void ReadTitles() { ReadTitlesInto(record_); }
     // Record n again from the directory (all zero when it cannot be read).
-    void ReloadTableRecord();
+    virtual void ReloadTableRecord();
+    // The inter-table pages belong to the task: they load as table 0.
+    virtual bool TaskPage(int page) const { return page >= kInterAuditPage; }
     // The table's own pages loaded again from their files with the working record and parked
     // (after the table was deleted, or its type changed).
     void ReloadTablePages(bool columns, bool rows, bool rest);
@@ -155,10 +202,19 @@ protected:
     FormulaPage* FormulaPageAt(int page) const;
     void MakeCaptionText();
     void SetFormCaption(int page);
+    // The caption again after the titles changed.
+    void RefreshCaption();
     int PixelsPerInch() const;
     // The page's content into its object, which stays on the controls.
     void TakeIntoPage(int page);
-    bool IsHeaderPage(int page) const { return page == kColumnsPage || page == kRowsPage; }
+    bool IsHeaderPage(int page) const { return (page == kColumnsPage || page == kRowsPage) && !IsOwnGridPage(page); }
+    bool IsGridPage(int page) const { return IsHeaderPage(page) || IsOwnGridPage(page); }
+    bool IsTextPage(int page) const { return page >= kFootPage && page < PageCount() && !IsOwnGridPage(page); }
+    // Every page from its files, and every page but the titles onto its own cells or lines.
+    void LoadPages();
+    void ParkPages();
+    // The cells of the grid page shown, or nullptr.
+    PageCells* GridCellsOf(int page) const;
 
     int table_ = 0;
     TableParamRecord record_;
@@ -178,8 +234,10 @@ private:
     // that a later save of that page reads what it held and not what the shared grid or editor
     // shows by then.
     void TakePage(int page);
+    void ParkPage(int page);
     void ShowPage(int page);
-    int WritePage(int page);
+    // A standard page loaded again from its files and shown.
+    void CancelPage(int page);
     int SaveHeader(int page);
     void BindKeys();
 

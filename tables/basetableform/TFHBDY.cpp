@@ -61,12 +61,7 @@ TFHBDY::TFHBDY(QWidget* parent) : TableDefinitionForm(parent, BaseTableProfile()
     BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 30, titleRules_[0], changed);
     BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 70, titleRules_[1], changed);
     BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 110, titleRules_[2], changed);
-    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 150);
-    BtJedw->setEditable(true);
-    for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) BtJedw->addItem(ToQString(Gb(unit)));
-    titleRules_[3] = new qv::GbEditRule(*BtJedw->lineEdit());
-    titleRules_[3]->SetMaxLength(20);
-    connect(BtJedw, &QComboBox::editTextChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
+    BtJedw = AddMoneyUnitCombo(150, titleRules_[3], [this] { BtZbtChange(); });
     BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 190);
     for (const char* s : kStructures) BtBbjg->addItem(ToQString(Gb(s)));
     connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });

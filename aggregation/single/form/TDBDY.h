@@ -6,8 +6,8 @@
 // at a time hold unsaved changes, keeps the table's record the same on every page, keeps BT.DBB
 // (made on the first title save, the cell positions rewritten when a header changes the size,
 // the table deleted when its titles are emptied) and refuses the pages a floating single table
-// has none of. The header pages' commands are in TDBDYHeader.cpp, the page work in
-// TDBDYPages.cpp.
+// has none of. The paging and the lock are the shared definition form's (core/defpageui); the
+// header pages' own commands are in TDBDYHeader.cpp, the page work in TDBDYPages.cpp.
 
 #include <array>
 #include <memory>
@@ -17,10 +17,7 @@
 #include "aggregation/core/pages/HZ_HBT.h"
 #include "aggregation/core/pages/HZ_ZBT.h"
 #include "aggregation/single/DB_GS.h"
-#include "core/defpages/MemoryCells.h"
-#include "core/defpages/MemoryLines.h"
-#include "core/defpages/PageEditState.h"
-#include "core/defpageui/DefinitionForm.h"
+#include "core/defpageui/TableDefinitionForm.h"
 #include "core/layout/TableParamRecord.h"
 
 class QComboBox;
@@ -28,12 +25,13 @@ class QLineEdit;
 
 namespace qv {
 class GbEditRule;
-class TCEOTabControl;
 }  // namespace qv
 
 namespace qv::sumbrant {
 
-class TDBDY : public DefinitionForm {
+// The shared definition form with seven pages, the extraction formulas (the table's own) in the
+// place of the inter-table audit formulas.
+class TDBDY : public TableDefinitionForm {
 public:
     enum Page : int {
         kTitlesPage = 0,
@@ -54,9 +52,6 @@ public:
     // `record` replaced by the form's working copy.
     bool ShowSingleTableDefinition(int n, TableParamRecord& record, int startPage);
 
-    int CurrentPage() const;
-    const PageEditState& EditState() const { return edit_; }
-    const TableParamRecord& Record() const { return record_; }
     bool Changed() const { return changed_; }
 
     // The title routines.
@@ -66,87 +61,50 @@ public:
     // kAnswerYes when stored (or the deletion asked for was done), kAnswerNo when the person kept
     // the table (its titles shown again), kAnswerCancel after a write error.
     int SaveSingleTableTitle();
-    bool CopySingleTableTitleFromSource();
 
-    void UpdatePageControls();
     void SetBlockButtons();
-    void ShowBlockStatus();
-    // 'Y', 'N' or 'C' (cancelled, or the save failed).
-    int SavePage(int page, bool asked);
-    void FindInFormulaBox();
-    void ReplaceAllInFormulaBox();
 
     // Handlers.
-    void DbdyTabChanging(bool& allowChange);
-    void DbdyTabChange();
-    void ExitClick() override;
-    void CheckClick() override;
-    void SaveClick() override;
-    void CancleClick() override;
-    void GetfileClick() override;
-    void WriteFileClick() override;
     void PrintfileClick() override;  // DYCS
     void DKBBClick() override;
-    void BtZbtChange();
-    void SzTableModify() override;
-    void SzTableAddRow(int lastRow) override;
-    void SzTableKeyPress(char& key);
-    void SzTableClick() override;
-    void GsBoxChange() override;
-    void Find1Click() override;
-    void Replace1Click() override;
-    void FindAgin1Click() override;
-    void UpClick() override;
-    void DownClick() override;
     void Page_AutoClick() override;
     void Page_AddClick() override;
     void Page_DecClick() override;
-    void Page_UpClick() override;
-    void Page_DownClick() override;
-    void LKSetClick() override;
-    void ArrowClick() override;
-    void PHHClick() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
-    void FormCloseQuery(bool& canClose) override;
-    void FormKeyPress(char& key) override;
+
+    void MakePages() override;
+    void ShowTitles() override { ShowSingleTableTitle(); }
+    void ReadTitlesInto(TableParamRecord& record) const override { ReadSingleTableTitle(record); }
+    int WriteTitlePage() override { return SaveSingleTableTitle(); }
+    std::string_view DirectoryName() const override;
+    void ReloadTableRecord() override { ReloadSingleTableTitle(); }
+    void AfterResize() override;
+    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
+    bool FilterColumnKey(char& key) override { return Columns().FilterAttributeKey(key); }
+    bool RenumberRowItems() override { return Rows().RenumberRows(); }
+    bool CopyTitlesFromSource() override;
+    bool HeaderFromSource(int page) override;
+    bool FormulasFromSource(int page) override;
+    int CheckFormulas(int page) override { return Formulas(page)->Check(); }
+    void WriteBlock(int page) override;
+    void SetBlockButtons(bool allowed) override;
+    int StartPage() const override;
+    bool RefusePageChange(int from, int to) override;
+    bool KeepsLabelPairs(int page) const override { return page == kColumnsPage && !Floating(); }
+    bool TaskPage(int /*page*/) const override { return false; }
+    int WritePage(int page) override;
 
 private:
-    // The page's content into its object, then the object onto cells or lines of its own, so
-    // that a later save of that page reads what it held and not what the shared grid or editor
-    // shows by then.
-    void TakePage(int page);
-    void TakeIntoPage(int page);
-    void ShowPage(int page);
-    // Writes page p; the answer PageEditState::SavePage expects.
-    int WritePage(int page);
-    int SaveHeader(int page);
-    void CreatePages();
-    void LoadPages();
-    void ParkPages();
-    void MakeCaption();
-    void ShareRecord();
-    void Modified();
+    HZ_HBT& Columns() const { return static_cast<HZ_HBT&>(*columns_); }
+    HZ_ZBT& Rows() const { return static_cast<HZ_ZBT&>(*rows_); }
+    DB_GS* Formulas(int page) const { return static_cast<DB_GS*>(FormulaPageAt(page)); }
     // A table whose header's first item is no row-text column ('W').
     bool Floating() const;
-    DB_GS* FormulaPage(int page) const;
-    int PixelsPerInch() const;
 
-    int table_ = 0;
     int startPage_ = 0;
-    TableParamRecord record_;
-    PageEditState edit_;
     bool changed_ = false;
-
-    std::unique_ptr<HZ_HBT> columns_;
-    std::unique_ptr<HZ_ZBT> rows_;
-    std::unique_ptr<HZ_BDSM> foot_;
-    std::array<std::unique_ptr<DB_GS>, 3> formulas_;  // audit, compute, extraction
-    MemoryCells parkedColumns_;
-    MemoryCells parkedRows_;
-    std::array<MemoryLines, 4> parkedLines_;  // foot text, then the three formula pages
 
     TCEOTabControl* DbdyTab;
     QLineEdit* BtZbt;

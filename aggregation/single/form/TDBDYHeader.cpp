@@ -1,7 +1,6 @@
-// The commands beside the header pages' grid: row moves (a 'W' column and its 'H' column move
-// as one), breaks, jumps between blocks, one width for the data columns, automatic pages, the
-// walking direction, row numbers, the buttons' hints and the status line. The rules work on the
-// page's cells and items (core/defpages/HeaderPageCommands.h).
+// The header pages' own commands: breaks (a floating table's header and the vertical header only
+// mark the row), automatic pages and the buttons' hints. The rules work on the page's cells and
+// items (core/defpages/HeaderPageCommands.h).
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -22,16 +21,6 @@ bool SingleHeaderPage(int page) { return page == TDBDY::kColumnsPage || page == 
 
 }  // namespace
 
-void TDBDY::ShowBlockStatus() {
-    const int page = CurrentPage();
-    if (!SingleHeaderPage(page) || !columns_) return;
-    const char mark = HeaderBlockMark(record_.Structure);
-    std::array<int, 10> measured{};
-    const int blocks = page == kColumnsPage ? columns_->MeasureBlocks(mark, measured) : rows_->MeasureBlocks(mark, measured);
-    const std::array<std::string, 3> texts = BlockStatusTexts(page == kColumnsPage, mark, blocks, measured);
-    for (int i = 0; i < 3; ++i) SetStatus(i + 1, texts[static_cast<std::size_t>(i)]);
-}
-
 void TDBDY::SetBlockButtons() {
     const bool allowed = edit_.EditAllowed();
     const bool pages = record_.Structure == 'Y' || record_.Structure == 'N';
@@ -43,26 +32,6 @@ void TDBDY::SetBlockButtons() {
     Page_Dec->setToolTip(ui::ToQString(Gb(pages ? "减少一页" : "减少一并列")));
     Page_Up->setToolTip(ui::ToQString(Gb(pages ? "到上一页" : "到上一并列")));
     Page_Down->setToolTip(ui::ToQString(Gb(pages ? "到下一页" : "到下一并列")));
-}
-
-void TDBDY::UpClick() {
-    const int page = CurrentPage();
-    if (!SingleHeaderPage(page) || !edit_.EditAllowed()) return;
-    PageCells& cells = page == kColumnsPage ? *columns_->Cells() : *rows_->Cells();
-    const HeaderRowMove move = MoveHeaderRowUp(cells, page == kColumnsPage && !Floating());
-    if (!move.Moved) return;
-    Modified();
-    if (move.BlocksChanged) ShowBlockStatus();
-}
-
-void TDBDY::DownClick() {
-    const int page = CurrentPage();
-    if (!SingleHeaderPage(page) || !edit_.EditAllowed()) return;
-    PageCells& cells = page == kColumnsPage ? *columns_->Cells() : *rows_->Cells();
-    const HeaderRowMove move = MoveHeaderRowDown(cells, page == kColumnsPage && !Floating());
-    if (!move.Moved) return;
-    Modified();
-    if (move.BlocksChanged) ShowBlockStatus();
 }
 
 void TDBDY::Page_AutoClick() {
@@ -94,37 +63,6 @@ void TDBDY::Page_DecClick() {
                              : UnmarkHeaderBreak(page == kColumnsPage ? *columns_->Cells() : *rows_->Cells());
     if (changed) Modified();
     ShowBlockStatus();
-}
-
-void TDBDY::LKSetClick() {
-    if (CurrentPage() != kColumnsPage || !edit_.EditAllowed()) return;
-    SetDataColumnWidths(*columns_, LK_UpDown->Position(), SzTable->logicalDpiY());
-    Modified();
-    ShowBlockStatus();
-}
-
-void TDBDY::Page_UpClick() {
-    const int page = CurrentPage();
-    if (!SingleHeaderPage(page)) return;
-    const PageCells& cells = page == kColumnsPage ? *columns_->Cells() : *rows_->Cells();
-    if (const int row = PreviousBlockRow(cells)) SzTable->SetRow(row);
-    ShowBlockStatus();
-}
-
-void TDBDY::Page_DownClick() {
-    const int page = CurrentPage();
-    if (!SingleHeaderPage(page)) return;
-    const PageCells& cells = page == kColumnsPage ? *columns_->Cells() : *rows_->Cells();
-    if (const int row = NextBlockRow(cells)) SzTable->SetRow(row);
-    ShowBlockStatus();
-}
-
-void TDBDY::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
-
-void TDBDY::PHHClick() {
-    if (CurrentPage() != kRowsPage || !edit_.EditAllowed()) return;
-    rows_->RenumberRows();
-    Modified();
 }
 
 }  // namespace qv::sumbrant

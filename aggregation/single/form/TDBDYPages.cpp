@@ -1,6 +1,6 @@
-// The form's page work: the titles saved into BT.DBB (or the table deleted), headers saved with
-// the cell positions rewritten when the size changed, checks, abandoning, reading from and
-// writing to other sources, the parameter prints and the blank table.
+// The form's page work: the titles saved into BT.DBB (or the table deleted), the cell positions
+// rewritten when a header changed the size, reading from and writing to other sources, the
+// parameter prints and the blank table.
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -33,15 +33,6 @@ void SingleStop(const char* utf8) { ShowCodedMessage(kMsgNone, kMessageError, "%
 void SingleDiskError() { SingleStop("硬盘错误/硬盘没有空间"); }
 
 }  // namespace
-
-int TDBDY::SavePage(int page, bool asked) {
-    const int answer = edit_.SavePage(page, asked, [&] { return WritePage(page); });
-    Cancle->setEnabled(edit_.CancelEnabled());
-    Panel->setText(ui::ToQString(edit_.PanelText()));
-    return answer;
-}
-
-void TDBDY::SaveClick() { SavePage(CurrentPage(), true); }
 
 void TDBDY::ReloadSingleTableTitle() {
     record_ = {};
@@ -98,17 +89,12 @@ int TDBDY::SaveSingleTableTitle() {
         if (titlesModified) changed_ = true;
     }
     ShareRecord();
-    MakeCaption();
+    RefreshCaption();
     return kAnswerYes;
 }
 
-bool TDBDY::CopySingleTableTitleFromSource() {
-    if (ui::NewForm<TREAD_BT>()->CopyAggTitles(kSingleTableSourceKind, record_) != 1) return false;
-    const bool filling = edit_.Filling();
-    edit_.SetFilling(true);
-    ShowSingleTableTitle();
-    edit_.SetFilling(filling);
-    return true;
+bool TDBDY::CopyTitlesFromSource() {
+    return ui::NewForm<TREAD_BT>()->CopyAggTitles(kSingleTableSourceKind, record_) == 1;
 }
 
 int TDBDY::WritePage(int page) {
@@ -126,29 +112,11 @@ int TDBDY::WritePage(int page) {
         }
         return answer;
     }
-    case kColumnsPage:
-    case kRowsPage: return SaveHeader(page);
-    case kFootPage: return foot_->Save(false) == 0 ? kAnswerYes : kAnswerCancel;
-    default: return FormulaPage(page)->Save(false) == 0 ? kAnswerYes : kAnswerCancel;
+    default: return TableDefinitionForm::WritePage(page);
     }
 }
 
-int TDBDY::SaveHeader(int page) {
-    const bool columns = page == kColumnsPage;
-    const int bad = columns ? columns_->Save(false) : rows_->Save(false);
-    if (bad > 0) {
-        if (CurrentPage() == page) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
-        return kAnswerCancel;
-    }
-    if (CurrentPage() == page) SzTable->SetMyModify(false);
-    const TableParamRecord& saved = columns ? columns_->Record() : rows_->Record();
-    const bool resized = columns ? saved.Columns != record_.Columns : saved.Rows != record_.Rows;
-    if (!resized) return kAnswerYes;
-    if (columns) {
-        record_.Columns = saved.Columns;
-    } else {
-        record_.Rows = saved.Rows;
-    }
+void TDBDY::AfterResize() {
     // Every table's cell positions follow the new size, the earlier ones' included.
     if (!RewriteSingleCellPositions(Context().SingFolder)) SingleDiskError();
     const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(Context().SingFolder);
@@ -157,88 +125,20 @@ int TDBDY::SaveHeader(int page) {
         record_.ValueA = stored.ValueA;
         record_.ValueB = stored.ValueB;
     }
-    ShareRecord();
-    return kAnswerYes;
 }
 
-void TDBDY::CheckClick() {
-    const int page = CurrentPage();
-    int bad = 0;
-    if (page == kColumnsPage || page == kRowsPage) {
-        bad = page == kColumnsPage ? columns_->Check() : rows_->Check();
-        if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
-    } else if (DB_GS* formulas = FormulaPage(page)) {
-        bad = formulas->Check();
-    }
-    if (bad == 0) SingleInform("全部正确");
+bool TDBDY::HeaderFromSource(int page) {
+    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
 }
 
-void TDBDY::CancleClick() {
-    if (!PageEditState::ConfirmAbandon()) return;
-    const int page = CurrentPage();
-    edit_.SetFilling(true);
+bool TDBDY::FormulasFromSource(int page) { return GetFromSource(*Formulas(page)); }
+
+void TDBDY::WriteBlock(int page) {
     switch (page) {
-    case kTitlesPage:
-        ReloadSingleTableTitle();
-        ShowSingleTableTitle();
-        break;
-    case kColumnsPage:
-        columns_->Load(table_, record_);
-        qv::ShowInGrid(*columns_, SzTable->logicalDpiY(), *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    case kRowsPage:
-        rows_->Load(table_, record_);
-        qv::ShowInGrid(*rows_, SzTable->logicalDpiY(), *SzTable);
-        SzTable->SetMyModify(false);
-        break;
-    case kFootPage:
-        foot_->Load(table_, record_);
-        foot_->Attach(*editorLines_);
-        break;
-    default:
-        FormulaPage(page)->Load(table_, record_);
-        FormulaPage(page)->Attach(*editorLines_);
-        break;
-    }
-    SzTable->OnKeyPress = [this](char& key) { ui::Guarded([&] { SzTableKeyPress(key); }); };
-    edit_.SetFilling(false);
-    edit_.ClearModified();
-    UpdatePageControls();
-}
-
-void TDBDY::GetfileClick() {
-    if (!edit_.EditAllowed()) return;
-    const int page = CurrentPage();
-    bool taken = false;
-    switch (page) {
-    case kTitlesPage: taken = CopySingleTableTitleFromSource(); break;
-    case kColumnsPage:
-        columns_->ReadGrid();
-        taken = qv::GetFromSource(*columns_);
-        break;
-    case kRowsPage:
-        rows_->ReadGrid();
-        taken = qv::GetFromSource(*rows_);
-        break;
-    case kFootPage: break;
-    default:
-        taken = GetFromSource(*FormulaPage(page));
-        GsBoxLinePosChange(0, 0);
-        break;
-    }
-    if (!taken) return;
-    Modified();
-    UpdatePageControls();
-}
-
-void TDBDY::WriteFileClick() {
-    switch (CurrentPage()) {
-    case kTitlesPage: break;
-    case kColumnsPage: qv::WriteTempFile(*columns_); break;
-    case kRowsPage: qv::WriteTempFile(*rows_); break;
-    case kFootPage: foot_->WriteTempFile(); break;
-    default: WriteTempFile(*FormulaPage(CurrentPage())); break;
+    case kColumnsPage: qv::WriteTempFile(Columns()); break;
+    case kRowsPage: qv::WriteTempFile(Rows()); break;
+    case kFootPage: static_cast<HZ_BDSM&>(*foot_).WriteTempFile(); break;
+    default: WriteTempFile(*Formulas(page)); break;
     }
 }
 
@@ -266,14 +166,14 @@ void TDBDY::PrintfileClick() {
     case kRowsPage: print->PreviewSingleTableParameters(noColumns, record_, rows_->Items(), nullptr, nullptr, nullptr); break;
     case kAuditPage:
     case kComputePage: {
-        const std::vector<std::string> lines = FormulaPage(page)->SourceLines();
+        const std::vector<std::string> lines = Formulas(page)->SourceLines();
         print->PreviewSingleTableParameters(noColumns, record_, noRows, page == kAuditPage ? &lines : nullptr,
                                             page == kComputePage ? &lines : nullptr, nullptr);
         break;
     }
     default: {
         // Extraction formulas print without titles.
-        const std::vector<std::string> lines = FormulaPage(page)->SourceLines();
+        const std::vector<std::string> lines = Formulas(page)->SourceLines();
         print->PreviewSingleTableParameters(noColumns, TableParamRecord(), noRows, nullptr, nullptr, &lines);
         break;
     }

@@ -68,14 +68,7 @@ THZBDY::THZBDY(QWidget* parent) : TableDefinitionForm(parent, AggTableProfile())
     BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 55, titleRules_[1], changed);
     BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 90, titleRules_[2], changed);
     BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 125, titleRules_[3], changed);
-    BtJedw = AddTitleCombo("BtJedw", Gb("金额单位").c_str(), 160);
-    BtJedw->setEditable(true);
-    for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) {
-        BtJedw->addItem(ToQString(Gb(unit)));
-    }
-    titleRules_[4] = new GbEditRule(*BtJedw->lineEdit());
-    titleRules_[4]->SetMaxLength(20);
-    connect(BtJedw, &QComboBox::editTextChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });
+    BtJedw = AddMoneyUnitCombo(160, titleRules_[4], [this] { BtZbtChange(); });
     BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 195);
     for (const char* s : kAggStructures) BtBbjg->addItem(ToQString(Gb(s)));
     connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });

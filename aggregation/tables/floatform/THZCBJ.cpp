@@ -54,12 +54,6 @@ constexpr int kHzcbjNo = 78;
 constexpr int kHzcbjCancel = 67;
 constexpr const char* kPrintWorkName = "MMM.PRN";
 
-std::string NumberCell(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
-    return text;
-}
-
 void HzcbjStop(const std::string& gb) { ShowPrompt(kPromptPlain, kMessageError, "%s", gb.c_str()); }
 
 }  // namespace
@@ -305,7 +299,7 @@ void THZCBJ::ShowWindow() {
         if (fixedRows_ == 2) SzTable->SetCells(col, 1, std::to_string(k));
         const std::vector<double> values = work_.ValuesOf(k);
         for (std::size_t r = 0; r < editableRows_.size() && r < values.size(); ++r) {
-            SzTable->SetCells(col, editableRows_[r], NumberCell(values[r], rowDecimals_[r]));
+            SzTable->SetCells(col, editableRows_[r], ValueCell(values[r], rowDecimals_[r]));
         }
     }
     firstWindow_ = left;
@@ -415,6 +409,24 @@ std::vector<std::int8_t> THZCBJ::ValueDecimals() const {
     return decimals;
 }
 
+std::string THZCBJ::ValueCell(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
+    return text;
+}
+
+TableParamRecord THZCBJ::PrintedRecord() const {
+    TableParamRecord copy = record_;
+    if (shownUnit_ < 1 || shownUnit_ > unitCount_) return copy;
+    const std::string& name = unitNames_[static_cast<std::size_t>(shownUnit_ - 1)];
+    const std::size_t open = name.find('[');
+    const std::size_t close = open == std::string::npos ? std::string::npos : name.find(']', open + 1);
+    const std::string inside =
+        open == std::string::npos ? std::string() : name.substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1);
+    copy.CompilingUnit = inside.empty() ? name.substr(0, open) : inside;
+    return copy;
+}
+
 void THZCBJ::TellPassedOver(int count, const char* what) {
     if (count <= 0) return;
     ShowPrompt(kPromptPlain, kMessageInformation, "%d%s", count, Gb(what).c_str());
@@ -507,15 +519,7 @@ void THZCBJ::PRNClick() {
         HzcbjStop(Gb("硬盘错误/硬盘没有空间"));
         return;
     }
-    TableParamRecord copy = record_;
-    if (shownUnit_ >= 1 && shownUnit_ <= unitCount_) {
-        const std::string& name = unitNames_[static_cast<std::size_t>(shownUnit_ - 1)];
-        const std::size_t open = name.find('[');
-        const std::size_t close = open == std::string::npos ? std::string::npos : name.find(']', open + 1);
-        const std::string inside =
-            open == std::string::npos ? std::string() : name.substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1);
-        copy.CompilingUnit = inside.empty() ? name.substr(0, open) : inside;
-    }
+    const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TCPreForm>();
         form->PrintAggCTable(table_, copy, kPrintWorkName, para + FootTextFileName(DefinitionPageKind::AggregationTable, table_),
@@ -541,82 +545,99 @@ void THZCBJ::PutAllValues(const std::vector<double>& values) {
     }
 }
 
-void THZCBJ::SzTableMenuClick(int value, int row, int col, bool& canClip) {
+int THZCBJ::CurrentRecord() const {
+    const int k = SzTable->Col() - fixedCols_;
+    return k >= 0 && k < work_.Count() ? k : -1;
+}
+
+int THZCBJ::CurrentValue() const {
+    const auto at = std::find(editableRows_.begin(), editableRows_.end(), SzTable->Row());
+    const int p = static_cast<int>(std::distance(editableRows_.begin(), at));
+    return at != editableRows_.end() && p < work_.Values() ? p : -1;
+}
+
+void THZCBJ::SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const {
+    const TGridRect selection = SzTable->GetSelection();
+    for (std::size_t r = 0; r < editableRows_.size(); ++r) {
+        if (editableRows_[r] >= selection.Top && editableRows_[r] <= selection.Bottom) lines.push_back(static_cast<int>(r));
+    }
+    for (int c = std::max(selection.Left, fixedCols_); c <= selection.Right && c - fixedCols_ < work_.Count(); ++c) {
+        across.push_back(c - fixedCols_);
+    }
+}
+
+void THZCBJ::SzTableMenuClick(int value, int, int, bool& canClip) {
     canClip = false;
     if (!work_.IsOpen()) return;
     StoreWindow();
-    // The value position of the current cell and its column (record), both from 0.
+    const char type = TypeLetter();
     const int n = work_.Values();
     const int count = work_.Count();
-    const auto at = std::find(editableRows_.begin(), editableRows_.end(), SzTable->Row());
-    const int p = static_cast<int>(std::distance(editableRows_.begin(),
-                                                 std::lower_bound(editableRows_.begin(), editableRows_.end(), SzTable->Row())));
-    const int k = SzTable->Col() - fixedCols_;
+    const int k = CurrentRecord();
+    const int p = CurrentValue();
+    const bool inside = k >= 0 && p >= 0;
     std::vector<double> all = AllValues();
-    const auto cell = [&](int record, int position) -> double& {
-        return all[static_cast<std::size_t>(record) * static_cast<std::size_t>(n) + static_cast<std::size_t>(position)];
-    };
-    const bool inside = p >= 0 && p < n && k >= 0 && k < count && at != editableRows_.end();
-    switch (value) {
-    case mvDelLine:
-    case mvInsLine:
-    case mvMoveUp:
-    case mvMoveDown:
-    case mvMoveLeft:
-    case mvMoveRight:
-        if (inside) ShiftFloatingValues(all, n, 'C', value, k, p);
+    switch (FloatingMenuStepOf(type, value)) {
+    case FloatingMenuStep::AddEnterprise: AddClick(); return;
+    case FloatingMenuStep::DeleteEnterprise: DelClick(); return;
+    case FloatingMenuStep::Shift:
+        if (inside) ShiftFloatingValues(all, n, type, value, k, p);
         break;
-    case mvDelCol: DelClick(); return;
-    case mvInsCol: AddClick(); return;
-    case mvCopy: {
-        const TGridRect selection = SzTable->GetSelection();
-        std::vector<int> positions;
-        for (std::size_t r = 0; r < editableRows_.size(); ++r) {
-            if (editableRows_[r] >= selection.Top && editableRows_[r] <= selection.Bottom) positions.push_back(static_cast<int>(r));
-        }
-        std::vector<int> records;
-        for (int c = std::max(selection.Left, fixedCols_); c <= selection.Right && c - fixedCols_ < count; ++c) {
-            records.push_back(c - fixedCols_);
-        }
+    case FloatingMenuStep::Copy: {
+        std::vector<int> lines;
+        std::vector<int> across;
+        SelectedBlock(lines, across);
         DataGridClip clip;
-        clip.rows = static_cast<std::int32_t>(positions.size());
-        clip.cols = static_cast<std::int32_t>(records.size());
-        clip.values = CopyFloatingBlock(all, n, 'C', positions, records);
+        clip.rows = static_cast<std::int32_t>(lines.size());
+        clip.cols = static_cast<std::int32_t>(across.size());
+        clip.values = CopyFloatingBlock(all, n, type, lines, across);
         WriteExchangeFile(SzTable->FileName, EncodeDataGridClip(clip));
         break;
     }
-    case mvPaste: {
+    case FloatingMenuStep::Paste: {
         const std::optional<DataGridClip> clip = ReadDataGridClip(SzTable->FileName);
-        if (clip && inside) PasteFloatingBlock(all, n, 'C', k, p, clip->rows, clip->cols, clip->values);
+        if (clip && inside) PasteFloatingBlock(all, n, type, k, p, clip->rows, clip->cols, clip->values);
         break;
     }
-    case mvAllClear: std::fill(all.begin(), all.end(), 0.0); break;
-    case mvHLYS: {
+    case FloatingMenuStep::Clear: std::fill(all.begin(), all.end(), 0.0); break;
+    case FloatingMenuStep::RowColCommand: {
         auto dialog = ui::NewForm<TGET_HLYSGS>();
         dialog->ShowModal();
         std::string command = dialog->Command();
         NormaliseBlanks(command, kBlanksRemoveAll);
         if (command.empty()) break;
+        // The command runs over the grid as shown: C values x records, F records x values.
+        const bool c = type == 'C';
+        const int lines = c ? n : count;
+        const int across = c ? count : n;
         THLYS operation;
         std::string prepared;
-        if (PrepareAggRowColOperation(operation, command, prepared, count, n, 2) != 1) {
+        if (PrepareAggRowColOperation(operation, command, prepared, across, lines, 2) != 1) {
             HzcbjStop(Gb("命令错"));
             break;
         }
-        // Rows x columns: value position by record.
-        std::vector<double> grid(static_cast<std::size_t>(n) * static_cast<std::size_t>(count));
-        for (int q = 0; q < n; ++q) {
-            for (int r = 0; r < count; ++r) grid[static_cast<std::size_t>(q) * count + r] = cell(r, q);
+        const auto place = [&](int line, int at) -> double& {
+            const int record = c ? at : line;
+            const int position = c ? line : at;
+            return all[static_cast<std::size_t>(record) * static_cast<std::size_t>(n) + static_cast<std::size_t>(position)];
+        };
+        std::vector<double> grid(static_cast<std::size_t>(lines) * static_cast<std::size_t>(across));
+        for (int l = 0; l < lines; ++l) {
+            for (int a = 0; a < across; ++a) grid[static_cast<std::size_t>(l) * across + a] = place(l, a);
         }
         std::vector<double*> rows;
-        for (int q = 0; q < n; ++q) rows.push_back(grid.data() + static_cast<std::size_t>(q) * count);
-        ExecuteAggRowColOperation(operation, rows, {}, rowDecimals_);
-        for (int q = 0; q < n; ++q) {
-            for (int r = 0; r < count; ++r) cell(r, q) = grid[static_cast<std::size_t>(q) * count + r];
+        for (int l = 0; l < lines; ++l) rows.push_back(grid.data() + static_cast<std::size_t>(l) * across);
+        if (c) {
+            ExecuteAggRowColOperation(operation, rows, {}, rowDecimals_);
+        } else {
+            ExecuteAggRowColOperation(operation, rows, columnDecimals_, {});
+        }
+        for (int l = 0; l < lines; ++l) {
+            for (int a = 0; a < across; ++a) place(l, a) = grid[static_cast<std::size_t>(l) * across + a];
         }
         break;
     }
-    default: break;
+    case FloatingMenuStep::None: break;
     }
     PutAllValues(all);
     ShowWindow();

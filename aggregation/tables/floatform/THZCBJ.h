@@ -68,7 +68,8 @@ public:
     virtual void AddClick();
     virtual void DelClick();
     virtual void PRNClick();
-    virtual void SzTableMenuClick(int value, int row, int col, bool& canClip);
+    // The grid menu's record operations, in the direction of the table.
+    void SzTableMenuClick(int value, int row, int col, bool& canClip);
 
     TKvlDataGrid& Grid() { return *SzTable; }
     FloatingWorkFiles& Work() { return work_; }
@@ -101,6 +102,16 @@ protected:
     void PutAllValues(const std::vector<double>& values);
     // Says how many rules were passed over for want of the previous period.
     static void TellPassedOver(int count, const char* what);
+    // A value cell's text with `decimals` places.
+    static std::string ValueCell(double value, int decimals);
+    // The record for a print: the shown unit's name (the part in brackets, when there is one) as
+    // the compiling unit.
+    TableParamRecord PrintedRecord() const;
+    // The current record and value position, from 0 (-1 outside), and the selection as a block
+    // of lines x across in the grid's sense (C: values x records; F: records x values).
+    virtual int CurrentRecord() const;
+    virtual int CurrentValue() const;
+    virtual void SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const;
 
     int table_ = 0;
     TableParamRecord record_;
@@ -114,6 +125,7 @@ protected:
     int dataWidth_ = 16;
     std::vector<int> editableRows_;     // C: the grid rows of the numbered rows
     std::vector<std::int8_t> rowDecimals_;  // C: one per numbered row
+    std::vector<std::int8_t> columnDecimals_;  // F: one per value column
     std::vector<HeaderColumnItem> columnHeader_;
     FloatingWorkFiles work_;
 

@@ -9,16 +9,11 @@
 #include "aggregation/core/headers/AggColumnLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/print/SumbrantPreForm.h"
-#include "aggregation/core/rowcol/THLYS.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
-#include "core/clipfiles/ExchangeFile.h"
 #include "core/context/TaskContext.h"
-#include "core/layout/FloatingValueShifts.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/FloatingPrintFields.h"
 #include "core/messages/CodedMessage.h"
-#include "core/prompt/TGET_HLYSGS.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
@@ -29,12 +24,6 @@ namespace qv::sumbrant {
 namespace {
 
 constexpr const char* kRowPrintWorkName = "MMM.PRN";
-
-std::string RowNumberCell(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
-    return text;
-}
 
 void HzfbjStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
 
@@ -117,7 +106,7 @@ void THZFBJ::ShowWindow() {
         if (rowNumbers_ == 1) SzTable->SetCells(1, row, work_.NumberText(k));
         const std::vector<double> values = work_.ValuesOf(k);
         for (std::size_t c = 0; c < values.size(); ++c) {
-            SzTable->SetCells(fixedCols_ + static_cast<int>(c), row, RowNumberCell(values[c], columnDecimals_[c]));
+            SzTable->SetCells(fixedCols_ + static_cast<int>(c), row, ValueCell(values[c], columnDecimals_[c]));
         }
     }
     firstWindow_ = top;
@@ -162,15 +151,7 @@ void THZFBJ::PRNClick() {
         HzfbjStop("硬盘错误/硬盘没有空间");
         return;
     }
-    TableParamRecord copy = record_;
-    if (shownUnit_ >= 1 && shownUnit_ <= unitCount_) {
-        const std::string& name = unitNames_[static_cast<std::size_t>(shownUnit_ - 1)];
-        const std::size_t open = name.find('[');
-        const std::size_t close = open == std::string::npos ? std::string::npos : name.find(']', open + 1);
-        const std::string inside =
-            open == std::string::npos ? std::string() : name.substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1);
-        copy.CompilingUnit = inside.empty() ? name.substr(0, open) : inside;
-    }
+    const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TPreForm>();
         form->PrintTableFromFile(copy, columns, {}, fields, Context().DataFolder + kRowPrintWorkName,
@@ -179,72 +160,24 @@ void THZFBJ::PRNClick() {
     files::RemoveFile(Context().DataFolder + kRowPrintWorkName);
 }
 
-void THZFBJ::SzTableMenuClick(int value, int row, int col, bool& canClip) {
-    canClip = false;
-    if (!work_.IsOpen()) return;
-    StoreWindow();
-    const int n = work_.Values();
-    const int count = work_.Count();
-    const int k = SzTable->Row() - fixedRows_;  // the record, from 0
-    const int p = SzTable->Col() - fixedCols_;  // the value position, from 0
-    std::vector<double> all = AllValues();
-    const bool inside = p >= 0 && p < n && k >= 0 && k < count;
-    switch (value) {
-    case mvDelLine: DelClick(); return;
-    case mvInsLine: AddClick(); return;
-    case mvDelCol:
-    case mvInsCol:
-    case mvMoveUp:
-    case mvMoveDown:
-    case mvMoveLeft:
-    case mvMoveRight:
-        if (inside) ShiftFloatingValues(all, n, 'F', value, k, p);
-        break;
-    case mvCopy: {
-        const TGridRect selection = SzTable->GetSelection();
-        std::vector<int> records;
-        for (int r = std::max(selection.Top - fixedRows_, 0); r <= std::min(selection.Bottom - fixedRows_, count - 1); ++r) {
-            records.push_back(r);
-        }
-        std::vector<int> positions;
-        for (int q = std::max(selection.Left - fixedCols_, 0); q <= std::min(selection.Right - fixedCols_, n - 1); ++q) {
-            positions.push_back(q);
-        }
-        DataGridClip clip;
-        clip.rows = static_cast<std::int32_t>(records.size());
-        clip.cols = static_cast<std::int32_t>(positions.size());
-        clip.values = CopyFloatingBlock(all, n, 'F', records, positions);
-        WriteExchangeFile(SzTable->FileName, EncodeDataGridClip(clip));
-        break;
+int THZFBJ::CurrentRecord() const {
+    const int k = SzTable->Row() - fixedRows_;
+    return k >= 0 && k < work_.Count() ? k : -1;
+}
+
+int THZFBJ::CurrentValue() const {
+    const int p = SzTable->Col() - fixedCols_;
+    return p >= 0 && p < work_.Values() ? p : -1;
+}
+
+void THZFBJ::SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const {
+    const TGridRect selection = SzTable->GetSelection();
+    for (int r = std::max(selection.Top - fixedRows_, 0); r <= std::min(selection.Bottom - fixedRows_, work_.Count() - 1); ++r) {
+        lines.push_back(r);
     }
-    case mvPaste: {
-        const std::optional<DataGridClip> clip = ReadDataGridClip(SzTable->FileName);
-        if (clip && inside) PasteFloatingBlock(all, n, 'F', k, p, clip->rows, clip->cols, clip->values);
-        break;
+    for (int q = std::max(selection.Left - fixedCols_, 0); q <= std::min(selection.Right - fixedCols_, work_.Values() - 1); ++q) {
+        across.push_back(q);
     }
-    case mvAllClear: std::fill(all.begin(), all.end(), 0.0); break;
-    case mvHLYS: {
-        auto dialog = ui::NewForm<TGET_HLYSGS>();
-        dialog->ShowModal();
-        std::string command = dialog->Command();
-        NormaliseBlanks(command, kBlanksRemoveAll);
-        if (command.empty()) break;
-        THLYS operation;
-        std::string prepared;
-        if (PrepareAggRowColOperation(operation, command, prepared, n, count, 2) != 1) {
-            HzfbjStop("命令错");
-            break;
-        }
-        std::vector<double*> rows;
-        for (int r = 0; r < count; ++r) rows.push_back(all.data() + static_cast<std::size_t>(r) * n);
-        ExecuteAggRowColOperation(operation, rows, columnDecimals_, {});
-        break;
-    }
-    default: break;
-    }
-    PutAllValues(all);
-    ShowWindow();
-    SetModified(true);
 }
 
 QV_REGISTER_FORM(THZFBJ)

@@ -22,14 +22,15 @@ public:
     void SzTableTopLeftChanged() override;
     void RLTClick() override;
     void PRNClick() override;
-    void SzTableMenuClick(int value, int row, int col, bool& canClip) override;
 
 protected:
     char TypeLetter() const override { return 'F'; }
+    int CurrentRecord() const override;
+    int CurrentValue() const override;
+    void SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const override;
 
 private:
     int rowNumbers_ = 0;  // 1 when the second header item is the row-number column
-    std::vector<std::int8_t> columnDecimals_;
 };
 
 }  // namespace qv::sumbrant

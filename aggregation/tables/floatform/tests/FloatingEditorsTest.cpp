@@ -2,7 +2,8 @@
 // cell and an erased one (stored as 0); edits kept across a scroll of the column window; a file
 // that does not fit refused; No to the save question keeping the file; the F editor's print with
 // the unit's compiling unit, its multi-level heading and number row; the audit question's detail;
-// and the manager's edit tab opening the editor of the table's type.
+// the grid menu in the table's direction; and the manager's edit tab opening the editor of the
+// table's type.
 
 #include <filesystem>
 
@@ -260,6 +261,65 @@ TEST_F(FloatingEditorsTest, AFailingRulesQuestionShowsItsValuesAsTheFixedEditorD
     const std::string asked = Utf8(dialogs.Messages().front().text);
     EXPECT_NE(asked.find("收入超支出"), std::string::npos) << asked;
     EXPECT_NE(asked.find("\n B(1)=9 B(2)=2\n是否继续"), std::string::npos) << asked;
+}
+
+
+// The grid menu works on records and value places in the table's direction: a value place
+// deleted at the current cell, then a block copied from one enterprise onto the other. C shows
+// an enterprise per column (values down the rows), F one per row (values across the columns).
+TEST_F(FloatingEditorsTest, TheGridMenuWorksInTheTablesDirection) {
+    struct Case {
+        char type;
+        int table;
+        const char* file;
+        TGridRect block;      // the first enterprise's two values
+        int toCol, toRow;     // the second enterprise's first value
+        int deleteCode;       // 删除一栏 (C) or 删除一行 (F): a value place, not an enterprise
+        int deleteCol, deleteRow;
+    };
+    const Case cases[] = {
+        {'C', 1, "HZBC001.03A", {3, 1, 3, 2}, 4, 1, mvDelLine, 3, 2},
+        {'F', 2, "HZBF001.03B", {2, 3, 3, 3}, 2, 4, mvDelCol, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type));
+        WriteTables(2, 1);
+        if (c.type == 'C') {
+            WriteFloating(c.file, 'C', {{-1, "组1", {0, 0}}, {1, "一厂", {1, 2}}, {2, "二厂", {3, 4}}});
+        } else {
+            WriteFloating(c.file, 'F', {{-1, "合计", {0, 0}}, {-2, "工业", {0, 0}}, {1, "一厂", {1, 2}}, {2, "二厂", {3, 4}}});
+        }
+        auto menu = [](THZCBJ& f, int code) {
+            bool canClip = true;
+            f.SzTableMenuClick(code, f.Grid().Row(), f.Grid().Col(), canClip);
+            EXPECT_FALSE(canClip);
+        };
+        auto drive = [&](THZCBJ& f) {
+            TKvlDataGrid& grid = f.Grid();
+            grid.FocusCell(c.deleteCol, c.deleteRow, true);
+            menu(f, c.deleteCode);
+            grid.SetSelection(c.block);
+            menu(f, mvCopy);
+            grid.FocusCell(c.toCol, c.toRow, true);
+            menu(f, mvPaste);
+            Click(f, "Save");
+        };
+        if (c.type == 'C') {
+            Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) { drive(f); });
+            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(c.table, 1);
+        } else {
+            Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { drive(f); });
+            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(c.table, 1);
+        }
+        const FloatingTableFile file = ReadFloating(c.file, c.type);
+        const int first = c.type == 'C' ? 1 : 2;
+        ASSERT_EQ(file.Count(), first + 2);
+        std::vector<double> seen;
+        for (int i = first; i < first + 2; ++i) {
+            for (int k = 0; k < 2; ++k) seen.push_back(file.Value(i, k));
+        }
+        EXPECT_EQ(seen, (std::vector<double>{1, 0, 1, 0})) << "the second value place deleted, then 一厂 copied onto 二厂";
+    }
 }
 
 }  // namespace
