@@ -132,8 +132,9 @@ TEST_F(DbGsPageTest, TheWorkBlockIsWrittenUncheckedAndAFailedWriteKeepsTheFile) 
     EXPECT_EQ(page.Save(true), 0);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\TEMP\\LSWJ"), "H1=H2+H3\nNOT CHECKED HERE\n");
 
-    // SING gone: the save says so and reports the failure.
-    Context().SingFolder = "C:\\T.QH3\\GONE\\";
+    // The task folder gone (a missing sub-folder of a task would be made): the save says so and
+    // reports the failure.
+    Context().SingFolder = "C:\\GONE.QH3\\SING\\";
     editor.SetLines({"H1=2+3"});
     test::MessageScript messages;
     messages.AcceptNotices();
