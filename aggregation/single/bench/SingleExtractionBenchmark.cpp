@@ -100,9 +100,10 @@ Table RunLines(const std::vector<std::string>& lines) {
     SingleFormulaCompiler cx;
     ResetSingleFormulaCompiler(cx);
     std::string compiled;
+    SingleFormulaSources sources;
     for (std::string line : lines) {
         Check(CompileSingleFormula(cx, line, compiled) == 1, "line compiled");
-        const SingleFormulaOutcome outcome = ApplySingleFormula(compiled, rows, kTargetColumns, kTargetRows);
+        const SingleFormulaOutcome outcome = ApplySingleFormula(compiled, rows, kTargetColumns, kTargetRows, sources);
         Check(outcome.Usable && outcome.Unread.empty(), "line applied");
     }
     return table;
