@@ -198,7 +198,9 @@ void SingleFormulaSources::Source::ReadAhead(const std::vector<int>& records, st
     }
     for (const auto& [first, k] : runs) {
         const std::int32_t whole = File.ReadRecords(first, buffer_.get() + used_, k);
-        for (std::int32_t n = 0; n < whole; ++n) heldAt_.emplace_back(first + n, used_ + static_cast<std::size_t>(n) * length);
+        for (std::int32_t n = 0; n < whole; ++n) {
+            heldAt_.emplace_back(first + n, used_ + static_cast<std::size_t>(n) * length);
+        }
         used_ += static_cast<std::size_t>(k) * length;
     }
     std::sort(heldAt_.begin(), heldAt_.end());

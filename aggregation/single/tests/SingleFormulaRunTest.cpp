@@ -344,10 +344,10 @@ TEST_F(SingleFormulaBlockReadTest, CellsReadInBlocksAreTheCellsOfTheRecords) {
             line.text = "T" + std::to_string(first) + "~" + std::to_string(first + 3) + ".1~3=@" + letter + list + "T" +
                         std::to_string(row) + ".1~3";
             for (int k = 0; k < 4; ++k) {
+                const int u = units[static_cast<std::size_t>(k)];
                 for (int c = 1; c <= 3; ++c) {
                     line.expected[static_cast<std::size_t>(first - 1 + k)][static_cast<std::size_t>(c - 1)] =
-                        units[static_cast<std::size_t>(k)] > kUnits ? 0
-                                                                    : Expected(letter, units[static_cast<std::size_t>(k)], row, c);
+                        u > kUnits ? 0 : Expected(letter, u, row, c);
                 }
             }
         } else {
@@ -376,7 +376,8 @@ TEST_F(SingleFormulaBlockReadTest, CellsReadInBlocksAreTheCellsOfTheRecords) {
         lines.push_back(line);
     }
     // A line whose source is missing, twice: each line of a shared run still names it.
-    for (int n = 0; n < 2; ++n) lines.push_back({"T1.1=@G1T1.1", std::vector<std::vector<double>>(kRows, std::vector<double>(4, X))});
+    const std::vector<std::vector<double>> untouched(kRows, std::vector<double>(4, X));
+    for (int n = 0; n < 2; ++n) lines.push_back({"T1.1=@G1T1.1", untouched});
 
     for (const bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "sources shared by the run" : "each line alone");

@@ -85,7 +85,9 @@ bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
         if (Rules != nullptr) {
             const std::size_t length = static_cast<std::size_t>(Values) * sizeof(double);
             BoundAudit.resize(Rules->Audit.size());
-            for (std::size_t i = 0; i < BoundAudit.size(); ++i) Evaluator->Bind(BoundAudit[i], Rules->Audit[i].Condition, length);
+            for (std::size_t i = 0; i < BoundAudit.size(); ++i) {
+                Evaluator->Bind(BoundAudit[i], Rules->Audit[i].Condition, length);
+            }
             BoundCompute.resize(Rules->Compute.size());
             for (std::size_t i = 0; i < BoundCompute.size(); ++i) {
                 Evaluator->Bind(BoundCompute[i], Rules->Compute[i].Program, length);

@@ -230,7 +230,8 @@ TEST_F(AggEvaluatorTest, PreviousRecordsReadAheadAreEachUnitsOwn) {
     constexpr int kUnits = 20;
     std::vector<std::vector<double>> records(kUnits, std::vector<double>(kCells));
     for (int u = 1; u <= kUnits; ++u) {
-        for (int i = 1; i <= kCells; ++i) records[static_cast<std::size_t>(u - 1)][static_cast<std::size_t>(i - 1)] = u * 10000 + i;
+        std::vector<double>& record = records[static_cast<std::size_t>(u - 1)];
+        for (int i = 1; i <= kCells; ++i) record[static_cast<std::size_t>(i - 1)] = u * 10000 + i;
     }
     WriteValueFile("HZBDATA.04A", kCells, records);
     const std::string path = std::string(test::kAggData) + "HZBDATA.04A";
