@@ -82,9 +82,9 @@ std::optional<TaskRecord> FindAggTaskQuietly(std::string_view id) {
 
 }  // namespace
 
-// An opened source of one line: a result, a record file or a value file, or the fault that
-// kept it closed.
-struct SingleFormulaLine::Source {
+// An opened source of a run of lines: a result, a record file or a value file, or the fault
+// that kept it closed.
+struct SingleFormulaSources::Source {
     r_open File;
     std::optional<SingleOperandFault> Fault;
     std::int64_t Units = 1;
@@ -97,23 +97,122 @@ struct SingleFormulaLine::Source {
         if (c < 1 || c > static_cast<std::int64_t>(Fields.size())) return 0;
         const FieldDescriptor& field = Fields[static_cast<std::size_t>(c - 1)];
         if (field.Type != kFieldDouble || field.Last - field.First + 1 != 8) return 0;
-        double value = 0;
-        if (File.ReadPart(field.First, field.Last, &value, r) <= 0) return 0;
-        return value;
+        return Cell(r, field.First);
     }
 
     // Unit u, row r, column c of a value file: the double at ((r - 1) x NC + c) x 8 - 7.
     double ValueCell(std::int32_t u, std::int64_t r, std::int64_t c) {
         const std::int64_t cell = (r - 1) * Columns + c;
-        if (cell < 1 || cell > File.RecordLength() / 8) return 0;
-        const auto from = static_cast<std::uint16_t>(cell * 8 - 7);
+        if (cell < 1 || cell > Length() / 8) return 0;
+        return Cell(u, static_cast<std::uint16_t>(cell * 8 - 7));
+    }
+
+    // Reads the records a list names in runs of neighbours, one call a run, so that the cells
+    // come from memory; entries outside 1 to `count` are left out.
+    void ReadAhead(const std::vector<int>& records, std::int64_t count);
+
+    // A new line reads afresh into the same buffer: what it reads is still warm in the cache
+    // when its cells are taken, as in a loop that reads and uses one block at a time.
+    void ForgetHeld() {
+        heldAt_.clear();
+        used_ = 0;
+        lastHeld_ = 0;
+    }
+
+private:
+    // The record length, read where every cell asks for it.
+    std::uint16_t Length() const { return File.IsOpen() ? File.Header().RecordLength : 0; }
+
+    // Records a line holds in memory at most; a list naming more has the rest of its cells read
+    // one at a time.
+    static constexpr std::size_t kMostHeldBytes = std::size_t{32} << 20;
+    // A gap of absent records this short is read through rather than begin another call.
+    static constexpr std::int64_t kGapBytes = 4096;
+    static constexpr std::size_t kNotHeld = static_cast<std::size_t>(-1);
+
+    // The double at byte `from` of record n: from a held record, else read from the file. A
+    // record the block read did not give whole (a file cut short, a flagged one) is read a cell
+    // at a time as before, so what lies there of it still counts.
+    double Cell(std::int32_t n, std::uint16_t from) {
+        const std::uint16_t length = Length();
         double value = 0;
-        if (File.ReadPart(from, static_cast<std::uint16_t>(from + 7), &value, u) <= 0) return 0;
+        if (n != lastHeld_) {
+            const auto found = Held(n);
+            lastHeld_ = n;
+            lastAt_ = found == heldAt_.end() ? kNotHeld : found->second;
+        }
+        if (lastAt_ != kNotHeld) {
+            if (from >= 1 && from + 7 <= length) std::memcpy(&value, buffer_.get() + lastAt_ + from - 1, 8);
+            return value;
+        }
+        if (File.ReadPart(from, static_cast<std::uint16_t>(from + 7), &value, n) <= 0) return 0;
         return value;
     }
+
+    // Record -> where its bytes lie in the buffer, by record.
+    std::vector<std::pair<std::int32_t, std::size_t>> heldAt_;
+    std::vector<std::pair<std::int32_t, std::size_t>>::const_iterator Held(std::int32_t n) const {
+        const auto found = std::lower_bound(heldAt_.begin(), heldAt_.end(), n,
+                                            [](const auto& held, std::int32_t r) { return held.first < r; });
+        return found != heldAt_.end() && found->first == n ? found : heldAt_.end();
+    }
+    std::unique_ptr<std::uint8_t[]> buffer_;  // kept from line to line
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    std::int32_t lastHeld_ = 0;
+    std::size_t lastAt_ = kNotHeld;
 };
 
-SingleFormulaLine::SingleFormulaLine() = default;
+void SingleFormulaSources::Source::ReadAhead(const std::vector<int>& records, std::int64_t count) {
+    const std::size_t length = Length();
+    if (length == 0 || File.IsFlagged()) return;
+    std::vector<std::int32_t> wanted;
+    wanted.reserve(records.size());
+    for (const int r : records) {
+        if (r >= 1 && r <= count && r <= File.RecordCount() && Held(r) == heldAt_.end()) wanted.push_back(r);
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    // The runs of neighbours (first record, count), as many as the buffer may take.
+    const std::int64_t gap = std::max<std::int64_t>(1, kGapBytes / static_cast<std::int64_t>(length));
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < wanted.size();) {
+        std::size_t j = i + 1;
+        while (j < wanted.size() && wanted[j] - wanted[j - 1] <= gap + 1) ++j;
+        const std::int32_t k = wanted[j - 1] - wanted[i] + 1;
+        if (used_ + bytes + static_cast<std::size_t>(k) * length > kMostHeldBytes) break;
+        runs.emplace_back(wanted[i], k);
+        bytes += static_cast<std::size_t>(k) * length;
+        i = j;
+    }
+    lastHeld_ = 0;
+    if (bytes == 0) return;
+    if (used_ + bytes > capacity_) {
+        // Left unfilled: the reads fill it.
+        const std::size_t capacity = std::max(used_ + bytes, capacity_ * 2);
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
+        buffer_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    for (const auto& [first, k] : runs) {
+        const std::int32_t whole = File.ReadRecords(first, buffer_.get() + used_, k);
+        for (std::int32_t n = 0; n < whole; ++n) {
+            heldAt_.emplace_back(first + n, used_ + static_cast<std::size_t>(n) * length);
+        }
+        used_ += static_cast<std::size_t>(k) * length;
+    }
+    std::sort(heldAt_.begin(), heldAt_.end());
+}
+
+SingleFormulaSources::SingleFormulaSources() = default;
+SingleFormulaSources::~SingleFormulaSources() = default;
+
+SingleFormulaLine::SingleFormulaLine() : own_(std::make_unique<SingleFormulaSources>()), sources_(own_->sources_) {}
+SingleFormulaLine::SingleFormulaLine(SingleFormulaSources& sources) : sources_(sources.sources_) {
+    for (auto& [key, source] : sources_) source->ForgetHeld();
+}
 SingleFormulaLine::~SingleFormulaLine() = default;
 
 std::vector<int> SplitSingleOperandLists(std::string_view lists, int part) {
@@ -123,19 +222,19 @@ std::vector<int> SplitSingleOperandLists(std::string_view lists, int part) {
         lists.remove_prefix(semicolon + 1);
     }
     lists = lists.substr(0, lists.find(';'));
-    std::vector<int> entries(kSingleListMostEntries);
-    entries.resize(static_cast<std::size_t>(ParseIndexList(lists, entries)));
-    return entries;
+    // Room for the longest list, left unfilled: most lists are a few entries.
+    const auto room = std::make_unique_for_overwrite<int[]>(kSingleListMostEntries);
+    const int count = ParseIndexList(lists, std::span<int>(room.get(), kSingleListMostEntries));
+    return std::vector<int>(room.get(), room.get() + count);
 }
 
-const SingleFormulaLine::OperandLists& SingleFormulaLine::ListsOf(std::string_view operand, std::string_view lists) {
+SingleFormulaLine::OperandState& SingleFormulaLine::StateOf(std::string_view operand, std::string_view lists) {
     auto found = lists_.find(operand);
     if (found == lists_.end()) {
-        found = lists_
-                    .emplace(std::string(operand), OperandLists{SplitSingleOperandLists(lists, 1),
-                                                                SplitSingleOperandLists(lists, 2),
-                                                                SplitSingleOperandLists(lists, 3)})
-                    .first;
+        OperandState state;
+        state.Lists = {SplitSingleOperandLists(lists, 1), SplitSingleOperandLists(lists, 2),
+                       SplitSingleOperandLists(lists, 3)};
+        found = lists_.emplace(std::string(operand), std::move(state)).first;
     }
     return found->second;
 }
@@ -177,9 +276,9 @@ namespace {
 // '#' and '^': with as many rows as the target has columns the rows run along and the columns
 // are narrowed to the k-th; else with as many columns the columns run along.
 template <typename Open, typename NoteFault>
-void ReadTwoListOperand(std::string_view operand, const SingleFormulaLine::OperandLists& lists, std::span<double> slot,
+void ReadTwoListOperand(std::string_view operand, SingleFormulaLine::OperandState& state, std::span<double> slot,
                         int k, Open open, NoteFault note) {
-    const std::span<const std::vector<int>> parts(lists.data(), 2);
+    const std::span<const std::vector<int>> parts(state.Lists.data(), 2);
     std::string_view name, text;
     if (!SplitSourceOperand(operand, name, text)) return note(operand, SingleOperandFault::ListsDoNotFit);
     const std::size_t n = slot.size();
@@ -199,6 +298,10 @@ void ReadTwoListOperand(std::string_view operand, const SingleFormulaLine::Opera
     std::array<int, 2> fixed{};
     fixed[static_cast<std::size_t>(1 - run)] = narrowed[static_cast<std::size_t>(k - 1)];
     const std::array<std::int64_t, 2> sizes{source->Rows, source->Columns};
+    if (!state.ReadAhead) {
+        source->ReadAhead(parts[0], source->Rows);
+        state.ReadAhead = true;
+    }
     ReadAlong(slot, parts, sizes, run, fixed,
               [&](const std::array<int, 3>& at) { return source->FieldCell(at[0], at[1]); });
 }
@@ -209,7 +312,7 @@ void SingleFormulaLine::ReadSingleResultOperand(std::string_view operand, std::s
     const auto note = [this](std::string_view o, SingleOperandFault f) { Note(o, f); };
     std::string_view name, lists;
     if (!SplitSourceOperand(operand, name, lists)) return note(operand, SingleOperandFault::ListsDoNotFit);
-    ReadTwoListOperand(operand, ListsOf(operand, lists), slot, k, [&](std::string_view name) -> Source* {
+    ReadTwoListOperand(operand, StateOf(operand, lists), slot, k, [&](std::string_view name) -> Source* {
         std::string file;
         if (name.find('.') != std::string_view::npos) {
             // A result named in a formula that came in a block or a floppy set: a bare name in
@@ -237,7 +340,7 @@ void SingleFormulaLine::ReadRecordFileOperand(std::string_view operand, std::spa
     const auto note = [this](std::string_view o, SingleOperandFault f) { Note(o, f); };
     std::string_view name, lists;
     if (!SplitSourceOperand(operand, name, lists)) return note(operand, SingleOperandFault::ListsDoNotFit);
-    ReadTwoListOperand(operand, ListsOf(operand, lists), slot, k, [&](std::string_view name) -> Source* {
+    ReadTwoListOperand(operand, StateOf(operand, lists), slot, k, [&](std::string_view name) -> Source* {
         // Only through the drive table: no host path ('/'), no "." or ".." (ToHostPath refuses
         // them), a name without a drive or a leading backslash taken in SING.
         const bool hasDrive = name.size() >= 2 && name[1] == ':' && IsLetterAZ(name[0]);
@@ -343,7 +446,8 @@ SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_
 void SingleFormulaLine::ReadAggDataOperand(std::string_view operand, std::span<double> slot, int k) {
     std::string_view name, lists;
     if (!SplitSourceOperand(operand, name, lists)) return Note(operand, SingleOperandFault::ListsDoNotFit);
-    const OperandLists& parts = ListsOf(operand, lists);
+    OperandState& state = StateOf(operand, lists);
+    const OperandLists& parts = state.Lists;
     const std::size_t n = slot.size();
     if (parts[0].empty() || parts[1].empty() || parts[2].empty()) return Note(operand, SingleOperandFault::ListsDoNotFit);
     // The list that runs along: the first with n entries; the single list: the last other one
@@ -369,12 +473,20 @@ void SingleFormulaLine::ReadAggDataOperand(std::string_view operand, std::span<d
     const std::size_t narrowed = single == others[1] ? others[0] : others[1];
     if (parts[narrowed].size() < static_cast<std::size_t>(k)) return;
 
-    Source* source = ResolveAggDataOperand(operand);
+    if (!state.Resolved) {
+        state.Opened = ResolveAggDataOperand(operand);
+        state.Resolved = true;
+    }
+    Source* source = state.Opened;
     if (source == nullptr) return;
     std::array<int, 3> fixed{};
     fixed[single] = parts[single][0];
     fixed[narrowed] = parts[narrowed][static_cast<std::size_t>(k - 1)];
     const std::array<std::int64_t, 3> sizes{source->Units, source->Rows, source->Columns};
+    if (!state.ReadAhead) {
+        source->ReadAhead(parts[0], source->Units);
+        state.ReadAhead = true;
+    }
     ReadAlong(slot, parts, sizes, run, fixed,
               [&](const std::array<int, 3>& at) { return source->ValueCell(at[0], at[1], at[2]); });
 }
@@ -461,6 +573,12 @@ bool SingleRunItems(std::string_view postfix, std::vector<SingleRunItem>& items)
 
 SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<double* const> valueRows, int columns,
                                         int rows) {
+    SingleFormulaSources sources;
+    return ApplySingleFormula(compiled, valueRows, columns, rows, sources);
+}
+
+SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<double* const> valueRows, int columns,
+                                        int rows, SingleFormulaSources& sources) {
     SingleFormulaOutcome outcome;
     // The target "[T<rows>;<columns>]".
     const std::size_t close = compiled.find(']');
@@ -480,7 +598,7 @@ SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<dou
     if (n == 0) return outcome;
     rows = std::min<int>(rows, static_cast<int>(valueRows.size()));
 
-    SingleFormulaLine line;
+    SingleFormulaLine line(sources);
     std::vector<std::vector<double>> stack;
     // The line's values are held back until every source has been read: a line that could not
     // read one leaves its cells as they were instead of putting zeros over the user's figures.

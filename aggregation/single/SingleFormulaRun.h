@@ -46,16 +46,37 @@ struct SingleFormulaOutcome {
 // The rows of a number list part ("1~3;2;5", part 1 to 3); empty when the part is missing.
 std::vector<int> SplitSingleOperandLists(std::string_view lists, int part);
 
+// The files a run of lines reads, each opened once for them all: the lines of one run write
+// only the table, never a file. A fault found is kept as well and named to every line that
+// meets it. Each line still reads the records it uses afresh.
+class SingleFormulaSources {
+public:
+    SingleFormulaSources();
+    ~SingleFormulaSources();
+    SingleFormulaSources(const SingleFormulaSources&) = delete;
+    SingleFormulaSources& operator=(const SingleFormulaSources&) = delete;
+
+private:
+    friend class SingleFormulaLine;
+    struct Source;
+    std::map<std::string, std::unique_ptr<Source>, std::less<>> sources_;
+};
+
 // Applies `compiled` to the table: value row d, data column c is valueRows[d - 1][c - 1], for d
 // up to `rows` and c up to `columns`. The current period, the task and its SING and DATA
-// folders come from the task context.
+// folders come from the task context. The first form opens the line's sources for it alone;
+// the second reads them through `sources`, shared by the lines of a run.
 SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<double* const> valueRows, int columns,
                                         int rows);
+SingleFormulaOutcome ApplySingleFormula(std::string_view compiled, std::span<double* const> valueRows, int columns,
+                                        int rows, SingleFormulaSources& sources);
 
-// One line's run: the sources it reads are opened once for all its target rows.
+// One line's run: the sources it reads are opened once for all its target rows (or taken from
+// those of the run it belongs to).
 class SingleFormulaLine {
 public:
     SingleFormulaLine();
+    explicit SingleFormulaLine(SingleFormulaSources& sources);
     ~SingleFormulaLine();
     SingleFormulaLine(const SingleFormulaLine&) = delete;
     SingleFormulaLine& operator=(const SingleFormulaLine&) = delete;
@@ -69,19 +90,27 @@ public:
 
     const std::vector<SingleUnreadOperand>& Unread() const { return unread_; }
 
-    struct Source;
+    using Source = SingleFormulaSources::Source;
     using OperandLists = std::array<std::vector<int>, 3>;
+    // An operand's number lists, parsed once a line; the value file an '@' one names, once
+    // looked up; whether the records its first list names have been read ahead.
+    struct OperandState {
+        OperandLists Lists;
+        bool Resolved = false;
+        Source* Opened = nullptr;
+        bool ReadAhead = false;
+    };
 
 private:
-    // The number lists of a source operand, parsed once a line.
-    const OperandLists& ListsOf(std::string_view operand, std::string_view lists);
+    OperandState& StateOf(std::string_view operand, std::string_view lists);
     // The aggregation value file an '@' operand names, opened; null with the fault noted.
     Source* ResolveAggDataOperand(std::string_view operand);
     Source* OpenTableSource(std::string_view operand, std::string_view key, const std::string& winPath, bool rowsFromHeader);
     void Note(std::string_view operand, SingleOperandFault fault);
 
-    std::map<std::string, std::unique_ptr<Source>, std::less<>> sources_;
-    std::map<std::string, OperandLists, std::less<>> lists_;
+    std::unique_ptr<SingleFormulaSources> own_;  // a line run alone
+    std::map<std::string, std::unique_ptr<Source>, std::less<>>& sources_;
+    std::map<std::string, OperandState, std::less<>> lists_;
     std::vector<SingleUnreadOperand> unread_;
 };
 

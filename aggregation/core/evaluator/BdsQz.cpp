@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kTableCount = 25;  // table letters A to Y
 constexpr std::size_t kCellBytes = sizeof(double);
+// The most a run reads ahead of the previous period's records at a time.
+constexpr std::size_t kPreviousAheadBytes = std::size_t{256} << 10;
 
 // The whole cells of `length` bytes (none for nullptr), copied: a record inside a block need not
 // lie on a double's boundary.
@@ -85,10 +87,24 @@ int BdsQz::OpenAggPreviousPeriod(int n) {
 
 int BdsQz::ReadAggPreviousPeriodRecord(int u) {
     loaded_ = false;
+    const int last = lastUnit_;
+    lastUnit_ = u;
     if (previousCount_ == 0 || u < 1 || u > previousCount_) {
         return 0;
     }
-    if (previousFile_.ReadRecord(u, previousBytes_.data()) <= 0) {
+    const std::size_t length = previousBytes_.size();
+    if (last > 0 && u == last + 1 && (u < aheadFirst_ || u >= aheadFirst_ + aheadCount_)) {
+        // The next unit of a run: read a block of the units from it on in one call.
+        const int most = std::max(1, static_cast<int>(kPreviousAheadBytes / length));
+        const int count = std::min(most, previousCount_ - u + 1);
+        ahead_.resize(static_cast<std::size_t>(count) * length);
+        aheadFirst_ = u;
+        aheadCount_ = std::max(0, previousFile_.ReadRecords(u, ahead_.data(), count));
+    }
+    if (u >= aheadFirst_ && u < aheadFirst_ + aheadCount_) {
+        std::memcpy(previousBytes_.data(), ahead_.data() + static_cast<std::size_t>(u - aheadFirst_) * length, length);
+    } else if (previousFile_.ReadRecord(u, previousBytes_.data()) <= 0) {
+        // A unit on its own, or one the block did not give whole (a flagged file, one cut short).
         return 0;
     }
     std::memcpy(previousRecord_.data(), previousBytes_.data(), previousRecord_.size() * kCellBytes);
@@ -102,6 +118,10 @@ void BdsQz::CloseAggPreviousPeriod() {
     loaded_ = false;
     previousBytes_.clear();
     previousRecord_.clear();
+    ahead_.clear();
+    aheadFirst_ = 0;
+    aheadCount_ = 0;
+    lastUnit_ = 0;
     block_ = Block{};
 }
 

@@ -95,6 +95,12 @@ private:
     std::vector<std::uint8_t> previousBytes_;  // one record of the previous file
     std::vector<double> previousRecord_;
     bool loaded_ = false;
+    // Units read in order (a batch run) take their previous records from a block read ahead:
+    // whole records of units aheadFirst_ on, aheadCount_ of them.
+    std::vector<std::uint8_t> ahead_;
+    int aheadFirst_ = 0;
+    int aheadCount_ = 0;
+    int lastUnit_ = 0;
 
     struct Block {
         const std::uint8_t* Records[kBlockLanes] = {};

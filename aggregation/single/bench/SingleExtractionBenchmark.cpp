@@ -1,9 +1,9 @@
 // A single table's extraction formulas run as the editor runs them (each line compiled, then
-// applied): 200 '@' lines, each filling 50 rows x 4 columns from a value file of 1,000 units of a
-// 20 x 25 table, beside a hand-written loop that opens the file once and, for each line, reads
-// its 50 units' records in one call and takes the line's cells from them. The two tables are
-// compared cell for cell before the times are taken; the two ways then run in turn, each keeping
-// its best pass (goal: within 2x).
+// applied, the lines of the run sharing their opened sources): 200 '@' lines, each filling 50
+// rows x 4 columns from a value file of 1,000 units of a 20 x 25 table, beside a hand-written
+// loop that opens the file once and, for each line, reads its 50 units' records in one call and
+// takes the line's cells from them. The two tables are compared cell for cell before the times
+// are taken; the two ways then run in turn, each keeping its best pass (goal: within 2x).
 // Run by hand:  qv_single_extraction_bench  (the files live in a temporary machine root).
 
 #include <chrono>
@@ -100,9 +100,10 @@ Table RunLines(const std::vector<std::string>& lines) {
     SingleFormulaCompiler cx;
     ResetSingleFormulaCompiler(cx);
     std::string compiled;
+    SingleFormulaSources sources;
     for (std::string line : lines) {
         Check(CompileSingleFormula(cx, line, compiled) == 1, "line compiled");
-        const SingleFormulaOutcome outcome = ApplySingleFormula(compiled, rows, kTargetColumns, kTargetRows);
+        const SingleFormulaOutcome outcome = ApplySingleFormula(compiled, rows, kTargetColumns, kTargetRows, sources);
         Check(outcome.Usable && outcome.Unread.empty(), "line applied");
     }
     return table;

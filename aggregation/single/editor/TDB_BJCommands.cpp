@@ -183,6 +183,7 @@ void TDB_BJ::GETClick() {
     SingleFormulaCompiler cx;
     ResetSingleFormulaCompiler(cx);
     std::vector<std::string> unrun;
+    SingleFormulaSources sources;
     for (const std::string& line : lines) {
         std::string source = line;
         std::string compiled;
@@ -191,7 +192,7 @@ void TDB_BJ::GETClick() {
             continue;
         }
         const SingleFormulaOutcome outcome = ApplySingleFormula(compiled, pointers, static_cast<int>(layout_.Fields.size()),
-                                                                static_cast<int>(rows.size()));
+                                                                static_cast<int>(rows.size()), sources);
         if (!outcome.Usable) unrun.push_back(line);
         for (const SingleUnreadOperand& operand : outcome.Unread) {
             unrun.push_back(line + "  " + dbbj_commands_detail::FaultText(operand.Fault));

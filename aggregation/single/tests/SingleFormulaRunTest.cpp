@@ -267,5 +267,143 @@ TEST_F(SingleFormulaRunTest, DamagedSourcesGiveZerosOrTheirValues) {
     }
 }
 
+// Lines over generated value files, plain, keyed and cut short inside the last record, read in
+// blocks: every cell must be the one its unit's record holds where it is there, 0 where it is
+// not, whether each line runs alone or the lines of a run share their opened sources.
+class SingleFormulaBlockReadTest : public SingleFormulaRunTest {
+protected:
+    static constexpr int kUnits = 120;
+    static constexpr int kCells = 12;  // 3 rows x 4 columns
+    static constexpr int kCutUnit = kUnits;
+    static constexpr int kCutCellsLeft = 5;  // of the last record, what the cut file still holds
+
+    static double Value(int base, int u, int i) { return base + u * 1000 + i; }
+
+    void WriteValues(std::string_view name, int base, bool keyed) {
+        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, kCells * 8, "C:\\HZ.QH3\\DATA\\");
+        ASSERT_TRUE(file.IsOpen());
+        if (keyed) {
+            ASSERT_EQ(file.NewKey(), 1);
+            ASSERT_NE(file.Key(), 0);
+        }
+        std::vector<double> record(kCells);
+        for (int u = 1; u <= kUnits; ++u) {
+            for (int i = 1; i <= kCells; ++i) record[static_cast<std::size_t>(i - 1)] = Value(base, u, i);
+            ASSERT_EQ(file.WriteRecord(u, record.data()), kCells * 8);
+        }
+        file.SetUserInt(2, 3);
+        file.SetUserInt(3, 4);
+    }
+
+    // What a cell of file `letter` holds: the cut file lost the end of its last record.
+    static double Expected(char letter, int u, int r, int c) {
+        const int i = (r - 1) * 4 + c;
+        if (letter == 'F' && u == kCutUnit && i > kCutCellsLeft) return 0;
+        return Value(letter == 'E' ? 500 : 0, u, i);
+    }
+};
+
+TEST_F(SingleFormulaBlockReadTest, CellsReadInBlocksAreTheCellsOfTheRecords) {
+    Context().CurrentYearText = "2006";
+    WriteValues("HZBDATA.03D", 0, false);
+    WriteValues("HZBDATA.03E", 500, true);
+    WriteValues("HZBDATA.03F", 0, false);
+    const std::string path = "C:\\HZ.QH3\\DATA\\HZBDATA.03F";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - (kCells - kCutCellsLeft) * 8));
+
+    // Units near each other (read through small gaps), far apart (separate reads), repeated,
+    // backwards and past the last unit (which ends the reading of that row there).
+    std::mt19937 random(72);
+    const auto unit = [&] {
+        switch (random() % 4) {
+            case 0: return static_cast<int>(random() % 8) + 1;
+            case 1: return kUnits - static_cast<int>(random() % 8);
+            case 2: return static_cast<int>(random() % (kUnits + 3)) + 1;
+            default: return 60 + static_cast<int>(random() % 5);
+        }
+    };
+    struct Line {
+        std::string text;
+        std::vector<std::vector<double>> expected;  // kRows x 4, X where left
+    };
+    constexpr int kRows = 12;
+    std::vector<Line> lines;
+    for (int n = 0; n < 36; ++n) {
+        const char letter = "DEF"[n % 3];
+        const int row = static_cast<int>(random() % 3) + 1;
+        Line line;
+        line.expected.assign(kRows, std::vector<double>(4, X));
+        std::vector<int> units(4);
+        for (int& u : units) u = unit();
+        std::string list;
+        for (const int u : units) list += (list.empty() ? "" : ",") + std::to_string(u);
+        if (n % 2 == 0) {
+            // Target row k takes unit k of the list; columns 1 to 3 run along.
+            const int first = n % kRows / 4 * 4 + 1;
+            line.text = "T" + std::to_string(first) + "~" + std::to_string(first + 3) + ".1~3=@" + letter + list + "T" +
+                        std::to_string(row) + ".1~3";
+            for (int k = 0; k < 4; ++k) {
+                const int u = units[static_cast<std::size_t>(k)];
+                for (int c = 1; c <= 3; ++c) {
+                    line.expected[static_cast<std::size_t>(first - 1 + k)][static_cast<std::size_t>(c - 1)] =
+                        u > kUnits ? 0 : Expected(letter, u, row, c);
+                }
+            }
+        } else {
+            // The units run along one target row, column 3 of the source.
+            const int target = n % kRows + 1;
+            line.text = "T" + std::to_string(target) + ".1~4=@" + letter + list + "T" + std::to_string(row) + ".3";
+            bool ended = false;
+            for (int j = 0; j < 4; ++j) {
+                ended = ended || units[static_cast<std::size_t>(j)] > kUnits;
+                line.expected[static_cast<std::size_t>(target - 1)][static_cast<std::size_t>(j)] =
+                    ended ? 0 : Expected(letter, units[static_cast<std::size_t>(j)], row, 3);
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    // The cut record: what is left of it counts, beside a whole neighbour.
+    {
+        Line line{"T1~2.1~4=@F119~120T2.1~4", std::vector<std::vector<double>>(kRows, std::vector<double>(4, X))};
+        line.expected[0] = {Expected('F', 119, 2, 1), Expected('F', 119, 2, 2), Expected('F', 119, 2, 3),
+                            Expected('F', 119, 2, 4)};
+        line.expected[1] = {Expected('F', 120, 2, 1), 0, 0, 0};
+        lines.push_back(line);
+        line.text = "T1~2.1~4=@F119~120T1.1~4";
+        line.expected[0] = {119001, 119002, 119003, 119004};
+        line.expected[1] = {120001, 120002, 120003, 120004};
+        lines.push_back(line);
+    }
+    // A line whose source is missing, twice: each line of a shared run still names it.
+    const std::vector<std::vector<double>> untouched(kRows, std::vector<double>(4, X));
+    for (int n = 0; n < 2; ++n) lines.push_back({"T1.1=@G1T1.1", untouched});
+
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "sources shared by the run" : "each line alone");
+        SingleFormulaSources sources;
+        for (const Line& line : lines) {
+            SCOPED_TRACE(line.text);
+            std::vector<std::vector<double>> values(kRows, std::vector<double>(4, X));
+            std::vector<double*> rows;
+            for (auto& row : values) rows.push_back(row.data());
+            SingleFormulaCompiler cx;
+            ResetSingleFormulaCompiler(cx);
+            std::string text = line.text;
+            std::string compiled;
+            ASSERT_EQ(CompileSingleFormula(cx, text, compiled), 1);
+            const SingleFormulaOutcome outcome = shared ? ApplySingleFormula(compiled, rows, 4, kRows, sources)
+                                                        : ApplySingleFormula(compiled, rows, 4, kRows);
+            EXPECT_EQ(values, line.expected);
+            if (line.text.find("@G") != std::string::npos) {
+                ASSERT_EQ(outcome.Unread.size(), 1u);
+                EXPECT_EQ(outcome.Unread[0].Fault, SingleOperandFault::MissingFile);
+            } else {
+                EXPECT_TRUE(outcome.Unread.empty());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::sumbrant

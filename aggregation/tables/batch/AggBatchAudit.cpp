@@ -49,6 +49,14 @@ private:
     bool failed_ = false;
 };
 
+// The line of rule k passed over for want of a previous record; the texts converted once, not
+// once a line.
+std::string PassedOverLine(const std::string& title, int k) {
+    static const std::string before = Gb("第");
+    static const std::string after = Gb("条公式缺上期数据,未审核");
+    return "  " + title + ": " + before + std::to_string(k) + after;
+}
+
 // One unit's block: its lines and whether anything was found.
 struct AuditUnitBlock {
     AuditReportWriter& Report;
@@ -74,7 +82,8 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, const std::string& r
             continue;
         }
         FormulaResult result;
-        if (evaluator.EvaluateAggFormula(rule.Condition, values, result, kLogicalMode) != kResultInteger ||
+        const BoundFormula& bound = table.BoundAudit[static_cast<std::size_t>(number - 1)];
+        if (evaluator.EvaluateAggFormula(bound, values, result, kLogicalMode) != kResultInteger ||
             result.Integer != 0) {
             continue;
         }
@@ -82,7 +91,7 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, const std::string& r
         block.Report.Line("  " + FormatAuditOperands(compiler, evaluator, rule, values));
     }
     for (const int k : passedOver) {
-        block.Fault("  " + table.Title + ": " + Gb("第") + std::to_string(k) + Gb("条公式缺上期数据,未审核"));
+        block.Fault(PassedOverLine(table.Title, k));
     }
 }
 
@@ -139,7 +148,7 @@ void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaC
     });
 
     for (const int k : passedOver) {
-        block.Fault("  " + table.Title + ": " + Gb("第") + std::to_string(k) + Gb("条公式缺上期数据,未审核"));
+        block.Fault(PassedOverLine(table.Title, k));
     }
 }
 
@@ -209,12 +218,14 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         const aggbatch::BatchProgressEnd end{progress};
         const std::string equals(80, '=');
         const std::string dashes(80, '-');
+        const std::string unitLabel = Gb("单位:");
+        const std::string allRight = Gb("全部正确");
         for (const int unit : choice.Units) {
             const std::string name =
                 unit >= 1 && unit <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(unit - 1)] : "";
             report.Line("");
             report.Line(equals);
-            report.Line("  " + Gb("单位:") + name + " [" + stamp + "]");
+            report.Line("  " + unitLabel + name + " [" + stamp + "]");
             report.Line(dashes);
             AuditUnitBlock block{report};
             for (aggbatch::BatchTable& table : tables) {
@@ -236,7 +247,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
             }
             if (block.Faults == 0) {
                 report.Line(dashes);
-                report.Line("  " + Gb("全部正确"));
+                report.Line("  " + allRight);
             }
             report.Line(equals);
             report.Line("");

@@ -24,12 +24,16 @@ constexpr int kBatchComputeMode = 1;
 
 // Runs every formula over `values` in order, each number stored at its target at once, rounded
 // to the target's decimals. Formulas that read the previous period are passed over without one.
-void ComputeValues(sumbrant::BdsQz& evaluator, const AggRuleSet& rules, bool previous,
-                   const std::vector<std::int8_t>& decimals, std::span<double> values) {
-    for (const AggComputeFormula& formula : rules.Compute) {
-        if (formula.PeriodReference && !previous) continue;
+// `bound` holds the formulas bound to the records, or nothing (floating records: the programs).
+void ComputeValues(sumbrant::BdsQz& evaluator, const AggRuleSet& rules, std::span<const BoundFormula> bound,
+                   bool previous, const std::vector<std::int8_t>& decimals, std::span<double> values) {
+    for (std::size_t i = 0; i < rules.Compute.size(); ++i) {
+        if (rules.Compute[i].PeriodReference && !previous) continue;
         FormulaResult result;
-        if (evaluator.EvaluateAggFormula(formula.Program, values, result, kBatchComputeMode) != kResultNumber) continue;
+        const int kind = bound.empty()
+                             ? evaluator.EvaluateAggFormula(rules.Compute[i].Program, values, result, kBatchComputeMode)
+                             : evaluator.EvaluateAggFormula(bound[i], values, result, kBatchComputeMode);
+        if (kind != kResultNumber) continue;
         if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= values.size()) continue;
         const std::size_t at = static_cast<std::size_t>(result.Target);
         values[at] = RoundAggValue(result.Number, at < decimals.size() ? decimals[at] : 0);
@@ -40,7 +44,7 @@ void ComputeValues(sumbrant::BdsQz& evaluator, const AggRuleSet& rules, bool pre
 void ComputeFixedTable(aggbatch::BatchTable& table, int unit, const std::string& resultName) {
     if (!table.OpenFixed(resultName, true) || unit < 1 || unit > table.File->Units()) return;
     const bool previous = table.LoadPrevious(unit);
-    ComputeValues(*table.Evaluator, *table.Rules, previous, table.Decimals, table.ChangeUnit(unit));
+    ComputeValues(*table.Evaluator, *table.Rules, table.BoundCompute, previous, table.Decimals, table.ChangeUnit(unit));
 }
 
 bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator) {
@@ -151,7 +155,7 @@ void ComputeFloatingFile(FloatingTableFile& file, std::span<const FloatingHeader
         if (groups[static_cast<std::size_t>(group.Number - 1)].ChildCount != 0) continue;
         for (int i = group.First; i < group.First + group.Count; ++i) {
             load(i);
-            ComputeValues(evaluator, rules, false, places, values);
+            ComputeValues(evaluator, rules, {}, false, places, values);
             store(i);
         }
     }
@@ -161,7 +165,7 @@ void ComputeFloatingFile(FloatingTableFile& file, std::span<const FloatingHeader
         if (subtotal < 0) continue;
         const std::span<double> sum = sums.Sum(g);
         std::copy(sum.begin(), sum.end(), values.begin());
-        ComputeValues(evaluator, rules, false, places, values);
+        ComputeValues(evaluator, rules, {}, false, places, values);
         store(subtotal);
     }
 }

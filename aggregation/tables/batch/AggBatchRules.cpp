@@ -135,7 +135,10 @@ std::string AggTableTitle(const TableParamRecord& record) {
 }
 
 double RoundAggValue(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    // The powers a double holds exactly, as pow gives them, without a call a cell.
+    static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double scale = decimals >= 0 && decimals <= 22 ? kExact[decimals] : std::pow(10.0, decimals);
     return std::floor(value * scale + 0.5001) / scale;
 }
 

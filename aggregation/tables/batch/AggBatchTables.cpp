@@ -82,6 +82,17 @@ bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
         }
         Evaluator = std::make_unique<sumbrant::BdsQz>();
         Previous = Rules != nullptr && Rules->PeriodReference && Evaluator->OpenAggPreviousPeriod(Number) > 0;
+        if (Rules != nullptr) {
+            const std::size_t length = static_cast<std::size_t>(Values) * sizeof(double);
+            BoundAudit.resize(Rules->Audit.size());
+            for (std::size_t i = 0; i < BoundAudit.size(); ++i) {
+                Evaluator->Bind(BoundAudit[i], Rules->Audit[i].Condition, length);
+            }
+            BoundCompute.resize(Rules->Compute.size());
+            for (std::size_t i = 0; i < BoundCompute.size(); ++i) {
+                Evaluator->Bind(BoundCompute[i], Rules->Compute[i].Program, length);
+            }
+        }
     }
     return File != nullptr;
 }

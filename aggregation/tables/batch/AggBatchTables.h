@@ -37,6 +37,10 @@ struct BatchTable {
     std::unique_ptr<AggValueFile> File;          // null when the file is missing or damaged
     std::unique_ptr<sumbrant::BdsQz> Evaluator;  // its previous period open when a rule reads it
     bool Previous = false;                       // the previous period's file is open
+    // The rules bound to the table's records once its previous period is open: they give what
+    // the decoded rules give, without decoding each operand again for every unit.
+    std::vector<BoundFormula> BoundAudit;
+    std::vector<BoundFormula> BoundCompute;
 
     // Opens the value file of `resultName` (for writing with `writable`) once; false when there
     // is none to read.

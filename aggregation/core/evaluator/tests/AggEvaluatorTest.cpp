@@ -222,6 +222,47 @@ TEST_F(AggEvaluatorTest, PreviousPeriodIsTheUnitsRecordOfTheFileBefore) {
     EXPECT_EQ(result.Number, 7);
 }
 
+// A run of units in order takes its previous records from blocks read ahead: each unit must
+// still get its own record, across the blocks' edges, out of order, and not the last one, which
+// the file cut short inside it.
+TEST_F(AggEvaluatorTest, PreviousRecordsReadAheadAreEachUnitsOwn) {
+    constexpr int kCells = 4000;  // 32,000 bytes: a few units a block
+    constexpr int kUnits = 20;
+    std::vector<std::vector<double>> records(kUnits, std::vector<double>(kCells));
+    for (int u = 1; u <= kUnits; ++u) {
+        std::vector<double>& record = records[static_cast<std::size_t>(u - 1)];
+        for (int i = 1; i <= kCells; ++i) record[static_cast<std::size_t>(i - 1)] = u * 10000 + i;
+    }
+    WriteValueFile("HZBDATA.04A", kCells, records);
+    const std::string path = std::string(test::kAggData) + "HZBDATA.04A";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 100));
+    FormulaProgram program;
+    ASSERT_TRUE(program.Decode("[#A4.00]|[#A3999.00]|+", FormulaDialect::Aggregation));
+    const std::vector<double> current(kCells, 0.0);
+    BoundFormula bound;
+
+    ASSERT_EQ(qz.OpenAggPreviousPeriod(1), kUnits);
+    qz.Bind(bound, program, kCells * 8);
+    std::vector<int> order;
+    for (int u = 1; u <= kUnits; ++u) order.push_back(u);
+    for (const int u : {11, 12, 13, 3, 19, 20, 2, 1, 2}) order.push_back(u);
+    for (const int u : order) {
+        SCOPED_TRACE(u);
+        const bool held = u < kUnits;
+        EXPECT_EQ(qz.ReadAggPreviousPeriodRecord(u), held ? u : 0);
+        EXPECT_EQ(qz.Loaded(), held);
+        if (held) {
+            ASSERT_EQ(qz.PreviousRecord().size(), static_cast<std::size_t>(kCells));
+            EXPECT_EQ(qz.PreviousRecord()[0], u * 10000 + 1);
+            EXPECT_EQ(qz.PreviousRecord()[kCells - 1], u * 10000 + kCells);
+        }
+        FormulaResult result;
+        EXPECT_EQ(qz.EvaluateAggFormula(bound, current, result, 1), kResultNumber);
+        EXPECT_EQ(result.Number, held ? 2 * u * 10000 + 4 + 3999 : 0);
+    }
+}
+
 TEST_F(AggEvaluatorTest, AShorterPreviousRecordReadsZeroBeyondIt) {
     // The table grew from 4 to 6 cells since the previous period.
     WriteValueFile("HZBDATA.04A", 4, {{1, 2, 3, 4}});

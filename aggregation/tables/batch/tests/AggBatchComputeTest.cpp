@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
 #include "platform/files/FileIo.h"
@@ -257,6 +261,23 @@ TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhol
             EXPECT_EQ(newFiles, 3);
             EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间(1)"});
             ASSERT_LT(nth, 60);
+        }
+    }
+}
+
+// Rounding takes its powers of ten from a table where a double holds them exactly: every
+// number of decimals gives the bits that scaling by pow gives, whatever the value.
+TEST(AggRoundTest, RoundingGivesWhatScalingByPowGives) {
+    std::mt19937 random(72);
+    std::uniform_real_distribution<double> value(-1e6, 1e6);
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.00005, 2.675, -2.675, 1e15, 123456.4999, 1e-9};
+    for (int i = 0; i < 200; ++i) values.push_back(value(random));
+    for (int decimals = -3; decimals <= 25; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        for (const double v : values) {
+            const double expected = std::floor(v * scale + 0.5001) / scale;
+            const double rounded = RoundAggValue(v, decimals);
+            EXPECT_EQ(std::memcmp(&rounded, &expected, sizeof rounded), 0) << v << " to " << decimals;
         }
     }
 }
