@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
     Check(DataOf(StatisticsResultFile::Name(1, kMonths, 'A')) == DataOf("PLAIN.HZA"), "accumulation bit for bit");
 
     // The merge at a few sizes: a cost paid whatever the count shows at the small ones.
-    const int mergeSizes[] = {kMergedUnits, 62, 250};
+    const int mergeSizes[] = {62, 250, kMergedUnits};
     std::vector<Way> ways = {{"fixed sum", 1e9, 1e9, 1.5}};
     for (int size : mergeSizes) ways.push_back({size == kMergedUnits ? "floating merge" : size == 62 ? "merge 62 units" : "merge 250 units", 1e9, 1e9, 2});
     ways.push_back({"accumulation", 1e9, 1e9, 1.5});
