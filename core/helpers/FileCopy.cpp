@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/helpers/PathHelpers.h"
@@ -22,7 +23,8 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 20480;
+// Each write call costs the file system a fixed amount: a floppy's worth (1.4 MB) goes in six.
+constexpr std::size_t kCopyChunk = 256 * 1024;
 
 // A file opened through the share modes for one copy; closed when it goes out of scope.
 class OpenFile {
@@ -92,21 +94,29 @@ bool TargetWritable(std::string_view winPath) {
     return fd == -ENOENT;
 }
 
-// A new `target` holding `length` bytes of `source` from `offset`, written beside it first.
-bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target) {
-    if (!TargetWritable(target)) {
+// Writes `length` bytes of `source` from `offset` into the work file of `replace`, closed.
+bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t length, files::ReplaceFile& replace) {
+    if (!TargetWritable(replace.Target())) {
         return false;
     }
-    files::ReplaceFile replace{std::string(target)};
     OpenFile work(replace.WorkPath(), files::Access::Write, files::Disposition::CreateAlways);
     if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0)) {
         return false;
     }
     // A disk that stores less than it reports must not replace the target with a short copy.
-    if (work.Size() != length || !work.Close()) {
-        return false;
-    }
-    return replace.Commit();
+    return work.Size() == length && work.Close();
+}
+
+// A new `target` holding `length` bytes of `source` from `offset`, written beside it first.
+bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target) {
+    files::ReplaceFile replace{std::string(target)};
+    return WriteWorkCopy(source, offset, length, replace) && replace.Commit();
+}
+
+// The bytes of a source of `size` that a part from `offset` of `length` covers, clipped.
+std::pair<std::uint64_t, std::uint64_t> Clipped(std::uint64_t size, std::int64_t offset, std::int64_t length) {
+    const std::uint64_t from = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(offset, 0)), size);
+    return {from, std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)), size - from)};
 }
 
 bool AppendTo(const OpenFile& source, std::uint64_t length, std::string_view target) {
@@ -174,9 +184,18 @@ int CopyFilePart(std::string_view sourceName, std::string_view sourceFolder, std
     if (!size) {
         return 0;
     }
-    const std::uint64_t from = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(offset, 0)), *size);
-    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)), *size - from);
+    const auto [from, count] = Clipped(*size, offset, length);
     return WriteNewTarget(source, from, count, JoinPath(targetName, targetFolder)) ? 1 : 0;
+}
+
+bool WriteCopyWork(std::string_view sourcePath, files::ReplaceFile& replace, std::int64_t offset, std::int64_t length) {
+    const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
+    const auto size = source.IsOpen() ? source.Size() : std::nullopt;
+    if (!size) {
+        return false;
+    }
+    const auto [from, count] = Clipped(*size, offset, length);
+    return WriteWorkCopy(source, from, count, replace);
 }
 
 int MoveFileTo(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,

@@ -4,9 +4,14 @@
 // whole; an append that fails is cut back to the old end). Silent: nothing here shows a message.
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace qv {
+
+namespace files {
+class ReplaceFile;
+}
 
 // Copies the whole file `sourcePath` to `targetPath`, created or replaced, or added at its end
 // when `append`. 1, or 0 when a file cannot be opened or a read or write fails.
@@ -26,6 +31,12 @@ int AppendFile(std::string_view sourceName, std::string_view sourceFolder, std::
 // the source, so an offset beyond it gives an empty target). 1, or 0 on any failure.
 int CopyFilePart(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
                  std::string_view targetFolder, std::int64_t offset, std::int64_t length);
+
+// What CopyFilePart would put at `replace`'s target (the whole source by default), written into
+// its work file, whole and closed but neither flushed nor in place: a caller copying several
+// files flushes and commits them together. False on any failure.
+bool WriteCopyWork(std::string_view sourcePath, files::ReplaceFile& replace, std::int64_t offset = 0,
+                   std::int64_t length = std::numeric_limits<std::int64_t>::max());
 
 // Moves a file: renamed in place on the same drive (never over an existing file), otherwise
 // copied, checked to be whole, and only then removed at the source. 1 when the file now stands

@@ -34,12 +34,18 @@ std::array<std::int32_t, 4> FloatingTableUserInts(char type, int values) {
     return {0, type == 'C' ? values : 0, type == 'F' ? values : 0, 0};
 }
 
-bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
-                            std::span<const std::uint8_t> records, std::size_t stride) {
+namespace {
+
+// Writes the records of `pieces` (`stride` bytes apart in each) as one floating table file.
+bool WriteFloatingPieces(std::string_view name, std::string_view folder, char type, int values,
+                         std::span<const std::span<const std::uint8_t>> pieces, std::size_t stride) {
     const int length = FloatingTableLayout::RecordLength(values);
     if ((type != 'F' && type != 'C') || values < 1 || values > FloatingTableLayout::kMaxValues ||
-        stride < static_cast<std::size_t>(length) || records.size() % stride != 0) {
+        stride < static_cast<std::size_t>(length)) {
         return false;
+    }
+    for (const auto& piece : pieces) {
+        if (piece.size() % stride != 0) return false;
     }
     files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
     {
@@ -49,23 +55,40 @@ bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char
         for (int n = 1; n <= 4; ++n) {
             if (out.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]) == 0) return false;
         }
-        std::int32_t n = 0;
-        if (stride == static_cast<std::size_t>(length)) {
-            // Records lying one after the other go out in blocks of about a megabyte.
-            const auto perBlock = static_cast<std::int32_t>(std::max<std::size_t>(1, kFloatingWriteBlockBytes / stride));
-            const auto total = static_cast<std::int32_t>(records.size() / stride);
-            for (; n < total; n += std::min(perBlock, total - n)) {
-                const std::int32_t k = std::min(perBlock, total - n);
-                if (out.WriteRecords(n + 1, records.data() + static_cast<std::size_t>(n) * stride, k) != k) return false;
-            }
-        } else {
-            for (std::size_t at = 0; at < records.size(); at += stride) {
-                if (out.WriteRecord(++n, records.data() + at) != length) return false;
+        std::int32_t n = 0;  // records written
+        for (const auto& records : pieces) {
+            if (stride == static_cast<std::size_t>(length)) {
+                // Records lying one after the other go out in blocks of about a megabyte.
+                const auto perBlock = static_cast<std::int32_t>(std::max<std::size_t>(1, kFloatingWriteBlockBytes / stride));
+                const auto total = static_cast<std::int32_t>(records.size() / stride);
+                for (std::int32_t done = 0; done < total;) {
+                    const std::int32_t k = std::min(perBlock, total - done);
+                    if (out.WriteRecords(n + 1, records.data() + static_cast<std::size_t>(done) * stride, k) != k) return false;
+                    done += k;
+                    n += k;
+                }
+            } else {
+                for (std::size_t at = 0; at < records.size(); at += stride) {
+                    if (out.WriteRecord(++n, records.data() + at) != length) return false;
+                }
             }
         }
         if (out.Close() != 0) return false;
     }
     return replace.Commit();
+}
+
+}  // namespace
+
+bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
+                            std::span<const std::uint8_t> records, std::size_t stride) {
+    return WriteFloatingPieces(name, folder, type, values, std::span(&records, 1), stride);
+}
+
+bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
+                            std::span<const std::span<const std::uint8_t>> pieces) {
+    return WriteFloatingPieces(name, folder, type, values, pieces,
+                               static_cast<std::size_t>(FloatingTableLayout::RecordLength(values)));
 }
 
 }  // namespace qv

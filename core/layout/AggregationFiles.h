@@ -55,5 +55,9 @@ std::array<std::int32_t, 4> FloatingTableUserInts(char type, int values);
 // of which the first RecordLength(values) are written. False (old file kept) when a step failed.
 bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
                             std::span<const std::uint8_t> records, std::size_t stride);
+// The same with the records in pieces written one after another, each piece's records one after
+// the other: a file put together from parts is written without joining them first.
+bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
+                            std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace qv

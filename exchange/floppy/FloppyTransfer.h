@@ -4,6 +4,7 @@
 // a file; the progress window's stop ends the copy after the file in hand.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct TransferItem {
     // A part of the source only: `Length` bytes from `Offset` (clipped at its end); -1 the whole.
     std::int64_t Offset = -1;
     std::int64_t Length = 0;
+    // The file's bytes themselves, in place of a source (a control file made for the copy).
+    std::optional<std::string> Content = std::nullopt;
 };
 
 struct TransferResult {

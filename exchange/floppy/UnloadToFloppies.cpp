@@ -13,7 +13,6 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
-#include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 
@@ -111,7 +110,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             const std::int64_t room = free - used;
             if (used + size <= free || remaining <= room) {
                 if (sent > 0) {
-                    copies.push_back({JoinPath(source, request.SourceFolder), name, false, sent, remaining});
+                    copies.push_back({.Source = JoinPath(source, request.SourceFolder), .Name = name, .Offset = sent, .Length = remaining});
                 } else {
                     copies.push_back({JoinPath(source, request.SourceFolder), name});
                 }
@@ -122,7 +121,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
                 continue;
             }
             if (room >= kFloppyMinimumCut) {
-                copies.push_back({JoinPath(source, request.SourceFolder), name, false, sent, room});
+                copies.push_back({.Source = JoinPath(source, request.SourceFolder), .Name = name, .Offset = sent, .Length = room});
                 control.Files.push_back(name);
                 control.Status = kDiskCut;
                 sent += room;
@@ -137,12 +136,8 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         }
         if (next == request.Files.size()) control.Status = kDiskLast;
         const std::string controlName = request.Prompt.Set.ControlFileName(disk);
-        if (!files::WriteFileReplacing(JoinPath(controlName, work), control.Text(request.Prompt.Set.HeaderHasMark()))) {
-            result.Outcome = FloppyOutcome::CopyFailed;
-            failedName = controlName;
-            break;
-        }
-        copies.push_back({JoinPath(controlName, work), controlName});
+        TransferItem controlFile{.Name = controlName, .Content = control.Text(request.Prompt.Set.HeaderHasMark())};
+        copies.push_back(std::move(controlFile));
         const TransferResult copied = CopyToFolder(copies, request.Prompt.Set.Root(), progress);
         DeleteFiles("*.*", work);
         if (copied.Outcome != FloppyOutcome::Done) {

@@ -22,7 +22,10 @@ FloatingTableFile::FloatingTableFile(char type, int values)
     : type_(type == 'C' ? 'C' : 'F'), values_(std::clamp(values, 1, Layout::kMaxValues)) {}
 
 FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::string_view folder, char type) {
-    *this = FloatingTableFile(type, 1);
+    // As a new object of the type, but keeping the room: a file read after another reuses it.
+    type_ = FloatingTableFile(type, 1).type_;
+    values_ = 1;
+    bytes_.clear();
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
     if (opened < 0) {

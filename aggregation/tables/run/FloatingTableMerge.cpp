@@ -1,5 +1,6 @@
 // The floating tables' part of the aggregation run.
 
+#include <span>
 #include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -8,9 +9,11 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/RunMessages.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -20,23 +23,69 @@ namespace {
 // The largest unit number a floating file's name carries (three digits).
 constexpr int kMostFloatingUnit = 999;
 
-// A unit's file taken into the merge, with the index in its Groups() of each group's slot (-1:
-// the file has no such group).
-struct MergedUnitFile {
-    FloatingTableFile File;
-    std::vector<FloatingTableFile::Group> Groups;
-    std::vector<int> BySlot;
-};
+// The merged file as it is gathered, one unit's file at a time: each group's subtotal slot and
+// the enterprise records of the group from every unit so far, numbered on. Holding only the
+// output, not every unit's file besides it, keeps the memory touched to the output's size.
+class MergedGroups {
+public:
+    MergedGroups(char type, std::size_t groupCount) : type_(type), records_(groupCount), numbers_(groupCount, 0) {}
 
-MergedUnitFile TakeMergedFile(FloatingTableFile file, std::size_t groupCount) {
-    MergedUnitFile taken{std::move(file), {}, std::vector<int>(groupCount, -1)};
-    taken.Groups = taken.File.Groups();
-    for (std::size_t i = 0; i < taken.Groups.size(); ++i) {
-        const int g = taken.Groups[i].Number;
-        if (g <= static_cast<int>(groupCount)) taken.BySlot[static_cast<std::size_t>(g - 1)] = static_cast<int>(i);
+    // Takes one unit's file; the first makes the slots, a zero subtotal of the header's text
+    // where it has no such group.
+    void Take(const FloatingTableFile& file, const std::vector<std::string>& groupTexts) {
+        const std::vector<FloatingTableFile::Group> groups = file.Groups();
+        std::vector<int> bySlot(records_.size(), -1);
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const int g = groups[i].Number;
+            if (g <= static_cast<int>(bySlot.size())) bySlot[static_cast<std::size_t>(g - 1)] = static_cast<int>(i);
+        }
+        const bool first = !started_;
+        if (first) {
+            slots_ = FloatingTableFile(type_, file.Values());
+            started_ = true;
+        }
+        const auto length = static_cast<std::size_t>(file.RecordLength());
+        for (std::size_t g = 0; g < records_.size(); ++g) {
+            if (bySlot[g] < 0) {
+                if (first) slots_.AppendSubtotal(static_cast<int>(g + 1), groupTexts[g]);
+                continue;
+            }
+            const FloatingTableFile::Group& group = groups[static_cast<std::size_t>(bySlot[g])];
+            if (first) {
+                slots_.Append(file.Record(group.Subtotal));
+            } else {
+                slots_.AddValues(static_cast<int>(g), file.Record(group.Subtotal));
+            }
+            std::vector<std::uint8_t>& out = records_[g];
+            for (int i = group.First; i < group.First + group.Count; ++i) {
+                const std::size_t at = out.size();
+                out.insert(out.end(), file.Record(i), file.Record(i) + length);
+                le::PutInt32(out.data() + at + FloatingTableLayout::kGroupOffset, ++numbers_[g]);
+            }
+        }
     }
-    return taken;
-}
+
+    bool Started() const { return started_; }
+    int Values() const { return slots_.Values(); }
+
+    // Each group's slot followed by its records, written as one file.
+    bool Write(const std::string& name, std::string_view folder) const {
+        const auto length = static_cast<std::size_t>(slots_.RecordLength());
+        std::vector<std::span<const std::uint8_t>> pieces;
+        for (std::size_t g = 0; g < records_.size(); ++g) {
+            pieces.emplace_back(slots_.Record(static_cast<int>(g)), length);
+            pieces.emplace_back(records_[g]);
+        }
+        return WriteFloatingTableFile(name, folder, slots_.Type(), slots_.Values(), pieces);
+    }
+
+private:
+    char type_;
+    bool started_ = false;
+    FloatingTableFile slots_;
+    std::vector<std::vector<std::uint8_t>> records_;
+    std::vector<std::int32_t> numbers_;
+};
 
 }  // namespace
 
@@ -67,13 +116,12 @@ AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int per
     const std::size_t groupCount = groupTexts.size();
     if (ordered.empty() || groupCount == 0 || targetName.empty()) return AggRunOutcome::Skipped;
 
-    std::vector<MergedUnitFile> taken;
-    FloatingTableFile slots;
+    MergedGroups merged(type, groupCount);
+    FloatingTableFile file;  // one for every unit, so each read reuses the room of the last
     for (int unit : ordered) {
-        FloatingTableFile file;
         const FloatingTableFile::State state = file.Read(FloatingTableFile::Name(type, unit, period, letter), dataFolder, type);
         progress.Step();
-        if (taken.empty()) {
+        if (!merged.Started()) {
             if (state == FloatingTableFile::State::Missing) {
                 ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("汇总表没有数据").c_str());
                 return AggRunOutcome::Skipped;
@@ -82,50 +130,17 @@ AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int per
                 leftOut.push_back({letter, unit});
                 return AggRunOutcome::Skipped;
             }
-            // The first unit's subtotals, or a zero subtotal of the header's text where it has none.
-            taken.push_back(TakeMergedFile(std::move(file), groupCount));
-            const MergedUnitFile& first = taken.front();
-            slots = FloatingTableFile(type, first.File.Values());
-            for (std::size_t g = 0; g < groupCount; ++g) {
-                if (first.BySlot[g] >= 0) {
-                    slots.Append(first.File.Record(first.Groups[static_cast<std::size_t>(first.BySlot[g])].Subtotal));
-                } else {
-                    slots.AppendSubtotal(static_cast<int>(g + 1), groupTexts[g]);
-                }
-            }
+            merged.Take(file, groupTexts);
             continue;
         }
         if (state == FloatingTableFile::State::Missing) continue;
-        if (state == FloatingTableFile::State::Damaged || file.Values() != slots.Values()) {
+        if (state == FloatingTableFile::State::Damaged || file.Values() != merged.Values()) {
             leftOut.push_back({letter, unit});
             continue;
         }
-        taken.push_back(TakeMergedFile(std::move(file), groupCount));
-        const MergedUnitFile& next = taken.back();
-        for (std::size_t g = 0; g < groupCount; ++g) {
-            if (next.BySlot[g] >= 0) {
-                slots.AddValues(static_cast<int>(g), next.File.Record(next.Groups[static_cast<std::size_t>(next.BySlot[g])].Subtotal));
-            }
-        }
+        merged.Take(file, groupTexts);
     }
 
-    FloatingTableFile merged(type, slots.Values());
-    std::size_t records = groupCount;
-    for (const MergedUnitFile& unit : taken) {
-        for (int index : unit.BySlot) records += index < 0 ? 0 : static_cast<std::size_t>(unit.Groups[static_cast<std::size_t>(index)].Count);
-    }
-    merged.Reserve(static_cast<int>(records));
-    for (std::size_t g = 0; g < groupCount; ++g) {
-        merged.Append(slots.Record(static_cast<int>(g)));
-        std::int32_t number = 0;
-        for (const MergedUnitFile& unit : taken) {
-            if (unit.BySlot[g] < 0) continue;
-            const FloatingTableFile::Group& group = unit.Groups[static_cast<std::size_t>(unit.BySlot[g])];
-            for (int i = group.First; i < group.First + group.Count; ++i) {
-                merged.SetGroupField(merged.Append(unit.File.Record(i)), ++number);
-            }
-        }
-    }
     if (!merged.Write(targetName, dataFolder)) {
         aggrun::ShowDiskError();
         return AggRunOutcome::Failed;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using files::FaultInjector;
 using files::FileOp;
 
-// Bytes that show any shift or gap: 50000 of them span three copy chunks.
+// Bytes that show any shift or gap: 600000 of them span three copy chunks.
 std::string Pattern(std::size_t size, char seed = 0) {
     std::string s(size, '\0');
     for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251 + seed) & 0xFF);
@@ -40,7 +40,7 @@ protected:
         return n;
     }
 
-    const std::string big = Pattern(50000);
+    const std::string big = Pattern(600000);
     const std::string old = "the old target, which a failed copy must leave alone";
 };
 
@@ -108,7 +108,7 @@ TEST_F(FileCopyTest, EveryFailedReadOrWriteIsReported) {
 }
 
 TEST_F(FileCopyTest, AFullDiskIsReported) {
-    FaultInjector::DiskFullAfter(30000);
+    FaultInjector::DiskFullAfter(300000);
     EXPECT_EQ(CopyFileData("C:\\SRC\\BIG.DAT", "C:\\OUT\\OLD.DAT", false), 0);
     EXPECT_EQ(CopyFileData("C:\\SRC\\BIG.DAT", "C:\\OUT\\OLD.DAT", true), 0);
     FaultInjector::Clear();
@@ -147,8 +147,8 @@ TEST_F(FileCopyTest, CopiesAPartClippedAtTheEnd) {
         std::size_t from, count;
     };
     const Case cases[] = {
-        {0, 50000, 0, 50000}, {20000, 25000, 20000, 25000}, {45000, 20000, 45000, 5000},
-        {60000, 10, 0, 0},    {100, 0, 0, 0},               {-5, 10, 0, 10},
+        {0, 600000, 0, 600000}, {300000, 250000, 300000, 250000}, {550000, 100000, 550000, 50000},
+        {700000, 10, 0, 0},     {100, 0, 0, 0},                   {-5, 10, 0, 10},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(CopyFilePart("BIG.DAT", "C:\\SRC", "PART.DAT", "C:\\OUT", c.offset, c.length), 1);
@@ -156,7 +156,7 @@ TEST_F(FileCopyTest, CopiesAPartClippedAtTheEnd) {
     }
     EXPECT_EQ(CopyFilePart("NONE.DAT", "C:\\SRC", "PART.DAT", "C:\\OUT", 0, 10), 0);
     FaultInjector::FailNth(FileOp::Read, 2);
-    EXPECT_EQ(CopyFilePart("BIG.DAT", "C:\\SRC", "OLD.DAT", "C:\\OUT", 0, 50000), 0);
+    EXPECT_EQ(CopyFilePart("BIG.DAT", "C:\\SRC", "OLD.DAT", "C:\\OUT", 0, 600000), 0);
     FaultInjector::Clear();
     EXPECT_EQ(machine.ReadFile("C:\\OUT\\OLD.DAT"), old);
 }

@@ -468,5 +468,43 @@ TEST_F(FloppySetTest, FaultDuringUnloadNeverTouchesTheTask) {
     }
 }
 
+// A disk's files are written beside their names and put in place together. Whatever fails,
+// the disk holds only whole files, no work file, and no control file unless every file it lists
+// is there: a disk without one is never taken for part of the set.
+TEST_F(FloppySetTest, FaultWhileWritingADiskLeavesOnlyWholeFiles) {
+    const Folder sources = {{"A.04D", Pattern(300000, 1)}, {"B.04D", Pattern(9000, 2)}, {"C.JTJ", Pattern(10, 3)}};
+    for (const auto& [name, bytes] : sources) Put(name, bytes);
+    for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1; nth < 40; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            ClearDrive();
+            files::SetDriveCapacityForTests('A', 1'457'664);
+            UnloadRequest request = Unload({"A.04D", "B.04D", "C.JTJ"});
+            request.Prompt.Say = [](int kind, const std::string&) { return kind == kMessageYesNo ? static_cast<int>('Y') : 1; };
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const UnloadResult result = UnloadToFloppies(request, progress);
+            const int seen = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            const Folder disk = test::ReadFolder(DriveA());
+            const bool fired = seen >= nth;
+            EXPECT_EQ(result.Outcome, fired ? FloppyOutcome::CopyFailed : FloppyOutcome::Done);
+            if (!fired) {
+                EXPECT_EQ(result.Disks, 1);
+                EXPECT_EQ(disk.size(), 4u);
+            } else {
+                EXPECT_EQ(result.Disks, 0);
+                EXPECT_FALSE(disk.contains("QF3DATA.001")) << "a control file on a disk that is not whole";
+            }
+            for (const auto& [name, bytes] : disk) {
+                if (name == "QF3DATA.001") continue;
+                ASSERT_TRUE(sources.contains(name)) << "left on the disk: " << name;
+                EXPECT_EQ(bytes, sources.at(name)) << name;
+            }
+            if (!fired) break;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

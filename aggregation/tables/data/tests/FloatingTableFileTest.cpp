@@ -112,6 +112,24 @@ TEST_F(FloatingTableFileTest, RecordsWrittenWholeReadBackAndAFailedWriteKeepsThe
     }
 }
 
+// One object reads file after file in a merge: each read gives that file alone, never records
+// or the value count of the one before.
+TEST_F(FloatingTableFileTest, AReadAfterAnotherGivesOnlyTheNewFile) {
+    ASSERT_TRUE(FieldsFile({-1, 1, 2, 3, -2, 1}).Write("HZBF001.03A", kAggData));
+    FloatingTableFile shorter('C', 2);
+    shorter.AppendSubtotal(1, "G");
+    ASSERT_TRUE(shorter.Write("HZBC002.03A", kAggData));
+    FloatingTableFile read;
+    ASSERT_EQ(read.Read("HZBF001.03A", kAggData, 'F'), FloatingTableFile::State::Open);
+    ASSERT_EQ(read.Count(), 6);
+    ASSERT_EQ(read.Read("HZBC002.03A", kAggData, 'C'), FloatingTableFile::State::Open);
+    EXPECT_EQ(read.Type(), 'C');
+    EXPECT_EQ(read.Values(), 2);
+    EXPECT_EQ(std::string(read.Bytes().begin(), read.Bytes().end()), std::string(shorter.Bytes().begin(), shorter.Bytes().end()));
+    EXPECT_EQ(read.Read("HZBF404.03A", kAggData, 'F'), FloatingTableFile::State::Missing);
+    EXPECT_EQ(read.Count(), 0);
+}
+
 TEST_F(FloatingTableFileTest, ADamagedHeaderIsRefusedAndAShortFileGivesItsWholeRecords) {
     ASSERT_TRUE(FieldsFile({-1, 1, 2, -2, 1}).Write("HZBF001.03A", kAggData));
     const std::string valid = Bytes("HZBF001.03A");

@@ -2,8 +2,9 @@
 //   fixed sum     units 1-9,999 of a 20 x 25 X table summed into unit 10,000, against a loop that
 //                 reads the file in 1 MB blocks and adds the records in unit order (goal 1.5);
 //   floating merge an F table of 20 groups, 10 enterprises of 12 values a group, units 1-998
-//                 merged into unit 999 (file numbers have three digits), against a loop that reads
-//                 each file whole and appends its records (goal 2);
+//                 merged into unit 999 (file numbers have three digits), and units 1-62 and
+//                 1-250 the same way, against a loop that reads each file whole and appends its
+//                 records (goal 2 at every size);
 //   accumulation  12 months of the X table over 10,000 units, against a loop that reads a 1 MB
 //                 block of units from each month in turn, adds them and writes the block of
 //                 sums, its buffers kept between passes (goal 1.5).
@@ -107,13 +108,13 @@ std::vector<double> PlainFixedSum() {
     return sum;
 }
 
-void PlainMerge() {
+void PlainMerge(int mergedUnits) {
     const int length = FloatingTableLayout::RecordLength(kValues);
     std::vector<std::uint8_t> slots;
     std::vector<std::vector<std::uint8_t>> groups(kGroups);
     std::vector<std::int32_t> numbers(kGroups, 0);
     std::vector<std::uint8_t> bytes;
-    for (int unit = 1; unit <= kMergedUnits; ++unit) {
+    for (int unit = 1; unit <= mergedUnits; ++unit) {
         r_open file(FloatingTableFile::Name('F', unit, 3, 'B'), kFolder, kAccessRead);
         const std::int32_t count = file.RecordCount();
         bytes.resize(static_cast<std::size_t>(count) * length);
@@ -248,7 +249,6 @@ int main(int argc, char** argv) {
     WriteFloatingFiles(random);
 
     const std::vector<int> sumUnits = MarkedUnits(kUnits - 1);
-    const std::vector<int> mergeUnits = MarkedUnits(kMergedUnits);
     std::vector<std::string> groups;
     for (int g = 1; g <= kGroups; ++g) groups.push_back("G" + std::to_string(g));
 
@@ -261,21 +261,32 @@ int main(int argc, char** argv) {
         file.ReadUnit(kUnits, engineSum);
     }
     Check(std::memcmp(engineSum.data(), PlainFixedSum().data(), kCells * 8) == 0, "sums bit for bit");
-    EngineMerge(mergeUnits, groups);
-    PlainMerge();
-    Check(DataOf(FloatingTableFile::Name('F', kMergeTarget, 3, 'B')) == DataOf("PLAIN.$$B"), "merged records byte for byte");
+    for (int size : {62, 250, kMergedUnits}) {
+        EngineMerge(MarkedUnits(size), groups);
+        PlainMerge(size);
+        Check(DataOf(FloatingTableFile::Name('F', kMergeTarget, 3, 'B')) == DataOf("PLAIN.$$B"), "merged records byte for byte");
+    }
     EngineAccumulation();
     PlainAccumulation();
     Check(DataOf(StatisticsResultFile::Name(1, kMonths, 'A')) == DataOf("PLAIN.HZA"), "accumulation bit for bit");
 
-    Way ways[] = {{"fixed sum", 1e9, 1e9, 1.5}, {"floating merge", 1e9, 1e9, 2}, {"accumulation", 1e9, 1e9, 1.5}};
+    // The merge at a few sizes: a cost paid whatever the count shows at the small ones.
+    const int mergeSizes[] = {62, 250, kMergedUnits};
+    std::vector<Way> ways = {{"fixed sum", 1e9, 1e9, 1.5}};
+    for (int size : mergeSizes) ways.push_back({size == kMergedUnits ? "floating merge" : size == 62 ? "merge 62 units" : "merge 250 units", 1e9, 1e9, 2});
+    ways.push_back({"accumulation", 1e9, 1e9, 1.5});
+    std::vector<std::vector<int>> sizeUnits;
+    for (int size : mergeSizes) sizeUnits.push_back(MarkedUnits(size));
     for (int round = 0; round < rounds; ++round) {
         ways[0].engine = std::min(ways[0].engine, Timed([&] { EngineFixedSum(sumUnits); }));
         ways[0].plain = std::min(ways[0].plain, Timed([&] { PlainFixedSum(); }));
-        ways[1].engine = std::min(ways[1].engine, Timed([&] { EngineMerge(mergeUnits, groups); }));
-        ways[1].plain = std::min(ways[1].plain, Timed([&] { PlainMerge(); }));
-        ways[2].engine = std::min(ways[2].engine, Timed([&] { EngineAccumulation(); }));
-        ways[2].plain = std::min(ways[2].plain, Timed([&] { PlainAccumulation(); }));
+        for (std::size_t i = 0; i < sizeUnits.size(); ++i) {
+            Way& way = ways[i + 1];
+            way.engine = std::min(way.engine, Timed([&] { EngineMerge(sizeUnits[i], groups); }));
+            way.plain = std::min(way.plain, Timed([&] { PlainMerge(mergeSizes[i]); }));
+        }
+        ways.back().engine = std::min(ways.back().engine, Timed([&] { EngineAccumulation(); }));
+        ways.back().plain = std::min(ways.back().plain, Timed([&] { PlainAccumulation(); }));
     }
     std::printf("%-16s %10s %10s %8s %6s\n", "way", "engine ms", "plain ms", "ratio", "goal");
     for (const Way& way : ways) {
