@@ -62,7 +62,7 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
     RowNumbers = header.rowNumbers;
     Fitted = header.fitted;
     Widths = std::move(header.widths);
-    ColumnDecimals = std::move(header.columnDecimals);
+    ColumnDecimals.assign(header.columnDecimals.begin(), header.columnDecimals.end());
 
     Rows.clear();
     {

@@ -10,23 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/headerlayout/HeaderCellText.h"
 #include "core/layout/HeaderItems.h"
+#include "core/tablegrid/HeaderColumnLayout.h"
 
 namespace qv {
 
 class TKvlDataGrid;
 
-struct FixedTableLayout {
+struct FixedTableLayout : HeaderColumnLayout {
+    // Hides the column layout's faults: a fixed table also needs its row items.
     enum class Fault { None, NoColumns, BadLevels, NoRows };
 
-    std::vector<HeaderColumnItem> columns;  // the items kept, marks taken off their captions
-    std::vector<HeaderCellText> captions;   // per grid column
-    int lines = 0;                          // caption lines of row 0
-    bool rowNumbers = false;
-    int fitted = 0;                         // value columns that fit the grid
-    std::vector<int> widths;                // per grid column
-    std::vector<std::int8_t> columnDecimals;  // per value column
     std::vector<HeaderRowItem> rows;
     std::vector<std::int8_t> rowDecimals;     // per row with values
 
