@@ -23,6 +23,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -47,14 +48,7 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(780, 540);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = label("Zbt");
+    Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setFrameShape(QFrame::NoFrame);
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(200, 4, 380, 24);
@@ -63,7 +57,7 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     title.setPixelSize(16);
     Zbt->setFont(title);
     Zbt->setStyleSheet("color: teal");
-    Je = label("Je");
+    Je = qv::AddSunkenPanel(this, "Je");
     Je->setFrameShape(QFrame::NoFrame);
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(600, 4, 150, 24);
@@ -105,10 +99,10 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = label("DqMc");
+    DqMc = qv::AddSunkenPanel(this, "DqMc");
     DqMc->setStyleSheet("background: white");
     DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = label("DqDat");
+    DqDat = qv::AddSunkenPanel(this, "DqDat");
     DqDat->setStyleSheet("background: white");
     DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DqDat->setGeometry(384, 514, 394, 22);
@@ -122,12 +116,7 @@ void TCSBBJ::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         JGList->move(w - 2 - JGList->width(), JGList->y());
         BBList->setGeometry(BBList->x(), BBList->y(), JGList->x() - 4 - BBList->x(), BBList->height());
     }

@@ -25,6 +25,7 @@
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/rowcol/THLYS.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -130,10 +131,7 @@ void FloatingEstimationEditor::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        SzTable->setGeometry(1, SzTable->y(), w - 2, h - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je}.Spread(w, h, {SzTable});
         JGList->move(w - JGList->width() - 2, JGList->y());
         BBList->setGeometry(BBList->x(), BBList->y(), std::max(40, JGList->x() - 4 - BBList->x()), BBList->height());
     }

@@ -19,6 +19,7 @@
 #include "core/picklists/FilePickList.h"
 #include "core/rowcol/THLYS.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -49,18 +50,11 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(780, 540);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = label("Zbt");
+    Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setStyleSheet(QStringLiteral("color: teal"));
     Zbt->setGeometry(200, 4, 380, 24);
-    Je = label("Je");
+    Je = qv::AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(596, 4, 150, 24);
     Tjhs = new QLineEdit(this);
@@ -107,9 +101,9 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = label("DqMc");
+    DqMc = qv::AddSunkenPanel(this, "DqMc");
     DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = label("DqDat");
+    DqDat = qv::AddSunkenPanel(this, "DqDat");
     DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DqDat->setGeometry(384, 514, 394, 22);
 }
@@ -120,12 +114,7 @@ void TTJBBJ::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
     }
     SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);

@@ -23,6 +23,7 @@
 #include "core/tablegrid/BaseTableLayout.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -42,20 +43,13 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(780, 540);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = label("Zbt");
+    Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(200, 4, 380, 24);
-    Je = label("Je");
+    Je = qv::AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(600, 4, 150, 24);
-    QyMc = label("QyMc");
+    QyMc = qv::AddSunkenPanel(this, "QyMc");
     QyMc->setGeometry(4, 32, 380, 24);
     BBList = new QComboBox(this);
     BBList->setObjectName("BBList");
@@ -95,9 +89,9 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = label("DqMc");
+    DqMc = qv::AddSunkenPanel(this, "DqMc");
     DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = label("DqDat");
+    DqDat = qv::AddSunkenPanel(this, "DqDat");
     DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DqDat->setGeometry(384, 514, 394, 22);
 }
@@ -110,12 +104,7 @@ void TFHBBJ::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
     }
     SzTable->ModifyScaled(ppi, qv::ui::ssBoth);

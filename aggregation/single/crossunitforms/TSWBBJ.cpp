@@ -26,6 +26,8 @@
 #include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/FixedTableLayout.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -75,18 +77,11 @@ TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(632, 453);
     SetFont(ui::MakeFont("宋体", -12));
 
-    auto panel = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = panel("Zbt");
+    Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(150, 4, 330, 24);
     Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TSWBBJ::ArrowClick);
-    Je = panel("Je");
+    Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(480, 4, 124, 24);
     OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(4, 4, 50, 24), this, &TSWBBJ::OKClick);
@@ -112,21 +107,15 @@ TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
     SzTable = new TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(4, 60, 624, 330);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(myFloat);
-    SzTable->SetAlignment(myRight);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = lc_stop;
-    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
     SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = panel("DqMc");
+    DqMc = AddSunkenPanel(this, "DqMc");
     DqMc->setGeometry(4, 394, 300, 22);
-    DqDat = panel("DqDat");
+    DqDat = AddSunkenPanel(this, "DqDat");
     DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DqDat->setGeometry(308, 394, 320, 22);
 }

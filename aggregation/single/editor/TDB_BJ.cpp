@@ -24,6 +24,7 @@
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -72,21 +73,14 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
     SetClientSize(632, 423);
     SetFont(ui::MakeFont("宋体", -12));
 
-    auto panel = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = panel("Zbt");
+    Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     QFont bold = Zbt->font();
     bold.setBold(true);
     Zbt->setFont(bold);
     Zbt->setGeometry(150, 4, 330, 24);
     Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TDB_BJ::ArrowClick);
-    Je = panel("Je");
+    Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
 
@@ -127,9 +121,9 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
     DbTable->SetOptions(DbTable->Options() << goColSizing << goEditing);
     DbTable->hide();
 
-    DqMc = panel("DqMc");
+    DqMc = AddSunkenPanel(this, "DqMc");
     DqMc->setGeometry(1, 397, 300, 22);
-    DqDat = panel("DqDat");
+    DqDat = AddSunkenPanel(this, "DqDat");
     DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DqDat->setGeometry(304, 397, 326, 22);
 }
@@ -144,14 +138,7 @@ void TDB_BJ::FormCreate() {
     if (ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        for (QWidget* grid : {static_cast<QWidget*>(SzTable), static_cast<QWidget*>(DbTable)}) {
-            grid->setGeometry(1, grid->y(), w - 2, DqMc->y() - 4 - grid->y());
-        }
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable, DbTable});
         BBList->move(w - 2 - BBList->width(), BBList->y());
         JGList->move(BBList->x() - 4 - JGList->width(), JGList->y());
     }

@@ -29,6 +29,8 @@
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/FixedTableLayout.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -76,14 +78,7 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(632, 423);
     SetFont(ui::MakeFont("宋体", -12));
 
-    auto panel = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = panel("Zbt");
+    Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     QFont bold = Zbt->font();
     bold.setBold(true);
@@ -91,7 +86,7 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     Zbt->setText(ToQString(Gb("主标题")));
     Zbt->setGeometry(150, 4, 330, 24);
     Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &THZBBJ::ArrowClick);
-    Je = panel("Je");
+    Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
 
@@ -113,22 +108,16 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     SzTable = new TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(1, 60, 630, 334);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(myFloat);
-    SzTable->SetAlignment(myRight);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = lc_stop;
-    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
     SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
     SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = panel("DqMc");
+    DqMc = AddSunkenPanel(this, "DqMc");
     DqMc->setGeometry(1, 397, 300, 22);
-    DqDat = panel("DqDat");
+    DqDat = AddSunkenPanel(this, "DqDat");
     DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DqDat->setGeometry(304, 397, 326, 22);
 }
@@ -140,12 +129,7 @@ void THZBBJ::FormCreate() {
     if (ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         BBList->move(w - 2 - BBList->width(), BBList->y());
         DqDat->move(w - 2 - DqDat->width(), DqDat->y());
     }
