@@ -7,6 +7,13 @@
 
 namespace qv {
 
+void FitFirstColumn(std::vector<int>& widths, int visible, int clientWidth) {
+    if (widths.empty()) return;
+    int sum = 0;
+    for (int c = 0; c < visible && c < static_cast<int>(widths.size()); ++c) sum += widths[static_cast<std::size_t>(c)] + 1;
+    widths[0] = std::max(widths[0] + clientWidth - sum - 1, 4);
+}
+
 ColumnLayout::Fault ColumnLayout::Read(std::string_view name, std::string_view folder, int dataColumns, int charWidth,
                                        int clientWidth, int defaultWidth, const ColumnLayoutProfile& profile) {
     const int cw = std::max(charWidth, 1);
@@ -43,10 +50,7 @@ ColumnLayout::Fault ColumnLayout::Read(std::string_view name, std::string_view f
         }
     }
     columnDecimals.resize(static_cast<std::size_t>(data), 0);
-    // Column 0 takes what is left, so that the columns that fit end one pixel inside the grid.
-    int sum = 0;
-    for (int c = 0; c < visible; ++c) sum += widths[static_cast<std::size_t>(c)] + 1;
-    widths[0] = std::max(widths[0] + clientWidth - sum - 1, 4);
+    FitFirstColumn(widths, visible, clientWidth);
     std::vector<HeaderColumnItem> captionItems = columns;
     lines = LayoutHeaderLevels(captionItems, captions, 0, profile.followers);
     return lines == 0 ? Fault::Levels : Fault::None;

@@ -29,6 +29,10 @@ void ShowColumnHeading(Grid& grid, const std::vector<int>& widths, const std::ve
     }
 }
 
+// Column 0 takes what is left, so that the first `visible` columns, each with its grid line, end
+// one pixel inside a client `clientWidth` pixels wide; it keeps at least 4 pixels.
+void FitFirstColumn(std::vector<int>& widths, int visible, int clientWidth);
+
 struct ColumnLayoutProfile {
     SpanFollowers followers = SpanFollowers::MarkerAndLineBreaks;
     // Decimals outside 0..kMaxValueDecimals are taken as the nearest end; unclamped, they stay

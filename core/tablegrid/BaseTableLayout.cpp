@@ -10,6 +10,7 @@
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/FixedTableLayout.h"
 #include "core/tablegrid/HeaderColumnLayout.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -45,8 +46,7 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
     const char letter = BaseTableLetter(table);
     const int cw = QFontMetrics(grid.font()).horizontalAdvance("A") + 1;
     const int client = grid.viewport()->width();
-    HeaderColumnLayout header;
-    const HeaderColumnLayout::Fault fault = header.Read(BaseColumnHeaderName(year, letter), context.ParaFolder,
+    const HeaderColumnLayout::Fault fault = Header.Read(BaseColumnHeaderName(year, letter), context.ParaFolder,
                                                         DataColumns(), cw, client, grid.DefaultColWidth());
     if (fault == HeaderColumnLayout::Fault::NoHeader) {
         ShowCodedMessage(0, kMessageError, "%s", Gb("没有横表头").c_str());
@@ -56,24 +56,9 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
         ShowCodedMessage(0, kMessageInformation, "%s", Gb("横表头错").c_str());
         return false;
     }
-    Columns = std::move(header.columns);
-    Captions = std::move(header.captions);
-    Lines = header.lines;
-    RowNumbers = header.rowNumbers;
-    Fitted = header.fitted;
-    Widths = std::move(header.widths);
-    ColumnDecimals.assign(header.columnDecimals.begin(), header.columnDecimals.end());
+    ColumnDecimals.assign(Header.columnDecimals.begin(), Header.columnDecimals.end());
 
-    Rows.clear();
-    {
-        r_open rows(BaseRowHeaderName(year, letter), context.ParaFolder, kAccessRead);
-        std::vector<std::uint8_t> bytes(kHeaderRowItemLength);
-        const bool usable = rows.IsOpen() && rows.RecordLength() == kHeaderRowItemLength;
-        for (int i = 1; usable && i <= rows.RecordCount(); ++i) {
-            if (rows.ReadRecord(i, bytes.data()) <= 0) break;
-            Rows.push_back(HeaderRowItem::Decode(bytes.data()));
-        }
-    }
+    Rows = ReadHeaderRowItems(BaseRowHeaderName(year, letter), context.ParaFolder);
     if (Rows.empty()) {
         ShowCodedMessage(0, kMessageError, "%s", Gb("没有纵表头").c_str());
         return false;
@@ -88,31 +73,12 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
 }
 
 void BaseTableLayout::Apply(TKvlDataGrid& grid) const {
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
-    const int rn = RowNumbers ? 1 : 0;
-    grid.SetColCount(static_cast<int>(Widths.size()));
+    ClearFixedTableGrid(grid);
+    grid.SetColCount(Header.GridColumns());
     grid.SetRowCount(1 + static_cast<int>(Rows.size()));
-    grid.SetFixedCols(1 + rn);
     grid.SetFixedRows(1);
-    grid.SetAlignCol(0, myLeft);
-    if (rn != 0) grid.SetAlignCol(1, myCenter);
-    for (std::size_t c = 0; c < Widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), Widths[c]);
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * Lines - 1);
-    for (std::size_t c = 0; c < Captions.size() && c < Widths.size(); ++c) {
-        grid.SetCells(static_cast<int>(c), 0, Captions[c]);
-    }
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        const HeaderRowItem& row = Rows[i];
-        const int r = static_cast<int>(i) + 1;
-        grid.SetCells(0, r, Labels[i + 1]);
-        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
-        grid.SetEditRow(r, !row.IsCaptionRow());
-    }
+    Header.Apply(grid);
+    ShowFixedTableRows(grid, Rows, Labels, 1, Header.rowNumbers);
 }
 
 FixedTableGrid BaseTableLayout::ValueGrid(TKvlDataGrid& grid) const {

@@ -28,12 +28,7 @@ FixedTableLayout::Fault FixedTableLayout::Read(const TKvlDataGrid& grid, std::st
 }
 
 std::vector<std::string> FixedTableLayout::Apply(TKvlDataGrid& grid, int dataColumns, bool columnNumbers) const {
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
+    ClearFixedTableGrid(grid);
     const int rn = rowNumbers ? 1 : 0;
     const int fixedRows = columnNumbers ? 2 : 1;
     grid.SetColCount(GridColumns());
@@ -44,15 +39,29 @@ std::vector<std::string> FixedTableLayout::Apply(TKvlDataGrid& grid, int dataCol
         for (int c = 0; c < dataColumns; ++c) grid.SetCells(1 + rn + c, 1, std::to_string(c + 1));
     }
     std::vector<std::string> titles(static_cast<std::size_t>(fixedRows));
+    for (const HeaderRowItem& row : rows) titles.push_back(FixedTableRowTitle(row.Caption));
+    ShowFixedTableRows(grid, rows, titles, fixedRows, rowNumbers);
+    return titles;
+}
+
+void ClearFixedTableGrid(TKvlDataGrid& grid) {
+    grid.SetFixedRows(0);
+    grid.SetFixedCols(0);
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
+    }
+    grid.ClearEditRow();
+}
+
+void ShowFixedTableRows(TKvlDataGrid& grid, const std::vector<HeaderRowItem>& rows,
+                        const std::vector<std::string>& titles, int firstRow, bool rowNumbers) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const HeaderRowItem& row = rows[i];
-        const int r = fixedRows + static_cast<int>(i);
-        titles.push_back(FixedTableRowTitle(row.Caption));
-        grid.SetCells(0, r, titles.back());
-        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
+        const int r = firstRow + static_cast<int>(i);
+        grid.SetCells(0, r, titles[static_cast<std::size_t>(r)]);
+        if (rowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
         grid.SetEditRow(r, !row.IsCaptionRow());
     }
-    return titles;
 }
 
 void SetUpFixedTableEditorGrid(TKvlDataGrid& grid) {

@@ -35,6 +35,13 @@ struct FixedTableLayout : HeaderColumnLayout {
     std::vector<std::string> Apply(TKvlDataGrid& grid, int dataColumns, bool columnNumbers) const;
 };
 
+// Takes off `grid` everything a table left on it: fixed rows and columns, cells, locked rows.
+void ClearFixedTableGrid(TKvlDataGrid& grid);
+// One grid row per row item from `firstRow`: column 0 the title `titles` holds for that grid row, with `rowNumbers` the item's
+// number in column 1, a heading row (NUM "0") locked.
+void ShowFixedTableRows(TKvlDataGrid& grid, const std::vector<HeaderRowItem>& rows,
+                        const std::vector<std::string>& titles, int firstRow, bool rowNumbers);
+
 // The data grid of a fixed-table editor: fixed cells drawn as such, numbers typed and shown
 // right-aligned, no empty rows below the table, Enter moving on to the next cell and stopping at
 // the last, range selection, column sizing and editing.

@@ -20,6 +20,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
+#include "core/headerlayout/ColumnLayout.h"
 #include "core/headerlayout/FitHeaderColumns.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
@@ -303,20 +304,11 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     widths.resize(static_cast<std::size_t>(gridColumns), grid.DefaultColWidth());
     dataColumns_ = gridColumns - fixedColumns;
     firstDataColumn_ = fixedColumns;
-    // The first column takes what is left, so that the columns that fit fill the grid.
-    const int visible = std::min(gridColumns, fixedColumns + std::max(fitted_, 1));
-    int sum = 0;
-    for (int c = 0; c < visible; ++c) sum += widths[static_cast<std::size_t>(c)] + 1;
-    widths[0] = std::max(widths[0] + grid.viewport()->width() - sum - 1, 4);
+    FitFirstColumn(widths, std::min(gridColumns, fixedColumns + std::max(fitted_, 1)), grid.viewport()->width());
 
     const bool numberRow = record_.Structure == 'Y';
     const int fixedRows = numberRow ? 2 : 1;
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
+    ClearFixedTableGrid(grid);
     grid.ClearEditCol();
     grid.SetColCount(gridColumns);
     grid.SetRowCount(fixedRows + static_cast<int>(rows.size()));

@@ -260,12 +260,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
 
     // Apply.
     TKvlDataGrid& grid = *SzTable;
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
+    ClearFixedTableGrid(grid);
     grid.ClearEditCol();
     charUnit_ = cw;
     ShowTitles();
