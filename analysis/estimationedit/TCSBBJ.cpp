@@ -99,13 +99,9 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = qv::AddSunkenPanel(this, "DqMc");
+    qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
     DqMc->setStyleSheet("background: white");
-    DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = qv::AddSunkenPanel(this, "DqDat");
     DqDat->setStyleSheet("background: white");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(384, 514, 394, 22);
 }
 
 TCSBBJ::~TCSBBJ() = default;

@@ -101,11 +101,7 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = qv::AddSunkenPanel(this, "DqMc");
-    DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = qv::AddSunkenPanel(this, "DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(384, 514, 394, 22);
+    qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
 }
 
 TTJBBJ::~TTJBBJ() = default;
@@ -242,13 +238,7 @@ void TTJBBJ::BBListChange() {
         BBList->setCurrentIndex(tablePosition_);
         SzTable->setFocus();
     };
-    qv::TableParamRecord record;
-    {
-        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-        qv::ReadTableParams(directory, n, record);
-    }
-    if (qv::TableHeadersComplete(qv::kTableKindBase, n, record) != 1) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", qv::BaseTableLetter(n), Gb("表报表参数不全,不能编辑").c_str());
+    if (!qv::BaseTableEditable(n)) {
         back();
         return;
     }

@@ -7,6 +7,7 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
+#include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
@@ -84,6 +85,17 @@ void BaseTableLayout::Apply(TKvlDataGrid& grid) const {
 FixedTableGrid BaseTableLayout::ValueGrid(TKvlDataGrid& grid) const {
     return FixedTableGrid(grid, FirstDataColumn(), DataColumns(), NarrowDecimals(RowDecimals),
                           NarrowDecimals(ColumnDecimals));
+}
+
+bool BaseTableEditable(int table) {
+    TableParamRecord record;
+    {
+        r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+        ReadTableParams(directory, table, record);
+    }
+    if (TableHeadersComplete(kTableKindBase, table, record) == 1) return true;
+    ShowCodedMessage(0, kMessageError, "(%c)%s", BaseTableLetter(table), Gb("表报表参数不全,不能编辑").c_str());
+    return false;
 }
 
 std::vector<std::string> BaseTableListItems() {

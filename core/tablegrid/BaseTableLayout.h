@@ -39,6 +39,10 @@ struct BaseTableLayout {
     FixedTableGrid ValueGrid(TKvlDataGrid& grid) const;
 };
 
+// Whether base table `table` (from 1) can be edited: its parameters and header files complete;
+// if not, says "(%c)表报表参数不全,不能编辑".
+bool BaseTableEditable(int table);
+
 // The entries of a base-table list: " %c.%s %s" (letter, report number, title: the subtitle
 // unless it is empty, its macros expanded with the task's year and period), one per record of
 // BT.FHB.

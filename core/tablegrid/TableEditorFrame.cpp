@@ -12,6 +12,14 @@ QLabel* AddSunkenPanel(QWidget* form, const char* name) {
     return panel;
 }
 
+void AddStatusLine(QWidget* form, QLabel*& place, QLabel*& value, const QRect& placeAt, const QRect& valueAt) {
+    place = AddSunkenPanel(form, "DqMc");
+    place->setGeometry(placeAt);
+    value = AddSunkenPanel(form, "DqDat");
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setGeometry(valueAt);
+}
+
 void TableEditorFrame::Spread(int width, int height, std::initializer_list<QWidget*> grids) const {
     int bottom = height;
     if (place != nullptr) {

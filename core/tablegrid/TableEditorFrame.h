@@ -6,12 +6,17 @@
 #include <initializer_list>
 
 class QLabel;
+class QRect;
 class QWidget;
 
 namespace qv {
 
 // A sunken panel named `name` on `form`.
 QLabel* AddSunkenPanel(QWidget* form, const char* name);
+
+// The status line under the grid: "DqMc" at `placeAt`, "DqDat" at `valueAt` with its text at
+// the right.
+void AddStatusLine(QWidget* form, QLabel*& place, QLabel*& value, const QRect& placeAt, const QRect& valueAt);
 
 struct TableEditorFrame {
     QWidget* title = nullptr;  // centred over the form

@@ -89,11 +89,7 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = qv::AddSunkenPanel(this, "DqMc");
-    DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = qv::AddSunkenPanel(this, "DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(384, 514, 394, 22);
+    qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
 }
 
 TFHBBJ::~TFHBBJ() { database_.Close(); }
@@ -308,13 +304,7 @@ void TFHBBJ::BBListChange() {
         BBList->setCurrentIndex(listPosition_);
         SzTable->setFocus();
     };
-    qv::TableParamRecord record;
-    {
-        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-        qv::ReadTableParams(directory, n, record);
-    }
-    if (qv::TableHeadersComplete(qv::kTableKindBase, n, record) != 1) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", qv::BaseTableLetter(n), Gb("表报表参数不全,不能编辑").c_str());
+    if (!qv::BaseTableEditable(n)) {
         back();
         return;
     }

@@ -114,11 +114,7 @@ TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = AddSunkenPanel(this, "DqMc");
-    DqMc->setGeometry(4, 394, 300, 22);
-    DqDat = AddSunkenPanel(this, "DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(308, 394, 320, 22);
+    AddStatusLine(this, DqMc, DqDat, QRect(4, 394, 300, 22), QRect(308, 394, 320, 22));
 }
 
 TSWBBJ::~TSWBBJ() = default;

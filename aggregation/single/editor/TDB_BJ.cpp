@@ -121,11 +121,7 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
     DbTable->SetOptions(DbTable->Options() << goColSizing << goEditing);
     DbTable->hide();
 
-    DqMc = AddSunkenPanel(this, "DqMc");
-    DqMc->setGeometry(1, 397, 300, 22);
-    DqDat = AddSunkenPanel(this, "DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(304, 397, 326, 22);
+    AddStatusLine(this, DqMc, DqDat, QRect(1, 397, 300, 22), QRect(304, 397, 326, 22));
 }
 
 TDB_BJ::~TDB_BJ() = default;

@@ -115,11 +115,7 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = AddSunkenPanel(this, "DqMc");
-    DqMc->setGeometry(1, 397, 300, 22);
-    DqDat = AddSunkenPanel(this, "DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(304, 397, 326, 22);
+    AddStatusLine(this, DqMc, DqDat, QRect(1, 397, 300, 22), QRect(304, 397, 326, 22));
 }
 
 THZBBJ::~THZBBJ() = default;
