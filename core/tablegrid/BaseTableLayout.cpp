@@ -21,16 +21,6 @@ namespace qv {
 namespace {
 
 // The label of a row: its text without up to two leading marks.
-std::string BaseTableRowLabel(const std::string& caption) {
-    std::size_t from = 0;
-    for (int k = 0; k < 2 && from < caption.size(); ++k) {
-        const char c = caption[from];
-        if (c != '!' && c != '#' && c != '@') break;
-        ++from;
-    }
-    return caption.substr(from);
-}
-
 std::vector<std::int8_t> NarrowDecimals(const std::vector<int>& decimals) {
     return std::vector<std::int8_t>(decimals.begin(), decimals.end());
 }
@@ -68,7 +58,7 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
     Labels.assign(1, std::string());
     for (const HeaderRowItem& row : Rows) {
         if (!row.IsCaptionRow()) RowDecimals.push_back(std::clamp<int>(row.Dec, 0, kMaxValueDecimals));
-        Labels.push_back(BaseTableRowLabel(row.Caption));
+        Labels.push_back(FixedTableRowTitle(row.Caption));
     }
     return true;
 }

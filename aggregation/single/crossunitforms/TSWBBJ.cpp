@@ -47,13 +47,6 @@ constexpr std::size_t kIndicatorJoin = 58;
 const char* const kListLabels[] = {"运行单位:", "  栏指标:", "  行指标:"};
 const char* const kListHints[] = {"选择运行单位", "选择栏指标", "选择行指标"};
 
-// A text without up to two leading marks among '!', '#' and '@'.
-std::string WithoutLeadingMarks(const std::string& text) {
-    std::size_t from = 0;
-    while (from < 2 && from < text.size() && (text[from] == '!' || text[from] == '#' || text[from] == '@')) ++from;
-    return text.substr(from);
-}
-
 std::string Numbered(const char* format, int n, const std::string& text) {
     char line[200];
     std::snprintf(line, sizeof line, format, n, text.c_str());
@@ -68,7 +61,6 @@ char TableLetter(int n) { return static_cast<char>('A' + n - 1); }
 
 }  // namespace swbbj_detail
 
-using swbbj_detail::WithoutLeadingMarks;
 using ui::ToQString;
 
 TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
@@ -266,7 +258,7 @@ void TSWBBJ::FillChoiceList(int tab) {
         int n = 0;
         for (const HeaderRowItem& row : rows_) {
             if (row.IsCaptionRow()) continue;
-            lines.push_back(swbbj_detail::Numbered(" %03d.%-60s", ++n, WithoutLeadingMarks(row.Caption)));
+            lines.push_back(swbbj_detail::Numbered(" %03d.%-60s", ++n, FixedTableRowTitle(row.Caption)));
         }
     }
     for (const std::string& line : lines) ChioseList->addItem(ToQString(line));
@@ -278,7 +270,7 @@ std::vector<TSWBBJ::SliceRow> TSWBBJ::TableRows() const {
     std::size_t valued = 0;
     for (const HeaderRowItem& item : rows_) {
         SliceRow row;
-        row.caption = WithoutLeadingMarks(item.Caption);
+        row.caption = FixedTableRowTitle(item.Caption);
         row.number = item.IsCaptionRow() ? std::string() : item.Number;
         // A numbered row beyond the table's rows has no place in the record.
         row.valued = !item.IsCaptionRow() && valued < rowDecimals_.size();

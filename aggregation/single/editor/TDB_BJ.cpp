@@ -24,6 +24,7 @@
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -41,15 +42,6 @@ std::string ExpandedTitle(const std::string& title) {
     std::string out;
     ExpandTitleMacros(title, out, Context().CurrentYearText, Context().CurrentPeriod);
     return out;
-}
-
-// A row caption without up to two leading marks among '!', '#' and '@'.
-std::string RowCaption(const std::string& caption) {
-    std::size_t from = 0;
-    while (from < 2 && from < caption.size() && (caption[from] == '!' || caption[from] == '#' || caption[from] == '@')) {
-        ++from;
-    }
-    return caption.substr(from);
 }
 
 std::string Extension(int table) {
@@ -343,7 +335,7 @@ int TDB_BJ::PrepareTableGrid(int table) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const HeaderRowItem& row = rows[i];
             const int r = fixedRows_ + static_cast<int>(i);
-            labels_.push_back(dbbj_detail::RowCaption(row.Caption));
+            labels_.push_back(FixedTableRowTitle(row.Caption));
             SzTable->SetCells(0, r, labels_.back());
             if (labelColumns >= 2) SzTable->SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
             // Value rows beyond the table's rows have no record to keep them.

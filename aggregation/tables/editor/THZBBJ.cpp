@@ -43,15 +43,6 @@ namespace qv::sumbrant {
 
 namespace hzbbj_detail {
 
-// A row's caption without up to two leading marks among '!', '#' and '@'.
-std::string RowCaption(const std::string& caption) {
-    std::size_t from = 0;
-    while (from < 2 && from < caption.size() && (caption[from] == '!' || caption[from] == '#' || caption[from] == '@')) {
-        ++from;
-    }
-    return caption.substr(from);
-}
-
 // The word of a period in the task's captions.
 std::string PeriodWord() { return Gb(Context().CurrentTask.PeriodKind == kPeriodMonthly ? "月份" : "季度"); }
 
@@ -279,7 +270,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const HeaderRowItem& row = rows[i];
         const int r = fixedRows + static_cast<int>(i);
-        labels_.push_back(hzbbj_detail::RowCaption(row.Caption));
+        labels_.push_back(FixedTableRowTitle(row.Caption));
         grid.SetCells(0, r, labels_.back());
         if (layout.RowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
         // A numbered row beyond the table's rows has no place in the record either.
