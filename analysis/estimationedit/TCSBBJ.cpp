@@ -26,6 +26,7 @@
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -125,12 +126,7 @@ void TCSBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void TCSBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TCSBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void TCSBBJ::FormCloseQuery(bool& canClose) {
     if (shownTable_ > 0 && SaveResult(resultName_, true) == qv::kAnswerCancel) canClose = false;

@@ -29,6 +29,7 @@
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
@@ -144,12 +145,7 @@ void FloatingEstimationEditor::FormShow() {
     SzTable->setFocus();
 }
 
-void FloatingEstimationEditor::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void FloatingEstimationEditor::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void FloatingEstimationEditor::FormCloseQuery(bool& canClose) {
     if (SaveResult(resultName_, true) == qv::kAnswerCancel) canClose = false;

@@ -23,6 +23,7 @@
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -122,12 +123,7 @@ void TTJBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void TTJBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TTJBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void TTJBBJ::FormCloseQuery(bool& canClose) {
     if (shownTable_ > 0 && SaveStatisticsTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;

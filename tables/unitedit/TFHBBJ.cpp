@@ -26,6 +26,7 @@
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -112,12 +113,7 @@ void TFHBBJ::FormShow() {
     SzTable->setFocus();  // the keys go to the grid at once
 }
 
-void TFHBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TFHBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void TFHBBJ::FormCloseQuery(bool& canClose) {
     if (shownTable_ > 0 && SaveTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;

@@ -31,6 +31,7 @@
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -136,12 +137,7 @@ void TSWBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void TSWBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TSWBBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void TSWBBJ::FormCloseQuery(bool& canClose) {
     if (SzTable->MyModify() && SaveSlice(true) == 'C') canClose = false;

@@ -28,6 +28,7 @@
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -135,12 +136,7 @@ void TDB_BJ::FormCreate() {
 
 void TDB_BJ::FormShow() { VisibleGrid().setFocus(); }
 
-void TDB_BJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TDB_BJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void TDB_BJ::FormCloseQuery(bool& canClose) {
     if (SaveGridToFile(resultName_, true) == 'C') canClose = false;

@@ -33,6 +33,7 @@
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -128,12 +129,7 @@ void THZBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void THZBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void THZBBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void THZBBJ::FormCloseQuery(bool& canClose) {
     if (SzTable->MyModify() && SaveUnitRecord(true) == 'C') canClose = false;

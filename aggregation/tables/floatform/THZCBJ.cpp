@@ -41,6 +41,7 @@
 #include "platform/files/FileInfo.h"
 #include "core/clipfiles/ExchangeFile.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -147,12 +148,7 @@ void THZCBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void THZCBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void THZCBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void THZCBJ::FormCloseQuery(bool& canClose) {
     if (Modified() && SaveUnitFile(true) == kHzcbjCancel) canClose = false;
