@@ -27,6 +27,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -64,13 +65,8 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     Je->setGeometry(600, 4, 150, 24);
 
     auto button = [this](const char* name, const char* caption, int x, void (TCSBBJ::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
-        b->setGeometry(x, 32, 56, 26);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), std::string(),
+                                     QRect(x, 32, 56, 26), this, handler);
     };
     CMP = button("CMP", "运算", 4, &TCSBBJ::CMPClick);
     PRN = button("PRN", "打印", 62, &TCSBBJ::PRNClick);

@@ -30,6 +30,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
@@ -88,14 +89,9 @@ FloatingEstimationEditor::FloatingEstimationEditor(char type, QWidget* parent)
     connect(JGList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
 
     auto button = [this](const char* name, const char* caption, const char* hint, int x, void (FloatingEstimationEditor::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(qv::ui::ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(qv::ui::ToQString(Gb(hint)));
-        b->setGeometry(x, 60, 52, 26);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
+                                     QRect(x, 60, 52, 26), this, handler);
     };
     CMP = button("CMP", "运算", nullptr, 4, &FloatingEstimationEditor::CMPClick);
     PRN = button("PRN", "打印", nullptr, 58, &FloatingEstimationEditor::PRNClick);

@@ -72,14 +72,9 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
     connect(JGList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
 
     auto button = [this](const char* name, const char* caption, const char* hint, int x, void (TTJBBJ::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(ToQString(Gb(hint)));
-        b->setGeometry(x, 60, 56, 26);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
+                                     QRect(x, 60, 56, 26), this, handler);
     };
     PRN = button("PRN", "打印", nullptr, 4, &TTJBBJ::PRNClick);
     OK = button("OK", "存盘", nullptr, 62, &TTJBBJ::OKClick);

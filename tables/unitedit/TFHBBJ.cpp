@@ -27,6 +27,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -58,16 +59,9 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     connect(BBList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBListChange(); }); });
 
     auto button = [this](const char* name, const char* caption, const char* hint, int x, void (TFHBBJ::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(ToQString(Gb(hint)));
-        b->setGeometry(x, 60, 56, 26);
-        if (handler != nullptr) {
-            connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        }
-        return b;
+        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
+                                     QRect(x, 60, 56, 26), this, handler);
     };
     RLT = button("RLT", "审核", nullptr, 4, &TFHBBJ::RLTClick);
     CMP = button("CMP", "运算", nullptr, 62, &TFHBBJ::CMPClick);
