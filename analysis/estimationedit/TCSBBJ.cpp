@@ -23,8 +23,11 @@
 #include "core/messages/CodedMessage.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -47,14 +50,7 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(780, 540);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = label("Zbt");
+    Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setFrameShape(QFrame::NoFrame);
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(200, 4, 380, 24);
@@ -63,19 +59,14 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     title.setPixelSize(16);
     Zbt->setFont(title);
     Zbt->setStyleSheet("color: teal");
-    Je = label("Je");
+    Je = qv::AddSunkenPanel(this, "Je");
     Je->setFrameShape(QFrame::NoFrame);
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(600, 4, 150, 24);
 
     auto button = [this](const char* name, const char* caption, int x, void (TCSBBJ::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
-        b->setGeometry(x, 32, 56, 26);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), std::string(),
+                                     QRect(x, 32, 56, 26), this, handler);
     };
     CMP = button("CMP", "运算", 4, &TCSBBJ::CMPClick);
     PRN = button("PRN", "打印", 62, &TCSBBJ::PRNClick);
@@ -105,13 +96,9 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = label("DqMc");
+    qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
     DqMc->setStyleSheet("background: white");
-    DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = label("DqDat");
     DqDat->setStyleSheet("background: white");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(384, 514, 394, 22);
 }
 
 TCSBBJ::~TCSBBJ() = default;
@@ -122,12 +109,7 @@ void TCSBBJ::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         JGList->move(w - 2 - JGList->width(), JGList->y());
         BBList->setGeometry(BBList->x(), BBList->y(), JGList->x() - 4 - BBList->x(), BBList->height());
     }
@@ -140,12 +122,7 @@ void TCSBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void TCSBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TCSBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void TCSBBJ::FormCloseQuery(bool& canClose) {
     if (shownTable_ > 0 && SaveResult(resultName_, true) == qv::kAnswerCancel) canClose = false;

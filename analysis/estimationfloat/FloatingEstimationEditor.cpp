@@ -25,9 +25,12 @@
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/rowcol/THLYS.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
@@ -86,14 +89,9 @@ FloatingEstimationEditor::FloatingEstimationEditor(char type, QWidget* parent)
     connect(JGList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
 
     auto button = [this](const char* name, const char* caption, const char* hint, int x, void (FloatingEstimationEditor::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(qv::ui::ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(qv::ui::ToQString(Gb(hint)));
-        b->setGeometry(x, 60, 52, 26);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
+                                     QRect(x, 60, 52, 26), this, handler);
     };
     CMP = button("CMP", "运算", nullptr, 4, &FloatingEstimationEditor::CMPClick);
     PRN = button("PRN", "打印", nullptr, 58, &FloatingEstimationEditor::PRNClick);
@@ -130,10 +128,7 @@ void FloatingEstimationEditor::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        SzTable->setGeometry(1, SzTable->y(), w - 2, h - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je}.Spread(w, h, {SzTable});
         JGList->move(w - JGList->width() - 2, JGList->y());
         BBList->setGeometry(BBList->x(), BBList->y(), std::max(40, JGList->x() - 4 - BBList->x()), BBList->height());
     }
@@ -146,12 +141,7 @@ void FloatingEstimationEditor::FormShow() {
     SzTable->setFocus();
 }
 
-void FloatingEstimationEditor::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void FloatingEstimationEditor::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void FloatingEstimationEditor::FormCloseQuery(bool& canClose) {
     if (SaveResult(resultName_, true) == qv::kAnswerCancel) canClose = false;

@@ -19,9 +19,11 @@
 #include "core/picklists/FilePickList.h"
 #include "core/rowcol/THLYS.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -49,18 +51,11 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(780, 540);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = label("Zbt");
+    Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setStyleSheet(QStringLiteral("color: teal"));
     Zbt->setGeometry(200, 4, 380, 24);
-    Je = label("Je");
+    Je = qv::AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(596, 4, 150, 24);
     Tjhs = new QLineEdit(this);
@@ -77,14 +72,9 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
     connect(JGList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
 
     auto button = [this](const char* name, const char* caption, const char* hint, int x, void (TTJBBJ::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(ToQString(Gb(hint)));
-        b->setGeometry(x, 60, 56, 26);
-        connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
+                                     QRect(x, 60, 56, 26), this, handler);
     };
     PRN = button("PRN", "打印", nullptr, 4, &TTJBBJ::PRNClick);
     OK = button("OK", "存盘", nullptr, 62, &TTJBBJ::OKClick);
@@ -107,11 +97,7 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = label("DqMc");
-    DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = label("DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(384, 514, 394, 22);
+    qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
 }
 
 TTJBBJ::~TTJBBJ() = default;
@@ -120,12 +106,7 @@ void TTJBBJ::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
     }
     SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
@@ -137,12 +118,7 @@ void TTJBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void TTJBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TTJBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void TTJBBJ::FormCloseQuery(bool& canClose) {
     if (shownTable_ > 0 && SaveStatisticsTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;
@@ -253,13 +229,7 @@ void TTJBBJ::BBListChange() {
         BBList->setCurrentIndex(tablePosition_);
         SzTable->setFocus();
     };
-    qv::TableParamRecord record;
-    {
-        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-        qv::ReadTableParams(directory, n, record);
-    }
-    if (qv::TableHeadersComplete(qv::kTableKindBase, n, record) != 1) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", qv::BaseTableLetter(n), Gb("表报表参数不全,不能编辑").c_str());
+    if (!qv::BaseTableEditable(n)) {
         back();
         return;
     }

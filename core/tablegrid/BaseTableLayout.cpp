@@ -7,9 +7,11 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
+#include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/FixedTableLayout.h"
 #include "core/tablegrid/HeaderColumnLayout.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -19,16 +21,6 @@ namespace qv {
 namespace {
 
 // The label of a row: its text without up to two leading marks.
-std::string BaseTableRowLabel(const std::string& caption) {
-    std::size_t from = 0;
-    for (int k = 0; k < 2 && from < caption.size(); ++k) {
-        const char c = caption[from];
-        if (c != '!' && c != '#' && c != '@') break;
-        ++from;
-    }
-    return caption.substr(from);
-}
-
 std::vector<std::int8_t> NarrowDecimals(const std::vector<int>& decimals) {
     return std::vector<std::int8_t>(decimals.begin(), decimals.end());
 }
@@ -45,8 +37,7 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
     const char letter = BaseTableLetter(table);
     const int cw = QFontMetrics(grid.font()).horizontalAdvance("A") + 1;
     const int client = grid.viewport()->width();
-    HeaderColumnLayout header;
-    const HeaderColumnLayout::Fault fault = header.Read(BaseColumnHeaderName(year, letter), context.ParaFolder,
+    const HeaderColumnLayout::Fault fault = Header.Read(BaseColumnHeaderName(year, letter), context.ParaFolder,
                                                         DataColumns(), cw, client, grid.DefaultColWidth());
     if (fault == HeaderColumnLayout::Fault::NoHeader) {
         ShowCodedMessage(0, kMessageError, "%s", Gb("没有横表头").c_str());
@@ -56,24 +47,9 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
         ShowCodedMessage(0, kMessageInformation, "%s", Gb("横表头错").c_str());
         return false;
     }
-    Columns = std::move(header.columns);
-    Captions = std::move(header.captions);
-    Lines = header.lines;
-    RowNumbers = header.rowNumbers;
-    Fitted = header.fitted;
-    Widths = std::move(header.widths);
-    ColumnDecimals = std::move(header.columnDecimals);
+    ColumnDecimals.assign(Header.columnDecimals.begin(), Header.columnDecimals.end());
 
-    Rows.clear();
-    {
-        r_open rows(BaseRowHeaderName(year, letter), context.ParaFolder, kAccessRead);
-        std::vector<std::uint8_t> bytes(kHeaderRowItemLength);
-        const bool usable = rows.IsOpen() && rows.RecordLength() == kHeaderRowItemLength;
-        for (int i = 1; usable && i <= rows.RecordCount(); ++i) {
-            if (rows.ReadRecord(i, bytes.data()) <= 0) break;
-            Rows.push_back(HeaderRowItem::Decode(bytes.data()));
-        }
-    }
+    Rows = ReadHeaderRowItems(BaseRowHeaderName(year, letter), context.ParaFolder);
     if (Rows.empty()) {
         ShowCodedMessage(0, kMessageError, "%s", Gb("没有纵表头").c_str());
         return false;
@@ -82,42 +58,34 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
     Labels.assign(1, std::string());
     for (const HeaderRowItem& row : Rows) {
         if (!row.IsCaptionRow()) RowDecimals.push_back(std::clamp<int>(row.Dec, 0, kMaxValueDecimals));
-        Labels.push_back(BaseTableRowLabel(row.Caption));
+        Labels.push_back(FixedTableRowTitle(row.Caption));
     }
     return true;
 }
 
 void BaseTableLayout::Apply(TKvlDataGrid& grid) const {
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
-    const int rn = RowNumbers ? 1 : 0;
-    grid.SetColCount(static_cast<int>(Widths.size()));
+    ClearFixedTableGrid(grid);
+    grid.SetColCount(Header.GridColumns());
     grid.SetRowCount(1 + static_cast<int>(Rows.size()));
-    grid.SetFixedCols(1 + rn);
     grid.SetFixedRows(1);
-    grid.SetAlignCol(0, myLeft);
-    if (rn != 0) grid.SetAlignCol(1, myCenter);
-    for (std::size_t c = 0; c < Widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), Widths[c]);
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * Lines - 1);
-    for (std::size_t c = 0; c < Captions.size() && c < Widths.size(); ++c) {
-        grid.SetCells(static_cast<int>(c), 0, Captions[c]);
-    }
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        const HeaderRowItem& row = Rows[i];
-        const int r = static_cast<int>(i) + 1;
-        grid.SetCells(0, r, Labels[i + 1]);
-        if (rn != 0) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
-        grid.SetEditRow(r, !row.IsCaptionRow());
-    }
+    Header.Apply(grid);
+    ShowFixedTableRows(grid, Rows, Labels, 1, Header.rowNumbers);
 }
 
 FixedTableGrid BaseTableLayout::ValueGrid(TKvlDataGrid& grid) const {
     return FixedTableGrid(grid, FirstDataColumn(), DataColumns(), NarrowDecimals(RowDecimals),
                           NarrowDecimals(ColumnDecimals));
+}
+
+bool BaseTableEditable(int table) {
+    TableParamRecord record;
+    {
+        r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+        ReadTableParams(directory, table, record);
+    }
+    if (TableHeadersComplete(kTableKindBase, table, record) == 1) return true;
+    ShowCodedMessage(0, kMessageError, "(%c)%s", BaseTableLetter(table), Gb("表报表参数不全,不能编辑").c_str());
+    return false;
 }
 
 std::vector<std::string> BaseTableListItems() {

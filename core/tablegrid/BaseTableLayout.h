@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/headerlayout/HeaderCellText.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/HeaderColumnLayout.h"
 
 namespace qv {
 
@@ -20,18 +20,13 @@ class TKvlDataGrid;
 
 struct BaseTableLayout {
     TableParamRecord Record;
-    std::vector<HeaderColumnItem> Columns;
-    std::vector<HeaderCellText> Captions;
-    int Lines = 0;                     // caption lines of row 0
-    bool RowNumbers = false;
-    int Fitted = 0;                    // data columns that fit the grid's width
-    std::vector<int> Widths;           // per grid column
+    HeaderColumnLayout Header;
     std::vector<int> ColumnDecimals;   // per data column
     std::vector<HeaderRowItem> Rows;
     std::vector<int> RowDecimals;      // per valued row
     std::vector<std::string> Labels;   // per grid row, row 0 empty
 
-    int FirstDataColumn() const { return RowNumbers ? 2 : 1; }
+    int FirstDataColumn() const { return Header.FixedColumns(); }
     int DataColumns() const { return Record.Columns > 0 ? Record.Columns : 0; }
 
     // Reads base table `table` (from 1) and lays it out for `grid`; false after "没有横表头",
@@ -43,6 +38,10 @@ struct BaseTableLayout {
     // commands.
     FixedTableGrid ValueGrid(TKvlDataGrid& grid) const;
 };
+
+// Whether base table `table` (from 1) can be edited: its parameters and header files complete;
+// if not, says "(%c)表报表参数不全,不能编辑".
+bool BaseTableEditable(int table);
 
 // The entries of a base-table list: " %c.%s %s" (letter, report number, title: the subtitle
 // unless it is empty, its macros expanded with the task's year and period), one per record of

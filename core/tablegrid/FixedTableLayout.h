@@ -10,23 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/headerlayout/HeaderCellText.h"
 #include "core/layout/HeaderItems.h"
+#include "core/tablegrid/HeaderColumnLayout.h"
 
 namespace qv {
 
 class TKvlDataGrid;
 
-struct FixedTableLayout {
+struct FixedTableLayout : HeaderColumnLayout {
+    // Hides the column layout's faults: a fixed table also needs its row items.
     enum class Fault { None, NoColumns, BadLevels, NoRows };
 
-    std::vector<HeaderColumnItem> columns;  // the items kept, marks taken off their captions
-    std::vector<HeaderCellText> captions;   // per grid column
-    int lines = 0;                          // caption lines of row 0
-    bool rowNumbers = false;
-    int fitted = 0;                         // value columns that fit the grid
-    std::vector<int> widths;                // per grid column
-    std::vector<std::int8_t> columnDecimals;  // per value column
     std::vector<HeaderRowItem> rows;
     std::vector<std::int8_t> rowDecimals;     // per row with values
 
@@ -40,6 +34,13 @@ struct FixedTableLayout {
     // Returns each grid row's title (the fixed rows' empty).
     std::vector<std::string> Apply(TKvlDataGrid& grid, int dataColumns, bool columnNumbers) const;
 };
+
+// Takes off `grid` everything a table left on it: fixed rows and columns, cells, locked rows.
+void ClearFixedTableGrid(TKvlDataGrid& grid);
+// One grid row per row item from `firstRow`: column 0 the title `titles` holds for that grid row, with `rowNumbers` the item's
+// number in column 1, a heading row (NUM "0") locked.
+void ShowFixedTableRows(TKvlDataGrid& grid, const std::vector<HeaderRowItem>& rows,
+                        const std::vector<std::string>& titles, int firstRow, bool rowNumbers);
 
 // The data grid of a fixed-table editor: fixed cells drawn as such, numbers typed and shown
 // right-aligned, no empty rows below the table, Enter moving on to the next cell and stopping at

@@ -23,8 +23,11 @@
 #include "core/tablegrid/BaseTableLayout.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -42,20 +45,13 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(780, 540);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = label("Zbt");
+    Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(200, 4, 380, 24);
-    Je = label("Je");
+    Je = qv::AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(600, 4, 150, 24);
-    QyMc = label("QyMc");
+    QyMc = qv::AddSunkenPanel(this, "QyMc");
     QyMc->setGeometry(4, 32, 380, 24);
     BBList = new QComboBox(this);
     BBList->setObjectName("BBList");
@@ -63,16 +59,9 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     connect(BBList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBListChange(); }); });
 
     auto button = [this](const char* name, const char* caption, const char* hint, int x, void (TFHBBJ::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(ToQString(Gb(hint)));
-        b->setGeometry(x, 60, 56, 26);
-        if (handler != nullptr) {
-            connect(b, &QToolButton::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        }
-        return b;
+        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
+        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
+                                     QRect(x, 60, 56, 26), this, handler);
     };
     RLT = button("RLT", "审核", nullptr, 4, &TFHBBJ::RLTClick);
     CMP = button("CMP", "运算", nullptr, 62, &TFHBBJ::CMPClick);
@@ -95,11 +84,7 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = label("DqMc");
-    DqMc->setGeometry(1, 514, 380, 22);
-    DqDat = label("DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(384, 514, 394, 22);
+    qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
 }
 
 TFHBBJ::~TFHBBJ() { database_.Close(); }
@@ -110,12 +95,7 @@ void TFHBBJ::FormCreate() {
     if (qv::ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
     }
     SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
@@ -127,12 +107,7 @@ void TFHBBJ::FormShow() {
     SzTable->setFocus();  // the keys go to the grid at once
 }
 
-void TFHBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TFHBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
 
 void TFHBBJ::FormCloseQuery(bool& canClose) {
     if (shownTable_ > 0 && SaveTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;
@@ -319,13 +294,7 @@ void TFHBBJ::BBListChange() {
         BBList->setCurrentIndex(listPosition_);
         SzTable->setFocus();
     };
-    qv::TableParamRecord record;
-    {
-        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-        qv::ReadTableParams(directory, n, record);
-    }
-    if (qv::TableHeadersComplete(qv::kTableKindBase, n, record) != 1) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%c)%s", qv::BaseTableLetter(n), Gb("表报表参数不全,不能编辑").c_str());
+    if (!qv::BaseTableEditable(n)) {
         back();
         return;
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/headerlayout/ColumnLayout.h"
 #include "core/headerlayout/HeaderCellText.h"
 #include "core/layout/HeaderItems.h"
 
@@ -44,11 +45,7 @@ AggColumnLayout LayOutAggColumns(std::string_view headerName, std::string_view f
 // widths, the heading row (as many grid lines high as it has caption lines) and the number row.
 template <class Grid>
 void ShowAggColumnLayout(Grid& grid, const AggColumnLayout& layout) {
-    for (std::size_t c = 0; c < layout.Widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), layout.Widths[c]);
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * layout.Lines - 1);
-    for (std::size_t c = 0; c < layout.Captions.size() && c < layout.Widths.size(); ++c) {
-        grid.SetCells(static_cast<int>(c), 0, layout.Captions[c]);
-    }
+    ShowColumnHeading(grid, layout.Widths, layout.Captions, layout.Lines);
     if (layout.NumberRow) {
         for (int c = layout.FixedColumns; c < layout.GridColumns; ++c) {
             grid.SetCells(c, 1, std::to_string(c - layout.FixedColumns + 1));

@@ -20,14 +20,18 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
+#include "core/headerlayout/ColumnLayout.h"
 #include "core/headerlayout/FitHeaderColumns.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/FixedTableLayout.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -44,13 +48,6 @@ constexpr std::size_t kIndicatorJoin = 58;
 const char* const kListLabels[] = {"运行单位:", "  栏指标:", "  行指标:"};
 const char* const kListHints[] = {"选择运行单位", "选择栏指标", "选择行指标"};
 
-// A text without up to two leading marks among '!', '#' and '@'.
-std::string WithoutLeadingMarks(const std::string& text) {
-    std::size_t from = 0;
-    while (from < 2 && from < text.size() && (text[from] == '!' || text[from] == '#' || text[from] == '@')) ++from;
-    return text.substr(from);
-}
-
 std::string Numbered(const char* format, int n, const std::string& text) {
     char line[200];
     std::snprintf(line, sizeof line, format, n, text.c_str());
@@ -65,7 +62,6 @@ char TableLetter(int n) { return static_cast<char>('A' + n - 1); }
 
 }  // namespace swbbj_detail
 
-using swbbj_detail::WithoutLeadingMarks;
 using ui::ToQString;
 
 TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
@@ -75,18 +71,11 @@ TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(632, 453);
     SetFont(ui::MakeFont("宋体", -12));
 
-    auto panel = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = panel("Zbt");
+    Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(150, 4, 330, 24);
     Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TSWBBJ::ArrowClick);
-    Je = panel("Je");
+    Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(480, 4, 124, 24);
     OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(4, 4, 50, 24), this, &TSWBBJ::OKClick);
@@ -112,23 +101,13 @@ TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
     SzTable = new TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(4, 60, 624, 330);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(myFloat);
-    SzTable->SetAlignment(myRight);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = lc_stop;
-    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
     SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = panel("DqMc");
-    DqMc->setGeometry(4, 394, 300, 22);
-    DqDat = panel("DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(308, 394, 320, 22);
+    AddStatusLine(this, DqMc, DqDat, QRect(4, 394, 300, 22), QRect(308, 394, 320, 22));
 }
 
 TSWBBJ::~TSWBBJ() = default;
@@ -158,12 +137,7 @@ void TSWBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void TSWBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TSWBBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void TSWBBJ::FormCloseQuery(bool& canClose) {
     if (SzTable->MyModify() && SaveSlice(true) == 'C') canClose = false;
@@ -280,7 +254,7 @@ void TSWBBJ::FillChoiceList(int tab) {
         int n = 0;
         for (const HeaderRowItem& row : rows_) {
             if (row.IsCaptionRow()) continue;
-            lines.push_back(swbbj_detail::Numbered(" %03d.%-60s", ++n, WithoutLeadingMarks(row.Caption)));
+            lines.push_back(swbbj_detail::Numbered(" %03d.%-60s", ++n, FixedTableRowTitle(row.Caption)));
         }
     }
     for (const std::string& line : lines) ChioseList->addItem(ToQString(line));
@@ -292,7 +266,7 @@ std::vector<TSWBBJ::SliceRow> TSWBBJ::TableRows() const {
     std::size_t valued = 0;
     for (const HeaderRowItem& item : rows_) {
         SliceRow row;
-        row.caption = WithoutLeadingMarks(item.Caption);
+        row.caption = FixedTableRowTitle(item.Caption);
         row.number = item.IsCaptionRow() ? std::string() : item.Number;
         // A numbered row beyond the table's rows has no place in the record.
         row.valued = !item.IsCaptionRow() && valued < rowDecimals_.size();
@@ -314,20 +288,11 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     widths.resize(static_cast<std::size_t>(gridColumns), grid.DefaultColWidth());
     dataColumns_ = gridColumns - fixedColumns;
     firstDataColumn_ = fixedColumns;
-    // The first column takes what is left, so that the columns that fit fill the grid.
-    const int visible = std::min(gridColumns, fixedColumns + std::max(fitted_, 1));
-    int sum = 0;
-    for (int c = 0; c < visible; ++c) sum += widths[static_cast<std::size_t>(c)] + 1;
-    widths[0] = std::max(widths[0] + grid.viewport()->width() - sum - 1, 4);
+    FitFirstColumn(widths, std::min(gridColumns, fixedColumns + std::max(fitted_, 1)), grid.viewport()->width());
 
     const bool numberRow = record_.Structure == 'Y';
     const int fixedRows = numberRow ? 2 : 1;
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
+    ClearFixedTableGrid(grid);
     grid.ClearEditCol();
     grid.SetColCount(gridColumns);
     grid.SetRowCount(fixedRows + static_cast<int>(rows.size()));

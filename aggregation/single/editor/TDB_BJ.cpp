@@ -24,8 +24,11 @@
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -40,15 +43,6 @@ std::string ExpandedTitle(const std::string& title) {
     std::string out;
     ExpandTitleMacros(title, out, Context().CurrentYearText, Context().CurrentPeriod);
     return out;
-}
-
-// A row caption without up to two leading marks among '!', '#' and '@'.
-std::string RowCaption(const std::string& caption) {
-    std::size_t from = 0;
-    while (from < 2 && from < caption.size() && (caption[from] == '!' || caption[from] == '#' || caption[from] == '@')) {
-        ++from;
-    }
-    return caption.substr(from);
 }
 
 std::string Extension(int table) {
@@ -72,21 +66,14 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
     SetClientSize(632, 423);
     SetFont(ui::MakeFont("宋体", -12));
 
-    auto panel = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = panel("Zbt");
+    Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     QFont bold = Zbt->font();
     bold.setBold(true);
     Zbt->setFont(bold);
     Zbt->setGeometry(150, 4, 330, 24);
     Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TDB_BJ::ArrowClick);
-    Je = panel("Je");
+    Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
 
@@ -127,11 +114,7 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
     DbTable->SetOptions(DbTable->Options() << goColSizing << goEditing);
     DbTable->hide();
 
-    DqMc = panel("DqMc");
-    DqMc->setGeometry(1, 397, 300, 22);
-    DqDat = panel("DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(304, 397, 326, 22);
+    AddStatusLine(this, DqMc, DqDat, QRect(1, 397, 300, 22), QRect(304, 397, 326, 22));
 }
 
 TDB_BJ::~TDB_BJ() = default;
@@ -144,14 +127,7 @@ void TDB_BJ::FormCreate() {
     if (ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        for (QWidget* grid : {static_cast<QWidget*>(SzTable), static_cast<QWidget*>(DbTable)}) {
-            grid->setGeometry(1, grid->y(), w - 2, DqMc->y() - 4 - grid->y());
-        }
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable, DbTable});
         BBList->move(w - 2 - BBList->width(), BBList->y());
         JGList->move(BBList->x() - 4 - JGList->width(), JGList->y());
     }
@@ -160,12 +136,7 @@ void TDB_BJ::FormCreate() {
 
 void TDB_BJ::FormShow() { VisibleGrid().setFocus(); }
 
-void TDB_BJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void TDB_BJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void TDB_BJ::FormCloseQuery(bool& canClose) {
     if (SaveGridToFile(resultName_, true) == 'C') canClose = false;
@@ -360,7 +331,7 @@ int TDB_BJ::PrepareTableGrid(int table) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const HeaderRowItem& row = rows[i];
             const int r = fixedRows_ + static_cast<int>(i);
-            labels_.push_back(dbbj_detail::RowCaption(row.Caption));
+            labels_.push_back(FixedTableRowTitle(row.Caption));
             SzTable->SetCells(0, r, labels_.back());
             if (labelColumns >= 2) SzTable->SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
             // Value rows beyond the table's rows have no record to keep them.

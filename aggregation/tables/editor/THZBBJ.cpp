@@ -29,8 +29,11 @@
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/tablegrid/FixedTableLayout.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -40,15 +43,6 @@
 namespace qv::sumbrant {
 
 namespace hzbbj_detail {
-
-// A row's caption without up to two leading marks among '!', '#' and '@'.
-std::string RowCaption(const std::string& caption) {
-    std::size_t from = 0;
-    while (from < 2 && from < caption.size() && (caption[from] == '!' || caption[from] == '#' || caption[from] == '@')) {
-        ++from;
-    }
-    return caption.substr(from);
-}
 
 // The word of a period in the task's captions.
 std::string PeriodWord() { return Gb(Context().CurrentTask.PeriodKind == kPeriodMonthly ? "月份" : "季度"); }
@@ -76,14 +70,7 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     SetClientSize(632, 423);
     SetFont(ui::MakeFont("宋体", -12));
 
-    auto panel = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        return l;
-    };
-    Zbt = panel("Zbt");
+    Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     QFont bold = Zbt->font();
     bold.setBold(true);
@@ -91,7 +78,7 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     Zbt->setText(ToQString(Gb("主标题")));
     Zbt->setGeometry(150, 4, 330, 24);
     Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &THZBBJ::ArrowClick);
-    Je = panel("Je");
+    Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
 
@@ -113,24 +100,14 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     SzTable = new TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(1, 60, 630, 334);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(myFloat);
-    SzTable->SetAlignment(myRight);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = lc_stop;
-    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    SetUpFixedTableEditorGrid(*SzTable);
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
     SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
     SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };
 
-    DqMc = panel("DqMc");
-    DqMc->setGeometry(1, 397, 300, 22);
-    DqDat = panel("DqDat");
-    DqDat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DqDat->setGeometry(304, 397, 326, 22);
+    AddStatusLine(this, DqMc, DqDat, QRect(1, 397, 300, 22), QRect(304, 397, 326, 22));
 }
 
 THZBBJ::~THZBBJ() = default;
@@ -140,12 +117,7 @@ void THZBBJ::FormCreate() {
     if (ui::FillScreen(*this, 480)) {
         const int w = ClientWidth();
         const int h = ClientHeight();
-        DqMc->move(1, h - 4 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 4, h - 4 - DqDat->height(), w - DqMc->width() - 6, DqDat->height());
-        SzTable->setGeometry(1, SzTable->y(), w - 2, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+        TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
         BBList->move(w - 2 - BBList->width(), BBList->y());
         DqDat->move(w - 2 - DqDat->width(), DqDat->y());
     }
@@ -157,12 +129,7 @@ void THZBBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void THZBBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void THZBBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void THZBBJ::FormCloseQuery(bool& canClose) {
     if (SzTable->MyModify() && SaveUnitRecord(true) == 'C') canClose = false;
@@ -276,12 +243,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
 
     // Apply.
     TKvlDataGrid& grid = *SzTable;
-    grid.SetFixedRows(0);
-    grid.SetFixedCols(0);
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, r, "");
-    }
-    grid.ClearEditRow();
+    ClearFixedTableGrid(grid);
     grid.ClearEditCol();
     charUnit_ = cw;
     ShowTitles();
@@ -304,7 +266,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const HeaderRowItem& row = rows[i];
         const int r = fixedRows + static_cast<int>(i);
-        labels_.push_back(hzbbj_detail::RowCaption(row.Caption));
+        labels_.push_back(FixedTableRowTitle(row.Caption));
         grid.SetCells(0, r, labels_.back());
         if (layout.RowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
         // A numbered row beyond the table's rows has no place in the record either.

@@ -41,6 +41,8 @@
 #include "platform/files/FileInfo.h"
 #include "core/clipfiles/ExchangeFile.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScreenFit.h"
@@ -87,14 +89,9 @@ THZCBJ::THZCBJ(QWidget* parent) : TForm(parent) {
     connect(DWList, &QComboBox::activated, this, [this] { ui::Guarded([this] { DWListChange(); }); });
 
     auto button = [this](const char* name, const char* caption, const char* hint, int x, void (THZCBJ::*handler)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        if (caption != nullptr) b->setText(ui::ToQString(Gb(caption)));
-        if (hint != nullptr) b->setToolTip(ui::ToQString(Gb(hint)));
-        b->setGeometry(x, 60, 52, 26);
-        connect(b, &QToolButton::clicked, this, [this, handler] { ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return b;
+        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
+        return ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
+                                 QRect(x, 60, 52, 26), this, handler);
     };
     RLT = button("RLT", "审核", nullptr, 4, &THZCBJ::RLTClick);
     CMP = button("CMP", "运算", nullptr, 58, &THZCBJ::CMPClick);
@@ -147,12 +144,7 @@ void THZCBJ::FormShow() {
     SzTable->setFocus();
 }
 
-void THZCBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
-}
+void THZCBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void THZCBJ::FormCloseQuery(bool& canClose) {
     if (Modified() && SaveUnitFile(true) == kHzcbjCancel) canClose = false;
