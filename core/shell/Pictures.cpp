@@ -1,6 +1,7 @@
 #include "core/shell/Pictures.h"
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include <QtGui/QPainter>
@@ -47,14 +48,22 @@ QImage DiagonalGradient(QSize size, QColor top, QColor bottom) {
     QImage image(size, QImage::Format_RGB32);
     const double w = size.width() - 1, h = size.height() - 1;
     const double length = w * w + h * h;
-    const double from[3] = {top.redF() * 255, top.greenF() * 255, top.blueF() * 255};
-    const double by[3] = {bottom.redF() * 255 - from[0], bottom.greenF() * 255 - from[1], bottom.blueF() * 255 - from[2]};
+    const int from[3] = {top.red(), top.green(), top.blue()};
+    const int by[3] = {bottom.red() - from[0], bottom.green() - from[1], bottom.blue() - from[2]};
+    // Along a line the shade grows by the same step from pixel to pixel: each channel is carried
+    // in 16.16 fixed point and stepped, as a division a pixel cost more than the rest of the start.
+    constexpr double kOne = 65536;
+    const double step = length > 0 ? w / length : 0;
+    std::int32_t delta[3];
+    for (int c = 0; c < 3; ++c) delta[c] = static_cast<std::int32_t>(by[c] * step * kOne);
     for (int y = 0; y < size.height(); ++y) {
+        const double t = length > 0 ? y * h / length : 0;
+        std::int32_t value[3];
+        for (int c = 0; c < 3; ++c) value[c] = static_cast<std::int32_t>((from[c] + by[c] * t + 0.5) * kOne);
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const double t = length > 0 ? (x * w + y * h) / length : 0;
-            line[x] = qRgb(static_cast<int>(from[0] + by[0] * t + 0.5), static_cast<int>(from[1] + by[1] * t + 0.5),
-                           static_cast<int>(from[2] + by[2] * t + 0.5));
+            line[x] = qRgb(value[0] >> 16, value[1] >> 16, value[2] >> 16);
+            for (int c = 0; c < 3; ++c) value[c] += delta[c];
         }
     }
     return image;
