@@ -21,8 +21,8 @@ while [ $# -gt 0 ]; do
       options+=(-DQV_BENCHMARKS=OFF -DQV_UNITY=ON -DQV_PCH=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
       shift ;;
     --release)
-      # -O3: the record store's keyed stream, for one, is some 8 % faster than at -O2
-      # (docs/benchmarks.md). -g1 as above, moved out of the programs after linking.
+      # -O3, as the benchmark trees are built (docs/benchmarks.md); -g1 as above, moved out of
+      # the programs after linking.
       folder=build-release
       options+=(-DCMAKE_BUILD_TYPE=Release -DQV_BENCHMARKS=OFF -DQV_UNITY=ON -DQV_PCH=ON -DQV_SPLIT_DEBUG=ON
         "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -g1 -DNDEBUG")
