@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or the folder given as $QV_BUILD_DIR).
-#   build.sh [--everyday] [--target <name>]... [cmake options]
-# --everyday configures the tree as the test run's main tree is configured (scripts/test.sh), so
-# that a program started by scripts/run.sh and the tests share one tree and its objects: neither
-# changes the other's options, and neither rebuilds what the other built. --target builds only
-# the named targets and what they link; without it every target is built.
+#   build.sh [--everyday | --release] [--target <name>]... [cmake options]
+# --everyday configures the tree as the test run's main tree is configured (scripts/test.sh).
+# --release is the build users get (scripts/run.sh), in build-release/ by default so that it and
+# the test run's tree never undo each other's options: optimised at -O3, the programs' debug
+# information moved into <program>.debug beside each. --target builds only the named targets and
+# what they link; without it every target is built.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="${QV_BUILD_DIR:-$top/build}"
+folder=build
 options=()
 targets=()
 while [ $# -gt 0 ]; do
@@ -19,6 +20,13 @@ while [ $# -gt 0 ]; do
       # precompiled: with clang, about half the time of g++ without them.
       options+=(-DQV_BENCHMARKS=OFF -DQV_UNITY=ON -DQV_PCH=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
       shift ;;
+    --release)
+      # -O3, as the benchmark trees are built (docs/benchmarks.md); -g1 as above, moved out of
+      # the programs after linking.
+      folder=build-release
+      options+=(-DCMAKE_BUILD_TYPE=Release -DQV_BENCHMARKS=OFF -DQV_UNITY=ON -DQV_PCH=ON -DQV_SPLIT_DEBUG=ON
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -g1 -DNDEBUG")
+      shift ;;
     --target)
       targets+=(--target "$2")
       shift 2 ;;
@@ -27,6 +35,7 @@ while [ $# -gt 0 ]; do
       shift ;;
   esac
 done
+build="${QV_BUILD_DIR:-$top/$folder}"
 # clang compiles this code in about half of g++'s time; g++ builds it alike where clang is missing.
 if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
   export CC=clang CXX=clang++

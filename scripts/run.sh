@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and what it links (no tests, no benchmarks) and
-# starts it: orvenda when none is named.
+# Installs what is missing, builds the program and what it links (no tests, no benchmarks) as
+# users get it, optimised in build-release/ (scripts/build.sh --release), and starts it: orvenda
+# when none is named.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 program="${1:-orvenda}"
@@ -11,6 +12,6 @@ case "$program" in
     exit 2 ;;
 esac
 "$top/scripts/install.sh"
-"$top/scripts/build.sh" --everyday --target "$program"
-build="${QV_BUILD_DIR:-$top/build}"
+"$top/scripts/build.sh" --release --target "$program"
+build="${QV_BUILD_DIR:-$top/build-release}"
 exec "$build/programs/$program"

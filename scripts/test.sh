@@ -8,9 +8,10 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 "$top/scripts/install.sh"
 
-# The main tree as scripts/run.sh configures it (scripts/build.sh --everyday says how); the
-# sanitizer build optimised at -O1, which runs its tests several times faster than unoptimised
-# code and still reports every line, also a unity build with precompiled headers.
+# The main tree (scripts/build.sh --everyday says how; scripts/run.sh builds apart, in
+# build-release/, so neither undoes the other); the sanitizer build optimised at -O1, which runs
+# its tests several times faster than unoptimised code and still reports every line, also a
+# unity build with precompiled headers.
 QV_BUILD_DIR="$top/build" "$top/scripts/build.sh" --everyday
 QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DQV_UNITY=ON -DQV_PCH=ON \
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"

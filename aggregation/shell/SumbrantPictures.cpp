@@ -1,8 +1,8 @@
 #include "aggregation/shell/SumbrantPictures.h"
 
 #include <array>
+#include <utility>
 
-#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
 #include "core/shell/Pictures.h"
@@ -30,14 +30,10 @@ const std::array<Glyph, 17> kGlyphs = {{
 }  // namespace
 
 QPixmap MainPicture() {
-    QPixmap picture(1024, 640);
+    QImage picture = orvenda::DiagonalGradient(QSize(1024, 640), QColor(0x1B, 0x3A, 0x2A), QColor(0x3C, 0x8F, 0x6E));
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient gradient(picture.rect().topLeft(), picture.rect().bottomRight());
-    gradient.setColorAt(0, QColor(0x1B, 0x3A, 0x2A));
-    gradient.setColorAt(1, QColor(0x3C, 0x8F, 0x6E));
-    p.fillRect(picture.rect(), gradient);
     // Stacked sheets, the sum of many.
     p.setPen(QPen(QColor(255, 255, 255, 40), 3));
     for (int i = 0; i < 5; ++i) p.drawRect(QRect(640 + i * 24, 380 - i * 24, 220, 150));
@@ -45,7 +41,8 @@ QPixmap MainPicture() {
     p.setFont(orvenda::PictureFont(72, true));
     p.drawText(QRect(0, 170, 1024, 110), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8("汇总报表管理系统"));
     p.fillRect(QRect(312, 310, 400, 3), QColor(255, 255, 255, 120));
-    return picture;
+    p.end();
+    return QPixmap::fromImage(std::move(picture));
 }
 
 QIcon SpeedButtonGlyph(int n) {

@@ -1,8 +1,9 @@
 #include "core/shell/Pictures.h"
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
-#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -27,20 +28,46 @@ const std::array<Glyph, 17> kGlyphs = {{
     {"任", kSettings}, {"表", kSettings}, {"企", kSettings},
 }};
 
-void PaintBackground(QPainter& p, const QRect& r, QColor top, QColor bottom) {
-    QLinearGradient gradient(r.topLeft(), r.bottomRight());
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    p.fillRect(r, gradient);
-    // A few soft rings as a backdrop.
+// The backdrop of both pictures: the gradient, with a few soft rings over it.
+QImage Background(QSize size, QColor top, QColor bottom) {
+    QImage image = DiagonalGradient(size, top, bottom);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = image.rect();
     p.setPen(QPen(QColor(255, 255, 255, 28), r.width() / 90.0 + 1));
     for (int i = 1; i <= 6; ++i) {
         const int radius = r.width() * i / 7;
         p.drawEllipse(QPoint(r.right() - r.width() / 5, r.bottom() - r.height() / 6), radius, radius);
     }
+    return image;
 }
 
 }  // namespace
+
+QImage DiagonalGradient(QSize size, QColor top, QColor bottom) {
+    QImage image(size, QImage::Format_RGB32);
+    const double w = size.width() - 1, h = size.height() - 1;
+    const double length = w * w + h * h;
+    const int from[3] = {top.red(), top.green(), top.blue()};
+    const int by[3] = {bottom.red() - from[0], bottom.green() - from[1], bottom.blue() - from[2]};
+    // Along a line the shade grows by the same step from pixel to pixel: each channel is carried
+    // in 16.16 fixed point and stepped, as a division a pixel cost more than the rest of the start.
+    constexpr double kOne = 65536;
+    const double step = length > 0 ? w / length : 0;
+    std::int32_t delta[3];
+    for (int c = 0; c < 3; ++c) delta[c] = static_cast<std::int32_t>(by[c] * step * kOne);
+    for (int y = 0; y < size.height(); ++y) {
+        const double t = length > 0 ? y * h / length : 0;
+        std::int32_t value[3];
+        for (int c = 0; c < 3; ++c) value[c] = static_cast<std::int32_t>((from[c] + by[c] * t + 0.5) * kOne);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            line[x] = qRgb(value[0] >> 16, value[1] >> 16, value[2] >> 16);
+            for (int c = 0; c < 3; ++c) value[c] += delta[c];
+        }
+    }
+    return image;
+}
 
 QFont PictureFont(int pixels, bool bold) {
     QFont font = ui::MakeFont("宋体", -pixels, bold ? ui::TFontStyles{ui::fsBold} : ui::TFontStyles{0}).ToQFont();
@@ -49,11 +76,10 @@ QFont PictureFont(int pixels, bool bold) {
 }
 
 QPixmap MainPicture() {
-    QPixmap picture(1024, 640);
+    QImage picture = Background(QSize(1024, 640), QColor(0x0B, 0x2A, 0x55), QColor(0x2C, 0x7F, 0x9E));
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    PaintBackground(p, picture.rect(), QColor(0x0B, 0x2A, 0x55), QColor(0x2C, 0x7F, 0x9E));
     p.setPen(QColor(255, 255, 255, 235));
     p.setFont(PictureFont(72, true));
     p.drawText(QRect(0, 170, 1024, 110), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8("岫枢分户管理系统"));
@@ -61,19 +87,20 @@ QPixmap MainPicture() {
     p.setFont(PictureFont(30, false));
     p.drawText(QRect(0, 300, 1024, 50), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("radodirav"));
     p.fillRect(QRect(312, 370, 400, 3), QColor(255, 255, 255, 120));
-    return picture;
+    p.end();
+    return QPixmap::fromImage(std::move(picture));
 }
 
 QPixmap AboutPicture() {
-    QPixmap picture(137, 236);
+    QImage picture = Background(QSize(137, 236), QColor(0x0B, 0x2A, 0x55), QColor(0x2C, 0x7F, 0x9E));
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    PaintBackground(p, picture.rect(), QColor(0x0B, 0x2A, 0x55), QColor(0x2C, 0x7F, 0x9E));
     p.setPen(QColor(255, 255, 255, 235));
     p.setFont(PictureFont(40, true));
     p.drawText(QRect(0, 40, 137, 60), Qt::AlignCenter, QString::fromUtf8("岫"));
     p.drawText(QRect(0, 100, 137, 60), Qt::AlignCenter, QString::fromUtf8("枢"));
-    return picture;
+    p.end();
+    return QPixmap::fromImage(std::move(picture));
 }
 
 QIcon SpeedButtonGlyph(int n) {

@@ -5,6 +5,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
 namespace qv::orvenda {
@@ -19,6 +20,11 @@ QIcon SpeedButtonGlyph(int n);
 // A 16 x 16 rounded tile of `colour` with one white character (UTF-8), as the tool buttons of
 // both programs show.
 QIcon CharacterTile(const char* character, const QColor& colour);
+// A picture's backdrop: `top` in the top left corner shading evenly into `bottom` in the bottom
+// right. Computed here rather than filled through QPainter: the raster engine spreads a fill
+// this large over a pool of threads, and starting them took more of the programs' start than
+// the fill itself.
+QImage DiagonalGradient(QSize size, QColor top, QColor bottom);
 // The font of the pictures' texts, `pixels` high.
 QFont PictureFont(int pixels, bool bold);
 

@@ -1,10 +1,10 @@
 #include "platform/comm/SmtpSender.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 namespace qv::comm {
 
@@ -41,6 +41,44 @@ int Debug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
     return 0;
 }
 
+// libcurl is opened on the first mail, not linked: with it come TLS, Kerberos, LDAP and SSH
+// libraries, some thirty in all, which would otherwise be loaded and relocated at every start of
+// the programs, though most runs send no mail.
+struct CurlLibrary {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) init = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+template <class F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when the library or one of its functions is missing.
+const CurlLibrary* Curl() {
+    static const CurlLibrary* loaded = [] () -> const CurlLibrary* {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return nullptr;
+        static CurlLibrary curl;
+        const bool bound = Bind(library, "curl_global_init", curl.globalInit) && Bind(library, "curl_easy_init", curl.init) &&
+                           Bind(library, "curl_easy_setopt", curl.setopt) && Bind(library, "curl_easy_perform", curl.perform) &&
+                           Bind(library, "curl_easy_cleanup", curl.cleanup) &&
+                           Bind(library, "curl_easy_strerror", curl.strerror) &&
+                           Bind(library, "curl_slist_append", curl.slistAppend) &&
+                           Bind(library, "curl_slist_free_all", curl.slistFreeAll);
+        if (!bound || curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &curl;
+    }();
+    return loaded;
+}
+
 bool HostName(std::string_view host) {
     return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
@@ -59,40 +97,40 @@ int SmtpPort() {
 
 SmtpResult SendSmtpMail(std::string_view host, int port, std::string_view from, std::string_view to, MailStream& message,
                         const SmtpTrace& trace) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (!HostName(host)) return {false, "No such mail server"};
     if (!message.OpenError().empty()) return {false, "Cannot read " + message.OpenError()};
+    const CurlLibrary* library = Curl();
+    if (library == nullptr) return {false, "The mail library libcurl.so.4 cannot be loaded"};
 
-    CURL* curl = curl_easy_init();
+    CURL* curl = library->init();
     if (curl == nullptr) return {false, "Out of memory"};
     char errors[CURL_ERROR_SIZE] = {};
     Transfer transfer{&message, &trace};
     const std::string url = "smtp://" + std::string(host) + ":" + std::to_string(port);
     const std::string sender = "<" + std::string(from) + ">";
-    curl_slist* recipients = curl_slist_append(nullptr, ("<" + std::string(to) + ">").c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &ReadMessage);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.TotalSize()));
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Debug);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_slist* recipients = library->slistAppend(nullptr, ("<" + std::string(to) + ">").c_str());
+    library->setopt(curl, CURLOPT_URL, url.c_str());
+    library->setopt(curl, CURLOPT_MAIL_FROM, sender.c_str());
+    library->setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    library->setopt(curl, CURLOPT_UPLOAD, 1L);
+    library->setopt(curl, CURLOPT_READFUNCTION, &ReadMessage);
+    library->setopt(curl, CURLOPT_READDATA, &transfer);
+    library->setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.TotalSize()));
+    library->setopt(curl, CURLOPT_DEBUGFUNCTION, &Debug);
+    library->setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+    library->setopt(curl, CURLOPT_VERBOSE, 1L);
+    library->setopt(curl, CURLOPT_ERRORBUFFER, errors);
+    library->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library->setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // A server that stops taking data for a minute is given up.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+    library->setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    library->setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    const CURLcode code = library->perform(curl);
+    library->slistFreeAll(recipients);
+    library->cleanup(curl);
     if (code == CURLE_OK) return {true, {}};
     if (!message.Error().empty()) return {false, "Cannot read " + message.Error()};
-    return {false, errors[0] != '\0' ? std::string(errors) : std::string(curl_easy_strerror(code))};
+    return {false, errors[0] != '\0' ? std::string(errors) : std::string(library->strerror(code))};
 }
 
 }  // namespace qv::comm

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +120,18 @@ protected:
     }
     test::SmtpSink sink{machine.Root() / "mail", {"nobody@tj.cn"}};
 };
+
+// The programs start without the mail library and its TLS and Kerberos libraries; it is opened
+// when the first mail goes.
+TEST_F(SmtpSenderTest, TheMailLibraryIsOpenedByTheFirstMail) {
+    EXPECT_EQ(::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+    MailContent m = Mail();
+    MailStream s(m);
+    const SmtpResult r = SendSmtpMail("127.0.0.1", sink.Port(), m.from, m.to, s, {});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(sink.Messages().size(), 1u);
+    EXPECT_NE(::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+}
 
 TEST_F(SmtpSenderTest, TheMailArrivesWholeWithItsBytesTraced) {
     const std::string big = Random(3 * 1024 * 1024 + 5, 3);

@@ -113,6 +113,22 @@ TEST_F(OrvendaTest, ProgramStartsOnItsDriveAndEndsCleanlyWhenAskedTo) {
     EXPECT_EQ(list.GetUserInt(2), 4);
 }
 
+// The start-up benchmark's request: the program ends by itself, cleanly, once its first window
+// is painted, here on a machine root with nothing on it.
+TEST_F(OrvendaTest, ProgramEndsAfterItsFirstWindowIsPaintedWhenAsked) {
+    QProcess orvenda;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QV_MACHINE", QString::fromStdString(machine.Root().string()));
+    environment.insert("QV_END_AFTER_FIRST_PAINT", "1");
+    orvenda.setProcessEnvironment(environment);
+    orvenda.start(ORVENDA_PROGRAM, {});
+    ASSERT_TRUE(orvenda.waitForStarted(10000));
+    ASSERT_TRUE(orvenda.waitForFinished(20000)) << "it should have ended after its first window";
+    EXPECT_EQ(orvenda.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orvenda.exitCode(), 0) << orvenda.readAllStandardError().toStdString();
+}
+
 // Runs the real program on the machine root `root` with the scripted person following `script`
 // (testing/person/ScriptedPerson.h) and `extra` in its environment; returns what the person said.
 // The program must end by itself with exit code 0.
