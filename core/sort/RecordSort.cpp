@@ -102,12 +102,16 @@ public:
     const std::uint8_t* Entry(const std::uint8_t* work) const { return work + sortLength_; }
     std::int32_t NumberOf(const std::uint8_t* work) const { return le::GetInt32(work + sortLength_ + keyLength_); }
 
-    // The first bytes of the comparable keys as a number, zero-filled.
-    std::uint64_t Prefix(const std::uint8_t* work) const {
+    // The comparable key bytes from..from + 7 as a number, zero-filled past their end.
+    std::uint64_t Prefix(const std::uint8_t* work, std::size_t from = 0) const {
+        if (from + kPrefixBytes <= sortLength_) {
+            std::uint64_t prefix = 0;
+            std::memcpy(&prefix, work + from, kPrefixBytes);
+            return __builtin_bswap64(prefix);
+        }
         std::uint64_t prefix = 0;
-        const std::size_t n = std::min(kPrefixBytes, sortLength_);
-        for (std::size_t i = 0; i < kPrefixBytes; ++i) {
-            prefix = (prefix << 8) | (i < n ? work[i] : 0U);
+        for (std::size_t i = from; i < from + kPrefixBytes; ++i) {
+            prefix = (prefix << 8) | (i < sortLength_ ? work[i] : 0U);
         }
         return prefix;
     }
@@ -223,8 +227,10 @@ private:
     bool descending_ = false;
 };
 
-// Sorts one run of work entries: a stable radix sort on the first comparable bytes, then the
-// rest of the keys within each group of equal first bytes. The record order breaks ties.
+// Sorts one run of work entries: a stable radix sort on the first eight comparable bytes, then
+// again on the next eight within each large group of entries that share them, and so on; small
+// groups, and the keys no byte order expresses, are sorted by comparing. The record order breaks
+// ties.
 class RunSort {
 public:
     struct Item {
@@ -242,46 +248,34 @@ public:
 
     // The indexes of the `n` entries at `works` in key order.
     std::span<const Item> Sort(const std::uint8_t* works, std::uint32_t n) {
-        const std::size_t width = order_.WorkLength();
-        std::vector<std::array<std::uint32_t, 256>> counts(kPrefixBytes);
-        for (auto& c : counts) {
-            c.fill(0);
-        }
+        works_ = works;
+        width_ = order_.WorkLength();
         for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint64_t prefix = order_.Prefix(works + i * width);
-            items_[i] = {prefix, i};
-            for (std::size_t b = 0; b < kPrefixBytes; ++b) {
-                ++counts[b][(prefix >> (8 * b)) & 0xFFU];
-            }
+            items_[i].index = i;
         }
-        for (std::size_t b = 0; b < kPrefixBytes; ++b) {
-            auto& count = counts[b];
-            if (n == 0 || count[(items_[0].prefix >> (8 * b)) & 0xFFU] == n) {
-                continue;  // every entry has the same byte here
+        struct Group {
+            std::uint32_t begin;
+            std::uint32_t end;
+            std::size_t from;
+        };
+        std::vector<Group> pending{{0, n, 0}};
+        while (!pending.empty()) {
+            const Group group = pending.back();
+            pending.pop_back();
+            RadixPass(group.begin, group.end, group.from);
+            const std::size_t next = std::min(group.from + kPrefixBytes, order_.SortLength());
+            if (next == order_.SortLength() && !order_.HasTail()) {
+                continue;  // the bytes sorted were the whole key
             }
-            std::uint32_t sum = 0;
-            for (auto& c : count) {
-                const std::uint32_t here = c;
-                c = sum;
-                sum += here;
-            }
-            for (std::uint32_t i = 0; i < n; ++i) {
-                const Item& item = items_[i];
-                spare_[count[(item.prefix >> (8 * b)) & 0xFFU]++] = item;
-            }
-            std::swap(items_, spare_);
-        }
-        const std::size_t from = std::min(kPrefixBytes, order_.SortLength());
-        if (order_.SortLength() > kPrefixBytes || order_.HasTail()) {
-            for (std::uint32_t g = 0; g < n;) {
+            for (std::uint32_t g = group.begin; g < group.end;) {
                 std::uint32_t h = g + 1;
-                while (h < n && items_[h].prefix == items_[g].prefix) {
+                while (h < group.end && items_[h].prefix == items_[g].prefix) {
                     ++h;
                 }
-                if (h - g > 1) {
-                    std::stable_sort(items_.begin() + g, items_.begin() + h, [&](const Item& a, const Item& b) {
-                        return order_.CompareKeys(works + a.index * width, works + b.index * width, from) < 0;
-                    });
+                if (h - g >= kRadixGroup && next < order_.SortLength()) {
+                    pending.push_back({g, h, next});
+                } else if (h - g > 1) {
+                    CompareSort(g, h, next);
                 }
                 g = h;
             }
@@ -296,9 +290,71 @@ public:
     }
 
 private:
+    // Groups at least this large go on by radix; a byte's counts cost more than comparing fewer.
+    static constexpr std::uint32_t kRadixGroup = 256;
+    // Groups up to this size are sorted by insertion, which needs no buffer.
+    static constexpr std::uint32_t kInsertionGroup = 16;
+
+    // Stable least-significant-byte-first passes over items begin..end - 1 by their comparable
+    // bytes from..from + 7, skipping bytes that every item shares.
+    void RadixPass(std::uint32_t begin, std::uint32_t end, std::size_t from) {
+        std::array<std::array<std::uint32_t, 256>, kPrefixBytes> counts{};
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const std::uint64_t prefix = order_.Prefix(works_ + items_[i].index * width_, from);
+            items_[i].prefix = prefix;
+            for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+                ++counts[b][(prefix >> (8 * b)) & 0xFFU];
+            }
+        }
+        const std::uint32_t n = end - begin;
+        Item* in = items_.data() + begin;
+        Item* out = spare_.data() + begin;
+        for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+            auto& count = counts[b];
+            if (n == 0 || count[(in[0].prefix >> (8 * b)) & 0xFFU] == n) {
+                continue;  // every item has the same byte here
+            }
+            std::uint32_t sum = 0;
+            for (auto& c : count) {
+                const std::uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
+            for (std::uint32_t i = 0; i < n; ++i) {
+                out[count[(in[i].prefix >> (8 * b)) & 0xFFU]++] = in[i];
+            }
+            std::swap(in, out);
+        }
+        if (in != items_.data() + begin) {
+            std::memcpy(items_.data() + begin, in, n * sizeof(Item));
+        }
+    }
+
+    // Items begin..end - 1, which share their comparable bytes before `from`, stably sorted by
+    // the rest of their keys.
+    void CompareSort(std::uint32_t begin, std::uint32_t end, std::size_t from) {
+        const auto before = [&](const Item& a, const Item& b) {
+            return order_.CompareKeys(works_ + a.index * width_, works_ + b.index * width_, from) < 0;
+        };
+        if (end - begin > kInsertionGroup) {
+            std::stable_sort(items_.begin() + begin, items_.begin() + end, before);
+            return;
+        }
+        for (std::uint32_t i = begin + 1; i < end; ++i) {
+            const Item item = items_[i];
+            std::uint32_t j = i;
+            for (; j > begin && before(item, items_[j - 1]); --j) {
+                items_[j] = items_[j - 1];
+            }
+            items_[j] = item;
+        }
+    }
+
     const KeyOrder& order_;
     WorkArea<Item> items_;
     WorkArea<Item> spare_;
+    const std::uint8_t* works_ = nullptr;
+    std::size_t width_ = 0;
 };
 
 // Work entries in key order, one at a time; a pointer stays valid until the next call.
