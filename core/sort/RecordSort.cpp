@@ -686,8 +686,7 @@ private:
         return from && to && files::RenameFile(from.path, to.path) == 0 ? Outcome::Done : Outcome::Failed;
     }
 
-    // A copy of the file in key order, put in the file's place only when whole. The records of
-    // each output window are gathered by one sequential pass over the file.
+    // A copy of the file in key order, put in the file's place only when whole.
     Outcome Rewrite(r_open& file, OrderSource& source) {
         files::ReplaceFile replace(WorkPath(name_));
         r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
@@ -697,6 +696,79 @@ private:
         }
         const auto windowRecords = static_cast<std::int32_t>(std::clamp<std::size_t>(
             budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(count_)));
+        const Outcome outcome =
+            count_ <= windowRecords ? CopyFromMemory(file, copy, source) : CopyByWindows(file, copy, source, windowRecords);
+        if (outcome != Outcome::Done) {
+            return outcome;
+        }
+        if (source.Next() != nullptr || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
+            return Outcome::Failed;
+        }
+        file.Close();
+        return replace.Commit() ? Outcome::Done : Outcome::Failed;
+    }
+
+    // The next record number in key order, 0 when the source ends early or gives a number that
+    // is not the file's.
+    std::int32_t NextNumber(OrderSource& source) {
+        const std::uint8_t* work = source.Next();
+        const std::int32_t number = work != nullptr ? order_.NumberOf(work) : 0;
+        return number >= 1 && number <= count_ ? number : 0;
+    }
+
+    // Writes `records` records at `data` to the copy from record `written` + 1 on, a block at a
+    // time: one write of a hundred megabytes takes far longer than a hundred writes of one.
+    bool WriteBlocks(r_open& copy, std::int32_t written, const std::uint8_t* data, std::int32_t records) const {
+        for (std::int32_t at = 0; at < records; at += ReadBlockRecords()) {
+            const std::int32_t n = std::min(ReadBlockRecords(), records - at);
+            if (copy.WriteRecords(written + at + 1, data + static_cast<std::size_t>(at) * recordLength_, n) != n) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The whole file fits the memory: read once, its records are gathered in key order a block
+    // at a time.
+    Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source) {
+        WorkArea<std::uint8_t> records(static_cast<std::size_t>(count_) * recordLength_);
+        for (std::int32_t first = 1; first <= count_; first += ReadBlockRecords()) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
+            if (poll_.StoppedNow()) {
+                return Outcome::Stopped;
+            }
+            if (file.ReadRecords(first, records.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
+                return Outcome::Failed;
+            }
+        }
+        if (poll_.StoppedNow()) {
+            return Outcome::Stopped;
+        }
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
+        for (std::int32_t written = 0; written < count_;) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - written);
+            for (std::int32_t i = 0; i < n; ++i) {
+                if (poll_.Stopped()) {
+                    return Outcome::Stopped;
+                }
+                const std::int32_t number = NextNumber(source);
+                if (number == 0) {
+                    return Outcome::Failed;
+                }
+                std::memcpy(block.data() + static_cast<std::size_t>(i) * recordLength_,
+                            records.data() + static_cast<std::size_t>(number - 1) * recordLength_, recordLength_);
+            }
+            if (!WriteBlocks(copy, written, block.data(), n)) {
+                return Outcome::Failed;
+            }
+            written += n;
+        }
+        return Outcome::Done;
+    }
+
+    // A file larger than the memory: the records of each output window are gathered by one
+    // sequential pass over the file.
+    Outcome CopyByWindows(r_open& file, r_open& copy, OrderSource& source, std::int32_t windowRecords) {
         WorkArea<std::uint8_t> window(static_cast<std::size_t>(windowRecords) * recordLength_);
         // The window's record numbers with their places, grouped by the block of the file that
         // holds them.
@@ -715,12 +787,8 @@ private:
                 if (poll_.Stopped()) {
                     return Outcome::Stopped;
                 }
-                const std::uint8_t* work = source.Next();
-                if (work == nullptr) {
-                    return Outcome::Failed;
-                }
-                const std::int32_t number = order_.NumberOf(work);
-                if (number < 1 || number > count_) {
+                const std::int32_t number = NextNumber(source);
+                if (number == 0) {
                     return Outcome::Failed;
                 }
                 wanted[held] = static_cast<std::uint64_t>(number) << 32 | static_cast<std::uint32_t>(held);
@@ -754,16 +822,12 @@ private:
                 }
             }
             const auto records = static_cast<std::int32_t>(held);
-            if (copy.WriteRecords(written + 1, window.data(), records) != records) {
+            if (!WriteBlocks(copy, written, window.data(), records)) {
                 return Outcome::Failed;
             }
             written += records;
         }
-        if (source.Next() != nullptr || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
-            return Outcome::Failed;
-        }
-        file.Close();
-        return replace.Commit() ? Outcome::Done : Outcome::Failed;
+        return Outcome::Done;
     }
 
     std::string name_;

@@ -128,7 +128,8 @@ Trial GenerateLongPrefixes(std::mt19937& random) {
     Trial t;
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const int textLength = 12 + pick(29);
-    t.recordLength = textLength + 4 + 8 + pick(5);
+    // At times records of a few kilobytes, so that the file spans many read and write blocks.
+    t.recordLength = textLength + 4 + 8 + (pick(4) == 0 ? 3000 + pick(2000) : pick(5));
     t.keys.push_back({1, static_cast<std::uint32_t>(textLength), static_cast<std::uint8_t>(1 + pick(3)), pick(3) == 0});
     t.keys.push_back({static_cast<std::uint32_t>(textLength + 1), static_cast<std::uint32_t>(textLength + 4),
                       kFieldScaled32});
@@ -137,7 +138,8 @@ Trial GenerateLongPrefixes(std::mt19937& random) {
                           kFieldDouble});
     }
     t.direction = pick(2);
-    static constexpr std::size_t kBudgets[] = {30000, 200000, kSortMemoryBudget, kSortMemoryBudget};
+    // With the large records, four megabytes give output windows of more than one write block.
+    static constexpr std::size_t kBudgets[] = {30000, 200000, std::size_t{4} << 20, kSortMemoryBudget};
     t.budget = kBudgets[pick(4)];
     static constexpr std::uint8_t kChars[] = {'a', 'A', 0xB0, 'b'};
     const int letters = 2 + pick(3);
