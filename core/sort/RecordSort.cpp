@@ -135,6 +135,17 @@ public:
         return 0;
     }
 
+    // The same order as CompareKeys, for two records as they stand in the file.
+    int CompareRecords(const std::uint8_t* a, const std::uint8_t* b) const {
+        for (const KeyPlace& place : places_) {
+            const int order = ComparePlace(place, a + place.recordOffset, b + place.recordOffset);
+            if (order != 0) {
+                return descending_ ? -order : order;
+            }
+        }
+        return 0;
+    }
+
 private:
     static constexpr std::size_t kNoTail = static_cast<std::size_t>(-1);
 
@@ -521,6 +532,12 @@ public:
         recordLength_ = static_cast<std::size_t>(file.RecordLength());
         bool outOfOrder = false;
         try {
+            if (keyFileName.empty()) {
+                // A file already in order needs no work entries at all.
+                if (const Outcome look = LookForOrder(file, outOfOrder); look != Outcome::Done || !outOfOrder) {
+                    return look;
+                }
+            }
             const Outcome outcome = BuildRuns(file, outOfOrder);
             if (outcome != Outcome::Done) {
                 return outcome;
@@ -559,6 +576,30 @@ private:
 
     std::int32_t ReadBlockRecords() const {
         return static_cast<std::int32_t>(std::max<std::size_t>(1, kReadBytes / recordLength_));
+    }
+
+    // Compares each record with the one before it by the keys, up to the first out of order.
+    Outcome LookForOrder(r_open& file, bool& outOfOrder) {
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
+        std::vector<std::uint8_t> previous(recordLength_);
+        for (std::int32_t first = 1; first <= count_ && !outOfOrder;) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
+            if (file.ReadRecords(first, block.data(), n) != n) {
+                return Outcome::Failed;
+            }
+            const std::uint8_t* before = first > 1 ? previous.data() : nullptr;
+            for (std::int32_t i = 0; i < n && !outOfOrder; ++i) {
+                if (poll_.Stopped()) {
+                    return Outcome::Stopped;
+                }
+                const std::uint8_t* record = block.data() + static_cast<std::size_t>(i) * recordLength_;
+                outOfOrder = before != nullptr && order_.CompareRecords(record, before) < 0;
+                before = record;
+            }
+            std::memcpy(previous.data(), before, recordLength_);
+            first += n;
+        }
+        return poll_.StoppedNow() ? Outcome::Stopped : Outcome::Done;
     }
 
     // Work entries of every record, read in order, sorted in runs as large as the budget allows;
