@@ -102,12 +102,16 @@ public:
     const std::uint8_t* Entry(const std::uint8_t* work) const { return work + sortLength_; }
     std::int32_t NumberOf(const std::uint8_t* work) const { return le::GetInt32(work + sortLength_ + keyLength_); }
 
-    // The first bytes of the comparable keys as a number, zero-filled.
-    std::uint64_t Prefix(const std::uint8_t* work) const {
+    // The comparable key bytes from..from + 7 as a number, zero-filled past their end.
+    std::uint64_t Prefix(const std::uint8_t* work, std::size_t from = 0) const {
+        if (from + kPrefixBytes <= sortLength_) {
+            std::uint64_t prefix = 0;
+            std::memcpy(&prefix, work + from, kPrefixBytes);
+            return __builtin_bswap64(prefix);
+        }
         std::uint64_t prefix = 0;
-        const std::size_t n = std::min(kPrefixBytes, sortLength_);
-        for (std::size_t i = 0; i < kPrefixBytes; ++i) {
-            prefix = (prefix << 8) | (i < n ? work[i] : 0U);
+        for (std::size_t i = from; i < from + kPrefixBytes; ++i) {
+            prefix = (prefix << 8) | (i < sortLength_ ? work[i] : 0U);
         }
         return prefix;
     }
@@ -124,6 +128,17 @@ public:
         for (std::size_t i = tailFrom_; i < places_.size(); ++i) {
             const KeyPlace& place = places_[i];
             const int order = ComparePlace(place, Entry(a) + place.entryOffset, Entry(b) + place.entryOffset);
+            if (order != 0) {
+                return descending_ ? -order : order;
+            }
+        }
+        return 0;
+    }
+
+    // The same order as CompareKeys, for two records as they stand in the file.
+    int CompareRecords(const std::uint8_t* a, const std::uint8_t* b) const {
+        for (const KeyPlace& place : places_) {
+            const int order = ComparePlace(place, a + place.recordOffset, b + place.recordOffset);
             if (order != 0) {
                 return descending_ ? -order : order;
             }
@@ -223,8 +238,10 @@ private:
     bool descending_ = false;
 };
 
-// Sorts one run of work entries: a stable radix sort on the first comparable bytes, then the
-// rest of the keys within each group of equal first bytes. The record order breaks ties.
+// Sorts one run of work entries: a stable radix sort on the first eight comparable bytes, then
+// again on the next eight within each large group of entries that share them, and so on; small
+// groups, and the keys no byte order expresses, are sorted by comparing. The record order breaks
+// ties.
 class RunSort {
 public:
     struct Item {
@@ -242,46 +259,34 @@ public:
 
     // The indexes of the `n` entries at `works` in key order.
     std::span<const Item> Sort(const std::uint8_t* works, std::uint32_t n) {
-        const std::size_t width = order_.WorkLength();
-        std::vector<std::array<std::uint32_t, 256>> counts(kPrefixBytes);
-        for (auto& c : counts) {
-            c.fill(0);
-        }
+        works_ = works;
+        width_ = order_.WorkLength();
         for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint64_t prefix = order_.Prefix(works + i * width);
-            items_[i] = {prefix, i};
-            for (std::size_t b = 0; b < kPrefixBytes; ++b) {
-                ++counts[b][(prefix >> (8 * b)) & 0xFFU];
-            }
+            items_[i].index = i;
         }
-        for (std::size_t b = 0; b < kPrefixBytes; ++b) {
-            auto& count = counts[b];
-            if (n == 0 || count[(items_[0].prefix >> (8 * b)) & 0xFFU] == n) {
-                continue;  // every entry has the same byte here
+        struct Group {
+            std::uint32_t begin;
+            std::uint32_t end;
+            std::size_t from;
+        };
+        std::vector<Group> pending{{0, n, 0}};
+        while (!pending.empty()) {
+            const Group group = pending.back();
+            pending.pop_back();
+            RadixPass(group.begin, group.end, group.from);
+            const std::size_t next = std::min(group.from + kPrefixBytes, order_.SortLength());
+            if (next == order_.SortLength() && !order_.HasTail()) {
+                continue;  // the bytes sorted were the whole key
             }
-            std::uint32_t sum = 0;
-            for (auto& c : count) {
-                const std::uint32_t here = c;
-                c = sum;
-                sum += here;
-            }
-            for (std::uint32_t i = 0; i < n; ++i) {
-                const Item& item = items_[i];
-                spare_[count[(item.prefix >> (8 * b)) & 0xFFU]++] = item;
-            }
-            std::swap(items_, spare_);
-        }
-        const std::size_t from = std::min(kPrefixBytes, order_.SortLength());
-        if (order_.SortLength() > kPrefixBytes || order_.HasTail()) {
-            for (std::uint32_t g = 0; g < n;) {
+            for (std::uint32_t g = group.begin; g < group.end;) {
                 std::uint32_t h = g + 1;
-                while (h < n && items_[h].prefix == items_[g].prefix) {
+                while (h < group.end && items_[h].prefix == items_[g].prefix) {
                     ++h;
                 }
-                if (h - g > 1) {
-                    std::stable_sort(items_.begin() + g, items_.begin() + h, [&](const Item& a, const Item& b) {
-                        return order_.CompareKeys(works + a.index * width, works + b.index * width, from) < 0;
-                    });
+                if (h - g >= kRadixGroup && next < order_.SortLength()) {
+                    pending.push_back({g, h, next});
+                } else if (h - g > 1) {
+                    CompareSort(g, h, next);
                 }
                 g = h;
             }
@@ -296,9 +301,71 @@ public:
     }
 
 private:
+    // Groups at least this large go on by radix; a byte's counts cost more than comparing fewer.
+    static constexpr std::uint32_t kRadixGroup = 256;
+    // Groups up to this size are sorted by insertion, which needs no buffer.
+    static constexpr std::uint32_t kInsertionGroup = 16;
+
+    // Stable least-significant-byte-first passes over items begin..end - 1 by their comparable
+    // bytes from..from + 7, skipping bytes that every item shares.
+    void RadixPass(std::uint32_t begin, std::uint32_t end, std::size_t from) {
+        std::array<std::array<std::uint32_t, 256>, kPrefixBytes> counts{};
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const std::uint64_t prefix = order_.Prefix(works_ + items_[i].index * width_, from);
+            items_[i].prefix = prefix;
+            for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+                ++counts[b][(prefix >> (8 * b)) & 0xFFU];
+            }
+        }
+        const std::uint32_t n = end - begin;
+        Item* in = items_.data() + begin;
+        Item* out = spare_.data() + begin;
+        for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+            auto& count = counts[b];
+            if (n == 0 || count[(in[0].prefix >> (8 * b)) & 0xFFU] == n) {
+                continue;  // every item has the same byte here
+            }
+            std::uint32_t sum = 0;
+            for (auto& c : count) {
+                const std::uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
+            for (std::uint32_t i = 0; i < n; ++i) {
+                out[count[(in[i].prefix >> (8 * b)) & 0xFFU]++] = in[i];
+            }
+            std::swap(in, out);
+        }
+        if (in != items_.data() + begin) {
+            std::memcpy(items_.data() + begin, in, n * sizeof(Item));
+        }
+    }
+
+    // Items begin..end - 1, which share their comparable bytes before `from`, stably sorted by
+    // the rest of their keys.
+    void CompareSort(std::uint32_t begin, std::uint32_t end, std::size_t from) {
+        const auto before = [&](const Item& a, const Item& b) {
+            return order_.CompareKeys(works_ + a.index * width_, works_ + b.index * width_, from) < 0;
+        };
+        if (end - begin > kInsertionGroup) {
+            std::stable_sort(items_.begin() + begin, items_.begin() + end, before);
+            return;
+        }
+        for (std::uint32_t i = begin + 1; i < end; ++i) {
+            const Item item = items_[i];
+            std::uint32_t j = i;
+            for (; j > begin && before(item, items_[j - 1]); --j) {
+                items_[j] = items_[j - 1];
+            }
+            items_[j] = item;
+        }
+    }
+
     const KeyOrder& order_;
     WorkArea<Item> items_;
     WorkArea<Item> spare_;
+    const std::uint8_t* works_ = nullptr;
+    std::size_t width_ = 0;
 };
 
 // Work entries in key order, one at a time; a pointer stays valid until the next call.
@@ -465,6 +532,12 @@ public:
         recordLength_ = static_cast<std::size_t>(file.RecordLength());
         bool outOfOrder = false;
         try {
+            if (keyFileName.empty()) {
+                // A file already in order needs no work entries at all.
+                if (const Outcome look = LookForOrder(file, outOfOrder); look != Outcome::Done || !outOfOrder) {
+                    return look;
+                }
+            }
             const Outcome outcome = BuildRuns(file, outOfOrder);
             if (outcome != Outcome::Done) {
                 return outcome;
@@ -503,6 +576,30 @@ private:
 
     std::int32_t ReadBlockRecords() const {
         return static_cast<std::int32_t>(std::max<std::size_t>(1, kReadBytes / recordLength_));
+    }
+
+    // Compares each record with the one before it by the keys, up to the first out of order.
+    Outcome LookForOrder(r_open& file, bool& outOfOrder) {
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
+        std::vector<std::uint8_t> previous(recordLength_);
+        for (std::int32_t first = 1; first <= count_ && !outOfOrder;) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
+            if (file.ReadRecords(first, block.data(), n) != n) {
+                return Outcome::Failed;
+            }
+            const std::uint8_t* before = first > 1 ? previous.data() : nullptr;
+            for (std::int32_t i = 0; i < n && !outOfOrder; ++i) {
+                if (poll_.Stopped()) {
+                    return Outcome::Stopped;
+                }
+                const std::uint8_t* record = block.data() + static_cast<std::size_t>(i) * recordLength_;
+                outOfOrder = before != nullptr && order_.CompareRecords(record, before) < 0;
+                before = record;
+            }
+            std::memcpy(previous.data(), before, recordLength_);
+            first += n;
+        }
+        return poll_.StoppedNow() ? Outcome::Stopped : Outcome::Done;
     }
 
     // Work entries of every record, read in order, sorted in runs as large as the budget allows;
@@ -630,8 +727,7 @@ private:
         return from && to && files::RenameFile(from.path, to.path) == 0 ? Outcome::Done : Outcome::Failed;
     }
 
-    // A copy of the file in key order, put in the file's place only when whole. The records of
-    // each output window are gathered by one sequential pass over the file.
+    // A copy of the file in key order, put in the file's place only when whole.
     Outcome Rewrite(r_open& file, OrderSource& source) {
         files::ReplaceFile replace(WorkPath(name_));
         r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
@@ -641,6 +737,79 @@ private:
         }
         const auto windowRecords = static_cast<std::int32_t>(std::clamp<std::size_t>(
             budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(count_)));
+        const Outcome outcome =
+            count_ <= windowRecords ? CopyFromMemory(file, copy, source) : CopyByWindows(file, copy, source, windowRecords);
+        if (outcome != Outcome::Done) {
+            return outcome;
+        }
+        if (source.Next() != nullptr || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
+            return Outcome::Failed;
+        }
+        file.Close();
+        return replace.Commit() ? Outcome::Done : Outcome::Failed;
+    }
+
+    // The next record number in key order, 0 when the source ends early or gives a number that
+    // is not the file's.
+    std::int32_t NextNumber(OrderSource& source) {
+        const std::uint8_t* work = source.Next();
+        const std::int32_t number = work != nullptr ? order_.NumberOf(work) : 0;
+        return number >= 1 && number <= count_ ? number : 0;
+    }
+
+    // Writes `records` records at `data` to the copy from record `written` + 1 on, a block at a
+    // time: one write of a hundred megabytes takes far longer than a hundred writes of one.
+    bool WriteBlocks(r_open& copy, std::int32_t written, const std::uint8_t* data, std::int32_t records) const {
+        for (std::int32_t at = 0; at < records; at += ReadBlockRecords()) {
+            const std::int32_t n = std::min(ReadBlockRecords(), records - at);
+            if (copy.WriteRecords(written + at + 1, data + static_cast<std::size_t>(at) * recordLength_, n) != n) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The whole file fits the memory: read once, its records are gathered in key order a block
+    // at a time.
+    Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source) {
+        WorkArea<std::uint8_t> records(static_cast<std::size_t>(count_) * recordLength_);
+        for (std::int32_t first = 1; first <= count_; first += ReadBlockRecords()) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
+            if (poll_.StoppedNow()) {
+                return Outcome::Stopped;
+            }
+            if (file.ReadRecords(first, records.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
+                return Outcome::Failed;
+            }
+        }
+        if (poll_.StoppedNow()) {
+            return Outcome::Stopped;
+        }
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
+        for (std::int32_t written = 0; written < count_;) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - written);
+            for (std::int32_t i = 0; i < n; ++i) {
+                if (poll_.Stopped()) {
+                    return Outcome::Stopped;
+                }
+                const std::int32_t number = NextNumber(source);
+                if (number == 0) {
+                    return Outcome::Failed;
+                }
+                std::memcpy(block.data() + static_cast<std::size_t>(i) * recordLength_,
+                            records.data() + static_cast<std::size_t>(number - 1) * recordLength_, recordLength_);
+            }
+            if (!WriteBlocks(copy, written, block.data(), n)) {
+                return Outcome::Failed;
+            }
+            written += n;
+        }
+        return Outcome::Done;
+    }
+
+    // A file larger than the memory: the records of each output window are gathered by one
+    // sequential pass over the file.
+    Outcome CopyByWindows(r_open& file, r_open& copy, OrderSource& source, std::int32_t windowRecords) {
         WorkArea<std::uint8_t> window(static_cast<std::size_t>(windowRecords) * recordLength_);
         // The window's record numbers with their places, grouped by the block of the file that
         // holds them.
@@ -659,12 +828,8 @@ private:
                 if (poll_.Stopped()) {
                     return Outcome::Stopped;
                 }
-                const std::uint8_t* work = source.Next();
-                if (work == nullptr) {
-                    return Outcome::Failed;
-                }
-                const std::int32_t number = order_.NumberOf(work);
-                if (number < 1 || number > count_) {
+                const std::int32_t number = NextNumber(source);
+                if (number == 0) {
                     return Outcome::Failed;
                 }
                 wanted[held] = static_cast<std::uint64_t>(number) << 32 | static_cast<std::uint32_t>(held);
@@ -698,16 +863,12 @@ private:
                 }
             }
             const auto records = static_cast<std::int32_t>(held);
-            if (copy.WriteRecords(written + 1, window.data(), records) != records) {
+            if (!WriteBlocks(copy, written, window.data(), records)) {
                 return Outcome::Failed;
             }
             written += records;
         }
-        if (source.Next() != nullptr || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
-            return Outcome::Failed;
-        }
-        file.Close();
-        return replace.Commit() ? Outcome::Done : Outcome::Failed;
+        return Outcome::Done;
     }
 
     std::string name_;

@@ -120,6 +120,57 @@ Trial Generate(std::mt19937& random) {
     return t;
 }
 
+// Long text keys that differ only at a few places spread over their bytes (before the 8th, before
+// the 16th, later), from an alphabet of two to four characters, so that thousands of records share
+// long prefixes and the sort must go past its first bytes in large groups; then a 32-bit and at
+// times a double key.
+Trial GenerateLongPrefixes(std::mt19937& random) {
+    Trial t;
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int textLength = 12 + pick(29);
+    // At times records of a few kilobytes, so that the file spans many read and write blocks.
+    t.recordLength = textLength + 4 + 8 + (pick(4) == 0 ? 3000 + pick(2000) : pick(5));
+    t.keys.push_back({1, static_cast<std::uint32_t>(textLength), static_cast<std::uint8_t>(1 + pick(3)), pick(3) == 0});
+    t.keys.push_back({static_cast<std::uint32_t>(textLength + 1), static_cast<std::uint32_t>(textLength + 4),
+                      kFieldScaled32});
+    if (pick(2) == 0) {
+        t.keys.push_back({static_cast<std::uint32_t>(textLength + 5), static_cast<std::uint32_t>(textLength + 12),
+                          kFieldDouble});
+    }
+    t.direction = pick(2);
+    // With the large records, four megabytes give output windows of more than one write block.
+    static constexpr std::size_t kBudgets[] = {30000, 200000, std::size_t{4} << 20, kSortMemoryBudget};
+    t.budget = kBudgets[pick(4)];
+    static constexpr std::uint8_t kChars[] = {'a', 'A', 0xB0, 'b'};
+    const int letters = 2 + pick(3);
+    Bytes stem(static_cast<std::size_t>(textLength));
+    for (auto& c : stem) {
+        c = static_cast<std::uint8_t>('C' + pick(20));
+    }
+    if (pick(4) == 0) {
+        stem[static_cast<std::size_t>(20 + pick(20)) % stem.size()] = 0;  // a text that ends early
+    }
+    const std::size_t places[] = {static_cast<std::size_t>(pick(8)), static_cast<std::size_t>(8 + pick(4)),
+                                  static_cast<std::size_t>(12 + pick(textLength - 11))};
+    const int count = 600 + pick(2400);
+    for (int r = 0; r < count; ++r) {
+        Bytes record(static_cast<std::size_t>(t.recordLength));
+        for (auto& b : record) {
+            b = static_cast<std::uint8_t>(random());
+        }
+        std::copy(stem.begin(), stem.end(), record.begin());
+        for (const std::size_t place : places) {
+            record[place] = kChars[pick(letters)];
+        }
+        le::PutInt32(record.data() + textLength, pick(3) - 1);
+        if (t.keys.size() == 3) {
+            le::PutDouble(record.data() + textLength + 4, (pick(3) - 1) * 0.5 + pick(4) * 0.000001);
+        }
+        t.records.push_back(std::move(record));
+    }
+    return t;
+}
+
 class RecordSortComparisonTest : public test::SortFixture {
 protected:
     static void WriteRaw(std::string_view name, const Trial& t) {
@@ -142,16 +193,10 @@ protected:
         }
         return records;
     }
-};
 
-TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
-    // Each trial writes and sorts files, so the sample fits the build (QV_DEEP_TESTS=1 runs all).
-    const int trials = test::SampleSize({.deep = 2000, .everyday = 400, .sanitized = 100});
-    std::mt19937 random(20261213);
-    for (int trial = 0; trial < trials; ++trial) {
-        const Trial t = Generate(random);
-        SCOPED_TRACE(testing::Message() << "trial " << trial << " records " << t.records.size() << " budget "
-                                        << t.budget << " keys " << t.keys.size() << " direction " << t.direction);
+    // Sorts the trial's records by SortRecordFile, into the file itself or (with `keyFile`) into
+    // a sorted key file, and expects exactly what a stable sort of the records in memory gives.
+    static void SortBothWays(const Trial& t, bool keyFile) {
         // The expected order: record numbers stably sorted by the keys.
         std::vector<std::int32_t> numbers(t.records.size());
         for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -167,7 +212,7 @@ TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
             return false;
         });
         WriteRaw("GEN.DAT", t);
-        if (trial % 4 == 0) {
+        if (keyFile) {
             // The sorted key file: the key bytes in key order, then the record's number.
             ASSERT_EQ(SortRecordFile("GEN.DAT", kTempFolder, "GEN.KEY", t.keys, t.direction, NoStop(), t.budget), kSortDone);
             std::vector<Bytes> expected;
@@ -183,7 +228,7 @@ TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
             }
             ASSERT_EQ(ReadRaw("GEN.KEY"), expected);
             ASSERT_EQ(ReadRaw("GEN.DAT"), t.records) << "the data file stays as it was";
-            continue;
+            return;
         }
         ASSERT_EQ(SortRecordFile("GEN.DAT", kTempFolder, "", t.keys, t.direction, NoStop(), t.budget), kSortDone);
         std::vector<Bytes> expected;
@@ -192,7 +237,32 @@ TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
         }
         ASSERT_EQ(ReadRaw("GEN.DAT"), expected);
     }
-    EXPECT_EQ(Names(kTempFolder), (std::vector<std::string>{"GEN.DAT", "GEN.KEY"}));
+
+    // Trials from `generate`, each sorted both ways; every fourth into a sorted key file.
+    void SortTrials(Trial (*generate)(std::mt19937&), int trials, unsigned seed) {
+        std::mt19937 random(seed);
+        for (int trial = 0; trial < trials; ++trial) {
+            const Trial t = generate(random);
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " records " << t.records.size() << " budget "
+                                            << t.budget << " keys " << t.keys.size() << " direction " << t.direction);
+            SortBothWays(t, trial % 4 == 0);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+};
+
+TEST_F(RecordSortComparisonTest, GeneratedFilesSortLikeAStableSortInMemory) {
+    // Each trial writes and sorts files, so the sample fits the build (QV_DEEP_TESTS=1 runs all).
+    SortTrials(Generate, test::SampleSize({.deep = 2000, .everyday = 400, .sanitized = 100}), 20261213);
+    if (!HasFatalFailure()) {
+        EXPECT_EQ(Names(kTempFolder), (std::vector<std::string>{"GEN.DAT", "GEN.KEY"}));
+    }
+}
+
+TEST_F(RecordSortComparisonTest, KeysSharingLongPrefixesSortLikeAStableSortInMemory) {
+    SortTrials(GenerateLongPrefixes, test::SampleSize({.deep = 200, .everyday = 40, .sanitized = 10}), 20261215);
 }
 
 TEST_F(RecordSortComparisonTest, MainCodesCompareWithoutRegardToLetterCase) {
