@@ -7,15 +7,7 @@
 #                a link written as `$<...:lib>` is an edge to lib when it links lib.
 #   targets.txt  "<target> <folder> <type>" for each target, the folder relative to the top.
 
-function(_qv_layer_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _qv_layer_targets(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
 
 # What `target` names as links, each entry as CMake stores it (generator expressions kept).
 # The link-only wrappers are valid only while linking, so they become `$<1:...>`, which
@@ -46,7 +38,7 @@ function(_qv_layer_links target out)
 endfunction()
 
 function(_qv_write_layer_graph dir)
-  _qv_layer_targets(${CMAKE_SOURCE_DIR} targets)
+  _qv_targets_below(${CMAKE_SOURCE_DIR} targets)
   set(folders "")
   set(dot "digraph \"qv\" {\n")
   foreach(target IN LISTS targets)

@@ -67,16 +67,7 @@ set(_qv_pch_qt <QtWidgets/QWidget> <QtWidgets/QApplication> <QtWidgets/QPushButt
   <QtWidgets/QComboBox> <QtWidgets/QLabel> <QtWidgets/QLineEdit>)
 set(_qv_pch_test <gtest/gtest.h> <gmock/gmock.h>)
 
-# Every target of this project's folders, below `dir`.
-function(_qv_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _qv_targets_below(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
 
 # Whether `target` links Qt or GoogleTest, directly or through this project's libraries.
 function(_qv_links target qt_out test_out)
