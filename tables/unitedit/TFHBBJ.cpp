@@ -5,15 +5,12 @@
 #include <cstdio>
 
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
-#include "core/clipfiles/DataGridClipFile.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
@@ -21,16 +18,12 @@
 #include "core/layout/TableHeaders.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tablegrid/BaseTableLayout.h"
-#include "core/tablegrid/FixedTableLayout.h"
 #include "core/tablegrid/FixedTableGrid.h"
-#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 
 namespace orvenda {
@@ -38,13 +31,7 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("分户报表编辑"));
-    SetHelpContext(11115);
-    SetKeyPreview(true);
-    SetClientSize(780, 540);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-
+TFHBBJ::TFHBBJ(QWidget* parent) : FixedTableEditor(parent, {.caption = "分户报表编辑", .helpContext = 11115}) {
     Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(200, 4, 380, 24);
@@ -74,44 +61,19 @@ TFHBBJ::TFHBBJ(QWidget* parent) : TForm(parent) {
     Arrow = button("Arrow", nullptr, "方向", 752, &TFHBBJ::ArrowClick);
     Arrow->setGeometry(752, 4, 24, 24);
 
-    SzTable = new qv::TKvlDataGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(1, 90, 778, 420);
-    qv::SetUpFixedTableEditorGrid(*SzTable);
-    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
-    SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
-        SzTableMenuClick(value, row, col, canClip);
-    };
+    AddValueGrid(QRect(1, 90, 778, 420));
 
     qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
 }
 
 TFHBBJ::~TFHBBJ() { database_.Close(); }
 
-void TFHBBJ::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
-    if (qv::ui::FillScreen(*this, 480)) {
-        const int w = ClientWidth();
-        const int h = ClientHeight();
-        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
-        BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
-    }
-    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
-    SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
+void TFHBBJ::SpreadOver(int width, int height) {
+    FixedTableEditor::SpreadOver(width, height);
+    BBList->setGeometry(BBList->x(), BBList->y(), width - 2 - BBList->x(), BBList->height());
 }
 
-void TFHBBJ::FormShow() {
-    ArrowClick();
-    SzTable->setFocus();  // the keys go to the grid at once
-}
-
-void TFHBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
-
-void TFHBBJ::FormCloseQuery(bool& canClose) {
-    if (shownTable_ > 0 && SaveTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;
-}
+int TFHBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveTable(shownTable_, ask) : 0; }
 
 bool TFHBBJ::ReadUnit() {
     std::fill(record_.begin(), record_.end(), 0);
@@ -166,18 +128,9 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     database_.Close();
 }
 
-void TFHBBJ::FillTableList(int table) {
-    const QSignalBlocker quiet(BBList);
-    BBList->clear();
-    for (const std::string& item : qv::BaseTableListItems()) BBList->addItem(ToQString(item));
-    BBList->setCurrentIndex(table - 1 < BBList->count() ? table - 1 : -1);
-}
+void TFHBBJ::FillTableList(int table) { FillList(*BBList, qv::BaseTableListItems(), table - 1); }
 
-void TFHBBJ::ShowTableTitles(const qv::TableParamRecord& record) {
-    Zbt->setText(ToQString(qv::BaseTableShownTitle(record)));
-    const std::string money = qv::BaseTableMoneyText(record);
-    Je->setText(money.empty() ? QString() : ToQString(money));
-}
+void TFHBBJ::ShowTableTitles(const qv::TableParamRecord& record) { ShowTitles(record); }
 
 void TFHBBJ::ShowUnit() {
     auto code = [this](int k) {
@@ -209,37 +162,18 @@ bool TFHBBJ::LayOut(int table, qv::BaseTableLayout& layout) {
 }
 
 void TFHBBJ::Apply(const qv::BaseTableLayout& layout) {
-    layout.Apply(*SzTable);
     table_ = layout.Record;
-    ShowTableTitles(table_);
-    firstDataColumn_ = layout.FirstDataColumn();
-    dataColumns_ = layout.DataColumns();
+    ApplyBaseTableLayout(layout);
     firstField_ = table_.ValueB;
-    columnDecimals_ = layout.ColumnDecimals;
-    rowDecimals_ = layout.RowDecimals;
-    labels_ = layout.Labels;
 }
 
 void TFHBBJ::LoadValues() {
-    qv::TKvlDataGrid& grid = *SzTable;
-    int field = firstField_;
-    std::size_t valued = 0;
-    for (int r = 1; r < grid.RowCount() && valued < rowDecimals_.size(); ++r) {
-        if (!grid.GetEditRow(r)) continue;
-        for (int c = 0; c < dataColumns_; ++c, ++field) {
-            const double value = qv::GetFieldValue(field, fields_, record_);
-            grid.SetCells(firstDataColumn_ + c, r, qv::FixedTableCellText(value, CellDecimals(valued, static_cast<std::size_t>(c))));
-        }
-        ++valued;
+    // The record's fields hold the values row after row, from the table's first value field.
+    std::vector<double> values(rowDecimals_.size() * static_cast<std::size_t>(std::max(dataColumns_, 0)));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        values[k] = qv::GetFieldValue(firstField_ + static_cast<int>(k), fields_, record_);
     }
-    grid.SetMyModify(false);
-    // The cursor starts where typing counts: the first value of the first valued row (row 1 when
-    // the table has none).
-    int first = 1;
-    while (first < grid.RowCount() && !grid.GetEditRow(first)) ++first;
-    if (first >= grid.RowCount()) first = 1;
-    if (grid.RowCount() > 1 && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
-    ShowCurrentCell(grid.Col(), grid.Row());
+    ShowLoadedValues(values);
 }
 
 int TFHBBJ::ShowTable(int table, bool rebuild) {
@@ -283,17 +217,9 @@ int TFHBBJ::SaveTable(int table, bool ask) {
     return 0;
 }
 
-void TFHBBJ::OKClick() { SaveTable(shownTable_, false); }
-
-void TFHBBJ::ExitClick() { Close(); }
-
 void TFHBBJ::BBListChange() {
     const int n = BBList->currentIndex() + 1;
-    auto back = [this] {
-        const QSignalBlocker quiet(BBList);
-        BBList->setCurrentIndex(listPosition_);
-        SzTable->setFocus();
-    };
+    auto back = [this] { PutListBack(*BBList, listPosition_); };
     if (!qv::BaseTableEditable(n)) {
         back();
         return;
@@ -328,20 +254,6 @@ void TFHBBJ::UPClick() {
     ReadUnit();
     ShowUnit();
     ShowTable(shownTable_, false);
-}
-
-void TFHBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
-
-void TFHBBJ::ShowCurrentCell(int col, int row) {
-    const std::string label = row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)]
-                                                                                  : std::string();
-    DqMc->setText(ToQString(" " + label));
-    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
-}
-
-void TFHBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
-    ShowCurrentCell(col, row);
-    canSelect = true;
 }
 
 QV_REGISTER_FORM(TFHBBJ)

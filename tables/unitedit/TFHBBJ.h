@@ -14,24 +14,19 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
+#include "core/tablegrid/FixedTableEditor.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
 
 namespace qv {
 class BdsQz;
-class TKvlDataGrid;
 class cffx;
-class FixedTableGrid;
-struct BaseTableLayout;
 struct ShownTable;
 }
 
 namespace orvenda {
 
-class TFHBBJ : public qv::ui::TForm {
+class TFHBBJ : public qv::FixedTableEditor {
 public:
     explicit TFHBBJ(QWidget* parent = nullptr);
     ~TFHBBJ() override;
@@ -53,13 +48,9 @@ public:
 
     int ShownTable() const { return shownTable_; }
 
-    void OKClick();
-    void ExitClick();
     void BBListChange();
     void DNClick();
     void UPClick();
-    void ArrowClick();
-    void SzTableSelectCell(int col, int row, bool& canSelect);
 
     // 审核: the shown table's audit rules on the values on screen, each failing rule asked about.
     void RLTClick();
@@ -71,17 +62,14 @@ public:
     // 查询: the unit's codes on its single-unit sheet, or in the code editor when the task has
     // no single-unit print format.
     void DHCXClick();
-    // The grid menu: 块粘贴 (10) and 行栏运算 (12); the grid does the others itself.
-    void SzTableMenuClick(int value, int row, int col, bool& canClip);
     // The display list of a failing rule with the values of `values`.
     void FormatDisplayValues(qv::cffx& compiler, qv::BdsQz& evaluator, std::string& out,
                              const std::vector<double>& values, std::string_view list);
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
-    void FormCloseQuery(bool& canClose) override;
+    int SaveShown(bool ask) override;
+    bool TableShown() const override { return shownTable_ != 0; }
+    void SpreadOver(int width, int height) override;
 
 private:
     // A table laid out before it replaces the one shown.
@@ -89,18 +77,8 @@ private:
     void Apply(const qv::BaseTableLayout& layout);
     void LoadValues();
     void ShowUnit();
-    void ShowCurrentCell(int col, int row);
     bool ReadUnit();
-    // The grid's valued rows and value columns with their decimals.
-    qv::FixedTableGrid ValueGrid() const;
-    // The values on screen, row after row of the valued rows (0 for a cell that holds no number).
-    std::vector<double> ScreenValues() const;
-    // Shows `values` (as ScreenValues gives them) with each cell's decimals.
-    void ShowValues(const std::vector<double>& values);
-    int CellDecimals(std::size_t valuedRow, std::size_t dataColumn) const;
     qv::ShownTable Shown() const;
-    void PasteBlock();
-    void RunRowColumnCommand();
 
     qv::r_open database_;
     std::string databaseName_;
@@ -114,15 +92,8 @@ private:
     int shownTable_ = 0;
     int listPosition_ = 0;
     qv::TableParamRecord table_;
-    std::vector<int> columnDecimals_;
-    std::vector<int> rowDecimals_;
-    int firstDataColumn_ = 1;
-    int dataColumns_ = 0;
     int firstField_ = 0;
-    std::vector<std::string> labels_;
 
-    QLabel* Zbt;
-    QLabel* Je;
     QLabel* QyMc;
     QComboBox* BBList;
     QToolButton* RLT;
@@ -133,10 +104,6 @@ private:
     QToolButton* Exit;
     QToolButton* DN;
     QToolButton* UP;
-    QToolButton* Arrow;
-    QLabel* DqMc;
-    QLabel* DqDat;
-    qv::TKvlDataGrid* SzTable;
 };
 
 }  // namespace orvenda

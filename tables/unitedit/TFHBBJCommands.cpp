@@ -34,26 +34,6 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-namespace {
-
-std::vector<std::int8_t> Narrow(const std::vector<int>& decimals) {
-    return std::vector<std::int8_t>(decimals.begin(), decimals.end());
-}
-
-}  // namespace
-
-int TFHBBJ::CellDecimals(std::size_t valuedRow, std::size_t dataColumn) const {
-    return ValueGrid().Decimals(valuedRow, dataColumn);
-}
-
-qv::FixedTableGrid TFHBBJ::ValueGrid() const {
-    return qv::FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, Narrow(rowDecimals_), Narrow(columnDecimals_));
-}
-
-std::vector<double> TFHBBJ::ScreenValues() const { return ValueGrid().Values(); }
-
-void TFHBBJ::ShowValues(const std::vector<double>& values) { ValueGrid().ShowValues(values); }
-
 qv::ShownTable TFHBBJ::Shown() const {
     qv::ShownTable table;
     table.Table = shownTable_;
@@ -72,7 +52,7 @@ void TFHBBJ::FormatDisplayValues(qv::cffx& compiler, qv::BdsQz& evaluator, std::
 
 void TFHBBJ::RLTClick() {
     if (shownTable_ == 0) return;
-    const std::vector<double> values = ScreenValues();
+    const std::vector<double> values = ValueGrid().Values();
     const qv::TableAuditOutcome outcome =
         qv::AuditTableValues(Shown(), values, [](const std::string& message, const std::string& shown) {
             return qv::ShowCodedMessage(0, qv::kMessageYesNo, "%-54s\n%s\n%s", message.c_str(), shown.c_str(),
@@ -88,9 +68,9 @@ void TFHBBJ::RLTClick() {
 
 void TFHBBJ::CMPClick() {
     if (!editable_ || shownTable_ == 0) return;
-    std::vector<double> values = ScreenValues();
+    std::vector<double> values = ValueGrid().Values();
     if (!qv::ComputeTableValues(Shown(), values).Ran) return;
-    ShowValues(values);
+    ValueGrid().ShowValues(values);
     SzTable->SetMyModify(true);
     ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
@@ -109,12 +89,7 @@ void TFHBBJ::PRNClick() {
     for (qv::HeaderColumnItem& item : print.columns) item.Caption = qv::PrintedHeaderCaption(item.Caption, false);
     for (qv::HeaderRowItem& item : print.rows) item.Caption = qv::PrintedHeaderCaption(item.Caption, true);
     // The values on screen, saved or not, in place of the record's.
-    print.values.clear();
-    const std::vector<double> screen = ScreenValues();
-    for (std::size_t k = 0; k < screen.size(); k += static_cast<std::size_t>(dataColumns_)) {
-        print.values.emplace_back(screen.begin() + static_cast<std::ptrdiff_t>(k),
-                                  screen.begin() + static_cast<std::ptrdiff_t>(k + static_cast<std::size_t>(dataColumns_)));
-    }
+    print.values = ScreenValueRows();
     auto preview = qv::ui::NewForm<TPreForm>();
     print.Print(*preview, true, record_, fields_);
 }
@@ -135,32 +110,6 @@ void TFHBBJ::DHCXClick() {
     editor->SetSource(Gb("当前数据库"), databaseName_);
     std::vector<std::uint8_t> record = record_;
     editor->Execute(static_cast<int>(structure.size()), structure, recordNumber_, nullptr, false, false, record);
-}
-
-void TFHBBJ::SzTableMenuClick(int value, int, int, bool&) {
-    if (shownTable_ == 0) return;
-    if (value == qv::mvPaste) {
-        PasteBlock();
-    } else if (value == qv::mvHLYS) {
-        RunRowColumnCommand();
-    }
-}
-
-void TFHBBJ::PasteBlock() {
-    ValueGrid().PasteBlock();
-    ShowCurrentCell(SzTable->Col(), SzTable->Row());
-}
-
-void TFHBBJ::RunRowColumnCommand() {
-    const std::string command = qv::FixedTableGrid::AskRowColCommand();
-    qv::THLYS thlys;
-    const qv::FixedTableGrid::CommandOutcome outcome = ValueGrid().RunRowColCommand(thlys, command);
-    if (outcome == qv::FixedTableGrid::CommandOutcome::Refused) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("命令错").c_str());
-    } else if (outcome == qv::FixedTableGrid::CommandOutcome::NoMemory) {
-        qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
-    }
-    ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
 
 }  // namespace orvenda

@@ -1,0 +1,176 @@
+#include "core/tablegrid/FixedTableEditor.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include "controls/lists/DirectionArrow.h"
+#include "controls/lists/TKvlDataGrid.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/tablegrid/BaseTableLayout.h"
+#include "core/tablegrid/FixedTableLayout.h"
+#include "core/tablegrid/TableEditorFrame.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/CloseOnEscape.h"
+#include "platform/ui/FormControls.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/ScreenFit.h"
+
+namespace qv {
+
+using ui::ToQString;
+
+FixedTableEditor::FixedTableEditor(QWidget* parent, const FixedTableEditorProfile& profile)
+    : TForm(parent), profile_(profile) {
+    SetCaption(Gb(profile.caption));
+    SetHelpContext(profile.helpContext);
+    SetKeyPreview(true);
+    SetClientSize(profile.width, profile.height);
+    SetFont(ui::MakeFont("宋体", -12));
+}
+
+FixedTableEditor::~FixedTableEditor() = default;
+
+TKvlDataGrid* FixedTableEditor::AddValueGrid(const QRect& where, bool fixedCells, bool showTyped) {
+    SzTable = new TKvlDataGrid(this);
+    SzTable->setObjectName("SzTable");
+    SzTable->setGeometry(where);
+    if (fixedCells) {
+        SetUpFixedTableEditorGrid(*SzTable);
+    } else {
+        SzTable->SetFixedGrid(true);
+        SzTable->SetRowsPastEnd(false);
+        SzTable->AutoEditNextCell = true;
+        SzTable->AfterLastCellEdit = lc_stop;
+        SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
+    }
+    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
+    if (showTyped) SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
+    SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
+        SzTableMenuClick(value, row, col, canClip);
+    };
+    return SzTable;
+}
+
+void FixedTableEditor::FormCreate() {
+    SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
+    if (ui::FillScreen(*this, 480)) SpreadOver(ClientWidth(), ClientHeight());
+    SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
+}
+
+void FixedTableEditor::SpreadOver(int width, int height) {
+    TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(width, height, {SzTable});
+}
+
+void FixedTableEditor::FormShow() {
+    if (profile_.turnArrowOnShow) ArrowClick();
+    ShownGrid().setFocus();  // the keys go to the grid at once
+}
+
+void FixedTableEditor::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
+
+void FixedTableEditor::FormCloseQuery(bool& canClose) {
+    if (SaveShown(true) == kAnswerCancel) canClose = false;
+}
+
+void FixedTableEditor::OKClick() { SaveShown(false); }
+
+void FixedTableEditor::ExitClick() { Close(); }
+
+void FixedTableEditor::ArrowClick() { TurnDirection(ShownGrid(), *Arrow); }
+
+TKvlAutoStringGrid& FixedTableEditor::ShownGrid() const { return *SzTable; }
+
+FixedTableGrid FixedTableEditor::ValueGrid() const {
+    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_, valueRows_);
+}
+
+void FixedTableEditor::SzTableSelectCell(int col, int row, bool& canSelect) {
+    ShowCurrentCell(col, row);
+    canSelect = true;
+}
+
+void FixedTableEditor::SzTableMenuClick(int value, int, int, bool&) {
+    if (!TableShown()) return;
+    if (value == mvPaste) {
+        ValueGrid().PasteBlock();
+    } else if (value == mvHLYS) {
+        const std::string command = FixedTableGrid::AskRowColCommand();
+        THLYS thlys(profile_.dialect);
+        const FixedTableGrid::CommandOutcome outcome = ValueGrid().RunRowColCommand(thlys, command);
+        if (profile_.sayCommandFault && outcome == FixedTableGrid::CommandOutcome::Refused) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("命令错").c_str());
+        } else if (profile_.sayCommandFault && outcome == FixedTableGrid::CommandOutcome::NoMemory) {
+            ShowCodedMessage(kMsgNoMemory, kMessageError);
+        }
+    }
+    AfterGridMenu();
+}
+
+void FixedTableEditor::AfterGridMenu() { ShowCurrentCell(SzTable->Col(), SzTable->Row()); }
+
+void FixedTableEditor::ShowCurrentCell(int col, int row) {
+    const std::string label =
+        row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)] : std::string();
+    DqMc->setText(ToQString(" " + label));
+    DqDat->setText(ToQString(ShownGrid().GetCells(col, row) + " "));
+}
+
+void FixedTableEditor::ShowTitles(const TableParamRecord& record) {
+    Zbt->setText(ToQString(BaseTableShownTitle(record)));
+    const std::string money = BaseTableMoneyText(record);
+    Je->setText(money.empty() ? QString() : ToQString(money));
+}
+
+void FixedTableEditor::ApplyBaseTableLayout(const BaseTableLayout& layout) {
+    layout.Apply(*SzTable);
+    ShowTitles(layout.Record);
+    firstDataColumn_ = layout.FirstDataColumn();
+    dataColumns_ = layout.DataColumns();
+    columnDecimals_.assign(layout.ColumnDecimals.begin(), layout.ColumnDecimals.end());
+    rowDecimals_.assign(layout.RowDecimals.begin(), layout.RowDecimals.end());
+    valueRows_.clear();
+    labels_ = layout.Labels;
+}
+
+void FixedTableEditor::ShowLoadedValues(std::span<const double> values) {
+    FixedTableGrid cells = ValueGrid();
+    cells.ShowValues(values);
+    TKvlDataGrid& grid = *SzTable;
+    const std::vector<int> rows = cells.DataRows();
+    const int first = rows.empty() ? grid.FixedRows() : rows.front();
+    if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
+    grid.SetMyModify(false);
+    ShowCurrentCell(grid.Col(), grid.Row());
+}
+
+std::vector<std::vector<double>> FixedTableEditor::ScreenValueRows() const {
+    const std::vector<double> shown = ValueGrid().Values();
+    const std::size_t width = static_cast<std::size_t>(std::max(dataColumns_, 1));
+    std::vector<std::vector<double>> rows;
+    for (std::size_t k = 0; k < shown.size(); k += width) {
+        rows.emplace_back(shown.begin() + static_cast<std::ptrdiff_t>(k),
+                          shown.begin() + static_cast<std::ptrdiff_t>(std::min(k + width, shown.size())));
+    }
+    return rows;
+}
+
+void FixedTableEditor::PutListBack(QComboBox& list, int entry) {
+    {
+        const QSignalBlocker quiet(&list);
+        list.setCurrentIndex(entry);
+    }
+    ShownGrid().setFocus();
+}
+
+void FixedTableEditor::FillList(QComboBox& list, const std::vector<std::string>& items, int current) {
+    const QSignalBlocker quiet(&list);
+    list.clear();
+    for (const std::string& item : items) list.addItem(ToQString(item));
+    list.setCurrentIndex(current >= 0 && current < list.count() ? current : -1);
+}
+
+}  // namespace qv
