@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include <QtCore/QSignalBlocker>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -12,25 +10,19 @@
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimationmanager/ManagerLists.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/TableHeaders.h"
-#include "core/layout/TitleMacros.h"
 #include "core/layout/ValueFile.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
-#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 
 namespace orvenda {
@@ -43,13 +35,7 @@ struct TCSBBJ::Layout {
     qv::FixedTableLayout grid;
 };
 
-TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("测算表编辑"));
-    SetHelpContext(13320);
-    SetKeyPreview(true);
-    SetClientSize(780, 540);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-
+TCSBBJ::TCSBBJ(QWidget* parent) : FixedTableEditor(parent, {.caption = "测算表编辑", .helpContext = 13320}) {
     Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setFrameShape(QFrame::NoFrame);
     Zbt->setAlignment(Qt::AlignCenter);
@@ -86,15 +72,7 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
     JGList->setGeometry(554, 32, 222, 24);
     connect(JGList, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
 
-    SzTable = new qv::TKvlDataGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(1, 62, 778, 448);
-    qv::SetUpFixedTableEditorGrid(*SzTable);
-    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
-    SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
-        SzTableMenuClick(value, row, col, canClip);
-    };
+    AddValueGrid(QRect(1, 62, 778, 448));
 
     qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
     DqMc->setStyleSheet("background: white");
@@ -103,30 +81,15 @@ TCSBBJ::TCSBBJ(QWidget* parent) : TForm(parent) {
 
 TCSBBJ::~TCSBBJ() = default;
 
-void TCSBBJ::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
-    if (qv::ui::FillScreen(*this, 480)) {
-        const int w = ClientWidth();
-        const int h = ClientHeight();
-        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
-        JGList->move(w - 2 - JGList->width(), JGList->y());
-        BBList->setGeometry(BBList->x(), BBList->y(), JGList->x() - 4 - BBList->x(), BBList->height());
-    }
-    SzTable->ModifyScaled(ppi, qv::ui::ssBoth);
-    SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
+void TCSBBJ::SpreadOver(int width, int height) {
+    FixedTableEditor::SpreadOver(width, height);
+    JGList->move(width - 2 - JGList->width(), JGList->y());
+    BBList->setGeometry(BBList->x(), BBList->y(), JGList->x() - 4 - BBList->x(), BBList->height());
 }
 
-void TCSBBJ::FormShow() {
-    ArrowClick();
-    SzTable->setFocus();
-}
+int TCSBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveResult(resultName_, ask) : 0; }
 
-void TCSBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
-
-void TCSBBJ::FormCloseQuery(bool& canClose) {
-    if (shownTable_ > 0 && SaveResult(resultName_, true) == qv::kAnswerCancel) canClose = false;
-}
+void TCSBBJ::AfterGridMenu() { DqDat->setText(ToQString(SzTable->GetCells(SzTable->Col(), SzTable->Row()))); }
 
 void TCSBBJ::EditTable(int, int table, std::string_view resultName) {
     EnsureCreated();
@@ -164,17 +127,7 @@ void TCSBBJ::FillTableList(int table) {
     }
 }
 
-void TCSBBJ::ShowTitles() {
-    std::string title;
-    qv::ExpandTitleMacros(table_.MainTitle.empty() ? table_.Subtitle : table_.MainTitle, title,
-                          qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
-    const std::size_t bracket = title.find('[');
-    if (bracket != std::string::npos) title.resize(bracket);
-    Zbt->setText(ToQString(title));
-    std::string money = table_.MoneyUnit;
-    qv::NormaliseBlanks(money, qv::kBlanksRemoveAll);
-    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + money + " "));
-}
+void TCSBBJ::ShowTitles() { FixedTableEditor::ShowTitles(table_); }
 
 void TCSBBJ::FillResultList() {
     const int table = TableOfEntry(BBList->currentIndex());
@@ -218,7 +171,6 @@ int TCSBBJ::BuildGrid(int table) {
 }
 
 bool TCSBBJ::LoadValues() {
-    qv::TKvlDataGrid& grid = *SzTable;
     const std::string& anal = qv::Context().AnalFolder;
     if (shownTable_ == 0 || resultName_.empty()) return false;
     if (qv::FitValueFile(qv::kValueFileEstimation, table_.Rows, table_.Columns, table_.Rows, resultName_, anal) != 1) {
@@ -230,8 +182,7 @@ bool TCSBBJ::LoadValues() {
         return false;
     }
     loaded_ = *result;
-    qv::FixedTableGrid values = ValueGrid();
-    const std::size_t rows = values.DataRows().size();
+    const std::size_t rows = ValueGrid().DataRows().size();
     const std::size_t columns = static_cast<std::size_t>(dataColumns_);
     std::vector<double> shown(rows * columns, 0.0);
     for (std::size_t r = 0; r < rows && static_cast<int>(r) < result->Rows; ++r) {
@@ -239,12 +190,7 @@ bool TCSBBJ::LoadValues() {
             shown[r * columns + c] = result->At(static_cast<int>(r), static_cast<int>(c));
         }
     }
-    values.ShowValues(shown);
-    grid.SetMyModify(false);
-    const std::vector<int> dataRows = values.DataRows();
-    const int first = dataRows.empty() ? grid.FixedRows() : dataRows.front();
-    if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
-    ShowCurrentCell(grid.Col(), grid.Row());
+    ShowLoadedValues(shown);
     return true;
 }
 
@@ -280,22 +226,9 @@ int TCSBBJ::SaveResult(const std::string& name, bool ask) {
     return 0;
 }
 
-void TCSBBJ::OKClick() { SaveResult(resultName_, false); }
-
-void TCSBBJ::ExitClick() { Close(); }
-
-void TCSBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
-
 void TCSBBJ::PutListsBack() {
-    {
-        const QSignalBlocker quietTables(BBList);
-        BBList->setCurrentIndex(tablePosition_);
-    }
-    {
-        const QSignalBlocker quietResults(JGList);
-        JGList->setCurrentIndex(resultPosition_);
-    }
-    SzTable->setFocus();
+    PutListBack(*BBList, tablePosition_);
+    PutListBack(*JGList, resultPosition_);
 }
 
 void TCSBBJ::BBListChange() {
@@ -343,18 +276,6 @@ void TCSBBJ::JGListChange() {
     }
     resultPosition_ = entry;
     SzTable->setFocus();
-}
-
-void TCSBBJ::ShowCurrentCell(int col, int row) {
-    const std::string label = row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)]
-                                                                                  : std::string();
-    DqMc->setText(ToQString(" " + label));
-    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
-}
-
-void TCSBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
-    ShowCurrentCell(col, row);
-    canSelect = true;
 }
 
 QV_REGISTER_FORM(TCSBBJ)

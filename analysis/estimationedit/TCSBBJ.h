@@ -13,20 +13,13 @@
 #include "analysis/estimationedit/EditorResultList.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
-#include "platform/ui/TForm.h"
+#include "core/tablegrid/FixedTableEditor.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
-
-namespace qv {
-class FixedTableGrid;
-class TKvlDataGrid;
-}  // namespace qv
 
 namespace orvenda {
 
-class TCSBBJ : public qv::ui::TForm {
+class TCSBBJ : public qv::FixedTableEditor {
 public:
     explicit TCSBBJ(QWidget* parent = nullptr);
     ~TCSBBJ() override;
@@ -49,36 +42,29 @@ public:
     // failed write (the grid still modified).
     int SaveResult(const std::string& name, bool ask);
 
-    void ExitClick();
-    void OKClick();
     // 运算: the compute formulas over the values on screen; shown, not saved.
     void CMPClick();
     // 打印: the values on screen in the print preview.
     void PRNClick();
-    void ArrowClick();
     // 写文件: the table as shown into a workbook, sheet "企业测算表".
     void WriExcelClick();
     void BBListChange();
     void JGListChange();
-    void SzTableSelectCell(int col, int row, bool& canSelect);
-    // The grid menu: 块粘贴 (10) and 行栏运算 (12); the grid does the others itself.
-    void SzTableMenuClick(int value, int row, int col, bool& canClip);
 
     int ShownTable() const { return shownTable_; }
     const std::string& ResultName() const { return resultName_; }
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
-    void FormCloseQuery(bool& canClose) override;
+    int SaveShown(bool ask) override;
+    bool TableShown() const override { return shownTable_ != 0; }
+    void SpreadOver(int width, int height) override;
+    // The status line shows the cell's text alone.
+    void AfterGridMenu() override;
 
 private:
     struct Layout;
     bool LayOut(int table, Layout& layout);
     void Apply(const Layout& layout);
-    qv::FixedTableGrid ValueGrid() const;
-    void ShowCurrentCell(int col, int row);
     void PutListsBack();
     int TableOfEntry(int entry) const;
 
@@ -87,19 +73,11 @@ private:
     int shownTable_ = 0;
     qv::TableParamRecord table_;
     std::vector<qv::HeaderColumnItem> columnItems_;  // as kept for the grid
-    std::vector<std::int8_t> columnDecimals_;
-    std::vector<std::int8_t> rowDecimals_;
-    int firstDataColumn_ = 1;
-    int dataColumns_ = 0;
-    std::vector<std::string> labels_;  // per grid row
     std::vector<int> tableNumbers_;    // per table list entry
     EditorResultList results_;
     int tablePosition_ = 0;
     int resultPosition_ = 0;
 
-    QLabel* Zbt;
-    QLabel* Je;
-    QToolButton* Arrow;
     QToolButton* CMP;
     QToolButton* PRN;
     QToolButton* OK;
@@ -107,9 +85,6 @@ private:
     QToolButton* Exit;
     QComboBox* BBList;
     QComboBox* JGList;
-    qv::TKvlDataGrid* SzTable;
-    QLabel* DqMc;
-    QLabel* DqDat;
 };
 
 // Fills EstimationEditors().EditFixed with this editor.

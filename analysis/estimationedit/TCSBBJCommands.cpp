@@ -31,10 +31,6 @@ using qv::Gb;
 // Estimation headers hold at most this many items on either side.
 static constexpr int kMostEstimationHeaderItems = 500;
 
-qv::FixedTableGrid TCSBBJ::ValueGrid() const {
-    return qv::FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_);
-}
-
 void TCSBBJ::CMPClick() {
     if (shownTable_ == 0) return;
     if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("是否运算?").c_str()) != qv::kAnswerYes) return;
@@ -126,25 +122,6 @@ void TCSBBJ::WriExcelClick() {
     if (!writer.CloseFile()) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", path->c_str(), Gb("写文件错!").c_str());
     }
-}
-
-void TCSBBJ::SzTableMenuClick(int value, int, int, bool&) {
-    if (shownTable_ == 0) return;
-    if (value == qv::mvPaste) {
-        ValueGrid().PasteBlock();
-    } else if (value == qv::mvHLYS) {
-        const std::string command = qv::FixedTableGrid::AskRowColCommand();
-        qv::THLYS thlys;
-        const qv::FixedTableGrid::CommandOutcome outcome = ValueGrid().RunRowColCommand(thlys, command);
-        if (outcome == qv::FixedTableGrid::CommandOutcome::Refused) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("命令错").c_str());
-        } else if (outcome == qv::FixedTableGrid::CommandOutcome::NoMemory) {
-            qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
-        }
-    } else {
-        return;
-    }
-    DqDat->setText(qv::ui::ToQString(SzTable->GetCells(SzTable->Col(), SzTable->Row())));
 }
 
 }  // namespace orvenda
