@@ -10,24 +10,18 @@
 
 #include "analysis/statistics/StatisticsRun.h"
 #include "analysis/statisticsform/StatisticsTablePrint.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/TableHeaders.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
-#include "core/rowcol/THLYS.h"
 #include "core/store/r_open.h"
-#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 #include "printing/preview/TPreForm.h"
 
@@ -44,13 +38,7 @@ void TjbbjSay(const std::string& gbText) { qv::ShowCodedMessage(0, qv::kMessageE
 
 }  // namespace
 
-TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("统计表编辑"));
-    SetHelpContext(13520);
-    SetKeyPreview(true);
-    SetClientSize(780, 540);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-
+TTJBBJ::TTJBBJ(QWidget* parent) : FixedTableEditor(parent, {.caption = "统计表编辑", .helpContext = 13520}) {
     Zbt = qv::AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setStyleSheet(QStringLiteral("color: teal"));
@@ -82,47 +70,19 @@ TTJBBJ::TTJBBJ(QWidget* parent) : TForm(parent) {
     Arrow = button("Arrow", nullptr, "方向", 752, &TTJBBJ::ArrowClick);
     Arrow->setGeometry(752, 4, 24, 24);
 
-    SzTable = new qv::TKvlDataGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(1, 90, 778, 420);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(qv::myFloat);
-    SzTable->SetAlignment(qv::myRight);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = qv::lc_stop;
-    SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
-    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    SzTable->OnMenuClick = [this](qv::TMenuValue value, int row, int col, bool& canClip) {
-        SzTableMenuClick(value, row, col, canClip);
-    };
+    AddValueGrid(QRect(1, 90, 778, 420), true, false);
 
     qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
 }
 
 TTJBBJ::~TTJBBJ() = default;
 
-void TTJBBJ::FormCreate() {
-    if (qv::ui::FillScreen(*this, 480)) {
-        const int w = ClientWidth();
-        const int h = ClientHeight();
-        qv::TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
-        BBList->setGeometry(BBList->x(), BBList->y(), w - 2 - BBList->x(), BBList->height());
-    }
-    SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
-    SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
+void TTJBBJ::SpreadOver(int width, int height) {
+    FixedTableEditor::SpreadOver(width, height);
+    BBList->setGeometry(BBList->x(), BBList->y(), width - 2 - BBList->x(), BBList->height());
 }
 
-void TTJBBJ::FormShow() {
-    ArrowClick();
-    SzTable->setFocus();
-}
-
-void TTJBBJ::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
-
-void TTJBBJ::FormCloseQuery(bool& canClose) {
-    if (shownTable_ > 0 && SaveStatisticsTable(shownTable_, true) == qv::kAnswerCancel) canClose = false;
-}
+int TTJBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveStatisticsTable(shownTable_, ask) : 0; }
 
 bool TTJBBJ::ReadResult(const std::string& name, bool sayDamage) {
     const qv::StatisticsRead read = qv::ReadStatisticsTotals(name, qv::Context().JstjFolder);
@@ -156,12 +116,7 @@ void TTJBBJ::EditStatisticsResult(int, int table, std::string_view resultName) {
     EnsureCreated();
     if (!ReadResult(std::string(resultName), true)) return;
     FillResultList();
-    {
-        const QSignalBlocker quiet(BBList);
-        BBList->clear();
-        for (const std::string& item : qv::BaseTableListItems()) BBList->addItem(ToQString(item));
-        BBList->setCurrentIndex(table - 1 < BBList->count() ? table - 1 : -1);
-    }
+    FillList(*BBList, qv::BaseTableListItems(), table - 1);
     if (ShowStatisticsTable(table) == 0) return;
     tablePosition_ = table - 1;
     ShowModal();
@@ -179,20 +134,9 @@ int TTJBBJ::ShowStatisticsTable(int n) {
         return 0;
     }
     layout_ = std::move(layout);
-    layout_.Apply(*SzTable);
+    ApplyBaseTableLayout(layout_);
     shownTable_ = n;
-    Zbt->setText(ToQString(qv::BaseTableShownTitle(layout_.Record)));
-    const std::string money = qv::BaseTableMoneyText(layout_.Record);
-    Je->setText(money.empty() ? QString() : ToQString(money));
-    layout_.ValueGrid(*SzTable).ShowValues(*cells);
-    SzTable->SetMyModify(false);
-    int first = 1;
-    while (first < SzTable->RowCount() && !SzTable->GetEditRow(first)) ++first;
-    if (first >= SzTable->RowCount()) first = 1;
-    if (SzTable->RowCount() > 1 && layout_.FirstDataColumn() < SzTable->ColCount()) {
-        SzTable->FocusCell(layout_.FirstDataColumn(), first, true);
-    }
-    ShowCurrentCell(SzTable->Col(), SzTable->Row());
+    ShowLoadedValues(*cells);
     return n;
 }
 
@@ -206,7 +150,7 @@ int TTJBBJ::SaveStatisticsTable(int n, bool ask) {
     qv::StatisticsTotals totals = totals_;
     qv::TableParamRecord span = layout_.Record;
     span.Rows = static_cast<std::int16_t>(std::max<std::size_t>(layout_.RowDecimals.size(), 1));
-    const std::vector<double> values = layout_.ValueGrid(*SzTable).Values();
+    const std::vector<double> values = ValueGrid().Values();
     // The rest of the result, its other tables and its counts, is written as it was read.
     if (!qv::PutTableCells(totals, span, values) ||
         !qv::WriteStatisticsTotals(resultName_, qv::Context().JstjFolder, totals)) {
@@ -218,17 +162,9 @@ int TTJBBJ::SaveStatisticsTable(int n, bool ask) {
     return 0;
 }
 
-void TTJBBJ::OKClick() { SaveStatisticsTable(shownTable_, false); }
-
-void TTJBBJ::ExitClick() { Close(); }
-
 void TTJBBJ::BBListChange() {
     const int n = BBList->currentIndex() + 1;
-    auto back = [this] {
-        const QSignalBlocker quiet(BBList);
-        BBList->setCurrentIndex(tablePosition_);
-        SzTable->setFocus();
-    };
+    auto back = [this] { PutListBack(*BBList, tablePosition_); };
     if (!qv::BaseTableEditable(n)) {
         back();
         return;
@@ -248,11 +184,7 @@ void TTJBBJ::BBListChange() {
 
 void TTJBBJ::JGListChange() {
     const int chosen = JGList->currentIndex();
-    auto back = [this] {
-        const QSignalBlocker quiet(JGList);
-        JGList->setCurrentIndex(resultPosition_);
-        SzTable->setFocus();
-    };
+    auto back = [this] { PutListBack(*JGList, resultPosition_); };
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= resultNames_.size()) {
         back();
         return;
@@ -280,44 +212,12 @@ void TTJBBJ::JGListChange() {
     SzTable->setFocus();
 }
 
-void TTJBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
-
 void TTJBBJ::PRNClick() {
     if (shownTable_ == 0) return;
     auto preview = qv::ui::NewForm<TPreForm>();
-    const std::vector<double> values = layout_.ValueGrid(*SzTable).Values();
+    const std::vector<double> values = ValueGrid().Values();
     SayStatisticsPrintStatus(
         PrintStatisticsTable(*preview, shownTable_, layout_.Record, totals_.Units, values, true));
-}
-
-void TTJBBJ::ShowCurrentCell(int col, int row) {
-    const std::vector<std::string>& labels = layout_.Labels;
-    const std::string label =
-        row >= 0 && row < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(row)] : std::string();
-    DqMc->setText(ToQString(" " + label));
-    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
-}
-
-void TTJBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
-    ShowCurrentCell(col, row);
-    canSelect = true;
-}
-
-void TTJBBJ::SzTableMenuClick(int value, int, int, bool&) {
-    if (shownTable_ == 0) return;
-    if (value == qv::mvPaste) {
-        layout_.ValueGrid(*SzTable).PasteBlock();
-    } else if (value == qv::mvHLYS) {
-        const std::string command = qv::FixedTableGrid::AskRowColCommand();
-        qv::THLYS thlys;
-        const qv::FixedTableGrid::CommandOutcome outcome = layout_.ValueGrid(*SzTable).RunRowColCommand(thlys, command);
-        if (outcome == qv::FixedTableGrid::CommandOutcome::Refused) {
-            TjbbjSay(Gb("命令错"));
-        } else if (outcome == qv::FixedTableGrid::CommandOutcome::NoMemory) {
-            qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
-        }
-    }
-    ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
 
 QV_REGISTER_FORM(TTJBBJ)

@@ -12,21 +12,14 @@
 
 #include "analysis/statistics/StatisticsTotalsFile.h"
 #include "core/tablegrid/BaseTableLayout.h"
-#include "platform/ui/TForm.h"
+#include "core/tablegrid/FixedTableEditor.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
-
-namespace qv {
-class TKvlDataGrid;
-}
 
 namespace orvenda {
 
-class TTJBBJ : public qv::ui::TForm {
+class TTJBBJ : public qv::FixedTableEditor {
 public:
     explicit TTJBBJ(QWidget* parent = nullptr);
     ~TTJBBJ() override;
@@ -42,27 +35,19 @@ public:
     int ShownTable() const { return shownTable_; }
     const std::string& ResultName() const { return resultName_; }
 
-    void OKClick();
-    void ExitClick();
     void PRNClick();
-    void ArrowClick();
     void BBListChange();
     void JGListChange();
-    void SzTableSelectCell(int col, int row, bool& canSelect);
-    // The grid menu: 块粘贴 and 行栏运算.
-    void SzTableMenuClick(int value, int row, int col, bool& canClip);
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
-    void FormCloseQuery(bool& canClose) override;
+    int SaveShown(bool ask) override;
+    bool TableShown() const override { return shownTable_ != 0; }
+    void SpreadOver(int width, int height) override;
 
 private:
     // Reads `name` into the totals; false (nothing changed) when it cannot be read or is empty.
     bool ReadResult(const std::string& name, bool sayDamage);
     void FillResultList();
-    void ShowCurrentCell(int col, int row);
 
     std::string resultName_;
     qv::StatisticsTotals totals_;
@@ -72,18 +57,12 @@ private:
     std::vector<std::string> resultNames_;
     qv::BaseTableLayout layout_;
 
-    QLabel* Zbt;
-    QLabel* Je;
     QComboBox* BBList;
     QComboBox* JGList;
     QLineEdit* Tjhs;
-    QToolButton* Arrow;
     QToolButton* PRN;
     QToolButton* OK;
     QToolButton* Exit;
-    QLabel* DqMc;
-    QLabel* DqDat;
-    qv::TKvlDataGrid* SzTable;
 };
 
 }  // namespace orvenda
