@@ -7,8 +7,6 @@
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -18,9 +16,7 @@
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/data/AggValueFile.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/DatabaseLayout.h"
@@ -30,14 +26,11 @@
 #include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
-#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 
 namespace qv::sumbrant {
@@ -63,13 +56,13 @@ std::string ExpandedTitle(const std::string& title) {
 using hzbbj_detail::ExpandedTitle;
 using ui::ToQString;
 
-THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("汇总表编辑"));
-    SetHelpContext(21110);
-    SetKeyPreview(true);
-    SetClientSize(632, 423);
-    SetFont(ui::MakeFont("宋体", -12));
-
+THZBBJ::THZBBJ(QWidget* parent)
+    : FixedTableEditor(parent, {.caption = "汇总表编辑",
+                                .helpContext = 21110,
+                                .width = 632,
+                                .height = 423,
+                                .sayCommandFault = false,
+                                .dialect = RowColDialect::Aggregation}) {
     Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     QFont bold = Zbt->font();
@@ -77,7 +70,7 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     Zbt->setFont(bold);
     Zbt->setText(ToQString(Gb("主标题")));
     Zbt->setGeometry(150, 4, 330, 24);
-    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &THZBBJ::ArrowClick);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), [this] { ArrowClick(); });
     Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
@@ -86,8 +79,8 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     RLT = ui::AddToolButton(this, "RLT", Gb("审核"), "", QRect(4, y, 50, 24), this, &THZBBJ::RLTClick);
     CMP = ui::AddToolButton(this, "CMP", Gb("运算"), "", QRect(56, y, 50, 24), this, &THZBBJ::CMPClick);
     PRN = ui::AddToolButton(this, "PRN", Gb("打印"), "", QRect(108, y, 50, 24), this, &THZBBJ::PRNClick);
-    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(160, y, 50, 24), this, &THZBBJ::OKClick);
-    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(212, y, 50, 24), this, &THZBBJ::ExitClick);
+    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(160, y, 50, 24), [this] { OKClick(); });
+    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(212, y, 50, 24), [this] { ExitClick(); });
     DWList = new QComboBox(this);
     DWList->setObjectName("DWList");
     DWList->setGeometry(266, y, 180, 24);
@@ -97,42 +90,17 @@ THZBBJ::THZBBJ(QWidget* parent) : TForm(parent) {
     BBList->setGeometry(450, y, 180, 24);
     connect(BBList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BBListChange(); }); });
 
-    SzTable = new TKvlDataGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(1, 60, 630, 334);
-    SetUpFixedTableEditorGrid(*SzTable);
-    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
-    SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
-        SzTableMenuClick(value, row, col, canClip);
-    };
+    AddValueGrid(QRect(1, 60, 630, 334));
 
     AddStatusLine(this, DqMc, DqDat, QRect(1, 397, 300, 22), QRect(304, 397, 326, 22));
 }
 
 THZBBJ::~THZBBJ() = default;
 
-void THZBBJ::FormCreate() {
-    SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
-    if (ui::FillScreen(*this, 480)) {
-        const int w = ClientWidth();
-        const int h = ClientHeight();
-        TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable});
-        BBList->move(w - 2 - BBList->width(), BBList->y());
-        DqDat->move(w - 2 - DqDat->width(), DqDat->y());
-    }
-    SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
-}
-
-void THZBBJ::FormShow() {
-    ArrowClick();
-    SzTable->setFocus();
-}
-
-void THZBBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
-
-void THZBBJ::FormCloseQuery(bool& canClose) {
-    if (SzTable->MyModify() && SaveUnitRecord(true) == 'C') canClose = false;
+void THZBBJ::SpreadOver(int width, int height) {
+    FixedTableEditor::SpreadOver(width, height);
+    BBList->move(width - 2 - BBList->width(), BBList->y());
+    DqDat->move(width - 2 - DqDat->width(), DqDat->y());
 }
 
 int THZBBJ::ShownTable() const { return TableOfEntry(shownTableEntry_); }
@@ -203,15 +171,7 @@ void THZBBJ::FillUnitList(int unit) {
     DWList->setCurrentIndex(unit >= 1 && unit <= DWList->count() ? unit - 1 : (DWList->count() > 0 ? 0 : -1));
 }
 
-void THZBBJ::ShowTitles() {
-    std::string title = ExpandedTitle(table_.MainTitle.empty() ? table_.Subtitle : table_.MainTitle);
-    const std::size_t bracket = title.find('[');
-    if (bracket != std::string::npos) title.resize(bracket);
-    Zbt->setText(ToQString(title));
-    std::string money = table_.MoneyUnit;
-    NormaliseBlanks(money, kBlanksRemoveAll);
-    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + table_.MoneyUnit + " "));
-}
+void THZBBJ::ShowTitles() { FixedTableEditor::ShowTitles(table_); }
 
 bool THZBBJ::PrepareGrid(int table) { return LayOutGrid(table, false, {}); }
 
@@ -302,16 +262,6 @@ bool THZBBJ::LoadUnitRecord() {
     return true;
 }
 
-void THZBBJ::ShowLoadedValues(const std::vector<double>& values) {
-    ValueGrid().ShowValues(values);
-    TKvlDataGrid& grid = *SzTable;
-    const std::vector<int> rows = ValueGrid().DataRows();
-    const int first = rows.empty() ? grid.FixedRows() : rows.front();
-    if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
-    grid.SetMyModify(false);
-    ShowCurrentCell(grid.Col(), grid.Row());
-}
-
 int THZBBJ::SaveUnitRecord(bool ask) {
     TKvlDataGrid& grid = *SzTable;
     if (!grid.MyModify()) return 0;
@@ -355,11 +305,8 @@ int THZBBJ::FinishSave(const std::function<bool()>& write) {
 }
 
 void THZBBJ::PutListsBack() {
-    const QSignalBlocker quietTables(BBList);
-    const QSignalBlocker quietUnits(DWList);
-    BBList->setCurrentIndex(shownTableEntry_);
-    DWList->setCurrentIndex(shownUnit_);
-    SzTable->setFocus();
+    PutListBack(*BBList, shownTableEntry_);
+    PutListBack(*DWList, shownUnit_);
 }
 
 void THZBBJ::BBListChange() {
@@ -407,28 +354,6 @@ void THZBBJ::DWListChange() {
         SzTable->SetMyModify(modified);
     }
     SzTable->setFocus();
-}
-
-void THZBBJ::OKClick() { SaveUnitRecord(false); }
-
-void THZBBJ::ExitClick() { Close(); }
-
-void THZBBJ::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
-
-FixedTableGrid THZBBJ::ValueGrid() const {
-    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_, valueRows_);
-}
-
-void THZBBJ::ShowCurrentCell(int col, int row) {
-    const std::string label =
-        row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)] : std::string();
-    DqMc->setText(ToQString(" " + label));
-    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
-}
-
-void THZBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
-    ShowCurrentCell(col, row);
-    canSelect = true;
 }
 
 QV_REGISTER_FORM(THZBBJ)

@@ -16,16 +16,12 @@
 
 #include "core/blocks/ItemRecords.h"
 #include "core/layout/TableParamRecord.h"
-#include "platform/ui/TForm.h"
+#include "core/tablegrid/FixedTableEditor.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
 
 namespace qv {
 class AggFormulaCompiler;
-class FixedTableGrid;
-class TKvlDataGrid;
 namespace sumbrant {
 class BdsQz;
 }
@@ -33,7 +29,7 @@ class BdsQz;
 
 namespace qv::sumbrant {
 
-class THZBBJ : public ui::TForm {
+class THZBBJ : public FixedTableEditor {
 public:
     explicit THZBBJ(QWidget* parent = nullptr);
     ~THZBBJ() override;
@@ -54,14 +50,8 @@ public:
     // ("硬盘错误/硬盘没有空间"), the grid still modified.
     virtual int SaveUnitRecord(bool ask);
 
-    void ExitClick();
-    void OKClick();
     void BBListChange();
     void DWListChange();
-    void ArrowClick();
-    void SzTableSelectCell(int col, int row, bool& canSelect);
-    // The grid menu: 块粘贴 (10) and 行栏运算 (12); the grid does the others itself.
-    void SzTableMenuClick(int value, int row, int col, bool& canClip);
     // 审核: the table's audit formulas on the values on screen, each failing one asked about.
     void RLTClick();
     // 运算: the compute formulas on the values on screen; the results shown, not saved.
@@ -81,10 +71,8 @@ public:
     const std::string& ResultName() const { return resultName_; }
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
-    void FormCloseQuery(bool& canClose) override;
+    int SaveShown(bool ask) override { return SaveUnitRecord(ask); }
+    void SpreadOver(int width, int height) override;
 
     // The table of list entry `entry` (from 0), 0 when none.
     int TableOfEntry(int entry) const;
@@ -95,19 +83,12 @@ protected:
     // Ends a save: runs `write` (true when the values were written); a failed write is said and
     // leaves the grid modified ('C'), a done one clears the flag (0).
     int FinishSave(const std::function<bool()>& write);
-    // Shows `values` (the table's rows x columns) in the data rows, puts the cursor on the first
-    // value and clears the modified flag.
-    void ShowLoadedValues(const std::vector<double>& values);
     // The running unit whose previous-period record period references read (from 1); 0 when
     // the values on screen have none.
     virtual int PreviousPeriodUnit() const { return shownUnit_ + 1; }
     void FillTableList(int table);
     void FillUnitList(int unit);
     void ShowTitles();
-    // The grid's data rows and columns with their decimals; the rows are the table's rows in
-    // place, whether or not they may be edited.
-    FixedTableGrid ValueGrid() const;
-    void ShowCurrentCell(int col, int row);
     // The value file of the selected table; empty outside the tables' letters.
     std::string ValueFileName() const;
     // Runs the compiled formulas' previous-period rule: opens the previous period when the task
@@ -119,31 +100,19 @@ protected:
     int charUnit_ = 8;
     int shownUnit_ = 0;       // unit list entry of the values in the grid
     int shownTableEntry_ = 0; // table list entry of the values in the grid
-    std::vector<std::int8_t> columnDecimals_;
-    std::vector<std::int8_t> rowDecimals_;
     TableParamRecord table_;
     std::string resultName_;
     std::vector<int> tableNumbers_;  // per table list entry
     std::vector<RunningUnitRecord> units_;
-    int firstDataColumn_ = 1;
-    int dataColumns_ = 0;
-    std::vector<std::string> labels_;  // per grid row
     std::vector<std::string> rowNumbers_;  // per grid row: the number of a row that holds values, else empty
-    std::vector<int> valueRows_;           // the grid rows that hold the table's rows, in order
 
-    TKvlDataGrid* SzTable;
-    QLabel* Zbt;
-    QLabel* Je;
     QComboBox* BBList;
     QComboBox* DWList;
-    QLabel* DqMc;
-    QLabel* DqDat;
     QToolButton* RLT;
     QToolButton* CMP;
     QToolButton* PRN;
     QToolButton* OK;
     QToolButton* Exit;
-    QToolButton* Arrow;
 };
 
 }  // namespace qv::sumbrant

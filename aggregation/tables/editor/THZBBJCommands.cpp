@@ -13,7 +13,6 @@
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/print/SumbrantPreForm.h"
-#include "aggregation/core/rowcol/THLYS.h"
 #include "aggregation/tables/HZ_GS.h"
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/editor/THZBBJ.h"
@@ -35,16 +34,6 @@ std::string CompiledFormulaFile(int kind, int table, const TableParamRecord& rec
     HZ_GS page(kind);
     page.Load(table, record);
     return page.CompiledFileName();
-}
-
-// A printed caption loses the mark that keeps it off the printed header.
-std::string WithoutPrintMark(std::string caption, bool row) {
-    if (!caption.empty() && caption[0] == '!') {
-        caption.erase(0, 1);
-    } else if (row && caption.size() >= 2 && (caption[0] == '#' || caption[0] == '@') && caption[1] == '!') {
-        caption.erase(1, 1);
-    }
-    return caption;
 }
 
 }  // namespace hzbbj_commands_detail
@@ -155,20 +144,14 @@ void THZBBJ::PRNClick() {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
         return;
     }
-    for (HeaderColumnItem& item : columns) item.Caption = detail::WithoutPrintMark(item.Caption, false);
-    for (HeaderRowItem& item : rows) item.Caption = detail::WithoutPrintMark(item.Caption, true);
+    for (HeaderColumnItem& item : columns) item.Caption = PrintedHeaderCaption(item.Caption, false);
+    for (HeaderRowItem& item : rows) item.Caption = PrintedHeaderCaption(item.Caption, true);
     const std::string year = Context().CurrentYearText.size() >= 2
                                  ? Context().CurrentYearText.substr(Context().CurrentYearText.size() - 2)
                                  : std::string("00");
     const std::string foot = Context().ParaFolder + "HZBBDS." + year + AggTableLetter(table);
     // One value row per data row, as the grid shows them.
-    TablePreviewForm::ValueRows values;
-    const std::vector<double> shown = ValueGrid().Values();
-    const std::size_t width = static_cast<std::size_t>(std::max(dataColumns_, 1));
-    for (std::size_t k = 0; k < shown.size(); k += width) {
-        values.emplace_back(shown.begin() + static_cast<std::ptrdiff_t>(k),
-                            shown.begin() + static_cast<std::ptrdiff_t>(std::min(k + width, shown.size())));
-    }
+    TablePreviewForm::ValueRows values = ScreenValueRows();
     TableParamRecord record = table_;
     if (DWList->isEnabled() && shownUnit_ >= 0 && shownUnit_ < static_cast<int>(units_.size())) {
         const std::string& name = units_[static_cast<std::size_t>(shownUnit_)].Name;
@@ -183,17 +166,6 @@ void THZBBJ::PRNClick() {
     }
     auto preview = ui::NewForm<TPreForm>();
     preview->PrintTableFromMemory(record, columns, rows, &values, foot, true);
-}
-
-void THZBBJ::SzTableMenuClick(int value, int, int, bool&) {
-    if (value == mvPaste) {
-        ValueGrid().PasteBlock();
-    } else if (value == mvHLYS) {
-        THLYS thlys;
-        // A command that does not fit the table changes nothing.
-        ValueGrid().RunRowColCommand(thlys, FixedTableGrid::AskRowColCommand());
-    }
-    ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
 
 }  // namespace qv::sumbrant
