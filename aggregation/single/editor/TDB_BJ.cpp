@@ -18,7 +18,6 @@
 #include "controls/lists/DirectionArrow.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TitleMacros.h"
@@ -28,11 +27,9 @@
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 
 namespace qv::sumbrant {
@@ -59,20 +56,20 @@ bool StartsWithDbjg(std::string_view name) { return name.size() >= 4 && text::Up
 
 using ui::ToQString;
 
-TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("单表编辑"));
-    SetHelpContext(24110);
-    SetKeyPreview(true);
-    SetClientSize(632, 423);
-    SetFont(ui::MakeFont("宋体", -12));
-
+TDB_BJ::TDB_BJ(QWidget* parent)
+    : FixedTableEditor(parent, {.caption = "单表编辑",
+                                .helpContext = 24110,
+                                .width = 632,
+                                .height = 423,
+                                .turnArrowOnShow = false,
+                                .dialect = RowColDialect::Aggregation}) {
     Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     QFont bold = Zbt->font();
     bold.setBold(true);
     Zbt->setFont(bold);
     Zbt->setGeometry(150, 4, 330, 24);
-    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TDB_BJ::ArrowClick);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), [this] { ArrowClick(); });
     Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
@@ -83,8 +80,8 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
     GET = ui::AddToolButton(this, "GET", Gb("提取"), "", QRect(88, y, 40, 24), this, &TDB_BJ::GETClick);
     HLYS = ui::AddToolButton(this, "HLYS", Gb("行栏运算"), "", QRect(130, y, 64, 24), this, &TDB_BJ::HLYSClick);
     PRN = ui::AddToolButton(this, "PRN", Gb("打印"), "", QRect(196, y, 40, 24), this, &TDB_BJ::PRNClick);
-    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(238, y, 40, 24), this, &TDB_BJ::OKClick);
-    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(280, y, 40, 24), this, &TDB_BJ::ExitClick);
+    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(238, y, 40, 24), [this] { OKClick(); });
+    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(280, y, 40, 24), [this] { ExitClick(); });
     ui::AddShortcutAction(this, "HLYS1", {}, QKeySequence(Qt::Key_F12), this, &TDB_BJ::HLYSClick);
     JGList = new QComboBox(this);
     JGList->setObjectName("JGList");
@@ -95,18 +92,8 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
     BBList->setGeometry(478, y, 152, 24);
     connect(BBList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BBListChange(); }); });
 
-    SzTable = new TKvlDataGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(1, 60, 630, 334);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = lc_stop;
-    SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
-    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
-        SzTableMenuClick(value, row, col, canClip);
-    };
+    // The cells take what each field's column allows.
+    AddValueGrid(QRect(1, 60, 630, 334), false, false);
     DbTable = new ParaEditGrid(this);
     DbTable->setObjectName("DbTable");
     DbTable->setGeometry(1, 60, 630, 334);
@@ -120,34 +107,29 @@ TDB_BJ::TDB_BJ(QWidget* parent) : TForm(parent) {
 TDB_BJ::~TDB_BJ() = default;
 
 void TDB_BJ::FormCreate() {
-    SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
+    FixedTableEditor::FormCreate();
     DbTable->FileName = Context().TempFolder + "DBBJ.@@@";
     DbTable->ClipKind = 1;
     DbTable->ClipCol = 1;
-    if (ui::FillScreen(*this, 480)) {
-        const int w = ClientWidth();
-        const int h = ClientHeight();
-        TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(w, h, {SzTable, DbTable});
-        BBList->move(w - 2 - BBList->width(), BBList->y());
-        JGList->move(BBList->x() - 4 - JGList->width(), JGList->y());
-    }
-    SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
 }
 
-void TDB_BJ::FormShow() { VisibleGrid().setFocus(); }
-
-void TDB_BJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
-
-void TDB_BJ::FormCloseQuery(bool& canClose) {
-    if (SaveGridToFile(resultName_, true) == 'C') canClose = false;
+void TDB_BJ::SpreadOver(int width, int height) {
+    TableEditorFrame{Zbt, Arrow, Je, DqMc, DqDat}.Spread(width, height, {SzTable, DbTable});
+    BBList->move(width - 2 - BBList->width(), BBList->y());
+    JGList->move(BBList->x() - 4 - JGList->width(), JGList->y());
 }
 
-TKvlAutoStringGrid& TDB_BJ::VisibleGrid() const {
+TKvlAutoStringGrid& TDB_BJ::ShownGrid() const {
     if (layout_.Floating) return *DbTable;
     return *SzTable;
 }
 
-bool TDB_BJ::GridModified() const { return VisibleGrid().MyModify(); }
+FixedTableGrid TDB_BJ::ValueGrid() const {
+    return FixedTableGrid(*SzTable, fieldColumn_.empty() ? 0 : fieldColumn_.front(), static_cast<int>(layout_.Fields.size()),
+                          rowDecimals_, columnDecimals_);
+}
+
+bool TDB_BJ::GridModified() const { return ShownGrid().MyModify(); }
 
 void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
     EnsureCreated();
@@ -161,15 +143,7 @@ void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
     ShowModal();
 }
 
-void TDB_BJ::ShowTitle() {
-    std::string title = dbbj_detail::ExpandedTitle(record_.MainTitle.empty() ? record_.Subtitle : record_.MainTitle);
-    const std::size_t bracket = title.find('[');
-    if (bracket != std::string::npos) title.resize(bracket);
-    Zbt->setText(ToQString(title));
-    std::string money = record_.MoneyUnit;
-    NormaliseBlanks(money, kBlanksRemoveAll);
-    Je->setText(money.empty() ? QString() : ToQString(Gb("金额单位: ") + money + " "));
-}
+void TDB_BJ::ShowTitle() { ShowTitles(record_); }
 
 void TDB_BJ::FillTableList(int table) {
     const QSignalBlocker quiet(BBList);
@@ -367,7 +341,7 @@ bool TDB_BJ::LoadResult() {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件已损坏或不能写,不能打开").c_str(), resultName_.c_str());
         return false;
     }
-    TKvlAutoStringGrid& grid = VisibleGrid();
+    TKvlAutoStringGrid& grid = ShownGrid();
     std::vector<int> rows = valueRows_;
     if (layout_.Floating) {
         grid.SetRowCount(fixedRows_ + std::max(records.Count, 1));
@@ -416,7 +390,7 @@ std::vector<int> TDB_BJ::RecordRows(bool all) const {
 }
 
 SingleResultRecords TDB_BJ::GridRecords(bool) const {
-    const TKvlAutoStringGrid& grid = VisibleGrid();
+    const TKvlAutoStringGrid& grid = ShownGrid();
     const std::vector<int> rows = RecordRows(false);
     SingleResultRecords records{layout_.RecordLength(), 0, {}};
     records.Resize(static_cast<int>(rows.size()));
@@ -442,14 +416,8 @@ int TDB_BJ::SaveGridToFile(std::string_view name, bool ask) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
         return 'C';
     }
-    if (!printImage) VisibleGrid().SetMyModify(false);
+    if (!printImage) ShownGrid().SetMyModify(false);
     return 0;
-}
-
-void TDB_BJ::PutListBack(QComboBox* list, int entry) {
-    const QSignalBlocker quiet(list);
-    list->setCurrentIndex(entry);
-    VisibleGrid().setFocus();
 }
 
 void TDB_BJ::BBListChange() {
@@ -462,17 +430,17 @@ void TDB_BJ::BBListChange() {
     }
     if (CheckAggTableParameters(kSingleTableKind, n, record) != 1) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%03d)表报表参数不全,不能编辑").c_str(), n);
-        PutListBack(BBList, tableEntry_);
+        PutListBack(*BBList, tableEntry_);
         return;
     }
     if (SaveGridToFile(resultName_, true) == 'C') {
-        PutListBack(BBList, tableEntry_);
+        PutListBack(*BBList, tableEntry_);
         return;
     }
     const std::string stem = dbbj_detail::StemOf(resultName_);
     if (PrepareTableGrid(n) == 0) {
         // The table shown stays, with its list line.
-        PutListBack(BBList, tableEntry_);
+        PutListBack(*BBList, tableEntry_);
         return;
     }
     resultName_ = stem + "." + dbbj_detail::Extension(n);
@@ -480,13 +448,13 @@ void TDB_BJ::BBListChange() {
     LoadResult();
     tableEntry_ = BBList->currentIndex();
     resultEntry_ = JGList->currentIndex();
-    VisibleGrid().setFocus();
+    ShownGrid().setFocus();
 }
 
 void TDB_BJ::JGListChange() {
     const int entry = JGList->currentIndex();
     if (SaveGridToFile(resultName_, true) == 'C') {
-        PutListBack(JGList, resultEntry_);
+        PutListBack(*JGList, resultEntry_);
         return;
     }
     std::string line;
@@ -499,27 +467,9 @@ void TDB_BJ::JGListChange() {
         resultEntry_ = entry;
     } else {
         resultName_ = previous;
-        PutListBack(JGList, resultEntry_);
+        PutListBack(*JGList, resultEntry_);
     }
-    VisibleGrid().setFocus();
-}
-
-void TDB_BJ::OKClick() { SaveGridToFile(resultName_, false); }
-
-void TDB_BJ::ExitClick() { Close(); }
-
-void TDB_BJ::ArrowClick() { TurnDirection(VisibleGrid(), *Arrow); }
-
-void TDB_BJ::ShowCurrentCell(int col, int row) {
-    const std::string label =
-        row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)] : std::string();
-    DqMc->setText(ToQString(" " + label));
-    DqDat->setText(ToQString(VisibleGrid().GetCells(col, row) + " "));
-}
-
-void TDB_BJ::SzTableSelectCell(int col, int row, bool& canSelect) {
-    ShowCurrentCell(col, row);
-    canSelect = true;
+    ShownGrid().setFocus();
 }
 
 QV_REGISTER_FORM(TDB_BJ)

@@ -12,21 +12,17 @@
 
 #include "aggregation/single/SingleResultData.h"
 #include "core/layout/TableParamRecord.h"
-#include "platform/ui/TForm.h"
+#include "core/tablegrid/FixedTableEditor.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
 
 namespace qv {
 class ParaEditGrid;
-class TKvlAutoStringGrid;
-class TKvlDataGrid;
 }  // namespace qv
 
 namespace qv::sumbrant {
 
-class TDB_BJ : public ui::TForm {
+class TDB_BJ : public FixedTableEditor {
 public:
     explicit TDB_BJ(QWidget* parent = nullptr);
     ~TDB_BJ() override;
@@ -51,13 +47,10 @@ public:
     // modified.
     int SaveGridToFile(std::string_view name, bool ask);
 
-    void ExitClick();
-    void OKClick();
     void BBListChange();
     void JGListChange();
-    void ArrowClick();
-    void SzTableSelectCell(int col, int row, bool& canSelect);
-    void SzTableMenuClick(int value, int row, int col, bool& canClip);
+    // The grid menu: 块粘贴 into a fixed table's values, 行栏运算 as the 行栏运算 button.
+    void SzTableMenuClick(int value, int row, int col, bool& canClip) override;
     void RLTClick();
     void CMPClick();
     void GETClick();
@@ -70,12 +63,13 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
-    void FormCloseQuery(bool& canClose) override;
+    void SpreadOver(int width, int height) override;
+    int SaveShown(bool ask) override { return SaveGridToFile(resultName_, ask); }
+    // A floating table's rows are typed into their own grid.
+    TKvlAutoStringGrid& ShownGrid() const override;
+    FixedTableGrid ValueGrid() const override;
 
 private:
-    TKvlAutoStringGrid& VisibleGrid() const;
     bool GridModified() const;
     // The grid rows that hold records: a fixed table's value rows; a floating table's rows up
     // to the last one with anything in it (`all`: every data row).
@@ -86,8 +80,6 @@ private:
     // Shows the double fields of `values` back in the rows; the grid is modified.
     void ShowNumberRows(const std::vector<int>& rows, const std::vector<std::vector<double>>& values);
     SingleResultRecords GridRecords(bool forPrint) const;
-    void ShowCurrentCell(int col, int row);
-    void PutListBack(QComboBox* list, int entry);
     // Says which lines were passed over and which sources could not be read, if any.
     void NameUnrunLines(const std::vector<std::string>& lines);
 
@@ -95,31 +87,23 @@ private:
     std::string resultName_;
     TableParamRecord record_;
     SingleResultLayout layout_;
+    // The decimals are per field and per value row of a fixed table, the labels per grid row of a
+    // fixed table.
     std::vector<int> fieldColumn_;        // grid column of each field
-    std::vector<std::int8_t> columnDecimals_;  // per field
-    std::vector<std::int8_t> rowDecimals_;     // per value row of a fixed table
-    std::vector<int> valueRows_;          // grid rows of a fixed table's value rows
-    std::vector<std::string> labels_;     // per grid row of a fixed table
     int fixedRows_ = 1;
     int tableEntry_ = -1;   // remembered BBList line
     int resultEntry_ = -1;  // remembered JGList line
     std::vector<int> tableNumbers_;
 
-    TKvlDataGrid* SzTable;
     ParaEditGrid* DbTable;
-    QLabel* Zbt;
-    QLabel* Je;
     QComboBox* BBList;
     QComboBox* JGList;
-    QLabel* DqMc;
-    QLabel* DqDat;
     QToolButton* OK;
     QToolButton* Exit;
     QToolButton* RLT;
     QToolButton* CMP;
     QToolButton* GET;
     QToolButton* PRN;
-    QToolButton* Arrow;
     QToolButton* HLYS;
 };
 

@@ -64,21 +64,11 @@ std::string FaultText(SingleOperandFault fault) {
     return {};
 }
 
-// A printed caption loses the mark that keeps it off the printed header.
-std::string WithoutPrintMark(std::string caption, bool row) {
-    if (!caption.empty() && caption[0] == '!') {
-        caption.erase(0, 1);
-    } else if (row && caption.size() >= 2 && (caption[0] == '#' || caption[0] == '@') && caption[1] == '!') {
-        caption.erase(1, 1);
-    }
-    return caption;
-}
-
 }  // namespace dbbj_commands_detail
 
 
 std::vector<std::vector<double>> TDB_BJ::NumberRows(const std::vector<int>& rows) const {
-    const TKvlAutoStringGrid& grid = VisibleGrid();
+    const TKvlAutoStringGrid& grid = ShownGrid();
     std::vector<std::vector<double>> values(rows.size(), std::vector<double>(layout_.Fields.size(), 0.0));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (std::size_t f = 0; f < layout_.Fields.size() && f < fieldColumn_.size(); ++f) {
@@ -92,7 +82,7 @@ std::vector<std::vector<double>> TDB_BJ::NumberRows(const std::vector<int>& rows
 }
 
 void TDB_BJ::ShowNumberRows(const std::vector<int>& rows, const std::vector<std::vector<double>>& values) {
-    TKvlAutoStringGrid& grid = VisibleGrid();
+    TKvlAutoStringGrid& grid = ShownGrid();
     for (std::size_t i = 0; i < rows.size() && i < values.size(); ++i) {
         for (std::size_t f = 0; f < layout_.Fields.size() && f < fieldColumn_.size(); ++f) {
             if (layout_.Fields[f].Type != kFieldDouble) continue;
@@ -144,11 +134,11 @@ void TDB_BJ::RLTClick() {
             ShowPrompt(kPromptPlain, kMessageError, Gb("%s 不满足").c_str(), rule.c_str());
         }
         NameUnrunLines(unrun);
-        VisibleGrid().setFocus();
+        ShownGrid().setFocus();
         return;
     }
     NameUnrunLines(unrun);
-    VisibleGrid().setFocus();
+    ShownGrid().setFocus();
 }
 
 void TDB_BJ::CMPClick() {
@@ -247,9 +237,7 @@ void TDB_BJ::SzTableMenuClick(int value, int, int, bool&) {
         return;
     }
     if (value != mvPaste || layout_.Floating || fieldColumn_.empty()) return;
-    FixedTableGrid grid(*SzTable, fieldColumn_.front(), static_cast<int>(layout_.Fields.size()), rowDecimals_,
-                        columnDecimals_);
-    if (grid.PasteBlock()) SzTable->SetMyModify(true);
+    if (ValueGrid().PasteBlock()) SzTable->SetMyModify(true);
     ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
 
@@ -263,7 +251,7 @@ void TDB_BJ::PRNClick() {
     }
     for (HeaderColumnItem& item : columns) {
         if (layout_.Floating && item.Attrib == 'L') item.Attrib = 'V';
-        item.Caption = dbbj_commands_detail::WithoutPrintMark(item.Caption, false);
+        item.Caption = PrintedHeaderCaption(item.Caption, false);
     }
     std::vector<HeaderRowItem> rows;
     if (!layout_.Floating) {
@@ -272,7 +260,7 @@ void TDB_BJ::PRNClick() {
             ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
             return;
         }
-        for (HeaderRowItem& item : rows) item.Caption = dbbj_commands_detail::WithoutPrintMark(item.Caption, true);
+        for (HeaderRowItem& item : rows) item.Caption = PrintedHeaderCaption(item.Caption, true);
     }
     constexpr std::string_view kPrintImage = "MMM.PRN";
     if (SaveGridToFile(kPrintImage, false) != 0) return;
