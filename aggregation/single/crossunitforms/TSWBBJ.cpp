@@ -12,13 +12,10 @@
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/headers/SumbrantHeaderLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
-#include "aggregation/core/rowcol/THLYS.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/data/AggValueFile.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "controls/small/TCEOTabControl.h"
-#include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/ColumnLayout.h"
 #include "core/headerlayout/FitHeaderColumns.h"
@@ -28,14 +25,11 @@
 #include "core/picklists/TablePickList.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
-#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 #include "printing/unitcolumns/HeaderItemFiles.h"
 #include "printing/unitcolumns/WorksheetIndicators.h"
@@ -64,22 +58,22 @@ char TableLetter(int n) { return static_cast<char>('A' + n - 1); }
 
 using ui::ToQString;
 
-TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("三维表编辑"));
-    SetHelpContext(21200);
-    SetKeyPreview(true);
-    SetClientSize(632, 453);
-    SetFont(ui::MakeFont("宋体", -12));
-
+TSWBBJ::TSWBBJ(QWidget* parent)
+    : FixedTableEditor(parent, {.caption = "三维表编辑",
+                                .helpContext = 21200,
+                                .width = 632,
+                                .height = 453,
+                                .sayCommandFault = false,
+                                .dialect = RowColDialect::Aggregation}) {
     Zbt = AddSunkenPanel(this, "Zbt");
     Zbt->setAlignment(Qt::AlignCenter);
     Zbt->setGeometry(150, 4, 330, 24);
-    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), this, &TSWBBJ::ArrowClick);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), [this] { ArrowClick(); });
     Je = AddSunkenPanel(this, "Je");
     Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Je->setGeometry(480, 4, 124, 24);
-    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(4, 4, 50, 24), this, &TSWBBJ::OKClick);
-    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(56, 4, 50, 24), this, &TSWBBJ::ExitClick);
+    OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(4, 4, 50, 24), [this] { OKClick(); });
+    Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(56, 4, 50, 24), [this] { ExitClick(); });
 
     BjTab = new TCEOTabControl(this);
     BjTab->setObjectName("BjTab");
@@ -98,14 +92,7 @@ TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
     ChioseList->setGeometry(372, 34, 256, 22);
     connect(ChioseList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { ChioseListChange(); }); });
 
-    SzTable = new TKvlDataGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(4, 60, 624, 330);
-    SetUpFixedTableEditorGrid(*SzTable);
-    SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
-        SzTableMenuClick(value, row, col, canClip);
-    };
+    AddValueGrid(QRect(4, 60, 624, 330), true, false);
 
     AddStatusLine(this, DqMc, DqDat, QRect(4, 394, 300, 22), QRect(308, 394, 320, 22));
 }
@@ -113,34 +100,26 @@ TSWBBJ::TSWBBJ(QWidget* parent) : TForm(parent) {
 TSWBBJ::~TSWBBJ() = default;
 
 void TSWBBJ::FormCreate() {
-    SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
-    if (ui::FillScreen(*this, 480)) {
-        const int w = ClientWidth();
-        const int h = ClientHeight();
-        DqMc->move(4, h - 8 - DqMc->height());
-        DqDat->setGeometry(DqMc->width() + 8, DqMc->y(), w - DqMc->width() - 14, DqDat->height());
-        SzTable->setGeometry(4, SzTable->y(), w - 8, DqMc->y() - 4 - SzTable->y());
-        Zbt->move((w - Zbt->width()) / 2, Zbt->y());
-        Arrow->move(w - 2 - Arrow->width(), Arrow->y());
-        Je->move(Arrow->x() - 2 - Je->width(), Je->y());
-        ChioseList->move(w - 4 - ChioseList->width(), ChioseList->y());
-        Label1->move(ChioseList->x() - 2 - Label1->width(), Label1->y());
-    }
-    SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
+    FixedTableEditor::FormCreate();
     charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
+}
+
+// The grid and the status line keep a wider margin than the other editors'.
+void TSWBBJ::SpreadOver(int w, int h) {
+    DqMc->move(4, h - 8 - DqMc->height());
+    DqDat->setGeometry(DqMc->width() + 8, DqMc->y(), w - DqMc->width() - 14, DqDat->height());
+    SzTable->setGeometry(4, SzTable->y(), w - 8, DqMc->y() - 4 - SzTable->y());
+    Zbt->move((w - Zbt->width()) / 2, Zbt->y());
+    Arrow->move(w - 2 - Arrow->width(), Arrow->y());
+    Je->move(Arrow->x() - 2 - Je->width(), Je->y());
+    ChioseList->move(w - 4 - ChioseList->width(), ChioseList->y());
+    Label1->move(ChioseList->x() - 2 - Label1->width(), Label1->y());
 }
 
 void TSWBBJ::FormShow() {
     BjTab->SetTabIndex(0);
     BjTab->MarkCurrentTab();
-    ArrowClick();
-    SzTable->setFocus();
-}
-
-void TSWBBJ::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
-
-void TSWBBJ::FormCloseQuery(bool& canClose) {
-    if (SzTable->MyModify() && SaveSlice(true) == 'C') canClose = false;
+    FixedTableEditor::FormShow();
 }
 
 CubeShape TSWBBJ::Shape() const {
@@ -202,16 +181,16 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
     }
     for (RunningUnitRecord& unit : units_) unit.Name = UnitListName(unit.Name);
 
-    columnDecimals_.clear();
+    tableColumnDecimals_.clear();
     for (const HeaderColumnItem& item : columns_) {
-        if (item.Attrib == 'F' || item.Attrib == 'N') columnDecimals_.push_back(static_cast<std::int8_t>(item.Decimals()));
+        if (item.Attrib == 'F' || item.Attrib == 'N') tableColumnDecimals_.push_back(static_cast<std::int8_t>(item.Decimals()));
     }
-    columnDecimals_.resize(static_cast<std::size_t>(Shape().columns), 0);
-    rowDecimals_.clear();
+    tableColumnDecimals_.resize(static_cast<std::size_t>(Shape().columns), 0);
+    tableRowDecimals_.clear();
     for (const HeaderRowItem& row : rows_) {
-        if (!row.IsCaptionRow()) rowDecimals_.push_back(static_cast<std::int8_t>(row.Dec & 0xFF));
+        if (!row.IsCaptionRow()) tableRowDecimals_.push_back(static_cast<std::int8_t>(row.Dec & 0xFF));
     }
-    rowDecimals_.resize(static_cast<std::size_t>(Shape().rows), 0);
+    tableRowDecimals_.resize(static_cast<std::size_t>(Shape().rows), 0);
 
     tab_ = 0;
     FillChoiceList(0);
@@ -220,22 +199,7 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
     ShowModal();
 }
 
-void TSWBBJ::ShowTitle() {
-    std::string title;
-    ExpandTitleMacros(record_.MainTitle.empty() ? record_.Subtitle : record_.MainTitle, title, Context().CurrentYearText,
-                      Context().CurrentPeriod);
-    title = title.substr(0, title.find('['));
-    Zbt->setText(ToQString(title));
-    std::string money = record_.MoneyUnit;
-    NormaliseBlanks(money, kBlanksRemoveAll);
-    if (money.empty()) {
-        Je->clear();
-    } else {
-        char text[120];
-        std::snprintf(text, sizeof text, Gb("金额单位: %s ").c_str(), money.c_str());
-        Je->setText(ToQString(text));
-    }
-}
+void TSWBBJ::ShowTitle() { ShowTitles(record_); }
 
 void TSWBBJ::FillChoiceList(int tab) {
     const QSignalBlocker quiet(ChioseList);
@@ -269,7 +233,7 @@ std::vector<TSWBBJ::SliceRow> TSWBBJ::TableRows() const {
         row.caption = FixedTableRowTitle(item.Caption);
         row.number = item.IsCaptionRow() ? std::string() : item.Number;
         // A numbered row beyond the table's rows has no place in the record.
-        row.valued = !item.IsCaptionRow() && valued < rowDecimals_.size();
+        row.valued = !item.IsCaptionRow() && valued < tableRowDecimals_.size();
         if (!item.IsCaptionRow()) ++valued;
         rows.push_back(std::move(row));
     }
@@ -302,10 +266,10 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     if (rowNumbers) grid.SetAlignCol(1, myCenter);
     for (std::size_t c = 0; c < widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), widths[c]);
     ShowTitle();
-    rowLabels_.assign(static_cast<std::size_t>(fixedRows), std::string());
+    labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = fixedRows + static_cast<int>(i);
-        rowLabels_.push_back(rows[i].caption);
+        labels_.push_back(rows[i].caption);
         grid.SetCells(0, r, rows[i].caption);
         if (rowNumbers) grid.SetCells(1, r, rows[i].number);
         grid.SetEditRow(r, rows[i].valued);
@@ -325,34 +289,26 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     return true;
 }
 
-FixedTableGrid TSWBBJ::SliceGrid() const {
-    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, sliceRowDecimals_, sliceColumnDecimals_);
-}
-
 void TSWBBJ::ShowSliceValues(CubeView view, int index) {
-    TKvlDataGrid& grid = *SzTable;
     const std::string name = ValueFileName();
     if (view == CubeView::Unit) {
         // The file takes the table's shape and one record per unit; without that no values show
         // and nothing can be written.
         fileFitted_ = !name.empty() && AggValueFile::Fit(Shape().rows, Shape().columns, Shape().units, name, Context().DataFolder) == 1;
     }
+    std::vector<double> values;
     if (fileFitted_) {
         AggValueFile file;
         if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
-            SliceGrid().ShowValues(ReadCubeSlice(file, view, index, Shape()));
+            values = ReadCubeSlice(file, view, index, Shape());
         }
     }
-    const std::vector<int> dataRows = SliceGrid().DataRows();
-    const int first = dataRows.empty() ? grid.FixedRows() : dataRows.front();
-    if (first < grid.RowCount() && firstDataColumn_ < grid.ColCount()) grid.FocusCell(firstDataColumn_, first, true);
-    grid.SetMyModify(false);
-    ShowCurrentCell(grid.Col(), grid.Row());
+    ShowLoadedValues(values);
 }
 
 void TSWBBJ::ShowUnitSlice(int u) {
-    sliceRowDecimals_ = rowDecimals_;
-    sliceColumnDecimals_ = columnDecimals_;
+    rowDecimals_ = tableRowDecimals_;
+    columnDecimals_ = tableColumnDecimals_;
     if (!LayOutSlice(columns_, TableRows(), "横表头错")) return;
     ShowSliceValues(CubeView::Unit, u - 1);
 }
@@ -360,7 +316,8 @@ void TSWBBJ::ShowUnitSlice(int u) {
 void TSWBBJ::ShowColumnSlice(int c) {
     const int item = ::orvenda::IndicatorItem(columns_, c);
     std::vector<HeaderColumnItem> items(columns_.begin(), columns_.begin() + (columns_.size() >= 2 && columns_[1].Attrib == 'L' ? 2 : 1));
-    const std::int8_t decimals = c >= 1 && c <= static_cast<int>(columnDecimals_.size()) ? columnDecimals_[static_cast<std::size_t>(c - 1)] : 0;
+    const std::int8_t decimals =
+        c >= 1 && c <= static_cast<int>(tableColumnDecimals_.size()) ? tableColumnDecimals_[static_cast<std::size_t>(c - 1)] : 0;
     for (const RunningUnitRecord& unit : units_) {
         HeaderColumnItem column = item >= 0 ? columns_[static_cast<std::size_t>(item)] : HeaderColumnItem{};
         column.Caption = unit.Name;
@@ -368,8 +325,8 @@ void TSWBBJ::ShowColumnSlice(int c) {
         if (column.Attrib != 'F' && column.Attrib != 'N') column.Attrib = 'N';
         items.push_back(std::move(column));
     }
-    sliceRowDecimals_ = rowDecimals_;
-    sliceColumnDecimals_.assign(units_.size(), decimals);
+    rowDecimals_ = tableRowDecimals_;
+    columnDecimals_.assign(units_.size(), decimals);
     if (!LayOutSlice(items, TableRows(), "运行单位错")) return;
     ShowSliceValues(CubeView::Column, c - 1);
 }
@@ -377,9 +334,10 @@ void TSWBBJ::ShowColumnSlice(int c) {
 void TSWBBJ::ShowRowSlice(int r) {
     std::vector<SliceRow> rows;
     for (std::size_t i = 0; i < units_.size(); ++i) rows.push_back({units_[i].Name, std::to_string(i + 1), true});
-    const std::int8_t decimals = r >= 1 && r <= static_cast<int>(rowDecimals_.size()) ? rowDecimals_[static_cast<std::size_t>(r - 1)] : 0;
-    sliceRowDecimals_.assign(units_.size(), decimals);
-    sliceColumnDecimals_ = columnDecimals_;
+    const std::int8_t decimals =
+        r >= 1 && r <= static_cast<int>(tableRowDecimals_.size()) ? tableRowDecimals_[static_cast<std::size_t>(r - 1)] : 0;
+    rowDecimals_.assign(units_.size(), decimals);
+    columnDecimals_ = tableColumnDecimals_;
     if (!LayOutSlice(columns_, rows, "横表头错")) return;
     ShowSliceValues(CubeView::Row, r - 1);
 }
@@ -402,7 +360,7 @@ int TSWBBJ::SaveSlice(bool ask) {
         ShowFileStructureFault(Context().DataFolder + name);
         return 67;
     }
-    const std::vector<double> values = SliceGrid().Values();
+    const std::vector<double> values = ValueGrid().Values();
     AggValueFile file;
     bool written = file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
                    WriteCubeSlice(file, static_cast<CubeView>(tab_), index_, Shape(), values);
@@ -416,18 +374,12 @@ int TSWBBJ::SaveSlice(bool ask) {
     return 0;
 }
 
-void TSWBBJ::PutListBack() {
-    const QSignalBlocker quiet(ChioseList);
-    ChioseList->setCurrentIndex(index_);
-    SzTable->setFocus();
-}
-
 void TSWBBJ::ChioseListChange() {
     const int chosen = ChioseList->currentIndex();
     if (chosen < 0 || chosen == index_) return;
     const int answer = SaveSlice(true);
     if (answer == 67) {
-        PutListBack();
+        PutListBack(*ChioseList, index_);
         return;
     }
     if (answer == 78) SzTable->SetMyModify(false);
@@ -462,35 +414,6 @@ void TSWBBJ::BjTabChange() {
     else if (tab_ == 1) ShowColumnSlice(1);
     else ShowRowSlice(1);
     SzTable->setFocus();
-}
-
-void TSWBBJ::OKClick() { SaveSlice(false); }
-
-void TSWBBJ::ExitClick() { Close(); }
-
-void TSWBBJ::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
-
-void TSWBBJ::ShowCurrentCell(int col, int row) {
-    const std::string label =
-        row >= 0 && row < static_cast<int>(rowLabels_.size()) ? rowLabels_[static_cast<std::size_t>(row)] : std::string();
-    DqMc->setText(ToQString(" " + label));
-    DqDat->setText(ToQString(SzTable->GetCells(col, row) + " "));
-}
-
-void TSWBBJ::SzTableSelectCell(int col, int row, bool& canSelect) {
-    ShowCurrentCell(col, row);
-    canSelect = true;
-}
-
-void TSWBBJ::SzTableMenuClick(int value, int /*row*/, int /*col*/, bool& /*canClip*/) {
-    if (value == mvPaste) {
-        SliceGrid().PasteBlock();
-    } else if (value == mvHLYS) {
-        THLYS thlys;
-        // A command that does not fit the slice changes nothing, without a message.
-        SliceGrid().RunRowColCommand(thlys, FixedTableGrid::AskRowColCommand());
-    }
-    ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
 
 QV_REGISTER_FORM(TSWBBJ)

@@ -13,21 +13,17 @@
 #include "core/blocks/ItemRecords.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
-#include "platform/ui/TForm.h"
+#include "core/tablegrid/FixedTableEditor.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
 
 namespace qv {
-class FixedTableGrid;
 class TCEOTabControl;
-class TKvlDataGrid;
 }  // namespace qv
 
 namespace qv::sumbrant {
 
-class TSWBBJ : public ui::TForm {
+class TSWBBJ : public FixedTableEditor {
 public:
     explicit TSWBBJ(QWidget* parent = nullptr);
     ~TSWBBJ() override;
@@ -47,11 +43,6 @@ public:
     int SaveSlice(bool ask);
 
     // Handlers.
-    void OKClick();
-    void ExitClick();
-    void ArrowClick();
-    void SzTableSelectCell(int col, int row, bool& canSelect);
-    void SzTableMenuClick(int value, int row, int col, bool& canClip);
     void BjTabChanging(bool& allowChange);
     void BjTabChange();
     void ChioseListChange();
@@ -62,8 +53,8 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
-    void FormCloseQuery(bool& canClose) override;
+    void SpreadOver(int width, int height) override;
+    int SaveShown(bool ask) override { return SaveSlice(ask); }
 
 private:
     // Lays the grid out for a slice: its column items, the rows' captions, numbers and whether
@@ -76,11 +67,8 @@ private:
     bool LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<SliceRow>& rows, const char* layoutFault);
     void ShowSliceValues(CubeView view, int index);
     std::vector<SliceRow> TableRows() const;
-    FixedTableGrid SliceGrid() const;
-    void ShowCurrentCell(int col, int row);
     CubeShape Shape() const;
     std::string ValueFileName() const;
-    void PutListBack();
 
     int table_ = 0;
     std::string resultName_;
@@ -88,31 +76,21 @@ private:
     std::vector<HeaderColumnItem> columns_;
     std::vector<HeaderRowItem> rows_;
     std::vector<RunningUnitRecord> units_;
-    std::vector<std::int8_t> columnDecimals_;
-    std::vector<std::int8_t> rowDecimals_;
-    std::vector<std::string> rowLabels_;
+    // The table's decimals; those of the slice shown, by its data rows and columns, are the
+    // editor's.
+    std::vector<std::int8_t> tableColumnDecimals_;
+    std::vector<std::int8_t> tableRowDecimals_;
     int fitted_ = 0;
     int charWidth_ = 8;
     int tab_ = 0;
     int index_ = 0;
     bool fileFitted_ = false;
-    // The decimals of the slice shown, by its data rows and columns.
-    std::vector<std::int8_t> sliceRowDecimals_;
-    std::vector<std::int8_t> sliceColumnDecimals_;
-    int firstDataColumn_ = 1;
-    int dataColumns_ = 0;
 
-    QLabel* Zbt;
-    QLabel* Je;
     TCEOTabControl* BjTab;
     QLabel* Label1;
     QComboBox* ChioseList;
-    TKvlDataGrid* SzTable;
-    QLabel* DqMc;
-    QLabel* DqDat;
     QToolButton* OK;
     QToolButton* Exit;
-    QToolButton* Arrow;
 };
 
 }  // namespace qv::sumbrant
