@@ -10,7 +10,6 @@
 #include "analysis/estimationmanager/ManagerLists.h"
 #include "analysis/simple/ResultFields.h"
 #include "analysis/simple/SimpleTableFiles.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
@@ -40,8 +39,6 @@ using qv::ui::ToQString;
 
 namespace {
 
-constexpr char kJbbbjEscape = 27;
-
 std::string JbbbjStemOf(const std::string& name) { return qv::text::UpperCase(name.substr(0, name.find('.'))); }
 
 // An entry of the result list: name, size and date.
@@ -67,13 +64,9 @@ private:
     qv::ParaEditGrid& grid_;
 };
 
-TJBBBJ::TJBBBJ(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("检素简表编辑"));
-    SetHelpContext(13420);
-    SetKeyPreview(true);
+TJBBBJ::TJBBBJ(QWidget* parent)
+    : FixedTableEditor(parent, {.caption = "检素简表编辑", .helpContext = 13420, .width = 760, .height = 500}) {
     SetPosition(qv::ui::poScreenCenter);
-    SetClientSize(760, 500);
-    SetFont(qv::ui::MakeFont("宋体", -12));
 
     auto tool = [&](const char* name, const char* caption, int x, void (TJBBBJ::*handler)()) {
         return qv::ui::AddToolButton(this, name, Gb(caption), Gb(caption), QRect(x, 4, 60, 26), this, handler);
@@ -107,48 +100,48 @@ TJBBBJ::TJBBBJ(QWidget* parent) : TForm(parent) {
     Arrow->setGeometry(724, 34, 32, 22);
     connect(Arrow, &QToolButton::clicked, this, [this] { qv::ui::Guarded([this] { ArrowClick(); }); });
 
-    SzTable = new qv::ParaEditGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(2, 60, 756, 436);
-    SzTable->SetFileGrid(true);
-    SzTable->SetColCount(12);
-    SzTable->SetOptions(SzTable->Options() << qv::goEditing);
-    SzTable->OnTopLeftChangeding = [this] { qv::ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
-    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
-    SzTable->OnAddRow = [this](int lastRow) { qv::ui::Guarded([&] { SzTableAddRow(lastRow); }); };
-    SzTable->OnEditClip = [this](qv::TClipValue value, int start, int end, bool& can) {
+    ResultGrid = new qv::ParaEditGrid(this);
+    ResultGrid->setObjectName("SzTable");
+    ResultGrid->setGeometry(2, 60, 756, 436);
+    ResultGrid->SetFileGrid(true);
+    ResultGrid->SetColCount(12);
+    ResultGrid->SetOptions(ResultGrid->Options() << qv::goEditing);
+    ResultGrid->OnTopLeftChangeding = [this] { qv::ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
+    ResultGrid->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    ResultGrid->OnAddRow = [this](int lastRow) { qv::ui::Guarded([&] { SzTableAddRow(lastRow); }); };
+    ResultGrid->OnEditClip = [this](qv::TClipValue value, int start, int end, bool& can) {
         qv::ui::Guarded([&] { SzTableEditClip(value, start, end, can); });
     };
-    cells_ = std::make_unique<GridCells>(*SzTable);
+    cells_ = std::make_unique<GridCells>(*ResultGrid);
 }
 
 TJBBBJ::~TJBBBJ() = default;
 
 void TJBBBJ::FormCreate() {
-    SzTable->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
-    charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
-    SzTable->SetColWidths(0, 7 * charWidth_);
-    SzTable->FileName = qv::Context().TempFolder + std::string(qv::kSimpleEditorClipFile);
-    SzTable->ClipKind = 1;
-    SzTable->ClipCol = 1;
+    ResultGrid->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
+    charWidth_ = QFontMetrics(ResultGrid->font()).horizontalAdvance('A') + 1;
+    ResultGrid->SetColWidths(0, 7 * charWidth_);
+    ResultGrid->FileName = qv::Context().TempFolder + std::string(qv::kSimpleEditorClipFile);
+    ResultGrid->ClipKind = 1;
+    ResultGrid->ClipCol = 1;
 }
 
-void TJBBBJ::FormShow() { ArrowClick(); }
+qv::TKvlAutoStringGrid& TJBBBJ::ShownGrid() const { return *ResultGrid; }
 
-bool TJBBBJ::Modified() const { return SzTable->MyModify(); }
+bool TJBBBJ::Modified() const { return ResultGrid->MyModify(); }
 
-void TJBBBJ::SetModified(bool on) { SzTable->SetMyModify(on); }
+void TJBBBJ::SetModified(bool on) { ResultGrid->SetMyModify(on); }
 
-int TJBBBJ::FixedRows() const { return SzTable->FixedRows(); }
+int TJBBBJ::FixedRows() const { return ResultGrid->FixedRows(); }
 
-int TJBBBJ::CurrentRecord() const { return SzTable->Row() - FixedRows() + 1; }
+int TJBBBJ::CurrentRecord() const { return ResultGrid->Row() - FixedRows() + 1; }
 
 void TJBBBJ::Stop(const std::string& gbText) const { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", gbText.c_str()); }
 
 void TJBBBJ::Execute(int kind, int n, const std::string& name) {
     EnsureCreated();
-    SzTable->SetCells(0, 0, Gb("序号"));
-    SzTable->SetAlignCol(0, qv::myCenter);
+    ResultGrid->SetCells(0, 0, Gb("序号"));
+    ResultGrid->SetAlignCol(0, qv::myCenter);
     kind_ = kind;
     table_ = n;
     name_ = name;
@@ -226,19 +219,19 @@ bool TJBBBJ::LayoutGrid(int n) {
     PHH->setEnabled(work_.HasRowNumbers());
     const int fixed = record_.Structure == 'Y' ? 2 : 1;
     const int columns = static_cast<int>(work_.Columns().size());
-    SzTable->SetRowCount(fixed + 1);
-    SzTable->SetColCount(columns + 1);
-    SzTable->SetFixedCols(1);
-    SzTable->SetFixedRows(fixed);
-    SzTable->ClearColMaxLen();
+    ResultGrid->SetRowCount(fixed + 1);
+    ResultGrid->SetColCount(columns + 1);
+    ResultGrid->SetFixedCols(1);
+    ResultGrid->SetFixedRows(fixed);
+    ResultGrid->ClearColMaxLen();
     for (int c = 0; c < columns; ++c) {
         const qv::HeaderColumnItem& item = work_.Columns()[static_cast<std::size_t>(c)].Item;
         const int col = c + 1;
-        SzTable->SetColMaxLen(col, item.Width);
-        SzTable->SetAlignCol(col, item.Attrib == 'C' ? qv::myLeft : item.Attrib == 'V' ? qv::myCenter : qv::myRight);
-        SzTable->SetColEditMask(col, item.Attrib == 'C' ? qv::myNoCare : item.Attrib == 'V' ? qv::myNumber : qv::myFloat);
-        SzTable->SetColWidths(col, std::max<int>(item.Width, 1) * charWidth_);
-        SzTable->SetEditCol(col, true);
+        ResultGrid->SetColMaxLen(col, item.Width);
+        ResultGrid->SetAlignCol(col, item.Attrib == 'C' ? qv::myLeft : item.Attrib == 'V' ? qv::myCenter : qv::myRight);
+        ResultGrid->SetColEditMask(col, item.Attrib == 'C' ? qv::myNoCare : item.Attrib == 'V' ? qv::myNumber : qv::myFloat);
+        ResultGrid->SetColWidths(col, std::max<int>(item.Width, 1) * charWidth_);
+        ResultGrid->SetEditCol(col, true);
     }
     std::vector<qv::HeaderColumnItem> captionItems = work_.Items();
     std::vector<qv::HeaderCellText> captions;
@@ -247,13 +240,13 @@ bool TJBBBJ::LayoutGrid(int n) {
         Stop(Gb("横表头错"));
         return false;
     }
-    SzTable->SetRowHeights(0, (SzTable->DefaultRowHeight() + SzTable->GridLineWidth()) * lines - 1);
+    ResultGrid->SetRowHeights(0, (ResultGrid->DefaultRowHeight() + ResultGrid->GridLineWidth()) * lines - 1);
     for (std::size_t c = 0; c < captions.size() && static_cast<int>(c) < columns; ++c) {
-        SzTable->SetCells(static_cast<int>(c) + 1, 0, captions[c]);
+        ResultGrid->SetCells(static_cast<int>(c) + 1, 0, captions[c]);
     }
-    SzTable->SetCells(0, 0, Gb("序号") + std::string(static_cast<std::size_t>(lines - 1), '\r'));
+    ResultGrid->SetCells(0, 0, Gb("序号") + std::string(static_cast<std::size_t>(lines - 1), '\r'));
     if (fixed == 2) {
-        for (int c = 1; c <= columns; ++c) SzTable->SetCells(c, 1, std::to_string(c));
+        for (int c = 1; c <= columns; ++c) ResultGrid->SetCells(c, 1, std::to_string(c));
     }
     return true;
 }
@@ -263,19 +256,19 @@ bool TJBBBJ::OpenResult() {
     const int fixed = FixedRows();
     if (opened != qv::SimpleResultWork::Opened::Yes) {
         Stop(Gb(opened == qv::SimpleResultWork::Opened::Mismatch ? "结果文件与参数不符" : "结果文件不存在"));
-        SzTable->SetRowCount(fixed + 1);
-        for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixed, "");
-        SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
+        ResultGrid->SetRowCount(fixed + 1);
+        for (int c = 0; c < ResultGrid->ColCount(); ++c) ResultGrid->SetCells(c, fixed, "");
+        ResultGrid->SetOptions(ResultGrid->Options() >> qv::goEditing);
         return false;
     }
-    SzTable->SetOptions(SzTable->Options() << qv::goEditing);
-    SzTable->SetRowCount(fixed + std::max(1, work_.Count()));
-    for (int r = fixed; r < SzTable->RowCount(); ++r) {
-        for (int c = 1; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, r, "");
+    ResultGrid->SetOptions(ResultGrid->Options() << qv::goEditing);
+    ResultGrid->SetRowCount(fixed + std::max(1, work_.Count()));
+    for (int r = fixed; r < ResultGrid->RowCount(); ++r) {
+        for (int c = 1; c < ResultGrid->ColCount(); ++c) ResultGrid->SetCells(c, r, "");
     }
-    SzTable->SetTopRow(fixed);
-    SzTable->SetLeftCol(1);
-    SzTable->FocusCell(1, fixed, true);
+    ResultGrid->SetTopRow(fixed);
+    ResultGrid->SetLeftCol(1);
+    ResultGrid->FocusCell(1, fixed, true);
     ShowWindow();
     SetModified(false);
     return true;
@@ -295,7 +288,7 @@ void TJBBBJ::SzTableTopLeftChanged() {
 
 void TJBBBJ::SzTableAddRow(int lastRow) {
     const int n = lastRow - FixedRows() + 1;
-    if (n >= 1 && n <= 20) SzTable->SetCells(0, lastRow, std::to_string(n));
+    if (n >= 1 && n <= 20) ResultGrid->SetCells(0, lastRow, std::to_string(n));
 }
 
 int TJBBBJ::SaveResult(const std::string& name, bool ask) {
@@ -316,19 +309,6 @@ int TJBBBJ::SaveResult(const std::string& name, bool ask) {
     }
     if (!print) SetModified(false);
     return 'Y';
-}
-
-void TJBBBJ::OKClick() { SaveResult(name_, false); }
-
-void TJBBBJ::ExitClick() { Close(); }
-
-void TJBBBJ::FormCloseQuery(bool& canClose) { canClose = !loaded_ || SaveResult(name_, true) != 'C'; }
-
-void TJBBBJ::FormKeyPress(char& key) {
-    if (key == kJbbbjEscape) {
-        key = 0;
-        Close();
-    }
 }
 
 void TJBBBJ::FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState) {
@@ -413,7 +393,7 @@ void TJBBBJ::JGListChange() {
 void TJBBBJ::AfterBlock(int rowsAdded) {
     if (rowsAdded != 0) {
         const int fixed = FixedRows();
-        SzTable->SetRowCount(std::max(fixed + 1, fixed + work_.Count()));
+        ResultGrid->SetRowCount(std::max(fixed + 1, fixed + work_.Count()));
         SetModified(true);
     }
     ShowWindow();
@@ -423,8 +403,8 @@ std::pair<int, int> TJBBBJ::MarkedRecords(int first, int last) const {
     // The marked block (from its first mark to its last), else the range the grid told.
     int markedFirst = 0;
     int markedLast = 0;
-    for (int i = 0; i + FixedRows() < SzTable->RowCount(); ++i) {
-        if (!SzTable->GetXzMark(i)) continue;
+    for (int i = 0; i + FixedRows() < ResultGrid->RowCount(); ++i) {
+        if (!ResultGrid->GetXzMark(i)) continue;
         if (markedFirst == 0) markedFirst = i + 1;
         markedLast = i + 1;
     }
@@ -445,18 +425,18 @@ void TJBBBJ::SzTableEditClip(int value, int startRow, int endRow, bool& canClip)
     case qv::clipCopyAbove: added = work_.CopyRowAbove(n); break;
     case qv::clipCopy: {
         const auto [first, last] = MarkedRecords(n, n);
-        work_.CopyToClip(first, last, SzTable->ClipKind, SzTable->ClipCol, SzTable->FileName);
+        work_.CopyToClip(first, last, ResultGrid->ClipKind, ResultGrid->ClipCol, ResultGrid->FileName);
         break;
     }
-    case qv::clipPaste: added = work_.Paste(n, SzTable->FileName); break;
+    case qv::clipPaste: added = work_.Paste(n, ResultGrid->FileName); break;
     case qv::clipDelete: {
         const auto [first, last] = MarkedRecords(startRow - fixed + 1, endRow - fixed + 1);
         added = work_.DeleteRows(first, last);
         if (added != 0) {
-            SzTable->XzMarkClear();
+            ResultGrid->XzMarkClear();
             const int rows = std::max(fixed + 1, fixed + work_.Count());
-            SzTable->SetRowCount(rows);
-            SzTable->SetRow(std::clamp(first + fixed - 1, fixed, rows - 1));
+            ResultGrid->SetRowCount(rows);
+            ResultGrid->SetRow(std::clamp(first + fixed - 1, fixed, rows - 1));
         }
         break;
     }
@@ -551,8 +531,6 @@ void TJBBBJ::WriExcelClick() {
                              Gb("行,其余的行没有写入").c_str());
     }
 }
-
-void TJBBBJ::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
 
 QV_REGISTER_FORM(TJBBBJ)
 

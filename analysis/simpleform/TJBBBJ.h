@@ -14,11 +14,9 @@
 #include "analysis/simple/SimpleResultWork.h"
 #include "core/helpers/FileList.h"
 #include "core/layout/TableParamRecord.h"
-#include "platform/ui/TForm.h"
+#include "core/tablegrid/FixedTableEditor.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
 
 namespace qv {
 class ParaEditGrid;
@@ -26,7 +24,7 @@ class ParaEditGrid;
 
 namespace orvenda {
 
-class TJBBBJ : public qv::ui::TForm {
+class TJBBBJ : public qv::FixedTableEditor {
 public:
     explicit TJBBBJ(QWidget* parent = nullptr);
     ~TJBBBJ() override;
@@ -52,15 +50,12 @@ public:
     int SaveResult(const std::string& name, bool ask);
 
     // Handlers.
-    void ExitClick();
-    void OKClick();
     void BBListChange();
     void JGListChange();
     void SzTableTopLeftChangeding();
     void SzTableTopLeftChanged();
     void SzTableAddRow(int lastRow);
     void SzTableEditClip(int value, int startRow, int endRow, bool& canClip);
-    void ArrowClick();
     void PHHClick();
     void HLYSClick();
     void PRNClick();
@@ -68,10 +63,12 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormCloseQuery(bool& canClose) override;
-    void FormKeyPress(char& key) override;
+    // The entry direction turns; the keys stay where they are.
+    void FormShow() override { ArrowClick(); }
     void FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState shift) override;
+    int SaveShown(bool ask) override { return loaded_ ? SaveResult(name_, ask) : 'Y'; }
+    // The result's rows are typed into a grid of their own, over a window of the records.
+    qv::TKvlAutoStringGrid& ShownGrid() const override;
 
 private:
     class GridCells;
@@ -97,8 +94,6 @@ private:
     bool loaded_ = false;
     int charWidth_ = 8;
 
-    QLabel* Zbt;
-    QLabel* Je;
     QComboBox* BBList;
     QComboBox* JGList;
     QToolButton* HLYS;
@@ -107,8 +102,7 @@ private:
     QToolButton* OK;
     QToolButton* WriExcel;
     QToolButton* Exit;
-    QToolButton* Arrow;
-    qv::ParaEditGrid* SzTable;
+    qv::ParaEditGrid* ResultGrid;  // "SzTable"
 };
 
 }  // namespace orvenda
