@@ -55,6 +55,21 @@ TKvlDataGrid* FixedTableEditor::AddValueGrid(const QRect& where, bool fixedCells
     return SzTable;
 }
 
+void FixedTableEditor::AddTitleRow(const QRect& title, const QRect& arrow, int moneyWidth, bool boldTitle) {
+    Zbt = AddSunkenPanel(this, "Zbt");
+    Zbt->setAlignment(Qt::AlignCenter);
+    if (boldTitle) {
+        QFont bold = Zbt->font();
+        bold.setBold(true);
+        Zbt->setFont(bold);
+    }
+    Zbt->setGeometry(title);
+    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), arrow, [this] { ArrowClick(); });
+    Je = AddSunkenPanel(this, "Je");
+    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Je->setGeometry(arrow.x() - 2 - moneyWidth, arrow.y(), moneyWidth, arrow.height());
+}
+
 void FixedTableEditor::FormCreate() {
     SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
     if (ui::FillScreen(*this, 480)) SpreadOver(ClientWidth(), ClientHeight());

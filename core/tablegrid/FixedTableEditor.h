@@ -80,6 +80,9 @@ protected:
     // aligned) and wired to the status line and the grid menu; `showTyped`: a number typed is
     // shown with its cell's decimals.
     TKvlDataGrid* AddValueGrid(const QRect& where, bool fixedCells = true, bool showTyped = true);
+    // The title row: the title panel at `title` (bold with `boldTitle`), the arrow at `arrow` and
+    // the money unit panel `moneyWidth` wide left of the arrow.
+    void AddTitleRow(const QRect& title, const QRect& arrow, int moneyWidth, bool boldTitle);
     // The title and money unit of `record` in Zbt and Je.
     void ShowTitles(const TableParamRecord& record);
     // Puts a base table's layout on the grid and takes its columns, rows and labels.

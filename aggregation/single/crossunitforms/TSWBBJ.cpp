@@ -65,13 +65,7 @@ TSWBBJ::TSWBBJ(QWidget* parent)
                                 .height = 453,
                                 .sayCommandFault = false,
                                 .dialect = RowColDialect::Aggregation}) {
-    Zbt = AddSunkenPanel(this, "Zbt");
-    Zbt->setAlignment(Qt::AlignCenter);
-    Zbt->setGeometry(150, 4, 330, 24);
-    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), [this] { ArrowClick(); });
-    Je = AddSunkenPanel(this, "Je");
-    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Je->setGeometry(480, 4, 124, 24);
+    AddTitleRow(QRect(150, 4, 330, 24), QRect(606, 4, 24, 24), 124, false);
     OK = ui::AddToolButton(this, "OK", Gb("存盘"), "", QRect(4, 4, 50, 24), [this] { OKClick(); });
     Exit = ui::AddToolButton(this, "Exit", Gb("退出"), "", QRect(56, 4, 50, 24), [this] { ExitClick(); });
 

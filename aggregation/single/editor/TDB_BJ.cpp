@@ -63,16 +63,7 @@ TDB_BJ::TDB_BJ(QWidget* parent)
                                 .height = 423,
                                 .turnArrowOnShow = false,
                                 .dialect = RowColDialect::Aggregation}) {
-    Zbt = AddSunkenPanel(this, "Zbt");
-    Zbt->setAlignment(Qt::AlignCenter);
-    QFont bold = Zbt->font();
-    bold.setBold(true);
-    Zbt->setFont(bold);
-    Zbt->setGeometry(150, 4, 330, 24);
-    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), [this] { ArrowClick(); });
-    Je = AddSunkenPanel(this, "Je");
-    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
+    AddTitleRow(QRect(150, 4, 330, 24), QRect(606, 4, 24, 24), 120, true);
 
     const int y = 32;
     RLT = ui::AddToolButton(this, "RLT", Gb("审核"), "", QRect(4, y, 40, 24), this, &TDB_BJ::RLTClick);

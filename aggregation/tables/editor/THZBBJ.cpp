@@ -63,17 +63,8 @@ THZBBJ::THZBBJ(QWidget* parent)
                                 .height = 423,
                                 .sayCommandFault = false,
                                 .dialect = RowColDialect::Aggregation}) {
-    Zbt = AddSunkenPanel(this, "Zbt");
-    Zbt->setAlignment(Qt::AlignCenter);
-    QFont bold = Zbt->font();
-    bold.setBold(true);
-    Zbt->setFont(bold);
+    AddTitleRow(QRect(150, 4, 330, 24), QRect(606, 4, 24, 24), 120, true);
     Zbt->setText(ToQString(Gb("主标题")));
-    Zbt->setGeometry(150, 4, 330, 24);
-    Arrow = ui::AddToolButton(this, "Arrow", "", Gb("方向"), QRect(606, 4, 24, 24), [this] { ArrowClick(); });
-    Je = AddSunkenPanel(this, "Je");
-    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Je->setGeometry(Arrow->x() - 2 - 120, 4, 120, 24);
 
     const int y = 32;
     RLT = ui::AddToolButton(this, "RLT", Gb("审核"), "", QRect(4, y, 50, 24), this, &THZBBJ::RLTClick);
