@@ -109,7 +109,8 @@ void FixedTableEditor::SzTableSelectCell(int col, int row, bool& canSelect) {
 }
 
 void FixedTableEditor::SzTableMenuClick(int value, int, int, bool&) {
-    if (!TableShown()) return;
+    // A kind whose grid keeps its own records (the simple tables' editor) has no value grid.
+    if (SzTable == nullptr || !TableShown()) return;
     if (value == mvPaste) {
         ValueGrid().PasteBlock();
     } else if (value == mvHLYS) {
@@ -128,6 +129,7 @@ void FixedTableEditor::SzTableMenuClick(int value, int, int, bool&) {
 void FixedTableEditor::AfterGridMenu() { ShowCurrentCell(SzTable->Col(), SzTable->Row()); }
 
 void FixedTableEditor::ShowCurrentCell(int col, int row) {
+    if (DqMc == nullptr) return;  // a kind without a status line
     const std::string label =
         row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)] : std::string();
     DqMc->setText(ToQString(" " + label));
