@@ -23,7 +23,6 @@ using namespace ui;
 
 namespace {
 
-constexpr char kEscape = 27;
 constexpr int kColumnWidths[] = {36, 250, 38, 78, 38, 40, 56};
 constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "盘符", "任务标识符", "类别", "年度", "集标识符"};
 
@@ -35,7 +34,7 @@ bool Offered(const TaskRecord& task, std::int32_t year) {
 
 }  // namespace
 
-TPICK_NN::TPICK_NN(QWidget* parent) : TForm(parent) {
+TPICK_NN::TPICK_NN(QWidget* parent) : ChoiceForm(parent, false) {
     SetCaption(Gb("跨任务测算--选择参加测算的任务"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -111,18 +110,6 @@ void TPICK_NN::FormShow() {
 void TPICK_NN::OKClick() {
     chosen_ = true;
     Close();
-}
-
-void TPICK_NN::ExitClick() {
-    chosen_ = false;
-    Close();
-}
-
-void TPICK_NN::FormKeyPress(char& key) {
-    if (key == kEscape) {
-        key = 0;
-        ExitClick();
-    }
 }
 
 QV_REGISTER_FORM(TPICK_NN)

@@ -8,7 +8,7 @@
 
 #include "core/context/TaskRecord.h"
 #include "controls/lists/MarkPanel.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/ChoiceForm.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +20,7 @@ class TMyStringGrid;
 
 namespace qv::orvenda {
 
-class TPICK_NN : public ui::TForm {
+class TPICK_NN : public ui::ChoiceForm {
 public:
     explicit TPICK_NN(QWidget* parent = nullptr);
 
@@ -32,13 +32,11 @@ public:
     // 0 when it has none.
     std::int32_t FillTaskList(std::int32_t year);
 
-    void OKClick();
-    void ExitClick();
+    void OKClick() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     QLabel* Label;
@@ -49,7 +47,7 @@ private:
     MarkPanel Marks;  // "Ctrl+", 全选, 全清
 
     std::vector<TaskRecord> listed_;  // row by row
-    bool chosen_ = false;
+    bool chosen_ = false;  // 确定 ended the showing; cleared before each, so 退出 only closes
 };
 
 }  // namespace qv::orvenda

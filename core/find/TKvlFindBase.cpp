@@ -5,16 +5,12 @@
 
 #include "controls/small/TEditN.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/ChoiceForm.h"
 #include "platform/ui/QtText.h"
 
 namespace qv {
 
 using namespace ui;
-
-namespace {
-constexpr char kEnter = '\r';
-constexpr char kEscape = 27;
-}  // namespace
 
 TKvlFindBase::TKvlFindBase(QWidget* parent, std::string_view utf8Caption, int clientHeight) : TForm(parent) {
     SetCaption(Gb(utf8Caption));
@@ -72,13 +68,7 @@ void TKvlFindBase::FormShow() {
 }
 
 void TKvlFindBase::FormKeyPress(char& key) {
-    if (key == kEnter) {
-        NextClick();
-        key = 0;
-    } else if (key == kEscape) {
-        CancleClick();
-        key = 0;
-    }
+    AnswerDialogKey(key, [this] { NextClick(); }, [this] { CancleClick(); });
 }
 
 void TKvlFindBase::KvlFindTextChange() { Next->setEnabled(true); }

@@ -31,7 +31,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8Capti
 
 PickListForm::PickListForm(const char* gridName, std::span<const int> widths, std::span<const char* const> titles,
                            int clientWidth, QWidget* parent)
-    : TForm(parent), widths_(widths), titles_(titles) {
+    : ChoiceForm(parent, true), widths_(widths), titles_(titles) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
@@ -95,17 +95,5 @@ std::vector<int> PickListForm::ChosenRows() const {
 }
 
 int PickListForm::DataRows() const { return grid_->AvRow(); }
-
-void PickListForm::ExitClick() { Close(); }
-
-void PickListForm::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    } else if (key == '\r') {
-        key = 0;
-        OKClick();
-    }
-}
 
 }  // namespace qv

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/lists/MarkPanel.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/ChoiceForm.h"
 
 class QLabel;
 class QPushButton;
@@ -18,7 +18,7 @@ class TMyStringGrid;
 
 namespace qv {
 
-class PickListForm : public ui::TForm {
+class PickListForm : public ui::ChoiceForm {
 public:
     void SetHint(std::string_view gbHint);
 
@@ -38,12 +38,8 @@ protected:
     TMyStringGrid& Grid() const { return *grid_; }
     QLabel& HintPanel() const { return *hint_; }
 
-    virtual void OKClick() = 0;
-    void ExitClick();
-
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     std::span<const int> widths_;

@@ -37,7 +37,7 @@ PickFileVariant ReceivingServerPickFile() {
     return variant;
 }
 
-TPICKFILE::TPICKFILE(QWidget* parent, PickFileVariant variant) : TForm(parent), variant_(std::move(variant)) {
+TPICKFILE::TPICKFILE(QWidget* parent, PickFileVariant variant) : ChoiceForm(parent, false), variant_(std::move(variant)) {
     SetCaption(Gb("查看文件"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -45,7 +45,7 @@ TPICKFILE::TPICKFILE(QWidget* parent, PickFileVariant variant) : TForm(parent), 
     SetClientSize(520, 380);
 
     OK = AddToolButton(this, "OK", Gb("删除"), {}, QRect(8, 6, 64, 28), this, &TPICKFILE::OKClick);
-    Exit = AddToolButton(this, "Exit", Gb("退出 "), {}, QRect(76, 6, 64, 28), this, &TPICKFILE::ExitClick);
+    Exit = AddToolButton(this, "Exit", Gb("退出 "), {}, QRect(76, 6, 64, 28), [this] { ExitClick(); });
 
     Label1 = new QLabel(ToQString(Gb("报入路径")), this);
     Label1->setObjectName("Label1");
@@ -104,15 +104,6 @@ void TPICKFILE::OKClick() {
         if (XZDB->GetXzMark(i) != 0) DeleteReceivedFile(listed_, files_[static_cast<std::size_t>(i)]);
     }
     FillList(true);
-}
-
-void TPICKFILE::ExitClick() { Close(); }
-
-void TPICKFILE::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
 }
 
 QV_REGISTER_FORM(TPICKFILE)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/picklists/ReceivedFileList.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/ChoiceForm.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,7 +33,7 @@ struct PickFileVariant {
 // titled "提示信息", with a question icon and Yes and No.
 PickFileVariant ReceivingServerPickFile();
 
-class TPICKFILE : public ui::TForm {
+class TPICKFILE : public ui::ChoiceForm {
 public:
     explicit TPICKFILE(QWidget* parent = nullptr, PickFileVariant variant = ReceivingServerPickFile());
 
@@ -55,13 +55,12 @@ public:
     // and that row is marked.
     void FillList(bool afterDelete);
 
-    void OKClick();
-    void ExitClick();
+    // 删除: the marked files.
+    void OKClick() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     PickFileVariant variant_;

@@ -12,9 +12,6 @@ using namespace ui;
 
 namespace {
 
-constexpr int kColumnWidths[] = {40, 459};
-constexpr const char* kColumnTitles[] = {"标志", "报表名称"};
-
 // Shows the form over `entries` and returns the chosen rows (from 1).
 std::vector<int> Run(std::vector<std::string> entries, int initialRow, bool single, std::string_view caption,
                      std::string_view gbHint, const char* listTitle = nullptr) {
@@ -29,39 +26,13 @@ std::vector<int> Run(std::vector<std::string> entries, int initialRow, bool sing
 
 }  // namespace
 
-TPICK_BB::TPICK_BB(QWidget* parent) : PickListForm("XZBB", kColumnWidths, kColumnTitles, 515, parent) {
-    SetCaption(Gb("基层报表定义--选择报表"));
-    SetHint(Gb("仅能选择一个报表"));
-    SetMultiSelect(false);
-}
-
-void TPICK_BB::FormCreate() {
-    PickListForm::FormCreate();
-    Grid().SetAlignCol(1, myLeft);
-}
+TPICK_BB::TPICK_BB(QWidget* parent) : ReportPickForm(parent, Gb("基层报表定义--选择报表")) {}
 
 void TPICK_BB::SetListTitle(std::string_view gbTitle) { Grid().SetCells(1, 0, std::string(gbTitle)); }
 
 void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow, bool single) {
-    entries_ = std::move(entries);
-    initialRow_ = initialRow;
+    ReportPickForm::SetEntries(std::move(entries), initialRow);
     SetMultiSelect(!single);
-}
-
-void TPICK_BB::FormShow() {
-    PickListForm::FormShow();
-    chosen_.clear();
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(entries_.size());
-    for (const std::string& entry : entries_) rows.push_back({entry});
-    FillRows(rows, MultiSelect() ? 1 : initialRow_);
-}
-
-void TPICK_BB::OKClick() {
-    if (DataRows() == 0) return;
-    chosen_.clear();
-    for (int row : ChosenRows()) chosen_.push_back(row + 1);
-    Close();
 }
 
 int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTable, std::string_view caption) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/layout/TableParamRecord.h"
-#include "core/pickers/PickListForm.h"
+#include "core/pickers/ReportPickForm.h"
 
 namespace qv::orvenda {
 
-class TPICK_BB : public PickListForm {
+class TPICK_BB : public ReportPickForm {
 public:
     explicit TPICK_BB(QWidget* parent = nullptr);
 
@@ -20,18 +20,6 @@ public:
     void SetEntries(std::vector<std::string> entries, int initialRow, bool single);
     // The title of the list column ("报表名称").
     void SetListTitle(std::string_view gbTitle);
-    // The rows (from 1) chosen by the last confirmation, in row order; empty when left.
-    const std::vector<int>& Chosen() const { return chosen_; }
-
-protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void OKClick() override;
-
-private:
-    std::vector<std::string> entries_;
-    int initialRow_ = 1;
-    std::vector<int> chosen_;
 };
 
 // One table of kind 10, 11, 20 or 30 (core/picklists); with `newTable` an entry for a new table

@@ -46,7 +46,7 @@ bool NothingToChoose(int mode) {
 
 }  // namespace
 
-TPICK_DB::TPICK_DB(QWidget* parent) : PickListForm("XZDB", kColumnWidths, kColumnTitles, 500, parent) {
+TPICK_DB::TPICK_DB(QWidget* parent) : FilePickForm("XZDB", kColumnWidths, kColumnTitles, 500, parent) {
     SetCaption(Gb("选择文件"));
     SetHint(Gb("仅能选择一个数据库"));
     SetMultiSelect(false);
@@ -62,29 +62,9 @@ void TPICK_DB::SetSingle(bool single) {
     SetHint(Hint(mode_, single));
 }
 
-void TPICK_DB::FormShow() {
-    PickListForm::FormShow();
-    chosen_.clear();
-    files_ = ListPickFiles(mode_, table_);
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(files_.size());
-    for (const FileFindRecord& file : files_) {
-        const auto texts = FileRowTexts(file);
-        rows.emplace_back(texts.begin(), texts.end());
-    }
-    FillRows(rows, 1);
-}
+std::vector<FileFindRecord> TPICK_DB::ListFiles() const { return ListPickFiles(mode_, table_); }
 
-void TPICK_DB::OKClick() {
-    if (files_.empty()) return;
-    chosen_.clear();
-    for (int row : ChosenRows()) chosen_.push_back(files_[static_cast<std::size_t>(row)].name);
-    if (chosen_.empty()) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有选择").c_str());
-        return;
-    }
-    Close();
-}
+void TPICK_DB::SayNothingChosen() const { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有选择").c_str()); }
 
 int PickOneFile(int mode, std::string& name, std::string_view caption) {
     if (NothingToChoose(mode)) return 0;

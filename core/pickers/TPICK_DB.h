@@ -8,29 +8,25 @@
 #include <vector>
 
 #include "core/helpers/FileList.h"
-#include "core/pickers/PickListForm.h"
+#include "core/pickers/FilePickForm.h"
 
 namespace qv::orvenda {
 
-class TPICK_DB : public PickListForm {
+class TPICK_DB : public FilePickForm {
 public:
     explicit TPICK_DB(QWidget* parent = nullptr);
 
     // What the form lists when shown: a file kind (core/picklists) and for results the table.
     void SetKind(int mode, int table);
     void SetSingle(bool single);
-    // The names chosen by the last confirmation, in list order; empty when the form was left.
-    const std::vector<std::string>& Chosen() const { return chosen_; }
 
 protected:
-    void FormShow() override;
-    void OKClick() override;
+    std::vector<FileFindRecord> ListFiles() const override;
+    void SayNothingChosen() const override;
 
 private:
     int mode_ = 0;
     int table_ = 0;
-    std::vector<FileFindRecord> files_;
-    std::vector<std::string> chosen_;
 };
 
 // One database, code library or statistics result (kinds 0, 1, 60). 1 and the name in `name`;

@@ -8,19 +8,13 @@
 #include "controls/small/GbEditRule.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
+#include "platform/ui/ChoiceForm.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 
 namespace qv {
 
 using namespace ui;
-
-namespace {
-
-constexpr char kEnter = '\r';
-constexpr char kEscape = 27;
-
-}  // namespace
 
 TGET_HLYSGS::TGET_HLYSGS(QWidget* parent) : TForm(parent) {
     SetCaption(Gb("行栏运算"));
@@ -63,13 +57,7 @@ void TGET_HLYSGS::FormShow() {
 }
 
 void TGET_HLYSGS::FormKeyPress(char& key) {
-    if (key == kEnter) {
-        key = 0;
-        OKClick();
-    } else if (key == kEscape) {
-        key = 0;
-        CancelClick();
-    }
+    AnswerDialogKey(key, [this] { OKClick(); }, [this] { CancelClick(); });
 }
 
 // The close box gives up the command as 取消 does: a half-typed command is never run.

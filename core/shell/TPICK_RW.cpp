@@ -30,7 +30,7 @@ constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在
 
 TPICK_RW::TPICK_RW(QWidget* parent) : TPICK_RW(parent, kUnitTaskList) {}
 
-TPICK_RW::TPICK_RW(QWidget* parent, int which) : TForm(parent), taskList_(which) {
+TPICK_RW::TPICK_RW(QWidget* parent, int which) : ChoiceForm(parent, true), taskList_(which) {
     SetCaption(Gb("选择任务:"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -96,19 +96,7 @@ void TPICK_RW::OKClick() {
     Close();
 }
 
-void TPICK_RW::ExitClick() { Close(); }
-
 MainWindow* TPICK_RW::Owner() const { return QVF; }
-
-void TPICK_RW::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    } else if (key == '\r') {
-        key = 0;
-        OKClick();
-    }
-}
 
 QV_REGISTER_FORM(TPICK_RW)
 

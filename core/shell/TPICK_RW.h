@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/ChoiceForm.h"
 
 class QComboBox;
 class QLabel;
@@ -20,7 +20,7 @@ class TMyStringGrid;
 
 namespace qv::orvenda {
 
-class TPICK_RW : public ui::TForm {
+class TPICK_RW : public ui::ChoiceForm {
 public:
     explicit TPICK_RW(QWidget* parent = nullptr);
 
@@ -36,8 +36,7 @@ public:
     int FillTaskGrid(int skip, bool selectCurrent);
 
     void JListChange();
-    void OKClick();
-    void ExitClick();
+    void OKClick() override;
 
 protected:
     // The picker of list `which` (kUnitTaskList, kAggTaskList).
@@ -47,7 +46,6 @@ protected:
 
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     int taskList_;

@@ -19,14 +19,12 @@ using namespace ui;
 
 namespace {
 
-constexpr char kEnter = '\r';
-constexpr char kEscape = 27;
 constexpr int kColumnWidths[] = {40, 253, 84, 44, 42};
 constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "任务标识符", "类别", "年度"};
 
 }  // namespace
 
-TXZLYRW::TXZLYRW(QWidget* parent) : TForm(parent) {
+TXZLYRW::TXZLYRW(QWidget* parent) : ChoiceForm(parent, true) {
     SetCaption(Gb("取基础代码库--选择来源任务"));
     setToolTip(ToQString(Gb("请选择来源任务")));
     SetBorderStyle(bsDialog);
@@ -90,21 +88,6 @@ void TXZLYRW::OKClick() {
     }
     chosen_ = row + 1;
     Close();
-}
-
-void TXZLYRW::ExitClick() {
-    chosen_ = 0;
-    Close();
-}
-
-void TXZLYRW::FormKeyPress(char& key) {
-    if (key == kEnter) {
-        key = 0;
-        OKClick();
-    } else if (key == kEscape) {
-        key = 0;
-        ExitClick();
-    }
 }
 
 QV_REGISTER_FORM(TXZLYRW)

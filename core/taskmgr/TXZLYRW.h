@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/ChoiceForm.h"
 
 class QLabel;
 class QPushButton;
@@ -17,7 +17,7 @@ class TMyStringGrid;
 
 namespace qv::orvenda {
 
-class TXZLYRW : public ui::TForm {
+class TXZLYRW : public ui::ChoiceForm {
 public:
     explicit TXZLYRW(QWidget* parent = nullptr);
 
@@ -26,13 +26,11 @@ public:
     // untouched, when the picker was left.
     int PickSourceTask(TaskRecord& task, int mode);
 
-    void OKClick();
-    void ExitClick();
+    void OKClick() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     QLabel* HintPanel;
@@ -41,7 +39,7 @@ private:
     QPushButton* ToolbarButton971;  // 退出
 
     int mode_ = 0;
-    int chosen_ = 0;
+    int chosen_ = 0;  // the row (from 1) 确定 took; cleared before each showing, so 退出 only closes
     std::vector<TaskRecord> tasks_;
 };
 

@@ -20,13 +20,12 @@ using namespace ui;
 
 namespace {
 
-constexpr char kEscape = 27;
 constexpr int kColumnWidths[] = {40, 253, 63, 76, 42, 40};
 constexpr const char* kColumnTitles[] = {"序号", "任  务  名  称", "所在盘符", "任务标识符", "类别", "年度"};
 
 }  // namespace
 
-TXZRW::TXZRW(QWidget* parent) : TForm(parent) {
+TXZRW::TXZRW(QWidget* parent) : ChoiceForm(parent, false) {
     SetCaption(Gb("寻找已存在的任务"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -95,15 +94,6 @@ void TXZRW::OKClick() {
     }
     accepted_ = true;
     Close();
-}
-
-void TXZRW::ExitClick() { Close(); }
-
-void TXZRW::FormKeyPress(char& key) {
-    if (key == kEscape) {
-        key = 0;
-        ExitClick();
-    }
 }
 
 QV_REGISTER_FORM(TXZRW)

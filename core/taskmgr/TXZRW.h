@@ -6,7 +6,7 @@
 
 #include "core/context/TaskRecord.h"
 #include "controls/lists/MarkPanel.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/ChoiceForm.h"
 
 class QLabel;
 class QPushButton;
@@ -17,7 +17,7 @@ class TMyStringGrid;
 
 namespace qv::orvenda {
 
-class TXZRW : public ui::TForm {
+class TXZRW : public ui::ChoiceForm {
 public:
     explicit TXZRW(QWidget* parent = nullptr);
 
@@ -26,13 +26,11 @@ public:
     // nothing was marked.
     int PickTasks(std::vector<TaskRecord>& tasks);
 
-    void OKClick();
-    void ExitClick();
+    void OKClick() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     QLabel* Label1;

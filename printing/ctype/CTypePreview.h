@@ -4,10 +4,15 @@
 // time (a group's headings and values read when its first page is drawn), and 页单位数 laying
 // the pages out again.
 
+#include <algorithm>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "controls/small/TUpDown.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/store/r_open.h"
 #include "printing/unitcolumns/CTypeUnitPages.h"
 
 namespace qv {
@@ -38,6 +43,30 @@ protected:
         const std::span<HeaderColumnItem> columns = units_.Attach();
         this->AttachUnitPages(columns, units_.values, units_.layout.UnitPages());
         this->Pages().firstDataColumnOffset = 0;
+    }
+
+    // With the layout built for `units` units: the unit pages laid out under `record` and the
+    // foot text, shown (`preview`) or all printed, the values read from `dataFile` in `folder`
+    // as each unit group is drawn. `unitPagesInTitle`: the title counts the pages of units.
+    int ShowUnitPages(const TableParamRecord& record, std::string_view footPath, std::string_view dataFile,
+                      const std::string& folder, int units, bool preview, bool unitPagesInTitle) {
+        this->BeginUnitPages(record, units_.layout.Rows(), 'Y', footPath);
+        this->Pages().unitPagesInTitle = unitPagesInTitle;
+        AttachUnits();
+        if (units > 0) units_.data.Open(dataFile, folder, kAccessRead);
+
+        this->PreparePrintJob(preview);
+        this->ShowUnitsPerPage(std::min(units, CTypeLayout::kUnitColumns), units_.layout.UnitsPerPage());
+        if (preview) {
+            this->Redraw();
+            this->ShowModal();
+        } else {
+            this->PrintPages(1, this->totalPages_);
+        }
+        units_.data.Close();
+        this->Pages().unitPages = 0;
+        this->Pages().unitPagesInTitle = false;
+        return 1;
     }
 
     CTypeUnitPages units_;

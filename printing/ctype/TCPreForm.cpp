@@ -70,22 +70,7 @@ int TCPreForm::PrintCTypeTable(int table, const qv::TableParamRecord& record, bo
     }
     if (!BuildCTypeLayout(table, units)) return 0;
 
-    footPath_ = std::string(footPath);
-    BeginUnitPages(record, units_.layout.Rows(), 'Y', footPath_);
-    AttachUnits();
-    units_.data.Open(resultName, qv::Context().AnalFolder, qv::kAccessRead);
-
-    PreparePrintJob(preview);
-    ShowUnitsPerPage(std::min(units, CTypeLayout::kUnitColumns), units_.layout.UnitsPerPage());
-    if (preview) {
-        Redraw();
-        ShowModal();
-    } else {
-        PrintPages(1, totalPages_);
-    }
-    units_.data.Close();
-    Pages().unitPages = 0;
-    return 1;
+    return ShowUnitPages(record, footPath, resultName, qv::Context().AnalFolder, units, preview, false);
 }
 
 void TCPreForm::ApplyUnitsPerPage() { PLNum_UDClick(); }

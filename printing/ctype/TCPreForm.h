@@ -30,9 +30,6 @@ public:
     bool BuildCTypeLayout(int table, int units);
     // The spin's units per page taken and the pages laid out again.
     void ApplyUnitsPerPage();
-
-private:
-    std::string footPath_;
 };
 
 }  // namespace orvenda

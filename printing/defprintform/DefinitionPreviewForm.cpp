@@ -22,11 +22,7 @@ namespace qv {
 using ui::ToQString;
 
 DefinitionPreviewForm::DefinitionPreviewForm(QWidget* parent, DefinitionPrintProfile profile)
-    : TForm(parent), profile_(profile) {
-    SetCaption(Gb("参数打印"));
-    SetKeyPreview(true);
-    SetClientSize(1000, 700);
-    SetFont(qv::ui::MakeFont("宋体", -12));
+    : PreviewForm(parent, Gb("参数打印"), profile.enterPrints), profile_(profile) {
     BuildControls();
     pages_ = std::make_unique<DefinitionPages>(Pre->Canvas());
     pages_->jobTitle = Gb(profile_.utf8JobTitle);
@@ -34,8 +30,6 @@ DefinitionPreviewForm::DefinitionPreviewForm(QWidget* parent, DefinitionPrintPro
 }
 
 DefinitionPreviewForm::~DefinitionPreviewForm() = default;
-
-qv::print::PageCanvas& DefinitionPreviewForm::Canvas() { return Pre->Canvas(); }
 
 void DefinitionPreviewForm::BuildControls() {
     ZoomUp = MakePreviewButton(this, "ZoomUp", "缩小", "缩小", QRect(4, 4, 40, 24), &DefinitionPreviewForm::ZoomUpClick);
@@ -71,9 +65,7 @@ void DefinitionPreviewForm::BuildControls() {
     C_Page->setEnabled(false);
     C_Page->OnClick = [this](qv::TUDBtnType) { C_PageClick(); };
 
-    Pre = new qv::print::PagePreview(this);
-    Pre->setObjectName("Pre");
-    Pre->setGeometry(4, 34, 992, 662);
+    AddPagePreview(QRect(4, 34, 992, 662));
 }
 
 void DefinitionPreviewForm::FormCreate() {
@@ -81,16 +73,6 @@ void DefinitionPreviewForm::FormCreate() {
     pages_->font = qv::print::PrintFont{Gb("宋体"), -12};
     pages_->sources = DefinitionSources{};
     clearingColumns_ = false;
-}
-
-void DefinitionPreviewForm::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    } else if (key == 13 && profile_.enterPrints) {
-        key = 0;
-        OKClick();
-    }
 }
 
 int DefinitionPreviewForm::Entry(const qv::TableParamRecord& record, const DefinitionSources& sources) {
@@ -144,8 +126,6 @@ void DefinitionPreviewForm::OKClick() {
     Canvas().Print();
     if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
 }
-
-void DefinitionPreviewForm::ExitClick() { Close(); }
 
 void DefinitionPreviewForm::C_PageClick() { Pre->SetPageNumber(C_Page->Position()); }
 

@@ -9,19 +9,14 @@
 #include <memory>
 #include <span>
 
-#include "platform/ui/TForm.h"
 #include "printing/defprint/DefinitionPages.h"
+#include "printing/preview/PreviewForm.h"
 
 class QCheckBox;
-class QToolButton;
 
 namespace qv {
 class TMultiBaseEdit;
 class TUpDown;
-namespace print {
-class PageCanvas;
-class PagePreview;
-}  // namespace print
 }  // namespace qv
 
 namespace qv {
@@ -33,7 +28,7 @@ struct DefinitionPrintProfile {
     bool enterPrints = false;     // Enter prints like 打印 (Esc always closes)
 };
 
-class DefinitionPreviewForm : public ui::TForm {
+class DefinitionPreviewForm : public PreviewForm {
 public:
     DefinitionPreviewForm(QWidget* parent, DefinitionPrintProfile profile);
     ~DefinitionPreviewForm() override;
@@ -45,12 +40,10 @@ public:
     void ChangePage() { pages_->ChangePage(); }
 
     DefinitionPages& Pages() { return *pages_; }
-    qv::print::PageCanvas& Canvas();
-    qv::print::PagePreview& Preview() { return *Pre; }
 
     // Handlers.
-    void OKClick();
-    void ExitClick();
+    void OKClick() override;
+    void PreSetupClick() override;
     void C_PageClick();
     void ZoomUpClick();
     void ZoomDnClick();
@@ -58,12 +51,10 @@ public:
     void PRightClick();
     void PUpClick();
     void PDnClick();
-    void PreSetupClick();
     void DyfsClick();
 
 protected:
     void FormCreate() override;
-    void FormKeyPress(char& key) override;
 
     // Lays the sources out under the record's titles and shows the form: 1 after it was shown, 0
     // when the printer's page is too small for a column of three lines (said in a message; the
@@ -87,13 +78,9 @@ private:
     QToolButton* PRight;
     QToolButton* PUp;
     QToolButton* PDn;
-    QToolButton* PreSetup;
     QCheckBox* Dyfs;
-    QToolButton* OK;
-    QToolButton* Exit;
     qv::TMultiBaseEdit* CPage;
     qv::TUpDown* C_Page;
-    qv::print::PagePreview* Pre;
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // an ellipsis, the orientation buttons, and the fonts as the page canvas takes them.
 
 #include <functional>
+#include <type_traits>
 
 #include <QtCore/QRect>
 
@@ -26,10 +27,10 @@ qv::print::PrintFont ToPrintFont(const qv::ui::TFont& font);
 // A flat tool-bar button; `handler` runs with the application's exception box. Hint may be null.
 QToolButton* MakePreviewButton(QWidget* parent, const char* name, const char* utf8Caption, const char* utf8Hint,
                                const QRect& where, std::function<void()> handler);
-// The same running a handler of `form`, on the form.
+// The same running a handler of `form` (its own or one it inherits), on the form.
 template <class Form>
 QToolButton* MakePreviewButton(Form* form, const char* name, const char* utf8Caption, const char* utf8Hint,
-                               const QRect& where, void (Form::*handler)()) {
+                               const QRect& where, void (std::type_identity_t<Form>::*handler)()) {
     return MakePreviewButton(form, name, utf8Caption, utf8Hint, where, [form, handler] { (form->*handler)(); });
 }
 // A read-only edit naming a font; its ellipsis runs `handler`.

@@ -7,10 +7,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QToolButton>
 
-#include "controls/small/TElipsisEdit.h"
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
@@ -19,9 +17,7 @@
 #include "core/headerlayout/RowBlocks.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PagePreview.h"
-#include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -67,26 +63,20 @@ std::string ComboText(const QComboBox* box) {
 
 }  // namespace
 
-TablePreviewForm::TablePreviewForm(QWidget* parent, PreviewProfile profile) : TForm(parent), profile_(profile) {
-    SetCaption(Gb("打印预览"));
+TablePreviewForm::TablePreviewForm(QWidget* parent, PreviewProfile profile)
+    : PagePreviewForm(parent, Gb("打印预览"), profile.enterPrints), profile_(profile) {
     SetHelpContext(30000);
-    SetKeyPreview(true);
-    SetClientSize(1000, 700);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-    zFont_ = qv::ui::MakeFont("宋体", -24, qv::ui::fsBold, qv::ui::clBlack);
-    fFont_ = qv::ui::MakeFont("宋体", -19, qv::ui::fsBold, qv::ui::clBlack);
-    bFont_ = qv::ui::MakeFont("宋体", -13, 0, qv::ui::clBlack);
     BuildControls();
     pages_ = std::make_unique<FormPages>(*this, Pre->Canvas());
 }
 
 TablePreviewForm::~TablePreviewForm() { dataFile_.Close(); }
 
-qv::print::PageCanvas& TablePreviewForm::Canvas() { return Pre->Canvas(); }
-
 int TablePreviewForm::RowsPerPage() const { return pages_->rowsPerPage; }
 
 TablePages& TablePreviewForm::Pages() { return *pages_; }
+
+PageGeometry& TablePreviewForm::Geometry() { return pages_->geometry; }
 
 void TablePreviewForm::BuildControls() {
     Shifts.Build(this);
@@ -97,12 +87,7 @@ void TablePreviewForm::BuildControls() {
     XG_hbt = MakePreviewButton(this, "XG_hbt", "改横表头", nullptr, QRect(640, 4, 72, 24), &TablePreviewForm::XG_hbtClick);
     Exit = MakePreviewButton(this, "Exit", "退出", nullptr, QRect(714, 4, 48, 24), &TablePreviewForm::ExitClick);
 
-    auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TablePreviewForm::*handler)()) {
-        return MakeFontEdit(this, name, text, hint, QRect(4, y, 150, 24), [this, handler] { (this->*handler)(); });
-    };
-    ZFontSet = ellipsis("ZFontSet", "主标题", "主标题字体", 36, &TablePreviewForm::ZFontSetElipsisClick);
-    FFontSet = ellipsis("FFontSet", "副标题", "副标题字体", 64, &TablePreviewForm::FFontSetElipsisClick);
-    BFontSet = ellipsis("BFontSet", "表体", "表体字体", 92, &TablePreviewForm::BFontSetElipsisClick);
+    AddFontEdits();
 
     int y = 122;
     auto place = [&](QWidget* w) {
@@ -115,9 +100,7 @@ void TablePreviewForm::BuildControls() {
     BBWZ = List(this, "BBWZ", {"居左", "居中"}, nullptr);
     JMTS = List(this, "JMTS", {"★秘密★", "★机密★", "★绝密★"}, "机密提示", true);
     JMWZ = List(this, "JMWZ", {"不打印", "打在左上角", "打在正中间", "打在右上角"}, "机密位置");
-    DATE = new QLineEdit(this);
-    DATE->setObjectName("DATE");
-    DATE->setToolTip(ToQString(Gb("当前日期")));
+    AddDateEdit();
     for (QWidget* w : std::initializer_list<QWidget*>{RQDYWZ, YMDYWZ, ZBFS, DATE, BBWZ, JMTS, JMWZ}) place(w);
     for (QComboBox* box : {RQDYWZ, YMDYWZ, ZBFS, JMWZ}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { ZBFSChange(); }); });
@@ -125,16 +108,8 @@ void TablePreviewForm::BuildControls() {
     connect(JMTS, &QComboBox::currentTextChanged, this, [this] { qv::ui::Guarded([this] { ZBFSChange(); }); });
     connect(BBWZ, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBWZChange(); }); });
 
-    Hxdy = new QRadioButton(ToQString(Gb("横向")), this);
-    Hxdy->setObjectName("Hxdy");
-    Zxdy = new QRadioButton(ToQString(Gb("纵向")), this);
-    Zxdy->setObjectName("Zxdy");
-    Hxdy->setGeometry(4, y, 70, 24);
-    Zxdy->setGeometry(80, y, 70, 24);
+    AddOrientation(y);
     y += 28;
-    for (QRadioButton* r : {Hxdy, Zxdy}) {
-        connect(r, &QRadioButton::clicked, this, [this] { qv::ui::Guarded([this] { HxdyClick(); }); });
-    }
 
     auto spin = [&](const char* editName, const char* spinName, const char* label, qv::TMultiBaseEdit*& edit,
                     qv::TUpDown*& updown) {
@@ -181,9 +156,7 @@ void TablePreviewForm::BuildControls() {
         }
     });
 
-    Pre = new qv::print::PagePreview(this);
-    Pre->setObjectName("Pre");
-    Pre->setGeometry(160, 34, 836, 662);
+    AddPagePreview(QRect(160, 34, 836, 662));
     Shifts.SetTarget({Pre, [this]() -> PageGeometry& { return pages_->geometry; },
                       [this] { return profile_.shiftByLine ? pages_->geometry.lineHeight : pages_->geometry.charWidth; },
                       [this] { return pages_->geometry.rowGap; }, BBWZ,
@@ -199,16 +172,6 @@ void TablePreviewForm::FormCreate() {
         box->setCurrentIndex(0);
     }
     ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
-}
-
-void TablePreviewForm::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    } else if (key == 13 && profile_.enterPrints) {
-        key = 0;
-        OKClick();
-    }
 }
 
 void TablePreviewForm::ApplyPrintSettings(const PrintSettings& settings) {
@@ -433,8 +396,6 @@ void TablePreviewForm::Relay() {
     Redraw();
 }
 
-void TablePreviewForm::ExitClick() { Close(); }
-
 void TablePreviewForm::XG_btClick() {
     auto editor = ui::NewForm<orvenda::TXGBT>();
     if (editor->Execute(pages_->record)) Relay();
@@ -486,12 +447,6 @@ void TablePreviewForm::OneOKClick() {
     if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
 }
 
-void TablePreviewForm::PreSetupClick() {
-    if (!qv::print::ChoosePrinter(Canvas().Printer())) return;
-    ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
-    Relay();
-}
-
 void TablePreviewForm::C_PageClick() {
     currentPage_ = std::clamp(C_Page->Position(), 1, std::max(totalPages_, 1));
     Redraw();
@@ -524,27 +479,5 @@ void TablePreviewForm::FollowTotalPages() {
 }
 
 void TablePreviewForm::ZBFSChange() { Redraw(); }
-
-void TablePreviewForm::BBWZChange() {
-    if (BBWZ->currentIndex() == kTableLeft) pages_->geometry.leftEdge = 0;
-    Redraw();
-}
-
-void TablePreviewForm::HxdyClick() {
-    Canvas().Printer().setPageOrientation(Zxdy->isChecked() ? QPageLayout::Portrait : QPageLayout::Landscape);
-    Relay();
-}
-
-void TablePreviewForm::ZFontSetElipsisClick() {
-    if (qv::ui::FontDialog(zFont_)) Redraw();
-}
-
-void TablePreviewForm::FFontSetElipsisClick() {
-    if (qv::ui::FontDialog(fFont_)) Redraw();
-}
-
-void TablePreviewForm::BFontSetElipsisClick() {
-    if (qv::ui::FontDialog(bFont_)) Relay();
-}
 
 }  // namespace qv

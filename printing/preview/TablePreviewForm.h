@@ -16,26 +16,13 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
-#include "printing/preview/PageShiftButtons.h"
 #include "printing/pagelayout/PrintSettings.h"
 #include "printing/pagelayout/TablePages.h"
+#include "printing/preview/PagePreviewForm.h"
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
 class QToolButton;
-
-namespace qv {
-class TElipsisEdit;
-class TMultiBaseEdit;
-class TUpDown;
-namespace print {
-class PageCanvas;
-class PagePreview;
-}  // namespace print
-}  // namespace qv
 
 namespace qv {
 
@@ -45,7 +32,7 @@ struct PreviewProfile {
     bool shiftByLine = false;  // 左移 and 右移 move by a line height, else by a character width
 };
 
-class TablePreviewForm : public ui::TForm {
+class TablePreviewForm : public PagePreviewForm {
 public:
     using ValueRows = std::vector<std::vector<double>>;
 
@@ -82,7 +69,6 @@ public:
     int RowsPerPage() const;
     // The page layout, for descendants and tests.
     TablePages& Pages();
-    qv::print::PageCanvas& Canvas();
     // The fonts of the three ellipsis edits (主标题, 副标题, 表体), for callers that set them
     // before an entry.
     qv::ui::TFont& TitleFont() { return zFont_; }
@@ -90,26 +76,19 @@ public:
     qv::ui::TFont& BodyFont() { return bFont_; }
 
     // Handlers.
-    void ExitClick();
     virtual void XG_btClick();
     // 改横表头: the program's printed-header editor on the form's copy of the column items.
     virtual void XG_hbtClick() {}
-    void OKClick();
+    void OKClick() override;
     void OneOKClick();
-    void PreSetupClick();
     void C_PageClick();
     void En_PageClick();
     virtual void PLNum_UDClick();
     void ZBFSChange();
-    void BBWZChange();
-    void HxdyClick();
-    void ZFontSetElipsisClick();
-    void FFontSetElipsisClick();
-    void BFontSetElipsisClick();
 
 protected:
     void FormCreate() override;
-    void FormKeyPress(char& key) override;
+    PageGeometry& Geometry() override;
 
     // After the printed-header editor changed the column items (confirmed): the columns are
     // laid out again and the paging follows.
@@ -151,8 +130,8 @@ protected:
     };
     int Entry(const EntryArgs& args);
     void SyncOptions();
-    void Redraw();
-    void Relay();
+    void Redraw() override;
+    void Relay() override;
     // Prints pages first..last with the copies of COPYS.
     void PrintPages(int first, int last);
     void SetPagingMaxima(int total);
@@ -167,21 +146,10 @@ protected:
     int totalPages_ = 0;
     int currentPage_ = 1;
     bool valuesPresent_ = true;
-    qv::ui::TFont zFont_;
-    qv::ui::TFont fFont_;
-    qv::ui::TFont bFont_;
 
-    PageShiftButtons Shifts;  // zoom, shifts and stretches
-    qv::TElipsisEdit* ZFontSet;
-    qv::TElipsisEdit* FFontSet;
-    qv::TElipsisEdit* BFontSet;
     QComboBox* RQDYWZ;
     QComboBox* YMDYWZ;
     QComboBox* ZBFS;
-    QLineEdit* DATE;
-    QComboBox* BBWZ;
-    QRadioButton* Hxdy;
-    QRadioButton* Zxdy;
     QComboBox* JMTS;
     QComboBox* JMWZ;
     qv::TMultiBaseEdit* CPage;
@@ -195,15 +163,9 @@ protected:
     qv::TUpDown* En_Page;
     qv::TMultiBaseEdit* BEGINNO;
     qv::TUpDown* BEGINNO_UD;
-    qv::TMultiBaseEdit* COPYS;
-    qv::TUpDown* COPYS_UD;
-    QToolButton* OK;
     QToolButton* OneOK;
-    QToolButton* PreSetup;
-    QToolButton* Exit;
     QToolButton* XG_bt;
     QToolButton* XG_hbt;
-    qv::print::PagePreview* Pre;
 };
 
 }  // namespace qv

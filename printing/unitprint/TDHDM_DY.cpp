@@ -6,18 +6,14 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QToolButton>
 
-#include "controls/small/TElipsisEdit.h"
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PagePreview.h"
-#include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -28,21 +24,12 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TDHDM_DY::TDHDM_DY(QWidget* parent) : TForm(parent) {
-    SetCaption(Gb("单户打印"));
-    SetKeyPreview(true);
-    SetClientSize(1000, 700);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-    zFont_ = qv::ui::MakeFont("宋体", -24, qv::ui::fsBold, qv::ui::clBlack);
-    fFont_ = qv::ui::MakeFont("宋体", -19, qv::ui::fsBold, qv::ui::clBlack);
-    bFont_ = qv::ui::MakeFont("宋体", -13, 0, qv::ui::clBlack);
+TDHDM_DY::TDHDM_DY(QWidget* parent) : PagePreviewForm(parent, Gb("单户打印"), false) {
     BuildControls();
     sheet_ = std::make_unique<UnitSheet>(Pre->Canvas());
 }
 
 TDHDM_DY::~TDHDM_DY() = default;
-
-qv::print::PageCanvas& TDHDM_DY::Canvas() { return Pre->Canvas(); }
 
 void TDHDM_DY::BuildControls() {
     Shifts.Build(this);
@@ -50,16 +37,8 @@ void TDHDM_DY::BuildControls() {
     PreSetup = MakePreviewButton(this, "PreSetup", "打印属性", nullptr, QRect(430, 4, 72, 24), &TDHDM_DY::PreSetupClick);
     Exit = MakePreviewButton(this, "Exit", "退出", nullptr, QRect(504, 4, 48, 24), &TDHDM_DY::ExitClick);
 
-    auto ellipsis = [this](const char* name, const char* text, const char* hint, int y, void (TDHDM_DY::*handler)()) {
-        return MakeFontEdit(this, name, text, hint, QRect(4, y, 150, 24), [this, handler] { (this->*handler)(); });
-    };
-    ZFontSet = ellipsis("ZFontSet", "主标题", "主标题字体", 36, &TDHDM_DY::ZFontSetElipsisClick);
-    FFontSet = ellipsis("FFontSet", "副标题", "副标题字体", 64, &TDHDM_DY::FFontSetElipsisClick);
-    BFontSet = ellipsis("BFontSet", "表体", "表体字体", 92, &TDHDM_DY::BFontSetElipsisClick);
-
-    DATE = new QLineEdit(this);
-    DATE->setObjectName("DATE");
-    DATE->setToolTip(ToQString(Gb("当前日期")));
+    AddFontEdits();
+    AddDateEdit();
     DATE->setGeometry(4, 122, 150, 24);
     connect(DATE, &QLineEdit::editingFinished, this, [this] { qv::ui::Guarded([this] { RQDYWZChange(); }); });
 
@@ -70,15 +49,7 @@ void TDHDM_DY::BuildControls() {
     BBWZ->setGeometry(4, 150, 150, 24);
     connect(BBWZ, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BBWZChange(); }); });
 
-    Hxdy = new QRadioButton(ToQString(Gb("横向")), this);
-    Hxdy->setObjectName("Hxdy");
-    Zxdy = new QRadioButton(ToQString(Gb("纵向")), this);
-    Zxdy->setObjectName("Zxdy");
-    Hxdy->setGeometry(4, 178, 70, 24);
-    Zxdy->setGeometry(80, 178, 70, 24);
-    for (QRadioButton* r : {Hxdy, Zxdy}) {
-        connect(r, &QRadioButton::clicked, this, [this] { qv::ui::Guarded([this] { HxdyClick(); }); });
-    }
+    AddOrientation(178);
 
     auto* label = new QLabel(ToQString(Gb("打印份数")), this);
     label->setGeometry(4, 206, 70, 24);
@@ -94,9 +65,7 @@ void TDHDM_DY::BuildControls() {
     COPYS_UD->SetMax(999);
     COPYS_UD->SetPosition(1);
 
-    Pre = new qv::print::PagePreview(this);
-    Pre->setObjectName("Pre");
-    Pre->setGeometry(160, 34, 836, 662);
+    AddPagePreview(QRect(160, 34, 836, 662));
     Shifts.SetTarget({Pre, [this]() -> PageGeometry& { return sheet_->geometry; },
                       [this] { return sheet_->geometry.lineHeight; }, [this] { return sheet_->halfGap; }, BBWZ,
                       [this] { Redraw(); }});
@@ -107,13 +76,6 @@ void TDHDM_DY::FormCreate() {
     sheet_->options.topBlankRows = 2;
     SelectQuietly(BBWZ, kTableLeft);
     ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
-}
-
-void TDHDM_DY::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        Close();
-    }
 }
 
 void TDHDM_DY::ApplyPrintSettings(PrintSettings settings) {
@@ -181,40 +143,12 @@ void TDHDM_DY::OKClick() {
     if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
 }
 
-void TDHDM_DY::ExitClick() { Close(); }
-
-void TDHDM_DY::PreSetupClick() {
-    if (!qv::print::ChoosePrinter(Canvas().Printer())) return;
-    ShowOrientation(Canvas().Printer(), Hxdy, Zxdy);
-    Canvas().Clear();
-    PreparePrintJob(false);
-    Redraw();
-}
-
 void TDHDM_DY::RQDYWZChange() { Redraw(); }
 
-void TDHDM_DY::BBWZChange() {
-    if (BBWZ->currentIndex() == kTableLeft) sheet_->geometry.leftEdge = 0;
-    Redraw();
-}
+qv::PageGeometry& TDHDM_DY::Geometry() { return sheet_->geometry; }
 
-void TDHDM_DY::HxdyClick() {
-    Canvas().Printer().setPageOrientation(Zxdy->isChecked() ? QPageLayout::Portrait : QPageLayout::Landscape);
-    Canvas().Clear();
-    PreparePrintJob(false);
-    Redraw();
-}
-
-void TDHDM_DY::ZFontSetElipsisClick() {
-    if (qv::ui::FontDialog(zFont_)) Redraw();
-}
-
-void TDHDM_DY::FFontSetElipsisClick() {
-    if (qv::ui::FontDialog(fFont_)) Redraw();
-}
-
-void TDHDM_DY::BFontSetElipsisClick() {
-    if (!qv::ui::FontDialog(bFont_)) return;
+// The sheet's set-up starts from a clear canvas.
+void TDHDM_DY::Relay() {
     Canvas().Clear();
     PreparePrintJob(false);
     Redraw();

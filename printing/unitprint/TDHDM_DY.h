@@ -9,29 +9,13 @@
 #include <string>
 
 #include "core/store/RecordFileFormat.h"
-#include "platform/ui/TForm.h"
-#include "printing/preview/PageShiftButtons.h"
 #include "printing/pagelayout/PrintSettings.h"
+#include "printing/preview/PagePreviewForm.h"
 #include "printing/unitsheet/UnitSheet.h"
-
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
-class QToolButton;
-
-namespace qv {
-class TElipsisEdit;
-class TMultiBaseEdit;
-class TUpDown;
-namespace print {
-class PageCanvas;
-class PagePreview;
-}  // namespace print
-}  // namespace qv
 
 namespace orvenda {
 
-class TDHDM_DY : public qv::ui::TForm {
+class TDHDM_DY : public qv::PagePreviewForm {
 public:
     explicit TDHDM_DY(QWidget* parent = nullptr);
     ~TDHDM_DY() override;
@@ -53,48 +37,22 @@ public:
     std::string ResolveContent(const qv::PrintLayoutItem& item) const;
 
     UnitSheet& Sheet() { return *sheet_; }
-    qv::print::PageCanvas& Canvas();
-    qv::print::PagePreview& Preview() { return *Pre; }
 
     // Handlers.
-    void OKClick();
-    void ExitClick();
-    void PreSetupClick();
+    void OKClick() override;
     void RQDYWZChange();
-    void BBWZChange();
-    void HxdyClick();
-    void ZFontSetElipsisClick();
-    void FFontSetElipsisClick();
-    void BFontSetElipsisClick();
 
 protected:
     void FormCreate() override;
-    void FormKeyPress(char& key) override;
+    qv::PageGeometry& Geometry() override;
+    void Redraw() override;
+    void Relay() override;
 
 private:
     void BuildControls();
     void SyncOptions();
-    void Redraw();
 
     std::unique_ptr<UnitSheet> sheet_;
-    qv::ui::TFont zFont_;
-    qv::ui::TFont fFont_;
-    qv::ui::TFont bFont_;
-
-    QToolButton* OK;
-    QToolButton* Exit;
-    QToolButton* PreSetup;
-    PageShiftButtons Shifts;  // zoom, shifts and stretches
-    qv::TElipsisEdit* ZFontSet;
-    qv::TElipsisEdit* FFontSet;
-    qv::TElipsisEdit* BFontSet;
-    QLineEdit* DATE;
-    QComboBox* BBWZ;
-    QRadioButton* Hxdy;
-    QRadioButton* Zxdy;
-    qv::TMultiBaseEdit* COPYS;
-    qv::TUpDown* COPYS_UD;
-    qv::print::PagePreview* Pre;
 };
 
 }  // namespace orvenda

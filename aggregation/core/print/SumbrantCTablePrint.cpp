@@ -68,24 +68,7 @@ int TCPreForm::PrintAggCTable(int table, const TableParamRecord& record, std::st
         return 0;
     }
 
-    footPath_ = std::string(footPath);
-    BeginUnitPages(record, units_.layout.Rows(), 'Y', footPath_);
-    Pages().unitPagesInTitle = true;
-    AttachUnits();
-    if (units > 0) units_.data.Open(dataFile, Context().DataFolder, kAccessRead);
-
-    PreparePrintJob(preview);
-    ShowUnitsPerPage(std::min(units, CTypeLayout::kUnitColumns), units_.layout.UnitsPerPage());
-    if (preview) {
-        Redraw();
-        ShowModal();
-    } else {
-        PrintPages(1, totalPages_);
-    }
-    units_.data.Close();
-    Pages().unitPages = 0;
-    Pages().unitPagesInTitle = false;
-    return 1;
+    return ShowUnitPages(record, footPath, dataFile, Context().DataFolder, units, preview, true);
 }
 
 QV_REGISTER_FORM(TCPreForm)

@@ -34,9 +34,6 @@ public:
 
 protected:
     void FormCreate() override;
-
-private:
-    std::string footPath_;
 };
 
 }  // namespace qv::sumbrant

@@ -4,7 +4,6 @@
 #include "core/picklists/SingleTableFiles.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
-#include "core/picklists/FilePickList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 
@@ -18,7 +17,7 @@ constexpr const char* kResultPickTitles[] = {"标志", "文件名", "文件大�
 }  // namespace
 
 TPICK_DBJG::TPICK_DBJG(QWidget* parent)
-    : PickListForm("XZDB", kResultPickWidths, kResultPickTitles, 460, parent) {
+    : FilePickForm("XZDB", kResultPickWidths, kResultPickTitles, 460, parent) {
     SetCaption(Gb("选择文件"));
     SetHint(Gb("允许选择多个单表结果"));
     SetMultiSelect(true);
@@ -26,27 +25,13 @@ TPICK_DBJG::TPICK_DBJG(QWidget* parent)
 
 void TPICK_DBJG::FormShow() {
     SetMultiSelect(true);
-    PickListForm::FormShow();
-    chosen_.clear();
-    files_ = ListSingleResultFiles(Context().SingFolder, table_);
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(files_.size());
-    for (const FileFindRecord& file : files_) {
-        const auto texts = FileRowTexts(file);
-        rows.emplace_back(texts.begin(), texts.end());
-    }
-    FillRows(rows, 1);
+    FilePickForm::FormShow();
 }
 
-void TPICK_DBJG::OKClick() {
-    if (files_.empty()) return;
-    chosen_.clear();
-    for (int row : ChosenRows()) chosen_.push_back(files_[static_cast<std::size_t>(row)].name);
-    if (chosen_.empty()) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有选择文件！").c_str());
-        return;
-    }
-    Close();
+std::vector<FileFindRecord> TPICK_DBJG::ListFiles() const { return ListSingleResultFiles(Context().SingFolder, table_); }
+
+void TPICK_DBJG::SayNothingChosen() const {
+    ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有选择文件！").c_str());
 }
 
 int PickSingleTableResults(int table, std::vector<std::string>& names, std::string_view caption) {

@@ -7,26 +7,23 @@
 #include <vector>
 
 #include "core/helpers/FileList.h"
-#include "core/pickers/PickListForm.h"
+#include "core/pickers/FilePickForm.h"
 
 namespace qv::sumbrant {
 
-class TPICK_DBJG : public PickListForm {
+class TPICK_DBJG : public FilePickForm {
 public:
     explicit TPICK_DBJG(QWidget* parent = nullptr);
 
     void SetTable(int table) { table_ = table; }
-    // The names chosen by the last confirmation, in list order; empty when the form was left.
-    const std::vector<std::string>& Chosen() const { return chosen_; }
 
 protected:
     void FormShow() override;
-    void OKClick() override;
+    std::vector<FileFindRecord> ListFiles() const override;
+    void SayNothingChosen() const override;
 
 private:
     int table_ = 0;
-    std::vector<FileFindRecord> files_;
-    std::vector<std::string> chosen_;
 };
 
 // Several results of single table n of the current task, chosen under `caption` (GB2312):

@@ -13,31 +13,11 @@
 
 namespace qv::sumbrant {
 
-namespace {
-
-constexpr int kPickBbColumnWidths[] = {40, 459};
-constexpr const char* kPickBbColumnTitles[] = {"标志", "报表名称"};
-
-}  // namespace
-
-TPICK_BB::TPICK_BB(QWidget* parent) : PickListForm("XZBB", kPickBbColumnWidths, kPickBbColumnTitles, 515, parent) {
-    SetCaption(Gb("选择报表"));
-    SetHint(Gb("仅能选择一个报表"));
-    SetMultiSelect(false);
+TPICK_BB::TPICK_BB(QWidget* parent) : ReportPickForm(parent, Gb("选择报表")) {
     yfxz_ = new AggPeriodBox(this);
     yfxz_->setGeometry(HintPanel().geometry());
     yfxz_->hide();
     connect(yfxz_, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { YFXZChange(); }); });
-}
-
-void TPICK_BB::FormCreate() {
-    PickListForm::FormCreate();
-    Grid().SetAlignCol(1, myLeft);
-}
-
-void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow) {
-    entries_ = std::move(entries);
-    initialRow_ = initialRow;
 }
 
 void TPICK_BB::SetPeriods(AggPeriodList periods, int item) {
@@ -48,23 +28,6 @@ void TPICK_BB::SetPeriods(AggPeriodList periods, int item) {
 std::string TPICK_BB::ResultName() const { return yfxz_->ResultName(); }
 
 int TPICK_BB::PeriodItem() const { return yfxz_->Item(); }
-
-void TPICK_BB::FormShow() {
-    PickListForm::FormShow();
-    chosen_.clear();
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(entries_.size());
-    for (const std::string& entry : entries_) rows.push_back({entry});
-    const int count = static_cast<int>(entries_.size());
-    FillRows(rows, initialRow_ >= 1 && initialRow_ <= count ? initialRow_ : 1);
-}
-
-void TPICK_BB::OKClick() {
-    if (DataRows() == 0) return;
-    chosen_.clear();
-    for (int row : ChosenRows()) chosen_.push_back(row + 1);
-    Close();
-}
 
 void TPICK_BB::YFXZChange() { Grid().setFocus(); }
 

@@ -9,39 +9,31 @@
 
 #include "aggregation/tables/data/AggPeriodList.h"
 #include "core/layout/TableParamRecord.h"
-#include "core/pickers/PickListForm.h"
+#include "core/pickers/ReportPickForm.h"
 
 namespace qv::sumbrant {
 
 class AggPeriodBox;
 
-class TPICK_BB : public PickListForm {
+class TPICK_BB : public ReportPickForm {
 public:
     explicit TPICK_BB(QWidget* parent = nullptr);
 
-    // The entries to list and the row (from 1) to start on; row 1 when the list is shorter.
-    void SetEntries(std::vector<std::string> entries, int initialRow);
     // Offers the period entries in YFXZ in place of the hint, `item` (from 0) selected; its
     // result becomes the chosen one. An empty list shows the hint only.
     void SetPeriods(AggPeriodList periods, int item);
     // The row (from 1) chosen by the last confirmation; 0 when left.
-    int ChosenRow() const { return chosen_.empty() ? 0 : chosen_.front(); }
+    int ChosenRow() const { return Chosen().empty() ? 0 : Chosen().front(); }
     // The chosen period result's name, empty for the current period, and its entry (from 0).
     std::string ResultName() const;
     int PeriodItem() const;
 
 protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void OKClick() override;
     // A period entry chosen: the table list takes the focus again.
     void YFXZChange();
 
 private:
     AggPeriodBox* yfxz_;
-    std::vector<std::string> entries_;
-    int initialRow_ = 1;
-    std::vector<int> chosen_;
 };
 
 // One table of `kind` (40 aggregation tables, 41 with the inter-table entry " @.表间" first, 50

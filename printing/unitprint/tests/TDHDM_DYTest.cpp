@@ -221,6 +221,24 @@ TEST_F(TDHDM_DYTest, TheDateTypedAndTheBodyFontChosenAreDrawn) {
     });
 }
 
+// The sheet's own set-up follows the orientation buttons, and Enter is not taken for 打印.
+TEST_F(TDHDM_DYTest, TheOrientationButtonsLayTheSheetOutAgainAndEnterDoesNotPrint) {
+    Print(true, [&](TDHDM_DY& f) {
+        const PageGeometry& g = f.Sheet().geometry;
+        const int uprightWidth = g.pageWidth;
+        qv::test::Check(f, "Hxdy", true);
+        EXPECT_EQ(f.Canvas().Printer().pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_GT(g.pageWidth, uprightWidth);
+        EXPECT_EQ(f.Canvas().PageCount(), 1);
+        qv::test::Check(f, "Zxdy", true);
+        EXPECT_EQ(g.pageWidth, uprightWidth);
+
+        qv::test::SendKey(qv::test::FindControl(f, "Pre"), Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 TEST_F(TDHDM_DYTest, EscapeClosesThePreview) {
     dialogs.OnForm("TDHDM_DY", [&](qv::ui::TForm& f) { qv::test::SendKey(qv::test::FindControl(f, "Pre"), Qt::Key_Escape); });
     EXPECT_EQ(form->PrintUnitRecord(unit.record, static_cast<int>(unit.fields.size()), unit.fields, true), 1);
