@@ -6,6 +6,7 @@
 // Save, through a work file that replaces it when whole. Records count from 1 here.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ public:
     static constexpr const char* kRowsName = "LSZBT.$$$";     // F tables
     static constexpr FloatingWorkProfile kProfile{&TaskContext::DataFolder, kValuesName, kRowsName, kColumnsName};
 
-    explicit FloatingWorkFiles(char type = 'C') : model_(type, kProfile) {}
+    FloatingWorkFiles() : own_(std::make_unique<FloatingResultModel>('C', kProfile)), model_(*own_) {}
+    // Over an editor's model made with kProfile.
+    explicit FloatingWorkFiles(FloatingResultModel& model) : model_(model) {}
     FloatingWorkFiles(const FloatingWorkFiles&) = delete;
     FloatingWorkFiles& operator=(const FloatingWorkFiles&) = delete;
 
@@ -82,7 +85,8 @@ private:
     Load Open(std::string_view unitFile, int values, const std::vector<std::string>& heads);
 
     std::vector<FloatingHeaderGroup> groups_;
-    FloatingResultModel model_;
+    std::unique_ptr<FloatingResultModel> own_;
+    FloatingResultModel& model_;
 };
 
 }  // namespace qv
