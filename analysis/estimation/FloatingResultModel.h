@@ -64,7 +64,7 @@ public:
     FloatingResultModel(const FloatingResultModel&) = delete;
     FloatingResultModel& operator=(const FloatingResultModel&) = delete;
 
-    // Reads result `name` of ANAL with `n` values a record under the table's `groups` into new
+    // Reads result `name` of the folder with `n` values a record under the table's `groups` into new
     // work files. Refused (Mismatch, the file untouched) unless it is marked floating for this
     // type with n values, starts with a head, and its heads run -1, -2, ... over exactly the
     // groups; enterprise ordinals are renumbered.
@@ -129,7 +129,7 @@ public:
     // formula file. False when a write failed.
     bool Compute(BdsQz& evaluator, const ComputeFormulas& formulas, std::span<const int> decimals);
 
-    // Writes the records into result `name` of ANAL (8 x n + 65 bytes a record) through a work
+    // Writes the records into result `name` of the folder (8 x n + 65 bytes a record) through a work
     // file that replaces it only when written whole. False, the old file kept, on a failure.
     bool Save(std::string_view name);
 

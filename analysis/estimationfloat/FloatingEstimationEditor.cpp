@@ -2,37 +2,23 @@
 
 #include <algorithm>
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QToolButton>
 
 #include "analysis/estimation/ComputeFormulas.h"
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimationmanager/ManagerLists.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
-#include "core/clipfiles/ExchangeFile.h"
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
-#include "core/prompt/TGET_FILE_NAME.h"
-#include "core/rowcol/THLYS.h"
-#include "core/tablegrid/FixedTableGrid.h"
-#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
-#include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 
 namespace orvenda {
@@ -77,6 +63,32 @@ void FloatingEstimationEditor::EditTable(int /*kind*/, int table, const std::str
     listIndex_ = List->currentIndex();
     ShowModal();
     model_.Close();
+}
+
+bool FloatingEstimationEditor::BuildGrid() { return type_ == 'C' ? BuildColumnGrid() : BuildRowGrid(); }
+
+void FloatingEstimationEditor::ShapeForRecords() {
+    if (type_ == 'C') {
+        ShapeColumns();
+    } else {
+        ShapeRows();
+    }
+}
+
+void FloatingEstimationEditor::ShapeForNoResult() {
+    if (type_ == 'C') {
+        ShapeNoColumns();
+    } else {
+        ShapeNoRows();
+    }
+}
+
+void FloatingEstimationEditor::PRNClick() {
+    if (type_ == 'C') {
+        PrintColumns();
+    } else {
+        PrintRows();
+    }
 }
 
 void FloatingEstimationEditor::ShowTableName() {

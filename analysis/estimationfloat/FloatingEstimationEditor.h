@@ -1,8 +1,8 @@
 #pragma once
 // The floating estimation-table editors (测算表编辑) over one result of a floating table: the
-// result list, the modal run, the result's load and save and 运算. The result is edited in its
-// work files in ANAL (FloatingResultModel). TCSFBJ shows one enterprise per grid row, TCSCBJ one
-// per grid column; they lay out the grid's header and print.
+// result list, the modal run, the result's load and save, 运算 and 打印. The result is edited in
+// its work files in ANAL (FloatingResultModel). TCSFBJ shows one enterprise per grid row, TCSCBJ
+// one per grid column: the grid's header and the print of each type are in its file.
 
 #include <string>
 #include <vector>
@@ -26,6 +26,7 @@ public:
     int SaveResult(const std::string& name, bool ask);
 
     void CMPClick() override;
+    void PRNClick() override;
     void ListChange() override;
 
     const std::string& ResultName() const { return resultName_; }
@@ -36,10 +37,10 @@ protected:
     int SaveShown(bool ask) override { return SaveResult(resultName_, ask); }
 
     // The grid for the table: columns or rows from its header; false after a message.
-    virtual bool BuildGrid() = 0;
+    bool BuildGrid();
     // The grid's shape for the loaded result, or for none (headers only).
-    virtual void ShapeForRecords() = 0;
-    virtual void ShapeForNoResult() = 0;
+    void ShapeForRecords();
+    void ShapeForNoResult();
 
     void FillResultList();
     void ShowTableName();
@@ -49,6 +50,18 @@ protected:
     std::string resultName_;
     std::vector<qv::FileFindRecord> results_;
     int listIndex_ = -1;
+
+private:
+    // Type C (TCSCBJ.cpp).
+    bool BuildColumnGrid();
+    void ShapeColumns();
+    void ShapeNoColumns();
+    void PrintColumns();
+    // Type F (TCSFBJ.cpp).
+    bool BuildRowGrid();
+    void ShapeRows();
+    void ShapeNoRows();
+    void PrintRows();
 };
 
 // Fills the estimation manager's entries for F and C tables.

@@ -31,7 +31,7 @@ constexpr int kColumnsWithoutResult = 5;
 
 TCSCBJ::TCSCBJ(QWidget* parent) : FloatingEstimationEditor('C', parent) {}
 
-bool TCSCBJ::BuildGrid() {
+bool FloatingEstimationEditor::BuildColumnGrid() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetMyModify(false);
     ShowResultTitles();
@@ -46,7 +46,7 @@ bool TCSCBJ::BuildGrid() {
     return true;
 }
 
-void TCSCBJ::ShapeForRecords() {
+void FloatingEstimationEditor::ShapeColumns() {
     qv::TKvlDataGrid& grid = *SzTable;
     std::string rowCaption = Gb("行次");
     bool firstHead = true;
@@ -70,7 +70,7 @@ void TCSCBJ::ShapeForRecords() {
     windowStart_ = fixedCols_;
 }
 
-void TCSCBJ::ShapeForNoResult() {
+void FloatingEstimationEditor::ShapeNoColumns() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetColCount(kColumnsWithoutResult);
     for (int c = fixedCols_; c < kColumnsWithoutResult; ++c) {
@@ -80,7 +80,7 @@ void TCSCBJ::ShapeForNoResult() {
     }
 }
 
-void TCSCBJ::PRNClick() {
+void FloatingEstimationEditor::PrintColumns() {
     const std::string& anal = qv::Context().AnalFolder;
     record_ = qv::ReadEstimationRecord(table_);
     if (qv::ReadHeaderRowItems(qv::EstimationFileName("CSBZBT", table_), anal).empty()) {

@@ -10,13 +10,6 @@ namespace orvenda {
 class TCSCBJ : public FloatingEstimationEditor {
 public:
     explicit TCSCBJ(QWidget* parent = nullptr);
-
-    void PRNClick() override;
-
-protected:
-    bool BuildGrid() override;
-    void ShapeForRecords() override;
-    void ShapeForNoResult() override;
 };
 
 }  // namespace orvenda

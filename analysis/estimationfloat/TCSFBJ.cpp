@@ -29,7 +29,7 @@ constexpr const char* kRowsPrintName = "MMM.PRN";
 
 TCSFBJ::TCSFBJ(QWidget* parent) : FloatingEstimationEditor('F', parent) {}
 
-bool TCSFBJ::BuildGrid() {
+bool FloatingEstimationEditor::BuildRowGrid() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetMyModify(false);
     ShowResultTitles();
@@ -59,7 +59,7 @@ bool TCSFBJ::BuildGrid() {
     return true;
 }
 
-void TCSFBJ::ShapeForRecords() {
+void FloatingEstimationEditor::ShapeRows() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetRowCount(fixedRows_ + std::max(1, model_.Count()));
     grid.SetTopRow(fixedRows_);
@@ -67,14 +67,14 @@ void TCSFBJ::ShapeForRecords() {
     windowStart_ = fixedRows_;
 }
 
-void TCSFBJ::ShapeForNoResult() {
+void FloatingEstimationEditor::ShapeNoRows() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetRowCount(fixedRows_ + 1);
     grid.SetTopRow(fixedRows_);
     for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, fixedRows_, "");
 }
 
-void TCSFBJ::PRNClick() {
+void FloatingEstimationEditor::PrintRows() {
     if (!model_.IsLoaded()) return;
     const std::string& anal = qv::Context().AnalFolder;
     std::vector<qv::HeaderColumnItem> columns = qv::ReadHeaderColumnItems(qv::EstimationFileName("CSBHBT", table_), anal);

@@ -9,13 +9,6 @@ namespace orvenda {
 class TCSFBJ : public FloatingEstimationEditor {
 public:
     explicit TCSFBJ(QWidget* parent = nullptr);
-
-    void PRNClick() override;
-
-protected:
-    bool BuildGrid() override;
-    void ShapeForRecords() override;
-    void ShapeForNoResult() override;
 };
 
 }  // namespace orvenda

@@ -1,16 +1,9 @@
 #include "aggregation/tables/floatform/THZCBJ.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include <QtGui/QFontMetrics>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QToolButton>
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/evaluator/BdsQz.h"
@@ -18,34 +11,24 @@
 #include "aggregation/core/headers/SumbrantHeaderLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/print/SumbrantCTablePrint.h"
-#include "aggregation/core/rowcol/THLYS.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/floatform/THZFBJ.h"
 #include "aggregation/tables/manager/THZBGL.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
-#include "core/layout/FloatingValueShifts.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
-#include "core/prompt/TGET_FILE_NAME.h"
-#include "core/prompt/TGET_HLYSGS.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
-#include "core/clipfiles/ExchangeFile.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
-#include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 
 namespace qv::sumbrant {
