@@ -40,9 +40,23 @@ std::string ResultListLine(const qv::FileFindRecord& file) {
 
 std::string StemOf(const std::string& name) { return qv::text::UpperCase(name.substr(0, name.find('.'))); }
 
-constexpr qv::FloatingEditorProfile kEstimationProfile{
-    &qv::FloatingResultModel::kEstimationWork, "测算表编辑", 13320, "测算表编辑", "JGList", "OK", false, false, false, qv::RowColDialect::Unit,
-    -1, 4, 58, 112, 166, 236, 290};
+constexpr qv::FloatingEditorProfile kEstimationProfile{.Work = &qv::FloatingResultModel::kEstimationWork,
+                                                       .Caption = "测算表编辑",
+                                                       .HelpContext = 13320,
+                                                       .AddTitle = "测算表编辑",
+                                                       .ListName = "JGList",
+                                                       .SaveName = "OK",
+                                                       .ListOnLeft = false,
+                                                       .FramedTitles = false,
+                                                       .ScaleColumnRows = false,
+                                                       .Dialect = qv::RowColDialect::Unit,
+                                                       .AuditX = -1,
+                                                       .ComputeX = 4,
+                                                       .PrintX = 58,
+                                                       .AddX = 112,
+                                                       .DelX = 166,
+                                                       .SaveX = 236,
+                                                       .ExitX = 290};
 
 }  // namespace
 

@@ -35,9 +35,28 @@ namespace qv::sumbrant {
 
 namespace {
 
-constexpr FloatingEditorProfile kColumnsProfile{
-    &FloatingWorkFiles::kProfile, "汇总C类表编辑", 21110, "测算表编辑", "DWList", "Save", true, true, true,
-    RowColDialect::Aggregation, 4, 58, 112, 290, 344, 166, 220};
+// The two editors differ in their caption and the title of the name question.
+constexpr FloatingEditorProfile SumbrantProfile(const char* caption, const char* addTitle) {
+    return {.Work = &FloatingWorkFiles::kProfile,
+            .Caption = caption,
+            .HelpContext = 21110,
+            .AddTitle = addTitle,
+            .ListName = "DWList",
+            .SaveName = "Save",
+            .ListOnLeft = true,
+            .FramedTitles = true,
+            .ScaleColumnRows = true,
+            .Dialect = RowColDialect::Aggregation,
+            .AuditX = 4,
+            .ComputeX = 58,
+            .PrintX = 112,
+            .AddX = 290,
+            .DelX = 344,
+            .SaveX = 166,
+            .ExitX = 220};
+}
+constexpr FloatingEditorProfile kColumnsProfile = SumbrantProfile("汇总C类表编辑", "测算表编辑");
+constexpr FloatingEditorProfile kRowsProfile = SumbrantProfile("汇总F类表编辑", "汇总表编辑");
 
 constexpr int kHzcbjNo = 78;
 constexpr int kHzcbjCancel = 67;
@@ -47,10 +66,10 @@ void HzcbjStop(const std::string& gb) { ShowPrompt(kPromptPlain, kMessageError, 
 
 }  // namespace
 
-THZCBJ::THZCBJ(QWidget* parent) : THZCBJ('C', kColumnsProfile, parent) {}
+THZCBJ::THZCBJ(QWidget* parent) : THZCBJ('C', parent) {}
 
-THZCBJ::THZCBJ(char type, const FloatingEditorProfile& profile, QWidget* parent)
-    : FloatingTableEditor(type, profile, parent), work_(model_) {}
+THZCBJ::THZCBJ(char type, QWidget* parent)
+    : FloatingTableEditor(type, type == 'C' ? kColumnsProfile : kRowsProfile, parent), work_(model_) {}
 
 THZCBJ::~THZCBJ() = default;
 

@@ -53,7 +53,8 @@ public:
     int ShownUnit() const { return shownUnit_; }
 
 protected:
-    THZCBJ(char type, const FloatingEditorProfile& profile, QWidget* parent);
+    // The editor of a table of type 'C' or 'F'.
+    THZCBJ(char type, QWidget* parent);
 
     int SaveShown(bool ask) override { return SaveUnitFile(ask); }
     // The grid from the table's header, and the shown unit's file into it.

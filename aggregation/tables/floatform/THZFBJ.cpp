@@ -25,15 +25,11 @@ namespace {
 
 constexpr const char* kRowPrintWorkName = "MMM.PRN";
 
-constexpr FloatingEditorProfile kRowsProfile{
-    &FloatingWorkFiles::kProfile, "汇总F类表编辑", 21110, "汇总表编辑", "DWList", "Save", true, true, true,
-    RowColDialect::Aggregation, 4, 58, 112, 290, 344, 166, 220};
-
 void HzfbjStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
 
 }  // namespace
 
-THZFBJ::THZFBJ(QWidget* parent) : THZCBJ('F', kRowsProfile, parent) {}
+THZFBJ::THZFBJ(QWidget* parent) : THZCBJ('F', parent) {}
 
 bool THZFBJ::PrepareGrid() {
     SzTable->SetMyModify(false);
