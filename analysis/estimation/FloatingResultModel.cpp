@@ -28,10 +28,6 @@ constexpr std::uint16_t kRowNumberTo = 68;
 constexpr std::uint16_t kColumnLayerFrom = 42;
 constexpr std::uint16_t kColumnWidthFrom = 47;
 
-const std::string& AnalFolder() { return qv::Context().AnalFolder; }
-
-void RemoveAnalFile(const char* name) { files::RemoveFile(AnalFolder() + name); }
-
 // The work files are filled in pieces of about this many bytes. The page cache keeps a file in
 // pages as large as the writes that made them (up to 2 MB); a later write of one record into
 // such a page costs the file system a walk over the whole page, so the grid's commit and the
@@ -56,7 +52,15 @@ std::size_t ModelPlace(int record, int n, int value) {
 
 }  // namespace
 
-FloatingResultModel::FloatingResultModel(char type) : type_(type == 'C' ? 'C' : 'F') {}
+FloatingResultModel::FloatingResultModel(char type, const FloatingWorkProfile& profile)
+    : profile_(profile), type_(type == 'C' ? 'C' : 'F') {}
+
+void FloatingResultModel::SetType(char type) {
+    Close();
+    type_ = type == 'C' ? 'C' : 'F';
+}
+
+const std::string& FloatingResultModel::Folder() const { return Context().*profile_.Folder; }
 
 FloatingResultModel::~FloatingResultModel() { Close(); }
 
@@ -69,24 +73,24 @@ void FloatingResultModel::Close() {
 }
 
 void FloatingResultModel::RemoveWorkFiles() {
-    RemoveAnalFile(kValuesName);
-    RemoveAnalFile(type_ == 'F' ? kRowsName : kColumnsName);
+    files::RemoveFile(Folder() + profile_.ValuesName);
+    files::RemoveFile(Folder() + (type_ == 'F' ? profile_.RowsName : profile_.ColumnsName));
 }
 
 FloatingResultModel::Load FloatingResultModel::FillWorkFiles(const std::vector<std::uint8_t>& values,
                                                              const std::vector<std::uint8_t>& items, std::size_t count) {
-    const char* itemsName = type_ == 'F' ? kRowsName : kColumnsName;
+    const char* itemsName = type_ == 'F' ? profile_.RowsName : profile_.ColumnsName;
     const int itemLength = type_ == 'F' ? kHeaderRowItemLength : kHeaderColumnItemLength;
-    if (values_.Create(kValuesName, kModeCreate, kRecordVersion, kTypePlain, n_ * 8, AnalFolder()) <= 0 ||
+    if (values_.Create(profile_.ValuesName, kModeCreate, kRecordVersion, kTypePlain, n_ * 8, Folder()) <= 0 ||
         !FillWorkFile(values_, values, count)) {
-        notWritten_ = kValuesName;
-    } else if (items_.Create(itemsName, kModeCreate, kRecordVersion, kTypePlain, itemLength, AnalFolder()) <= 0 ||
+        notWritten_ = profile_.ValuesName;
+    } else if (items_.Create(itemsName, kModeCreate, kRecordVersion, kTypePlain, itemLength, Folder()) <= 0 ||
                !FillWorkFile(items_, items, count)) {
         notWritten_ = itemsName;
     } else {
         return Load::Loaded;
     }
-    // Nothing of a failed load stays in ANAL, not even the empty file a full disk leaves behind.
+    // Nothing of a failed load stays in the folder, not even the empty file a full disk leaves behind.
     values_.Close();
     items_.Close();
     groups_.clear();
@@ -97,6 +101,11 @@ FloatingResultModel::Load FloatingResultModel::FillWorkFiles(const std::vector<s
 int FloatingResultModel::HeadFlag(std::int32_t group) const {
     if (group >= 0 || -static_cast<std::int64_t>(group) > static_cast<std::int64_t>(definitions_.size())) return 0;
     return definitions_[static_cast<std::size_t>(-group - 1)].HeadMark;
+}
+
+int FloatingResultModel::HeadFlagOf(int record) const {
+    const int flag = HeadFlag(Group(record));
+    return type_ == 'F' ? static_cast<std::int16_t>(flag) : static_cast<std::int8_t>(flag & 0xFF);
 }
 
 void FloatingResultModel::EncodeItem(std::uint8_t* bytes, std::string_view name, std::int32_t group) const {
@@ -124,8 +133,8 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
     n_ = n;
     definitions_ = std::move(groups);
     if (definitions_.empty()) return Load::NoHeads;
-    if (!files::FileExists(AnalFolder() + std::string(name))) return Load::Missing;
-    const std::optional<FloatingResult> result = ReadFloatingResult(name, AnalFolder());
+    if (!files::FileExists(Folder() + std::string(name))) return Load::Missing;
+    std::optional<FloatingResult> result = ReadFloatingResult(name, Folder());
     if (!result || result->Type != type_ || result->ValueCount != n) return Load::Mismatch;
     if (result->Records.empty()) return Load::Empty;
     // Heads -1, -2, ... over exactly the groups, the first record a head; enterprises positive.
@@ -139,7 +148,21 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
         }
     }
     if (heads != static_cast<std::int32_t>(definitions_.size())) return Load::Mismatch;
-    const std::size_t count = result->Records.size();
+    std::int32_t ordinal = 0;
+    for (FloatingResultRecord& record : result->Records) {
+        ordinal = record.Group < 0 ? 0 : ordinal + 1;
+        if (record.Group > 0) record.Group = ordinal;
+    }
+    return Adopt(n, std::move(definitions_), result->Records);
+}
+
+FloatingResultModel::Load FloatingResultModel::Adopt(int n, std::vector<FloatingGroup> groups,
+                                                     std::span<const FloatingResultRecord> records) {
+    Close();
+    notWritten_.clear();
+    n_ = n;
+    definitions_ = std::move(groups);
+    const std::size_t count = records.size();
     const std::size_t itemLength = type_ == 'F' ? kHeaderRowItemLength : kHeaderColumnItemLength;
     std::vector<std::uint8_t> values;
     std::vector<std::uint8_t> items;
@@ -147,12 +170,12 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
         groups_.resize(count);
         values.resize(count * static_cast<std::size_t>(n) * 8);
         items.resize(count * itemLength);
-        std::int32_t ordinal = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const FloatingResultRecord& record = result->Records[i];
-            ordinal = record.Group < 0 ? 0 : ordinal + 1;
-            groups_[i] = record.Group < 0 ? record.Group : ordinal;
-            for (int k = 0; k < n; ++k) le::PutDouble(values.data() + 8 * ModelPlace(static_cast<int>(i), n, k), record.Values[k]);
+            const FloatingResultRecord& record = records[i];
+            groups_[i] = record.Group;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n) && k < record.Values.size(); ++k) {
+                le::PutDouble(values.data() + 8 * ModelPlace(static_cast<int>(i), n, static_cast<int>(k)), record.Values[k]);
+            }
             EncodeItem(items.data() + i * itemLength, record.Text, groups_[i]);
         }
     } catch (const std::bad_alloc&) {
@@ -419,7 +442,7 @@ bool FloatingResultModel::Compute(BdsQz& evaluator, const ComputeFormulas& formu
 
 bool FloatingResultModel::Save(std::string_view name) {
     if (!IsLoaded()) return false;
-    FloatingResultWriter writer(name, AnalFolder(), type_, n_, true);
+    FloatingResultWriter writer(name, Folder(), type_, n_, true);
     if (!writer.Ok()) return false;
     {
         RecordStream values(values_);

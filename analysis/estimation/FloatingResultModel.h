@@ -1,17 +1,18 @@
 #pragma once
-// One result of a floating estimation table while it is edited: its records held in work files
-// of ANAL, the values in DAT.$$$ (n doubles a record) and the names and group numbers in ZBT.$$$
-// (type F, 71-byte row items) or HBT.$$$ (type C, 48-byte column items). The result file itself
-// is read when loaded and replaced only by a whole Save; everything else works on the work files.
+// One floating table's records while an editor works on them, held in two work files: the values
+// (n doubles a record) and the names and group numbers (type F 71-byte row items, type C 48-byte
+// column items). The profile names the files and their folder: an estimation result's are
+// DAT.$$$, ZBT.$$$ and HBT.$$$ in ANAL. The file edited is read when loaded and replaced only by a
+// whole Save; everything else works on the work files.
 //
 // Records are counted from 0 and values from 0. The type is the orientation: F tables show one
 // enterprise per grid row, C tables one per grid column; the record operations are the same and
 // the grid-menu codes are mapped by the type.
 //
-// ZBT.$$$: caption = name; NUM = character 11 and g for the head of group g, else the ordinal;
-// DEC = the head's subtotal flag. HBT.$$$: caption = name; WIDTH the low and LAYER the high 16
-// bits of the group number (so groups past 32,767 enterprises keep their ordinals); the low byte
-// of DEC the head's flag. The group numbers are also held in memory.
+// Row items: caption = name; NUM = character 11 and g for the head of group g, else the ordinal;
+// DEC = the head's flag (the group's DEC in the header). Column items: caption = name; WIDTH the
+// low and LAYER the high 16 bits of the group number (so groups past 32,767 enterprises keep their
+// ordinals); the low byte of DEC the head's flag. The group numbers are also held in memory.
 
 #include <cstdint>
 #include <span>
@@ -19,8 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/FloatingTableGeneration.h"
 #include "core/clipfiles/DataGridClipFile.h"
+#include "core/context/TaskContext.h"
 #include "core/layout/FloatingValueShifts.h"
 #include "core/store/r_open.h"
 
@@ -29,6 +32,14 @@ namespace qv {
 class BdsQz;
 class ComputeFormulas;
 class THLYS;
+
+// Where a program keeps the work files and what it calls them.
+struct FloatingWorkProfile {
+    std::string TaskContext::*Folder;
+    const char* ValuesName;
+    const char* RowsName;     // type F
+    const char* ColumnsName;  // type C
+};
 
 class FloatingResultModel {
 public:
@@ -45,24 +56,32 @@ public:
     static constexpr const char* kValuesName = "DAT.$$$";
     static constexpr const char* kRowsName = "ZBT.$$$";     // type F
     static constexpr const char* kColumnsName = "HBT.$$$";  // type C
+    static constexpr FloatingWorkProfile kEstimationWork{&TaskContext::AnalFolder, kValuesName, kRowsName,
+                                                         kColumnsName};
 
-    explicit FloatingResultModel(char type);
+    explicit FloatingResultModel(char type, const FloatingWorkProfile& profile = kEstimationWork);
     ~FloatingResultModel();
     FloatingResultModel(const FloatingResultModel&) = delete;
     FloatingResultModel& operator=(const FloatingResultModel&) = delete;
 
-    // Reads result `name` of ANAL with `n` values a record under the table's `groups` into new
+    // Reads result `name` of the folder with `n` values a record under the table's `groups` into new
     // work files. Refused (Mismatch, the file untouched) unless it is marked floating for this
     // type with n values, starts with a head, and its heads run -1, -2, ... over exactly the
     // groups; enterprise ordinals are renumbered.
     Load Open(std::string_view name, int n, std::vector<FloatingGroup> groups);
+    // New work files of `records` as they stand, `n` values a record under `groups` (the
+    // caller has checked them): Loaded, Failed or NotWritten.
+    Load Adopt(int n, std::vector<FloatingGroup> groups, std::span<const FloatingResultRecord> records);
     // Closes and removes the work files.
     void Close();
-    // The work file (a name in ANAL) the last Open could not write.
+    // The folder of the work files, and the work file the last Open could not write.
+    const std::string& Folder() const;
     const std::string& NotWrittenFile() const { return notWritten_; }
     bool IsLoaded() const { return values_.IsOpen(); }
 
     char Type() const { return type_; }
+    // Closes the work files and takes orientation `type`.
+    void SetType(char type);
     int ValueCount() const { return n_; }
     int Count() const { return static_cast<int>(groups_.size()); }
     const std::vector<FloatingGroup>& Groups() const { return definitions_; }
@@ -74,6 +93,8 @@ public:
     std::vector<std::string> Names(int first, int count);
     std::int32_t Group(int record) const { return groups_[static_cast<std::size_t>(record)]; }
     bool IsHead(int record) const { return Group(record) < 0; }
+    // The flag a head record carries from its group (0 for an enterprise), as its item holds it.
+    int HeadFlagOf(int record) const;
     std::vector<double> Values(int record);
     // `count` records from `first`, n values each, into `out` (zeros past the end).
     void ReadValues(int first, int count, std::span<double> out);
@@ -108,7 +129,7 @@ public:
     // formula file. False when a write failed.
     bool Compute(BdsQz& evaluator, const ComputeFormulas& formulas, std::span<const int> decimals);
 
-    // Writes the records into result `name` of ANAL (8 x n + 65 bytes a record) through a work
+    // Writes the records into result `name` of the folder (8 x n + 65 bytes a record) through a work
     // file that replaces it only when written whole. False, the old file kept, on a failure.
     bool Save(std::string_view name);
 
@@ -125,6 +146,7 @@ private:
     bool StoreAll(const std::vector<double>& all);
     int HeadFlag(std::int32_t group) const;
 
+    FloatingWorkProfile profile_;
     char type_ = 'F';
     int n_ = 0;
     std::vector<FloatingGroup> definitions_;

@@ -2,37 +2,23 @@
 
 #include <algorithm>
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QToolButton>
 
 #include "analysis/estimation/ComputeFormulas.h"
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimationmanager/ManagerLists.h"
-#include "controls/lists/DirectionArrow.h"
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/DataGridClipFile.h"
-#include "core/clipfiles/ExchangeFile.h"
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
-#include "core/prompt/TGET_FILE_NAME.h"
-#include "core/rowcol/THLYS.h"
-#include "core/tablegrid/FixedTableGrid.h"
-#include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
-#include "platform/ui/CloseOnEscape.h"
-#include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TApplication.h"
 
 namespace orvenda {
@@ -54,112 +40,30 @@ std::string ResultListLine(const qv::FileFindRecord& file) {
 
 std::string StemOf(const std::string& name) { return qv::text::UpperCase(name.substr(0, name.find('.'))); }
 
+constexpr qv::FloatingEditorProfile kEstimationProfile{.Work = &qv::FloatingResultModel::kEstimationWork,
+                                                       .Caption = "测算表编辑",
+                                                       .HelpContext = 13320,
+                                                       .AddTitle = "测算表编辑",
+                                                       .ListName = "JGList",
+                                                       .SaveName = "OK",
+                                                       .ListOnLeft = false,
+                                                       .FramedTitles = false,
+                                                       .ScaleColumnRows = false,
+                                                       .Dialect = qv::RowColDialect::Unit,
+                                                       .AuditX = -1,
+                                                       .ComputeX = 4,
+                                                       .PrintX = 58,
+                                                       .AddX = 112,
+                                                       .DelX = 166,
+                                                       .SaveX = 236,
+                                                       .ExitX = 290};
+
 }  // namespace
 
 FloatingEstimationEditor::FloatingEstimationEditor(char type, QWidget* parent)
-    : TForm(parent), type_(type), model_(type) {
-    SetCaption(Gb("测算表编辑"));
-    SetHelpContext(13320);
-    SetKeyPreview(true);
-    SetClientSize(632, 427);
-    SetFont(qv::ui::MakeFont("宋体", -12));
-
-    auto label = [this](const char* name, const QRect& where) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setGeometry(where);
-        return l;
-    };
-    Zbt = label("Zbt", QRect(160, 4, 300, 24));
-    Zbt->setAlignment(Qt::AlignCenter);
-    QFont bold = Zbt->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    Zbt->setFont(bold);
-    Zbt->setStyleSheet("color: teal");
-    Je = label("Je", QRect(470, 4, 130, 24));
-    Je->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    BBList = new QLineEdit(this);
-    BBList->setObjectName("BBList");
-    BBList->setReadOnly(true);
-    BBList->setGeometry(4, 32, 300, 24);
-    JGList = new QComboBox(this);
-    JGList->setObjectName("JGList");
-    JGList->setGeometry(330, 32, 300, 24);
-    connect(JGList, &QComboBox::activated, this, [this] { qv::ui::Guarded([this] { JGListChange(); }); });
-
-    auto button = [this](const char* name, const char* caption, const char* hint, int x, void (FloatingEstimationEditor::*handler)()) {
-        const std::string gbHint = hint != nullptr ? Gb(hint) : std::string();
-        return qv::ui::AddToolButton(this, name, caption != nullptr ? Gb(caption) : std::string(), gbHint,
-                                     QRect(x, 60, 52, 26), this, handler);
-    };
-    CMP = button("CMP", "运算", nullptr, 4, &FloatingEstimationEditor::CMPClick);
-    PRN = button("PRN", "打印", nullptr, 58, &FloatingEstimationEditor::PRNClick);
-    Add = button("Add", "增加", "增加一户企业", 112, &FloatingEstimationEditor::AddClick);
-    Del = button("Del", "删除", "删除一户企业", 166, &FloatingEstimationEditor::DelClick);
-    OK = button("OK", "存盘", nullptr, 236, &FloatingEstimationEditor::OKClick);
-    Exit = button("Exit", "退出", nullptr, 290, &FloatingEstimationEditor::ExitClick);
-    Arrow = button("Arrow", nullptr, "方向", 606, &FloatingEstimationEditor::ArrowClick);
-    Arrow->setGeometry(606, 4, 24, 24);
-
-    SzTable = new qv::TKvlDataGrid(this);
-    SzTable->setObjectName("SzTable");
-    SzTable->setGeometry(1, 90, 630, 333);
-    SzTable->SetFixedGrid(true);
-    SzTable->SetDefaultEditMask(qv::myFloat);
-    SzTable->SetAlignment(qv::myRight);
-    SzTable->SetRowsPastEnd(false);
-    SzTable->AutoEditNextCell = true;
-    SzTable->AfterLastCellEdit = qv::lc_stop;
-    SzTable->Bbfd = true;
-    SzTable->SetOptions(SzTable->Options() << qv::goRangeSelect << qv::goColSizing << qv::goEditing);
-    SzTable->OnMenuClick = [this](qv::TMenuValue value, int, int, bool& canClip) {
-        qv::ui::Guarded([&] { SzTableMenuClick(value, canClip); });
-    };
-    SzTable->OnTopLeftChangeding = [this] { qv::ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
-    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
-}
+    : FloatingTableEditor(type, kEstimationProfile, parent) {}
 
 FloatingEstimationEditor::~FloatingEstimationEditor() = default;
-
-void FloatingEstimationEditor::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : qv::ui::kPixelsPerInch;
-    if (qv::ui::FillScreen(*this, 480)) {
-        const int w = ClientWidth();
-        const int h = ClientHeight();
-        qv::TableEditorFrame{Zbt, Arrow, Je}.Spread(w, h, {SzTable});
-        JGList->move(w - JGList->width() - 2, JGList->y());
-        BBList->setGeometry(BBList->x(), BBList->y(), std::max(40, JGList->x() - 4 - BBList->x()), BBList->height());
-    }
-    SzTable->ModifyScaled(ppi, type_ == 'F' ? qv::ui::ssBoth : qv::ui::ssHorizontal);
-    SzTable->FileName = qv::Context().TempFolder + qv::kDataGridClipFileName;
-}
-
-void FloatingEstimationEditor::FormShow() {
-    ArrowClick();
-    SzTable->setFocus();
-}
-
-void FloatingEstimationEditor::FormKeyPress(char& key) { qv::ui::CloseOnEscape(*this, key); }
-
-void FloatingEstimationEditor::FormCloseQuery(bool& canClose) {
-    if (SaveResult(resultName_, true) == qv::kAnswerCancel) canClose = false;
-}
-
-bool FloatingEstimationEditor::Modified() const { return SzTable->MyModify(); }
-void FloatingEstimationEditor::SetModified(bool on) { SzTable->SetMyModify(on); }
-void FloatingEstimationEditor::ExitClick() { Close(); }
-void FloatingEstimationEditor::OKClick() { SaveResult(resultName_, false); }
-void FloatingEstimationEditor::ArrowClick() { qv::TurnDirection(*SzTable, *Arrow); }
-
-int FloatingEstimationEditor::DecimalsOf(int k) const {
-    return k >= 0 && static_cast<std::size_t>(k) < decimals_.size() ? decimals_[static_cast<std::size_t>(k)] : 0;
-}
-
-std::string FloatingEstimationEditor::ValueText(double value, int k) const {
-    return qv::FixedTableCellText(value, DecimalsOf(k));
-}
 
 void FloatingEstimationEditor::EditTable(int /*kind*/, int table, const std::string& name) {
     EnsureCreated();
@@ -170,9 +74,35 @@ void FloatingEstimationEditor::EditTable(int /*kind*/, int table, const std::str
     ShowTableName();
     if (!BuildGrid()) return;
     LoadResult();
-    listIndex_ = JGList->currentIndex();
+    listIndex_ = List->currentIndex();
     ShowModal();
     model_.Close();
+}
+
+bool FloatingEstimationEditor::BuildGrid() { return type_ == 'C' ? BuildColumnGrid() : BuildRowGrid(); }
+
+void FloatingEstimationEditor::ShapeForRecords() {
+    if (type_ == 'C') {
+        ShapeColumns();
+    } else {
+        ShapeRows();
+    }
+}
+
+void FloatingEstimationEditor::ShapeForNoResult() {
+    if (type_ == 'C') {
+        ShapeNoColumns();
+    } else {
+        ShapeNoRows();
+    }
+}
+
+void FloatingEstimationEditor::PRNClick() {
+    if (type_ == 'C') {
+        PrintColumns();
+    } else {
+        PrintRows();
+    }
 }
 
 void FloatingEstimationEditor::ShowTableName() {
@@ -180,32 +110,28 @@ void FloatingEstimationEditor::ShowTableName() {
         qv::EstimationTableLine(table_, record_, qv::Context().CurrentYearText, qv::Context().CurrentPeriod)));
 }
 
-void FloatingEstimationEditor::ShowTitles() {
-    std::string title;
-    qv::ExpandTitleMacros(record_.MainTitle.empty() ? record_.Subtitle : record_.MainTitle, title,
-                          qv::Context().CurrentYearText, qv::Context().CurrentPeriod);
-    Zbt->setText(qv::ui::ToQString(title.substr(0, title.find('['))));
+void FloatingEstimationEditor::ShowResultTitles() {
     std::string money = record_.MoneyUnit;
     qv::NormaliseBlanks(money, qv::kBlanksRemoveAll);
-    Je->setText(money.empty() ? QString() : qv::ui::ToQString(Gb("金额单位: ") + money + " "));
+    ShowTitles(money);
 }
 
 void FloatingEstimationEditor::FillResultList() {
     // A floating table gets no default result: without one the editor shows the headers only.
     results_ = qv::ListTableResults(table_);
-    JGList->clear();
+    List->clear();
     const std::string wanted = StemOf(resultName_);
     int found = -1;
     int lastDefault = -1;
     for (std::size_t i = 0; i < results_.size(); ++i) {
-        JGList->addItem(qv::ui::ToQString(ResultListLine(results_[i])));
+        List->addItem(qv::ui::ToQString(ResultListLine(results_[i])));
         const std::string stem = StemOf(results_[i].name);
         if (found < 0 && stem == wanted) found = static_cast<int>(i);
         if (stem.rfind("CSJG", 0) == 0) lastDefault = static_cast<int>(i);
     }
     const int chosen = found >= 0 ? found : lastDefault >= 0 ? lastDefault : results_.empty() ? -1 : 0;
     if (chosen >= 0) {
-        JGList->setCurrentIndex(chosen);
+        List->setCurrentIndex(chosen);
         resultName_ = results_[static_cast<std::size_t>(chosen)].name;
     } else {
         resultName_ = qv::ResultFileName(wanted.empty() ? "CSJG" : wanted, table_);
@@ -259,25 +185,17 @@ int FloatingEstimationEditor::SaveResult(const std::string& name, bool ask) {
     return 0;
 }
 
-void FloatingEstimationEditor::JGListChange() {
-    const int chosen = JGList->currentIndex();
+void FloatingEstimationEditor::ListChange() {
+    const int chosen = List->currentIndex();
     if (chosen == listIndex_ || chosen < 0 || static_cast<std::size_t>(chosen) >= results_.size()) return;
     if (SaveResult(resultName_, true) == qv::kAnswerCancel) {
-        JGList->setCurrentIndex(listIndex_);
+        List->setCurrentIndex(listIndex_);
         return;
     }
     resultName_ = results_[static_cast<std::size_t>(chosen)].name;
     LoadResult();
     listIndex_ = chosen;
     SzTable->setFocus();
-}
-
-void FloatingEstimationEditor::SzTableTopLeftChangeding() {
-    if (Modified()) CommitWindow();
-}
-
-void FloatingEstimationEditor::SzTableTopLeftChanged() {
-    if (WindowStart() != windowStart_) ShowWindow();
 }
 
 void FloatingEstimationEditor::CMPClick() {
@@ -287,84 +205,6 @@ void FloatingEstimationEditor::CMPClick() {
     formulas.Read(table_);
     qv::BdsQz evaluator;
     if (!model_.Compute(evaluator, formulas, decimals_)) qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
-    ShowWindow();
-    SetModified(true);
-}
-
-void FloatingEstimationEditor::AddClick() {
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
-    const std::string name = qv::AskBlankFreeText(Gb("测算表编辑"), Gb("请输入企业名称"), model_.NameLimit());
-    if (name.empty()) return;
-    const int at = std::clamp(CurrentRecord() + 1, 1, model_.Count());
-    if (!model_.InsertEnterprise(at, name)) return;
-    RecordsChanged(at);
-    ShowWindow();
-    SetModified(true);
-}
-
-void FloatingEstimationEditor::DelClick() {
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
-    const int k = CurrentRecord();
-    if (k < 0 || k >= model_.Count()) return;
-    const std::string name = model_.Name(k);
-    if (model_.IsHead(k)) {
-        FloatEditorStop("(" + name + ")" + Gb("是小计行,不能删除!"));
-        return;
-    }
-    if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s\n\n%-50s", name.c_str(), Gb("该企业是否删除").c_str()) !=
-        qv::kAnswerYes) {
-        return;
-    }
-    if (!model_.DeleteEnterprise(k)) return;
-    RecordsChanged(std::min(k, model_.Count() - 1));
-    ShowWindow();
-    SetModified(true);
-}
-
-void FloatingEstimationEditor::SzTableMenuClick(int code, bool& canClip) {
-    canClip = false;
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
-    switch (qv::FloatingMenuStepOf(type_, code)) {
-    case qv::FloatingMenuStep::AddEnterprise: AddClick(); return;
-    case qv::FloatingMenuStep::DeleteEnterprise: DelClick(); return;
-    case qv::FloatingMenuStep::Shift: model_.Shift(code, CurrentRecord(), CurrentValue()); break;
-    case qv::FloatingMenuStep::Copy: {
-        std::vector<int> lines;
-        std::vector<int> across;
-        SelectedBlock(lines, across);
-        qv::WriteExchangeFile(SzTable->FileName, qv::EncodeDataGridClip(model_.CopyBlock(lines, across)));
-        break;
-    }
-    case qv::FloatingMenuStep::Paste: {
-        const std::optional<qv::DataGridClip> clip = qv::ReadDataGridClip(SzTable->FileName);
-        if (clip && CurrentRecord() >= 0 && CurrentValue() >= 0) model_.PasteBlock(*clip, CurrentRecord(), CurrentValue());
-        break;
-    }
-    case qv::FloatingMenuStep::Clear:
-        if (!model_.ClearValues()) qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
-        break;
-    case qv::FloatingMenuStep::RowColCommand: {
-        std::string command = qv::FixedTableGrid::AskRowColCommand();
-        qv::NormaliseBlanks(command, qv::kBlanksRemoveAll);
-        if (command.empty()) break;
-        const int columns = type_ == 'F' ? model_.ValueCount() : model_.Count();
-        const int rows = type_ == 'F' ? model_.Count() : model_.ValueCount();
-        qv::THLYS operation;
-        std::string prepared;
-        if (!operation.PrepareOperation(command, prepared, columns, rows, qv::kRowColAssign)) {
-            FloatEditorStop(Gb("命令错"));
-            break;
-        }
-        std::vector<std::int8_t> decimals;
-        for (const int d : decimals_) decimals.push_back(static_cast<std::int8_t>(d));
-        if (!model_.RunRowCol(operation, decimals)) qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
-        break;
-    }
-    case qv::FloatingMenuStep::None: return;
-    }
     ShowWindow();
     SetModified(true);
 }

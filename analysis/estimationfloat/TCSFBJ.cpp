@@ -27,12 +27,12 @@ constexpr const char* kRowsPrintName = "MMM.PRN";
 
 }  // namespace
 
-TCSFBJ::TCSFBJ(QWidget* parent) : FloatingEstimationEditor('F', parent) { SzTable->SetFileGrid(true); }
+TCSFBJ::TCSFBJ(QWidget* parent) : FloatingEstimationEditor('F', parent) {}
 
-bool TCSFBJ::BuildGrid() {
+bool FloatingEstimationEditor::BuildRowGrid() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetMyModify(false);
-    ShowTitles();
+    ShowResultTitles();
     charWidth_ = QFontMetrics(grid.font()).horizontalAdvance('A') + 1;
     qv::HeaderColumnLayout layout;
     const qv::HeaderColumnLayout::Fault fault =
@@ -59,7 +59,7 @@ bool TCSFBJ::BuildGrid() {
     return true;
 }
 
-void TCSFBJ::ShapeForRecords() {
+void FloatingEstimationEditor::ShapeRows() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetRowCount(fixedRows_ + std::max(1, model_.Count()));
     grid.SetTopRow(fixedRows_);
@@ -67,80 +67,14 @@ void TCSFBJ::ShapeForRecords() {
     windowStart_ = fixedRows_;
 }
 
-void TCSFBJ::ShapeForNoResult() {
+void FloatingEstimationEditor::ShapeNoRows() {
     qv::TKvlDataGrid& grid = *SzTable;
     grid.SetRowCount(fixedRows_ + 1);
     grid.SetTopRow(fixedRows_);
     for (int c = 0; c < grid.ColCount(); ++c) grid.SetCells(c, fixedRows_, "");
 }
 
-int TCSFBJ::WindowStart() const { return SzTable->TopRow(); }
-
-void TCSFBJ::ShowWindow() {
-    if (!model_.IsLoaded()) return;
-    qv::TKvlDataGrid& grid = *SzTable;
-    const int top = grid.TopRow();
-    const int first = top - fixedRows_;
-    const int n = model_.ValueCount();
-    std::vector<double> values(static_cast<std::size_t>(kWindowRows) * static_cast<std::size_t>(n));
-    model_.ReadValues(first, kWindowRows, values);
-    const std::vector<std::string> names = model_.Names(std::max(first, 0), kWindowRows);
-    for (int row = top; row < top + kWindowRows && row < grid.RowCount(); ++row) {
-        const int k = row - fixedRows_;
-        if (k < 0 || k >= model_.Count()) continue;
-        const auto name = static_cast<std::size_t>(k - std::max(first, 0));
-        grid.SetCells(0, row, name < names.size() ? names[name] : std::string());
-        if (rowNumbers_) grid.SetCells(1, row, model_.IsHead(k) ? std::string() : std::to_string(model_.Group(k)));
-        for (int c = 0; c < n && fixedCols_ + c < grid.ColCount(); ++c) {
-            grid.SetCells(fixedCols_ + c, row, ValueText(values[static_cast<std::size_t>((row - top) * n + c)], c));
-        }
-    }
-    windowStart_ = top;
-}
-
-void TCSFBJ::CommitWindow() {
-    if (!model_.IsLoaded()) return;
-    const qv::TKvlDataGrid& grid = *SzTable;
-    const int n = model_.ValueCount();
-    // The window's records lie together: they are written in one go.
-    const int top = std::max(windowStart_, fixedRows_);
-    const int end = std::min({windowStart_ + kWindowRows, grid.RowCount(), fixedRows_ + model_.Count()});
-    if (end <= top) return;
-    std::vector<double> values(static_cast<std::size_t>(end - top) * static_cast<std::size_t>(n));
-    for (int row = top; row < end; ++row) {
-        for (int c = 0; c < n; ++c) {
-            values[static_cast<std::size_t>((row - top) * n + c)] = qv::CellLeadingNumber(grid.GetCells(fixedCols_ + c, row));
-        }
-    }
-    model_.WriteValues(top - fixedRows_, end - top, values);
-}
-
-int TCSFBJ::CurrentRecord() const {
-    const int k = SzTable->Row() - fixedRows_;
-    return k >= 0 && k < model_.Count() ? k : -1;
-}
-
-int TCSFBJ::CurrentValue() const {
-    const int k = SzTable->Col() - fixedCols_;
-    return k >= 0 && k < model_.ValueCount() ? k : -1;
-}
-
-void TCSFBJ::SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const {
-    const qv::TGridRect selection = SzTable->GetSelection();
-    for (int r = std::max(selection.Top, fixedRows_); r <= selection.Bottom && r - fixedRows_ < model_.Count(); ++r) {
-        lines.push_back(r - fixedRows_);
-    }
-    for (int c = std::max(selection.Left, fixedCols_); c <= selection.Right && c - fixedCols_ < model_.ValueCount(); ++c) {
-        across.push_back(c - fixedCols_);
-    }
-}
-
-void TCSFBJ::RecordsChanged(int record) {
-    SzTable->SetRowCount(fixedRows_ + std::max(1, model_.Count()));
-    SzTable->SetRow(fixedRows_ + std::max(record, 0));
-}
-
-void TCSFBJ::PRNClick() {
+void FloatingEstimationEditor::PrintRows() {
     if (!model_.IsLoaded()) return;
     const std::string& anal = qv::Context().AnalFolder;
     std::vector<qv::HeaderColumnItem> columns = qv::ReadHeaderColumnItems(qv::EstimationFileName("CSBHBT", table_), anal);

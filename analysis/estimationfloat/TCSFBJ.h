@@ -8,26 +8,7 @@ namespace orvenda {
 
 class TCSFBJ : public FloatingEstimationEditor {
 public:
-    static constexpr int kWindowRows = 40;
-
     explicit TCSFBJ(QWidget* parent = nullptr);
-
-    void PRNClick() override;
-
-protected:
-    bool BuildGrid() override;
-    void ShapeForRecords() override;
-    void ShapeForNoResult() override;
-    int WindowStart() const override;
-    void ShowWindow() override;
-    void CommitWindow() override;
-    int CurrentRecord() const override;
-    int CurrentValue() const override;
-    void SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const override;
-    void RecordsChanged(int record) override;
-
-private:
-    bool rowNumbers_ = false;
 };
 
 }  // namespace orvenda

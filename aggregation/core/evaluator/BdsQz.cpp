@@ -36,8 +36,8 @@ BdsQz::~BdsQz() {
 
 int BdsQz::EvaluateAggFormula(const FormulaProgram& program, std::span<const double> record, FormulaResult& result,
                               int mode) {
-    engine_.SetPeriod(Context().CurrentPeriod);
-    return engine_.EvaluateAggregationFormula(program, record, PreviousRecord(), result, mode);
+    qv::BdsQz::SetPeriod(Context().CurrentPeriod);
+    return qv::BdsQz::EvaluateAggregationFormula(program, record, PreviousRecord(), result, mode);
 }
 
 int BdsQz::EvaluateAggFormula(std::string_view compiled, std::span<const double> record, FormulaResult& result,
@@ -49,8 +49,8 @@ int BdsQz::EvaluateAggFormula(std::string_view compiled, std::span<const double>
 int BdsQz::EvaluateAggInterTableFormula(const FormulaProgram& program,
                                         std::span<const std::span<const double>> tables, FormulaResult& result,
                                         int mode) {
-    engine_.SetPeriod(Context().CurrentPeriod);
-    return engine_.EvaluateAggregationTables(program, tables, result, mode);
+    qv::BdsQz::SetPeriod(Context().CurrentPeriod);
+    return qv::BdsQz::EvaluateAggregationTables(program, tables, result, mode);
 }
 
 int BdsQz::EvaluateAggInterTableFormula(std::string_view compiled, std::span<const std::span<const double>> tables,
@@ -170,7 +170,7 @@ int BdsQz::EvaluateAggFormula(const BoundFormula& formula, std::span<const doubl
 }
 
 int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recordLength, int firstUnit) {
-    engine_.SetPeriod(Context().CurrentPeriod);
+    qv::BdsQz::SetPeriod(Context().CurrentPeriod);
     Block& block = block_;
     block.Count = 0;
     block.RecordLength = recordLength;
@@ -213,7 +213,7 @@ BlockChecks BdsQz::CheckBlock(const BoundFormula& formula) {
     std::vector<double> previous;
     for (int k = 0; k < block.Count; ++k) {
         FormulaResult result;
-        if (engine_.EvaluateAggregationFormula(formula.Program(), CopyCells(block.Records[k], block.RecordLength, cells),
+        if (qv::BdsQz::EvaluateAggregationFormula(formula.Program(), CopyCells(block.Records[k], block.RecordLength, cells),
                                                CopyCells(block.Previous[k], previousBytes_.size(), previous), result,
                                                kLogicalMode) == kResultInteger) {
             checks.Evaluated |= std::uint64_t{1} << k;
@@ -235,7 +235,7 @@ void BdsQz::EvaluateBlock(const BoundFormula& formula, std::span<FormulaResult> 
     std::vector<double> cells;
     std::vector<double> previous;
     for (int k = 0; k < count; ++k) {
-        kinds[static_cast<std::size_t>(k)] = engine_.EvaluateAggregationFormula(
+        kinds[static_cast<std::size_t>(k)] = qv::BdsQz::EvaluateAggregationFormula(
             formula.Program(), CopyCells(block.Records[k], block.RecordLength, cells),
             CopyCells(block.Previous[k], previousBytes_.size(), previous), results[static_cast<std::size_t>(k)], mode);
     }

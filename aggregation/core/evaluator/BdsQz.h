@@ -31,12 +31,10 @@
 
 namespace qv::sumbrant {
 
-class BdsQz {
+class BdsQz : private qv::BdsQz {
 public:
     BdsQz();
     ~BdsQz();
-    BdsQz(const BdsQz&) = delete;
-    BdsQz& operator=(const BdsQz&) = delete;
 
     // One unit's record of a table. Mode kLogicalMode (2): a condition, kResultInteger with the
     // truth in result.Integer; any other mode kResultNumber. kResultNone for an empty text, a
@@ -64,7 +62,7 @@ public:
     std::span<const double> PreviousRecord() const;
 
     // True when a compiled text holds a previous-period cell.
-    static bool HasPeriodReference(std::string_view compiled) { return qv::BdsQz::HasPeriodReference(compiled); }
+    using qv::BdsQz::HasPeriodReference;
 
     // Binds a decoded formula to records of `recordLength` bytes (cell i at byte (i - 1) x 8),
     // after OpenAggPreviousPeriod. EvaluateAggFormula on the bound formula gives what it gives
@@ -88,7 +86,6 @@ private:
     bool Matches(const BoundFormula& formula) const;
     int PreviousLength() const;
 
-    qv::BdsQz engine_;
     FormulaProgram scratch_;
     r_open previousFile_;
     int previousCount_ = 0;

@@ -1,14 +1,12 @@
 #pragma once
 // The work files of the floating-table editors in DATA: the values LSDAT.$$$ (one record per
 // enterprise or subtotal, v doubles) and the descriptions, LSHBT.$$$ for a C table (48-byte
-// column items: name, level byte, signed child count at +43, attribute, the group field at +46)
-// or LSZBT.$$$ for an F table (71-byte row items: name, the number text, character 11 and n for
-// the head of header row n, else the member's number, the child count at +68). All enterprises
-// live here; the editor's grid shows a window of them. Opened from a unit's file, which is
-// written again only by Save, through a work file that replaces it when whole.
+// column items) or LSZBT.$$$ for an F table (71-byte row items), kept by the floating table model
+// with this program's names and folder. Opened from a unit's file, which is written again only by
+// Save, through a work file that replaces it when whole. Records count from 1 here.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,25 +14,26 @@
 
 #include "aggregation/tables/data/FloatingGroups.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
+#include "analysis/estimation/FloatingResultModel.h"
 #include "core/layout/HeaderItems.h"
-#include "core/store/r_open.h"
 
 namespace qv {
 
 class FloatingWorkFiles {
 public:
-    enum class Load {
-        Loaded,
-        Mismatch,  // the unit's file does not fit the table and its header ("参数与文件不匹配")
-        Failed,    // a work file could not be made
-    };
+    // Loaded; Mismatch when the unit's file does not fit the table and its header ("参数与文件不
+    // 匹配"); NotWritten when a work file could not be made (NotWrittenPath names it); Failed when
+    // memory ran out or the table has no values.
+    using Load = FloatingResultModel::Load;
 
     static constexpr const char* kValuesName = "LSDAT.$$$";
     static constexpr const char* kColumnsName = "LSHBT.$$$";  // C tables
     static constexpr const char* kRowsName = "LSZBT.$$$";     // F tables
+    static constexpr FloatingWorkProfile kProfile{&TaskContext::DataFolder, kValuesName, kRowsName, kColumnsName};
 
-    FloatingWorkFiles() = default;
-    ~FloatingWorkFiles();
+    FloatingWorkFiles() : own_(std::make_unique<FloatingResultModel>('C', kProfile)), model_(*own_) {}
+    // Over an editor's model made with kProfile.
+    explicit FloatingWorkFiles(FloatingResultModel& model) : model_(model) {}
     FloatingWorkFiles(const FloatingWorkFiles&) = delete;
     FloatingWorkFiles& operator=(const FloatingWorkFiles&) = delete;
 
@@ -44,26 +43,29 @@ public:
     Load LoadC(std::string_view unitFile, int values, const std::vector<HeaderColumnItem>& header);
     Load LoadF(std::string_view unitFile, int values, const std::vector<HeaderRowItem>& rowHeader);
     // Closes and removes the work files.
-    void Close();
-    bool IsOpen() const { return values_.IsOpen(); }
+    void Close() { model_.Close(); }
+    bool IsOpen() const { return model_.IsLoaded(); }
+    // The path of the work file the last load could not write.
+    std::string NotWrittenPath() const { return model_.Folder() + model_.NotWrittenFile(); }
 
-    char Type() const { return type_; }
-    int Values() const { return valueCount_; }
-    int Count() const;  // enterprises and heads
+    char Type() const { return model_.Type(); }
+    int Values() const { return model_.ValueCount(); }
+    int Count() const { return model_.Count(); }  // enterprises and heads
     // Record k, from 1.
-    std::vector<double> ValuesOf(int k);
-    void WriteValues(int k, std::span<const double> values);
-    std::string Name(int k);
-    std::int32_t GroupField(int k);
-    int ChildCount(int k);
-    bool IsHead(int k) { return GroupField(k) < 0; }
+    std::vector<double> ValuesOf(int k) { return model_.Values(k - 1); }
+    void WriteValues(int k, std::span<const double> values) { model_.WriteValues(k - 1, values); }
+    std::string Name(int k) { return model_.Name(k - 1); }
+    std::int32_t GroupField(int k) const { return k >= 1 && k <= Count() ? model_.Group(k - 1) : 0; }
+    int ChildCount(int k) const { return k >= 1 && k <= Count() ? model_.HeadFlagOf(k - 1) : 0; }
+    bool IsHead(int k) const { return GroupField(k) < 0; }
     // F tables: the number text shown ("" for a head).
-    std::string NumberText(int k);
+    std::string NumberText(int k) const;
 
-    // Inserts a zero enterprise `name` at k (from 1; Count() + 1 appends) and renumbers.
-    void InsertEnterprise(int k, std::string_view name);
-    // Deletes record k and renumbers.
-    void Delete(int k);
+    // Inserts a zero enterprise `name` at k (from 2, after the first head; Count() + 1 appends)
+    // and renumbers.
+    void InsertEnterprise(int k, std::string_view name) { model_.InsertEnterprise(k - 1, name); }
+    // Deletes enterprise k and renumbers.
+    void Delete(int k) { model_.DeleteEnterprise(k - 1); }
 
     // The whole unit's file as the work files hold it.
     FloatingTableFile ToFile();
@@ -75,21 +77,16 @@ public:
 
     // The header's groups, in order.
     const std::vector<FloatingHeaderGroup>& Groups() const { return groups_; }
+    FloatingResultModel& Model() { return model_; }
 
 private:
-    // Opens the work files of a `type` table and copies the unit file's records in: the outcome,
-    // or nothing when the unit file holds no record (the caller then lays the header's heads down).
-    std::optional<Load> CopyUnitFile(std::string_view unitFile, int values, char type);
-    bool Create();
-    void WriteItem(int k, std::string_view name, std::int32_t field, int childCount, int level, char attribute);
-    void Renumber();
-    int HeaderChildCount(std::int32_t field) const;
+    // The model's work files from the unit file, or from `heads` (one zero record each) when it
+    // holds no record.
+    Load Open(std::string_view unitFile, int values, const std::vector<std::string>& heads);
 
-    char type_ = 'C';
-    int valueCount_ = 0;
     std::vector<FloatingHeaderGroup> groups_;
-    r_open values_;
-    r_open items_;
+    std::unique_ptr<FloatingResultModel> own_;
+    FloatingResultModel& model_;
 };
 
 }  // namespace qv

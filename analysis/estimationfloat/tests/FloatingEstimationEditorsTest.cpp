@@ -164,6 +164,28 @@ TEST_F(FloatingEstimationEditorsTest, AnEditInTheLastWindowRowSurvivesAScroll) {
     EXPECT_EQ(Saved().Records[39].Values, (Values{0, 77, 0}));
 }
 
+// Scrolled to its last columns, the C grid comes to rest short of the column asked for once the
+// new window's columns take their width; an edit in the first window still reaches the result.
+TEST_F(FloatingEstimationEditorsTest, AnEditInTheFirstColumnWindowSurvivesAScrollToTheEnd) {
+    qv::FloatingResult result = qv::test::FloatingFixtureResult('C');
+    const std::size_t fixture = result.Records.size();
+    for (int k = 0; k < 12; ++k) result.Records.push_back({"E" + std::to_string(k), k + 100, {0, 0, 0}});
+    Fixture('C', &result);
+    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) {
+        qv::TKvlDataGrid& grid = f.Grid();
+        grid.SetCells(2 + 3, 3, "77");  // 甲厂
+        grid.SetMyModify(true);
+        grid.SetLeftCol(grid.ColCount() - 2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.GetCells(grid.ColCount() - 1, 0).substr(0, 3), "E11");
+        Click(f, "OK");
+    });
+    qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    const qv::FloatingResult saved = Saved();
+    ASSERT_EQ(saved.Records.size(), fixture + 12);
+    EXPECT_NE(std::find(saved.Records[3].Values.begin(), saved.Records[3].Values.end(), 77.0), saved.Records[3].Values.end());
+}
+
 // The grid menu's codes as each editor maps them, at the cell of 甲厂's first value.
 TEST_F(FloatingEstimationEditorsTest, GridMenuCodesFollowTheOrientation) {
     struct Case {

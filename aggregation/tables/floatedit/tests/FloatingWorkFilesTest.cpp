@@ -117,6 +117,27 @@ TEST_F(FloatingWorkFilesTest, FilesThatDoNotFitTheirTableAreRefused) {
     EXPECT_EQ(work.LoadC("HZBC001.03A", 2, ColumnHeader()), FloatingWorkFiles::Load::Mismatch);
 }
 
+// A C table's group numbers are kept whole in the work files: an enterprise past the 32,767th of
+// its group keeps its number, is no subtotal, and is saved as it was.
+TEST_F(FloatingWorkFilesTest, AnEnterprisePastThe32767thOfItsGroupKeepsItsNumber) {
+    constexpr int kEnterprises = 32770;
+    std::vector<RunRecord> records{{-1, "a", {0}}};
+    for (int e = 1; e <= kEnterprises; ++e) records.push_back({e, "e", {static_cast<double>(e)}});
+    records.push_back({-2, "b", {0}});
+    records.push_back({-3, "c", {0}});
+    WriteFloating("HZBC001.03A", 'C', 1, records);
+    FloatingWorkFiles work;
+    ASSERT_EQ(work.LoadC("HZBC001.03A", 1, ColumnHeader()), FloatingWorkFiles::Load::Loaded);
+    EXPECT_EQ(work.GroupField(kEnterprises + 1), kEnterprises);
+    EXPECT_FALSE(work.IsHead(kEnterprises + 1));
+    EXPECT_EQ(work.NumberText(32769), "32768");
+    ASSERT_TRUE(work.Save("HZBC001.03A"));
+    const std::vector<RunRecord> saved = ReadFloating("HZBC001.03A", 'C');
+    ASSERT_EQ(saved.size(), records.size());
+    EXPECT_EQ(saved[kEnterprises], records[kEnterprises]);
+    EXPECT_EQ(saved[kEnterprises + 1], records[kEnterprises + 1]) << "the next subtotal";
+}
+
 TEST_F(FloatingWorkFilesTest, AFailedSaveKeepsTheOldFileWhole) {
     WriteFloating("HZBC001.03A", 'C', 2, {{-1, "a", {1, 2}}, {1, "e", {1, 2}}, {-2, "b", {0, 0}}, {-3, "c", {0, 0}}});
     const std::string old = Bytes("HZBC001.03A");

@@ -24,6 +24,7 @@
 #include "core/headerlayout/HeaderCaptions.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/FormTest.h"
@@ -263,6 +264,41 @@ TEST_F(FloatingEditorsTest, AFailingRulesQuestionShowsItsValuesAsTheFixedEditorD
     EXPECT_NE(asked.find("\n B(1)=9 B(2)=2\n是否继续"), std::string::npos) << asked;
 }
 
+// A disk too full for the work files: the editor names the work file it could not write (not
+// "内存空间不够"), shows the headers only, and leaves neither work file in DATA nor the unit's
+// file changed.
+TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
+    WriteTables(1, 1);
+    WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {5}}, {1, "一厂", {7}}});
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {3, 4}}});
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const char type : {'C', 'F'}) {
+        SCOPED_TRACE(std::string(1, type));
+        const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
+        const std::string before = machine.ReadFile(std::string(kEditorData) + unitFile);
+        const std::size_t said = dialogs.Messages().size();
+        const auto script = [&](THZCBJ& f) {
+            EXPECT_FALSE(f.Work().IsOpen());
+            Click(f, "Save");
+        };
+        files::FaultInjector::DiskFullAfter(0);
+        if (type == 'C') {
+            Drive<THZCBJ>("THZCBJ", script);
+            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+        } else {
+            Drive<THZFBJ>("THZFBJ", script);
+            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        }
+        files::FaultInjector::Clear();
+        const std::vector<std::string> all = Said();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(said, all.size())), all.end()),
+                  (std::vector<std::string>{Utf8(std::string(kEditorData)) + "LSDAT.$$$写文件错!"}));
+        EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + unitFile), before);
+        for (const char* work : {"LSDAT.$$$", "LSHBT.$$$", "LSZBT.$$$"}) {
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + work))) << work;
+        }
+    }
+}
 
 // The grid menu works on records and value places in the table's direction: a value place
 // deleted at the current cell, then a block copied from one enterprise onto the other. C shows
