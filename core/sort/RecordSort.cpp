@@ -1,5 +1,8 @@
 #include "core/sort/RecordSort.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,6 +32,9 @@ constexpr std::size_t kMaxEntryLength = 65535;
 constexpr std::size_t kPrefixBytes = 8;
 // The file is read sequentially in blocks of about this many bytes.
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+// While the sorted copy is written, the disk is told to start on every this many bytes, so the
+// flush before the rename waits for the last of them only.
+constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
 
 enum class Outcome { Done, Stopped, Failed };
 
@@ -506,6 +512,36 @@ private:
     bool started_ = false;
 };
 
+// Starts the disk writing a file's dirty pages while more of it is written. Only a hint: the
+// file is made durable by the flush before its rename, whether this could open it or not.
+class Writeback {
+public:
+    explicit Writeback(const std::string& winPath) {
+        if (const files::HostPath host = files::ToHostPath(winPath)) {
+            fd_ = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+    }
+    ~Writeback() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+
+    void Written(std::size_t bytes) {
+        pending_ += bytes;
+        if (fd_ >= 0 && pending_ >= kWritebackBytes) {
+            ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+            pending_ = 0;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::size_t pending_ = 0;
+};
+
 class RecordSorter {
 public:
     RecordSorter(std::string_view name, std::string_view folder, std::size_t budget, Progress& stop)
@@ -536,6 +572,13 @@ public:
                 // A file already in order needs no work entries at all.
                 if (const Outcome look = LookForOrder(file, outOfOrder); look != Outcome::Done || !outOfOrder) {
                     return look;
+                }
+            }
+            // A file that fits is read once: the work entries are made from its records and
+            // the copy gathers them.
+            if (keyFileName.empty() && count_ <= WindowRecords() && count_ <= RunCapacity()) {
+                if (const Outcome read = ReadWhole(file); read != Outcome::Done) {
+                    return read;
                 }
             }
             const Outcome outcome = BuildRuns(file, outOfOrder);
@@ -578,6 +621,34 @@ private:
         return static_cast<std::int32_t>(std::max<std::size_t>(1, kReadBytes / recordLength_));
     }
 
+    // Work entries that one run holds in half the budget, with their sort's indexes.
+    std::int32_t RunCapacity() const {
+        return static_cast<std::int32_t>(
+            std::clamp<std::size_t>(budget_ / 2 / (order_.WorkLength() + 2 * sizeof(RunSort::Item)), 1,
+                                    static_cast<std::size_t>(std::max(count_, 1))));
+    }
+
+    // Records of the sorted copy that half the budget holds at once.
+    std::int32_t WindowRecords() const {
+        return static_cast<std::int32_t>(std::clamp<std::size_t>(
+            budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(std::max(count_, 1))));
+    }
+
+    // The whole file into records_, a block at a time.
+    Outcome ReadWhole(r_open& file) {
+        records_ = WorkArea<std::uint8_t>(static_cast<std::size_t>(count_) * recordLength_);
+        for (std::int32_t first = 1; first <= count_; first += ReadBlockRecords()) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
+            if (poll_.StoppedNow()) {
+                return Outcome::Stopped;
+            }
+            if (file.ReadRecords(first, records_.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
+                return Outcome::Failed;
+            }
+        }
+        return poll_.StoppedNow() ? Outcome::Stopped : Outcome::Done;
+    }
+
     // Compares each record with the one before it by the keys, up to the first out of order.
     Outcome LookForOrder(r_open& file, bool& outOfOrder) {
         std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
@@ -607,17 +678,19 @@ private:
     // of order.
     Outcome BuildRuns(r_open& file, bool& outOfOrder) {
         const std::size_t width = order_.WorkLength();
-        const auto capacity = static_cast<std::int32_t>(std::clamp<std::size_t>(
-            budget_ / 2 / (width + 2 * sizeof(RunSort::Item)), 1, static_cast<std::size_t>(std::max(count_, 1))));
+        const std::int32_t capacity = RunCapacity();
         works_ = WorkArea<std::uint8_t>(static_cast<std::size_t>(capacity) * width);
         runSort_.Allocate(static_cast<std::size_t>(capacity));
-        std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
+        const bool inMemory = records_.size() != 0;
+        std::vector<std::uint8_t> block(inMemory ? 0 : static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
         std::vector<std::uint8_t> previous(width);
         bounds_ = {0};
         std::int32_t held = 0;
         for (std::int32_t first = 1; first <= count_;) {
             const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
-            if (file.ReadRecords(first, block.data(), n) != n) {
+            const std::uint8_t* data =
+                inMemory ? records_.data() + static_cast<std::size_t>(first - 1) * recordLength_ : block.data();
+            if (!inMemory && file.ReadRecords(first, block.data(), n) != n) {
                 return Outcome::Failed;
             }
             for (std::int32_t i = 0; i < n; ++i) {
@@ -632,7 +705,7 @@ private:
                     held = 0;
                 }
                 std::uint8_t* work = works_.data() + static_cast<std::size_t>(held) * width;
-                order_.MakeWork(block.data() + static_cast<std::size_t>(i) * recordLength_, first + i, work);
+                order_.MakeWork(data + static_cast<std::size_t>(i) * recordLength_, first + i, work);
                 const std::uint8_t* before = held > 0 ? work - width : (first + i > 1 ? previous.data() : nullptr);
                 outOfOrder = outOfOrder || (before != nullptr && order_.CompareKeys(work, before) < 0);
                 ++held;
@@ -735,10 +808,10 @@ private:
             copy.SetUserInt(1, file.GetUserInt(1)) == 0) {
             return Outcome::Failed;
         }
-        const auto windowRecords = static_cast<std::int32_t>(std::clamp<std::size_t>(
-            budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(count_)));
-        const Outcome outcome =
-            count_ <= windowRecords ? CopyFromMemory(file, copy, source) : CopyByWindows(file, copy, source, windowRecords);
+        const std::int32_t windowRecords = WindowRecords();
+        Writeback writeback(replace.WorkPath());
+        const Outcome outcome = count_ <= windowRecords ? CopyFromMemory(file, copy, source, writeback)
+                                                        : CopyByWindows(file, copy, source, windowRecords, writeback);
         if (outcome != Outcome::Done) {
             return outcome;
         }
@@ -759,32 +832,27 @@ private:
 
     // Writes `records` records at `data` to the copy from record `written` + 1 on, a block at a
     // time: one write of a hundred megabytes takes far longer than a hundred writes of one.
-    bool WriteBlocks(r_open& copy, std::int32_t written, const std::uint8_t* data, std::int32_t records) const {
+    bool WriteBlocks(r_open& copy, std::int32_t written, const std::uint8_t* data, std::int32_t records,
+                     Writeback& writeback) const {
         for (std::int32_t at = 0; at < records; at += ReadBlockRecords()) {
             const std::int32_t n = std::min(ReadBlockRecords(), records - at);
             if (copy.WriteRecords(written + at + 1, data + static_cast<std::size_t>(at) * recordLength_, n) != n) {
                 return false;
             }
+            writeback.Written(static_cast<std::size_t>(n) * recordLength_);
         }
         return true;
     }
 
-    // The whole file fits the memory: read once, its records are gathered in key order a block
-    // at a time.
-    Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source) {
-        WorkArea<std::uint8_t> records(static_cast<std::size_t>(count_) * recordLength_);
-        for (std::int32_t first = 1; first <= count_; first += ReadBlockRecords()) {
-            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
-            if (poll_.StoppedNow()) {
-                return Outcome::Stopped;
-            }
-            if (file.ReadRecords(first, records.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
-                return Outcome::Failed;
+    // The whole file fits the memory: read once (unless the work entries were made from it), its
+    // records are gathered in key order a block at a time.
+    Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source, Writeback& writeback) {
+        if (records_.size() == 0) {
+            if (const Outcome read = ReadWhole(file); read != Outcome::Done) {
+                return read;
             }
         }
-        if (poll_.StoppedNow()) {
-            return Outcome::Stopped;
-        }
+        const WorkArea<std::uint8_t>& records = records_;
         std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
         for (std::int32_t written = 0; written < count_;) {
             const std::int32_t n = std::min(ReadBlockRecords(), count_ - written);
@@ -799,7 +867,7 @@ private:
                 std::memcpy(block.data() + static_cast<std::size_t>(i) * recordLength_,
                             records.data() + static_cast<std::size_t>(number - 1) * recordLength_, recordLength_);
             }
-            if (!WriteBlocks(copy, written, block.data(), n)) {
+            if (!WriteBlocks(copy, written, block.data(), n, writeback)) {
                 return Outcome::Failed;
             }
             written += n;
@@ -809,7 +877,8 @@ private:
 
     // A file larger than the memory: the records of each output window are gathered by one
     // sequential pass over the file.
-    Outcome CopyByWindows(r_open& file, r_open& copy, OrderSource& source, std::int32_t windowRecords) {
+    Outcome CopyByWindows(r_open& file, r_open& copy, OrderSource& source, std::int32_t windowRecords,
+                          Writeback& writeback) {
         WorkArea<std::uint8_t> window(static_cast<std::size_t>(windowRecords) * recordLength_);
         // The window's record numbers with their places, grouped by the block of the file that
         // holds them.
@@ -863,7 +932,7 @@ private:
                 }
             }
             const auto records = static_cast<std::int32_t>(held);
-            if (!WriteBlocks(copy, written, window.data(), records)) {
+            if (!WriteBlocks(copy, written, window.data(), records, writeback)) {
                 return Outcome::Failed;
             }
             written += records;
@@ -879,6 +948,7 @@ private:
     StopPoll poll_;
     std::int32_t count_ = 0;
     std::size_t recordLength_ = 0;
+    WorkArea<std::uint8_t> records_;  // the whole file, when it fits
     WorkArea<std::uint8_t> works_;
     WorkArea<std::uint8_t> spill_;
     WorkArea<RunSort::Item> sorted_;
