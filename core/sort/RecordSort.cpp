@@ -87,6 +87,8 @@ public:
     std::size_t SortLength() const { return sortLength_; }
     std::size_t WorkLength() const { return sortLength_ + EntryLength(); }
     bool HasTail() const { return tailFrom_ < places_.size(); }
+    // Where in a work entry the first key compared by value (not by its bytes) lies.
+    std::size_t TailOffset() const { return HasTail() ? sortLength_ + places_[tailFrom_].entryOffset : 0; }
 
     void MakeWork(const std::uint8_t* record, std::int32_t number, std::uint8_t* work) const {
         std::uint8_t* entry = work + sortLength_;
@@ -286,7 +288,9 @@ public:
             }
             for (std::uint32_t g = group.begin; g < group.end;) {
                 std::uint32_t h = g + 1;
+                Prefetch(g + kAhead, group.end, next);
                 while (h < group.end && items_[h].prefix == items_[g].prefix) {
+                    Prefetch(h + kAhead, group.end, next);
                     ++h;
                 }
                 if (h - g >= kRadixGroup && next < order_.SortLength()) {
@@ -311,12 +315,26 @@ private:
     static constexpr std::uint32_t kRadixGroup = 256;
     // Groups up to this size are sorted by insertion, which needs no buffer.
     static constexpr std::uint32_t kInsertionGroup = 16;
+    // Entries are taken in index order, scattered over the work area: each is asked of the
+    // memory this many items before it is read, so that the waits overlap.
+    static constexpr std::uint32_t kAhead = 16;
+
+    void Prefetch(std::uint32_t i, std::uint32_t end, std::size_t from) const {
+        if (i < end) {
+            const std::uint8_t* work = works_ + items_[i].index * width_;
+            __builtin_prefetch(work + std::min(from, width_ - 1));
+            if (order_.HasTail()) {
+                __builtin_prefetch(work + order_.TailOffset());
+            }
+        }
+    }
 
     // Stable least-significant-byte-first passes over items begin..end - 1 by their comparable
     // bytes from..from + 7, skipping bytes that every item shares.
     void RadixPass(std::uint32_t begin, std::uint32_t end, std::size_t from) {
         std::array<std::array<std::uint32_t, 256>, kPrefixBytes> counts{};
         for (std::uint32_t i = begin; i < end; ++i) {
+            Prefetch(i + kAhead, end, from);
             const std::uint64_t prefix = order_.Prefix(works_ + items_[i].index * width_, from);
             items_[i].prefix = prefix;
             for (std::size_t b = 0; b < kPrefixBytes; ++b) {
