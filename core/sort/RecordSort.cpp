@@ -1,8 +1,5 @@
 #include "core/sort/RecordSort.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,9 +29,6 @@ constexpr std::size_t kMaxEntryLength = 65535;
 constexpr std::size_t kPrefixBytes = 8;
 // The file is read sequentially in blocks of about this many bytes.
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
-// While the sorted copy is written, the disk is told to start on every this many bytes, so the
-// flush before the rename waits for the last of them only.
-constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
 
 enum class Outcome { Done, Stopped, Failed };
 
@@ -530,36 +524,6 @@ private:
     bool started_ = false;
 };
 
-// Starts the disk writing a file's dirty pages while more of it is written. Only a hint: the
-// file is made durable by the flush before its rename, whether this could open it or not.
-class Writeback {
-public:
-    explicit Writeback(const std::string& winPath) {
-        if (const files::HostPath host = files::ToHostPath(winPath)) {
-            fd_ = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
-        }
-    }
-    ~Writeback() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Writeback(const Writeback&) = delete;
-    Writeback& operator=(const Writeback&) = delete;
-
-    void Written(std::size_t bytes) {
-        pending_ += bytes;
-        if (fd_ >= 0 && pending_ >= kWritebackBytes) {
-            ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-            pending_ = 0;
-        }
-    }
-
-private:
-    int fd_ = -1;
-    std::size_t pending_ = 0;
-};
-
 class RecordSorter {
 public:
     RecordSorter(std::string_view name, std::string_view folder, std::size_t budget, Progress& stop)
@@ -827,9 +791,8 @@ private:
             return Outcome::Failed;
         }
         const std::int32_t windowRecords = WindowRecords();
-        Writeback writeback(replace.WorkPath());
-        const Outcome outcome = count_ <= windowRecords ? CopyFromMemory(file, copy, source, writeback)
-                                                        : CopyByWindows(file, copy, source, windowRecords, writeback);
+        const Outcome outcome = count_ <= windowRecords ? CopyFromMemory(file, copy, source)
+                                                        : CopyByWindows(file, copy, source, windowRecords);
         if (outcome != Outcome::Done) {
             return outcome;
         }
@@ -850,21 +813,19 @@ private:
 
     // Writes `records` records at `data` to the copy from record `written` + 1 on, a block at a
     // time: one write of a hundred megabytes takes far longer than a hundred writes of one.
-    bool WriteBlocks(r_open& copy, std::int32_t written, const std::uint8_t* data, std::int32_t records,
-                     Writeback& writeback) const {
+    bool WriteBlocks(r_open& copy, std::int32_t written, const std::uint8_t* data, std::int32_t records) const {
         for (std::int32_t at = 0; at < records; at += ReadBlockRecords()) {
             const std::int32_t n = std::min(ReadBlockRecords(), records - at);
             if (copy.WriteRecords(written + at + 1, data + static_cast<std::size_t>(at) * recordLength_, n) != n) {
                 return false;
             }
-            writeback.Written(static_cast<std::size_t>(n) * recordLength_);
         }
         return true;
     }
 
     // The whole file fits the memory: read once (unless the work entries were made from it), its
     // records are gathered in key order a block at a time.
-    Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source, Writeback& writeback) {
+    Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source) {
         if (records_.size() == 0) {
             if (const Outcome read = ReadWhole(file); read != Outcome::Done) {
                 return read;
@@ -885,7 +846,7 @@ private:
                 std::memcpy(block.data() + static_cast<std::size_t>(i) * recordLength_,
                             records.data() + static_cast<std::size_t>(number - 1) * recordLength_, recordLength_);
             }
-            if (!WriteBlocks(copy, written, block.data(), n, writeback)) {
+            if (!WriteBlocks(copy, written, block.data(), n)) {
                 return Outcome::Failed;
             }
             written += n;
@@ -895,8 +856,7 @@ private:
 
     // A file larger than the memory: the records of each output window are gathered by one
     // sequential pass over the file.
-    Outcome CopyByWindows(r_open& file, r_open& copy, OrderSource& source, std::int32_t windowRecords,
-                          Writeback& writeback) {
+    Outcome CopyByWindows(r_open& file, r_open& copy, OrderSource& source, std::int32_t windowRecords) {
         WorkArea<std::uint8_t> window(static_cast<std::size_t>(windowRecords) * recordLength_);
         // The window's record numbers with their places, grouped by the block of the file that
         // holds them.
@@ -950,7 +910,7 @@ private:
                 }
             }
             const auto records = static_cast<std::int32_t>(held);
-            if (!WriteBlocks(copy, written, window.data(), records, writeback)) {
+            if (!WriteBlocks(copy, written, window.data(), records)) {
                 return Outcome::Failed;
             }
             written += records;
