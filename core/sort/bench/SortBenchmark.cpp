@@ -25,6 +25,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -256,13 +257,28 @@ std::vector<std::uint8_t> SortedRecords() {
     return records;
 }
 
-// Rounds of a pass of each way in turn; each way keeps its best pass, and the ratio of each
-// round's two passes is kept for its median.
+// Rounds of a pass of each way in turn, the engine first in every other round (the first pass
+// of a run meets the memory cold); each way keeps its best pass, and the ratio of each round's
+// two passes is kept for its median.
 constexpr int kRounds = 7;
 using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs the two passes of a round in its order; gives the engine's and the other's time.
+template <typename Engine, typename Other>
+std::pair<double, double> Round(int round, Engine engine, Other other) {
+    double e = 0, o = 0;
+    if (round % 2 == 0) {
+        e = engine();
+        o = other();
+    } else {
+        o = other();
+        e = engine();
+    }
+    return {e, o};
 }
 
 void Report(benchmark::State& state, const char* name, double engine, double other, std::vector<double> ratios) {
@@ -292,16 +308,26 @@ void BM_SortInTurn(benchmark::State& state) {
     std::vector<double> ratios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            fresh();
-            auto start = Clock::now();
-            if (!EngineSort(multiple)) state.SkipWithError("the sort failed");
-            const double e = Milliseconds(start);
-            const std::vector<std::uint8_t> engineRecords = SortedRecords();
-            fresh();
-            start = Clock::now();
-            if (!PlainSort(multiple)) state.SkipWithError("the plain sort failed");
-            const double p = Milliseconds(start);
-            if (engineRecords.empty() || SortedRecords() != engineRecords) {
+            std::vector<std::uint8_t> engineRecords, plainRecords;
+            const auto [e, p] = Round(
+                round,
+                [&] {
+                    fresh();
+                    const auto start = Clock::now();
+                    if (!EngineSort(multiple)) state.SkipWithError("the sort failed");
+                    const double ms = Milliseconds(start);
+                    engineRecords = SortedRecords();
+                    return ms;
+                },
+                [&] {
+                    fresh();
+                    const auto start = Clock::now();
+                    if (!PlainSort(multiple)) state.SkipWithError("the plain sort failed");
+                    const double ms = Milliseconds(start);
+                    plainRecords = SortedRecords();
+                    return ms;
+                });
+            if (engineRecords.empty() || plainRecords != engineRecords) {
                 state.SkipWithError("the plain sort's records are not the engine's");
             }
             engine = std::min(engine, e);
@@ -331,14 +357,22 @@ void BM_CoreutilsInTurn(benchmark::State& state) {
     std::vector<double> ratios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            fresh();
-            auto start = Clock::now();
-            if (!EngineSort(false)) state.SkipWithError("the sort failed");
-            const double e = Milliseconds(start);
-            const std::vector<std::uint8_t> records = SortedRecords();
-            start = Clock::now();
-            if (std::system(command.c_str()) != 0) state.SkipWithError("coreutils sort failed");
-            const double c = Milliseconds(start);
+            std::vector<std::uint8_t> records;
+            const auto [e, c] = Round(
+                round,
+                [&] {
+                    fresh();
+                    const auto start = Clock::now();
+                    if (!EngineSort(false)) state.SkipWithError("the sort failed");
+                    const double ms = Milliseconds(start);
+                    records = SortedRecords();
+                    return ms;
+                },
+                [&] {
+                    const auto start = Clock::now();
+                    if (std::system(command.c_str()) != 0) state.SkipWithError("coreutils sort failed");
+                    return Milliseconds(start);
+                });
             std::ifstream sorted(out, std::ios::binary);
             std::string line;
             std::size_t at = 0;
