@@ -29,6 +29,9 @@ constexpr std::size_t kMaxEntryLength = 65535;
 constexpr std::size_t kPrefixBytes = 8;
 // The file is read sequentially in blocks of about this many bytes.
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+// Records gathered in key order from memory are asked for this many records before they are
+// copied, so that the waits for the scattered records overlap.
+constexpr std::size_t kGatherAhead = 16;
 
 enum class Outcome { Done, Stopped, Failed };
 
@@ -393,15 +396,31 @@ public:
     // nullptr at the end or when a read failed (Failed()).
     virtual const std::uint8_t* Next() = 0;
     virtual bool Failed() const { return false; }
+    // The record number of the next entry; 0 at the end or when a read failed.
+    virtual std::int32_t NextNumber(const KeyOrder& order) {
+        const std::uint8_t* work = Next();
+        return work != nullptr ? order.NumberOf(work) : 0;
+    }
+    // The record number `ahead` entries after the next, where the source knows it without
+    // reading an entry (0 otherwise), so that the record can be asked of the memory early.
+    virtual std::int32_t LaterNumber(std::size_t /*ahead*/) const { return 0; }
 };
 
-// The one run held in memory.
+// The one run held in memory, whose work entry i is record i + 1: the numbers come from the
+// sorted indexes without reading the scattered entries, which may be gone (`works` null: then
+// only the numbers are given).
 class MemoryRun : public OrderSource {
 public:
     MemoryRun(const std::uint8_t* works, std::size_t width, std::span<const RunSort::Item> items)
         : works_(works), width_(width), items_(items) {}
     const std::uint8_t* Next() override {
-        return at_ < items_.size() ? works_ + items_[at_++].index * width_ : nullptr;
+        return works_ != nullptr && at_ < items_.size() ? works_ + items_[at_++].index * width_ : nullptr;
+    }
+    std::int32_t NextNumber(const KeyOrder& /*order*/) override {
+        return at_ < items_.size() ? static_cast<std::int32_t>(items_[at_++].index) + 1 : 0;
+    }
+    std::int32_t LaterNumber(std::size_t ahead) const override {
+        return at_ + ahead < items_.size() ? static_cast<std::int32_t>(items_[at_ + ahead].index) + 1 : 0;
     }
 
 private:
@@ -556,13 +575,6 @@ public:
                     return look;
                 }
             }
-            // A file that fits is read once: the work entries are made from its records and
-            // the copy gathers them.
-            if (keyFileName.empty() && count_ <= WindowRecords() && count_ <= RunCapacity()) {
-                if (const Outcome read = ReadWhole(file); read != Outcome::Done) {
-                    return read;
-                }
-            }
             const Outcome outcome = BuildRuns(file, outOfOrder);
             if (outcome != Outcome::Done) {
                 return outcome;
@@ -570,6 +582,11 @@ public:
             std::unique_ptr<OrderSource> source;
             r_open runFile;
             if (bounds_.size() <= 2) {
+                // The copy takes the record numbers from the sorted indexes alone, so the work
+                // entries go before it reads the file: the two never hold memory together.
+                if (keyFileName.empty()) {
+                    works_ = WorkArea<std::uint8_t>();
+                }
                 source = std::make_unique<MemoryRun>(works_.data(), order_.WorkLength(),
                                                      std::span<const RunSort::Item>(sorted_.data(), sortedCount_));
             } else {
@@ -603,28 +620,21 @@ private:
         return static_cast<std::int32_t>(std::max<std::size_t>(1, kReadBytes / recordLength_));
     }
 
-    // Work entries that one run holds in half the budget, with their sort's indexes.
-    std::int32_t RunCapacity() const {
-        return static_cast<std::int32_t>(
-            std::clamp<std::size_t>(budget_ / 2 / (order_.WorkLength() + 2 * sizeof(RunSort::Item)), 1,
-                                    static_cast<std::size_t>(std::max(count_, 1))));
-    }
-
     // Records of the sorted copy that half the budget holds at once.
     std::int32_t WindowRecords() const {
         return static_cast<std::int32_t>(std::clamp<std::size_t>(
             budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(std::max(count_, 1))));
     }
 
-    // The whole file into records_, a block at a time.
-    Outcome ReadWhole(r_open& file) {
-        records_ = WorkArea<std::uint8_t>(static_cast<std::size_t>(count_) * recordLength_);
+    // The whole file into `records`, a block at a time.
+    Outcome ReadWhole(r_open& file, WorkArea<std::uint8_t>& records) {
+        records = WorkArea<std::uint8_t>(static_cast<std::size_t>(count_) * recordLength_);
         for (std::int32_t first = 1; first <= count_; first += ReadBlockRecords()) {
             const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
             if (poll_.StoppedNow()) {
                 return Outcome::Stopped;
             }
-            if (file.ReadRecords(first, records_.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
+            if (file.ReadRecords(first, records.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
                 return Outcome::Failed;
             }
         }
@@ -660,19 +670,17 @@ private:
     // of order.
     Outcome BuildRuns(r_open& file, bool& outOfOrder) {
         const std::size_t width = order_.WorkLength();
-        const std::int32_t capacity = RunCapacity();
+        const auto capacity = static_cast<std::int32_t>(std::clamp<std::size_t>(
+            budget_ / 2 / (width + 2 * sizeof(RunSort::Item)), 1, static_cast<std::size_t>(std::max(count_, 1))));
         works_ = WorkArea<std::uint8_t>(static_cast<std::size_t>(capacity) * width);
         runSort_.Allocate(static_cast<std::size_t>(capacity));
-        const bool inMemory = records_.size() != 0;
-        std::vector<std::uint8_t> block(inMemory ? 0 : static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
         std::vector<std::uint8_t> previous(width);
         bounds_ = {0};
         std::int32_t held = 0;
         for (std::int32_t first = 1; first <= count_;) {
             const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
-            const std::uint8_t* data =
-                inMemory ? records_.data() + static_cast<std::size_t>(first - 1) * recordLength_ : block.data();
-            if (!inMemory && file.ReadRecords(first, block.data(), n) != n) {
+            if (file.ReadRecords(first, block.data(), n) != n) {
                 return Outcome::Failed;
             }
             for (std::int32_t i = 0; i < n; ++i) {
@@ -687,7 +695,7 @@ private:
                     held = 0;
                 }
                 std::uint8_t* work = works_.data() + static_cast<std::size_t>(held) * width;
-                order_.MakeWork(data + static_cast<std::size_t>(i) * recordLength_, first + i, work);
+                order_.MakeWork(block.data() + static_cast<std::size_t>(i) * recordLength_, first + i, work);
                 const std::uint8_t* before = held > 0 ? work - width : (first + i > 1 ? previous.data() : nullptr);
                 outOfOrder = outOfOrder || (before != nullptr && order_.CompareKeys(work, before) < 0);
                 ++held;
@@ -796,7 +804,7 @@ private:
         if (outcome != Outcome::Done) {
             return outcome;
         }
-        if (source.Next() != nullptr || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
+        if (source.NextNumber(order_) != 0 || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
             return Outcome::Failed;
         }
         file.Close();
@@ -806,8 +814,7 @@ private:
     // The next record number in key order, 0 when the source ends early or gives a number that
     // is not the file's.
     std::int32_t NextNumber(OrderSource& source) {
-        const std::uint8_t* work = source.Next();
-        const std::int32_t number = work != nullptr ? order_.NumberOf(work) : 0;
+        const std::int32_t number = source.NextNumber(order_);
         return number >= 1 && number <= count_ ? number : 0;
     }
 
@@ -823,21 +830,24 @@ private:
         return true;
     }
 
-    // The whole file fits the memory: read once (unless the work entries were made from it), its
-    // records are gathered in key order a block at a time.
+    // The whole file fits the memory: read once, its records are gathered in key order a block
+    // at a time.
     Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source) {
-        if (records_.size() == 0) {
-            if (const Outcome read = ReadWhole(file); read != Outcome::Done) {
-                return read;
-            }
+        WorkArea<std::uint8_t> records;
+        if (const Outcome read = ReadWhole(file, records); read != Outcome::Done) {
+            return read;
         }
-        const WorkArea<std::uint8_t>& records = records_;
         std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
         for (std::int32_t written = 0; written < count_;) {
             const std::int32_t n = std::min(ReadBlockRecords(), count_ - written);
             for (std::int32_t i = 0; i < n; ++i) {
                 if (poll_.Stopped()) {
                     return Outcome::Stopped;
+                }
+                if (const std::int32_t later = source.LaterNumber(kGatherAhead); later >= 1 && later <= count_) {
+                    const std::uint8_t* record = records.data() + static_cast<std::size_t>(later - 1) * recordLength_;
+                    __builtin_prefetch(record);
+                    __builtin_prefetch(record + recordLength_ - 1);
                 }
                 const std::int32_t number = NextNumber(source);
                 if (number == 0) {
@@ -926,7 +936,6 @@ private:
     StopPoll poll_;
     std::int32_t count_ = 0;
     std::size_t recordLength_ = 0;
-    WorkArea<std::uint8_t> records_;  // the whole file, when it fits
     WorkArea<std::uint8_t> works_;
     WorkArea<std::uint8_t> spill_;
     WorkArea<RunSort::Item> sorted_;
