@@ -267,6 +267,17 @@ double Milliseconds(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// One timed pass on a fresh copy of the set (`fresh`), the sorted records kept in `records`.
+template <typename Fresh, typename Sort>
+double TimedPass(benchmark::State& state, Fresh fresh, Sort sort, std::vector<std::uint8_t>& records) {
+    fresh();
+    const auto start = Clock::now();
+    if (!sort()) state.SkipWithError("a sort failed");
+    const double ms = Milliseconds(start);
+    records = SortedRecords();
+    return ms;
+}
+
 // Runs the two passes of a round in its order; gives the engine's and the other's time.
 template <typename Engine, typename Other>
 std::pair<double, double> Round(int round, Engine engine, Other other) {
@@ -310,23 +321,8 @@ void BM_SortInTurn(benchmark::State& state) {
         for (int round = 0; round < kRounds; ++round) {
             std::vector<std::uint8_t> engineRecords, plainRecords;
             const auto [e, p] = Round(
-                round,
-                [&] {
-                    fresh();
-                    const auto start = Clock::now();
-                    if (!EngineSort(multiple)) state.SkipWithError("the sort failed");
-                    const double ms = Milliseconds(start);
-                    engineRecords = SortedRecords();
-                    return ms;
-                },
-                [&] {
-                    fresh();
-                    const auto start = Clock::now();
-                    if (!PlainSort(multiple)) state.SkipWithError("the plain sort failed");
-                    const double ms = Milliseconds(start);
-                    plainRecords = SortedRecords();
-                    return ms;
-                });
+                round, [&] { return TimedPass(state, fresh, [&] { return EngineSort(multiple); }, engineRecords); },
+                [&] { return TimedPass(state, fresh, [&] { return PlainSort(multiple); }, plainRecords); });
             if (engineRecords.empty() || plainRecords != engineRecords) {
                 state.SkipWithError("the plain sort's records are not the engine's");
             }
@@ -359,15 +355,7 @@ void BM_CoreutilsInTurn(benchmark::State& state) {
         for (int round = 0; round < kRounds; ++round) {
             std::vector<std::uint8_t> records;
             const auto [e, c] = Round(
-                round,
-                [&] {
-                    fresh();
-                    const auto start = Clock::now();
-                    if (!EngineSort(false)) state.SkipWithError("the sort failed");
-                    const double ms = Milliseconds(start);
-                    records = SortedRecords();
-                    return ms;
-                },
+                round, [&] { return TimedPass(state, fresh, [] { return EngineSort(false); }, records); },
                 [&] {
                     const auto start = Clock::now();
                     if (std::system(command.c_str()) != 0) state.SkipWithError("coreutils sort failed");
