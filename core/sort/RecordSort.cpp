@@ -29,6 +29,9 @@ constexpr std::size_t kMaxEntryLength = 65535;
 constexpr std::size_t kPrefixBytes = 8;
 // The file is read sequentially in blocks of about this many bytes.
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+// Records gathered in key order from memory are asked for this many records before they are
+// copied, so that the waits for the scattered records overlap.
+constexpr std::size_t kGatherAhead = 16;
 
 enum class Outcome { Done, Stopped, Failed };
 
@@ -81,6 +84,8 @@ public:
     std::size_t SortLength() const { return sortLength_; }
     std::size_t WorkLength() const { return sortLength_ + EntryLength(); }
     bool HasTail() const { return tailFrom_ < places_.size(); }
+    // Where in a work entry the first key compared by value (not by its bytes) lies.
+    std::size_t TailOffset() const { return HasTail() ? sortLength_ + places_[tailFrom_].entryOffset : 0; }
 
     void MakeWork(const std::uint8_t* record, std::int32_t number, std::uint8_t* work) const {
         std::uint8_t* entry = work + sortLength_;
@@ -280,7 +285,9 @@ public:
             }
             for (std::uint32_t g = group.begin; g < group.end;) {
                 std::uint32_t h = g + 1;
+                Prefetch(g + kAhead, group.end, next);
                 while (h < group.end && items_[h].prefix == items_[g].prefix) {
+                    Prefetch(h + kAhead, group.end, next);
                     ++h;
                 }
                 if (h - g >= kRadixGroup && next < order_.SortLength()) {
@@ -305,12 +312,26 @@ private:
     static constexpr std::uint32_t kRadixGroup = 256;
     // Groups up to this size are sorted by insertion, which needs no buffer.
     static constexpr std::uint32_t kInsertionGroup = 16;
+    // Entries are taken in index order, scattered over the work area: each is asked of the
+    // memory this many items before it is read, so that the waits overlap.
+    static constexpr std::uint32_t kAhead = 16;
+
+    void Prefetch(std::uint32_t i, std::uint32_t end, std::size_t from) const {
+        if (i < end) {
+            const std::uint8_t* work = works_ + items_[i].index * width_;
+            __builtin_prefetch(work + std::min(from, width_ - 1));
+            if (order_.HasTail()) {
+                __builtin_prefetch(work + order_.TailOffset());
+            }
+        }
+    }
 
     // Stable least-significant-byte-first passes over items begin..end - 1 by their comparable
     // bytes from..from + 7, skipping bytes that every item shares.
     void RadixPass(std::uint32_t begin, std::uint32_t end, std::size_t from) {
         std::array<std::array<std::uint32_t, 256>, kPrefixBytes> counts{};
         for (std::uint32_t i = begin; i < end; ++i) {
+            Prefetch(i + kAhead, end, from);
             const std::uint64_t prefix = order_.Prefix(works_ + items_[i].index * width_, from);
             items_[i].prefix = prefix;
             for (std::size_t b = 0; b < kPrefixBytes; ++b) {
@@ -375,15 +396,31 @@ public:
     // nullptr at the end or when a read failed (Failed()).
     virtual const std::uint8_t* Next() = 0;
     virtual bool Failed() const { return false; }
+    // The record number of the next entry; 0 at the end or when a read failed.
+    virtual std::int32_t NextNumber(const KeyOrder& order) {
+        const std::uint8_t* work = Next();
+        return work != nullptr ? order.NumberOf(work) : 0;
+    }
+    // The record number `ahead` entries after the next, where the source knows it without
+    // reading an entry (0 otherwise), so that the record can be asked of the memory early.
+    virtual std::int32_t LaterNumber(std::size_t /*ahead*/) const { return 0; }
 };
 
-// The one run held in memory.
+// The one run held in memory, whose work entry i is record i + 1: the numbers come from the
+// sorted indexes without reading the scattered entries, which may be gone (`works` null: then
+// only the numbers are given).
 class MemoryRun : public OrderSource {
 public:
     MemoryRun(const std::uint8_t* works, std::size_t width, std::span<const RunSort::Item> items)
         : works_(works), width_(width), items_(items) {}
     const std::uint8_t* Next() override {
-        return at_ < items_.size() ? works_ + items_[at_++].index * width_ : nullptr;
+        return works_ != nullptr && at_ < items_.size() ? works_ + items_[at_++].index * width_ : nullptr;
+    }
+    std::int32_t NextNumber(const KeyOrder& /*order*/) override {
+        return at_ < items_.size() ? static_cast<std::int32_t>(items_[at_++].index) + 1 : 0;
+    }
+    std::int32_t LaterNumber(std::size_t ahead) const override {
+        return at_ + ahead < items_.size() ? static_cast<std::int32_t>(items_[at_ + ahead].index) + 1 : 0;
     }
 
 private:
@@ -545,6 +582,11 @@ public:
             std::unique_ptr<OrderSource> source;
             r_open runFile;
             if (bounds_.size() <= 2) {
+                // The copy takes the record numbers from the sorted indexes alone, so the work
+                // entries go before it reads the file: the two never hold memory together.
+                if (keyFileName.empty()) {
+                    works_ = WorkArea<std::uint8_t>();
+                }
                 source = std::make_unique<MemoryRun>(works_.data(), order_.WorkLength(),
                                                      std::span<const RunSort::Item>(sorted_.data(), sortedCount_));
             } else {
@@ -576,6 +618,27 @@ private:
 
     std::int32_t ReadBlockRecords() const {
         return static_cast<std::int32_t>(std::max<std::size_t>(1, kReadBytes / recordLength_));
+    }
+
+    // Records of the sorted copy that half the budget holds at once.
+    std::int32_t WindowRecords() const {
+        return static_cast<std::int32_t>(std::clamp<std::size_t>(
+            budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(std::max(count_, 1))));
+    }
+
+    // The whole file into `records`, a block at a time.
+    Outcome ReadWhole(r_open& file, WorkArea<std::uint8_t>& records) {
+        records = WorkArea<std::uint8_t>(static_cast<std::size_t>(count_) * recordLength_);
+        for (std::int32_t first = 1; first <= count_; first += ReadBlockRecords()) {
+            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
+            if (poll_.StoppedNow()) {
+                return Outcome::Stopped;
+            }
+            if (file.ReadRecords(first, records.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
+                return Outcome::Failed;
+            }
+        }
+        return poll_.StoppedNow() ? Outcome::Stopped : Outcome::Done;
     }
 
     // Compares each record with the one before it by the keys, up to the first out of order.
@@ -735,14 +798,13 @@ private:
             copy.SetUserInt(1, file.GetUserInt(1)) == 0) {
             return Outcome::Failed;
         }
-        const auto windowRecords = static_cast<std::int32_t>(std::clamp<std::size_t>(
-            budget_ / 2 / (recordLength_ + 2 * sizeof(std::uint64_t)), 1, static_cast<std::size_t>(count_)));
-        const Outcome outcome =
-            count_ <= windowRecords ? CopyFromMemory(file, copy, source) : CopyByWindows(file, copy, source, windowRecords);
+        const std::int32_t windowRecords = WindowRecords();
+        const Outcome outcome = count_ <= windowRecords ? CopyFromMemory(file, copy, source)
+                                                        : CopyByWindows(file, copy, source, windowRecords);
         if (outcome != Outcome::Done) {
             return outcome;
         }
-        if (source.Next() != nullptr || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
+        if (source.NextNumber(order_) != 0 || source.Failed() || copy.RecordCount() != count_ || copy.Close() != 0) {
             return Outcome::Failed;
         }
         file.Close();
@@ -752,8 +814,7 @@ private:
     // The next record number in key order, 0 when the source ends early or gives a number that
     // is not the file's.
     std::int32_t NextNumber(OrderSource& source) {
-        const std::uint8_t* work = source.Next();
-        const std::int32_t number = work != nullptr ? order_.NumberOf(work) : 0;
+        const std::int32_t number = source.NextNumber(order_);
         return number >= 1 && number <= count_ ? number : 0;
     }
 
@@ -772,18 +833,9 @@ private:
     // The whole file fits the memory: read once, its records are gathered in key order a block
     // at a time.
     Outcome CopyFromMemory(r_open& file, r_open& copy, OrderSource& source) {
-        WorkArea<std::uint8_t> records(static_cast<std::size_t>(count_) * recordLength_);
-        for (std::int32_t first = 1; first <= count_; first += ReadBlockRecords()) {
-            const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
-            if (poll_.StoppedNow()) {
-                return Outcome::Stopped;
-            }
-            if (file.ReadRecords(first, records.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
-                return Outcome::Failed;
-            }
-        }
-        if (poll_.StoppedNow()) {
-            return Outcome::Stopped;
+        WorkArea<std::uint8_t> records;
+        if (const Outcome read = ReadWhole(file, records); read != Outcome::Done) {
+            return read;
         }
         std::vector<std::uint8_t> block(static_cast<std::size_t>(ReadBlockRecords()) * recordLength_);
         for (std::int32_t written = 0; written < count_;) {
@@ -791,6 +843,11 @@ private:
             for (std::int32_t i = 0; i < n; ++i) {
                 if (poll_.Stopped()) {
                     return Outcome::Stopped;
+                }
+                if (const std::int32_t later = source.LaterNumber(kGatherAhead); later >= 1 && later <= count_) {
+                    const std::uint8_t* record = records.data() + static_cast<std::size_t>(later - 1) * recordLength_;
+                    __builtin_prefetch(record);
+                    __builtin_prefetch(record + recordLength_ - 1);
                 }
                 const std::int32_t number = NextNumber(source);
                 if (number == 0) {

@@ -1,17 +1,19 @@
 // SortRecordFile on a million 100-byte records (random keys, many duplicate keys, already in
 // order, and a multiple key: text + 32-bit + double), beside the plain code for the same work:
 // the file read whole with one ReadRecords and, unless its keys are already in order, the keys and
-// record numbers sorted in a compact array (both in the huge-page memory the record sort uses) and
-// the records written in that order in blocks to a work file, synced and renamed over the file.
-// The two ways run in turn, each result checked against the engine's. Also beside the coreutils
-// sort of the same records as 100-byte text lines with the output synced, and of the keys alone.
-// The goals are ratios to the plain code.
+// record numbers sorted in a compact array (both in memory asked for in huge pages) and the
+// records written in that order in blocks to a work file, synced and renamed over the file. Also
+// beside the coreutils sort (byte order, two threads, a 256 MB buffer: the record sort's budget)
+// of the same records as 100-byte text lines, and of the keys alone as lines beside
+// SortRecordFile on a file of the keys alone; both outputs synced. The two ways always run in
+// turn, and each result is checked against the engine's first. The goals are ratios.
 // Run by hand:  qv_sort_bench  (the files live in a temporary folder made for the run and removed
 // after it).
 //
 // Record: bytes 1..11 text key (10 characters), 12..15 int32, 16..23 double, then filler.
 
 #include <stdlib.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -23,13 +25,13 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
-#include "core/sort/WorkArea.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
@@ -51,9 +53,12 @@ constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 enum Set : int { kRandom, kDuplicates, kSorted };
 const char* const kPristine[] = {"RANDOM.DAT", "DUPS.DAT", "SORTED.DAT"};
+// The random set's keys alone, as records of the key's 11 bytes.
+constexpr std::string_view kKeysPristine = "KEYS.DAT";
+constexpr int kKeyRecordLength = kKeyWidth + 1;
 
 // A temporary machine root holding a pristine copy of each set, and the random set as 100-byte
-// text lines and as its keys alone.
+// text lines, as its keys alone and as a record file of its keys alone.
 class BenchMachine {
 public:
     BenchMachine() {
@@ -82,12 +87,15 @@ private:
         std::mt19937_64 random(20040101 + set);
         std::ofstream lines;
         std::ofstream keys;
+        r_open keyFile;
         if (set == kRandom) {
             lines.open(Host("lines.txt"), std::ios::binary);
             keys.open(Host("keys.txt"), std::ios::binary);
+            keyFile = r_open(kKeysPristine, kModeCreate, kRecordVersion, kTypePlain, kKeyRecordLength, kFolder);
         }
         r_open file(kPristine[set], kModeCreate, kRecordVersion, kTypePlain, kRecordLength, kFolder);
         std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kRecordLength);
+        std::vector<std::uint8_t> keyBlock(static_cast<std::size_t>(kBlock) * kKeyRecordLength);
         std::string line(kRecordLength, ' ');
         for (int first = 1; first <= kRecords; first += kBlock) {
             for (int i = 0; i < kBlock; ++i) {
@@ -118,13 +126,17 @@ private:
                     line.back() = '\n';
                     lines << line;
                     keys << key << '\n';
+                    std::memcpy(keyBlock.data() + static_cast<std::size_t>(i) * kKeyRecordLength, record,
+                                kKeyRecordLength);
                 }
             }
-            if (file.WriteRecords(first, block.data(), kBlock) != kBlock) {
+            if (file.WriteRecords(first, block.data(), kBlock) != kBlock ||
+                (set == kRandom && keyFile.WriteRecords(first, keyBlock.data(), kBlock) != kBlock)) {
                 std::abort();
             }
         }
         file.Close();
+        keyFile.Close();
     }
 
     fs::path root_;
@@ -144,6 +156,34 @@ bool EngineSort(bool multiple) {
     const std::span<const SortKey> keys = multiple ? std::span<const SortKey>(kMultiple) : kSingle;
     return SortRecordFile(kDataName, kFolder, "", keys, kSortAscending, none) == kSortDone;
 }
+
+// A large array as a careful hand-written program has it: not filled, in huge pages (faulting in
+// a hundred megabytes page by page costs more than sorting them).
+template <typename T>
+class HugeArray {
+public:
+    explicit HugeArray(std::size_t count) : bytes_(std::max<std::size_t>(count * sizeof(T), 1)) {
+        void* memory = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            std::abort();
+        }
+        ::madvise(memory, bytes_, MADV_HUGEPAGE);
+        data_ = static_cast<T*>(memory);
+        end_ = data_ + count;
+    }
+    ~HugeArray() { ::munmap(data_, bytes_); }
+    HugeArray(const HugeArray&) = delete;
+    HugeArray& operator=(const HugeArray&) = delete;
+    T* data() { return data_; }
+    T* begin() { return data_; }
+    T* end() { return end_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+
+private:
+    std::size_t bytes_;
+    T* data_;
+    T* end_;
+};
 
 // The plain sort of the same file by the same keys: the file read whole; unless its keys are
 // already in order, the keys with their record numbers copied into a compact array and sorted
@@ -165,8 +205,7 @@ bool PlainSort(bool multiple) {
     };
     r_open file(kDataName, kFolder, kAccessRead);
     const auto count = static_cast<std::size_t>(file.RecordCount());
-    // Large arrays in the project's huge-page memory, as the record sort has them.
-    WorkArea<std::uint8_t> records(count * kRecordLength);
+    HugeArray<std::uint8_t> records(count * kRecordLength);
     if (file.ReadRecords(1, records.data(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
         return false;
     }
@@ -175,7 +214,7 @@ bool PlainSort(bool multiple) {
         ordered = !before(records.data() + k * kRecordLength, records.data() + (k - 1) * kRecordLength);
     }
     if (ordered) return true;  // nothing to write
-    WorkArea<Item> items(count);
+    HugeArray<Item> items(count);
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint8_t* record = records.data() + k * kRecordLength;
         Item& item = items[k];
@@ -213,16 +252,61 @@ bool PlainSort(bool multiple) {
 // The records of the sorted file, for comparing the two ways' output.
 std::vector<std::uint8_t> SortedRecords() {
     r_open file(kDataName, kFolder, kAccessRead);
-    std::vector<std::uint8_t> records(static_cast<std::size_t>(file.RecordCount()) * kRecordLength);
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(file.RecordCount()) * file.RecordLength());
     if (file.ReadRecords(1, records.data(), file.RecordCount()) != file.RecordCount()) records.clear();
     return records;
 }
 
+// Rounds of a pass of each way in turn, the engine first in every other round (the first pass
+// of a run meets the memory cold); each way keeps its best pass, and the ratio of each round's
+// two passes is kept for its median.
+constexpr int kRounds = 7;
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One timed pass on a fresh copy of the set (`fresh`), the sorted records kept in `records`.
+template <typename Fresh, typename Sort>
+double TimedPass(benchmark::State& state, Fresh fresh, Sort sort, std::vector<std::uint8_t>& records) {
+    fresh();
+    const auto start = Clock::now();
+    if (!sort()) state.SkipWithError("a sort failed");
+    const double ms = Milliseconds(start);
+    records = SortedRecords();
+    return ms;
+}
+
+// Runs the two passes of a round in its order; gives the engine's and the other's time.
+template <typename Engine, typename Other>
+std::pair<double, double> Round(int round, Engine engine, Other other) {
+    double e = 0, o = 0;
+    if (round % 2 == 0) {
+        e = engine();
+        o = other();
+    } else {
+        o = other();
+        e = engine();
+    }
+    return {e, o};
+}
+
+void Report(benchmark::State& state, const char* name, double engine, double other, std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["engine_ms"] = engine;
+    state.counters[std::string(name) + "_ms"] = other;
+    state.counters["ratio"] = engine / other;
+    if (!ratios.empty()) {
+        state.counters["round_min"] = ratios.front();
+        state.counters["round_median"] = ratios[ratios.size() / 2];
+        state.counters["round_max"] = ratios.back();
+    }
+}
+
 // The engine's SortRecordFile and the plain sort of the same set (range(0)) by the same keys
-// (range(1): 1 for the multiple key), a pass of each in turn for kRounds rounds, each way keeping
-// its best pass; every pass sorts a fresh copy of the set, and each plain result is checked
-// against the engine's record for record.
-constexpr int kRounds = 5;
+// (range(1): 1 for the multiple key); every pass sorts a fresh copy of the set, and each plain
+// result is checked against the engine's record for record.
 
 void BM_SortInTurn(benchmark::State& state) {
     const BenchMachine& machine = Machine();
@@ -231,46 +315,68 @@ void BM_SortInTurn(benchmark::State& state) {
     const auto fresh = [&] {
         fs::copy_file(machine.Host(kPristine[set]), machine.Host(kDataName), fs::copy_options::overwrite_existing);
     };
-    using Clock = std::chrono::steady_clock;
     double engine = 1e9, plain = 1e9;
+    std::vector<double> ratios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            fresh();
-            auto start = Clock::now();
-            if (!EngineSort(multiple)) state.SkipWithError("the sort failed");
-            engine = std::min(engine, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            const std::vector<std::uint8_t> engineRecords = SortedRecords();
-            fresh();
-            start = Clock::now();
-            if (!PlainSort(multiple)) state.SkipWithError("the plain sort failed");
-            plain = std::min(plain, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            if (engineRecords.empty() || SortedRecords() != engineRecords) {
+            std::vector<std::uint8_t> engineRecords, plainRecords;
+            const auto [e, p] = Round(
+                round, [&] { return TimedPass(state, fresh, [&] { return EngineSort(multiple); }, engineRecords); },
+                [&] { return TimedPass(state, fresh, [&] { return PlainSort(multiple); }, plainRecords); });
+            if (engineRecords.empty() || plainRecords != engineRecords) {
                 state.SkipWithError("the plain sort's records are not the engine's");
             }
+            engine = std::min(engine, e);
+            plain = std::min(plain, p);
+            ratios.push_back(e / p);
         }
     }
-    state.counters["engine_ms"] = engine;
-    state.counters["plain_ms"] = plain;
-    state.counters["ratio"] = engine / plain;
+    Report(state, "plain", engine, plain, std::move(ratios));
 }
 
-// The coreutils sort in byte order, with its default threads: range(0) 1 sorts the random set as
-// 100-byte lines and syncs the output, 0 sorts its keys alone.
-void BM_CoreutilsSort(benchmark::State& state) {
+// SortRecordFile beside the coreutils sort, in turn: range(0) 1 sorts the random set as records
+// and as 100-byte lines, 0 a record file of its keys alone and the keys alone as lines. The
+// engine's sorted keys are checked against the lines sort gives (the keys are distinct, so any
+// stable or unstable sort gives one order).
+void BM_CoreutilsInTurn(benchmark::State& state) {
     const BenchMachine& machine = Machine();
+    const bool lines = state.range(0) != 0;
     const std::string out = machine.Host("sorted.txt").string();
-    std::string command = "LC_ALL=C sort -o " + out + " ";
-    if (state.range(0) != 0) {
-        command += machine.Host("lines.txt").string() + " && sync " + out;
-    } else {
-        command += machine.Host("keys.txt").string();
-    }
+    const std::string command = "LC_ALL=C sort --parallel=2 -S 256M -o " + out + " " +
+                                machine.Host(lines ? "lines.txt" : "keys.txt").string() + " && sync " + out;
+    const auto fresh = [&] {
+        fs::copy_file(machine.Host(lines ? kPristine[kRandom] : kKeysPristine), machine.Host(kDataName),
+                      fs::copy_options::overwrite_existing);
+    };
+    const std::size_t length = lines ? kRecordLength : kKeyRecordLength;
+    double engine = 1e9, coreutils = 1e9;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("sort failed");
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::uint8_t> records;
+            const auto [e, c] = Round(
+                round, [&] { return TimedPass(state, fresh, [] { return EngineSort(false); }, records); },
+                [&] {
+                    const auto start = Clock::now();
+                    if (std::system(command.c_str()) != 0) state.SkipWithError("coreutils sort failed");
+                    return Milliseconds(start);
+                });
+            std::ifstream sorted(out, std::ios::binary);
+            std::string line;
+            std::size_t at = 0;
+            bool same = records.size() == kRecords * length;
+            while (same && std::getline(sorted, line)) {
+                same = at < records.size() && line.compare(0, kKeyWidth, reinterpret_cast<const char*>(&records[at]),
+                                                           kKeyWidth) == 0;
+                at += length;
+            }
+            if (!same || at != records.size()) state.SkipWithError("coreutils' order is not the engine's");
+            engine = std::min(engine, e);
+            coreutils = std::min(coreutils, c);
+            ratios.push_back(e / c);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    Report(state, "coreutils", engine, coreutils, std::move(ratios));
 }
 
 BENCHMARK(BM_SortInTurn)
@@ -281,7 +387,7 @@ BENCHMARK(BM_SortInTurn)
     ->Args({kDuplicates, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_CoreutilsSort)->ArgName("lines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CoreutilsInTurn)->ArgName("lines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace qv

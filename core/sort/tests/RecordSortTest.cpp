@@ -2,6 +2,7 @@
 // failures that leave the file as it was.
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 
@@ -273,6 +274,77 @@ TEST_F(RecordSortTest, AFailureAmongRunsWindowsOrTheKeyFileLeavesTheFile) {
                 }
             }
             EXPECT_TRUE(completed);
+        }
+    }
+}
+
+// Each file sorted with the whole file in memory and with a budget that forces runs and output
+// windows: both must give what a stable sort by the keys gives. Ids in the 16-bit field (where
+// it is no key) tell equal keys apart.
+TEST_F(RecordSortTest, EveryPathGivesTheStableOrder) {
+    std::mt19937 random(72);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<SortRecord> ties, sharedPrefix, closeDoubles, twoBlocks;
+    for (int i = 1; i <= 300; ++i) {
+        ties.push_back({std::string(1, static_cast<char>('A' + pick(3))), static_cast<std::int16_t>(i), 0});
+        sharedPrefix.push_back({"QQQQ" + std::string(1, static_cast<char>('a' + pick(4))), static_cast<std::int16_t>(pick(3)),
+                                static_cast<double>(i)});
+        closeDoubles.push_back({"K", static_cast<std::int16_t>(pick(2)), pick(3) + pick(2) * 0.000001});
+    }
+    // More records than one read block holds (65,536 of 16 bytes).
+    for (int i = 1; i <= 70000; ++i) {
+        twoBlocks.push_back({std::to_string(10000 + pick(80000)).substr(1), static_cast<std::int16_t>(i % 30000), 0});
+    }
+    const std::vector<SortKey> text = {test::kTextKey};
+    const std::vector<SortKey> all = {test::kTextKey, kNumberKey, kValueKey};
+    struct Case {
+        const char* name;
+        std::vector<SortRecord> records;
+        std::vector<SortKey> keys;
+        int direction;
+        std::size_t smallBudget;
+    };
+    const Case cases[] = {
+        {"one record", {{"Q", 1, 0}}, text, kSortAscending, 600},
+        {"ties keep file order", ties, text, kSortAscending, 600},
+        {"ties keep file order, descending", ties, text, kSortDescending, 600},
+        {"keys sharing all but their last text byte", sharedPrefix, {test::kTextKey, kNumberKey}, kSortAscending, 600},
+        {"descending keys decided by a double", closeDoubles, all, kSortDescending, 600},
+        {"two read blocks", twoBlocks, text, kSortDescending, std::size_t{1} << 20},
+    };
+    // The order written out plainly: keys in turn, doubles closer than the tolerance equal.
+    const auto compare = [](const SortKey& key, const SortRecord& a, const SortRecord& b) {
+        if (key.Type == kValueKey.Type) {
+            return std::fabs(a.value - b.value) < 0.00001 ? 0 : (a.value < b.value ? -1 : 1);
+        }
+        if (key.Type == kNumberKey.Type) {
+            return (a.number > b.number) - (a.number < b.number);
+        }
+        return a.text.compare(b.text) < 0 ? -1 : (a.text == b.text ? 0 : 1);
+    };
+    const auto flat = [](const std::vector<SortRecord>& records) {
+        std::vector<std::string> out;
+        for (const SortRecord& r : records) {
+            out.push_back(r.text + "/" + std::to_string(r.number) + "/" + std::to_string(r.value));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        std::vector<SortRecord> expected = c.records;
+        std::stable_sort(expected.begin(), expected.end(), [&](const SortRecord& a, const SortRecord& b) {
+            for (const SortKey& key : c.keys) {
+                if (const int order = compare(key, a, b); order != 0) {
+                    return c.direction == kSortAscending ? order < 0 : order > 0;
+                }
+            }
+            return false;
+        });
+        for (std::size_t budget : {kSortMemoryBudget, c.smallBudget}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", budget " << budget);
+            Write(kTempFolder, "PATH.DAT", c.records);
+            ASSERT_EQ(SortRecordFile("PATH.DAT", kTempFolder, "", c.keys, c.direction, NoStop(), budget), kSortDone);
+            EXPECT_EQ(flat(Read(kTempFolder, "PATH.DAT")), flat(expected));
+            EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"PATH.DAT"});
         }
     }
 }
