@@ -6,7 +6,8 @@
 // bound formulas' block checks over the blocks as read (the previous period's block read beside
 // each); a hand-written loop does the same checks over the same blocks. Beside them, 20 row and
 // column audit rules (H and L) prepared once run on every unit's table against a hand loop.
-// The time of the checks alone (without the reads) is clocked apart; the ratios at the end come
+// Before anything is timed, every formula way is held to fail the same checks of the same units
+// as the hand-written loop. The time of the checks alone (without the reads) is clocked apart; the ratios at the end come
 // from rounds that run every way in turn, so that a change of the machine's load touches them all
 // alike.
 // Run by hand:  qv_agg_audit_bench  (the value files live in a temporary machine root made for
@@ -258,6 +259,41 @@ void PassByBlock() {
          });
 }
 
+// The checks written by hand over one unit's cells (and its previous record, nullptr when it
+// has none); `fail(i, failed)` takes formula i's outcome, i as the compiled texts number them
+// (one of each kind in turn).
+template <typename Fail>
+[[gnu::always_inline]] inline void HandChecks(const Checks& c, const double* cells, const double* previous, Fail&& fail) {
+    const auto v = [&](int r, int col) { return cells[(r - 1) * kColumns + (col - 1)]; };
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.sums[i];
+        fail(6 * i, !(std::fabs(v(r, 21) - (v(r, 1) + v(r, 2))) < 0.005));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.comparisons[i];
+        fail(6 * i + 1, !(v(r, 25) >= v(r, 3) * 15));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.conditions[i];
+        fail(6 * i + 2, !(v(r, 4) > 0 ? v(r, 25) > 0 : v(r, 25) >= 0));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.differences[i];
+        fail(6 * i + 3, !(std::fabs(v(r, 5) - v(r, 6)) <= 500));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.previous[i];
+        const double before = previous != nullptr ? previous[(r - 1) * kColumns + 6] : 0.0;
+        fail(6 * i + 4, !(v(r, 7) >= before * 0.5));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.ratios[i];
+        const double divisor = v(r, 25);
+        const double ratio = std::fabs(divisor) < 0.00005 ? 0.0 : v(r, 8) / divisor;
+        fail(6 * i + 5, !(ratio < 2 && v(r, 9) >= 0));
+    }
+}
+
 // The same checks written by hand over the same blocks.
 void PassHandWritten() {
     const Checks& c = Bench().checks;
@@ -268,24 +304,71 @@ void PassHandWritten() {
              for (int k = 0; k < count; ++k) {
                  const double* cells = block + static_cast<std::size_t>(k) * kCells;
                  const double* previous = k < found ? previousBlock + static_cast<std::size_t>(k) * kCells : nullptr;
-                 const auto v = [&](int r, int col) { return cells[(r - 1) * kColumns + (col - 1)]; };
-                 for (int r : c.sums) failures += !(std::fabs(v(r, 21) - (v(r, 1) + v(r, 2))) < 0.005);
-                 for (int r : c.comparisons) failures += !(v(r, 25) >= v(r, 3) * 15);
-                 for (int r : c.conditions) failures += !(v(r, 4) > 0 ? v(r, 25) > 0 : v(r, 25) >= 0);
-                 for (int r : c.differences) failures += !(std::fabs(v(r, 5) - v(r, 6)) <= 500);
-                 for (int r : c.previous) {
-                     const double before = previous != nullptr ? previous[(r - 1) * kColumns + 6] : 0.0;
-                     failures += !(v(r, 7) >= before * 0.5);
-                 }
-                 for (int r : c.ratios) {
-                     const double divisor = v(r, 25);
-                     const double ratio = std::fabs(divisor) < 0.00005 ? 0.0 : v(r, 8) / divisor;
-                     failures += !(ratio < 2 && v(r, 9) >= 0);
-                 }
+                 HandChecks(c, cells, previous, [&](int, bool failed) { failures += failed; });
              }
              checks += Clock::now() - begin;
              ++pairs;
          });
+}
+
+// Before anything is timed: every way fails the same checks of the same units as the hand-written
+// one, not only as many. The failures as a mask a formula and block of 64 units.
+using FailureMasks = std::vector<std::uint64_t>;
+
+void Compare(const char* way, const FailureMasks& engine, const FailureMasks& hand) {
+    if (engine == hand) return;
+    std::size_t at = 0;
+    while (at < engine.size() && at < hand.size() && engine[at] == hand[at]) ++at;
+    std::fprintf(stderr, "%s: the failed checks differ from the hand-written ones (block %zu, formula %zu)\n", way,
+                 at / kFormulas, at % kFormulas);
+    std::exit(1);
+}
+
+void CheckOutputs() {
+    AggBench& data = Bench();
+    const std::size_t blocks = (kUnits + kBlockLanes - 1) / kBlockLanes;
+    FailureMasks hand(blocks * kFormulas, 0), byBlock(hand.size(), 0), byUnit(hand.size(), 0), programs(hand.size(), 0);
+    sumbrant::BdsQz qz;
+    qz.OpenAggPreviousPeriod(1);
+    std::vector<FormulaProgram> decoded(data.checks.texts.size());
+    std::vector<BoundFormula> bound(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        decoded[i].Decode(data.checks.texts[i], FormulaDialect::Aggregation);
+        qz.Bind(bound[i], decoded[i], kLength);
+    }
+    Pass(kHandWritten, true,
+         [&](int first, int count, const double* block, const double* previousBlock, int found, Clock::duration&,
+             std::int64_t&, std::int64_t&) {
+             const std::size_t b = static_cast<std::size_t>(first - 1) / kBlockLanes;
+             for (int k = 0; k < count; ++k) {
+                 const double* cells = block + static_cast<std::size_t>(k) * kCells;
+                 const double* previous = k < found ? previousBlock + static_cast<std::size_t>(k) * kCells : nullptr;
+                 HandChecks(data.checks, cells, previous, [&](int i, bool failed) {
+                     hand[b * kFormulas + static_cast<std::size_t>(i)] |= static_cast<std::uint64_t>(failed) << k;
+                 });
+                 qz.ReadAggPreviousPeriodRecord(first + k);
+                 const std::span<const double> record(cells, kCells);
+                 for (std::size_t i = 0; i < bound.size(); ++i) {
+                     FormulaResult result;
+                     qz.EvaluateAggFormula(bound[i], record, result, kLogicalMode);
+                     byUnit[b * kFormulas + i] |= static_cast<std::uint64_t>(result.Integer == 0) << k;
+                     qz.EvaluateAggFormula(decoded[i], record, result, kLogicalMode);
+                     programs[b * kFormulas + i] |= static_cast<std::uint64_t>(result.Integer == 0) << k;
+                 }
+             }
+             const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(block),
+                                                       static_cast<std::size_t>(count) * kLength);
+             const int taken = qz.PrepareBlock(bytes, kLength, first);
+             const std::uint64_t all = taken >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << taken) - 1;
+             for (std::size_t i = 0; i < bound.size(); ++i) byBlock[b * kFormulas + i] = all & ~qz.CheckBlock(bound[i]).Holds;
+         });
+    Compare(kWayNames[kBlockChecks], byBlock, hand);
+    Compare(kWayNames[kBoundUnits], byUnit, hand);
+    Compare(kWayNames[kPrograms], programs, hand);
+    std::int64_t failed = 0;
+    for (const std::uint64_t mask : hand) failed += __builtin_popcountll(mask);
+    std::fprintf(stderr, "every way fails the same %lld checks of the same units\n", static_cast<long long>(failed));
+    gFigures[kHandWritten] = Figures{};  // the check's pass is not a timed one
 }
 
 // The H and L rules, prepared once, run on every unit's table; or the same by hand.
@@ -376,6 +459,7 @@ BENCHMARK(BM_Rules)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Name("
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    qv::CheckOutputs();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using namespace qv;
