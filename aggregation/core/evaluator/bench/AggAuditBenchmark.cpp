@@ -198,18 +198,27 @@ void Pass(Way way, bool previous, PerBlock&& perBlock) {
     Keep(way, Seconds(Clock::now() - start), Seconds(checks), pairs, failures);
 }
 
+// The formulas decoded, and bound to the records of an evaluator with the previous period open.
+struct Formulas {
+    std::vector<FormulaProgram> Programs;
+    std::vector<BoundFormula> Bound;
+
+    explicit Formulas(sumbrant::BdsQz& qz) : Programs(Bench().checks.texts.size()), Bound(Programs.size()) {
+        qz.OpenAggPreviousPeriod(1);
+        for (std::size_t i = 0; i < Programs.size(); ++i) {
+            Programs[i].Decode(Bench().checks.texts[i], FormulaDialect::Aggregation);
+            qz.Bind(Bound[i], Programs[i], kLength);
+        }
+    }
+};
+
 // The decoded programs, and the bound formulas, one unit at a time; the previous record read by
 // unit number.
 void PassByUnit(bool bind) {
-    AggBench& data = Bench();
     sumbrant::BdsQz qz;
-    qz.OpenAggPreviousPeriod(1);
-    std::vector<FormulaProgram> programs(data.checks.texts.size());
-    std::vector<BoundFormula> bound(programs.size());
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-        programs[i].Decode(data.checks.texts[i], FormulaDialect::Aggregation);
-        qz.Bind(bound[i], programs[i], kLength);
-    }
+    Formulas formulas(qz);
+    const std::vector<FormulaProgram>& programs = formulas.Programs;
+    const std::vector<BoundFormula>& bound = formulas.Bound;
     FormulaResult result;
     Pass(bind ? kBoundUnits : kPrograms, false,
          [&](int first, int count, const double* block, const double*, int, Clock::duration& checks,
@@ -234,15 +243,9 @@ void PassByUnit(bool bind) {
 
 // The bound formulas' block checks over each block as read.
 void PassByBlock() {
-    AggBench& data = Bench();
     sumbrant::BdsQz qz;
-    qz.OpenAggPreviousPeriod(1);
-    std::vector<BoundFormula> bound(data.checks.texts.size());
-    for (std::size_t i = 0; i < bound.size(); ++i) {
-        FormulaProgram program;
-        program.Decode(data.checks.texts[i], FormulaDialect::Aggregation);
-        qz.Bind(bound[i], program, kLength);
-    }
+    const Formulas formulas(qz);
+    const std::vector<BoundFormula>& bound = formulas.Bound;
     Pass(kBlockChecks, false,
          [&](int first, int count, const double* block, const double*, int, Clock::duration& checks,
              std::int64_t& pairs, std::int64_t& failures) {
@@ -329,13 +332,9 @@ void CheckOutputs() {
     const std::size_t blocks = (kUnits + kBlockLanes - 1) / kBlockLanes;
     FailureMasks hand(blocks * kFormulas, 0), byBlock(hand.size(), 0), byUnit(hand.size(), 0), programs(hand.size(), 0);
     sumbrant::BdsQz qz;
-    qz.OpenAggPreviousPeriod(1);
-    std::vector<FormulaProgram> decoded(data.checks.texts.size());
-    std::vector<BoundFormula> bound(decoded.size());
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        decoded[i].Decode(data.checks.texts[i], FormulaDialect::Aggregation);
-        qz.Bind(bound[i], decoded[i], kLength);
-    }
+    const Formulas formulas(qz);
+    const std::vector<FormulaProgram>& decoded = formulas.Programs;
+    const std::vector<BoundFormula>& bound = formulas.Bound;
     Pass(kHandWritten, true,
          [&](int first, int count, const double* block, const double* previousBlock, int found, Clock::duration&,
              std::int64_t&, std::int64_t&) {
