@@ -504,8 +504,11 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
             }
             if (in.Op <= FormulaOp::Root) {
                 slots.pop_back();
-                // A constant or value field just pushed is read by the operator itself. No walk
-                // starts at it: a walk starts with an empty stack, and the operator needs two.
+            }
+            if (in.Op <= FormulaOp::Root || IsComparison(step.Op)) {
+                // A constant or value field just pushed is read by the operator itself (not by a
+                // comparison of texts). No walk starts at it: a walk starts with an empty stack,
+                // and the operator needs two.
                 if (step.Flag == 0 && !steps_.empty() && IsNumericLeaf(steps_.back().Op)) {
                     const BoundStep leaf = steps_.back();
                     steps_.pop_back();
