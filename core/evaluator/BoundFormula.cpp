@@ -118,6 +118,17 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
 #define QV_WIDER_VECTORS
 #endif
 
+// Where the processor has AVX2, the block entries run a copy of the walk compiled for it, whose
+// loops take four lanes at a time. It adds no fused multiply-add: every lane's arithmetic is the
+// same operations, so the same bits, as alone.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_AVX2 __attribute__((target("avx2")))
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Scaled integers of every lane, gathered first so that the conversions and divisions run as
 // vector code (each lane divided exactly as alone).
 QV_WIDER_VECTORS
@@ -649,7 +660,7 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
 }
 
 template <typename End>
-void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* const* prev, std::uint64_t all,
+[[gnu::always_inline]] inline void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* const* prev, std::uint64_t all,
                         bool logical, BoundLanes& lanes, End&& end) const {
     // Every loop runs over all kBlockLanes lanes, a fixed count the compiler turns into vector
     // code; the lanes past the block's records give nothing.
@@ -756,6 +767,43 @@ void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* cons
 
 void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
                             FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const {
+#if defined(QV_AVX2)
+    if (HasAvx2()) {
+        RunLanesAvx2(records, previous, count, results, kinds, logical, lanes);
+        return;
+    }
+#endif
+    RunAll(records, previous, count, results, kinds, logical, lanes);
+}
+
+BlockChecks BoundFormula::CheckLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous,
+                                     int count, BoundLanes& lanes) const {
+#if defined(QV_AVX2)
+    if (HasAvx2()) {
+        return CheckLanesAvx2(records, previous, count, lanes);
+    }
+#endif
+    return CheckAll(records, previous, count, lanes);
+}
+
+#if defined(QV_AVX2)
+QV_AVX2 void BoundFormula::RunLanesAvx2(const std::uint8_t* const* records, const std::uint8_t* const* previous,
+                                        int count, FormulaResult* results, int* kinds, bool logical,
+                                        BoundLanes& lanes) const {
+    RunAll(records, previous, count, results, kinds, logical, lanes);
+}
+
+QV_AVX2 BlockChecks BoundFormula::CheckLanesAvx2(const std::uint8_t* const* records,
+                                                 const std::uint8_t* const* previous, int count,
+                                                 BoundLanes& lanes) const {
+    return CheckAll(records, previous, count, lanes);
+}
+#endif
+
+[[gnu::always_inline]] inline void BoundFormula::RunAll(const std::uint8_t* const* records,
+                                                        const std::uint8_t* const* previous, int count,
+                                                        FormulaResult* results, int* kinds, bool logical,
+                                                        BoundLanes& lanes) const {
     if (count <= 0) {
         return;
     }
@@ -792,8 +840,9 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
     });
 }
 
-BlockChecks BoundFormula::CheckLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous,
-                                     int count, BoundLanes& lanes) const {
+[[gnu::always_inline]] inline BlockChecks BoundFormula::CheckAll(const std::uint8_t* const* records,
+                                                                const std::uint8_t* const* previous, int count,
+                                                                BoundLanes& lanes) const {
     BlockChecks checks;
     if (count <= 0) {
         return checks;

@@ -144,6 +144,15 @@ private:
     bool BindValue(std::int32_t n, bool previous, const BoundLayout& layout, BoundStep& step);
     // Walks the steps over a block; `end(step, mask, slot)` takes the results of the records in
     // `mask` at each end of the walk, the top of the stack being lanes.Slots[slot].
+    // The block entries' bodies, and their copies compiled for AVX2.
+    void RunAll(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const;
+    BlockChecks CheckAll(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                         BoundLanes& lanes) const;
+    void RunLanesAvx2(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                      FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const;
+    BlockChecks CheckLanesAvx2(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                               BoundLanes& lanes) const;
     template <typename End>
     void Walk(const std::uint8_t* const* records, const std::uint8_t* const* previous, std::uint64_t all,
               bool logical, BoundLanes& lanes, End&& end) const;
