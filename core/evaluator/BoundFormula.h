@@ -58,6 +58,10 @@ inline constexpr std::uint8_t kRightDollar = 16;
 // A numeric binary operator whose right operand is a constant or a value field: the operand (Leaf,
 // with its Offset and Value) is read by the operator itself, which saves a stack column a block.
 inline constexpr std::uint8_t kFusedRight = 64;
+// Such an operator whose left operand is a double field too (A: its kind, Double or
+// PreviousDouble; B: its first byte) and its right one a constant or a double field: it reads both
+// and pushes the result.
+inline constexpr std::uint8_t kFusedLeft = 128;
 inline constexpr std::uint8_t kFailAlways = 1;
 // An end: the stack is empty; the result is a text (with the top's kind in the side flags).
 inline constexpr std::uint8_t kEndEmpty = 1;
