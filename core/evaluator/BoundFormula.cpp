@@ -137,11 +137,17 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
 // same operations, so the same bits, as alone.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QV_AVX2 __attribute__((target("avx2")))
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
+bool gWideAllowed = true;
+
+bool HasAvx2() {
+#if defined(QV_AVX2)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && gWideAllowed;
+#else
+    return false;
+#endif
+}
 
 // Scaled integers of every lane, gathered first so that the conversions and divisions run as
 // vector code (each lane divided exactly as alone).
@@ -382,6 +388,8 @@ void TextResult(const BoundStep& s, const char* bytes, std::uint32_t length, For
 bool IsComparison(BoundOp op) { return op >= BoundOp::Equal && op <= BoundOp::LessEqual; }
 
 }  // namespace
+
+void AllowWideBlockLanes(bool allow) { gWideAllowed = allow; }
 
 void BoundFormula::BindCode(const FormulaInstruction& in, const BoundLayout& layout, BoundStep& step) {
     // A code field lies below the value fields and starts inside the record; otherwise the

@@ -110,6 +110,10 @@ struct BoundLanes {
     std::vector<std::uint64_t> PendingLanes;
 };
 
+// Where the processor has AVX2, the block entries run a copy compiled for it; tests turn it off
+// to hold the plain copy to the same results.
+void AllowWideBlockLanes(bool allow);
+
 class BoundFormula {
 public:
     void Bind(const FormulaProgram& program, const BoundLayout& layout);
