@@ -7,7 +7,7 @@
 // each); a hand-written loop does the same checks over the same blocks. Beside them, 20 row and
 // column audit rules (H and L) prepared once run on every unit's table against a hand loop.
 // Before anything is timed, every formula way is held to fail the same checks of the same units
-// as the hand-written loop. The time of the checks alone (without the reads) is clocked apart; the ratios at the end come
+// as the hand-written loop, and the rules to fail for the same units as theirs. The time of the checks alone (without the reads) is clocked apart; the ratios at the end come
 // from rounds that run every way in turn, so that a change of the machine's load touches them all
 // alike.
 // Run by hand:  qv_agg_audit_bench  (the value files live in a temporary machine root made for
@@ -51,8 +51,9 @@ constexpr const char* kPreviousName = "HZBDATA.02A";
 
 // A unit's table: rows 1-30 and columns 1-20 drawn, rows 31-40 the sums of rows k and k + 10,
 // columns 21-24 the sums of columns 2k - 1 and 2k, column 25 the sum of columns 1-20. The
-// previous period's record is 0.9 of it.
-void FillUnit(double* cells, std::mt19937& random, double scale) {
+// previous period's record is 0.9 of it. A few units break a sum or hold a negative cell, so that
+// the rules fail somewhere.
+void FillUnit(double* cells, std::mt19937& random, double scale, int unit) {
     std::uniform_int_distribution<int> value(0, 999);
     const auto at = [&](int r, int c) -> double& { return cells[(r - 1) * kColumns + (c - 1)]; };
     for (int r = 1; r <= 30; ++r) {
@@ -67,6 +68,8 @@ void FillUnit(double* cells, std::mt19937& random, double scale) {
         for (int c = 1; c <= 20; ++c) sum += at(r, c);
         at(r, 25) = sum;
     }
+    if (unit % 101 == 0) at(31 + unit % 10, 5 + unit % 20) += 1;
+    if (unit % 103 == 0) at(1 + unit % 40, 1 + unit % 5) = -1;
 }
 
 void WriteValueFile(const char* name, int units, double scale) {
@@ -75,7 +78,9 @@ void WriteValueFile(const char* name, int units, double scale) {
     std::vector<double> block(static_cast<std::size_t>(kCells) * 100);
     for (int first = 1; first <= units; first += 100) {
         const int count = std::min(100, units - first + 1);
-        for (int k = 0; k < count; ++k) FillUnit(block.data() + static_cast<std::size_t>(k) * kCells, random, scale);
+        for (int k = 0; k < count; ++k) {
+            FillUnit(block.data() + static_cast<std::size_t>(k) * kCells, random, scale, first + k);
+        }
         if (file.WriteRecords(first, block.data(), count) != count) std::abort();
     }
 }
@@ -370,16 +375,52 @@ void CheckOutputs() {
     gFigures[kHandWritten] = Figures{};  // the check's pass is not a timed one
 }
 
-// The H and L rules, prepared once, run on every unit's table; or the same by hand.
-void PassRules(bool hand) {
-    AggBench& data = Bench();
+// The H and L rules prepared once, in their order.
+std::vector<std::unique_ptr<sumbrant::THLYS>> PrepareRules() {
     std::vector<std::unique_ptr<sumbrant::THLYS>> rules;
-    for (const std::string& rule : data.rules) {
+    for (const std::string& rule : Bench().rules) {
         rules.push_back(std::make_unique<sumbrant::THLYS>());
         std::string command = rule;
         std::string out;
         if (sumbrant::PrepareAggRowColOperation(*rules.back(), command, out, kColumns, kRows, 1) != 1) std::abort();
     }
+    return rules;
+}
+
+// The same rules written by hand over one unit's rows; `fail(i, failed)` takes rule i's outcome.
+template <typename Fail>
+[[gnu::always_inline]] inline void HandRules(double* const* rows, Fail&& fail) {
+    const auto firstFailing = [&](int limit, auto holds) {
+        for (int i = 1; i <= limit; ++i) {
+            if (!holds(i)) return i;
+        }
+        return 0;
+    };
+    for (int j = 1; j <= 10; ++j) {
+        fail(j - 1, firstFailing(kColumns, [&](int c) {
+                        return std::fabs(rows[29 + j][c - 1] - (rows[j - 1][c - 1] + rows[j + 9][c - 1])) < 0.005;
+                    }) != 0);
+    }
+    for (int j = 1; j <= 4; ++j) {
+        fail(9 + j, firstFailing(kRows, [&](int r) {
+                        const double* row = rows[r - 1];
+                        return std::fabs(row[19 + j] - (row[2 * j - 2] + row[2 * j - 1])) < 0.005;
+                    }) != 0);
+    }
+    fail(14, firstFailing(kRows, [&](int r) {
+                 const double* row = rows[r - 1];
+                 double sum = row[0];
+                 for (int c = 2; c <= 20; ++c) sum += row[c - 1];
+                 return std::fabs(row[24] - sum) < 0.005;
+             }) != 0);
+    for (int j = 1; j <= 5; ++j) {
+        fail(14 + j, firstFailing(kRows, [&](int r) { return rows[r - 1][j - 1] >= 0; }) != 0);
+    }
+}
+
+// The H and L rules, prepared once, run on every unit's table; or the same by hand.
+void PassRules(bool hand) {
+    const std::vector<std::unique_ptr<sumbrant::THLYS>> rules = PrepareRules();
     double* rows[kRows];
     Pass(hand ? kRuleHand : kRuleCommands, false,
          [&](int, int count, const double* block, const double*, int, Clock::duration& checks, std::int64_t& pairs,
@@ -392,36 +433,42 @@ void PassRules(bool hand) {
                      for (auto& rule : rules) failures += sumbrant::ExecuteAggRowColOperation(*rule, rows, {}, {}) != 0;
                      continue;
                  }
-                 const auto firstFailing = [&](int limit, auto holds) {
-                     for (int i = 1; i <= limit; ++i) {
-                         if (!holds(i)) return i;
-                     }
-                     return 0;
-                 };
-                 for (int j = 1; j <= 10; ++j) {
-                     failures += firstFailing(kColumns, [&](int c) {
-                         return std::fabs(rows[29 + j][c - 1] - (rows[j - 1][c - 1] + rows[j + 9][c - 1])) < 0.005;
-                     }) != 0;
-                 }
-                 for (int j = 1; j <= 4; ++j) {
-                     failures += firstFailing(kRows, [&](int r) {
-                         const double* row = rows[r - 1];
-                         return std::fabs(row[19 + j] - (row[2 * j - 2] + row[2 * j - 1])) < 0.005;
-                     }) != 0;
-                 }
-                 failures += firstFailing(kRows, [&](int r) {
-                     const double* row = rows[r - 1];
-                     double sum = row[0];
-                     for (int c = 2; c <= 20; ++c) sum += row[c - 1];
-                     return std::fabs(row[24] - sum) < 0.005;
-                 }) != 0;
-                 for (int j = 1; j <= 5; ++j) {
-                     failures += firstFailing(kRows, [&](int r) { return rows[r - 1][j - 1] >= 0; }) != 0;
-                 }
+                 HandRules(rows, [&](int, bool failed) { failures += failed; });
              }
              checks += Clock::now() - begin;
              ++pairs;
          });
+}
+
+// Before anything is timed: the rules fail for the same units as the hand-written ones.
+void CheckRules() {
+    const std::vector<std::unique_ptr<sumbrant::THLYS>> rules = PrepareRules();
+    std::vector<std::uint32_t> engine(kUnits, 0), hand(kUnits, 0);
+    double* rows[kRows];
+    Pass(kRuleHand, false,
+         [&](int first, int count, const double* block, const double*, int, Clock::duration&, std::int64_t&,
+             std::int64_t&) {
+             for (int k = 0; k < count; ++k) {
+                 double* cells = const_cast<double*>(block) + static_cast<std::size_t>(k) * kCells;
+                 for (int r = 0; r < kRows; ++r) rows[r] = cells + r * kColumns;
+                 const std::size_t unit = static_cast<std::size_t>(first - 1 + k);
+                 HandRules(rows, [&](int i, bool failed) { hand[unit] |= static_cast<std::uint32_t>(failed) << i; });
+                 for (std::size_t i = 0; i < rules.size(); ++i) {
+                     const bool failed = sumbrant::ExecuteAggRowColOperation(*rules[i], rows, {}, {}) != 0;
+                     engine[unit] |= static_cast<std::uint32_t>(failed) << i;
+                 }
+             }
+         });
+    for (std::size_t unit = 0; unit < engine.size(); ++unit) {
+        if (engine[unit] != hand[unit]) {
+            std::fprintf(stderr, "the H and L rules fail otherwise than the hand-written ones (unit %zu)\n", unit + 1);
+            std::exit(1);
+        }
+    }
+    std::int64_t failed = 0;
+    for (const std::uint32_t mask : hand) failed += __builtin_popcount(mask);
+    std::fprintf(stderr, "both rule ways fail the same %lld rules of the same units\n", static_cast<long long>(failed));
+    gFigures[kRuleHand] = Figures{};  // the check's pass is not a timed one
 }
 
 void Count(benchmark::State& state, int checks) {
@@ -459,6 +506,7 @@ BENCHMARK(BM_Rules)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Name("
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     qv::CheckOutputs();
+    qv::CheckRules();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using namespace qv;
