@@ -138,9 +138,9 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QV_AVX2 __attribute__((target("avx2")))
 #endif
-bool gWideAllowed = true;
+[[maybe_unused]] bool gWideAllowed = true;
 
-bool HasAvx2() {
+[[maybe_unused]] bool HasAvx2() {
 #if defined(QV_AVX2)
     static const bool has = __builtin_cpu_supports("avx2");
     return has && gWideAllowed;
