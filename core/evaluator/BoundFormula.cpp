@@ -1,6 +1,7 @@
 #include "core/evaluator/BoundFormula.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -105,6 +106,19 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
     }
 }
 
+// A double field: one load where the host is little-endian, as the records are (the same bits
+// as reading it byte by byte, which the loops over the lanes would otherwise do as vectors of
+// bytes).
+[[gnu::always_inline]] inline double ReadDouble(const std::uint8_t* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        double value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    } else {
+        return le::GetDouble(bytes);
+    }
+}
+
 // A scaled integer field: the divisor is 1 when it has no decimals, which changes no value.
 [[gnu::always_inline]] inline double ReadScaled(const std::uint8_t* bytes, double divisor) {
     return static_cast<double>(le::GetInt32(bytes)) / divisor;
@@ -117,6 +131,23 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
 #else
 #define QV_WIDER_VECTORS
 #endif
+
+// Where the processor has AVX2, the block entries run a copy of the walk compiled for it, whose
+// loops take four lanes at a time. It adds no fused multiply-add: every lane's arithmetic is the
+// same operations, so the same bits, as alone.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_AVX2 __attribute__((target("avx2")))
+#endif
+[[maybe_unused]] bool gWideAllowed = true;
+
+[[maybe_unused]] bool HasAvx2() {
+#if defined(QV_AVX2)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && gWideAllowed;
+#else
+    return false;
+#endif
+}
 
 // Scaled integers of every lane, gathered first so that the conversions and divisions run as
 // vector code (each lane divided exactly as alone).
@@ -189,9 +220,9 @@ std::uint64_t WholeLanes(const double* values) {
                                                const std::uint8_t* previous) {
     switch (op) {
         case BoundOp::Scaled: return ReadScaled(record + s.Offset, s.Value);
-        case BoundOp::Double: return le::GetDouble(record + s.Offset);
+        case BoundOp::Double: return ReadDouble(record + s.Offset);
         case BoundOp::PreviousScaled: return previous != nullptr ? ReadScaled(previous + s.Offset, s.Value) : 0.0;
-        case BoundOp::PreviousDouble: return previous != nullptr ? le::GetDouble(previous + s.Offset) : 0.0;
+        case BoundOp::PreviousDouble: return previous != nullptr ? ReadDouble(previous + s.Offset) : 0.0;
         default: return s.Value;
     }
 }
@@ -202,12 +233,12 @@ std::uint64_t WholeLanes(const double* values) {
     switch (op) {
         case BoundOp::Scaled: ScaledLanes(rec, s.Offset, s.Value, out); return;
         case BoundOp::Double:
-            for (int k = 0; k < kBlockLanes; ++k) out[k] = le::GetDouble(rec[k] + s.Offset);
+            for (int k = 0; k < kBlockLanes; ++k) out[k] = ReadDouble(rec[k] + s.Offset);
             return;
         case BoundOp::PreviousScaled: PreviousScaledLanes(prev, s.Offset, s.Value, out); return;
         case BoundOp::PreviousDouble:
             for (int k = 0; k < kBlockLanes; ++k) {
-                out[k] = prev[k] != nullptr ? le::GetDouble(prev[k] + s.Offset) : 0.0;
+                out[k] = prev[k] != nullptr ? ReadDouble(prev[k] + s.Offset) : 0.0;
             }
             return;
         default:
@@ -217,6 +248,53 @@ std::uint64_t WholeLanes(const double* values) {
 }
 
 bool IsNumericLeaf(BoundOp op) { return op <= BoundOp::PreviousDouble; }
+
+// The left operand of a kFusedLeft step: a double field of the record or of its previous
+// period's record (0 when there is none).
+[[gnu::always_inline]] inline double LeftLeafValue(const BoundStep& s, const std::uint8_t* record,
+                                                   const std::uint8_t* previous) {
+    const auto offset = static_cast<std::uint32_t>(s.B);
+    if (static_cast<BoundOp>(s.A) == BoundOp::Double) return ReadDouble(record + offset);
+    return previous != nullptr ? ReadDouble(previous + offset) : 0.0;
+}
+
+template <BoundOp kOp, BoundOp kLeft, BoundOp kRight>
+[[gnu::always_inline]] inline void PairLanesOf(const BoundStep& s, const std::uint8_t* const* rec,
+                                               const std::uint8_t* const* prev, double* __restrict out) {
+    const auto offset = static_cast<std::uint32_t>(s.B);
+    for (int k = 0; k < kBlockLanes; ++k) {
+        double left = 0.0;
+        if constexpr (kLeft == BoundOp::Double) {
+            left = ReadDouble(rec[k] + offset);
+        } else {
+            left = prev[k] != nullptr ? ReadDouble(prev[k] + offset) : 0.0;
+        }
+        double right = s.Value;
+        if constexpr (kRight == BoundOp::Double) right = ReadDouble(rec[k] + s.Offset);
+        out[k] = Binary<kOp>(left, right);
+    }
+}
+
+// A kFusedLeft step over every lane: both operands read and the result written, no column of
+// either pushed first.
+[[gnu::always_inline]] inline void PairLanes(const BoundStep& s, const std::uint8_t* const* rec,
+                                             const std::uint8_t* const* prev, double* __restrict out) {
+    const bool previousLeft = static_cast<BoundOp>(s.A) == BoundOp::PreviousDouble;
+    const bool constantRight = s.Leaf == BoundOp::Constant;
+    WithBinary(s.Op, [&]<BoundOp kOp>() {
+        if (previousLeft) {
+            if (constantRight) {
+                PairLanesOf<kOp, BoundOp::PreviousDouble, BoundOp::Constant>(s, rec, prev, out);
+            } else {
+                PairLanesOf<kOp, BoundOp::PreviousDouble, BoundOp::Double>(s, rec, prev, out);
+            }
+        } else if (constantRight) {
+            PairLanesOf<kOp, BoundOp::Double, BoundOp::Constant>(s, rec, prev, out);
+        } else {
+            PairLanesOf<kOp, BoundOp::Double, BoundOp::Double>(s, rec, prev, out);
+        }
+    });
+}
 
 // The lanes of the first `count` records.
 std::uint64_t LanesOf(int count) { return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1; }
@@ -310,6 +388,8 @@ void TextResult(const BoundStep& s, const char* bytes, std::uint32_t length, For
 bool IsComparison(BoundOp op) { return op >= BoundOp::Equal && op <= BoundOp::LessEqual; }
 
 }  // namespace
+
+void AllowWideBlockLanes(bool allow) { gWideAllowed = allow; }
 
 void BoundFormula::BindCode(const FormulaInstruction& in, const BoundLayout& layout, BoundStep& step) {
     // A code field lies below the value fields and starts inside the record; otherwise the
@@ -504,8 +584,11 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
             }
             if (in.Op <= FormulaOp::Root) {
                 slots.pop_back();
-                // A constant or value field just pushed is read by the operator itself. No walk
-                // starts at it: a walk starts with an empty stack, and the operator needs two.
+            }
+            if (in.Op <= FormulaOp::Root || IsComparison(step.Op)) {
+                // A constant or value field just pushed is read by the operator itself (not by a
+                // comparison of texts). No walk starts at it: a walk starts with an empty stack,
+                // and the operator needs two.
                 if (step.Flag == 0 && !steps_.empty() && IsNumericLeaf(steps_.back().Op)) {
                     const BoundStep leaf = steps_.back();
                     steps_.pop_back();
@@ -514,6 +597,16 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
                     step.Leaf = leaf.Op;
                     step.Offset = leaf.Offset;
                     step.Value = leaf.Value;
+                    // A double field pushed just before it is the left operand: the operator
+                    // pushes in its place. A walk may start there, and then starts at the operator.
+                    if ((leaf.Op == BoundOp::Constant || leaf.Op == BoundOp::Double) && !steps_.empty() &&
+                        (steps_.back().Op == BoundOp::Double || steps_.back().Op == BoundOp::PreviousDouble)) {
+                        step.Flag |= kFusedLeft;
+                        step.A = static_cast<std::int32_t>(steps_.back().Op);
+                        step.B = static_cast<std::int32_t>(steps_.back().Offset);
+                        steps_.pop_back();
+                        stepOf[i] = static_cast<std::uint32_t>(steps_.size());
+                    }
                 }
             }
             slots.back() = 0;
@@ -570,12 +663,12 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
         switch (s.Op) {
             case BoundOp::Constant: stack[size++] = s.Value; continue;
             case BoundOp::Scaled: stack[size++] = ReadScaled(record + s.Offset, s.Value); continue;
-            case BoundOp::Double: stack[size++] = le::GetDouble(record + s.Offset); continue;
+            case BoundOp::Double: stack[size++] = ReadDouble(record + s.Offset); continue;
             case BoundOp::PreviousScaled:
                 stack[size++] = previous != nullptr ? ReadScaled(previous + s.Offset, s.Value) : 0.0;
                 continue;
             case BoundOp::PreviousDouble:
-                stack[size++] = previous != nullptr ? le::GetDouble(previous + s.Offset) : 0.0;
+                stack[size++] = previous != nullptr ? ReadDouble(previous + s.Offset) : 0.0;
                 continue;
             case BoundOp::Text:
                 stack[size] = 0.0;
@@ -634,6 +727,9 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
             stack[size - 2] = CompareTexts(s, texts[size - 2], lengths[size - 2], texts[size - 1], lengths[size - 1]);
             --size;
         } else if ((s.Flag & kFusedRight) != 0) {
+            if ((s.Flag & kFusedLeft) != 0) {
+                stack[size++] = LeftLeafValue(s, record, previous);
+            }
             const double right = LeafValue(s.Leaf, s, record, previous);
             WithBinary(s.Op, [&]<BoundOp kOp>() { stack[size - 1] = Binary<kOp>(stack[size - 1], right); });
         } else if (!WithBinary(s.Op, [&]<BoundOp kOp>() {
@@ -646,7 +742,7 @@ int BoundFormula::Run(const std::uint8_t* record, const std::uint8_t* previous, 
 }
 
 template <typename End>
-void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* const* prev, std::uint64_t all,
+[[gnu::always_inline]] inline void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* const* prev, std::uint64_t all,
                         bool logical, BoundLanes& lanes, End&& end) const {
     // Every loop runs over all kBlockLanes lanes, a fixed count the compiler turns into vector
     // code; the lanes past the block's records give nothing.
@@ -728,6 +824,9 @@ void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* cons
                                            lanes.Texts[size - 1][k], lanes.Lengths[size - 1][k]);
                 }
                 --size;
+            } else if ((s.Flag & kFusedLeft) != 0) {
+                PairLanes(s, rec, prev, lanes.Slots[size]);
+                ++size;
             } else if ((s.Flag & kFusedRight) != 0) {
                 double* left = lanes.Slots[size - 1];
                 if (s.Leaf == BoundOp::Constant) {
@@ -753,6 +852,43 @@ void BoundFormula::Walk(const std::uint8_t* const* rec, const std::uint8_t* cons
 
 void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
                             FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const {
+#if defined(QV_AVX2)
+    if (HasAvx2()) {
+        RunLanesAvx2(records, previous, count, results, kinds, logical, lanes);
+        return;
+    }
+#endif
+    RunAll(records, previous, count, results, kinds, logical, lanes);
+}
+
+BlockChecks BoundFormula::CheckLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous,
+                                     int count, BoundLanes& lanes) const {
+#if defined(QV_AVX2)
+    if (HasAvx2()) {
+        return CheckLanesAvx2(records, previous, count, lanes);
+    }
+#endif
+    return CheckAll(records, previous, count, lanes);
+}
+
+#if defined(QV_AVX2)
+QV_AVX2 void BoundFormula::RunLanesAvx2(const std::uint8_t* const* records, const std::uint8_t* const* previous,
+                                        int count, FormulaResult* results, int* kinds, bool logical,
+                                        BoundLanes& lanes) const {
+    RunAll(records, previous, count, results, kinds, logical, lanes);
+}
+
+QV_AVX2 BlockChecks BoundFormula::CheckLanesAvx2(const std::uint8_t* const* records,
+                                                 const std::uint8_t* const* previous, int count,
+                                                 BoundLanes& lanes) const {
+    return CheckAll(records, previous, count, lanes);
+}
+#endif
+
+[[gnu::always_inline]] inline void BoundFormula::RunAll(const std::uint8_t* const* records,
+                                                        const std::uint8_t* const* previous, int count,
+                                                        FormulaResult* results, int* kinds, bool logical,
+                                                        BoundLanes& lanes) const {
     if (count <= 0) {
         return;
     }
@@ -789,8 +925,9 @@ void BoundFormula::RunLanes(const std::uint8_t* const* records, const std::uint8
     });
 }
 
-BlockChecks BoundFormula::CheckLanes(const std::uint8_t* const* records, const std::uint8_t* const* previous,
-                                     int count, BoundLanes& lanes) const {
+[[gnu::always_inline]] inline BlockChecks BoundFormula::CheckAll(const std::uint8_t* const* records,
+                                                                const std::uint8_t* const* previous, int count,
+                                                                BoundLanes& lanes) const {
     BlockChecks checks;
     if (count <= 0) {
         return checks;

@@ -58,6 +58,10 @@ inline constexpr std::uint8_t kRightDollar = 16;
 // A numeric binary operator whose right operand is a constant or a value field: the operand (Leaf,
 // with its Offset and Value) is read by the operator itself, which saves a stack column a block.
 inline constexpr std::uint8_t kFusedRight = 64;
+// Such an operator whose left operand is a double field too (A: its kind, Double or
+// PreviousDouble; B: its first byte) and its right one a constant or a double field: it reads both
+// and pushes the result.
+inline constexpr std::uint8_t kFusedLeft = 128;
 inline constexpr std::uint8_t kFailAlways = 1;
 // An end: the stack is empty; the result is a text (with the top's kind in the side flags).
 inline constexpr std::uint8_t kEndEmpty = 1;
@@ -106,6 +110,10 @@ struct BoundLanes {
     std::vector<std::uint64_t> PendingLanes;
 };
 
+// Where the processor has AVX2, the block entries run a copy compiled for it; tests turn it off
+// to hold the plain copy to the same results.
+void AllowWideBlockLanes(bool allow);
+
 class BoundFormula {
 public:
     void Bind(const FormulaProgram& program, const BoundLayout& layout);
@@ -144,6 +152,15 @@ private:
     bool BindValue(std::int32_t n, bool previous, const BoundLayout& layout, BoundStep& step);
     // Walks the steps over a block; `end(step, mask, slot)` takes the results of the records in
     // `mask` at each end of the walk, the top of the stack being lanes.Slots[slot].
+    // The block entries' bodies, and their copies compiled for AVX2.
+    void RunAll(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const;
+    BlockChecks CheckAll(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                         BoundLanes& lanes) const;
+    void RunLanesAvx2(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                      FormulaResult* results, int* kinds, bool logical, BoundLanes& lanes) const;
+    BlockChecks CheckLanesAvx2(const std::uint8_t* const* records, const std::uint8_t* const* previous, int count,
+                               BoundLanes& lanes) const;
     template <typename End>
     void Walk(const std::uint8_t* const* records, const std::uint8_t* const* previous, std::uint64_t all,
               bool logical, BoundLanes& lanes, End&& end) const;

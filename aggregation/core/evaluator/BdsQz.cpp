@@ -188,8 +188,15 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
         // The lanes past the records read the first record and no previous one.
         block.Records[k] = k < count ? records.data() + static_cast<std::size_t>(k) * recordLength
                                      : (count > 0 ? records.data() : nullptr);
-        block.Previous[k] = k < read ? block.PreviousBytes.data() + static_cast<std::size_t>(k) * previousLength
+        std::uint8_t* previous = k < count && firstUnit + k <= previousCount_
+                                     ? block.PreviousBytes.data() + static_cast<std::size_t>(k) * previousLength
                                      : nullptr;
+        // A record the block read did not give whole (a flagged file, one cut short) is read
+        // alone, as a unit by itself reads it.
+        if (previous != nullptr && k >= read && previousFile_.ReadRecord(firstUnit + k, previous) <= 0) {
+            previous = nullptr;
+        }
+        block.Previous[k] = previous;
     }
     block.Count = count;
     return count;

@@ -67,25 +67,41 @@ struct AuditUnitBlock {
     }
 };
 
-void AuditFixedTable(aggbatch::BatchTable& table, int unit, const std::string& resultName, AggFormulaCompiler& compiler,
-                     AuditUnitBlock& block) {
+void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName,
+                     AggFormulaCompiler& compiler, AuditUnitBlock& block) {
     if (!table.OpenFixed(resultName, false)) return;
     const std::span<const double> values = table.UnitRecord(unit);
     sumbrant::BdsQz& evaluator = *table.Evaluator;
-    const bool previous = table.LoadPrevious(unit);
+    // The checks of the units marked in a row come from one block of them; a unit alone, or one
+    // the file does not hold, is checked by itself.
+    const aggbatch::BatchChecks* checks = table.CheckAhead(unit, ahead);
+    const int lane = checks != nullptr ? unit - checks->First : 0;
+    // The operand lines read the unit's previous record, loaded only for them when the block
+    // gave the checks.
+    bool previousRead = checks == nullptr;
+    const bool previous = checks != nullptr ? (checks->Loaded >> lane & 1) != 0 : table.LoadPrevious(unit);
     std::vector<int> passedOver;
     int number = 0;
     for (AggAuditRule& rule : table.Rules->Audit) {
         ++number;
+        const std::size_t i = static_cast<std::size_t>(number - 1);
         if (rule.PeriodReference && !previous) {
             passedOver.push_back(number);
             continue;
         }
-        FormulaResult result;
-        const BoundFormula& bound = table.BoundAudit[static_cast<std::size_t>(number - 1)];
-        if (evaluator.EvaluateAggFormula(bound, values, result, kLogicalMode) != kResultInteger ||
-            result.Integer != 0) {
-            continue;
+        if (checks != nullptr) {
+            const BlockChecks& check = checks->Rules[i];
+            if ((check.Evaluated >> lane & 1) == 0 || (check.Holds >> lane & 1) != 0) continue;
+            if (!previousRead) {
+                previousRead = true;
+                table.LoadPrevious(unit);
+            }
+        } else {
+            FormulaResult result;
+            if (evaluator.EvaluateAggFormula(table.BoundAudit[i], values, result, kLogicalMode) != kResultInteger ||
+                result.Integer != 0) {
+                continue;
+            }
         }
         block.Fault("  " + table.Title + ": " + rule.Text);
         block.Report.Line("  " + FormatAuditOperands(compiler, evaluator, rule, values));
@@ -220,7 +236,9 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         const std::string dashes(80, '-');
         const std::string unitLabel = Gb("单位:");
         const std::string allRight = Gb("全部正确");
-        for (const int unit : choice.Units) {
+        const std::vector<int> ahead = aggbatch::UnitsInARow(choice.Units);
+        for (std::size_t i = 0; i < choice.Units.size(); ++i) {
+            const int unit = choice.Units[i];
             const std::string name =
                 unit >= 1 && unit <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(unit - 1)] : "";
             report.Line("");
@@ -233,7 +251,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
                 progress.Step();
                 if (!table.Usable || table.Rules == nullptr) continue;
                 if (table.Record.Type == 'X') {
-                    AuditFixedTable(table, unit, choice.ResultName, compiler, block);
+                    AuditFixedTable(table, unit, ahead[i], choice.ResultName, compiler, block);
                 } else {
                     AuditFloatingTable(table, unit, compiler, evaluator, block);
                 }

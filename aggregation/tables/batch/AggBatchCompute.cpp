@@ -20,8 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kBatchComputeMode = 1;
-
 // Runs every formula over `values` in order, each number stored at its target at once, rounded
 // to the target's decimals. Formulas that read the previous period are passed over without one.
 // `bound` holds the formulas bound to the records, or nothing (floating records: the programs).
@@ -31,18 +29,17 @@ void ComputeValues(sumbrant::BdsQz& evaluator, const AggRuleSet& rules, std::spa
         if (rules.Compute[i].PeriodReference && !previous) continue;
         FormulaResult result;
         const int kind = bound.empty()
-                             ? evaluator.EvaluateAggFormula(rules.Compute[i].Program, values, result, kBatchComputeMode)
-                             : evaluator.EvaluateAggFormula(bound[i], values, result, kBatchComputeMode);
-        if (kind != kResultNumber) continue;
-        if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= values.size()) continue;
-        const std::size_t at = static_cast<std::size_t>(result.Target);
-        values[at] = RoundAggValue(result.Number, at < decimals.size() ? decimals[at] : 0);
+                             ? evaluator.EvaluateAggFormula(rules.Compute[i].Program, values, result, kAggComputeMode)
+                             : evaluator.EvaluateAggFormula(bound[i], values, result, kAggComputeMode);
+        if (kind == kResultNumber) StoreAggResult(values, decimals, result);
     }
 }
 
-// Computes unit u's record in the table's block; it is written back with its neighbours.
-void ComputeFixedTable(aggbatch::BatchTable& table, int unit, const std::string& resultName) {
+// Computes unit u's record in the table's block; it is written back with its neighbours. With
+// `ahead` units marked in a row from u, they are computed at once.
+void ComputeFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName) {
     if (!table.OpenFixed(resultName, true) || unit < 1 || unit > table.File->Units()) return;
+    if (table.ComputeAhead(unit, ahead)) return;
     const bool previous = table.LoadPrevious(unit);
     ComputeValues(*table.Evaluator, *table.Rules, table.BoundCompute, previous, table.Decimals, table.ChangeUnit(unit));
 }
@@ -107,16 +104,13 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
     std::vector<std::span<const double>> spans(cells.begin(), cells.end());
     for (const AggComputeFormula& formula : page.Rules->Compute) {
         FormulaResult result;
-        if (evaluator.EvaluateAggInterTableFormula(formula.Program, spans, result, kBatchComputeMode) != kResultNumber) {
+        if (evaluator.EvaluateAggInterTableFormula(formula.Program, spans, result, kAggComputeMode) != kResultNumber) {
             continue;
         }
         const int letter = static_cast<unsigned char>(result.Text[0]) - 'A';
         if (letter < 0 || static_cast<std::size_t>(letter) >= slots || !loaded[static_cast<std::size_t>(letter)]) continue;
         const std::span<double> target = cells[static_cast<std::size_t>(letter)];
-        const std::vector<std::int8_t>& places = *decimals[static_cast<std::size_t>(letter)];
-        if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= target.size()) continue;
-        const std::size_t at = static_cast<std::size_t>(result.Target);
-        target[at] = RoundAggValue(result.Number, at < places.size() ? places[at] : 0);
+        StoreAggResult(target, *decimals[static_cast<std::size_t>(letter)], result);
     }
     bool written = true;
     for (std::size_t t = 0; t < slots; ++t) {
@@ -181,13 +175,15 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
     {
         const aggbatch::BatchProgressEnd end{progress};
-        for (const int unit : choice.Units) {
+        const std::vector<int> ahead = aggbatch::UnitsInARow(choice.Units);
+        for (std::size_t i = 0; i < choice.Units.size(); ++i) {
+            const int unit = choice.Units[i];
             for (aggbatch::BatchTable& table : tables) {
                 if (table.Number <= 0) continue;
                 progress.Step();
                 if (!table.Usable || table.Rules == nullptr) continue;
                 if (table.Record.Type == 'X') {
-                    ComputeFixedTable(table, unit, choice.ResultName);
+                    ComputeFixedTable(table, unit, ahead[i], choice.ResultName);
                 } else if (!ComputeFloatingTable(table, unit, evaluator)) {
                     ++failed;
                 }

@@ -22,7 +22,6 @@ namespace qv {
 namespace {
 
 constexpr int kAggOperandKind = 3;
-constexpr int kAggComputeMode = 1;
 
 std::string RuleFileName(const char* stem, int table) {
     const std::string& year = Context().CurrentYearText;
@@ -140,6 +139,12 @@ double RoundAggValue(double value, int decimals) {
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double scale = decimals >= 0 && decimals <= 22 ? kExact[decimals] : std::pow(10.0, decimals);
     return std::floor(value * scale + 0.5001) / scale;
+}
+
+void StoreAggResult(std::span<double> values, std::span<const std::int8_t> decimals, const FormulaResult& result) {
+    if (result.Target < 0 || static_cast<std::size_t>(result.Target) >= values.size()) return;
+    const std::size_t at = static_cast<std::size_t>(result.Target);
+    values[at] = RoundAggValue(result.Number, at < decimals.size() ? decimals[at] : 0);
 }
 
 std::string AggReportNumber(double value) {

@@ -5,6 +5,7 @@
 // unit. Also what both runs share: a table's title in report lines, the rounding of a computed
 // value and the operand line of a failing rule.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/evaluator/FormulaProgram.h"
+#include "core/evaluator/FormulaResult.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv {
@@ -64,6 +66,13 @@ std::string AggTableTitle(const TableParamRecord& record);
 
 // floor(v x 10^d + 0.5001) / 10^d.
 double RoundAggValue(double value, int decimals);
+
+// The mode of the compute formulas and the operand lists: a number or a text.
+inline constexpr int kAggComputeMode = 1;
+
+// A compute formula's number stored at its target in `values`, rounded to the target's
+// decimals (0 past them); nothing for a target outside the record.
+void StoreAggResult(std::span<double> values, std::span<const std::int8_t> decimals, const FormulaResult& result);
 
 // The operand line of a failing rule: "  " and "<expression>=<value>  " for each operand,
 // values "%.4lf" without trailing zeros, evaluated over `record` (one table) or `tables` (the

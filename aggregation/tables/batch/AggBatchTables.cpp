@@ -147,9 +147,74 @@ std::span<double> BatchTable::ChangeUnit(int unit) {
     return std::span<double>(block_).subspan(static_cast<std::size_t>(unit - blockFirst_) * cells, cells);
 }
 
+int BatchTable::PrepareAhead(int unit, int ahead) {
+    if (File == nullptr || ahead < kBatchBlockAtLeast || unit < 1 || unit > File->Units()) return 0;
+    HoldBlockOf(unit);
+    const int count = std::min({ahead, kBlockLanes, blockFirst_ + blockCount_ - unit});
+    if (count < kBatchBlockAtLeast) return 0;
+    const std::size_t length = static_cast<std::size_t>(Values) * sizeof(double);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block_.data()) +
+                        static_cast<std::size_t>(unit - blockFirst_) * length;
+    return Evaluator->PrepareBlock({bytes, static_cast<std::size_t>(count) * length}, length, unit);
+}
+
+const BatchChecks* BatchTable::CheckAhead(int unit, int ahead) {
+    if (unit >= checks_.First && unit < checks_.First + checks_.Count) return &checks_;
+    checks_.Count = 0;
+    const int count = PrepareAhead(unit, ahead);
+    if (count == 0) return nullptr;
+    checks_.Rules.resize(BoundAudit.size());
+    for (std::size_t i = 0; i < BoundAudit.size(); ++i) checks_.Rules[i] = Evaluator->CheckBlock(BoundAudit[i]);
+    checks_.Loaded = Evaluator->BlockLoaded();
+    checks_.First = unit;
+    checks_.Count = count;
+    return &checks_;
+}
+
+bool BatchTable::ComputeAhead(int unit, int ahead) {
+    if (unit == computedNext_ && unit < computedEnd_) {
+        ++computedNext_;
+        return true;
+    }
+    computedNext_ = computedEnd_ = 0;
+    const int count = PrepareAhead(unit, ahead);
+    if (count == 0) return false;
+    const std::uint64_t all = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    const std::uint64_t loaded = Evaluator->BlockLoaded();
+    const std::size_t cells = static_cast<std::size_t>(Values);
+    double* const first = block_.data() + static_cast<std::size_t>(unit - blockFirst_) * cells;
+    FormulaResult results[kBlockLanes];
+    int kinds[kBlockLanes];
+    // Formula by formula over the units, each result stored before the next formula reads it:
+    // a unit's records are its own, so this is the order unit by unit gives.
+    for (std::size_t i = 0; i < BoundCompute.size(); ++i) {
+        const std::uint64_t lanes = Rules->Compute[i].PeriodReference ? all & loaded : all;
+        if (lanes == 0) continue;
+        Evaluator->EvaluateBlock(BoundCompute[i], results, kinds, kAggComputeMode);
+        for (std::uint64_t m = lanes; m != 0; m &= m - 1) {
+            const int k = __builtin_ctzll(m);
+            if (kinds[k] != kResultNumber) continue;
+            StoreAggResult({first + static_cast<std::size_t>(k) * cells, cells}, Decimals, results[k]);
+        }
+    }
+    std::fill_n(changed_.begin() + (unit - blockFirst_), count, 1);
+    anyChanged_ = true;
+    computedNext_ = unit + 1;
+    computedEnd_ = unit + count;
+    return true;
+}
+
 int BatchTable::WriteBack() {
     if (File != nullptr) WriteChanged();
     return std::exchange(failedUnits_, 0);
+}
+
+std::vector<int> UnitsInARow(const std::vector<int>& units) {
+    std::vector<int> ahead(units.size(), 1);
+    for (std::size_t i = units.size(); i-- > 1;) {
+        if (units[i] == units[i - 1] + 1) ahead[i - 1] = ahead[i] + 1;
+    }
+    return ahead;
 }
 
 std::vector<std::string> BatchUnitNames() {

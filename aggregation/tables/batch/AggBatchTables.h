@@ -19,6 +19,18 @@ namespace qv::aggbatch {
 
 // The tables of BT.HZB that have letters in formulas (A to Y).
 inline constexpr int kBatchTableSlots = 25;
+// Marked units in a row from which a fixed table's rules run over the units at once: the block
+// entry costs about as much for one unit as for all of its lanes.
+inline constexpr int kBatchBlockAtLeast = 4;
+
+// The audit rules' results over units first .. first + Count - 1 of a fixed table, one mask
+// pair a rule (bit k for unit first + k), and which of the units have a previous record.
+struct BatchChecks {
+    int First = 0;
+    int Count = 0;
+    std::uint64_t Loaded = 0;
+    std::vector<BlockChecks> Rules;
+};
 
 struct BatchTable {
     int Number = 0;  // 0: the inter-table row
@@ -58,9 +70,20 @@ struct BatchTable {
     // call (their records keep what the file held).
     int WriteBack();
 
+    // The audit rules over unit u and the units after it, `ahead` of them marked in a row: the
+    // checks of a block of them, or of the block already checked that holds u. Null when the
+    // run is too short for the block entry (the caller checks u alone).
+    const BatchChecks* CheckAhead(int unit, int ahead);
+    // The compute formulas of unit u, run over it and the units after it (`ahead` marked in a
+    // row) at once the first time, and each of them taken in its turn; false when the run is too
+    // short (the caller computes u alone). Each unit is computed once, as by unit.
+    bool ComputeAhead(int unit, int ahead);
+
 private:
     void HoldBlockOf(int unit);
     void WriteChanged();
+    // Units u .. of the held block for the block entry, at most `ahead`; 0 when too few.
+    int PrepareAhead(int unit, int ahead);
 
     std::vector<double> block_;
     int blockFirst_ = 0;
@@ -68,6 +91,9 @@ private:
     std::vector<char> changed_;  // per unit of the block
     bool anyChanged_ = false;
     int failedUnits_ = 0;
+    BatchChecks checks_;
+    int computedNext_ = 0;  // the units computed ahead not yet taken: computedNext_ ..
+    int computedEnd_ = 0;
 };
 
 // The marked rows of `tables` with `rules` (as LoadAggRules gave them, in the same order) and
@@ -80,6 +106,9 @@ struct BatchProgressEnd {
     Progress& progress;
     ~BatchProgressEnd() { progress.End(); }
 };
+
+// For each marked unit, how many units from it on are marked in a row (u, u + 1, ...).
+std::vector<int> UnitsInARow(const std::vector<int>& units);
 
 // Every record of BT.HZB up to the 25 letters, empty records for tables that are not defined.
 std::vector<TableParamRecord> ReadAggTableRecords();

@@ -168,6 +168,8 @@ TEST_F(BoundFormulaTest, RecordsAndBlocksGiveTheDecodedProgramsResults) {
     constexpr int kFormulas = 40;
     int compact = 0;
     for (int round = 0; round < 12; ++round) {
+        // Every other round on the block entries' copy for any processor.
+        AllowWideBlockLanes(round % 2 == 0);
         std::vector<std::string> texts;
         std::vector<BoundFormula> bound(kFormulas);
         for (int f = 0; f < kFormulas; ++f) {
@@ -225,6 +227,7 @@ TEST_F(BoundFormulaTest, RecordsAndBlocksGiveTheDecodedProgramsResults) {
             }
         }
     }
+    AllowWideBlockLanes(true);
     // Most generated formulas run as bound steps; the rest (another period named) as programs.
     EXPECT_GT(compact, 12 * kFormulas / 2);
 }

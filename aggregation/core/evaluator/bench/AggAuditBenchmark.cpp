@@ -6,7 +6,8 @@
 // bound formulas' block checks over the blocks as read (the previous period's block read beside
 // each); a hand-written loop does the same checks over the same blocks. Beside them, 20 row and
 // column audit rules (H and L) prepared once run on every unit's table against a hand loop.
-// The time of the checks alone (without the reads) is clocked apart; the ratios at the end come
+// Before anything is timed, every formula way is held to fail the same checks of the same units
+// as the hand-written loop, and the rules to fail for the same units as theirs. The time of the checks alone (without the reads) is clocked apart; the ratios at the end come
 // from rounds that run every way in turn, so that a change of the machine's load touches them all
 // alike.
 // Run by hand:  qv_agg_audit_bench  (the value files live in a temporary machine root made for
@@ -50,8 +51,9 @@ constexpr const char* kPreviousName = "HZBDATA.02A";
 
 // A unit's table: rows 1-30 and columns 1-20 drawn, rows 31-40 the sums of rows k and k + 10,
 // columns 21-24 the sums of columns 2k - 1 and 2k, column 25 the sum of columns 1-20. The
-// previous period's record is 0.9 of it.
-void FillUnit(double* cells, std::mt19937& random, double scale) {
+// previous period's record is 0.9 of it. A few units break a sum or hold a negative cell, so that
+// the rules fail somewhere.
+void FillUnit(double* cells, std::mt19937& random, double scale, int unit) {
     std::uniform_int_distribution<int> value(0, 999);
     const auto at = [&](int r, int c) -> double& { return cells[(r - 1) * kColumns + (c - 1)]; };
     for (int r = 1; r <= 30; ++r) {
@@ -66,6 +68,8 @@ void FillUnit(double* cells, std::mt19937& random, double scale) {
         for (int c = 1; c <= 20; ++c) sum += at(r, c);
         at(r, 25) = sum;
     }
+    if (unit % 101 == 0) at(31 + unit % 10, 5 + unit % 20) += 1;
+    if (unit % 103 == 0) at(1 + unit % 40, 1 + unit % 5) = -1;
 }
 
 void WriteValueFile(const char* name, int units, double scale) {
@@ -74,7 +78,9 @@ void WriteValueFile(const char* name, int units, double scale) {
     std::vector<double> block(static_cast<std::size_t>(kCells) * 100);
     for (int first = 1; first <= units; first += 100) {
         const int count = std::min(100, units - first + 1);
-        for (int k = 0; k < count; ++k) FillUnit(block.data() + static_cast<std::size_t>(k) * kCells, random, scale);
+        for (int k = 0; k < count; ++k) {
+            FillUnit(block.data() + static_cast<std::size_t>(k) * kCells, random, scale, first + k);
+        }
         if (file.WriteRecords(first, block.data(), count) != count) std::abort();
     }
 }
@@ -197,18 +203,27 @@ void Pass(Way way, bool previous, PerBlock&& perBlock) {
     Keep(way, Seconds(Clock::now() - start), Seconds(checks), pairs, failures);
 }
 
+// The formulas decoded, and bound to the records of an evaluator with the previous period open.
+struct Formulas {
+    std::vector<FormulaProgram> Programs;
+    std::vector<BoundFormula> Bound;
+
+    explicit Formulas(sumbrant::BdsQz& qz) : Programs(Bench().checks.texts.size()), Bound(Programs.size()) {
+        qz.OpenAggPreviousPeriod(1);
+        for (std::size_t i = 0; i < Programs.size(); ++i) {
+            Programs[i].Decode(Bench().checks.texts[i], FormulaDialect::Aggregation);
+            qz.Bind(Bound[i], Programs[i], kLength);
+        }
+    }
+};
+
 // The decoded programs, and the bound formulas, one unit at a time; the previous record read by
 // unit number.
 void PassByUnit(bool bind) {
-    AggBench& data = Bench();
     sumbrant::BdsQz qz;
-    qz.OpenAggPreviousPeriod(1);
-    std::vector<FormulaProgram> programs(data.checks.texts.size());
-    std::vector<BoundFormula> bound(programs.size());
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-        programs[i].Decode(data.checks.texts[i], FormulaDialect::Aggregation);
-        qz.Bind(bound[i], programs[i], kLength);
-    }
+    Formulas formulas(qz);
+    const std::vector<FormulaProgram>& programs = formulas.Programs;
+    const std::vector<BoundFormula>& bound = formulas.Bound;
     FormulaResult result;
     Pass(bind ? kBoundUnits : kPrograms, false,
          [&](int first, int count, const double* block, const double*, int, Clock::duration& checks,
@@ -233,15 +248,9 @@ void PassByUnit(bool bind) {
 
 // The bound formulas' block checks over each block as read.
 void PassByBlock() {
-    AggBench& data = Bench();
     sumbrant::BdsQz qz;
-    qz.OpenAggPreviousPeriod(1);
-    std::vector<BoundFormula> bound(data.checks.texts.size());
-    for (std::size_t i = 0; i < bound.size(); ++i) {
-        FormulaProgram program;
-        program.Decode(data.checks.texts[i], FormulaDialect::Aggregation);
-        qz.Bind(bound[i], program, kLength);
-    }
+    const Formulas formulas(qz);
+    const std::vector<BoundFormula>& bound = formulas.Bound;
     Pass(kBlockChecks, false,
          [&](int first, int count, const double* block, const double*, int, Clock::duration& checks,
              std::int64_t& pairs, std::int64_t& failures) {
@@ -258,6 +267,41 @@ void PassByBlock() {
          });
 }
 
+// The checks written by hand over one unit's cells (and its previous record, nullptr when it
+// has none); `fail(i, failed)` takes formula i's outcome, i as the compiled texts number them
+// (one of each kind in turn).
+template <typename Fail>
+[[gnu::always_inline]] inline void HandChecks(const Checks& c, const double* cells, const double* previous, Fail&& fail) {
+    const auto v = [&](int r, int col) { return cells[(r - 1) * kColumns + (col - 1)]; };
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.sums[i];
+        fail(6 * i, !(std::fabs(v(r, 21) - (v(r, 1) + v(r, 2))) < 0.005));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.comparisons[i];
+        fail(6 * i + 1, !(v(r, 25) >= v(r, 3) * 15));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.conditions[i];
+        fail(6 * i + 2, !(v(r, 4) > 0 ? v(r, 25) > 0 : v(r, 25) >= 0));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.differences[i];
+        fail(6 * i + 3, !(std::fabs(v(r, 5) - v(r, 6)) <= 500));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.previous[i];
+        const double before = previous != nullptr ? previous[(r - 1) * kColumns + 6] : 0.0;
+        fail(6 * i + 4, !(v(r, 7) >= before * 0.5));
+    }
+    for (int i = 0; i < kPerKind; ++i) {
+        const int r = c.ratios[i];
+        const double divisor = v(r, 25);
+        const double ratio = std::fabs(divisor) < 0.00005 ? 0.0 : v(r, 8) / divisor;
+        fail(6 * i + 5, !(ratio < 2 && v(r, 9) >= 0));
+    }
+}
+
 // The same checks written by hand over the same blocks.
 void PassHandWritten() {
     const Checks& c = Bench().checks;
@@ -268,36 +312,115 @@ void PassHandWritten() {
              for (int k = 0; k < count; ++k) {
                  const double* cells = block + static_cast<std::size_t>(k) * kCells;
                  const double* previous = k < found ? previousBlock + static_cast<std::size_t>(k) * kCells : nullptr;
-                 const auto v = [&](int r, int col) { return cells[(r - 1) * kColumns + (col - 1)]; };
-                 for (int r : c.sums) failures += !(std::fabs(v(r, 21) - (v(r, 1) + v(r, 2))) < 0.005);
-                 for (int r : c.comparisons) failures += !(v(r, 25) >= v(r, 3) * 15);
-                 for (int r : c.conditions) failures += !(v(r, 4) > 0 ? v(r, 25) > 0 : v(r, 25) >= 0);
-                 for (int r : c.differences) failures += !(std::fabs(v(r, 5) - v(r, 6)) <= 500);
-                 for (int r : c.previous) {
-                     const double before = previous != nullptr ? previous[(r - 1) * kColumns + 6] : 0.0;
-                     failures += !(v(r, 7) >= before * 0.5);
-                 }
-                 for (int r : c.ratios) {
-                     const double divisor = v(r, 25);
-                     const double ratio = std::fabs(divisor) < 0.00005 ? 0.0 : v(r, 8) / divisor;
-                     failures += !(ratio < 2 && v(r, 9) >= 0);
-                 }
+                 HandChecks(c, cells, previous, [&](int, bool failed) { failures += failed; });
              }
              checks += Clock::now() - begin;
              ++pairs;
          });
 }
 
-// The H and L rules, prepared once, run on every unit's table; or the same by hand.
-void PassRules(bool hand) {
+// Before anything is timed: every way fails the same checks of the same units as the hand-written
+// one, not only as many. The failures as a mask a formula and block of 64 units.
+using FailureMasks = std::vector<std::uint64_t>;
+
+void Compare(const char* way, const FailureMasks& engine, const FailureMasks& hand) {
+    if (engine == hand) return;
+    std::size_t at = 0;
+    while (at < engine.size() && at < hand.size() && engine[at] == hand[at]) ++at;
+    std::fprintf(stderr, "%s: the failed checks differ from the hand-written ones (block %zu, formula %zu)\n", way,
+                 at / kFormulas, at % kFormulas);
+    std::exit(1);
+}
+
+void CheckOutputs() {
     AggBench& data = Bench();
+    const std::size_t blocks = (kUnits + kBlockLanes - 1) / kBlockLanes;
+    FailureMasks hand(blocks * kFormulas, 0), byBlock(hand.size(), 0), byUnit(hand.size(), 0), programs(hand.size(), 0);
+    sumbrant::BdsQz qz;
+    const Formulas formulas(qz);
+    const std::vector<FormulaProgram>& decoded = formulas.Programs;
+    const std::vector<BoundFormula>& bound = formulas.Bound;
+    Pass(kHandWritten, true,
+         [&](int first, int count, const double* block, const double* previousBlock, int found, Clock::duration&,
+             std::int64_t&, std::int64_t&) {
+             const std::size_t b = static_cast<std::size_t>(first - 1) / kBlockLanes;
+             for (int k = 0; k < count; ++k) {
+                 const double* cells = block + static_cast<std::size_t>(k) * kCells;
+                 const double* previous = k < found ? previousBlock + static_cast<std::size_t>(k) * kCells : nullptr;
+                 HandChecks(data.checks, cells, previous, [&](int i, bool failed) {
+                     hand[b * kFormulas + static_cast<std::size_t>(i)] |= static_cast<std::uint64_t>(failed) << k;
+                 });
+                 qz.ReadAggPreviousPeriodRecord(first + k);
+                 const std::span<const double> record(cells, kCells);
+                 for (std::size_t i = 0; i < bound.size(); ++i) {
+                     FormulaResult result;
+                     qz.EvaluateAggFormula(bound[i], record, result, kLogicalMode);
+                     byUnit[b * kFormulas + i] |= static_cast<std::uint64_t>(result.Integer == 0) << k;
+                     qz.EvaluateAggFormula(decoded[i], record, result, kLogicalMode);
+                     programs[b * kFormulas + i] |= static_cast<std::uint64_t>(result.Integer == 0) << k;
+                 }
+             }
+             const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(block),
+                                                       static_cast<std::size_t>(count) * kLength);
+             const int taken = qz.PrepareBlock(bytes, kLength, first);
+             const std::uint64_t all = taken >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << taken) - 1;
+             for (std::size_t i = 0; i < bound.size(); ++i) byBlock[b * kFormulas + i] = all & ~qz.CheckBlock(bound[i]).Holds;
+         });
+    Compare(kWayNames[kBlockChecks], byBlock, hand);
+    Compare(kWayNames[kBoundUnits], byUnit, hand);
+    Compare(kWayNames[kPrograms], programs, hand);
+    std::int64_t failed = 0;
+    for (const std::uint64_t mask : hand) failed += __builtin_popcountll(mask);
+    std::fprintf(stderr, "every way fails the same %lld checks of the same units\n", static_cast<long long>(failed));
+    gFigures[kHandWritten] = Figures{};  // the check's pass is not a timed one
+}
+
+// The H and L rules prepared once, in their order.
+std::vector<std::unique_ptr<sumbrant::THLYS>> PrepareRules() {
     std::vector<std::unique_ptr<sumbrant::THLYS>> rules;
-    for (const std::string& rule : data.rules) {
+    for (const std::string& rule : Bench().rules) {
         rules.push_back(std::make_unique<sumbrant::THLYS>());
         std::string command = rule;
         std::string out;
         if (sumbrant::PrepareAggRowColOperation(*rules.back(), command, out, kColumns, kRows, 1) != 1) std::abort();
     }
+    return rules;
+}
+
+// The same rules written by hand over one unit's rows; `fail(i, failed)` takes rule i's outcome.
+template <typename Fail>
+[[gnu::always_inline]] inline void HandRules(double* const* rows, Fail&& fail) {
+    const auto firstFailing = [&](int limit, auto holds) {
+        for (int i = 1; i <= limit; ++i) {
+            if (!holds(i)) return i;
+        }
+        return 0;
+    };
+    for (int j = 1; j <= 10; ++j) {
+        fail(j - 1, firstFailing(kColumns, [&](int c) {
+                        return std::fabs(rows[29 + j][c - 1] - (rows[j - 1][c - 1] + rows[j + 9][c - 1])) < 0.005;
+                    }) != 0);
+    }
+    for (int j = 1; j <= 4; ++j) {
+        fail(9 + j, firstFailing(kRows, [&](int r) {
+                        const double* row = rows[r - 1];
+                        return std::fabs(row[19 + j] - (row[2 * j - 2] + row[2 * j - 1])) < 0.005;
+                    }) != 0);
+    }
+    fail(14, firstFailing(kRows, [&](int r) {
+                 const double* row = rows[r - 1];
+                 double sum = row[0];
+                 for (int c = 2; c <= 20; ++c) sum += row[c - 1];
+                 return std::fabs(row[24] - sum) < 0.005;
+             }) != 0);
+    for (int j = 1; j <= 5; ++j) {
+        fail(14 + j, firstFailing(kRows, [&](int r) { return rows[r - 1][j - 1] >= 0; }) != 0);
+    }
+}
+
+// The H and L rules, prepared once, run on every unit's table; or the same by hand.
+void PassRules(bool hand) {
+    const std::vector<std::unique_ptr<sumbrant::THLYS>> rules = PrepareRules();
     double* rows[kRows];
     Pass(hand ? kRuleHand : kRuleCommands, false,
          [&](int, int count, const double* block, const double*, int, Clock::duration& checks, std::int64_t& pairs,
@@ -310,36 +433,42 @@ void PassRules(bool hand) {
                      for (auto& rule : rules) failures += sumbrant::ExecuteAggRowColOperation(*rule, rows, {}, {}) != 0;
                      continue;
                  }
-                 const auto firstFailing = [&](int limit, auto holds) {
-                     for (int i = 1; i <= limit; ++i) {
-                         if (!holds(i)) return i;
-                     }
-                     return 0;
-                 };
-                 for (int j = 1; j <= 10; ++j) {
-                     failures += firstFailing(kColumns, [&](int c) {
-                         return std::fabs(rows[29 + j][c - 1] - (rows[j - 1][c - 1] + rows[j + 9][c - 1])) < 0.005;
-                     }) != 0;
-                 }
-                 for (int j = 1; j <= 4; ++j) {
-                     failures += firstFailing(kRows, [&](int r) {
-                         const double* row = rows[r - 1];
-                         return std::fabs(row[19 + j] - (row[2 * j - 2] + row[2 * j - 1])) < 0.005;
-                     }) != 0;
-                 }
-                 failures += firstFailing(kRows, [&](int r) {
-                     const double* row = rows[r - 1];
-                     double sum = row[0];
-                     for (int c = 2; c <= 20; ++c) sum += row[c - 1];
-                     return std::fabs(row[24] - sum) < 0.005;
-                 }) != 0;
-                 for (int j = 1; j <= 5; ++j) {
-                     failures += firstFailing(kRows, [&](int r) { return rows[r - 1][j - 1] >= 0; }) != 0;
-                 }
+                 HandRules(rows, [&](int, bool failed) { failures += failed; });
              }
              checks += Clock::now() - begin;
              ++pairs;
          });
+}
+
+// Before anything is timed: the rules fail for the same units as the hand-written ones.
+void CheckRules() {
+    const std::vector<std::unique_ptr<sumbrant::THLYS>> rules = PrepareRules();
+    std::vector<std::uint32_t> engine(kUnits, 0), hand(kUnits, 0);
+    double* rows[kRows];
+    Pass(kRuleHand, false,
+         [&](int first, int count, const double* block, const double*, int, Clock::duration&, std::int64_t&,
+             std::int64_t&) {
+             for (int k = 0; k < count; ++k) {
+                 double* cells = const_cast<double*>(block) + static_cast<std::size_t>(k) * kCells;
+                 for (int r = 0; r < kRows; ++r) rows[r] = cells + r * kColumns;
+                 const std::size_t unit = static_cast<std::size_t>(first - 1 + k);
+                 HandRules(rows, [&](int i, bool failed) { hand[unit] |= static_cast<std::uint32_t>(failed) << i; });
+                 for (std::size_t i = 0; i < rules.size(); ++i) {
+                     const bool failed = sumbrant::ExecuteAggRowColOperation(*rules[i], rows, {}, {}) != 0;
+                     engine[unit] |= static_cast<std::uint32_t>(failed) << i;
+                 }
+             }
+         });
+    for (std::size_t unit = 0; unit < engine.size(); ++unit) {
+        if (engine[unit] != hand[unit]) {
+            std::fprintf(stderr, "the H and L rules fail otherwise than the hand-written ones (unit %zu)\n", unit + 1);
+            std::exit(1);
+        }
+    }
+    std::int64_t failed = 0;
+    for (const std::uint32_t mask : hand) failed += __builtin_popcount(mask);
+    std::fprintf(stderr, "both rule ways fail the same %lld rules of the same units\n", static_cast<long long>(failed));
+    gFigures[kRuleHand] = Figures{};  // the check's pass is not a timed one
 }
 
 void Count(benchmark::State& state, int checks) {
@@ -376,6 +505,8 @@ BENCHMARK(BM_Rules)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Name("
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    qv::CheckOutputs();
+    qv::CheckRules();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using namespace qv;

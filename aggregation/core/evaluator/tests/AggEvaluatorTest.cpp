@@ -306,8 +306,11 @@ TEST_F(AggEvaluatorTest, BoundAndBlockEntriesGiveWhatTheProgramGives) {
         "A(3,2)=A(1,1)+A0(1,2)",
     };
     ASSERT_EQ(qz.OpenAggPreviousPeriod(1), 100);
+    int turn = 0;
     for (const char* source : sources) {
         for (int mode : {1, 2}) {
+            // In turn on the block entries' copy for AVX2, where there is one, and on the plain one.
+            AllowWideBlockLanes(++turn % 2 == 0);
             std::string text = source;
             std::string compiled;
             ASSERT_EQ(CompileAggFormula(cx, text, compiled, mode == 2 ? 1 : (std::string(source).find("A(3,2)=") == 0 ? 2 : 3)), 1)
@@ -356,6 +359,7 @@ TEST_F(AggEvaluatorTest, BoundAndBlockEntriesGiveWhatTheProgramGives) {
             }
         }
     }
+    AllowWideBlockLanes(true);
 }
 
 }  // namespace

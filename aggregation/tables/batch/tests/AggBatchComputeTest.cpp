@@ -26,16 +26,6 @@ using test::RunRecord;
 
 class AggBatchComputeTest : public test::AggBatchFixture {
 protected:
-    // A fixed table's horizontal header of `columns` F columns with `decimals` after a W column,
-    // and its vertical header of `rows` rows without decimals.
-    static void WriteFixedHeaders(char letter, int rows, const std::vector<int>& decimals) {
-        std::vector<HeaderColumnItem> columns{{"W", 1, 0, 'W', 20}};
-        for (int d : decimals) columns.push_back({"C", 1, static_cast<std::int16_t>(d), 'F', 10});
-        test::WriteItems(kRunPara, std::string("HZBHBT.04") + letter, kHeaderColumnItemLength, columns);
-        std::vector<HeaderRowItem> items;
-        for (int r = 1; r <= rows; ++r) items.push_back({"R", std::to_string(r), 0, 0});
-        test::WriteItems(kRunPara, std::string("HZBZBT.04") + letter, kHeaderRowItemLength, items);
-    }
     // A (1 x 2: A(1,2) computed as A(1,1) + 1) and B (1 x 1, two decimals: 100 added) of three
     // units, unit n holding {n, 0} and {5n}, and the inter-table page's `page`.
     void WriteTwoTablesAndPage(const std::vector<std::string>& page) const {

@@ -54,6 +54,17 @@ protected:
         machine.WriteFile(std::string(kRunPara) + "HZBCMPJG.04" + letter, bytes);
     }
 
+    // A fixed table's horizontal header of `columns` F columns with `decimals` after a W column,
+    // and its vertical header of `rows` rows without decimals.
+    static void WriteFixedHeaders(char letter, int rows, const std::vector<int>& decimals) {
+        std::vector<HeaderColumnItem> columns{{"W", 1, 0, 'W', 20}};
+        for (int d : decimals) columns.push_back({"C", 1, static_cast<std::int16_t>(d), 'F', 10});
+        WriteItems(kRunPara, std::string("HZBHBT.04") + letter, kHeaderColumnItemLength, columns);
+        std::vector<HeaderRowItem> items;
+        for (int r = 1; r <= rows; ++r) items.push_back({"R", std::to_string(r), 0, 0});
+        WriteItems(kRunPara, std::string("HZBZBT.04") + letter, kHeaderRowItemLength, items);
+    }
+
     // An F table's row header of (text, level, child count).
     static void WriteFloatingHeader(char letter, const std::vector<std::tuple<std::string, int, int>>& items) {
         std::vector<HeaderRowItem> rows;
