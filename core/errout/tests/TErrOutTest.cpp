@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QListWidget>
 
 #include "core/context/TaskContext.h"
