@@ -78,7 +78,7 @@ void LayRings(const Rings& rings, double sx, double sy, int y, int from, int to,
             const double dx = (x + 0.5) / sx - rings.cx;
             const double d = std::sqrt(dx * dx + dy * dy);
             if (d == 0) continue;
-            const double across = std::sqrt(sx * sx * dx * dx + sy * sy * dy * dy) / d;
+            const double across = d / std::sqrt(dx * dx / (sx * sx) + dy * dy / (sy * sy));
             const double share = std::clamp(0.5 - (std::abs(d - radius) - rings.halfWidth) * across, 0.0, 1.0);
             if (share <= 0) continue;
             const double a = kRingAlpha * share;
@@ -95,25 +95,32 @@ void PaintBackdrop(const PlannedPicture& picture, QImage& target, QPoint at, QSi
     part &= QRect(QPoint(0, 0), size);
     part &= target.rect().translated(-at);
     if (part.isEmpty()) return;
-    const double w = size.width() - 1, h = size.height() - 1;
+    // The shade is the plan's, stretched: the lines of one shade run square to the plan's
+    // diagonal, not to the picture's. A pixel takes the shade of the point of the plan it shows.
+    const double w = picture.plan.width() - 1, h = picture.plan.height() - 1;
     const double length = w * w + h * h;
     const int from[3] = {picture.top.red(), picture.top.green(), picture.top.blue()};
     const int by[3] = {picture.bottom.red() - from[0], picture.bottom.green() - from[1],
                        picture.bottom.blue() - from[2]};
+    const double sx = static_cast<double>(size.width()) / picture.plan.width();
+    const double sy = static_cast<double>(size.height()) / picture.plan.height();
+    const auto onPlan = [](int pixel, double scale, double last) { return std::clamp((pixel + 0.5) / scale - 0.5, 0.0, last); };
     // Along a line the shade grows by the same step from pixel to pixel: each channel is carried
     // in 16.16 fixed point and stepped, as a division a pixel cost more than the rest of the start.
     constexpr double kOne = 65536;
-    const double step = length > 0 ? w / length : 0;
+    const double step = length > 0 ? w / (sx * length) : 0;
     std::int32_t delta[3];
     for (int c = 0; c < 3; ++c) delta[c] = static_cast<std::int32_t>(by[c] * step * kOne);
     const Rings rings = RingsOn(picture.plan);
-    const double sx = static_cast<double>(size.width()) / picture.plan.width();
-    const double sy = static_cast<double>(size.height()) / picture.plan.height();
     uchar* bits = target.bits();
     for (int y = part.top(); y <= part.bottom(); ++y) {
-        const double t = length > 0 ? (y * h + part.left() * w) / length : 0;
+        // Stepped from the line's first pixel, whatever part is painted: a part painted again
+        // matches what is around it to the last bit.
+        const double t = length > 0 ? (onPlan(y, sy, h) * h + onPlan(0, sx, w) * w) / length : 0;
         std::int32_t value[3];
-        for (int c = 0; c < 3; ++c) value[c] = static_cast<std::int32_t>((from[c] + by[c] * t + 0.5) * kOne);
+        for (int c = 0; c < 3; ++c) {
+            value[c] = static_cast<std::int32_t>((from[c] + by[c] * t + 0.5) * kOne) + part.left() * delta[c];
+        }
         auto* line = reinterpret_cast<QRgb*>(bits + (at.y() + y) * target.bytesPerLine()) + at.x();
         for (int x = part.left(); x <= part.right(); ++x) {
             line[x] = qRgb(value[0] >> 16, value[1] >> 16, value[2] >> 16);
