@@ -37,7 +37,8 @@ void PictureArea::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     if (QImage* target = PlainTarget(p)) {
         const QPoint at = p.deviceTransform().map(QPoint(0, 0));
-        orvenda::PaintBackdrop(*picture_, *target, at, size(), event->rect());
+        // Only the region asked for: widgets lying over the area keep their pixels.
+        for (const QRect& part : event->region()) orvenda::PaintBackdrop(*picture_, *target, at, size(), part);
         if (picture_->draw == nullptr) return;
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);

@@ -131,25 +131,28 @@ TEST(PicturesTest, PictureAreaPaintsAnyPartWhereverItLies) {
     const QPoint at(13, 9);
     constexpr QRgb kUntouched = 0xFF123456;
     struct Case {
-        QRect part;  // in the area
+        QRegion part;  // in the area
         QImage::Format format;
         int worst;  // a 16-bit image keeps 5 or 6 bits a channel
     };
     const Case cases[] = {
-        {QRect(0, 0, 640, 400), QImage::Format_RGB32, 0},
-        {QRect(100, 80, 200, 120), QImage::Format_ARGB32_Premultiplied, 0},
-        {QRect(600, 380, 100, 100), QImage::Format_RGB32, 0},  // past the right and bottom edges
-        {QRect(0, 217, 640, 1), QImage::Format_RGB32, 0},
-        {QRect(250, 100, 300, 200), QImage::Format_RGB16, 8},
+        {QRegion(0, 0, 640, 400), QImage::Format_RGB32, 0},
+        {QRegion(100, 80, 200, 120), QImage::Format_ARGB32_Premultiplied, 0},
+        {QRegion(600, 380, 100, 100), QImage::Format_RGB32, 0},  // past the right and bottom edges
+        {QRegion(0, 217, 640, 1), QImage::Format_RGB32, 0},
+        // Two pieces: what lies between them is left alone, as a widget over the area would be.
+        {QRegion(40, 30, 300, 40) + QRegion(300, 200, 60, 150), QImage::Format_RGB32, 0},
+        {QRegion(250, 100, 300, 200), QImage::Format_RGB16, 8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.part.x() << "," << c.part.y() << " " << c.part.width() << "x"
-                                        << c.part.height());
+        const QRect bounds = c.part.boundingRect();
+        SCOPED_TRACE(testing::Message() << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x"
+                                        << bounds.height() << " in " << c.part.rectCount());
         QImage target(700, 460, c.format);
         target.fill(kUntouched);
         const QRgb untouched = target.pixel(0, 0);
-        area.render(&target, at + c.part.topLeft(), QRegion(c.part), {});
-        const QRect painted = c.part & area.rect();
+        area.render(&target, at + bounds.topLeft(), c.part, {});
+        const QRegion painted = c.part & area.rect();
         int wrong = 0, outside = 0, worst = 0;
         for (int y = 0; y < target.height(); ++y) {
             for (int x = 0; x < target.width(); ++x) {
