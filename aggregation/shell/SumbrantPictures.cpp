@@ -1,7 +1,6 @@
 #include "aggregation/shell/SumbrantPictures.h"
 
 #include <array>
-#include <utility>
 
 #include <QtGui/QPainter>
 
@@ -27,23 +26,20 @@ const std::array<Glyph, 17> kGlyphs = {{
     {"任", kSettings}, {"表", kSettings}, {"位", kSettings},
 }};
 
-}  // namespace
-
-QPixmap MainPicture() {
-    QImage picture = orvenda::DiagonalGradient(QSize(1024, 640), QColor(0x1B, 0x3A, 0x2A), QColor(0x3C, 0x8F, 0x6E));
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    // Stacked sheets, the sum of many.
+// Stacked sheets, the sum of many, under the system's name.
+void DrawMainPicture(QPainter& p) {
     p.setPen(QPen(QColor(255, 255, 255, 40), 3));
     for (int i = 0; i < 5; ++i) p.drawRect(QRect(640 + i * 24, 380 - i * 24, 220, 150));
     p.setPen(QColor(255, 255, 255, 235));
     p.setFont(orvenda::PictureFont(72, true));
     p.drawText(QRect(0, 170, 1024, 110), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8("汇总报表管理系统"));
     p.fillRect(QRect(312, 310, 400, 3), QColor(255, 255, 255, 120));
-    p.end();
-    return QPixmap::fromImage(std::move(picture));
 }
+
+}  // namespace
+
+const orvenda::PlannedPicture kMainPicture{{1024, 640}, QColor(0x1B, 0x3A, 0x2A), QColor(0x3C, 0x8F, 0x6E), false,
+                                           &DrawMainPicture};
 
 QIcon SpeedButtonGlyph(int n) {
     if (n < 1 || n > static_cast<int>(kGlyphs.size())) return {};

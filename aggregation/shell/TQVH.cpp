@@ -19,7 +19,7 @@ MainWindowDesign Design() {
     design.menus = MainMenus();
     design.toolButtons = ToolButtons();
     design.glyph = &SpeedButtonGlyph;
-    design.picture = MainPicture();
+    design.picture = &kMainPicture;
     design.taskButtonWidth = 80;
     design.periodButtonWidth = 34;
     design.exitButtonWidth = 57;

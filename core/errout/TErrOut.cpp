@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QtGui/QPainter>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyledItemDelegate>
 
@@ -75,6 +76,13 @@ TErrOut::TErrOut(QWidget* parent) : TForm(parent) {
     connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
 }
 
+TErrOut::~TErrOut() = default;
+
+QPrinter& TErrOut::Printer() {
+    if (printer_ == nullptr) printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
 void TErrOut::FormShow() {
     EdBox->clear();
     QStringList lines;
@@ -103,18 +111,19 @@ void TErrOut::ExitClick() { Close(); }
 
 void TErrOut::PrnErrClick() {
     PrintRange range;  // pages 1 to 1, one copy
-    if (!PrintDialog(printer_, range)) return;
+    QPrinter& printer = Printer();
+    if (!PrintDialog(printer, range)) return;
     // The copies are printed here, each from a new page, so the printer must not repeat them.
     const int copies = std::max(range.copies, 1);
-    printer_.setCopyCount(1);
-    printer_.setDocName(ToQString(Gb("澄屿岚冈泰岫枢分户管理系统打印模块")));
+    printer.setCopyCount(1);
+    printer.setDocName(ToQString(Gb("澄屿岚冈泰岫枢分户管理系统打印模块")));
     QPainter painter;
-    if (!painter.begin(&printer_)) {
+    if (!painter.begin(&printer)) {
         ShowPrinterCannotStart();
         return;
     }
     for (int copy = 0; copy < copies; ++copy) {
-        if (copy > 0) printer_.newPage();
+        if (copy > 0) printer.newPage();
         PrintReport(painter);
     }
     painter.end();
@@ -136,7 +145,7 @@ void TErrOut::PrintReport(QPainter& painter) {
     ReadReport([&](std::string_view line) {
         // A full page is left only when another line follows, so no empty page ends the job.
         if (pageFull) {
-            printer_.newPage();
+            Printer().newPage();
             n = 2;
         }
         canvas.TextOut(20, lineHeight * n, line);

@@ -3,11 +3,12 @@
 // it. Start-up creates it once (ErrOut); whoever has just written the report shows it modally,
 // and each showing reads the file again. The second program builds the same window.
 
-#include <QtPrintSupport/QPrinter>
+#include <memory>
 
 #include "platform/ui/TForm.h"
 
 class QPainter;
+class QPrinter;
 class QPushButton;
 
 namespace qv {
@@ -23,9 +24,12 @@ public:
     static constexpr int kLineChars = 1023;
 
     explicit TErrOut(QWidget* parent = nullptr);
+    ~TErrOut() override;
 
-    // The printer the print command uses (the print dialog sets it up).
-    QPrinter& Printer() { return printer_; }
+    // The printer the print command uses (the print dialog sets it up). Made at the first use:
+    // a printer loads the print system's plugin and its libraries, which the program's start
+    // need not wait for.
+    QPrinter& Printer();
 
     void ExitClick();
     void PrnErrClick();
@@ -42,7 +46,7 @@ private:
     QPushButton* PrnErr;
     QPushButton* Exit;
 
-    QPrinter printer_;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 // The window start-up creates.

@@ -6,7 +6,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QProxyStyle>
@@ -104,11 +103,9 @@ MainWindow::MainWindow(QWidget* parent, const MainWindowDesign& design)
     Panel1->setFixedHeight(26);
     layout->addWidget(Panel1);
 
-    Image1 = new QLabel(this);
+    Image1 = new PictureArea(design.picture, this);
     Image1->setObjectName("Image1");
-    Image1->setScaledContents(true);
     Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    Image1->setPixmap(design.picture);
     layout->addWidget(Image1, 1);
 }
 

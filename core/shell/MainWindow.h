@@ -13,12 +13,11 @@
 
 #include <QtCore/QPoint>
 #include <QtGui/QIcon>
-#include <QtGui/QPixmap>
 
+#include "core/shell/PictureArea.h"
 #include "platform/ui/TForm.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 class QMenuBar;
 class QToolButton;
@@ -92,7 +91,7 @@ struct MainWindowDesign {
     std::span<const MainMenu> menus;
     std::span<const ToolButtonPlace> toolButtons;
     QIcon (*glyph)(int button) = nullptr;
-    QPixmap picture;
+    const orvenda::PlannedPicture* picture = nullptr;
     int taskButtonWidth = 84;
     int periodButtonWidth = 36;
     int exitButtonWidth = 56;
@@ -153,7 +152,7 @@ protected:
     QToolButton* Gbrw = nullptr;
     QToolButton* Gbyf = nullptr;
     QToolButton* Exit = nullptr;
-    QLabel* Image1;
+    PictureArea* Image1;
     QMenuBar* MainMenu1;
     QMenu* YF = nullptr;  // months: YF1 .. YF12
     QMenu* JD = nullptr;  // quarters: JD1 .. JD4

@@ -29,7 +29,7 @@ MainWindowDesign Design() {
     design.menus = MainMenus();
     design.toolButtons = kToolButtons;
     design.glyph = &SpeedButtonGlyph;
-    design.picture = MainPicture();
+    design.picture = &kMainPicture;
     design.exitMenu = 5;
     design.exitEntry = 7;
     return design;

@@ -1,9 +1,12 @@
 // The error-list window: the report as a list (bounded lines and length), Esc, and printing.
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QListWidget>
 
 #include "core/context/TaskContext.h"
@@ -74,6 +77,19 @@ TEST_F(TErrOutTest, ShowsAtMostTenThousandLinesThenTheOmissionLine) {
 TEST_F(TErrOutTest, LongLineContinuesAsTheNextLine) {
     WriteReport(std::string(1500, 'x') + "\r\nend\r\n");
     EXPECT_EQ(ShownLines(), (std::vector<std::string>{std::string(1023, 'x'), std::string(477, 'x'), "end"}));
+}
+
+// The window is made at every start; the print system's plugin and its libraries are loaded
+// only when its printer is first asked for.
+class TErrOutStartTest : public test::MachineRootTest {};
+
+TEST_F(TErrOutStartTest, ThePrintSystemIsLoadedAtTheFirstPrintNotWithTheWindow) {
+    const auto loaded = [] { return ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD) != nullptr; };
+    if (loaded()) GTEST_SKIP() << "the print system was loaded by an earlier test of this process";
+    const std::unique_ptr<TErrOut> form = NewForm<TErrOut>();
+    EXPECT_FALSE(loaded());
+    form->Printer().setOutputFormat(QPrinter::NativeFormat);
+    if (!loaded()) GTEST_SKIP() << "no print system plugin here";
 }
 
 class TErrOutPrintTest : public TErrOutTest {
