@@ -138,7 +138,8 @@ void FixedTableEditor::ShowCurrentCell(int col, int row) {
 
 void FixedTableEditor::ShowTitles(const TableParamRecord& record) {
     Zbt->setText(ToQString(BaseTableShownTitle(record)));
-    const std::string money = BaseTableMoneyText(record);
+    std::string money = BaseTableMoneyText(record);
+    if (!money.empty() && profile_.moneyAsTyped) money = Gb("金额单位: ") + record.MoneyUnit + " ";
     Je->setText(money.empty() ? QString() : ToQString(money));
 }
 

@@ -37,6 +37,8 @@ struct FixedTableEditorProfile {
     // A row/column command that does not fit the table says "命令错"; otherwise it changes nothing
     // silently.
     bool sayCommandFault = true;
+    // The money unit shows with the blanks it was typed with; otherwise without any.
+    bool moneyAsTyped = false;
     // The language of the row/column commands typed into the grid.
     RowColDialect dialect = RowColDialect::Unit;
 };

@@ -62,6 +62,7 @@ THZBBJ::THZBBJ(QWidget* parent)
                                 .width = 632,
                                 .height = 423,
                                 .sayCommandFault = false,
+                                .moneyAsTyped = true,
                                 .dialect = RowColDialect::Aggregation}) {
     AddTitleRow(QRect(150, 4, 330, 24), QRect(606, 4, 24, 24), 120, true);
     Zbt->setText(ToQString(Gb("主标题")));

@@ -88,6 +88,18 @@ TEST_F(THZBBJTest, TheCaptionAndTheValueFileFollowTheResultAndThePeriodKind) {
     EXPECT_TRUE(std::filesystem::exists(machine.Host(std::string(kEditData) + "HZBDATA.A")));
 }
 
+TEST_F(THZBBJTest, TheMoneyUnitShowsAsTypedWhenItHasAnyNonBlankCharacter) {
+    struct Case {
+        const char* money;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"万 元", "金额单位: 万 元 "}, Case{"   ", ""}, Case{"", ""}}) {
+        tables[0].MoneyUnit = Gb(c.money);
+        WriteTables();
+        Edit(1, 1, [&](THZBBJ& f) { EXPECT_EQ(Utf8(f, "Je"), c.shown) << "money unit \"" << c.money << '"'; });
+    }
+}
+
 TEST_F(THZBBJTest, StructureYAddsANumberRowAndATableWithoutAnLColumnHasNoRowNumbers) {
     Edit(2, 1, [&](THZBBJ& f) {
         TKvlDataGrid& g = Grid(f);
