@@ -87,12 +87,6 @@ int TCSBDY::WritePage(int page) {
     }
 }
 
-int TCSBDY::SaveOwnPage(int page) {
-    if (criteria_->Save(false) != 0) return qv::kAnswerCancel;
-    if (CurrentPage() == page) SzTable->SetMyModify(false);
-    return qv::kAnswerYes;
-}
-
 int TCSBDY::SaveTitle() {
     const bool titleModified = edit_.Modified() == kTitlePage;
     const char oldType = record_.Type;
@@ -119,11 +113,7 @@ int TCSBDY::SaveTitle() {
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) CsbdyInform("标题已修改,请检查提取公式和统计口径");
     } else {
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {
-            ReloadTableRecord();
-            const bool filling = edit_.Filling();
-            edit_.SetFilling(true);
-            ShowTitles();
-            edit_.SetFilling(filling);
+            ShowStoredTitles();
             ShareRecord();
             RefreshCaption();
             return qv::kAnswerYes;
@@ -196,10 +186,6 @@ void TCSBDY::CheckClick() {
     TableDefinitionForm::CheckClick();
 }
 
-int TCSBDY::CheckFormulas(int page) { return Formulas(page)->CheckAndCompile(); }
-
-int TCSBDY::CheckOwnPage(int) { return criteria_->Check(); }
-
 bool TCSBDY::CopyTitlesFromSource() {
     if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(30, record_) != 1) return false;
     if (qv::Context().CurrentTask.SetId.empty() && qv::ScopeAcrossTasks(record_.ValueA)) record_.ValueA = 0;
@@ -211,8 +197,6 @@ bool TCSBDY::HeaderFromSource(int page) {
 }
 
 bool TCSBDY::FormulasFromSource(int page) { return qv::GetFromSource(*Formulas(page)); }
-
-bool TCSBDY::OwnPageFromSource(int) { return qv::GetFromSource(*criteria_); }
 
 void TCSBDY::WriteBlock(int page) {
     switch (page) {

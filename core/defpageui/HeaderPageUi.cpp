@@ -30,14 +30,14 @@ int WriteBlock(Page& page) {
 
 }  // namespace
 
-void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid) {
+void ShowInGrid(ColumnHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid) {
     ShowPageInGrid(page, pixelsPerInch, grid);
     grid.OnKeyPress = [&page](char& key) {
         if (!page.FilterAttributeKey(key)) key = 0;
     };
 }
 
-void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
+void ShowInGrid(RowHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
 
 bool GetFromSource(FH_HBT& page) { return CopyFromSource(page, kItemColumns); }
 bool GetFromSource(FH_ZBT& page) { return CopyFromSource(page, kItemRows); }

@@ -29,15 +29,6 @@ int WriteAggBlock(Page& page) {
 
 }  // namespace
 
-void ShowInGrid(HZ_HBT& page, int pixelsPerInch, ParaEditGrid& grid) {
-    ShowPageInGrid(page, pixelsPerInch, grid);
-    grid.OnKeyPress = [&page](char& key) {
-        if (!page.FilterAttributeKey(key)) key = 0;
-    };
-}
-
-void ShowInGrid(HZ_ZBT& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
-
 bool GetFromSource(HZ_HBT& page) { return CopyAggHeaderFromSource(page, 0); }
 bool GetFromSource(HZ_ZBT& page) { return CopyAggHeaderFromSource(page, 1); }
 

@@ -57,11 +57,7 @@ int TDBDY::SaveSingleTableTitle() {
             return kAnswerNo;
         }
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != kAnswerYes) {
-            ReloadSingleTableTitle();
-            const bool filling = edit_.Filling();
-            edit_.SetFilling(true);
-            ShowSingleTableTitle();
-            edit_.SetFilling(filling);
+            ShowStoredTitles();
             return kAnswerNo;
         }
         if (!DeleteSingleTable(folder, table_)) {
