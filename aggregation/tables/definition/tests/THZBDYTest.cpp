@@ -5,6 +5,8 @@
 // compile keeping the form open, and the printouts read back from PDF.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -190,6 +192,23 @@ TEST_F(THZBDYTest, ANewTableFromTheMenuIsHeldOnItsTitlesThenGetsItsHeaders) {
     }
     EXPECT_TRUE(Exists("HZBHBT.04A"));
     EXPECT_TRUE(Exists("HZBZBT.04A"));
+}
+
+// 报表编号 stands above 编制单位 on this form: the fields are made, and take the focus, in the
+// order they stand.
+TEST_F(THZBDYTest, TheTitleFieldsTakeTheFocusFromTheTopDown) {
+    THZBDY f;
+    const QWidget* panel = f.findChild<QWidget*>("BtZbt")->parentWidget();
+    std::vector<std::string> names;
+    int lastTop = -1;
+    for (const QObject* child : panel->children()) {
+        const auto* field = qobject_cast<const QWidget*>(child);
+        if (field == nullptr || !field->objectName().startsWith("Bt")) continue;
+        names.push_back(field->objectName().toStdString());
+        EXPECT_GT(field->y(), lastTop) << names.back();
+        lastTop = field->y();
+    }
+    EXPECT_THAT(names, ElementsAre("BtZbt", "BtFbt", "BtBbbh", "BtBzdw", "BtJedw", "BtBbjg", "BtBblx"));
 }
 
 TEST_F(THZBDYTest, AResizeNumbersTheLaterTablesAndAsksForEveryStaleFormula) {
