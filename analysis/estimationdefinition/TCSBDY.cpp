@@ -75,6 +75,8 @@ qv::TableDefinitionForm::Profile EstimationTableProfile() {
     profile.caption = "测算报表定义--%s";
     profile.tabName = "CsdyTab";
     profile.directory = qv::kEstimationTableDirectory;
+    profile.columnsFromSource = qv::ColumnsFromSource;
+    profile.rowsFromSource = qv::RowsFromSource;
     profile.numberedTables = true;
     profile.autoPaginate = true;
     profile.panelText = "←  单击开始编辑";

@@ -83,7 +83,6 @@ protected:
     const std::string& DirectoryFolder() const override;
     void AfterResize() override {}
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;

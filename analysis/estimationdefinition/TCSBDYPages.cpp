@@ -192,10 +192,6 @@ bool TCSBDY::CopyTitlesFromSource() {
     return true;
 }
 
-bool TCSBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
-
 bool TCSBDY::FormulasFromSource(int page) { return qv::GetFromSource(*Formulas(page)); }
 
 void TCSBDY::WriteBlock(int page) {

@@ -67,6 +67,7 @@ qv::TableDefinitionForm::Profile SimpleTableProfile() {
     profile.caption = "检索简表定义--%s";
     profile.tabName = "JbdyTab";
     profile.directory = qv::kSimpleTableDirectory;
+    profile.columnsFromSource = qv::ColumnsFromSource;
     profile.panelText = "←  单击开始编辑";
     return profile;
 }

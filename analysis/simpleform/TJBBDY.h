@@ -65,7 +65,6 @@ protected:
     std::string TableCaptionText() const override;
     void AfterResize() override {}
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int /*page*/) override { return false; }
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;

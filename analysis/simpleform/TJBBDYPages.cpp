@@ -118,8 +118,6 @@ bool TJBBDY::CopyTitlesFromSource() {
     return true;
 }
 
-bool TJBBDY::HeaderFromSource(int) { return qv::GetFromSource(Header()); }
-
 void TJBBDY::WriteBlock(int tab) {
     switch (tab) {
     case kHeaderTab: qv::WriteTempFile(Header()); break;

@@ -39,8 +39,11 @@ void ShowInGrid(ColumnHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid) {
 
 void ShowInGrid(RowHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
 
-bool GetFromSource(FH_HBT& page) { return CopyFromSource(page, kItemColumns); }
-bool GetFromSource(FH_ZBT& page) { return CopyFromSource(page, kItemRows); }
+bool ColumnsFromSource(ColumnHeaderPage& page) { return CopyFromSource(page, kItemColumns); }
+bool RowsFromSource(RowHeaderPage& page) { return CopyFromSource(page, kItemRows); }
+
+bool GetFromSource(FH_HBT& page) { return ColumnsFromSource(page); }
+bool GetFromSource(FH_ZBT& page) { return RowsFromSource(page); }
 
 int WriteTempFile(FH_HBT& page) { return WriteBlock(page); }
 int WriteTempFile(FH_ZBT& page) { return WriteBlock(page); }

@@ -45,6 +45,10 @@ bool CopyPageFromSource(Page& page, Copy copy) {
 void ShowInGrid(ColumnHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid);
 void ShowInGrid(RowHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid);
 
+// The same for a header page of either program, as a definition form's profile names it.
+bool ColumnsFromSource(ColumnHeaderPage& page);
+bool RowsFromSource(RowHeaderPage& page);
+
 // Runs the parameter source dialog over the page's grid; true (the page reading the grid) when
 // something was copied. The grid gets the focus on column 1 either way. False for a page that
 // was never shown in a grid.

@@ -400,6 +400,11 @@ void TableDefinitionForm::ShowHeaderInGrid(int page, int pixelsPerInch) {
     }
 }
 
+bool TableDefinitionForm::HeaderFromSource(int page) {
+    if (page == kColumnsPage) return profile_.columnsFromSource != nullptr && profile_.columnsFromSource(*columns_);
+    return profile_.rowsFromSource != nullptr && profile_.rowsFromSource(*rows_);
+}
+
 int TableDefinitionForm::CheckFormulas(int page) {
     FormulaPage* formulas = FormulaPageAt(page);
     return formulas != nullptr ? formulas->CheckAndCompile() : 0;

@@ -63,6 +63,10 @@ public:
         const char* caption;
         // The table's directory ("BT.FHB"), in DirectoryFolder().
         std::string_view directory;
+        // The program's source dialog over a header page shown on the grid: true when something
+        // was copied. None: nothing is offered.
+        bool (*columnsFromSource)(ColumnHeaderPage& page) = nullptr;
+        bool (*rowsFromSource)(RowHeaderPage& page) = nullptr;
         const char* interAuditCaption = nullptr;  // none: the caption
         const char* interComputeCaption = nullptr;
         const char* tabName;
@@ -152,7 +156,6 @@ protected:
     void ShowHeaderInGrid(int page, int pixelsPerInch);
     // Sources and blocks of a page; true when something was copied.
     virtual bool CopyTitlesFromSource() = 0;
-    virtual bool HeaderFromSource(int page) = 0;
     virtual bool FormulasFromSource(int page) = 0;
     // Compiles the formula page's lines: the failing line (from 1) after its message, or 0.
     virtual int CheckFormulas(int page);
@@ -245,6 +248,7 @@ private:
     // A standard page loaded again from its files and shown.
     void CancelPage(int page);
     int SaveHeader(int page);
+    bool HeaderFromSource(int page);
     // An own grid page saved: an answer as WritePage's.
     int SaveOwnPage(int page);
     void BindKeys();

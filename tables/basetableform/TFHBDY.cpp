@@ -48,6 +48,8 @@ qv::TableDefinitionForm::Profile BaseTableProfile() {
     profile.interComputeCaption = "基层报表定义--%s[正在编辑表间运算公式]";
     profile.tabName = "FhdyTab";
     profile.directory = qv::kBaseTableDirectory;
+    profile.columnsFromSource = qv::ColumnsFromSource;
+    profile.rowsFromSource = qv::RowsFromSource;
     return profile;
 }
 
@@ -110,10 +112,6 @@ void TFHBDY::AfterResize() {
 }
 
 bool TFHBDY::CopyTitlesFromSource() { return qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(10, record_) == 1; }
-
-bool TFHBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
 
 bool TFHBDY::FormulasFromSource(int page) { return qv::GetFromSource(static_cast<qv::FH_GS&>(*FormulaPageAt(page))); }
 

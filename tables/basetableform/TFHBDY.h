@@ -30,7 +30,6 @@ protected:
     int WriteTitlePage() override;
     void AfterResize() override;
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
     void WriteBlock(int page) override;
 

@@ -29,8 +29,11 @@ int WriteAggBlock(Page& page) {
 
 }  // namespace
 
-bool GetFromSource(HZ_HBT& page) { return CopyAggHeaderFromSource(page, 0); }
-bool GetFromSource(HZ_ZBT& page) { return CopyAggHeaderFromSource(page, 1); }
+bool AggColumnsFromSource(ColumnHeaderPage& page) { return CopyAggHeaderFromSource(page, 0); }
+bool AggRowsFromSource(RowHeaderPage& page) { return CopyAggHeaderFromSource(page, 1); }
+
+bool GetFromSource(HZ_HBT& page) { return AggColumnsFromSource(page); }
+bool GetFromSource(HZ_ZBT& page) { return AggRowsFromSource(page); }
 
 int WriteTempFile(HZ_HBT& page) { return WriteAggBlock(page); }
 int WriteTempFile(HZ_ZBT& page) { return WriteAggBlock(page); }

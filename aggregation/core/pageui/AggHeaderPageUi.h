@@ -16,6 +16,9 @@ class ParaEditGrid;
 // False for a page that was never shown in a grid.
 bool GetFromSource(HZ_HBT& page);
 bool GetFromSource(HZ_ZBT& page);
+// The same for a definition form's profile.
+bool AggColumnsFromSource(ColumnHeaderPage& page);
+bool AggRowsFromSource(RowHeaderPage& page);
 
 // Saves the page to the work block and asks for the block file's name ("写临时文件"); 1 when
 // the block file was written, 0 when the page had no item or the prompt was cancelled.

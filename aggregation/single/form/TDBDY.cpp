@@ -73,6 +73,8 @@ TableDefinitionForm::Profile SingleTableProfile() {
     profile.caption = "单表定义--%s";
     profile.tabName = "DbdyTab";
     profile.directory = "BT.DBB";
+    profile.columnsFromSource = AggColumnsFromSource;
+    profile.rowsFromSource = AggRowsFromSource;
     profile.autoPaginate = true;
     profile.panelText = "←  单击开始编辑";
     profile.numberedTables = true;

@@ -66,7 +66,6 @@ protected:
     void ReloadTableRecord() override { ReloadSingleTableTitle(); }
     void AfterResize() override;
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;

@@ -123,10 +123,6 @@ void TDBDY::AfterResize() {
     }
 }
 
-bool TDBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
-
 bool TDBDY::FormulasFromSource(int page) { return GetFromSource(*Formulas(page)); }
 
 void TDBDY::WriteBlock(int page) {

@@ -54,6 +54,8 @@ TableDefinitionForm::Profile AggTableProfile() {
     profile.interComputeCaption = "汇总报表定义--%s[正在编辑表间运算公式]";
     profile.tabName = "HzdyTab";
     profile.directory = kAggregationTableDirectory;
+    profile.columnsFromSource = AggColumnsFromSource;
+    profile.rowsFromSource = AggRowsFromSource;
     profile.autoPaginate = true;
     return profile;
 }
@@ -135,10 +137,6 @@ void THZBDY::InvalidateTableFormulas() {
 }
 
 bool THZBDY::CopyTitlesFromSource() { return ui::NewForm<TREAD_BT>()->CopyAggTitles(kAggTableKind, record_) == 1; }
-
-bool THZBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
 
 bool THZBDY::FormulasFromSource(int page) { return GetFromSource(Formulas(page)); }
 

@@ -35,7 +35,6 @@ protected:
     int WriteTitlePage() override;
     void AfterResize() override;
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;
