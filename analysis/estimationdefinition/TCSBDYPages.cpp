@@ -254,32 +254,12 @@ void TCSBDY::DKBBClick() {
 
 void TCSBDY::PrintfileClick() {
     const int page = CurrentPage();
-    TakeIntoPage(page);
-    auto print = qv::ui::NewForm<TCSPreForm>();
-    const std::span<const qv::HeaderColumnItem> noColumns;
-    const std::span<const qv::HeaderRowItem> noRows;
+    const PagePrint p = PrintOfPage(page);
+    if (page == kFootPage) return;  // the foot text is not printed here
     const FormulaLines criteria = criteria_->Formulas();
-    switch (page) {
-    case kTitlePage: {
-        // The whole definition as it stands on the pages, saved or not.
-        qv::TableParamRecord titles = record_;
-        ReadTitlesInto(titles);
-        const FormulaLines extraction = Formulas(kExtractionPage)->SourceLines();
-        const FormulaLines compute = Formulas(kComputePage)->SourceLines();
-        print->PrintEstimationTableDefinition(columns_->Items(), titles, rows_->Items(), &extraction, &compute, &criteria);
-        break;
-    }
-    case kColumnsPage: print->PrintEstimationTableDefinition(columns_->Items(), record_, noRows, nullptr, nullptr, nullptr); break;
-    case kRowsPage: print->PrintEstimationTableDefinition(noColumns, record_, rows_->Items(), nullptr, nullptr, nullptr); break;
-    case kFootPage: break;  // the foot text is not printed here
-    case kCriteriaPage: print->PrintEstimationTableDefinition(noColumns, record_, noRows, nullptr, nullptr, &criteria); break;
-    default: {
-        const FormulaLines lines = Formulas(page)->SourceLines();
-        print->PrintEstimationTableDefinition(noColumns, record_, noRows, page == kExtractionPage ? &lines : nullptr,
-                                              page == kComputePage ? &lines : nullptr, nullptr);
-        break;
-    }
-    }
+    const bool withCriteria = page == kTitlePage || page == kCriteriaPage;
+    qv::ui::NewForm<TCSPreForm>()->PrintEstimationTableDefinition(p.columns, p.record, p.rows, p.Formulas(0), p.Formulas(1),
+                                                                  withCriteria ? &criteria : nullptr);
 }
 
 }  // namespace orvenda

@@ -384,6 +384,26 @@ void TableDefinitionForm::AddTitleFields(const TitleRows& rows, std::span<const 
     FirstTitle = t.BtZbt;
 }
 
+TableDefinitionForm::PagePrint TableDefinitionForm::PrintOfPage(int page) {
+    TakeIntoPage(page);
+    PagePrint print;
+    print.record = record_;
+    const bool whole = page == kTitlesPage;
+    if (whole) ReadTitlesInto(print.record);
+    if (whole || page == kColumnsPage) print.columns = columns_->Items();
+    if (whole || page == kRowsPage) print.rows = rows_->Items();
+    for (std::size_t i = 0; i < print.formulas.size(); ++i) {
+        const int at = kAuditPage + static_cast<int>(i);
+        if (!(whole && i < 2) && page != at) continue;
+        if (!IsOwnGridPage(at) && FormulaPageAt(at) != nullptr) print.formulas[i] = FormulaPageAt(at)->SourceLines();
+    }
+    if (!whole && TaskPage(page) && print.formulas[static_cast<std::size_t>(page - kAuditPage)]) {
+        print.record = {};
+        print.record.MainTitle = Gb(page == kInterAuditPage ? "分户报表表间审核公式" : "分户报表表间运算公式");
+    }
+    return print;
+}
+
 void TableDefinitionForm::ShowStoredTitles() {
     ReloadTableRecord();
     const bool filling = edit_.Filling();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -182,6 +183,19 @@ protected:
     bool IsOwnGridPage(int page) const { return OwnPage(page) != nullptr; }
 
     void ReadTitles() { ReadTitlesInto(record_); }
+    // What the print button prints of a page, as the pages hold it now (saved or not): on the
+    // title page the headers, the titles as typed and the first two formula pages; on another
+    // page its own items or lines with the record, the task's inter-table pages under a title
+    // of their own. A form adds the parts of its own pages.
+    struct PagePrint {
+        std::span<const HeaderColumnItem> columns;
+        TableParamRecord record;
+        std::span<const HeaderRowItem> rows;
+        std::array<std::optional<std::vector<std::string>>, 4> formulas;  // by formula page
+        const std::vector<std::string>* Formulas(std::size_t i) const { return formulas[i] ? &*formulas[i] : nullptr; }
+    };
+    // Takes the page's content into its object first.
+    PagePrint PrintOfPage(int page);
     // The record read again from the directory and its titles shown as stored (the person kept
     // the table after blanking them).
     void ShowStoredTitles();

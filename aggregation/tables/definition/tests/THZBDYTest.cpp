@@ -309,6 +309,30 @@ TEST_F(THZBDYTest, ClosingOnAFormulaThatDoesNotCompileStaysOnItsLine) {
     EXPECT_FALSE(Exists("HZBCMP.04A"));
 }
 
+// The task's inter-table formulas print under a title of their own and not the table's.
+TEST_F(THZBDYTest, TheInterTableFormulasPrintUnderATitleOfTheirOwn) {
+    WriteTables({Table("汇总主表", 2, 1)});
+    const std::filesystem::path pdf = machine.Root() / "inter.pdf";
+    Run(1, [&](THZBDY& f) {
+        ChooseTab(f, THZBDY::kInterAuditPage);
+        test::Find<KvlRichEdit>(f, "GsBox").setPlainText("A1T1.1>0");
+        dialogs.OnForm("TCSPreForm", [pdf](TForm& p) {
+            test::Click(p, "OK");
+            p.Close();
+        });
+        dialogs.AnswerPrinterSetup(true, [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        });
+        test::Click(f, "Printfile");
+        dialogs.Answer(ui::mrNo);  // the typed formula is not saved on closing
+    });
+    const std::string printed = test::PdfText(pdf);
+    EXPECT_NE(printed.find("分户报表表间审核公式"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("A1T1.1>0"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("汇总主表"), std::string::npos) << printed;
+}
+
 TEST_F(THZBDYTest, TheDefinitionAndACTablesBlankFormArePrinted) {
     WriteTables({Table("汇总主表", 2, 1, 'C')});
     test::WriteItems(para, "HZBHBTC.04A", kHeaderColumnItemLength,
