@@ -313,6 +313,10 @@ TEST_F(THZBDYTest, ClosingOnAFormulaThatDoesNotCompileStaysOnItsLine) {
 TEST_F(THZBDYTest, TheInterTableFormulasPrintUnderATitleOfTheirOwn) {
     WriteTables({Table("汇总主表", 2, 1)});
     const std::filesystem::path pdf = machine.Root() / "inter.pdf";
+    // The printer is shared by the whole run: the next test finds it as this one found it.
+    QPrinter& printer = print::SharedPrinter();
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    const QString file = printer.outputFileName();
     Run(1, [&](THZBDY& f) {
         ChooseTab(f, THZBDY::kInterAuditPage);
         test::Find<KvlRichEdit>(f, "GsBox").setPlainText("A1T1.1>0");
@@ -327,6 +331,8 @@ TEST_F(THZBDYTest, TheInterTableFormulasPrintUnderATitleOfTheirOwn) {
         test::Click(f, "Printfile");
         dialogs.Answer(ui::mrNo);  // the typed formula is not saved on closing
     });
+    printer.setOutputFormat(format);
+    printer.setOutputFileName(file);
     const std::string printed = test::PdfText(pdf);
     EXPECT_NE(printed.find("分户报表表间审核公式"), std::string::npos) << printed;
     EXPECT_NE(printed.find("A1T1.1>0"), std::string::npos) << printed;
