@@ -313,20 +313,19 @@ TEST_F(THZBDYTest, ClosingOnAFormulaThatDoesNotCompileStaysOnItsLine) {
 TEST_F(THZBDYTest, TheInterTableFormulasPrintUnderATitleOfTheirOwn) {
     WriteTables({Table("汇总主表", 2, 1)});
     const std::filesystem::path pdf = machine.Root() / "inter.pdf";
-    // The printer is shared by the whole run: the next test finds it as this one found it.
+    // The printer is shared by the whole run: this test starts it on its own file and leaves it
+    // as it found it.
     QPrinter& printer = print::SharedPrinter();
     const QPrinter::OutputFormat format = printer.outputFormat();
     const QString file = printer.outputFileName();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
     Run(1, [&](THZBDY& f) {
         ChooseTab(f, THZBDY::kInterAuditPage);
         test::Find<KvlRichEdit>(f, "GsBox").setPlainText("A1T1.1>0");
-        dialogs.OnForm("TCSPreForm", [pdf](TForm& p) {
+        dialogs.OnForm("TCSPreForm", [](TForm& p) {
             test::Click(p, "OK");
             p.Close();
-        });
-        dialogs.AnswerPrinterSetup(true, [pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(pdf.string()));
         });
         test::Click(f, "Printfile");
         dialogs.Answer(ui::mrNo);  // the typed formula is not saved on closing
