@@ -28,17 +28,18 @@ public:
 
     // Keeps the table and a copy of its record and reads the kind's file (lines whole, tidied,
     // empty ones left out); a missing or unreadable file gives an empty page.
-    void Load(int table, const TableParamRecord& record);
+    void Load(int table, const TableParamRecord& record) override;
     // Without `temporary` the lines are checked first and a bad line's number returned, nothing
     // written. Then the editor's lines are written upper case without the blank ones, into the
     // kind's file in SING or, `temporary`, into TEMP\LSWJ; 0 when written. -1 when the editor
     // holds what cannot be stored or the write failed ("硬盘错误/硬盘没有空间", the old file
     // kept).
-    int Save(bool temporary);
+    int Save(bool temporary) override;
     // The check of the kind: 0, or the bad line (from 1), shown with ReportAggFormulaError
     // (AggFormulaErrorCode set) and the caret put at its start. 1 without a report when the
     // editor cannot be read (that was said already).
     int Check();
+    int CheckAndCompile() override { return Check(); }
     // The checks without the report: blank lines and "//" lines skipped, the first bad line's
     // number returned with AggFormulaErrorCode set, else 0.
     int CheckAuditLines();

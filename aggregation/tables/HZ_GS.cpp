@@ -119,13 +119,18 @@ int HZ_GS::CheckAndCompile() {
     return result;
 }
 
-int HZ_GS::CompileAudit() {
+bool HZ_GS::StartCompile(std::vector<std::string>& lines, AggFormulaCompiler& cx) {
     AggFormulaErrorCode = 0;
-    std::vector<std::string> lines;
-    if (!WorkLines(lines)) return 1;
-    AggFormulaCompiler cx;
+    if (!WorkLines(lines)) return false;
     ResetAggFormulaCompiler(cx);
     LoadAggTableSizes(cx, table_, true);
+    return true;
+}
+
+int HZ_GS::CompileAudit() {
+    std::vector<std::string> lines;
+    AggFormulaCompiler cx;
+    if (!StartCompile(lines, cx)) return 1;
     const AggWordTables tables = AggTablesForWords(table_, record_);
 
     std::size_t copies = 0;
@@ -173,12 +178,9 @@ int HZ_GS::CompileAudit() {
 }
 
 int HZ_GS::CompileCompute() {
-    AggFormulaErrorCode = 0;
     std::vector<std::string> lines;
-    if (!WorkLines(lines)) return 1;
     AggFormulaCompiler cx;
-    ResetAggFormulaCompiler(cx);
-    LoadAggTableSizes(cx, table_, true);
+    if (!StartCompile(lines, cx)) return 1;
     // The compiler addresses a floating table's cells by column alone.
     const bool floating = record_.Type == 'F';
     const int rows = floating ? record_.Columns : record_.Rows;

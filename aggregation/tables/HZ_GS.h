@@ -16,6 +16,10 @@
 #include "core/defpages/FormulaPage.h"
 #include "core/layout/TableParamRecord.h"
 
+namespace qv {
+class AggFormulaCompiler;
+}  // namespace qv
+
 namespace qv::sumbrant {
 
 class HZ_GS : public FormulaPage {
@@ -36,7 +40,7 @@ public:
     // Compiles by kind; a failure is shown (ReportAggFormulaError, with AggFormulaErrorCode set)
     // and the caret put on its first line. Returns that line (from 1), 1 when the editor cannot
     // be read, 0 when every formula compiled.
-    int CheckAndCompile();
+    int CheckAndCompile() override;
     // Without `temporary`: compiles (a failure is returned, nothing written), then writes the
     // source and the compiled file together and returns 0. With it: writes only TEMP\LSWJ (audit
     // formulas after "//SHGS.$$$") and returns 1. A failed write keeps the old files, says
@@ -73,6 +77,9 @@ public:
 
 private:
     int Fail(int error, int line);
+    // The error cleared, the lines to compile taken and the compiler set for the table; false
+    // when the editor cannot be read.
+    bool StartCompile(std::vector<std::string>& lines, AggFormulaCompiler& cx);
 
     int kind_;
 };

@@ -84,13 +84,9 @@ bool EstimationRun::LoadTaskList(const TableParamRecord& record) {
             Error = kMsgNoCrossTaskNote;
             return false;
         }
-        std::array<std::uint8_t, kTaskRecordLength> bytes{};
-        for (std::int32_t n = 1; n <= count; ++n) {
-            if (list.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
-                Error = kMsgNoCrossTaskNote;
-                return false;
-            }
-            listed.push_back(TaskRecord::Decode(bytes.data()));
+        if (!ReadTaskRecords(list, count, listed)) {
+            Error = kMsgNoCrossTaskNote;
+            return false;
         }
     }
     if (!ScopeAcrossTasks(Scope)) return true;

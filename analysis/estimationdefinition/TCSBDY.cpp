@@ -74,6 +74,9 @@ qv::TableDefinitionForm::Profile EstimationTableProfile() {
                          {"提取公式", "提取公式"}, {"运算公式", "运算公式"}, {"统计口径", "统计口径"}};
     profile.caption = "测算报表定义--%s";
     profile.tabName = "CsdyTab";
+    profile.directory = qv::kEstimationTableDirectory;
+    profile.columnsFromSource = qv::ColumnsFromSource;
+    profile.rowsFromSource = qv::RowsFromSource;
     profile.numberedTables = true;
     profile.autoPaginate = true;
     profile.panelText = "←  单击开始编辑";
@@ -88,21 +91,15 @@ qv::TableDefinitionForm::Profile EstimationTableProfile() {
 
 }  // namespace
 
-TCSBDY::TCSBDY(QWidget* parent) : TableDefinitionForm(parent, EstimationTableProfile()) {
+TCSBDY::TCSBDY(QWidget* parent)
+    : TableDefinitionForm(parent, EstimationTableProfile()),
+      criteriaPage_(std::make_unique<qv::FormulaGridPage>(criteria_, false)) {
     SetCaption(Gb("测算报表定义"));
     XzRw = qv::ui::AddToolButton(this, "XzRw", Gb("选择测算任务"), Gb("选择测算任务"), QRect(296, 4, 96, 26), this, &TCSBDY::XzRwClick);
     CsdyTab = Tabs;
 
     // The title page.
-    auto changed = [this] { BtZbtChange(); };
-    BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 12, titleRules_[0], changed);
-    BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 42, titleRules_[1], changed);
-    BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 72, titleRules_[2], changed);
-    BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 102, titleRules_[3], changed);
-    BtJedw = AddMoneyUnitCombo(132, titleRules_[4], [this] { BtZbtChange(); });
-    BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 162);
-    for (const char* s : kCsbdyStructures) BtBbjg->addItem(ToQString(Gb(s)));
-    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
+    AddTitleFields({12, 42, 72, 102, 132, 162}, kCsbdyStructures);
     BtBblx = AddTitleCombo("BtBblx", Gb("报表类型").c_str(), 192);
     for (const char* s : kCsbdyTypes) BtBblx->addItem(ToQString(Gb(s)));
     connect(BtBblx, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtBblxChange(); }); });
@@ -127,7 +124,6 @@ TCSBDY::TCSBDY(QWidget* parent) : TableDefinitionForm(parent, EstimationTablePro
     Knd = radio("Knd", "跨年度测算（同集）", 100, 262, &TCSBDY::KndClick);
     KThbz = check("KThbz", "同户", 310, 262, &TCSBDY::KThbzClick);
     Kji = radio("Kji", "同年度测算（跨集 不同户）", 100, 292, &TCSBDY::KjiClick);
-    FirstTitle = BtZbt;
 
     HidePageControls();
     XzRw->hide();
@@ -152,8 +148,6 @@ void TCSBDY::MakePages() {
     criteria_ = std::make_unique<qv::FH_KJ>(qv::FormulaBlockKind::EstimationCriteria);
 }
 
-std::string_view TCSBDY::DirectoryName() const { return qv::kEstimationTableDirectory; }
-
 const std::string& TCSBDY::DirectoryFolder() const { return qv::Context().AnalFolder; }
 
 void TCSBDY::FormShow() {
@@ -171,46 +165,14 @@ int TCSBDY::StartPage() const {
 
 bool TCSBDY::RefusePageChange(int, int to) { return to == kCriteriaPage && !CriteriaPageReachable(); }
 
-void TCSBDY::ShowHeaderInGrid(int page, int pixelsPerInch) {
-    if (page == kColumnsPage) {
-        qv::ShowInGrid(Columns(), pixelsPerInch, *SzTable);
-    } else {
-        qv::ShowInGrid(Rows(), pixelsPerInch, *SzTable);
-    }
-}
-
-// The criteria keep their formulas in the object while parked: a grid of their own would need
-// the header that names them, which may not exist yet.
-void TCSBDY::ReadOwnPage(int) { criteria_->ReadGrid(); }
-
-void TCSBDY::ParkOwnPage(int) {
-    criteria_->Bind(std::unique_ptr<qv::PageCells>{});
-    SzTable->AfterLastCellEdit = qv::lc_newcolrow;
-}
-
-void TCSBDY::ShowOwnPage(int, int pixelsPerInch) {
-    SzTable->AfterLastCellEdit = qv::lc_stop;
-    qv::ShowInGrid(*criteria_, pixelsPerInch, *SzTable);
-}
-
-void TCSBDY::LoadOwnPage(int) { criteria_->Load(table_, record_); }
-
-qv::PageCells* TCSBDY::OwnPageCells(int) const { return criteria_->Cells(); }
-
-void TCSBDY::ShareOwnRecord() { criteria_->Record() = record_; }
-
 void TCSBDY::ShowPageExtras(int page, bool allowed) {
     XzRw->setVisible(page == kExtractionPage && qv::ScopeAcrossTasks(record_.ValueA));
     XzRw->setEnabled(allowed);
 }
 
 void TCSBDY::ShowTitles() {
-    titleRules_[0]->SetLoadedText(record_.MainTitle);
-    titleRules_[1]->SetLoadedText(record_.Subtitle);
-    titleRules_[2]->SetLoadedText(record_.CompilingUnit);
-    titleRules_[3]->SetLoadedText(record_.ReportNumber);
-    titleRules_[4]->SetLoadedText(record_.MoneyUnit);
-    BtBbjg->setCurrentIndex(qv::StructureItem(record_.Structure));
+    titles_.Show(record_);
+    titles_.BtBbjg->setCurrentIndex(qv::StructureItem(record_.Structure));
     BtBblx->setCurrentIndex(qv::TypeItem(record_.Type));
     int shown = 0;
     scope_ = qv::ScopeControlsFor(record_.ValueA, qv::Context().CurrentPeriod, !qv::Context().CurrentTask.SetId.empty(), &shown);
@@ -228,17 +190,12 @@ void TCSBDY::ShowScope() {
 }
 
 void TCSBDY::ReadTitlesInto(qv::TableParamRecord& record) const {
-    auto cut = [](std::string text, int width) { return qv::text::CutAt(text, width - 1); };
-    record.MainTitle = cut(titleRules_[0]->Text(), qv::TableParamRecord::kMainTitleWidth);
-    record.Subtitle = cut(titleRules_[1]->Text(), qv::TableParamRecord::kSubtitleWidth);
-    record.CompilingUnit = cut(titleRules_[2]->Text(), qv::TableParamRecord::kCompilingUnitWidth);
-    record.ReportNumber = cut(titleRules_[3]->Text(), qv::TableParamRecord::kReportNumberWidth);
-    record.MoneyUnit = cut(titleRules_[4]->Text(), qv::TableParamRecord::kMoneyUnitWidth);
+    titles_.ReadInto(record);
     if (qv::TitleTextsBlank(record)) {
         record = {};  // the table goes when this is saved
         return;
     }
-    record.Structure = qv::StructureLetterOf(BtBbjg->currentIndex());
+    record.Structure = qv::StructureLetterOf(titles_.BtBbjg->currentIndex());
     record.Type = qv::TypeLetterOf(BtBblx->currentIndex());
     record.ValueA = static_cast<std::int16_t>(qv::ScopeCodeOf(scope_, qv::Context().CurrentPeriod));
 }

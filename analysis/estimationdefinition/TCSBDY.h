@@ -8,7 +8,6 @@
 // table's extraction formulas change its task list. The paging, the lock and the grid commands
 // are the shared definition form's (core/defpageui); the page work is in TCSBDYPages.cpp.
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -22,13 +21,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QRadioButton;
 class QToolButton;
-
-namespace qv {
-class GbEditRule;
-}  // namespace qv
 
 namespace orvenda {
 
@@ -86,16 +80,10 @@ protected:
     void ShowTitles() override;
     void ReadTitlesInto(qv::TableParamRecord& record) const override;
     int WriteTitlePage() override { return SaveTitle(); }
-    std::string_view DirectoryName() const override;
     const std::string& DirectoryFolder() const override;
     void AfterResize() override {}
-    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
-    bool FilterColumnKey(char& key) override { return Columns().FilterAttributeKey(key); }
-    bool RenumberRowItems() override { return Rows().RenumberRows(); }
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
-    int CheckFormulas(int page) override;
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;
     void ShowPageExtras(int page, bool allowed) override;
@@ -103,16 +91,7 @@ protected:
     bool RefusePageChange(int from, int to) override;
     int WritePage(int page) override;
 
-    bool IsOwnGridPage(int page) const override { return page == kCriteriaPage; }
-    void ReadOwnPage(int page) override;
-    void ParkOwnPage(int page) override;
-    void ShowOwnPage(int page, int pixelsPerInch) override;
-    void LoadOwnPage(int page) override;
-    int SaveOwnPage(int page) override;
-    int CheckOwnPage(int page) override;
-    bool OwnPageFromSource(int page) override;
-    qv::PageCells* OwnPageCells(int page) const override;
-    void ShareOwnRecord() override;
+    qv::OwnGridPage* OwnPage(int page) const override { return page == kCriteriaPage ? criteriaPage_.get() : nullptr; }
 
 private:
     qv::FH_HBT& Columns() const { return static_cast<qv::FH_HBT&>(*columns_); }
@@ -133,17 +112,11 @@ private:
     bool changed_ = false;
     qv::ScopeControls scope_;
     std::unique_ptr<qv::FH_KJ> criteria_;
+    std::unique_ptr<qv::FormulaGridPage> criteriaPage_;
 
     QToolButton* XzRw;
     qv::TCEOTabControl* CsdyTab;
-    QLineEdit* BtZbt;
-    QLineEdit* BtFbt;
-    QLineEdit* BtBzdw;
-    QLineEdit* BtBbbh;
-    QComboBox* BtJedw;
-    QComboBox* BtBbjg;
     QComboBox* BtBblx;
-    std::array<qv::GbEditRule*, 5> titleRules_{};
     QRadioButton* Drw;
     QRadioButton* Knd;
     QRadioButton* Kji;

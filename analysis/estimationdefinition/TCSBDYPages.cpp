@@ -87,12 +87,6 @@ int TCSBDY::WritePage(int page) {
     }
 }
 
-int TCSBDY::SaveOwnPage(int page) {
-    if (criteria_->Save(false) != 0) return qv::kAnswerCancel;
-    if (CurrentPage() == page) SzTable->SetMyModify(false);
-    return qv::kAnswerYes;
-}
-
 int TCSBDY::SaveTitle() {
     const bool titleModified = edit_.Modified() == kTitlePage;
     const char oldType = record_.Type;
@@ -119,11 +113,7 @@ int TCSBDY::SaveTitle() {
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) CsbdyInform("标题已修改,请检查提取公式和统计口径");
     } else {
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {
-            ReloadTableRecord();
-            const bool filling = edit_.Filling();
-            edit_.SetFilling(true);
-            ShowTitles();
-            edit_.SetFilling(filling);
+            ShowStoredTitles();
             ShareRecord();
             RefreshCaption();
             return qv::kAnswerYes;
@@ -196,23 +186,13 @@ void TCSBDY::CheckClick() {
     TableDefinitionForm::CheckClick();
 }
 
-int TCSBDY::CheckFormulas(int page) { return Formulas(page)->CheckAndCompile(); }
-
-int TCSBDY::CheckOwnPage(int) { return criteria_->Check(); }
-
 bool TCSBDY::CopyTitlesFromSource() {
     if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(30, record_) != 1) return false;
     if (qv::Context().CurrentTask.SetId.empty() && qv::ScopeAcrossTasks(record_.ValueA)) record_.ValueA = 0;
     return true;
 }
 
-bool TCSBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
-
 bool TCSBDY::FormulasFromSource(int page) { return qv::GetFromSource(*Formulas(page)); }
-
-bool TCSBDY::OwnPageFromSource(int) { return qv::GetFromSource(*criteria_); }
 
 void TCSBDY::WriteBlock(int page) {
     switch (page) {
@@ -274,32 +254,12 @@ void TCSBDY::DKBBClick() {
 
 void TCSBDY::PrintfileClick() {
     const int page = CurrentPage();
-    TakeIntoPage(page);
-    auto print = qv::ui::NewForm<TCSPreForm>();
-    const std::span<const qv::HeaderColumnItem> noColumns;
-    const std::span<const qv::HeaderRowItem> noRows;
+    const PagePrint p = PrintOfPage(page);
+    if (page == kFootPage) return;  // the foot text is not printed here
     const FormulaLines criteria = criteria_->Formulas();
-    switch (page) {
-    case kTitlePage: {
-        // The whole definition as it stands on the pages, saved or not.
-        qv::TableParamRecord titles = record_;
-        ReadTitlesInto(titles);
-        const FormulaLines extraction = Formulas(kExtractionPage)->SourceLines();
-        const FormulaLines compute = Formulas(kComputePage)->SourceLines();
-        print->PrintEstimationTableDefinition(columns_->Items(), titles, rows_->Items(), &extraction, &compute, &criteria);
-        break;
-    }
-    case kColumnsPage: print->PrintEstimationTableDefinition(columns_->Items(), record_, noRows, nullptr, nullptr, nullptr); break;
-    case kRowsPage: print->PrintEstimationTableDefinition(noColumns, record_, rows_->Items(), nullptr, nullptr, nullptr); break;
-    case kFootPage: break;  // the foot text is not printed here
-    case kCriteriaPage: print->PrintEstimationTableDefinition(noColumns, record_, noRows, nullptr, nullptr, &criteria); break;
-    default: {
-        const FormulaLines lines = Formulas(page)->SourceLines();
-        print->PrintEstimationTableDefinition(noColumns, record_, noRows, page == kExtractionPage ? &lines : nullptr,
-                                              page == kComputePage ? &lines : nullptr, nullptr);
-        break;
-    }
-    }
+    const bool withCriteria = page == kTitlePage || page == kCriteriaPage;
+    qv::ui::NewForm<TCSPreForm>()->PrintEstimationTableDefinition(p.columns, p.record, p.rows, p.Formulas(0), p.Formulas(1),
+                                                                  withCriteria ? &criteria : nullptr);
 }
 
 }  // namespace orvenda

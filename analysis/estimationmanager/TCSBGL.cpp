@@ -121,23 +121,8 @@ TCSBGL::TCSBGL(QWidget* parent) : TForm(parent) {
     XZHZB->OnDblClick = [this] { qv::ui::Guarded([this] { XZHZBDblClick(); }); };
 
     const int marksTop = top + height + 8;
-    auto check = [&](const char* name, int x, void (TCSBGL::*handler)()) {
-        auto* box = new QCheckBox(QStringLiteral("Ctrl+"), CsbGlTab);
-        box->setObjectName(name);
-        box->setGeometry(x, marksTop + 2, 56, 24);
-        connect(box, &QCheckBox::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return box;
-    };
-    CtMark1 = check("CtMark1", left, &TCSBGL::CtMark1Click);
-    AllChiose1 = qv::ui::AddButton(CsbGlTab, "AllChiose1", Gb("全选"), QRect(left + 60, marksTop, 60, 28),
-                                   [this] { AllChiose1Click(); });
-    AllClear1 = qv::ui::AddButton(CsbGlTab, "AllClear1", Gb("全清"), QRect(left + 124, marksTop, 60, 28),
-                                  [this] { AllClear1Click(); });
-    CtMark2 = check("CtMark2", left + 338, &TCSBGL::CtMark2Click);
-    AllChiose2 = qv::ui::AddButton(CsbGlTab, "AllChiose2", Gb("全选"), QRect(left + 398, marksTop, 60, 28),
-                                   [this] { AllChiose2Click(); });
-    AllClear2 = qv::ui::AddButton(CsbGlTab, "AllClear2", Gb("全清"), QRect(left + 462, marksTop, 60, 28),
-                                  [this] { AllClear2Click(); });
+    marks1_ = qv::MakeMarkPanel(CsbGlTab, [this]() -> qv::TMyStringGrid& { return *XZCSB; }, qv::MarkPanelRow(left, marksTop), "1");
+    marks2_ = qv::MakeMarkPanel(CsbGlTab, [this]() -> qv::TMyStringGrid& { return RightList(); }, qv::MarkPanelRow(left + 338, marksTop), "2");
 }
 
 TCSBGL::~TCSBGL() = default;
@@ -220,12 +205,8 @@ void TCSBGL::ShowTab(int tab) {
     case kTransferTab: FillAggregationTasks(); break;
     default: break;
     }
-    for (QWidget* w : {static_cast<QWidget*>(CtMark1), static_cast<QWidget*>(AllChiose1), static_cast<QWidget*>(AllClear1)}) {
-        w->setEnabled(XZCSB->MultiSelect);
-    }
-    for (QWidget* w : {static_cast<QWidget*>(CtMark2), static_cast<QWidget*>(AllChiose2), static_cast<QWidget*>(AllClear2)}) {
-        w->setEnabled(RightList().MultiSelect);
-    }
+    marks1_.Enable(*XZCSB);
+    marks2_.Enable(RightList());
     UpdateStartButton();
 }
 
@@ -287,14 +268,19 @@ void TCSBGL::ListResults(int table, bool severalMarks) {
     if (XZCSB->MultiSelect) marked = MarkedTables();
     if (!marked.empty()) table = marked.front();
     const std::vector<qv::FileFindRecord> files = qv::ListTableResults(table, marked);
-    if (files.empty()) return;
+    if (!ShowFiles(files)) return;
+    XZCSJG->ClearMark();  // several marks: none yet; one: the first row
+}
+
+bool TCSBGL::ShowFiles(const std::vector<qv::FileFindRecord>& files) {
+    if (files.empty()) return false;
     XZCSJG->SetAvRow(static_cast<int>(files.size()));
     for (std::size_t i = 0; i < files.size(); ++i) {
         resultNames_.push_back(files[i].name);
         const auto texts = qv::FileRowTexts(files[i]);
         for (int c = 0; c < 3; ++c) XZCSJG->SetCells(c + 1, static_cast<int>(i) + 1, texts[static_cast<std::size_t>(c)]);
     }
-    XZCSJG->ClearMark();  // several marks: none yet; one: the first row
+    return true;
 }
 
 void TCSBGL::ListDatabases() {
@@ -303,13 +289,7 @@ void TCSBGL::ListDatabases() {
     ClearList(*XZCSJG);
     resultNames_.clear();
     const std::vector<qv::FileFindRecord> files = qv::ListPeriodDatabases();
-    if (files.empty()) return;
-    XZCSJG->SetAvRow(static_cast<int>(files.size()));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        resultNames_.push_back(files[i].name);
-        const auto texts = qv::FileRowTexts(files[i]);
-        for (int c = 0; c < 3; ++c) XZCSJG->SetCells(c + 1, static_cast<int>(i) + 1, texts[static_cast<std::size_t>(c)]);
-    }
+    if (!ShowFiles(files)) return;
     XZCSJG->GridINI(0);
 }
 
@@ -494,30 +474,6 @@ void TCSBGL::XZCSJGKeyPress(char& key) {
 
 void TCSBGL::XZHZBDblClick() {
     if (CurrentTab() == kDefineTab) StartClick();
-}
-
-void TCSBGL::CtMark1Click() { XZCSB->CtrlPress = CtMark1->isChecked(); }
-
-void TCSBGL::AllChiose1Click() {
-    XZCSB->SetMark();
-    XZCSB->setFocus();
-}
-
-void TCSBGL::AllClear1Click() {
-    XZCSB->ClearMark();
-    XZCSB->setFocus();
-}
-
-void TCSBGL::CtMark2Click() { RightList().CtrlPress = CtMark2->isChecked(); }
-
-void TCSBGL::AllChiose2Click() {
-    RightList().SetMark();
-    RightList().setFocus();
-}
-
-void TCSBGL::AllClear2Click() {
-    RightList().ClearMark();
-    RightList().setFocus();
 }
 
 QV_REGISTER_FORM(TCSBGL)

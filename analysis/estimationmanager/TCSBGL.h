@@ -9,22 +9,12 @@
 #include <vector>
 
 #include "analysis/estimationmanager/ManagerLists.h"
+#include "controls/lists/ListFormControls.h"
 #include "controls/lists/MarkPanel.h"
 #include "core/context/TaskRecord.h"
 #include "core/layout/TableParamRecord.h"
 #include "platform/ui/TForm.h"
 #include "printing/pagelayout/PrintSettings.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QToolButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace orvenda {
 
@@ -74,12 +64,6 @@ public:
     void XZCSJGKeyPress(char& key);
     void XZHZBDblClick();
     void HzRwChange();
-    void CtMark1Click();
-    void AllChiose1Click();
-    void AllClear1Click();
-    void CtMark2Click();
-    void AllChiose2Click();
-    void AllClear2Click();
 
 protected:
     void FormCreate() override;
@@ -97,6 +81,8 @@ private:
     bool ChosenNames(std::vector<std::string>& names);
     void UpdateStartButton();
     void ClearList(qv::TMyStringGrid& grid);
+    // The files on the right with their names kept; false when there are none.
+    bool ShowFiles(const std::vector<qv::FileFindRecord>& files);
 
     std::vector<std::string> resultNames_;  // right-hand list, in list order
     bool listFlag_ = false;
@@ -113,12 +99,8 @@ private:
     QComboBox* HzRw;
     QToolButton* Start;
     QToolButton* Exit;
-    QCheckBox* CtMark1;
-    QPushButton* AllChiose1;
-    QPushButton* AllClear1;
-    QCheckBox* CtMark2;
-    QPushButton* AllChiose2;
-    QPushButton* AllClear2;
+    qv::MarkPanel marks1_;
+    qv::MarkPanel marks2_;
 };
 
 // Fills the main window's entry for 测算表管理 with this form.

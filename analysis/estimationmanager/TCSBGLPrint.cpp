@@ -38,6 +38,22 @@ void CsbglError(const std::string& gbText) { qv::ShowCodedMessage(qv::kMsgNone, 
 
 std::string TableHeaderFault(int table, const char* utf8) { return qv::FormatText("(%03d)", table) + Gb(utf8); }
 
+// The table's header items from its file `stem` in ANAL; none after saying `missing` (UTF-8).
+template <class Item>
+std::vector<Item> TableHeaderItems(int table, const char* stem, int length, const char* missing) {
+    std::vector<Item> items = qv::ReadHeaderItems<Item>(qv::EstimationFileName(stem, table), qv::Context().AnalFolder, length);
+    if (items.empty()) CsbglError(TableHeaderFault(table, missing));
+    return items;
+}
+
+std::vector<qv::HeaderColumnItem> TableColumns(int table, const char* stem) {
+    return TableHeaderItems<qv::HeaderColumnItem>(table, stem, qv::kHeaderColumnItemLength, "表没有行表头");
+}
+
+std::vector<qv::HeaderRowItem> TableRows(int table) {
+    return TableHeaderItems<qv::HeaderRowItem>(table, "CSBZBT", qv::kHeaderRowItemLength, "表没有纵表头");
+}
+
 // The result `name` with the extension of table n.
 std::string ResultOfTable(const std::string& name, int table) {
     return qv::ResultFileName(name.substr(0, name.find('.')), table);
@@ -123,18 +139,10 @@ void TCSBGL::PrintTables(const std::vector<int>& tables, const std::vector<std::
 int TCSBGL::PrintFixedTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
                             const PrintSettings* settings) {
     const std::string& anal = qv::Context().AnalFolder;
-    std::vector<qv::HeaderColumnItem> columns =
-        qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::EstimationFileName("CSBHBT", table), anal, qv::kHeaderColumnItemLength);
-    if (columns.empty()) {
-        CsbglError(TableHeaderFault(table, "表没有行表头"));
-        return 0;
-    }
-    std::vector<qv::HeaderRowItem> rows =
-        qv::ReadHeaderItems<qv::HeaderRowItem>(qv::EstimationFileName("CSBZBT", table), anal, qv::kHeaderRowItemLength);
-    if (rows.empty()) {
-        CsbglError(TableHeaderFault(table, "表没有纵表头"));
-        return 0;
-    }
+    std::vector<qv::HeaderColumnItem> columns = TableColumns(table, "CSBHBT");
+    if (columns.empty()) return 0;
+    std::vector<qv::HeaderRowItem> rows = TableRows(table);
+    if (rows.empty()) return 0;
     for (qv::HeaderColumnItem& item : columns) DropGroupMark(item.Caption, false);
     for (qv::HeaderRowItem& item : rows) DropGroupMark(item.Caption, true);
     const std::optional<qv::FixedResult> result = qv::ReadFixedResult(name, anal);
@@ -166,12 +174,8 @@ int TCSBGL::PrintFixedTable(int table, const qv::TableParamRecord& record, const
 int TCSBGL::PrintFTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
                         const PrintSettings* settings) {
     const std::string& anal = qv::Context().AnalFolder;
-    std::vector<qv::HeaderColumnItem> columns =
-        qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::EstimationFileName("CSBHBT", table), anal, qv::kHeaderColumnItemLength);
-    if (columns.empty()) {
-        CsbglError(TableHeaderFault(table, "表没有行表头"));
-        return 0;
-    }
+    std::vector<qv::HeaderColumnItem> columns = TableColumns(table, "CSBHBT");
+    if (columns.empty()) return 0;
     // The record of a floating result: the name's text, the group number, then the values.
     const std::vector<qv::FieldDescriptor> fields = qv::FloatingPrintFields(columns);
     auto form = qv::ui::NewForm<TPreForm>();
@@ -187,15 +191,7 @@ int TCSBGL::PrintFTable(int table, const qv::TableParamRecord& record, const std
 int TCSBGL::PrintCTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
                         const PrintSettings* settings) {
     const std::string& anal = qv::Context().AnalFolder;
-    if (qv::ReadHeaderItems<qv::HeaderRowItem>(qv::EstimationFileName("CSBZBT", table), anal, qv::kHeaderRowItemLength).empty()) {
-        CsbglError(TableHeaderFault(table, "表没有纵表头"));
-        return 0;
-    }
-    if (qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::EstimationFileName("CSBHBTC", table), anal, qv::kHeaderColumnItemLength)
-            .empty()) {
-        CsbglError(TableHeaderFault(table, "表没有行表头"));
-        return 0;
-    }
+    if (TableRows(table).empty() || TableColumns(table, "CSBHBTC").empty()) return 0;
     auto form = qv::ui::NewForm<TCPreForm>();
     if (settings != nullptr) form->ApplyPrintSettings(*settings);
     if (form->PrintCTypeTable(table, record, preview, name, anal + qv::EstimationFileName("CSBBDS", table)) != 1) return 0;

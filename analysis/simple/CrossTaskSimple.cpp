@@ -57,13 +57,9 @@ bool SimpleTableRun::LoadSimpleTableTasks(const TableParamRecord& record) {
             return false;
         }
         if (Scope < kScopeSameYear) return true;
-        std::array<std::uint8_t, kTaskRecordLength> bytes{};
-        for (std::int32_t n = 1; n <= count; ++n) {
-            if (list.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
-                Error = kMsgNoCrossTaskNote;
-                return false;
-            }
-            listed.push_back(TaskRecord::Decode(bytes.data()));
+        if (!ReadTaskRecords(list, count, listed)) {
+            Error = kMsgNoCrossTaskNote;
+            return false;
         }
     }
 

@@ -66,25 +66,22 @@ qv::TableDefinitionForm::Profile SimpleTableProfile() {
         {"报表标题", "标题"}, {"横表头", "横表头"}, {"合计行", "合计行"}, {"表底说明", "表底说明"}, {"提取公式", "提取公式"}};
     profile.caption = "检索简表定义--%s";
     profile.tabName = "JbdyTab";
+    profile.directory = qv::kSimpleTableDirectory;
+    profile.columnsFromSource = qv::ColumnsFromSource;
     profile.panelText = "←  单击开始编辑";
     return profile;
 }
 
 }  // namespace
 
-TJBBDY::TJBBDY(QWidget* parent) : TableDefinitionForm(parent, SimpleTableProfile()) {
+TJBBDY::TJBBDY(QWidget* parent)
+    : TableDefinitionForm(parent, SimpleTableProfile()),
+      totalsPage_(std::make_unique<qv::TotalRowGridPage>(totals_)),
+      extractionPage_(std::make_unique<qv::FormulaGridPage>(extraction_, true)) {
     SetCaption(Gb("检索简表定义"));
     JbdyTab = Tabs;
 
-    auto changed = [this] { BtZbtChange(); };
-    BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 12, titleRules_[0], changed);
-    BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 42, titleRules_[1], changed);
-    BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 72, titleRules_[2], changed);
-    BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 102, titleRules_[3], changed);
-    BtJedw = AddMoneyUnitCombo(132, titleRules_[4], [this] { BtZbtChange(); });
-    BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 162);
-    for (const char* s : kJbbdyStructures) BtBbjg->addItem(ToQString(Gb(s)));
-    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
+    AddTitleFields({12, 42, 72, 102, 132, 162}, kJbbdyStructures);
 
     BtHJ = new QGroupBox(BtPanel);
     BtHJ->setObjectName("BtHJ");
@@ -117,7 +114,6 @@ TJBBDY::TJBBDY(QWidget* parent) : TableDefinitionForm(parent, SimpleTableProfile
     Kybz->setObjectName("Kybz");
     Kybz->setGeometry(230, 6, 90, 22);
     connect(Kybz, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { KybzClick(); }); });
-    FirstTitle = BtZbt;
 
     HidePageControls();
 }
@@ -139,8 +135,6 @@ void TJBBDY::MakePages() {
     foot_ = std::make_unique<qv::FH_BDSM>(qv::DefinitionPageKind::SimpleTable);
     extraction_ = std::make_unique<qv::FH_KJ>(qv::FormulaBlockKind::SimpleExtraction);
 }
-
-std::string_view TJBBDY::DirectoryName() const { return qv::kSimpleTableDirectory; }
 
 const std::string& TJBBDY::DirectoryFolder() const { return qv::Context().JstjFolder; }
 
@@ -164,53 +158,10 @@ bool TJBBDY::RefusePageChange(int, int to) {
     return false;
 }
 
-void TJBBDY::ShowHeaderInGrid(int, int pixelsPerInch) { qv::ShowInGrid(Header(), pixelsPerInch, *SzTable); }
-
-void TJBBDY::ReadOwnPage(int page) {
-    if (page == kTotalRowsTab) {
-        totals_->ReadGrid();
-    } else {
-        extraction_->ReadGrid();
-    }
-}
-
-void TJBBDY::ParkOwnPage(int page) {
-    if (page == kTotalRowsTab) {
-        totals_->Bind(parkedTotals_);
-        totals_->ShowInGrid(qv::ui::kPixelsPerInch, parkedTotals_);
-        return;
-    }
-    // The formulas stay in the object: a grid of their own would need the header that names them.
-    extraction_->Bind(std::unique_ptr<qv::PageCells>{});
-    SzTable->AfterLastCellEdit = qv::lc_newcolrow;
-}
-
-void TJBBDY::ShowOwnPage(int page, int pixelsPerInch) {
-    if (page == kTotalRowsTab) {
-        qv::ShowInGrid(*totals_, pixelsPerInch, *SzTable);
-        return;
-    }
-    SzTable->AfterLastCellEdit = qv::lc_stop;
-    qv::ShowInGrid(*extraction_, pixelsPerInch, *SzTable);
-}
-
-void TJBBDY::LoadOwnPage(int page) {
-    if (page == kTotalRowsTab) {
-        totals_->Load(table_, record_);
-    } else {
-        extraction_->Load(table_, record_);
-    }
-}
-
-qv::PageCells* TJBBDY::OwnPageCells(int page) const {
-    return page == kTotalRowsTab ? totals_->Cells() : extraction_->Cells();
-}
-
-bool TJBBDY::FilterOwnPageKey(int page, char& key) { return page != kTotalRowsTab || totals_->FilterFlagKey(key); }
-
-void TJBBDY::ShareOwnRecord() {
-    totals_->Record() = record_;
-    extraction_->Record() = record_;
+qv::OwnGridPage* TJBBDY::OwnPage(int page) const {
+    return page == kTotalRowsTab ? static_cast<qv::OwnGridPage*>(totalsPage_.get())
+           : page == kExtractionTab ? extractionPage_.get()
+                                    : nullptr;
 }
 
 void TJBBDY::SetBlockButtons(bool allowed) {
@@ -224,14 +175,10 @@ void TJBBDY::SetBlockButtons(bool allowed) {
 }
 
 void TJBBDY::ShowTitles() {
-    titleRules_[0]->SetLoadedText(record_.MainTitle);
-    titleRules_[1]->SetLoadedText(record_.Subtitle);
-    titleRules_[2]->SetLoadedText(record_.CompilingUnit);
-    titleRules_[3]->SetLoadedText(record_.ReportNumber);
-    titleRules_[4]->SetLoadedText(record_.MoneyUnit);
+    titles_.Show(record_);
     {
-        const QSignalBlocker block(BtBbjg);
-        BtBbjg->setCurrentIndex(record_.Structure == 'N' ? 1 : 0);
+        const QSignalBlocker block(titles_.BtBbjg);
+        titles_.BtBbjg->setCurrentIndex(record_.Structure == 'N' ? 1 : 0);
     }
     {
         const QSignalBlocker one(BtHJ1);
@@ -249,17 +196,12 @@ void TJBBDY::ShowScope() {
 }
 
 void TJBBDY::ReadTitlesInto(qv::TableParamRecord& record) const {
-    auto cut = [](std::string text, int width) { return qv::text::CutAt(text, width - 1); };
-    record.MainTitle = cut(titleRules_[0]->Text(), qv::TableParamRecord::kMainTitleWidth);
-    record.Subtitle = cut(titleRules_[1]->Text(), qv::TableParamRecord::kSubtitleWidth);
-    record.CompilingUnit = cut(titleRules_[2]->Text(), qv::TableParamRecord::kCompilingUnitWidth);
-    record.ReportNumber = cut(titleRules_[3]->Text(), qv::TableParamRecord::kReportNumberWidth);
-    record.MoneyUnit = cut(titleRules_[4]->Text(), qv::TableParamRecord::kMoneyUnitWidth);
+    titles_.ReadInto(record);
     if (qv::TitleTextsBlank(record)) {
         record = {};  // the table goes when this is saved
         return;
     }
-    record.Structure = BtBbjg->currentIndex() == 1 ? 'N' : 'Y';
+    record.Structure = titles_.BtBbjg->currentIndex() == 1 ? 'N' : 'Y';
     record.Type = 0;
     record.ValueB = static_cast<std::int16_t>(BtHJ2->isChecked() ? qv::kSeveralTotalRows : 0);
     record.ValueA = static_cast<std::int16_t>(qv::SimpleScopeCodeOf(scope_, qv::Context().CurrentPeriod));

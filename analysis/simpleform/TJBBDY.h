@@ -8,7 +8,6 @@
 // paging and the lock are the shared definition form's (core/defpageui); the header's breaks
 // are in TJBBDYHeader.cpp, the page work in TJBBDYPages.cpp.
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -16,19 +15,13 @@
 #include "analysis/simpleform/SimpleTitleScope.h"
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/FH_KJ.h"
-#include "core/defpages/MemoryCells.h"
+#include "analysis/simpleform/TotalRowPageUi.h"
 #include "core/defpageui/TableDefinitionForm.h"
 #include "core/layout/TableParamRecord.h"
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLineEdit;
 class QRadioButton;
-
-namespace qv {
-class GbEditRule;
-}  // namespace qv
 
 namespace orvenda {
 
@@ -68,17 +61,11 @@ protected:
     void ShowTitles() override;
     void ReadTitlesInto(qv::TableParamRecord& record) const override;
     int WriteTitlePage() override { return SaveTitle(); }
-    std::string_view DirectoryName() const override;
     const std::string& DirectoryFolder() const override;
     std::string TableCaptionText() const override;
     void AfterResize() override {}
-    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
-    bool FilterColumnKey(char& key) override { return Header().FilterAttributeKey(key); }
-    bool RenumberRowItems() override { return false; }
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int /*page*/) override { return false; }
-    int CheckFormulas(int /*page*/) override { return 0; }
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;
     int StartPage() const override;
@@ -86,17 +73,7 @@ protected:
     bool KeepsLabelPairs(int /*page*/) const override { return false; }
     int WritePage(int page) override;
 
-    bool IsOwnGridPage(int page) const override { return page == kTotalRowsTab || page == kExtractionTab; }
-    void ReadOwnPage(int page) override;
-    void ParkOwnPage(int page) override;
-    void ShowOwnPage(int page, int pixelsPerInch) override;
-    void LoadOwnPage(int page) override;
-    int SaveOwnPage(int page) override;
-    int CheckOwnPage(int page) override;
-    bool OwnPageFromSource(int page) override;
-    qv::PageCells* OwnPageCells(int page) const override;
-    bool FilterOwnPageKey(int page, char& key) override;
-    void ShareOwnRecord() override;
+    qv::OwnGridPage* OwnPage(int page) const override;
 
 private:
     qv::FH_HBT& Header() const { return static_cast<qv::FH_HBT&>(*columns_); }
@@ -110,22 +87,16 @@ private:
 
     std::unique_ptr<qv::JB_HJH> totals_;
     std::unique_ptr<qv::FH_KJ> extraction_;
-    qv::MemoryCells parkedTotals_;
+    std::unique_ptr<qv::TotalRowGridPage> totalsPage_;
+    std::unique_ptr<qv::FormulaGridPage> extractionPage_;
 
     qv::TCEOTabControl* JbdyTab;
-    QLineEdit* BtZbt;
-    QLineEdit* BtFbt;
-    QLineEdit* BtBzdw;
-    QLineEdit* BtBbbh;
-    QComboBox* BtJedw;
-    QComboBox* BtBbjg;
     QGroupBox* BtHJ;
     QRadioButton* BtHJ1;  // 单合计行
     QRadioButton* BtHJ2;  // 多合计行
     QRadioButton* Drw;
     QRadioButton* Knd;
     QCheckBox* Kybz;
-    std::array<qv::GbEditRule*, 5> titleRules_{};
 };
 
 }  // namespace orvenda

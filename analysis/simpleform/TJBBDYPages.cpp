@@ -53,16 +53,6 @@ int TJBBDY::WritePage(int tab) {
     }
 }
 
-int TJBBDY::SaveOwnPage(int tab) {
-    const int bad = tab == kTotalRowsTab ? totals_->Save(false) : extraction_->Save(false);
-    if (bad != 0) {
-        if (bad > 0 && CurrentTab() == tab) SzTable->SetRow(std::clamp(bad, 1, std::max(1, SzTable->RowCount() - 1)));
-        return qv::kAnswerCancel;
-    }
-    if (CurrentTab() == tab) SzTable->SetMyModify(false);
-    return qv::kAnswerYes;
-}
-
 int TJBBDY::SaveTitle() {
     const bool titleModified = edit_.Modified() == kTitleTab;
     ReadTitlesInto(record_);
@@ -84,11 +74,7 @@ int TJBBDY::SaveTitle() {
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) JbbdyInform("标题已修改,请检查提取公式");
     } else if (exists && table_ <= count) {
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {
-            ReloadTableRecord();
-            const bool filling = edit_.Filling();
-            edit_.SetFilling(true);
-            ShowTitles();
-            edit_.SetFilling(filling);
+            ShowStoredTitles();
             ShareRecord();
             RefreshCaption();
             return qv::kAnswerYes;
@@ -126,20 +112,10 @@ int TJBBDY::SaveHeader() {
     return qv::kAnswerYes;
 }
 
-int TJBBDY::CheckOwnPage(int tab) { return tab == kTotalRowsTab ? totals_->Check() : extraction_->Check(); }
-
 bool TJBBDY::CopyTitlesFromSource() {
     if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(static_cast<int>(qv::DefinitionPageKind::SimpleTable), record_) != 1) return false;
     if (qv::Context().CurrentTask.SetId.empty() && record_.ValueA >= 10000) record_.ValueA = 0;
     return true;
-}
-
-bool TJBBDY::HeaderFromSource(int) { return qv::GetFromSource(Header()); }
-
-bool TJBBDY::OwnPageFromSource(int tab) {
-    if (tab == kExtractionTab) return qv::GetFromSource(*extraction_);
-    totals_->ReadGrid();
-    return qv::GetFromSource(*totals_);
 }
 
 void TJBBDY::WriteBlock(int tab) {

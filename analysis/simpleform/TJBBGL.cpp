@@ -87,23 +87,8 @@ TJBBGL::TJBBGL(QWidget* parent) : TForm(parent) {
     XZJBJG->OnKeyPress = [this](char& key) { qv::ui::Guarded([&] { XZJBJGKeyPress(key); }); };
 
     const int marksTop = top + height + 8;
-    auto check = [&](const char* name, int x, void (TJBBGL::*handler)()) {
-        auto* box = new QCheckBox(QStringLiteral("Ctrl+"), JbGlTab);
-        box->setObjectName(name);
-        box->setGeometry(x, marksTop + 2, 56, 24);
-        connect(box, &QCheckBox::clicked, this, [this, handler] { qv::ui::Guarded([this, handler] { (this->*handler)(); }); });
-        return box;
-    };
-    CtMark1 = check("CtMark1", left, &TJBBGL::CtMark1Click);
-    AllChiose1 = qv::ui::AddButton(JbGlTab, "AllChiose1", Gb("全选"), QRect(left + 60, marksTop, 60, 28),
-                                   [this] { AllChiose1Click(); });
-    AllClear1 = qv::ui::AddButton(JbGlTab, "AllClear1", Gb("全清"), QRect(left + 124, marksTop, 60, 28),
-                                  [this] { AllClear1Click(); });
-    CtMark2 = check("CtMark2", left + 338, &TJBBGL::CtMark2Click);
-    AllChiose2 = qv::ui::AddButton(JbGlTab, "AllChiose2", Gb("全选"), QRect(left + 398, marksTop, 60, 28),
-                                   [this] { AllChiose2Click(); });
-    AllClear2 = qv::ui::AddButton(JbGlTab, "AllClear2", Gb("全清"), QRect(left + 462, marksTop, 60, 28),
-                                  [this] { AllClear2Click(); });
+    marks1_ = qv::MakeMarkPanel(JbGlTab, [this]() -> qv::TMyStringGrid& { return *XZJB; }, qv::MarkPanelRow(left, marksTop), "1");
+    marks2_ = qv::MakeMarkPanel(JbGlTab, [this]() -> qv::TMyStringGrid& { return RightList(); }, qv::MarkPanelRow(left + 338, marksTop), "2");
 }
 
 TJBBGL::~TJBBGL() = default;
@@ -190,12 +175,8 @@ void TJBBGL::ShowTab(int tab) {
     case kDefineTab: ShowDefinitionParts(); break;
     default: break;
     }
-    for (QWidget* w : {static_cast<QWidget*>(CtMark1), static_cast<QWidget*>(AllChiose1), static_cast<QWidget*>(AllClear1)}) {
-        w->setEnabled(XZJB->MultiSelect);
-    }
-    for (QWidget* w : {static_cast<QWidget*>(CtMark2), static_cast<QWidget*>(AllChiose2), static_cast<QWidget*>(AllClear2)}) {
-        w->setEnabled(RightList().MultiSelect);
-    }
+    marks1_.Enable(*XZJB);
+    marks2_.Enable(RightList());
 }
 
 qv::TMyStringGrid& TJBBGL::RightList() { return CurrentTab() == kDefineTab ? *XZHZB : *XZJBJG; }
@@ -367,30 +348,6 @@ void TJBBGL::XZJBJGKeyPress(char& key) {
     if (key != kJbbglEnter) return;
     key = 0;
     StartClick();
-}
-
-void TJBBGL::CtMark1Click() { XZJB->CtrlPress = CtMark1->isChecked(); }
-
-void TJBBGL::CtMark2Click() { RightList().CtrlPress = CtMark2->isChecked(); }
-
-void TJBBGL::AllChiose1Click() {
-    XZJB->SetMark();
-    XZJB->setFocus();
-}
-
-void TJBBGL::AllClear1Click() {
-    XZJB->ClearMark();
-    XZJB->setFocus();
-}
-
-void TJBBGL::AllChiose2Click() {
-    RightList().SetMark();
-    RightList().setFocus();
-}
-
-void TJBBGL::AllClear2Click() {
-    RightList().ClearMark();
-    RightList().setFocus();
 }
 
 void RegisterSimpleTableManager() {

@@ -6,19 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/ListFormControls.h"
+#include "controls/lists/MarkPanel.h"
 #include "core/helpers/FileList.h"
 #include "core/layout/TableParamRecord.h"
 #include "printing/pagelayout/PrintSettings.h"
 #include "platform/ui/TForm.h"
 
-class QCheckBox;
-class QPushButton;
-class QToolButton;
-
 namespace qv {
 class Progress;
-class TCEOTabControl;
-class TMyStringGrid;
 }  // namespace qv
 
 namespace orvenda {
@@ -60,12 +56,6 @@ public:
     void XZJBKeyPress(char& key);
     void XZJBJGDblClick();
     void XZJBJGKeyPress(char& key);
-    void CtMark1Click();
-    void CtMark2Click();
-    void AllChiose1Click();
-    void AllClear1Click();
-    void AllChiose2Click();
-    void AllClear2Click();
 
 protected:
     void FormCreate() override;
@@ -95,12 +85,8 @@ private:
     qv::TMyStringGrid* XZHZB;
     QToolButton* Start;
     QToolButton* Exit;
-    QCheckBox* CtMark1;
-    QPushButton* AllChiose1;
-    QPushButton* AllClear1;
-    QCheckBox* CtMark2;
-    QPushButton* AllChiose2;
-    QPushButton* AllClear2;
+    qv::MarkPanel marks1_;
+    qv::MarkPanel marks2_;
 };
 
 // Fills the main window's entry for 简表管理 with this form.

@@ -36,4 +36,27 @@ bool GetFromSource(JB_HJH& page) {
 
 int WriteTempFile(JB_HJH& page) { return page.Save(true) == 1 ? WriteTempBlockFile(kRecordBlockExtension) : 0; }
 
+TotalRowGridPage::TotalRowGridPage(const std::unique_ptr<JB_HJH>& page) : OwnGridPageOf(page) {}
+
+void TotalRowGridPage::Park(ParaEditGrid&) {
+    page_->Bind(parked_);
+    page_->ShowInGrid(ui::kPixelsPerInch, parked_);
+}
+
+void TotalRowGridPage::Show(int pixelsPerInch, ParaEditGrid& grid) { ShowInGrid(*page_, pixelsPerInch, grid); }
+
+int TotalRowGridPage::Save(ParaEditGrid* shown) {
+    const int bad = page_->Save(false);
+    if (bad != 0 && shown != nullptr) ShowBadRow(*shown, bad);
+    return bad;
+}
+
+// What the grid holds now is what the source dialog adds to.
+bool TotalRowGridPage::FromSource() {
+    page_->ReadGrid();
+    return GetFromSource(*page_);
+}
+
+bool TotalRowGridPage::FilterKey(char& key) { return page_->FilterFlagKey(key); }
+
 }  // namespace qv

@@ -3,9 +3,14 @@
 // flag column's key filter to the grid's keys), the source dialog copies total rows in from
 // another simple table or a block file, and the block prompt turns the work block into one.
 
+#include <memory>
+
+#include "analysis/simple/JB_HJH.h"
+#include "core/defpages/MemoryCells.h"
+#include "core/defpageui/OwnGridPage.h"
+
 namespace qv {
 
-class JB_HJH;
 class ParaEditGrid;
 
 // The page takes the grid's OnKeyPress for its flag filter; the grid must not outlive the page
@@ -19,5 +24,21 @@ bool GetFromSource(JB_HJH& page);
 // Saves the page to the work block and asks for the block file's name; 1 when the block file
 // (".BLK") was written.
 int WriteTempFile(JB_HJH& page);
+
+// The total rows as a grid page of the definition form's own: on cells of their own while
+// another page is shown; a failed save puts the shown grid on the bad row.
+class TotalRowGridPage : public OwnGridPageOf<JB_HJH> {
+public:
+    explicit TotalRowGridPage(const std::unique_ptr<JB_HJH>& page);
+
+    void Park(ParaEditGrid& grid) override;
+    void Show(int pixelsPerInch, ParaEditGrid& grid) override;
+    int Save(ParaEditGrid* shown) override;
+    bool FromSource() override;
+    bool FilterKey(char& key) override;
+
+private:
+    MemoryCells parked_;
+};
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
 #include "analysis/statistics/StatisticsRun.h"
@@ -77,12 +76,7 @@ TTJBGL::TTJBGL(QWidget* parent) : TForm(parent) {
     XZDB->SetAvRow(0);
     XZDB->OnDblClick = [this] { qv::ui::Guarded([this] { XZDBDblClick(); }); };
 
-    CtMark = new QCheckBox(QStringLiteral("Ctrl+"), this);
-    CtMark->setObjectName("CtMark");
-    CtMark->setGeometry(8, 434, 56, 24);
-    connect(CtMark, &QCheckBox::clicked, this, [this] { qv::ui::Guarded([this] { CtMarkClick(); }); });
-    AllChiose = qv::ui::AddButton(this, "AllChiose", Gb("全选"), QRect(68, 432, 60, 28), [this] { AllChioseClick(); });
-    AllClear = qv::ui::AddButton(this, "AllClear", Gb("全清"), QRect(132, 432, 60, 28), [this] { AllClearClick(); });
+    marks_ = qv::MakeMarkPanel(this, *XZDB, qv::MarkPanelRow(8, 432), [this](bool) { XZDB->setFocus(); });
     OK = qv::ui::AddButton(this, "OK", Gb("确定"), QRect(300, 432, 80, 28), this, &TTJBGL::OKClick);
     Exit = qv::ui::AddButton(this, "Exit", Gb("退出"), QRect(390, 432, 80, 28), this, &TTJBGL::ExitClick);
 }
@@ -127,9 +121,7 @@ int TTJBGL::ListStatisticsFiles(int mode, bool multiSelect, bool refill) {
         const auto texts = qv::FileRowTexts(files[i]);
         for (int c = 0; c < 4; ++c) XZDB->SetCells(c + 1, static_cast<int>(i) + 1, texts[static_cast<std::size_t>(c)]);
     }
-    CtMark->setEnabled(multiSelect);
-    AllChiose->setEnabled(multiSelect);
-    AllClear->setEnabled(multiSelect);
+    marks_.Enable(*XZDB);
     XZDB->ClearMark();
     if (savedRow_ >= 1 && savedRow_ <= XZDB->AvRow()) {
         XZDB->SetTopRow(std::clamp(savedTop_, 1, std::max(XZDB->AvRow(), 1)));
@@ -224,18 +216,6 @@ void TTJBGL::XZDBDblClick() {
 }
 
 void TTJBGL::ExitClick() { Close(); }
-
-void TTJBGL::CtMarkClick() { XZDB->CtrlPress = CtMark->isChecked(); }
-
-void TTJBGL::AllChioseClick() {
-    XZDB->SetMark();
-    XZDB->setFocus();
-}
-
-void TTJBGL::AllClearClick() {
-    XZDB->ClearMark();
-    XZDB->setFocus();
-}
 
 void TTJBGL::MergeStatisticsResults(const std::vector<std::string>& results) {
     if (results.empty()) {

@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/ListFormControls.h"
+#include "controls/lists/MarkPanel.h"
 #include "platform/ui/TForm.h"
-
-class QCheckBox;
-class QPushButton;
 
 namespace qv {
 class Progress;
-class TCEOTabControl;
-class TMyStringGrid;
 }  // namespace qv
 
 namespace orvenda {
@@ -45,9 +42,6 @@ public:
     void OKClick();
     void ExitClick();
     void XZDBDblClick();
-    void CtMarkClick();
-    void AllChioseClick();
-    void AllClearClick();
 
 protected:
     void FormCreate() override;
@@ -68,9 +62,7 @@ private:
     qv::TMyStringGrid* XZDB;
     QPushButton* OK;
     QPushButton* Exit;
-    QPushButton* AllChiose;
-    QPushButton* AllClear;
-    QCheckBox* CtMark;
+    qv::MarkPanel marks_;
 };
 
 // Fills the main window's entry for 数据统计 with this form.

@@ -30,9 +30,16 @@ struct MarkPanelPlaces {
     QRect AllClear;
 };
 
+// The three side by side from `x`, the buttons' tops at `top` (a manager's lists).
+MarkPanelPlaces MarkPanelRow(int x, int top);
+
 // The panel on `parent` acting on `grid`. `afterMarks`, when given, runs after 全选 (true) or
 // 全清 (false) changed the marks: a form counts them or gives the grid the focus back.
 MarkPanel MakeMarkPanel(QWidget* parent, TMyStringGrid& grid, const MarkPanelPlaces& places,
                         std::function<void(bool all)> afterMarks = {});
+// A panel acting on the grid `grid` gives at each click (the list of the tab shown), its
+// controls named with `suffix` ("CtMark1"); the grid takes the focus after 全选 and 全清.
+MarkPanel MakeMarkPanel(QWidget* parent, std::function<TMyStringGrid&()> grid, const MarkPanelPlaces& places,
+                        const char* suffix);
 
 }  // namespace qv

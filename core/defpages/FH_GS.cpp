@@ -150,6 +150,33 @@ int FH_GS::Fail(int error, int line) {
     return line;
 }
 
+bool FH_GS::StartCompile(std::vector<std::string>& lines) {
+    error_ = 0;
+    FormulaErrorState = 0;
+    return WorkLines(lines);
+}
+
+int FH_GS::CompileCopies(cffx& cx, const NumberedLine& line, int rows, int columns, int kind,
+                         const std::function<int(std::string&)>& take) {
+    WildcardExpansion expansion;
+    if (!PrepareWildcards(line.Text, rows, columns, expansion)) {
+        return Fail(kErrorWildcards, line.Number);
+    }
+    std::string output;
+    for (const int row : expansion.Rows) {
+        for (const int column : expansion.Columns) {
+            std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
+            if (!cx.CompileFormula(source, output, kind)) {
+                return Fail(cx.ErrorState(), line.Number);
+            }
+            if (const int bad = take(output); bad != 0) {
+                return bad;
+            }
+        }
+    }
+    return 0;
+}
+
 void FH_GS::Load(int table, const TableParamRecord& record) {
     LoadSource(table, record, FormulaSourceFileName(kind_, table), PageFolder(kind_), kind_ == FormulaBlockKind::BaseAudit);
 }
@@ -178,10 +205,8 @@ int FH_GS::CheckAndCompile() {
 }
 
 int FH_GS::CompileAudit() {
-    error_ = 0;
-    FormulaErrorState = 0;
     std::vector<std::string> lines;
-    if (!WorkLines(lines)) {
+    if (!StartCompile(lines)) {
         return 1;
     }
     cffx cx;
@@ -221,10 +246,8 @@ int FH_GS::CompileAudit() {
 }
 
 int FH_GS::CompileCompute() {
-    error_ = 0;
-    FormulaErrorState = 0;
     std::vector<std::string> lines;
-    if (!WorkLines(lines)) {
+    if (!StartCompile(lines)) {
         return 1;
     }
     const bool estimation = kind_ == FormulaBlockKind::EstimationCompute;
@@ -241,20 +264,13 @@ int FH_GS::CompileCompute() {
     const int columns = type == 'F' ? 1 : record_.Columns;
 
     compiled_.clear();
-    std::string output;
+    const auto take = [this](std::string& output) {
+        compiled_.push_back(text::UpperCase(output));
+        return 0;
+    };
     for (const NumberedLine& line : FormulaLinesOf(lines)) {
-        WildcardExpansion expansion;
-        if (!PrepareWildcards(line.Text, rows, columns, expansion)) {
-            return Fail(kErrorWildcards, line.Number);
-        }
-        for (const int row : expansion.Rows) {
-            for (const int column : expansion.Columns) {
-                std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
-                if (!cx.CompileFormula(source, output, kind)) {
-                    return Fail(cx.ErrorState(), line.Number);
-                }
-                compiled_.push_back(text::UpperCase(output));
-            }
+        if (const int bad = CompileCopies(cx, line, rows, columns, kind, take); bad != 0) {
+            return bad;
         }
     }
     return 0;
@@ -263,10 +279,8 @@ int FH_GS::CompileCompute() {
 int FH_GS::CompileExtraction() {
     tasks_.clear();
     single_ = 0;
-    error_ = 0;
-    FormulaErrorState = 0;
     std::vector<std::string> lines;
-    if (!WorkLines(lines)) {
+    if (!StartCompile(lines)) {
         return 1;
     }
     cffx cx;
@@ -311,33 +325,22 @@ int FH_GS::CompileExtraction() {
 
     const std::vector<NumberedLine> formulas = FormulaLinesOf(lines);
     const auto isQualifier = [](const NumberedLine& line) { return StartsWith(line.Text, kQualifierMark); };
-    std::string output;
     // Compiles every copy of one formula line and appends it; `task` (from 1, 0 none) is the
     // participating task whose year every copy must name. 0, or the failing line.
     const auto compileLine = [&](const NumberedLine& line, int task, bool qualifiedBlock) {
-        WildcardExpansion expansion;
-        if (!PrepareWildcards(line.Text, rows, columns, expansion)) {
-            return Fail(kErrorWildcards, line.Number);
-        }
-        for (const int row : expansion.Rows) {
-            for (const int column : expansion.Columns) {
-                std::string source = SubstituteWildcards(expansion.Formula, row, column, expansion.Class);
-                if (!cx.CompileFormula(source, output, kAreaExtractFormula)) {
-                    return Fail(cx.ErrorState(), line.Number);
-                }
-                if (cx.Mixed()) {
-                    single_ = 1;
-                }
-                if (qualifiedBlock && single_ != 0) {
-                    return Fail(kErrorMixedInQualifiedBlock, line.Number);
-                }
-                if (task > 0 && !cffx::ReferencesMatchYear(output, cx.Participating(task - 1).Task)) {
-                    return Fail(kErrorWrongTaskYear, line.Number);
-                }
-                compiled_.push_back(text::UpperCase(output));
+        return CompileCopies(cx, line, rows, columns, kAreaExtractFormula, [&](std::string& output) {
+            if (cx.Mixed()) {
+                single_ = 1;
             }
-        }
-        return 0;
+            if (qualifiedBlock && single_ != 0) {
+                return Fail(kErrorMixedInQualifiedBlock, line.Number);
+            }
+            if (task > 0 && !cffx::ReferencesMatchYear(output, cx.Participating(task - 1).Task)) {
+                return Fail(kErrorWrongTaskYear, line.Number);
+            }
+            compiled_.push_back(text::UpperCase(output));
+            return 0;
+        });
     };
     // Checks a qualifier line and appends its normalised form. 0, or the failing line.
     int periods = 0;

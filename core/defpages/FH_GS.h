@@ -7,6 +7,7 @@
 // cross-task estimation table, its task list.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 namespace qv {
 
+class cffx;
+
 class FH_GS : public FormulaPage {
 public:
     explicit FH_GS(FormulaBlockKind kind) : kind_(kind) {}
@@ -26,7 +29,7 @@ public:
     void Load(int table, const TableParamRecord& record) override;
     // Compiles by kind and tells the user of a failure, the caret put on the failing line.
     // Returns the failing line (from 1), 1 for an error of the whole page, 0 when all compiled.
-    int CheckAndCompile();
+    int CheckAndCompile() override;
     // Without `toTemp`: compiles (a failure is returned and nothing written), then writes the
     // source, compiled and task-list files together and returns 0. With it: writes only the
     // work block TEMP\LSWJ and returns 1. A failed write keeps the old files and returns 1
@@ -51,6 +54,12 @@ public:
 
 private:
     int Fail(int error, int line);
+    // The errors cleared and the lines to compile taken; false when the editor cannot be read.
+    bool StartCompile(std::vector<std::string>& lines);
+    // Compiles every copy of the line's formula (its wildcards over rows x columns) as `kind`,
+    // each handed to `take` (0, or the failing line, to stop). 0, or the failing line.
+    int CompileCopies(cffx& cx, const NumberedLine& line, int rows, int columns, int kind,
+                      const std::function<int(std::string&)>& take);
 
     FormulaBlockKind kind_;
     std::int32_t single_ = 0;

@@ -51,7 +51,7 @@ const HeaderPage<HeaderRowItem>::Storage& RowStorage() {
 
 }  // namespace
 
-FH_ZBT::FH_ZBT(int kind) : HeaderPage(kind) {}
+FH_ZBT::FH_ZBT(int kind) : RowHeaderPage(kind) {}
 
 int FH_ZBT::Load(int table, const TableParamRecord& record) { return LoadItems(table, record, RowStorage()); }
 
@@ -123,15 +123,5 @@ int FH_ZBT::CheckRowFields() { return qv::CheckRowFields(items_, kind_ == 10 ? 2
 int FH_ZBT::CheckRowLevels() { return CheckFloatingRowLevels(items_, kLevelFault, "第(%d)行子行数错"); }
 
 int FH_ZBT::Save(bool toTempBlock) { return SaveItems(toTempBlock, RowStorage()); }
-
-bool FH_ZBT::RenumberRows() {
-    if (Cells() != nullptr) RenumberRowCells(*Cells(), LastCol());
-    return true;
-}
-
-int FH_ZBT::MeasureBlocks(char mark, std::array<int, 10>& out) const {
-    out.fill(0);
-    return Cells() == nullptr ? 0 : MeasureRowBlocks(*Cells(), mark, LastCol(), out);
-}
 
 }  // namespace qv

@@ -8,13 +8,13 @@
 #include <array>
 #include <vector>
 
-#include "core/defpages/HeaderPage.h"
+#include "core/defpages/RowHeaderPage.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv {
 
-class FH_ZBT : public HeaderPage<HeaderRowItem> {
+class FH_ZBT : public RowHeaderPage {
 public:
     // `kind`: DefinitionPageKind 10 or 30.
     explicit FH_ZBT(int kind);
@@ -28,14 +28,12 @@ public:
     int CheckRowLevels();
     // As HeaderPage::SaveItems.
     int Save(bool toTempBlock) override;
-    // Numbers the rows below the current row on from its number; rows numbered "0" and empty
-    // rows keep theirs.
-    bool RenumberRows();
-    int MeasureBlocks(char mark, std::array<int, 10>& out) const override;
+
+protected:
+    int LastCol() const override { return Floating() ? 3 : 4; }
 
 private:
     bool Floating() const { return record_.Type == 'F'; }
-    int LastCol() const { return Floating() ? 3 : 4; }
 };
 
 }  // namespace qv

@@ -28,6 +28,9 @@ public:
     virtual void Load(int table, const TableParamRecord& record) = 0;
     // Writes the source and the compiled file (with `temporary` the work block); 0 when written.
     virtual int Save(bool temporary) = 0;
+    // Checks (and compiles) the editor's formulas and tells the user of a failure, the caret put
+    // on its line: the failing line (from 1), 1 for an error of the whole page, or 0.
+    virtual int CheckAndCompile() = 0;
     // Binds the editor, fills it and restores the remembered caret and top line.
     void Attach(PageLines& editor);
     // Remembers the caret and takes the editor's lines; false (lines kept) when the editor

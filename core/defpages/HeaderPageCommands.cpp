@@ -1,7 +1,9 @@
 #include "core/defpages/HeaderPageCommands.h"
+#include "core/defpages/RowHeaderPage.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/defpages/ColumnHeaderPage.h"
 #include "core/defpages/FH_ZBT.h"
@@ -36,16 +38,25 @@ char Attrib(const PageCells& cells, int row) {
 
 bool IsLabel(char a) { return a == 'W' || a == 'H'; }
 
-// The rows that move together with row r: a 'W' column with the 'H' column under it, or either
-// of them with its partner; any other row alone.
-void MovingBlock(const PageCells& cells, bool columnHeader, int r, int& first, int& last) {
-    first = last = r;
-    if (!columnHeader) return;
+// The current row and the rows that move with it: a 'W' column with the 'H' column under it,
+// or either of them with its partner; any other row alone. Nothing outside the data rows.
+struct MovingRows {
+    int row;
+    int first;
+    int last;
+};
+
+std::optional<MovingRows> MovingBlock(const PageCells& cells, bool columnHeader) {
+    const int r = cells.Row();
+    if (r < 1 || r > LastRow(cells)) return std::nullopt;
+    MovingRows rows{r, r, r};
+    if (!columnHeader) return rows;
     if (Attrib(cells, r) == 'W' && r < LastRow(cells) && Attrib(cells, r + 1) == 'H') {
-        last = r + 1;
+        rows.last = r + 1;
     } else if (Attrib(cells, r) == 'H' && r > 1 && Attrib(cells, r - 1) == 'W') {
-        first = r - 1;
+        rows.first = r - 1;
     }
+    return rows;
 }
 
 // Rows first..last move up one row: the row above goes below them.
@@ -89,12 +100,9 @@ char HeaderBlockMark(char structure) { return structure == 'Y' || structure == '
 
 HeaderRowMove MoveHeaderRowUp(PageCells& cells, bool columnHeader) {
     HeaderRowMove move;
-    const int r = cells.Row();
-    if (r < 1 || r > LastRow(cells)) return move;
-    int first = 0;
-    int last = 0;
-    MovingBlock(cells, columnHeader, r, first, last);
-    if (first <= 1) return move;
+    const std::optional<MovingRows> block = MovingBlock(cells, columnHeader);
+    if (!block || block->first <= 1) return move;
+    const auto [r, first, last] = *block;
     const bool pair = last > first;
     if (columnHeader) {
         const char above = Attrib(cells, first - 1);
@@ -116,12 +124,9 @@ HeaderRowMove MoveHeaderRowUp(PageCells& cells, bool columnHeader) {
 
 HeaderRowMove MoveHeaderRowDown(PageCells& cells, bool columnHeader) {
     HeaderRowMove move;
-    const int r = cells.Row();
-    if (r < 1 || r > LastRow(cells)) return move;
-    int first = 0;
-    int last = 0;
-    MovingBlock(cells, columnHeader, r, first, last);
-    if (last >= LastRow(cells)) return move;
+    const std::optional<MovingRows> block = MovingBlock(cells, columnHeader);
+    if (!block || block->last >= LastRow(cells)) return move;
+    const auto [r, first, last] = *block;
     const bool pair = last > first;
     if (columnHeader && pair && IsLabel(Attrib(cells, last + 1))) return move;
     move.BlocksChanged = pair || Marked(cells, first) || Marked(cells, last + 1);

@@ -15,7 +15,7 @@
 namespace qv {
 
 class ColumnHeaderPage;
-using RowHeaderPage = HeaderPage<HeaderRowItem>;
+class RowHeaderPage;
 
 // '@' (pages) for structures 'Y' and 'N', '#' (parallel blocks) for the others.
 char HeaderBlockMark(char structure);

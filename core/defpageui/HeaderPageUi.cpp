@@ -30,17 +30,20 @@ int WriteBlock(Page& page) {
 
 }  // namespace
 
-void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid) {
+void ShowInGrid(ColumnHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid) {
     ShowPageInGrid(page, pixelsPerInch, grid);
     grid.OnKeyPress = [&page](char& key) {
         if (!page.FilterAttributeKey(key)) key = 0;
     };
 }
 
-void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
+void ShowInGrid(RowHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
 
-bool GetFromSource(FH_HBT& page) { return CopyFromSource(page, kItemColumns); }
-bool GetFromSource(FH_ZBT& page) { return CopyFromSource(page, kItemRows); }
+bool ColumnsFromSource(ColumnHeaderPage& page) { return CopyFromSource(page, kItemColumns); }
+bool RowsFromSource(RowHeaderPage& page) { return CopyFromSource(page, kItemRows); }
+
+bool GetFromSource(FH_HBT& page) { return ColumnsFromSource(page); }
+bool GetFromSource(FH_ZBT& page) { return RowsFromSource(page); }
 
 int WriteTempFile(FH_HBT& page) { return WriteBlock(page); }
 int WriteTempFile(FH_ZBT& page) { return WriteBlock(page); }

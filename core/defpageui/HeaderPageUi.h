@@ -11,8 +11,10 @@
 
 namespace qv {
 
+class ColumnHeaderPage;
 class FH_HBT;
 class FH_ZBT;
+class RowHeaderPage;
 
 // Binds a grid page to `grid` (once; a page already on it keeps its cells) and shows it there.
 template <class Page>
@@ -37,10 +39,15 @@ bool CopyPageFromSource(Page& page, Copy copy) {
     return copied > 0;
 }
 
-// The horizontal page takes the grid's OnKeyPress for its attribute filter; the grid must not
-// outlive the page while the binding stands.
-void ShowInGrid(FH_HBT& page, int pixelsPerInch, ParaEditGrid& grid);
-void ShowInGrid(FH_ZBT& page, int pixelsPerInch, ParaEditGrid& grid);
+// A header page of either program on the grid. The horizontal page takes the grid's
+// OnKeyPress for its attribute filter; the grid must not outlive the page while the binding
+// stands.
+void ShowInGrid(ColumnHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid);
+void ShowInGrid(RowHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid);
+
+// The same for a header page of either program, as a definition form's profile names it.
+bool ColumnsFromSource(ColumnHeaderPage& page);
+bool RowsFromSource(RowHeaderPage& page);
 
 // Runs the parameter source dialog over the page's grid; true (the page reading the grid) when
 // something was copied. The grid gets the focus on column 1 either way. False for a page that

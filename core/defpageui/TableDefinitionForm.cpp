@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -16,6 +20,7 @@
 #include "core/defpages/HeaderPageCommands.h"
 #include "core/defpageui/EditorLines.h"
 #include "core/defpageui/FormulaSearch.h"
+#include "core/defpageui/HeaderPageUi.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
@@ -139,7 +144,7 @@ void TableDefinitionForm::LoadPages() {
         if (formulas_[i]) formulas_[i]->Load(TaskPage(page) ? 0 : table_, record_);
     }
     for (int page = kColumnsPage; page < PageCount(); ++page) {
-        if (IsOwnGridPage(page)) LoadOwnPage(page);
+        if (IsOwnGridPage(page)) OwnPage(page)->Load(table_, record_);
     }
 }
 
@@ -180,7 +185,7 @@ void TableDefinitionForm::ReloadTablePages(bool columns, bool rows, bool rest) {
         }
         for (int page = kColumnsPage; page < PageCount(); ++page) {
             if (!IsOwnGridPage(page)) continue;
-            LoadOwnPage(page);
+            OwnPage(page)->Load(table_, record_);
             ParkPage(page);
         }
     }
@@ -205,7 +210,7 @@ void TableDefinitionForm::TabChanging(bool& allowChange) {
 
 void TableDefinitionForm::TakeIntoPage(int page) {
     if (IsOwnGridPage(page)) {
-        ReadOwnPage(page);
+        OwnPage(page)->ReadGrid();
         return;
     }
     switch (page) {
@@ -230,7 +235,7 @@ void TableDefinitionForm::TakePage(int page) {
 
 void TableDefinitionForm::ParkPage(int page) {
     if (IsOwnGridPage(page)) {
-        ParkOwnPage(page);
+        OwnPage(page)->Park(*SzTable);
         return;
     }
     switch (page) {
@@ -265,7 +270,7 @@ void TableDefinitionForm::ShowPage(int page) {
     }
     Printfile->setEnabled(info.printable);
     if (IsOwnGridPage(page)) {
-        ShowOwnPage(page, PixelsPerInch());
+        OwnPage(page)->Show(PixelsPerInch(), *SzTable);
     } else {
         switch (page) {
         case kTitlesPage: break;  // the title controls keep what was typed while other pages were shown
@@ -324,7 +329,9 @@ void TableDefinitionForm::ShareRecord(bool sizesOnly) {
     for (auto& page : formulas_) {
         if (page) copies.push_back(&page->Record());
     }
-    if (!sizesOnly) ShareOwnRecord();
+    for (int page = kColumnsPage; page < PageCount() && !sizesOnly; ++page) {
+        if (IsOwnGridPage(page)) OwnPage(page)->Record() = record_;
+    }
     for (TableParamRecord* copy : copies) {
         if (!sizesOnly) {
             *copy = record_;
@@ -351,6 +358,78 @@ void TableDefinitionForm::BtZbtChange() {
 
 void TableDefinitionForm::GsBoxChange() { BtZbtChange(); }
 
+void TableDefinitionForm::AddTitleFields(const TitleRows& rows, std::span<const char* const> structures) {
+    const auto changed = [this] { BtZbtChange(); };
+    TitleFields& t = titles_;
+    const std::pair<int, std::function<void()>> fields[] = {
+        {rows.zbt, [&] { t.BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, rows.zbt, t.ZbtRule, changed); }},
+        {rows.fbt, [&] { t.BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, rows.fbt, t.FbtRule, changed); }},
+        {rows.bzdw, [&] { t.BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, rows.bzdw, t.BzdwRule, changed); }},
+        {rows.bbbh, [&] { t.BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, rows.bbbh, t.BbbhRule, changed); }},
+        {rows.jedw, [&] { t.BtJedw = AddMoneyUnitCombo(rows.jedw, t.JedwRule, changed); }},
+        {rows.bbjg,
+         [&] {
+             t.BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), rows.bbjg);
+             for (const char* s : structures) t.BtBbjg->addItem(ToQString(Gb(s)));
+             connect(t.BtBbjg, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });
+         }},
+    };
+    // Made in the order they stand, which is the order the focus takes.
+    std::vector<const std::pair<int, std::function<void()>>*> order;
+    for (const auto& field : fields) {
+        if (field.first > 0) order.push_back(&field);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* field : order) field->second();
+    FirstTitle = t.BtZbt;
+}
+
+TableDefinitionForm::PagePrint TableDefinitionForm::PrintOfPage(int page) {
+    TakeIntoPage(page);
+    PagePrint print;
+    print.record = record_;
+    const bool whole = page == kTitlesPage;
+    if (whole) ReadTitlesInto(print.record);
+    if (whole || page == kColumnsPage) print.columns = columns_->Items();
+    if (whole || page == kRowsPage) print.rows = rows_->Items();
+    for (std::size_t i = 0; i < print.formulas.size(); ++i) {
+        const int at = kAuditPage + static_cast<int>(i);
+        if (!(whole && i < 2) && page != at) continue;
+        if (!IsOwnGridPage(at) && FormulaPageAt(at) != nullptr) print.formulas[i] = FormulaPageAt(at)->SourceLines();
+    }
+    if (!whole && TaskPage(page) && print.formulas[static_cast<std::size_t>(page - kAuditPage)]) {
+        print.record = {};
+        print.record.MainTitle = Gb(page == kInterAuditPage ? "分户报表表间审核公式" : "分户报表表间运算公式");
+    }
+    return print;
+}
+
+void TableDefinitionForm::ShowStoredTitles() {
+    ReloadTableRecord();
+    const bool filling = edit_.Filling();
+    edit_.SetFilling(true);
+    ShowTitles();
+    edit_.SetFilling(filling);
+}
+
+void TableDefinitionForm::ShowHeaderInGrid(int page, int pixelsPerInch) {
+    if (page == kColumnsPage) {
+        ShowInGrid(*columns_, pixelsPerInch, *SzTable);
+    } else {
+        ShowInGrid(*rows_, pixelsPerInch, *SzTable);
+    }
+}
+
+bool TableDefinitionForm::HeaderFromSource(int page) {
+    if (page == kColumnsPage) return profile_.columnsFromSource != nullptr && profile_.columnsFromSource(*columns_);
+    return profile_.rowsFromSource != nullptr && profile_.rowsFromSource(*rows_);
+}
+
+int TableDefinitionForm::CheckFormulas(int page) {
+    FormulaPage* formulas = FormulaPageAt(page);
+    return formulas != nullptr ? formulas->CheckAndCompile() : 0;
+}
+
 void TableDefinitionForm::SzTableModify() {
     if (!edit_.Filling()) Modified();
 }
@@ -361,8 +440,8 @@ void TableDefinitionForm::SzTableKeyPress(char& key) {
     const int page = CurrentPage();
     if (!edit_.EditAllowed()) return;
     if (IsOwnGridPage(page)) {
-        if (!FilterOwnPageKey(page, key)) key = 0;
-    } else if (page == kColumnsPage && !FilterColumnKey(key)) {
+        if (!OwnPage(page)->FilterKey(key)) key = 0;
+    } else if (page == kColumnsPage && !columns_->FilterAttributeKey(key)) {
         key = 0;
     }
 }
@@ -388,6 +467,13 @@ int TableDefinitionForm::SavePage(int page, bool asked) {
 }
 
 void TableDefinitionForm::SaveClick() { SavePage(CurrentPage(), true); }
+
+int TableDefinitionForm::SaveOwnPage(int page) {
+    ParaEditGrid* shown = CurrentPage() == page ? SzTable : nullptr;
+    if (OwnPage(page)->Save(shown) != 0) return kAnswerCancel;
+    if (shown != nullptr) shown->SetMyModify(false);
+    return kAnswerYes;
+}
 
 int TableDefinitionForm::WritePage(int page) {
     if (IsOwnGridPage(page)) return SaveOwnPage(page);
@@ -440,7 +526,7 @@ void TableDefinitionForm::CheckClick() {
         bad = page == kColumnsPage ? columns_->Check() : rows_->Check();
         if (bad > 0) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
     } else if (IsOwnGridPage(page)) {
-        bad = CheckOwnPage(page);
+        bad = OwnPage(page)->Check();
         if (bad > 0) SzTable->SetRow(std::clamp(bad, 1, std::max(1, SzTable->RowCount() - 1)));
     } else if (FormulaPageAt(page) != nullptr) {
         bad = CheckFormulas(page);
@@ -459,8 +545,8 @@ void TableDefinitionForm::CancleClick() {
     const int page = CurrentPage();
     edit_.SetFilling(true);
     if (IsOwnGridPage(page)) {
-        LoadOwnPage(page);
-        ShowOwnPage(page, SzTable->logicalDpiY());
+        OwnPage(page)->Load(table_, record_);
+        OwnPage(page)->Show(SzTable->logicalDpiY(), *SzTable);
         SzTable->SetMyModify(false);
     } else {
         CancelPage(page);
@@ -504,7 +590,7 @@ void TableDefinitionForm::GetfileClick() {
     const int page = CurrentPage();
     bool taken = false;
     switch (IsOwnGridPage(page) ? -1 : page) {
-    case -1: taken = OwnPageFromSource(page); break;
+    case -1: taken = OwnPage(page)->FromSource(); break;
     case kTitlesPage:
         if (CopyTitlesFromSource()) {
             const bool filling = edit_.Filling();
@@ -558,7 +644,7 @@ void TableDefinitionForm::ShowBlockStatus() {
 }
 
 PageCells* TableDefinitionForm::GridCellsOf(int page) const {
-    if (IsOwnGridPage(page)) return OwnPageCells(page);
+    if (IsOwnGridPage(page)) return OwnPage(page)->Cells();
     if (!IsHeaderPage(page)) return nullptr;
     return page == kColumnsPage ? columns_->Cells() : rows_->Cells();
 }
@@ -629,7 +715,7 @@ void TableDefinitionForm::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
 
 void TableDefinitionForm::PHHClick() {
     if (CurrentPage() != kRowsPage || !IsHeaderPage(kRowsPage) || !edit_.EditAllowed()) return;
-    RenumberRowItems();
+    rows_->RenumberRows();
     Modified();
 }
 

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,10 @@
 #include "core/defpages/MemoryCells.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/defpages/PageEditState.h"
+#include "core/defpages/RowHeaderPage.h"
 #include "core/defpageui/DefinitionForm.h"
+#include "core/defpageui/OwnGridPage.h"
+#include "core/defpageui/TitleFields.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
@@ -57,6 +62,12 @@ public:
     struct Profile {
         std::array<PageInfo, kPageCount> pages;
         const char* caption;
+        // The table's directory ("BT.FHB"), in DirectoryFolder().
+        std::string_view directory;
+        // The program's source dialog over a header page shown on the grid: true when something
+        // was copied. None: nothing is offered.
+        bool (*columnsFromSource)(ColumnHeaderPage& page) = nullptr;
+        bool (*rowsFromSource)(RowHeaderPage& page) = nullptr;
         const char* interAuditCaption = nullptr;  // none: the caption
         const char* interComputeCaption = nullptr;
         const char* tabName;
@@ -136,24 +147,19 @@ protected:
     virtual void ReadTitlesInto(TableParamRecord& record) const = 0;
     // Saves the title page (ReadTitles first); kAnswerYes or kAnswerCancel.
     virtual int WriteTitlePage() = 0;
-    // The table's directory in PARA ("BT.FHB").
-    virtual std::string_view DirectoryName() const = 0;
+    std::string_view DirectoryName() const { return profile_.directory; }
     // A header save changed the table's size (already in the working record): renumber the
     // tables and see to the compiled formulas; the working record's numbers follow.
     virtual void AfterResize() = 0;
     // A header save is refused before anything is written (after its message): true.
     virtual bool RefuseHeaderSave(int /*page*/) { return false; }
     // The header page shown on the form's grid (its key filter bound).
-    virtual void ShowHeaderInGrid(int page, int pixelsPerInch) = 0;
-    // The horizontal header's attribute key filter; false for a refused key.
-    virtual bool FilterColumnKey(char& key) = 0;
-    virtual bool RenumberRowItems() = 0;
+    void ShowHeaderInGrid(int page, int pixelsPerInch);
     // Sources and blocks of a page; true when something was copied.
     virtual bool CopyTitlesFromSource() = 0;
-    virtual bool HeaderFromSource(int page) = 0;
     virtual bool FormulasFromSource(int page) = 0;
     // Compiles the formula page's lines: the failing line (from 1) after its message, or 0.
-    virtual int CheckFormulas(int page) = 0;
+    virtual int CheckFormulas(int page);
     virtual void WriteBlock(int page) = 0;
     // The grid pages' buttons after the status line, by the editing permission.
     virtual void SetBlockButtons(bool /*allowed*/) {}
@@ -172,23 +178,27 @@ protected:
     // Writes one page; the answer PageEditState::SavePage expects.
     virtual int WritePage(int page);
 
-    // Grid pages of the form's own in place of a standard page: the page read from the grid,
-    // onto cells of its own, shown on the grid, loaded from its files, saved (an answer as
-    // WritePage's), checked (the bad row or 0), from a source (true when copied), its cells,
-    // and the working record into its copy.
-    virtual bool IsOwnGridPage(int /*page*/) const { return false; }
-    virtual void ReadOwnPage(int /*page*/) {}
-    virtual void ParkOwnPage(int /*page*/) {}
-    virtual void ShowOwnPage(int /*page*/, int /*pixelsPerInch*/) {}
-    virtual void LoadOwnPage(int /*page*/) {}
-    virtual int SaveOwnPage(int /*page*/) { return kAnswerNo; }
-    virtual int CheckOwnPage(int /*page*/) { return 0; }
-    virtual bool OwnPageFromSource(int /*page*/) { return false; }
-    virtual PageCells* OwnPageCells(int /*page*/) const { return nullptr; }
-    virtual bool FilterOwnPageKey(int /*page*/, char& /*key*/) { return true; }
-    virtual void ShareOwnRecord() {}
+    // The grid page of the form's own in place of a standard page, or nullptr.
+    virtual OwnGridPage* OwnPage(int /*page*/) const { return nullptr; }
+    bool IsOwnGridPage(int page) const { return OwnPage(page) != nullptr; }
 
     void ReadTitles() { ReadTitlesInto(record_); }
+    // What the print button prints of a page, as the pages hold it now (saved or not): on the
+    // title page the headers, the titles as typed and the first two formula pages; on another
+    // page its own items or lines with the record, the task's inter-table pages under a title
+    // of their own. A form adds the parts of its own pages.
+    struct PagePrint {
+        std::span<const HeaderColumnItem> columns;
+        TableParamRecord record;
+        std::span<const HeaderRowItem> rows;
+        std::array<std::optional<std::vector<std::string>>, 4> formulas;  // by formula page
+        const std::vector<std::string>* Formulas(std::size_t i) const { return formulas[i] ? &*formulas[i] : nullptr; }
+    };
+    // Takes the page's content into its object first.
+    PagePrint PrintOfPage(int page);
+    // The record read again from the directory and its titles shown as stored (the person kept
+    // the table after blanking them).
+    void ShowStoredTitles();
     // Record n again from the directory (all zero when it cannot be read).
     virtual void ReloadTableRecord();
     // The inter-table pages belong to the task: they load as table 0.
@@ -222,12 +232,25 @@ protected:
     PageEditState edit_;
 
     std::unique_ptr<ColumnHeaderPage> columns_;
-    std::unique_ptr<HeaderPage<HeaderRowItem>> rows_;
+    std::unique_ptr<RowHeaderPage> rows_;
     std::unique_ptr<FH_BDSM> foot_;
     std::array<std::unique_ptr<FormulaPage>, 4> formulas_;  // audit, compute, inter-table audit, compute
 
+    // The title rows at their heights `y` (0: the form has no such field), made from the top
+    // down; 报表结构 offers `structures` (UTF-8). Every change calls BtZbtChange.
+    struct TitleRows {
+        int zbt;
+        int fbt;
+        int bzdw;
+        int bbbh;
+        int jedw;
+        int bbjg;
+    };
+    void AddTitleFields(const TitleRows& rows, std::span<const char* const> structures);
+
     TCEOTabControl* Tabs;
     QWidget* FirstTitle = nullptr;  // the focus of the title page
+    TitleFields titles_;
 
 private:
     // The page's content into its object, then the object onto cells or lines of its own, so
@@ -239,6 +262,9 @@ private:
     // A standard page loaded again from its files and shown.
     void CancelPage(int page);
     int SaveHeader(int page);
+    bool HeaderFromSource(int page);
+    // An own grid page saved: an answer as WritePage's.
+    int SaveOwnPage(int page);
     void BindKeys();
 
     Profile profile_;

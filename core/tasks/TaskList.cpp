@@ -111,6 +111,15 @@ bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> 
     return file.Close() == 0;
 }
 
+bool ReadTaskRecords(r_open& file, std::int32_t count, std::vector<TaskRecord>& tasks) {
+    std::array<std::uint8_t, kTaskRecordLength> bytes{};
+    for (std::int32_t n = 1; n <= count; ++n) {
+        if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) return false;
+        tasks.push_back(TaskRecord::Decode(bytes.data()));
+    }
+    return true;
+}
+
 bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder) {
     if (!files::FolderExists(taskFolder)) {
         return false;

@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class r_open;
+
 // Which list (the argument of ConvertTaskList, ReadTaskList and WriteTaskList). Each program
 // keeps its own list with its own set list and task folders; the task code takes the list as an
 // argument and finds there everything that differs.
@@ -55,6 +57,10 @@ std::optional<TaskList> ReadTaskList(int which);
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
 // integers 1 and 2) through a work file. False, the old list untouched, when a write failed.
 bool WriteTaskList(int which, const TaskList& list);
+
+// Appends records 1..count of an open task record file (as CreateTaskRecordFile writes it) to
+// `tasks`; false at the first record that cannot be read whole.
+bool ReadTaskRecords(r_open& file, std::int32_t count, std::vector<TaskRecord>& tasks);
 
 // Writes CONFIG.OLD (record 1 = the task's record) into `taskFolder`, replacing the old one
 // whole. False when the folder is missing or a write failed.

@@ -14,16 +14,11 @@
 
 #include <QtCore/QRect>
 
+#include "controls/lists/ListFormControls.h"
 #include "controls/lists/MarkPanel.h"
 #include "platform/ui/TForm.h"
 
-class QComboBox;
-class QLabel;
-class QToolButton;
-
 namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
 namespace exchange {
 class TDialUpGet;
 }

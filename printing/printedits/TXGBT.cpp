@@ -38,31 +38,31 @@ TXGBT::TXGBT(QWidget* parent) : TForm(parent) {
     SetClientSize(420, 248);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
-    BtZbt = Edit("BtZbt", "主 标 题", 50, 12, zbtRule_);
-    BtFbt = Edit("BtFbt", "副 标 题", 30, 40, fbtRule_);
-    BtBzdw = Edit("BtBzdw", "编制单位", 40, 68, bzdwRule_);
-    BtBbbh = Edit("BtBbbh", "报表编号", 20, 96, bbbhRule_);
+    titles_.BtZbt = Edit("BtZbt", "主 标 题", 50, 12, titles_.ZbtRule);
+    titles_.BtFbt = Edit("BtFbt", "副 标 题", 30, 40, titles_.FbtRule);
+    titles_.BtBzdw = Edit("BtBzdw", "编制单位", 40, 68, titles_.BzdwRule);
+    titles_.BtBbbh = Edit("BtBbbh", "报表编号", 20, 96, titles_.BbbhRule);
 
     AddLabel(this, "金额单位", 124);
-    BtJedw = new QComboBox(this);
-    BtJedw->setObjectName("BtJedw");
-    BtJedw->setEditable(true);
+    titles_.BtJedw = new QComboBox(this);
+    titles_.BtJedw->setObjectName("BtJedw");
+    titles_.BtJedw->setEditable(true);
     for (const char* unit : {"元", "百元", "千元", "万元", "十万元", "百万元", "千万元", "亿元"}) {
-        BtJedw->addItem(ToQString(Gb(unit)));
+        titles_.BtJedw->addItem(ToQString(Gb(unit)));
     }
-    BtJedw->setGeometry(84, 124, 320, 22);
-    jedwRule_ = new qv::GbEditRule(*BtJedw->lineEdit());
-    jedwRule_->SetMaxLength(20);
-    connect(BtJedw, &QComboBox::editTextChanged, this, [this] { BtZbtChange(); });
+    titles_.BtJedw->setGeometry(84, 124, 320, 22);
+    titles_.JedwRule = new qv::GbEditRule(*titles_.BtJedw->lineEdit());
+    titles_.JedwRule->SetMaxLength(20);
+    connect(titles_.BtJedw, &QComboBox::editTextChanged, this, [this] { BtZbtChange(); });
 
     AddLabel(this, "报表结构", 152);
-    BtBbjg = new QComboBox(this);
-    BtBbjg->setObjectName("BtBbjg");
-    BtBbjg->addItem(ToQString(Gb("Y:非并列结构,打印数据栏号")));
-    BtBbjg->addItem(ToQString(Gb("N:非并列结构,不打印数据栏号")));
-    BtBbjg->setGeometry(84, 152, 320, 22);
-    connect(BtBbjg, &QComboBox::activated, this, [this] { BtBbjgPick(); });
-    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { BtBbjgPick(); });
+    titles_.BtBbjg = new QComboBox(this);
+    titles_.BtBbjg->setObjectName("BtBbjg");
+    titles_.BtBbjg->addItem(ToQString(Gb("Y:非并列结构,打印数据栏号")));
+    titles_.BtBbjg->addItem(ToQString(Gb("N:非并列结构,不打印数据栏号")));
+    titles_.BtBbjg->setGeometry(84, 152, 320, 22);
+    connect(titles_.BtBbjg, &QComboBox::activated, this, [this] { BtBbjgPick(); });
+    connect(titles_.BtBbjg, &QComboBox::currentIndexChanged, this, [this] { BtBbjgPick(); });
 
     OK = new QPushButton(ToQString(Gb("确定")), this);
     OK->setObjectName("OK");
@@ -92,33 +92,22 @@ bool TXGBT::Execute(qv::TableParamRecord& record) {
     EnsureCreated();
     loaded_ = changed_ = confirmed_ = false;
     // Texts longer than the edits' limits are shown and kept whole: the limits hold back typing.
-    zbtRule_->SetLoadedText(record.MainTitle);
-    fbtRule_->SetLoadedText(record.Subtitle);
-    bzdwRule_->SetLoadedText(record.CompilingUnit);
-    bbbhRule_->SetLoadedText(record.ReportNumber);
-    jedwRule_->SetLoadedText(record.MoneyUnit);
-    BtBbjg->setCurrentIndex(record.Structure == 'N' ? kStructureWithoutNumbers : kStructureWithNumbers);
+    titles_.Show(record);
+    titles_.BtBbjg->setCurrentIndex(record.Structure == 'N' ? kStructureWithoutNumbers : kStructureWithNumbers);
     structurePicked_ = false;
     loaded_ = true;
     Cancel->setEnabled(true);
-    BtZbt->setFocus();
+    titles_.BtZbt->setFocus();
     ShowModal();
     loaded_ = false;
     if (!confirmed_) return false;
 
-    auto cut = [](std::string text, int width) {
-        return qv::text::CutAt(text, width - 1);
-    };
-    record.MainTitle = cut(zbtRule_->Text(), qv::TableParamRecord::kMainTitleWidth);
-    record.Subtitle = cut(fbtRule_->Text(), qv::TableParamRecord::kSubtitleWidth);
-    record.CompilingUnit = cut(bzdwRule_->Text(), qv::TableParamRecord::kCompilingUnitWidth);
-    record.ReportNumber = cut(bbbhRule_->Text(), qv::TableParamRecord::kReportNumberWidth);
-    record.MoneyUnit = cut(jedwRule_->Text(), qv::TableParamRecord::kMoneyUnitWidth);
+    titles_.ReadInto(record);
     // A parallel ('B') or folded ('K') table keeps its structure unless the user picks one:
     // writing 'Y' back would print it without its parallel blocks.
     const bool parallel = record.Structure == 'B' || record.Structure == 'K';
     if (!parallel || structurePicked_) {
-        record.Structure = BtBbjg->currentIndex() == kStructureWithoutNumbers ? 'N' : 'Y';
+        record.Structure = titles_.BtBbjg->currentIndex() == kStructureWithoutNumbers ? 'N' : 'Y';
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // "修改打印标题": the titles of the table being previewed, changed for this print only. The
 // preview hands its own copy of the table record; the definition on disk is not touched.
 
+#include "core/defpageui/TitleFields.h"
 #include "core/layout/TableParamRecord.h"
 #include "platform/ui/TForm.h"
 
@@ -37,19 +38,9 @@ protected:
 private:
     QLineEdit* Edit(const char* name, const char* label, int limit, int y, qv::GbEditRule*& rule);
 
-    QLineEdit* BtZbt;
-    QLineEdit* BtFbt;
-    QLineEdit* BtBzdw;
-    QLineEdit* BtBbbh;
-    QComboBox* BtJedw;
-    QComboBox* BtBbjg;
+    qv::TitleFields titles_;
     QPushButton* OK;
     QPushButton* Cancel;
-    qv::GbEditRule* zbtRule_;
-    qv::GbEditRule* fbtRule_;
-    qv::GbEditRule* bzdwRule_;
-    qv::GbEditRule* bbbhRule_;
-    qv::GbEditRule* jedwRule_;
     bool loaded_ = false;
     bool changed_ = false;
     bool confirmed_ = false;

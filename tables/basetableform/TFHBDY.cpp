@@ -47,6 +47,9 @@ qv::TableDefinitionForm::Profile BaseTableProfile() {
     profile.interAuditCaption = "基层报表定义--%s[正在编辑表间审核公式]";
     profile.interComputeCaption = "基层报表定义--%s[正在编辑表间运算公式]";
     profile.tabName = "FhdyTab";
+    profile.directory = qv::kBaseTableDirectory;
+    profile.columnsFromSource = qv::ColumnsFromSource;
+    profile.rowsFromSource = qv::RowsFromSource;
     return profile;
 }
 
@@ -57,18 +60,10 @@ TFHBDY::TFHBDY(QWidget* parent) : TableDefinitionForm(parent, BaseTableProfile()
     FhdyTab = Tabs;
 
     // The titles.
-    auto changed = [this] { BtZbtChange(); };
-    BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 30, titleRules_[0], changed);
-    BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 70, titleRules_[1], changed);
-    BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 110, titleRules_[2], changed);
-    BtJedw = AddMoneyUnitCombo(150, titleRules_[3], [this] { BtZbtChange(); });
-    BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 190);
-    for (const char* s : kStructures) BtBbjg->addItem(ToQString(Gb(s)));
-    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
+    AddTitleFields({30, 70, 0, 110, 150, 190}, kStructures);
     BtXbt = AddTitleCombo("BtXbt", Gb("小表头").c_str(), 230);
     for (const char* s : {"Y:打印", "N:不打印"}) BtXbt->addItem(ToQString(Gb(s)));
     connect(BtXbt, &QComboBox::currentIndexChanged, this, [this] { qv::ui::Guarded([this] { BtZbtChange(); }); });
-    FirstTitle = BtZbt;
 }
 
 TFHBDY::~TFHBDY() = default;
@@ -83,29 +78,20 @@ void TFHBDY::MakePages() {
     formulas_[3] = std::make_unique<qv::FH_GS>(qv::FormulaBlockKind::BaseCompute);
 }
 
-std::string_view TFHBDY::DirectoryName() const { return qv::kBaseTableDirectory; }
-
 void TFHBDY::ShowTitles() {
-    titleRules_[0]->SetLoadedText(record_.MainTitle);
-    titleRules_[1]->SetLoadedText(record_.Subtitle);
-    titleRules_[2]->SetLoadedText(record_.ReportNumber);
-    titleRules_[3]->SetLoadedText(record_.MoneyUnit);
+    titles_.Show(record_);
     const char s = record_.Structure;
-    BtBbjg->setCurrentIndex(s == 'B' ? 2 : s == 'K' ? 3 : s == 'N' ? 1 : 0);
+    titles_.BtBbjg->setCurrentIndex(s == 'B' ? 2 : s == 'K' ? 3 : s == 'N' ? 1 : 0);
     BtXbt->setCurrentIndex(record_.Type == 'N' ? 1 : 0);
 }
 
 void TFHBDY::ReadTitlesInto(qv::TableParamRecord& record) const {
-    auto cut = [](std::string text, int width) { return qv::text::CutAt(text, width - 1); };
-    record.MainTitle = cut(titleRules_[0]->Text(), qv::TableParamRecord::kMainTitleWidth);
-    record.Subtitle = cut(titleRules_[1]->Text(), qv::TableParamRecord::kSubtitleWidth);
-    record.ReportNumber = cut(titleRules_[2]->Text(), qv::TableParamRecord::kReportNumberWidth);
-    record.MoneyUnit = cut(titleRules_[3]->Text(), qv::TableParamRecord::kMoneyUnitWidth);
+    titles_.ReadInto(record);
     if (qv::TitlesBlank(record)) {
         record = {};  // the table goes when this is saved
         return;
     }
-    record.Structure = kStructureLetters[std::clamp(BtBbjg->currentIndex(), 0, 3)];
+    record.Structure = kStructureLetters[std::clamp(titles_.BtBbjg->currentIndex(), 0, 3)];
     record.Type = BtXbt->currentIndex() == 1 ? 'N' : 'Y';
 }
 
@@ -125,27 +111,9 @@ void TFHBDY::AfterResize() {
     qv::AdjustFormulasAfterResize(renumbering, table_);
 }
 
-void TFHBDY::ShowHeaderInGrid(int page, int pixelsPerInch) {
-    if (page == kColumnsPage) {
-        qv::ShowInGrid(Columns(), pixelsPerInch, *SzTable);
-    } else {
-        qv::ShowInGrid(Rows(), pixelsPerInch, *SzTable);
-    }
-}
-
-bool TFHBDY::FilterColumnKey(char& key) { return Columns().FilterAttributeKey(key); }
-
-bool TFHBDY::RenumberRowItems() { return Rows().RenumberRows(); }
-
 bool TFHBDY::CopyTitlesFromSource() { return qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(10, record_) == 1; }
 
-bool TFHBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
-
 bool TFHBDY::FormulasFromSource(int page) { return qv::GetFromSource(static_cast<qv::FH_GS&>(*FormulaPageAt(page))); }
-
-int TFHBDY::CheckFormulas(int page) { return static_cast<qv::FH_GS&>(*FormulaPageAt(page)).CheckAndCompile(); }
 
 void TFHBDY::WriteBlock(int page) {
     switch (page) {

@@ -5,18 +5,11 @@
 // formulas. When a header save changes the table's size, the task's value cells are renumbered
 // and the compiled formulas shifted (tables/basetables).
 
-#include <array>
-
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpageui/TableDefinitionForm.h"
 
 class QComboBox;
-class QLineEdit;
-
-namespace qv {
-class GbEditRule;
-}  // namespace qv
 
 namespace orvenda {
 
@@ -35,15 +28,9 @@ protected:
     void ShowTitles() override;
     void ReadTitlesInto(qv::TableParamRecord& record) const override;
     int WriteTitlePage() override;
-    std::string_view DirectoryName() const override;
     void AfterResize() override;
-    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
-    bool FilterColumnKey(char& key) override;
-    bool RenumberRowItems() override;
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
-    int CheckFormulas(int page) override;
     void WriteBlock(int page) override;
 
 private:
@@ -51,13 +38,7 @@ private:
     qv::FH_ZBT& Rows() const { return static_cast<qv::FH_ZBT&>(*rows_); }
 
     qv::TCEOTabControl* FhdyTab;
-    QLineEdit* BtZbt;
-    QLineEdit* BtFbt;
-    QLineEdit* BtBbbh;
-    QComboBox* BtJedw;
-    QComboBox* BtBbjg;
     QComboBox* BtXbt;
-    std::array<qv::GbEditRule*, 4> titleRules_{};
 };
 
 // Fills the main window's entry for 基层表定义 with this form.

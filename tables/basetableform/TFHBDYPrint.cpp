@@ -27,39 +27,10 @@ void TFHBDY::DKBBClick() {
 
 void TFHBDY::PrintfileClick() {
     const int page = CurrentPage();
-    TakeIntoPage(page);
-    auto print = qv::ui::NewForm<TCSPreForm>();
-    const std::span<const qv::HeaderColumnItem> noColumns;
-    const std::span<const qv::HeaderRowItem> noRows;
-    switch (page) {
-    case kTitlesPage: {
-        // The whole definition as it stands on the pages, saved or not.
-        qv::TableParamRecord titles = record_;
-        ReadTitlesInto(titles);
-        const FormulaLines audit = formulas_[0]->SourceLines();
-        const FormulaLines compute = formulas_[1]->SourceLines();
-        print->PrintTableDefinition(Columns().Items(), titles, Rows().Items(), &audit, &compute, nullptr, nullptr);
-        break;
-    }
-    case kColumnsPage: print->PrintTableDefinition(Columns().Items(), record_, noRows, nullptr, nullptr, nullptr, nullptr); break;
-    case kRowsPage: print->PrintTableDefinition(noColumns, record_, Rows().Items(), nullptr, nullptr, nullptr, nullptr); break;
-    case kFootPage: break;  // the foot text is not printed here
-    case kAuditPage:
-    case kComputePage: {
-        const FormulaLines lines = FormulaPageAt(page)->SourceLines();
-        print->PrintTableDefinition(noColumns, record_, noRows, page == kAuditPage ? &lines : nullptr,
-                                    page == kComputePage ? &lines : nullptr, nullptr, nullptr);
-        break;
-    }
-    default: {
-        const FormulaLines lines = FormulaPageAt(page)->SourceLines();
-        qv::TableParamRecord titled;
-        titled.MainTitle = Gb(page == kInterAuditPage ? "分户报表表间审核公式" : "分户报表表间运算公式");
-        print->PrintTableDefinition(noColumns, titled, noRows, nullptr, nullptr, page == kInterAuditPage ? &lines : nullptr,
-                                    page == kInterComputePage ? &lines : nullptr);
-        break;
-    }
-    }
+    const PagePrint p = PrintOfPage(page);
+    if (page == kFootPage) return;  // the foot text is not printed here
+    qv::ui::NewForm<TCSPreForm>()->PrintTableDefinition(p.columns, p.record, p.rows, p.Formulas(0), p.Formulas(1),
+                                                        p.Formulas(2), p.Formulas(3));
 }
 
 }  // namespace orvenda

@@ -50,7 +50,7 @@ const HeaderPage<HeaderRowItem>::Storage& HzRowStorage() {
 
 }  // namespace
 
-HZ_ZBT::HZ_ZBT(int kind) : HeaderPage(kind) {}
+HZ_ZBT::HZ_ZBT(int kind) : RowHeaderPage(kind) {}
 
 int HZ_ZBT::Load(int table, const TableParamRecord& record) { return LoadItems(table, record, HzRowStorage()); }
 
@@ -116,16 +116,6 @@ int HZ_ZBT::Save(bool toTempBlock) {
         if (RefuseOversizedAggTable(kind_, sized) != 0) return 1;
     }
     return SaveItems(toTempBlock, HzRowStorage());
-}
-
-bool HZ_ZBT::RenumberRows() {
-    if (Cells() != nullptr) RenumberRowCells(*Cells(), LastCol());
-    return true;
-}
-
-int HZ_ZBT::MeasureBlocks(char mark, std::array<int, 10>& out) const {
-    out.fill(0);
-    return Cells() == nullptr ? 0 : MeasureRowBlocks(*Cells(), mark, LastCol(), out);
 }
 
 }  // namespace qv

@@ -6,13 +6,13 @@
 
 #include <array>
 
-#include "core/defpages/HeaderPage.h"
+#include "core/defpages/RowHeaderPage.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv {
 
-class HZ_ZBT : public HeaderPage<HeaderRowItem> {
+class HZ_ZBT : public RowHeaderPage {
 public:
     // `kind`: 40 or 50.
     explicit HZ_ZBT(int kind);
@@ -24,15 +24,13 @@ public:
     int ValidateItems() override;
     // As HZ_HBT::Save.
     int Save(bool toTempBlock) override;
-    // Numbers the rows below the current row on from its number; rows numbered "0" and empty
-    // rows keep theirs.
-    bool RenumberRows();
-    int MeasureBlocks(char mark, std::array<int, 10>& out) const override;
+
+protected:
+    int LastCol() const override { return HasPrintAttribute() ? 4 : 3; }
 
 private:
     bool Floating() const { return record_.Type == 'F'; }
     bool HasPrintAttribute() const { return kind_ == 50; }
-    int LastCol() const { return HasPrintAttribute() ? 4 : 3; }
 };
 
 }  // namespace qv

@@ -29,17 +29,11 @@ int WriteAggBlock(Page& page) {
 
 }  // namespace
 
-void ShowInGrid(HZ_HBT& page, int pixelsPerInch, ParaEditGrid& grid) {
-    ShowPageInGrid(page, pixelsPerInch, grid);
-    grid.OnKeyPress = [&page](char& key) {
-        if (!page.FilterAttributeKey(key)) key = 0;
-    };
-}
+bool AggColumnsFromSource(ColumnHeaderPage& page) { return CopyAggHeaderFromSource(page, 0); }
+bool AggRowsFromSource(RowHeaderPage& page) { return CopyAggHeaderFromSource(page, 1); }
 
-void ShowInGrid(HZ_ZBT& page, int pixelsPerInch, ParaEditGrid& grid) { ShowPageInGrid(page, pixelsPerInch, grid); }
-
-bool GetFromSource(HZ_HBT& page) { return CopyAggHeaderFromSource(page, 0); }
-bool GetFromSource(HZ_ZBT& page) { return CopyAggHeaderFromSource(page, 1); }
+bool GetFromSource(HZ_HBT& page) { return AggColumnsFromSource(page); }
+bool GetFromSource(HZ_ZBT& page) { return AggRowsFromSource(page); }
 
 int WriteTempFile(HZ_HBT& page) { return WriteAggBlock(page); }
 int WriteTempFile(HZ_ZBT& page) { return WriteAggBlock(page); }

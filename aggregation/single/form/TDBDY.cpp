@@ -72,6 +72,9 @@ TableDefinitionForm::Profile SingleTableProfile() {
                          {"审核公式", "审核公式"}, {"运算公式", "运算公式"}, {"提取公式", "提取公式"}};
     profile.caption = "单表定义--%s";
     profile.tabName = "DbdyTab";
+    profile.directory = "BT.DBB";
+    profile.columnsFromSource = AggColumnsFromSource;
+    profile.rowsFromSource = AggRowsFromSource;
     profile.autoPaginate = true;
     profile.panelText = "←  单击开始编辑";
     profile.numberedTables = true;
@@ -86,16 +89,7 @@ TDBDY::TDBDY(QWidget* parent) : TableDefinitionForm(parent, SingleTableProfile()
     Printfile->setObjectName("DYCS");
     DbdyTab = Tabs;
 
-    auto changed = [this] { BtZbtChange(); };
-    BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 30, titleRules_[0], changed);
-    BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 70, titleRules_[1], changed);
-    BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 110, titleRules_[2], changed);
-    BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 150, titleRules_[3], changed);
-    BtJedw = AddMoneyUnitCombo(190, titleRules_[4], [this] { BtZbtChange(); });
-    BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 230);
-    for (const char* s : kSingleStructures) BtBbjg->addItem(ToQString(Gb(s)));
-    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });
-    FirstTitle = BtZbt;
+    AddTitleFields({30, 70, 110, 150, 190, 230}, kSingleStructures);
     HidePageControls();
 }
 
@@ -116,8 +110,6 @@ void TDBDY::MakePages() {
     formulas_[1] = std::make_unique<DB_GS>(DB_GS::kComputeKind);
     formulas_[2] = std::make_unique<DB_GS>(DB_GS::kExtractionKind);
 }
-
-std::string_view TDBDY::DirectoryName() const { return "BT.DBB"; }
 
 bool TDBDY::Floating() const { return columns_ && IsFloatingSingleTable(columns_->Items()); }
 
@@ -145,43 +137,24 @@ bool TDBDY::RefusePageChange(int from, int to) {
     return true;
 }
 
-void TDBDY::ShowHeaderInGrid(int page, int pixelsPerInch) {
-    if (page == kColumnsPage) {
-        qv::ShowInGrid(Columns(), pixelsPerInch, *SzTable);
-    } else {
-        qv::ShowInGrid(Rows(), pixelsPerInch, *SzTable);
-    }
-}
-
 void TDBDY::SetBlockButtons(bool allowed) {
     LS_Panel->setVisible(CurrentPage() == kColumnsPage && allowed);
     SetBlockButtons();
 }
 
 void TDBDY::ShowSingleTableTitle() {
-    titleRules_[0]->SetLoadedText(record_.MainTitle);
-    titleRules_[1]->SetLoadedText(record_.Subtitle);
-    titleRules_[2]->SetLoadedText(record_.CompilingUnit);
-    titleRules_[3]->SetLoadedText(record_.ReportNumber);
-    titleRules_[4]->SetLoadedText(record_.MoneyUnit);
+    titles_.Show(record_);
     const char s = record_.Structure;
-    BtBbjg->setCurrentIndex(s == 'B' ? 2 : s == 'K' ? 3 : s == 'N' ? 1 : 0);
+    titles_.BtBbjg->setCurrentIndex(s == 'B' ? 2 : s == 'K' ? 3 : s == 'N' ? 1 : 0);
 }
 
 void TDBDY::ReadSingleTableTitle(TableParamRecord& record) const {
-    auto cut = [](std::string text, int width) { return text::CutAt(text, width - 1); };
-    record.MainTitle = cut(titleRules_[0]->Text(), TableParamRecord::kMainTitleWidth);
-    record.Subtitle = cut(titleRules_[1]->Text(), TableParamRecord::kSubtitleWidth);
-    record.CompilingUnit = cut(titleRules_[2]->Text(), TableParamRecord::kCompilingUnitWidth);
-    record.ReportNumber = cut(titleRules_[3]->Text(), TableParamRecord::kReportNumberWidth);
-    record.MoneyUnit = cut(titleRules_[4]->Text(), TableParamRecord::kMoneyUnitWidth);
-    const bool blank = std::all_of(titleRules_.begin(), titleRules_.end(),
-                                   [](const GbEditRule* rule) { return text::Trim(rule->Text()).empty(); });
-    if (blank) {
+    titles_.ReadInto(record);
+    if (titles_.Blank()) {
         record = {};  // the table goes when this is saved
         return;
     }
-    record.Structure = kSingleStructureLetters[std::clamp(BtBbjg->currentIndex(), 0, 3)];
+    record.Structure = kSingleStructureLetters[std::clamp(titles_.BtBbjg->currentIndex(), 0, 3)];
     record.Type = 0;
 }
 

@@ -9,7 +9,6 @@
 // has none of. The paging and the lock are the shared definition form's (core/defpageui); the
 // header pages' own commands are in TDBDYHeader.cpp, the page work in TDBDYPages.cpp.
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -20,29 +19,15 @@
 #include "core/defpageui/TableDefinitionForm.h"
 #include "core/layout/TableParamRecord.h"
 
-class QComboBox;
-class QLineEdit;
-
-namespace qv {
-class GbEditRule;
-}  // namespace qv
-
 namespace qv::sumbrant {
 
 // The shared definition form with seven pages, the extraction formulas (the table's own) in the
 // place of the inter-table audit formulas.
 class TDBDY : public TableDefinitionForm {
 public:
-    enum Page : int {
-        kTitlesPage = 0,
-        kColumnsPage,
-        kRowsPage,
-        kFootPage,
-        kAuditPage,
-        kComputePage,
-        kExtractionPage,
-        kPageCount
-    };
+    // The shared pages up to the compute formulas, then the extraction formulas.
+    static constexpr Page kExtractionPage = kInterAuditPage;
+    static constexpr int kPageCount = kExtractionPage + 1;
 
     explicit TDBDY(QWidget* parent = nullptr);
     ~TDBDY() override;
@@ -78,16 +63,10 @@ protected:
     void ShowTitles() override { ShowSingleTableTitle(); }
     void ReadTitlesInto(TableParamRecord& record) const override { ReadSingleTableTitle(record); }
     int WriteTitlePage() override { return SaveSingleTableTitle(); }
-    std::string_view DirectoryName() const override;
     void ReloadTableRecord() override { ReloadSingleTableTitle(); }
     void AfterResize() override;
-    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
-    bool FilterColumnKey(char& key) override { return Columns().FilterAttributeKey(key); }
-    bool RenumberRowItems() override { return Rows().RenumberRows(); }
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
-    int CheckFormulas(int page) override { return Formulas(page)->Check(); }
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;
     int StartPage() const override;
@@ -107,13 +86,6 @@ private:
     bool changed_ = false;
 
     TCEOTabControl* DbdyTab;
-    QLineEdit* BtZbt;
-    QLineEdit* BtFbt;
-    QLineEdit* BtBzdw;
-    QLineEdit* BtBbbh;
-    QComboBox* BtJedw;
-    QComboBox* BtBbjg;
-    std::array<GbEditRule*, 5> titleRules_{};
 };
 
 }  // namespace qv::sumbrant

@@ -57,11 +57,7 @@ int TDBDY::SaveSingleTableTitle() {
             return kAnswerNo;
         }
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != kAnswerYes) {
-            ReloadSingleTableTitle();
-            const bool filling = edit_.Filling();
-            edit_.SetFilling(true);
-            ShowSingleTableTitle();
-            edit_.SetFilling(filling);
+            ShowStoredTitles();
             return kAnswerNo;
         }
         if (!DeleteSingleTable(folder, table_)) {
@@ -127,10 +123,6 @@ void TDBDY::AfterResize() {
     }
 }
 
-bool TDBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
-
 bool TDBDY::FormulasFromSource(int page) { return GetFromSource(*Formulas(page)); }
 
 void TDBDY::WriteBlock(int page) {
@@ -145,39 +137,11 @@ void TDBDY::WriteBlock(int page) {
 void TDBDY::PrintfileClick() {
     const int page = CurrentPage();
     if (page == kFootPage) return;
-    TakeIntoPage(page);
-    auto print = ui::NewForm<TCSPreForm>();
-    const std::span<const HeaderColumnItem> noColumns;
-    const std::span<const HeaderRowItem> noRows;
-    switch (page) {
-    case kTitlesPage: {
-        // Everything as it stands on the pages, saved or not.
-        TableParamRecord titles = record_;
-        ReadSingleTableTitle(titles);
-        const std::vector<std::string> audit = formulas_[0]->SourceLines();
-        const std::vector<std::string> compute = formulas_[1]->SourceLines();
-        const std::vector<std::string> extraction = formulas_[2]->SourceLines();
-        print->PreviewSingleTableParameters(columns_->Items(), titles, rows_->Items(), &audit, &compute, &extraction);
-        break;
-    }
-    case kColumnsPage:
-        print->PreviewSingleTableParameters(columns_->Items(), record_, noRows, nullptr, nullptr, nullptr);
-        break;
-    case kRowsPage: print->PreviewSingleTableParameters(noColumns, record_, rows_->Items(), nullptr, nullptr, nullptr); break;
-    case kAuditPage:
-    case kComputePage: {
-        const std::vector<std::string> lines = Formulas(page)->SourceLines();
-        print->PreviewSingleTableParameters(noColumns, record_, noRows, page == kAuditPage ? &lines : nullptr,
-                                            page == kComputePage ? &lines : nullptr, nullptr);
-        break;
-    }
-    default: {
-        // Extraction formulas print without titles.
-        const std::vector<std::string> lines = Formulas(page)->SourceLines();
-        print->PreviewSingleTableParameters(noColumns, TableParamRecord(), noRows, nullptr, nullptr, &lines);
-        break;
-    }
-    }
+    PagePrint p = PrintOfPage(page);
+    if (page == kTitlesPage) p.formulas[2] = formulas_[2]->SourceLines();
+    if (page == kExtractionPage) p.record = {};  // the extraction formulas print without titles
+    ui::NewForm<TCSPreForm>()->PreviewSingleTableParameters(p.columns, p.record, p.rows, p.Formulas(0), p.Formulas(1),
+                                                            p.Formulas(2));
 }
 
 void TDBDY::DKBBClick() {

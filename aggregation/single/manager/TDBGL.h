@@ -7,14 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/ListFormControls.h"
 #include "platform/ui/TForm.h"
-
-class QToolButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace qv::sumbrant {
 

@@ -53,6 +53,9 @@ TableDefinitionForm::Profile AggTableProfile() {
     profile.interAuditCaption = "汇总报表定义--%s[正在编辑表间审核公式]";
     profile.interComputeCaption = "汇总报表定义--%s[正在编辑表间运算公式]";
     profile.tabName = "HzdyTab";
+    profile.directory = kAggregationTableDirectory;
+    profile.columnsFromSource = AggColumnsFromSource;
+    profile.rowsFromSource = AggRowsFromSource;
     profile.autoPaginate = true;
     return profile;
 }
@@ -63,19 +66,10 @@ THZBDY::THZBDY(QWidget* parent) : TableDefinitionForm(parent, AggTableProfile())
     SetCaption(Gb("汇总报表定义"));
     HzdyTab = Tabs;
 
-    auto changed = [this] { BtZbtChange(); };
-    BtZbt = AddTitleEdit("BtZbt", Gb("主 标 题").c_str(), 50, 20, titleRules_[0], changed);
-    BtFbt = AddTitleEdit("BtFbt", Gb("副 标 题").c_str(), 40, 55, titleRules_[1], changed);
-    BtBbbh = AddTitleEdit("BtBbbh", Gb("报表编号").c_str(), 20, 90, titleRules_[2], changed);
-    BtBzdw = AddTitleEdit("BtBzdw", Gb("编制单位").c_str(), 40, 125, titleRules_[3], changed);
-    BtJedw = AddMoneyUnitCombo(160, titleRules_[4], [this] { BtZbtChange(); });
-    BtBbjg = AddTitleCombo("BtBbjg", Gb("报表结构").c_str(), 195);
-    for (const char* s : kAggStructures) BtBbjg->addItem(ToQString(Gb(s)));
-    connect(BtBbjg, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });
+    AddTitleFields({20, 55, 125, 90, 160, 195}, kAggStructures);
     BtBblx = AddTitleCombo("BtBblx", Gb("报表类型").c_str(), 230);
     for (const char* s : kAggTypes) BtBblx->addItem(ToQString(Gb(s)));
     connect(BtBblx, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BtZbtChange(); }); });
-    FirstTitle = BtZbt;
 }
 
 THZBDY::~THZBDY() = default;
@@ -90,33 +84,22 @@ void THZBDY::MakePages() {
     formulas_[3] = std::make_unique<HZ_GS>(HZ_GS::kComputeKind);
 }
 
-std::string_view THZBDY::DirectoryName() const { return kAggregationTableDirectory; }
-
 void THZBDY::ShowTitles() {
-    titleRules_[0]->SetLoadedText(record_.MainTitle);
-    titleRules_[1]->SetLoadedText(record_.Subtitle);
-    titleRules_[2]->SetLoadedText(record_.ReportNumber);
-    titleRules_[3]->SetLoadedText(record_.CompilingUnit);
-    titleRules_[4]->SetLoadedText(record_.MoneyUnit);
+    titles_.Show(record_);
     const char s = record_.Structure;
-    BtBbjg->setCurrentIndex(s == 'B' ? 2 : s == 'K' ? 3 : s == 'N' ? 1 : 0);
+    titles_.BtBbjg->setCurrentIndex(s == 'B' ? 2 : s == 'K' ? 3 : s == 'N' ? 1 : 0);
     BtBblx->setCurrentIndex(record_.Type == 'C' ? 2 : record_.Type == 'F' ? 1 : 0);
 }
 
 void THZBDY::ReadTitlesInto(TableParamRecord& record) const {
-    auto cut = [](std::string text, int width) { return text::CutAt(text, width - 1); };
-    record.MainTitle = cut(titleRules_[0]->Text(), TableParamRecord::kMainTitleWidth);
-    record.Subtitle = cut(titleRules_[1]->Text(), TableParamRecord::kSubtitleWidth);
-    record.ReportNumber = cut(titleRules_[2]->Text(), TableParamRecord::kReportNumberWidth);
-    record.CompilingUnit = cut(titleRules_[3]->Text(), TableParamRecord::kCompilingUnitWidth);
-    record.MoneyUnit = cut(titleRules_[4]->Text(), TableParamRecord::kMoneyUnitWidth);
+    titles_.ReadInto(record);
     const auto blank = [](const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; };
     if (blank(record.MainTitle) && blank(record.Subtitle) && blank(record.ReportNumber) &&
         blank(record.CompilingUnit) && blank(record.MoneyUnit)) {
         record = {};  // the table goes when this is saved
         return;
     }
-    record.Structure = kAggStructureLetters[std::clamp(BtBbjg->currentIndex(), 0, 3)];
+    record.Structure = kAggStructureLetters[std::clamp(titles_.BtBbjg->currentIndex(), 0, 3)];
     record.Type = kAggTypeLetters[std::clamp(BtBblx->currentIndex(), 0, 2)];
 }
 
@@ -153,27 +136,9 @@ void THZBDY::InvalidateTableFormulas() {
     if (!text.empty()) ShowPrompt(kPromptPlain, kMessageInformation, "%s", text.c_str());
 }
 
-void THZBDY::ShowHeaderInGrid(int page, int pixelsPerInch) {
-    if (page == kColumnsPage) {
-        qv::ShowInGrid(Columns(), pixelsPerInch, *SzTable);
-    } else {
-        qv::ShowInGrid(Rows(), pixelsPerInch, *SzTable);
-    }
-}
-
-bool THZBDY::FilterColumnKey(char& key) { return Columns().FilterAttributeKey(key); }
-
-bool THZBDY::RenumberRowItems() { return Rows().RenumberRows(); }
-
 bool THZBDY::CopyTitlesFromSource() { return ui::NewForm<TREAD_BT>()->CopyAggTitles(kAggTableKind, record_) == 1; }
 
-bool THZBDY::HeaderFromSource(int page) {
-    return page == kColumnsPage ? qv::GetFromSource(Columns()) : qv::GetFromSource(Rows());
-}
-
 bool THZBDY::FormulasFromSource(int page) { return GetFromSource(Formulas(page)); }
-
-int THZBDY::CheckFormulas(int page) { return Formulas(page).CheckAndCompile(); }
 
 void THZBDY::WriteBlock(int page) {
     switch (page) {

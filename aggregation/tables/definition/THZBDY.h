@@ -6,19 +6,12 @@
 // header save that changes the table's size numbers every table again and asks for the table's
 // formulas to be saved again.
 
-#include <array>
-
 #include "aggregation/core/pages/HZ_HBT.h"
 #include "aggregation/core/pages/HZ_ZBT.h"
 #include "aggregation/tables/HZ_GS.h"
 #include "core/defpageui/TableDefinitionForm.h"
 
 class QComboBox;
-class QLineEdit;
-
-namespace qv {
-class GbEditRule;
-}  // namespace qv
 
 namespace qv::sumbrant {
 
@@ -40,15 +33,9 @@ protected:
     void ShowTitles() override;
     void ReadTitlesInto(TableParamRecord& record) const override;
     int WriteTitlePage() override;
-    std::string_view DirectoryName() const override;
     void AfterResize() override;
-    void ShowHeaderInGrid(int page, int pixelsPerInch) override;
-    bool FilterColumnKey(char& key) override;
-    bool RenumberRowItems() override;
     bool CopyTitlesFromSource() override;
-    bool HeaderFromSource(int page) override;
     bool FormulasFromSource(int page) override;
-    int CheckFormulas(int page) override;
     void WriteBlock(int page) override;
     void SetBlockButtons(bool allowed) override;
 
@@ -60,14 +47,7 @@ private:
     void InvalidateTableFormulas();
 
     TCEOTabControl* HzdyTab;
-    QLineEdit* BtZbt;
-    QLineEdit* BtFbt;
-    QLineEdit* BtBbbh;
-    QLineEdit* BtBzdw;
-    QComboBox* BtJedw;
-    QComboBox* BtBbjg;
     QComboBox* BtBblx;
-    std::array<GbEditRule*, 5> titleRules_{};
 };
 
 // Fills the main window's entry of 汇总报表定义 with this form.

@@ -36,43 +36,9 @@ std::vector<HeaderColumnItem> BlankFloatingColumns(const std::vector<HeaderColum
 void THZBDY::PrintfileClick() {
     const int page = CurrentPage();
     if (page == kFootPage) return;  // the foot text is not printed here
-    TakeIntoPage(page);
-    auto print = ui::NewForm<TCSPreForm>();
-    const std::span<const HeaderColumnItem> noColumns;
-    const std::span<const HeaderRowItem> noRows;
-    switch (page) {
-    case kTitlesPage: {
-        // The whole definition as it stands on the pages, saved or not.
-        TableParamRecord titles = record_;
-        ReadTitlesInto(titles);
-        const FormulaLines audit = formulas_[0]->SourceLines();
-        const FormulaLines compute = formulas_[1]->SourceLines();
-        print->PreviewAggTableParameters(Columns().Items(), titles, Rows().Items(), &audit, &compute, nullptr, nullptr);
-        break;
-    }
-    case kColumnsPage:
-        print->PreviewAggTableParameters(Columns().Items(), record_, noRows, nullptr, nullptr, nullptr, nullptr);
-        break;
-    case kRowsPage:
-        print->PreviewAggTableParameters(noColumns, record_, Rows().Items(), nullptr, nullptr, nullptr, nullptr);
-        break;
-    case kAuditPage:
-    case kComputePage: {
-        const FormulaLines lines = FormulaPageAt(page)->SourceLines();
-        print->PreviewAggTableParameters(noColumns, record_, noRows, page == kAuditPage ? &lines : nullptr,
-                                         page == kComputePage ? &lines : nullptr, nullptr, nullptr);
-        break;
-    }
-    default: {
-        const FormulaLines lines = FormulaPageAt(page)->SourceLines();
-        TableParamRecord titled;
-        titled.MainTitle = Gb(page == kInterAuditPage ? "分户报表表间审核公式" : "分户报表表间运算公式");
-        print->PreviewAggTableParameters(noColumns, titled, noRows, nullptr, nullptr,
-                                         page == kInterAuditPage ? &lines : nullptr,
-                                         page == kInterComputePage ? &lines : nullptr);
-        break;
-    }
-    }
+    const PagePrint p = PrintOfPage(page);
+    ui::NewForm<TCSPreForm>()->PreviewAggTableParameters(p.columns, p.record, p.rows, p.Formulas(0), p.Formulas(1),
+                                                         p.Formulas(2), p.Formulas(3));
 }
 
 void THZBDY::DKBBClick() {

@@ -10,17 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/ListFormControls.h"
 #include "core/layout/TableParamRecord.h"
 #include "platform/ui/TForm.h"
 #include "printing/pagelayout/PrintSettings.h"
-
-class QComboBox;
-class QToolButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace qv::sumbrant {
 

@@ -8,17 +8,8 @@
 #include <vector>
 
 #include "aggregation/tables/upload/UploadSet.h"
+#include "controls/lists/ListFormControls.h"
 #include "platform/ui/TForm.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QToolButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace qv::sumbrant {
 

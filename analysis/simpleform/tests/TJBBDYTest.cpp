@@ -145,6 +145,27 @@ TEST_F(TJBBDYTest, TotalRowsOfATableOfSeveralAreTypedAndSaved) {
     EXPECT_EQ(Record(1).ValueB, qv::kSeveralTotalRows);
 }
 
+// A total-row save refused for a criterion that does not compile puts the grid on that row.
+TEST_F(TJBBDYTest, ARefusedTotalRowsSaveGoesToTheBadRow) {
+    WriteTables({SimpleRecord("简表", 0, true)});
+    WriteTable(1);
+    Run(1, TJBBDY::kTotalRowsTab + 1, [&](TJBBDY& f) {
+        ASSERT_EQ(f.CurrentTab(), TJBBDY::kTotalRowsTab);
+        TypeInGrid(f, 1, 1, "QB");
+        TypeInGrid(f, 3, 1, "1 > 0");
+        TypeInGrid(f, 1, 2, "QC");
+        TypeInGrid(f, 3, 2, "((");
+        auto& grid = Find<qv::ParaEditGrid>(f, "SzTable");
+        grid.FocusCell(1, 1, true);
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrYes);  // the compiler's error box
+        Click(f, "Save");
+        EXPECT_EQ(grid.Row(), 2);
+        EXPECT_EQ(f.EditState().Modified(), TJBBDY::kTotalRowsTab) << "the rows stay unsaved";
+        dialogs.Answer(qv::ui::mrNo);
+    });
+}
+
 TEST_F(TJBBDYTest, ClosingAsksTheModifiedTabsQuestionAndSavesItsOwnContent) {
     WriteTables({SimpleRecord("简表")});
     WriteTable(1);

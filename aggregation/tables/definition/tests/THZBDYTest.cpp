@@ -5,6 +5,8 @@
 // compile keeping the form open, and the printouts read back from PDF.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -192,6 +194,23 @@ TEST_F(THZBDYTest, ANewTableFromTheMenuIsHeldOnItsTitlesThenGetsItsHeaders) {
     EXPECT_TRUE(Exists("HZBZBT.04A"));
 }
 
+// 报表编号 stands above 编制单位 on this form: the fields are made, and take the focus, in the
+// order they stand.
+TEST_F(THZBDYTest, TheTitleFieldsTakeTheFocusFromTheTopDown) {
+    THZBDY f;
+    const QWidget* panel = f.findChild<QWidget*>("BtZbt")->parentWidget();
+    std::vector<std::string> names;
+    int lastTop = -1;
+    for (const QObject* child : panel->children()) {
+        const auto* field = qobject_cast<const QWidget*>(child);
+        if (field == nullptr || !field->objectName().startsWith("Bt")) continue;
+        names.push_back(field->objectName().toStdString());
+        EXPECT_GT(field->y(), lastTop) << names.back();
+        lastTop = field->y();
+    }
+    EXPECT_THAT(names, ElementsAre("BtZbt", "BtFbt", "BtBbbh", "BtBzdw", "BtJedw", "BtBbjg", "BtBblx"));
+}
+
 TEST_F(THZBDYTest, AResizeNumbersTheLaterTablesAndAsksForEveryStaleFormula) {
     WriteTables({Table("甲", 3, 4), Table("乙", 2, 5)});
     test::WriteItems(para, "HZBHBT.04B", kHeaderColumnItemLength,
@@ -288,6 +307,35 @@ TEST_F(THZBDYTest, ClosingOnAFormulaThatDoesNotCompileStaysOnItsLine) {
     EXPECT_EQ(Said().front(), "运算公式被修改,存盘吗?");
     EXPECT_EQ(Said().back(), "运算公式被修改,存盘吗?");
     EXPECT_FALSE(Exists("HZBCMP.04A"));
+}
+
+// The task's inter-table formulas print under a title of their own and not the table's.
+TEST_F(THZBDYTest, TheInterTableFormulasPrintUnderATitleOfTheirOwn) {
+    WriteTables({Table("汇总主表", 2, 1)});
+    const std::filesystem::path pdf = machine.Root() / "inter.pdf";
+    // The printer is shared by the whole run: this test starts it on its own file and leaves it
+    // as it found it.
+    QPrinter& printer = print::SharedPrinter();
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    const QString file = printer.outputFileName();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    Run(1, [&](THZBDY& f) {
+        ChooseTab(f, THZBDY::kInterAuditPage);
+        test::Find<KvlRichEdit>(f, "GsBox").setPlainText("A1T1.1>0");
+        dialogs.OnForm("TCSPreForm", [](TForm& p) {
+            test::Click(p, "OK");
+            p.Close();
+        });
+        test::Click(f, "Printfile");
+        dialogs.Answer(ui::mrNo);  // the typed formula is not saved on closing
+    });
+    printer.setOutputFormat(format);
+    printer.setOutputFileName(file);
+    const std::string printed = test::PdfText(pdf);
+    EXPECT_NE(printed.find("分户报表表间审核公式"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("A1T1.1>0"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("汇总主表"), std::string::npos) << printed;
 }
 
 TEST_F(THZBDYTest, TheDefinitionAndACTablesBlankFormArePrinted) {
