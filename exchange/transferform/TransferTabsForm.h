@@ -66,7 +66,8 @@ struct TransferTabsLayout {
     std::vector<const char*> columnCaptions;
     int buttonTop = 0;
     int okLeft = 0;                     // Exit stands 100 to its right
-    std::array<const char*, 3> markCaptions{};
+    // By tab; these are the floppy set's.
+    std::array<const char*, 3> markCaptions{"删除软盘内容", "覆盖原有文件", "放入回收站"};
     // On the load tab a folder lists packages: one is chosen, and the focus follows the source.
     bool packagesFromFolder = false;
     // Every target is a floppy drive (A:\ and B:\ alike): the load tab never lists a folder.
@@ -104,7 +105,7 @@ protected:
     virtual void Unload(int kind) = 0;
     virtual int Load(int kind) = 0;
     // After a load of 1 or more, with the first target chosen again and the task's rows listed.
-    virtual void AfterLoad() = 0;
+    virtual void AfterLoad() {}
     // Deletes what the tab says; true when the task has nothing left, so the form goes to the
     // load tab.
     virtual bool DeleteMarked() = 0;
