@@ -12,7 +12,6 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -27,7 +26,7 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
+TDB_JK::TDB_JK(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("建立空数据库"));
     SetKeyPreview(true);
     SetClientSize(560, 520);
@@ -71,14 +70,6 @@ void TDB_JK::FormKeyPress(char& key) {
 
 void TDB_JK::ExitClick() { Close(); }
 
-qv::Progress& TDB_JK::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    auto window = qv::ui::NewForm<qv::TSTEP>();
-    window->SetCaption(Gb("产生空数据库"));
-    ownProgress_ = std::move(window);
-    return *ownProgress_;
-}
-
 void TDB_JK::Execute(const std::string& library) {
     EnsureCreated();
     libraryName_ = library;
@@ -91,8 +82,8 @@ void TDB_JK::Execute(const std::string& library) {
     const std::int32_t units = library_.RecordCount();
     SetCaption(qv::FormatText(Gb("建立空数据库--来源代码库(%s 共%d户)").c_str(), library.c_str(), static_cast<int>(units)));
 
-    const qv::CodeLibraryCheck checked = qv::CheckCodeLibrary(library_, library, RunProgress());
-    ownProgress_.reset();
+    const qv::CodeLibraryCheck checked = qv::CheckCodeLibrary(library_, library, RunProgress("产生空数据库"));
+    EndProgress();
     if (checked != qv::CodeLibraryCheck::Passed) {
         if (checked == qv::CodeLibraryCheck::Failed) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库有错误,不能建立空数据库").c_str());
@@ -150,8 +141,8 @@ int TDB_JK::BuildDatabases(int mode) {
                                                    Gb(mode == qv::kBuildByDigits ? "请输入位数：" : "请输入文件名："),
                                                    mode == qv::kBuildByDigits ? 2 : 8);
     if (typed.empty()) return 0;
-    const int result = qv::BuildEmptyDatabases(library_, mode, typed, marks, RunProgress());
-    ownProgress_.reset();
+    const int result = qv::BuildEmptyDatabases(library_, mode, typed, marks, RunProgress("产生空数据库"));
+    EndProgress();
     return result;
 }
 

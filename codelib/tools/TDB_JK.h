@@ -6,14 +6,12 @@
 // codelib/EmptyDatabases.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
+#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 
 class QLineEdit;
 class QPushButton;
@@ -24,7 +22,7 @@ class TMyStringGrid;
 
 namespace orvenda {
 
-class TDB_JK : public qv::ui::TForm {
+class TDB_JK : public qv::ProgressForm {
 public:
     static constexpr int kListRows = 40;
 
@@ -39,7 +37,6 @@ public:
     // 1 when the build ran (kBuildMatching, kBuildChosen, kBuildByDigits).
     int BuildDatabases(int mode);
 
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
     void ExitClick();
     void PpjkClick();
@@ -54,11 +51,8 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    qv::Progress& RunProgress();
     void BuildAndClear(int mode);
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     qv::r_open library_;
     std::string libraryName_;
     std::vector<qv::FieldDescriptor> fields_;  // the open library's

@@ -9,14 +9,12 @@
 // work of each route.
 
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QtCore/QRect>
 
-#include "core/progress/Progress.h"
-#include "platform/ui/TForm.h"
+#include "core/progress/ProgressForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,26 +28,19 @@ class TMyStringGrid;
 
 namespace orvenda {
 
-class TransferDialog : public qv::ui::TForm {
+class TransferDialog : public qv::ProgressForm {
 public:
     void ExitClick();
-    // The copies report here instead of a progress window of their own; nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
 protected:
     explicit TransferDialog(QWidget* parent);
     ~TransferDialog() override;
 
     void FormKeyPress(char& key) override;
-    qv::Progress& RunProgress();
     // A list grid at `place` with these column widths, one fixed row and column, whole rows
     // selected; `ScaleGrid` fits it to the screen's resolution and captions its fixed row.
     qv::TMyStringGrid* AddGrid(QWidget* parent, const char* name, const QRect& place, const std::vector<int>& widths);
     static void ScaleGrid(qv::TMyStringGrid& grid, const std::vector<const char*>& captions);
-
-private:
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
 };
 
 // How one unload/load form is laid out and captioned.

@@ -38,7 +38,7 @@ const int kHelpContexts[] = {11110, 11120, 11130, 11140, 11150};
 
 }  // namespace
 
-TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
+TDB_SJ::TDB_SJ(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("数据录入"));
     SetHelpContext(kHelpContexts[kEntryTab]);
     SetKeyPreview(true);

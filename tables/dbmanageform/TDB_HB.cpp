@@ -9,7 +9,6 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -25,7 +24,7 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TDB_HB::TDB_HB(QWidget* parent) : TForm(parent) {
+TDB_HB::TDB_HB(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("数据库合并分离"));
     SetHelpContext(11210);
     SetKeyPreview(true);
@@ -76,16 +75,10 @@ void TDB_HB::FormKeyPress(char& key) {
     }
 }
 
-qv::Progress& TDB_HB::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
-}
-
 void TDB_HB::MergeAndShow(const std::vector<std::string>& names) {
     EnsureCreated();
     const qv::MergeBuild built = qv::BuildMergeWork(names, RunProgress(), work_);
-    ownProgress_.reset();
+    EndProgress();
     if (built != qv::MergeBuild::Built) return;
     if (file_.Open(qv::kMergeWorkFile, qv::Context().DataFolder, qv::kAccessRead) <= 0) {
         qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
@@ -212,7 +205,7 @@ int TDB_HB::SaveRecords(int mode) {
                                                    mode == qv::kSaveChosen ? 8 : 2);
     if (typed.empty()) return 0;
     const int result = qv::SaveMergeRecords(file_, work_, taken, mode, typed, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
     return result;
 }
 

@@ -5,14 +5,12 @@
 // 下一重户企业), and the chosen units saved as one database (挑选存盘) or split by the leading
 // characters of the main code (按位存盘). The work is done by tables/dbmanage/MergeWork.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
+#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 #include "tables/dbmanage/MergeWork.h"
 
 class QLineEdit;
@@ -24,7 +22,7 @@ class TMyStringGrid;
 
 namespace orvenda {
 
-class TDB_HB : public qv::ui::TForm {
+class TDB_HB : public qv::ProgressForm {
 public:
     static constexpr int kListRows = 40;
 
@@ -38,7 +36,6 @@ public:
     // 1 when databases were produced.
     int SaveRecords(int mode);
 
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
     const qv::MergeWork& Work() const { return work_; }
 
     void ExitClick();
@@ -56,13 +53,10 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    qv::Progress& RunProgress();
     // The work record behind a data row (from 0) and its group.
     qv::MergeRow RowRecord(int i);
     void GoToGroup(int first, int last);
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     qv::r_open file_;
     qv::MergeWork work_;
     int listedTop_ = 0;
