@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "codelib/CodeLibraryAudit.h"
 #include "codelib/EmptyDatabases.h"
 #include "controls/lists/FileListGrid.h"
-#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
@@ -24,9 +22,8 @@
 namespace orvenda {
 
 using qv::Gb;
-using qv::ui::ToQString;
 
-TDB_JK::TDB_JK(QWidget* parent) : ProgressForm(parent) {
+TDB_JK::TDB_JK(QWidget* parent) : MarkedListForm(parent, QRect(4, 4, 552, 420), {50, 120, 360}) {
     SetCaption(Gb("建立空数据库"));
     SetKeyPreview(true);
     SetClientSize(560, 520);
@@ -36,16 +33,6 @@ TDB_JK::TDB_JK(QWidget* parent) : ProgressForm(parent) {
         return qv::ui::AddButton(this, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
     };
 
-    SzTable = qv::MakeFileListGrid(this, QRect(4, 4, 552, 420), {50, 120, 360}, true);
-    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
-    SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
-
-    Edit = new QLineEdit(this);
-    Edit->setObjectName("Edit");
-    Edit->setReadOnly(true);
-    Edit->setGeometry(4, 432, 80, 24);
-    Marks = qv::MakeMarkPanel(this, *SzTable, {QRect(92, 432, 56, 24), QRect(150, 430, 60, 28), QRect(214, 430, 60, 28)},
-                              [this](bool) { SzTable->setFocus(); });
     Ppjk = button("Ppjk", "匹配建库", QRect(4, 474, 100, 28), &TDB_JK::PpjkClick);
     Txjk = button("Txjk", "挑选建库", QRect(110, 474, 100, 28), &TDB_JK::TxjkClick);
     Awjk = button("Awjk", "按位建库", QRect(216, 474, 100, 28), &TDB_JK::AwjkClick);
@@ -55,20 +42,6 @@ TDB_JK::TDB_JK(QWidget* parent) : ProgressForm(parent) {
 TDB_JK::~TDB_JK() = default;
 
 void TDB_JK::FormCreate() { qv::TitleFileListGrid(*SzTable, {"标志", "企业主代码", "企  业  名  称"}); }
-
-void TDB_JK::FormShow() {
-    SzTable->SetAlignCol(2, qv::myLeft);
-    SzTable->setFocus();
-}
-
-void TDB_JK::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
-}
-
-void TDB_JK::ExitClick() { Close(); }
 
 void TDB_JK::Execute(const std::string& library) {
     EnsureCreated();
@@ -115,14 +88,6 @@ void TDB_JK::ShowPage() {
         SzTable->SetCells(2, r, name);
     }
     SzTable->DisplayMark();
-}
-
-void TDB_JK::SzTableTopLeftChanged() {
-    if (SzTable->TopRow() != listedTop_) ShowPage();
-}
-
-void TDB_JK::SzTableChangeXzNum(int marked) {
-    Edit->setText(ToQString(qv::FormatText(" %ld", static_cast<long>(marked))));
 }
 
 int TDB_JK::BuildDatabases(int mode) {

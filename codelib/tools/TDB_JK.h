@@ -9,46 +9,32 @@
 #include <string>
 #include <vector>
 
-#include "controls/lists/MarkPanel.h"
-#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
+#include "tables/unitlist/MarkedListForm.h"
 
-class QLineEdit;
 class QPushButton;
-
-namespace qv {
-class TMyStringGrid;
-}
 
 namespace orvenda {
 
-class TDB_JK : public qv::ProgressForm {
+class TDB_JK : public qv::MarkedListForm {
 public:
-    static constexpr int kListRows = 40;
-
     explicit TDB_JK(QWidget* parent = nullptr);
     ~TDB_JK() override;
 
     // Audits `library` (a name in CODE) and, when every unit passes, shows the form over it
     // modally.
     void Execute(const std::string& library);
-    // Fills the page of the list from its top row.
-    void ShowPage();
+    void ShowPage() override;
     // 1 when the build ran (kBuildMatching, kBuildChosen, kBuildByDigits).
     int BuildDatabases(int mode);
 
 
-    void ExitClick();
     void PpjkClick();
     void TxjkClick();
     void AwjkClick();
-    void SzTableChangeXzNum(int marked);
-    void SzTableTopLeftChanged();
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     void BuildAndClear(int mode);
@@ -56,11 +42,7 @@ private:
     qv::r_open library_;
     std::string libraryName_;
     std::vector<qv::FieldDescriptor> fields_;  // the open library's
-    int listedTop_ = -1;
 
-    qv::TMyStringGrid* SzTable;
-    QLineEdit* Edit;
-    qv::MarkPanel Marks;  // "Ctrl+", 全选, 全清
     QPushButton* Ppjk;
     QPushButton* Txjk;
     QPushButton* Awjk;

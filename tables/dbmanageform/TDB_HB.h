@@ -8,39 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "controls/lists/MarkPanel.h"
-#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
 #include "tables/dbmanage/MergeWork.h"
+#include "tables/unitlist/MarkedListForm.h"
 
-class QLineEdit;
 class QPushButton;
-
-namespace qv {
-class TMyStringGrid;
-}
 
 namespace orvenda {
 
-class TDB_HB : public qv::ProgressForm {
+class TDB_HB : public qv::MarkedListForm {
 public:
-    static constexpr int kListRows = 40;
-
     explicit TDB_HB(QWidget* parent = nullptr);
     ~TDB_HB() override;
 
     // Builds the work file from `names` (databases of DATA), shows the form modally and deletes
     // the work file when it closes.
     void MergeAndShow(const std::vector<std::string>& names);
-    void ShowRows();
+    void ShowPage() override;
     // 1 when databases were produced.
     int SaveRecords(int mode);
 
     const qv::MergeWork& Work() const { return work_; }
 
-    void ExitClick();
-    void SzTableChangeXzNum(int marked);
-    void SzTableTopLeftChanged();
     void TxjkClick();
     void AwjkClick();
     void DelCHClick();
@@ -49,8 +38,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
     // The work record behind a data row (from 0) and its group.
@@ -59,11 +46,7 @@ private:
 
     qv::r_open file_;
     qv::MergeWork work_;
-    int listedTop_ = 0;
 
-    qv::TMyStringGrid* SzTable;
-    QLineEdit* Edit;
-    qv::MarkPanel Marks;  // "Ctrl+", 全选, 全清
     QPushButton* DelCH;
     QPushButton* sbtnBefore;
     QPushButton* sbtnNext;
