@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "codelib/CodeLibraryLayout.h"
+#include "controls/lists/ListGridsFwd.h"
+#include "controls/small/SmallControlsFwd.h"
 #include "core/context/TaskRecord.h"
 #include "core/progress/ProgressForm.h"
 
 class QComboBox;
 class QPushButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace orvenda {
 

@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "codelib/CodeLibraryLayout.h"
+#include "controls/lists/ListGridsFwd.h"
 #include "core/context/TaskRecord.h"
 #include "core/progress/ProgressForm.h"
 
 class QLabel;
 class QPushButton;
-
-namespace qv {
-class TKvlAutoStringGrid;
-class TKvlStringGrid;
-}  // namespace qv
 
 namespace orvenda {
 

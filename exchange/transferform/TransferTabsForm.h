@@ -14,17 +14,14 @@
 
 #include <QtCore/QRect>
 
+#include "controls/lists/ListGridsFwd.h"
+#include "controls/small/SmallControlsFwd.h"
 #include "core/progress/ProgressForm.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace orvenda {
 

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/lists/ListGridsFwd.h"
 #include "controls/lists/MarkPanel.h"
+#include "controls/small/SmallControlsFwd.h"
 #include "core/progress/ProgressForm.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
@@ -25,11 +27,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace orvenda {
 

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/lists/ListGridsFwd.h"
 #include "controls/lists/MarkPanel.h"
+#include "controls/small/SmallControlsFwd.h"
 #include "core/progress/ProgressForm.h"
 
 class QPushButton;
-
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
 
 namespace orvenda {
 

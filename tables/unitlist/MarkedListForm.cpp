@@ -5,6 +5,7 @@
 #include "controls/lists/FileListGrid.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/text/FormatText.h"
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -31,12 +32,7 @@ void MarkedListForm::FormShow() {
     SzTable->setFocus();
 }
 
-void MarkedListForm::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
-}
+void MarkedListForm::FormKeyPress(char& key) { ui::CloseOnEscape(*this, key); }
 
 void MarkedListForm::ExitClick() { Close(); }
 
