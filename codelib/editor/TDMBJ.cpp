@@ -48,6 +48,7 @@ void DiskError() { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", G
 TDMBJ::TDMBJ(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("代码编辑"));
     SetKeyPreview(true);
+    SetCloseOnEscape(true);
     SetClientSize(640, 480);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
@@ -116,13 +117,6 @@ void TDMBJ::FormCreate() {
 void TDMBJ::FormShow() {
     ArrowClick();
     SzTable->setFocus();  // the keys go to the grid at once
-}
-
-void TDMBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
 }
 
 void TDMBJ::FormCloseQuery(bool& canClose) {
