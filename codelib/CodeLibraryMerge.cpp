@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "codelib/PartOutputs.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -340,9 +341,7 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
         return std::string(text.substr(0, std::min(text.size(), digits)));
     };
     std::vector<Output> outputs;
-    std::string prefix;
-    bool started = false;
-    bool skipping = false;
+    PartOutputs parts([](const std::string& part) { return text::UpperCase(part) + Extension(); }, MayReplaceCodeLibrary);
     bool stopped = false;
     bool ok = true;
     progress.Start(Gb("正在产生代码库："), merge.Count, true);
@@ -359,33 +358,24 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
                 break;
             }
             if (mode == kSaveMarkedUnits && (static_cast<std::size_t>(i) > marks.size() || marks[i - 1] == 0)) continue;
-            const std::string stem = stemOf(record);
-            if (!started || !SameMainCode(stem, prefix)) {
-                const bool first = !started;
-                started = true;
-                prefix = stem;
-                const std::string target = text::UpperCase(stem) + Extension();
-                if (!OutputNameAllowed(target)) {
-                    progress.End();
-                    return 0;  // the writers go, and their work files with them
-                }
-                skipping = !MayReplaceCodeLibrary(target);
-                if (skipping && first) {
-                    progress.End();
-                    return 0;
-                }
-                if (!skipping) {
-                    if (!outputs.empty() && outputs.back().Writer && !outputs.back().Writer->Finish()) {
-                        ok = false;
-                        break;
-                    }
-                    outputs.push_back({target, std::make_unique<DatabaseWriter>(Folder(), target, layout)});
-                    ok = outputs.back().Writer->Ok();
-                    progress.Start(Gb("正在产生代码库：") + target, merge.Count, true);
-                    progress.Step(i - 1);
-                }
+            const PartOutputs::Turn turn = parts.Next(stemOf(record));
+            if (turn == PartOutputs::Turn::Refused || (turn == PartOutputs::Turn::Skip && parts.FirstPart())) {
+                progress.End();
+                return 0;  // the writers go, and their work files with them
             }
-            if (skipping || !ok) continue;
+            if (turn == PartOutputs::Turn::Skip) continue;
+            if (turn == PartOutputs::Turn::Start) {
+                if (!outputs.empty() && outputs.back().Writer && !outputs.back().Writer->Finish()) {
+                    ok = false;
+                    break;
+                }
+                const std::string& target = parts.Target();
+                outputs.push_back({target, std::make_unique<DatabaseWriter>(Folder(), target, layout)});
+                ok = outputs.back().Writer->Ok();
+                progress.Start(Gb("正在产生代码库：") + target, merge.Count, true);
+                progress.Step(i - 1);
+                if (!ok) continue;
+            }
             outputs.back().Writer->Put(record.first(merge.LibraryLength));
         }
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "codelib/PartOutputs.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
@@ -109,9 +110,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
     const std::int32_t units = library.RecordCount();
     const FieldDescriptor mainCode = fields[0];
     std::vector<Output> outputs;
-    std::string prefix;
-    bool started = false;
-    bool skipping = false;
+    PartOutputs parts([](const std::string& part) { return TargetOf(part); }, MayReplaceDatabase);
     bool stopped = false;
     bool ok = true;
     if (mode != kBuildByDigits) outputs.push_back({TargetOf(typed), nullptr});
@@ -140,23 +139,17 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
         if (mode == kBuildMatching && !SameMainCode(text::CutAt(code, typed.size()), typed)) continue;
         if (mode == kBuildChosen && (static_cast<std::size_t>(i - 1) >= marks.size() || marks[i - 1] == 0)) continue;
         if (mode == kBuildByDigits) {
-            const std::string stem = text::CutAt(code, digits);
-            if (!started || !SameMainCode(stem, prefix)) {
-                const bool first = !started;
-                started = true;
-                prefix = stem;
-                const std::string target = TargetOf(stem);
-                if (!OutputNameAllowed(target)) return 0;  // the writers go, and their work files with them
-                skipping = !MayReplaceDatabase(target);
-                if (skipping && first) return 0;
-                if (!skipping) {
-                    if (!outputs.empty() && outputs.back().Writer && !outputs.back().Writer->Finish()) ok = false;
-                    outputs.push_back({target, nullptr});
-                    progress.Start(Gb("正在产生数据库：") + target, units, true);
-                    progress.Step(taken - 1);
-                }
+            const PartOutputs::Turn turn = parts.Next(text::CutAt(code, digits));
+            if (turn == PartOutputs::Turn::Refused || (turn == PartOutputs::Turn::Skip && parts.FirstPart())) {
+                return 0;  // the writers go, and their work files with them
             }
-            if (skipping) continue;
+            if (turn == PartOutputs::Turn::Skip) continue;
+            if (turn == PartOutputs::Turn::Start) {
+                if (!outputs.empty() && outputs.back().Writer && !outputs.back().Writer->Finish()) ok = false;
+                outputs.push_back({parts.Target(), nullptr});
+                progress.Start(Gb("正在产生数据库：") + parts.Target(), units, true);
+                progress.Step(taken - 1);
+            }
         }
         Output& output = outputs.back();
         if (!output.Writer) {

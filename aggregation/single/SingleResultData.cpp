@@ -68,36 +68,13 @@ void SingleResultRecords::Resize(int count) {
 }
 
 std::vector<FieldDescriptor> SingleResultFileFields(const r_open& file, bool& ok) {
-    ok = true;
     const int length = file.RecordLength();
-    std::vector<FieldDescriptor> fields;
-    if (file.FieldCount() > 0) {
-        fields.resize(static_cast<std::size_t>(file.FieldCount()));
-        // ReadFields does not change the file; the store only lacks a const overload.
-        if (const_cast<r_open&>(file).ReadFields(fields.data()) != file.FieldCount()) {
-            ok = false;
-            return {};
-        }
-        for (const FieldDescriptor& field : fields) {
-            if (field.First < 1 || field.Last < field.First || field.Last > length) {
-                ok = false;
-                return {};
-            }
-        }
-        return fields;
-    }
     const std::int32_t columns = file.GetUserInt(kResultColumnsUserInt);
-    const int count = columns > 0 && columns <= length / 8 ? columns : length / 8;
-    for (int k = 0; k < count; ++k) {
-        FieldDescriptor field;
-        field.SetName("F" + std::to_string(k + 1));
-        field.Type = kFieldDouble;
-        field.Width = 8;
-        field.First = static_cast<std::uint16_t>(8 * k + 1);
-        field.Last = static_cast<std::uint16_t>(8 * k + 8);
-        fields.push_back(field);
-    }
-    return fields;
+    // ReadFields does not change the file; the store only lacks a const overload.
+    std::optional<std::vector<FieldDescriptor>> fields =
+        ResultFileFields(const_cast<r_open&>(file), columns > 0 && columns <= length / 8 ? columns : length / 8);
+    ok = fields.has_value();
+    return ok ? std::move(*fields) : std::vector<FieldDescriptor>{};
 }
 
 SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view name, const SingleResultLayout& layout) {

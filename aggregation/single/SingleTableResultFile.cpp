@@ -77,13 +77,11 @@ bool CreateSingleResult(std::string_view folder, std::string_view fileName, std:
     return replace.Commit();
 }
 
-std::optional<std::vector<FieldDescriptor>> ReadSingleResultFields(std::string_view fileName, std::string_view folder) {
-    r_open file(fileName, folder, kAccessRead);
-    if (!file.IsOpen()) return std::nullopt;
+std::optional<std::vector<FieldDescriptor>> ResultFileFields(r_open& file, int plainColumns) {
     const int length = file.RecordLength();
     std::vector<FieldDescriptor> fields;
-    if (file.FieldCount() == 0) {
-        for (int k = 0; k < length / 8; ++k) {
+    if (file.FieldCount() <= 0) {
+        for (int k = 0; k < plainColumns; ++k) {
             FieldDescriptor field;
             field.SetName("F" + std::to_string(k + 1));
             field.Type = kFieldDouble;
@@ -100,6 +98,12 @@ std::optional<std::vector<FieldDescriptor>> ReadSingleResultFields(std::string_v
         if (field.First < 1 || field.Last < field.First || field.Last > length) return std::nullopt;
     }
     return fields;
+}
+
+std::optional<std::vector<FieldDescriptor>> ReadSingleResultFields(std::string_view fileName, std::string_view folder) {
+    r_open file(fileName, folder, kAccessRead);
+    if (!file.IsOpen()) return std::nullopt;
+    return ResultFileFields(file, file.RecordLength() / 8);
 }
 
 }  // namespace qv::sumbrant

@@ -14,6 +14,10 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/store/RecordFileFormat.h"
 
+namespace qv {
+class r_open;
+}
+
 namespace qv::sumbrant {
 
 inline constexpr int kResultRowsUserInt = 2;
@@ -29,6 +33,10 @@ std::vector<FieldDescriptor> SingleResultFields(std::span<const HeaderColumnItem
 // False when the header gives no fields or a write failed.
 bool CreateSingleResult(std::string_view folder, std::string_view fileName, std::span<const HeaderColumnItem> header,
                         const TableParamRecord& record);
+
+// The fields of open result `file`: its descriptors, or, in a file without them,
+// `plainColumns` doubles. nullopt when the descriptors do not read or one lies outside the record.
+std::optional<std::vector<FieldDescriptor>> ResultFileFields(r_open& file, int plainColumns);
 
 // The fields of a result file: its descriptors, or, in a file without them, record length / 8
 // doubles. nullopt when it cannot be opened, or a descriptor lies outside the record.

@@ -52,16 +52,12 @@ TransferTabsLayout TableMoveLayout() {
     layout.client = QRect(0, 0, 520, 400);
     layout.tabsHeight = 340;
     layout.tabCaptions = {texts.tabs[0], texts.tabs[1], texts.tabs[2]};
-    layout.targetName = "TO";
-    layout.targetEditable = false;
     layout.targetWidth = 120;
     layout.markLeft = 350;
-    layout.gridName = "XZBB";
     layout.columnWidths = {40, 430};
     layout.columnCaptions = {"选择", "报 表 名 称"};
     layout.buttonTop = 360;
     layout.okLeft = 320;
-    layout.markCaptions = {"删除软盘内容", "覆盖原有文件", "放入回收站"};
     layout.floppiesOnly = true;
     return layout;
 }

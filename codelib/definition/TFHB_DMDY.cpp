@@ -32,8 +32,6 @@ using qv::ui::ToQString;
 
 namespace {
 
-constexpr char kEscape = 27;
-
 struct PageInfo {
     const char* caption;
     int help;  // 0: the page before's stays
@@ -61,6 +59,7 @@ TFHB_DMDY::TFHB_DMDY(QWidget* parent) : TForm(parent), edit_(PageNames()) {
     SetCaption(Gb("企业代码定义"));
     SetHelpContext(kPages[kStructurePage].help);
     SetKeyPreview(true);
+    SetCloseOnEscape(true);
     SetClientSize(630, 384);
     SetPosition(qv::ui::poScreenCenter);
     SetFont(qv::ui::MakeFont("宋体", -12));
@@ -380,13 +379,6 @@ void TFHB_DMDY::ExitClick() { Close(); }
 void TFHB_DMDY::FormCloseQuery(bool& canClose) {
     canClose = edit_.MayClose([this](int page) { return WritePage(page); });
     Cancle->setEnabled(edit_.CancelEnabled());
-}
-
-void TFHB_DMDY::FormKeyPress(char& key) {
-    if (key == kEscape) {
-        key = 0;
-        Close();
-    }
 }
 
 // ------------------------------------------------------------------ the grid pages

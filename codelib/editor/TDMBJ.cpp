@@ -22,7 +22,6 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -46,9 +45,10 @@ void DiskError() { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", G
 
 }  // namespace
 
-TDMBJ::TDMBJ(QWidget* parent) : TForm(parent) {
+TDMBJ::TDMBJ(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("代码编辑"));
     SetKeyPreview(true);
+    SetCloseOnEscape(true);
     SetClientSize(640, 480);
     SetFont(qv::ui::MakeFont("宋体", -12));
 
@@ -117,13 +117,6 @@ void TDMBJ::FormCreate() {
 void TDMBJ::FormShow() {
     ArrowClick();
     SzTable->setFocus();  // the keys go to the grid at once
-}
-
-void TDMBJ::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
 }
 
 void TDMBJ::FormCloseQuery(bool& canClose) {
@@ -342,16 +335,10 @@ std::int32_t TDMBJ::CheckDuplicates() {
     const bool sort = SzTable->MyModify();
     const std::string folder = qv::Context().CodeFolder;
     CloseWork();
-    std::unique_ptr<qv::TSTEP> window;
-    qv::Progress* progress = progress_;
-    if (progress == nullptr) {
-        window = qv::ui::NewForm<qv::TSTEP>();
-        progress = window.get();
-    }
     const qv::DuplicateCheck check =
-        qv::FindDuplicateMainCode(kWorkCopy, folder, layout_.Width(0), sort, *progress,
+        qv::FindDuplicateMainCode(kWorkCopy, folder, layout_.Width(0), sort, RunProgress(),
                                   qv::FormatText(Gb("正在查重码: %s").c_str(), library_.c_str()));
-    window.reset();
+    EndProgress();
     OpenWork();
     if (sort) ShowPage();
     const std::int32_t here = std::max(1, RecordOfRow(SzTable->Row()));

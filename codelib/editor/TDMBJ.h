@@ -6,16 +6,14 @@
 // which refuses duplicate main codes and replaces the library only once its copy is whole.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codelib/CodeLibraryLayout.h"
 #include "controls/lists/ParaEditGrid.h"
-#include "core/progress/Progress.h"
+#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 
 class QComboBox;
 class QFrame;
@@ -24,7 +22,7 @@ class QToolButton;
 
 namespace orvenda {
 
-class TDMBJ : public qv::ui::TForm {
+class TDMBJ : public qv::ProgressForm {
 public:
     static constexpr int kPageRows = 40;
     static constexpr int kMaxLibraries = 100;
@@ -67,14 +65,11 @@ public:
     qv::r_open& WorkCopy() { return work_; }
     const std::string& LibraryName() const { return library_; }
     qv::ParaEditGrid& Grid() { return *SzTable; }
-    // Long runs report here instead of a progress window of their own; nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
 protected:
     void FormCreate() override;
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
-    void FormKeyPress(char& key) override;
 
 private:
     bool OpenWork();
@@ -94,7 +89,6 @@ private:
     bool shown_ = false;
     int listIndex_ = 0;
     std::vector<std::string> libraries_;
-    qv::Progress* progress_ = nullptr;
 
     QComboBox* JGList;
     qv::ParaEditGrid* SzTable;

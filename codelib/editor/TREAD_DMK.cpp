@@ -15,7 +15,6 @@
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
-#include "core/progress/TSTEP.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
@@ -35,7 +34,7 @@ void Say(const char* utf8) { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageErro
 
 }  // namespace
 
-TREAD_DMK::TREAD_DMK(QWidget* parent) : TForm(parent) {
+TREAD_DMK::TREAD_DMK(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("读取代码库"));
     SetKeyPreview(true);
     SetClientSize(520, 400);
@@ -210,13 +209,9 @@ void TREAD_DMK::ExitClick() { Close(); }
 int TREAD_DMK::CopySourceLibrary() { return qv::CopySourceLibrary(source_, chosen_, target_, layout_); }
 
 int TREAD_DMK::ExtractFromDatabase() {
-    std::unique_ptr<qv::TSTEP> window;
-    qv::Progress* progress = progress_;
-    if (progress == nullptr) {
-        window = qv::ui::NewForm<qv::TSTEP>();
-        progress = window.get();
-    }
-    return qv::ExtractSourceDatabase(source_, chosen_, target_, layout_, *progress);
+    const int result = qv::ExtractSourceDatabase(source_, chosen_, target_, layout_, RunProgress());
+    EndProgress();
+    return result;
 }
 
 QV_REGISTER_FORM(TREAD_DMK)

@@ -4,27 +4,22 @@
 // of its databases of the current period. The source is the current task or another task of
 // the task list whose code structure is the same field for field.
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codelib/CodeLibraryLayout.h"
+#include "controls/lists/ListGridsFwd.h"
+#include "controls/small/SmallControlsFwd.h"
 #include "core/context/TaskRecord.h"
-#include "core/progress/Progress.h"
-#include "platform/ui/TForm.h"
+#include "core/progress/ProgressForm.h"
 
 class QComboBox;
 class QPushButton;
 
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
-
 namespace orvenda {
 
-class TREAD_DMK : public qv::ui::TForm {
+class TREAD_DMK : public qv::ProgressForm {
 public:
     enum Tab : int { kLibraryTab = 0, kDatabaseTab = 1 };
     static constexpr int kMaxFiles = 300;
@@ -50,8 +45,6 @@ public:
     const qv::TaskRecord& SourceTask() const { return source_; }
     const std::vector<std::string>& ListedFiles() const { return names_; }
     qv::TMyStringGrid& Grid() { return *XZDB; }
-    // Extraction reports here instead of a progress window of its own; nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
 protected:
     void FormCreate() override;
@@ -69,7 +62,6 @@ private:
     std::vector<std::string> names_;
     std::string chosen_;
     bool ok_ = false;
-    qv::Progress* progress_ = nullptr;
 
     QComboBox* LYRW;
     qv::TCEOTabControl* BlockRead;

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "codelib/CodeLibraryAudit.h"
 #include "codelib/EmptyDatabases.h"
 #include "controls/lists/FileListGrid.h"
-#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -25,9 +22,8 @@
 namespace orvenda {
 
 using qv::Gb;
-using qv::ui::ToQString;
 
-TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
+TDB_JK::TDB_JK(QWidget* parent) : MarkedListForm(parent, QRect(4, 4, 552, 420), {50, 120, 360}) {
     SetCaption(Gb("建立空数据库"));
     SetKeyPreview(true);
     SetClientSize(560, 520);
@@ -37,16 +33,6 @@ TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
         return qv::ui::AddButton(this, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
     };
 
-    SzTable = qv::MakeFileListGrid(this, QRect(4, 4, 552, 420), {50, 120, 360}, true);
-    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
-    SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
-
-    Edit = new QLineEdit(this);
-    Edit->setObjectName("Edit");
-    Edit->setReadOnly(true);
-    Edit->setGeometry(4, 432, 80, 24);
-    Marks = qv::MakeMarkPanel(this, *SzTable, {QRect(92, 432, 56, 24), QRect(150, 430, 60, 28), QRect(214, 430, 60, 28)},
-                              [this](bool) { SzTable->setFocus(); });
     Ppjk = button("Ppjk", "匹配建库", QRect(4, 474, 100, 28), &TDB_JK::PpjkClick);
     Txjk = button("Txjk", "挑选建库", QRect(110, 474, 100, 28), &TDB_JK::TxjkClick);
     Awjk = button("Awjk", "按位建库", QRect(216, 474, 100, 28), &TDB_JK::AwjkClick);
@@ -56,28 +42,6 @@ TDB_JK::TDB_JK(QWidget* parent) : TForm(parent) {
 TDB_JK::~TDB_JK() = default;
 
 void TDB_JK::FormCreate() { qv::TitleFileListGrid(*SzTable, {"标志", "企业主代码", "企  业  名  称"}); }
-
-void TDB_JK::FormShow() {
-    SzTable->SetAlignCol(2, qv::myLeft);
-    SzTable->setFocus();
-}
-
-void TDB_JK::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
-}
-
-void TDB_JK::ExitClick() { Close(); }
-
-qv::Progress& TDB_JK::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    auto window = qv::ui::NewForm<qv::TSTEP>();
-    window->SetCaption(Gb("产生空数据库"));
-    ownProgress_ = std::move(window);
-    return *ownProgress_;
-}
 
 void TDB_JK::Execute(const std::string& library) {
     EnsureCreated();
@@ -91,8 +55,8 @@ void TDB_JK::Execute(const std::string& library) {
     const std::int32_t units = library_.RecordCount();
     SetCaption(qv::FormatText(Gb("建立空数据库--来源代码库(%s 共%d户)").c_str(), library.c_str(), static_cast<int>(units)));
 
-    const qv::CodeLibraryCheck checked = qv::CheckCodeLibrary(library_, library, RunProgress());
-    ownProgress_.reset();
+    const qv::CodeLibraryCheck checked = qv::CheckCodeLibrary(library_, library, RunProgress("产生空数据库"));
+    EndProgress();
     if (checked != qv::CodeLibraryCheck::Passed) {
         if (checked == qv::CodeLibraryCheck::Failed) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库有错误,不能建立空数据库").c_str());
@@ -126,14 +90,6 @@ void TDB_JK::ShowPage() {
     SzTable->DisplayMark();
 }
 
-void TDB_JK::SzTableTopLeftChanged() {
-    if (SzTable->TopRow() != listedTop_) ShowPage();
-}
-
-void TDB_JK::SzTableChangeXzNum(int marked) {
-    Edit->setText(ToQString(qv::FormatText(" %ld", static_cast<long>(marked))));
-}
-
 int TDB_JK::BuildDatabases(int mode) {
     if (!library_.IsOpen()) return 0;
     std::vector<std::uint8_t> marks;
@@ -150,8 +106,8 @@ int TDB_JK::BuildDatabases(int mode) {
                                                    Gb(mode == qv::kBuildByDigits ? "请输入位数：" : "请输入文件名："),
                                                    mode == qv::kBuildByDigits ? 2 : 8);
     if (typed.empty()) return 0;
-    const int result = qv::BuildEmptyDatabases(library_, mode, typed, marks, RunProgress());
-    ownProgress_.reset();
+    const int result = qv::BuildEmptyDatabases(library_, mode, typed, marks, RunProgress("产生空数据库"));
+    EndProgress();
     return result;
 }
 

@@ -6,67 +6,43 @@
 // codelib/EmptyDatabases.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
+#include "tables/unitlist/MarkedListForm.h"
 
-class QLineEdit;
 class QPushButton;
-
-namespace qv {
-class TMyStringGrid;
-}
 
 namespace orvenda {
 
-class TDB_JK : public qv::ui::TForm {
+class TDB_JK : public qv::MarkedListForm {
 public:
-    static constexpr int kListRows = 40;
-
     explicit TDB_JK(QWidget* parent = nullptr);
     ~TDB_JK() override;
 
     // Audits `library` (a name in CODE) and, when every unit passes, shows the form over it
     // modally.
     void Execute(const std::string& library);
-    // Fills the page of the list from its top row.
-    void ShowPage();
+    void ShowPage() override;
     // 1 when the build ran (kBuildMatching, kBuildChosen, kBuildByDigits).
     int BuildDatabases(int mode);
 
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
-    void ExitClick();
     void PpjkClick();
     void TxjkClick();
     void AwjkClick();
-    void SzTableChangeXzNum(int marked);
-    void SzTableTopLeftChanged();
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
-    qv::Progress& RunProgress();
     void BuildAndClear(int mode);
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     qv::r_open library_;
     std::string libraryName_;
     std::vector<qv::FieldDescriptor> fields_;  // the open library's
-    int listedTop_ = -1;
 
-    qv::TMyStringGrid* SzTable;
-    QLineEdit* Edit;
-    qv::MarkPanel Marks;  // "Ctrl+", 全选, 全清
     QPushButton* Ppjk;
     QPushButton* Txjk;
     QPushButton* Awjk;

@@ -12,7 +12,6 @@
 #include "core/messages/CodedMessage.h"
 #include "core/pickers/TPICK_DB.h"
 #include "core/picklists/FilePickList.h"
-#include "core/progress/TSTEP.h"
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -37,7 +36,7 @@ std::string FieldCaption(const qv::CodeStructureRecord& field) {
 
 }  // namespace
 
-TDM_DYGX::TDM_DYGX(QWidget* parent) : TForm(parent) {
+TDM_DYGX::TDM_DYGX(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("设置当前代码与来源代码的对应关系"));
     SetKeyPreview(true);
     SetClientSize(620, 470);
@@ -222,15 +221,8 @@ void TDM_DYGX::OKClick() {
         return;
     }
 
-    std::unique_ptr<qv::TSTEP> window;
-    qv::Progress* progress = progress_;
-    if (progress == nullptr) {
-        window = qv::ui::NewForm<qv::TSTEP>();
-        window->SetCaption(Gb("取基础代码库"));
-        progress = window.get();
-    }
-    qv::ConvertBaseCodeLibrary(source_, chosen, sourceLayout_, current_, check.Mappings, *progress);
-    window.reset();
+    qv::ConvertBaseCodeLibrary(source_, chosen, sourceLayout_, current_, check.Mappings, RunProgress("取基础代码库"));
+    EndProgress();
     FocusMappings();
 }
 

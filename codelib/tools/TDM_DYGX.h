@@ -5,26 +5,20 @@
 // task, chosen in the file picker, into a library of the current task's structure. One form can
 // convert several libraries. The conversion itself is codelib/BaseCodeMapping.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "codelib/CodeLibraryLayout.h"
+#include "controls/lists/ListGridsFwd.h"
 #include "core/context/TaskRecord.h"
-#include "core/progress/Progress.h"
-#include "platform/ui/TForm.h"
+#include "core/progress/ProgressForm.h"
 
 class QLabel;
 class QPushButton;
 
-namespace qv {
-class TKvlAutoStringGrid;
-class TKvlStringGrid;
-}  // namespace qv
-
 namespace orvenda {
 
-class TDM_DYGX : public qv::ui::TForm {
+class TDM_DYGX : public qv::ProgressForm {
 public:
     explicit TDM_DYGX(QWidget* parent = nullptr);
     ~TDM_DYGX() override;
@@ -37,8 +31,6 @@ public:
     void SXDYClick();
     void LY_DMJGClick();
 
-    // The conversion reports here instead of a progress window of its own; nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
     // The mapping texts of the current fields as they stand in the grid.
     std::vector<std::string> MappingTexts() const;
 
@@ -55,7 +47,6 @@ private:
     qv::TaskRecord source_;
     qv::CodeLibraryLayout current_;
     qv::CodeLibraryLayout sourceLayout_;
-    qv::Progress* progress_ = nullptr;
 
     QLabel* HintPanel;
     QLabel* Label1;  // 当前任务代码结构

@@ -12,7 +12,6 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/sort/RecordSort.h"
 #include "core/text/FormatText.h"
@@ -29,7 +28,7 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TDM_HB::TDM_HB(QWidget* parent) : TForm(parent) {
+TDM_HB::TDM_HB(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("企业代码合并分离"));
     SetHelpContext(12300);
     SetKeyPreview(true);
@@ -102,14 +101,6 @@ void TDM_HB::FormKeyPress(char& key) {
     }
 }
 
-qv::Progress& TDM_HB::RunProgress(const char* caption) {
-    if (progress_ != nullptr) return *progress_;
-    auto window = qv::ui::NewForm<qv::TSTEP>();
-    if (caption != nullptr) window->SetCaption(Gb(caption));
-    ownProgress_ = std::move(window);
-    return *ownProgress_;
-}
-
 void TDM_HB::LayoutColumns() {
     const qv::CodeLibraryLayout layout = qv::CodeLibraryLayout::OfCurrentTask();
     const qv::CodeColumns columns = qv::CodeColumnsOf(layout);
@@ -131,7 +122,7 @@ void TDM_HB::Execute(const std::vector<std::string>& names) {
     EnsureCreated();
     LayoutColumns();
     const qv::CodeMergeBuild built = qv::BuildCodeMerge(names, RunProgress("代码库合并"), merge_);
-    ownProgress_.reset();
+    EndProgress();
     if (built != qv::CodeMergeBuild::Built) return;
     if (file_.Open(qv::kCodeMergeWorkFile, qv::Context().CodeFolder, qv::kAccessRead) <= 0) {
         qv::DeleteFiles(qv::kCodeMergeWorkFile, qv::Context().CodeFolder);
@@ -275,7 +266,7 @@ int TDM_HB::SaveUnits(int mode) {
     if (qv::GET_FILE_NAME != nullptr) qv::GET_FILE_NAME->SetPrompt(Gb("请输入文件名："));
     if (typed.empty()) return 0;
     const int result = qv::SaveCodeMergeUnits(file_, merge_, mode, typed, marks, RunProgress(nullptr));
-    ownProgress_.reset();
+    EndProgress();
     return result;
 }
 

@@ -6,15 +6,13 @@
 // units saved as one library (挑选存盘) or split by the leading characters of the sort column
 // (按位存盘). The work is done by codelib/CodeLibraryMerge.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "codelib/CodeLibraryMerge.h"
 #include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
+#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 
 class QFrame;
 class QLineEdit;
@@ -26,7 +24,7 @@ class TMyStringGrid;
 
 namespace orvenda {
 
-class TDM_HB : public qv::ui::TForm {
+class TDM_HB : public qv::ProgressForm {
 public:
     static constexpr int kPageRows = 40;
 
@@ -40,8 +38,6 @@ public:
     // 1 when the run went through.
     int SaveUnits(int mode);
 
-    // Long runs report here instead of a progress window of their own; nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
     const qv::CodeMerge& Merge() const { return merge_; }
 
     void ExitClick();
@@ -62,14 +58,11 @@ protected:
 
 private:
     void LayoutColumns();
-    qv::Progress& RunProgress(const char* caption);
     void ColourSortColumn(bool on);
     // Makes records first..last (from 1) visible, the first current.
     void GoToRun(std::int32_t first, std::int32_t last);
     std::vector<std::uint8_t> Marks() const;
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     qv::r_open file_;
     qv::CodeMerge merge_;
     int columns_ = 0;  // code fields shown

@@ -12,7 +12,6 @@
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
-#include "core/progress/TSTEP.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -26,7 +25,7 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TDM_SH::TDM_SH(QWidget* parent) : TForm(parent) {
+TDM_SH::TDM_SH(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("代码库审核"));
     SetKeyPreview(true);
     SetClientSize(520, 480);
@@ -76,14 +75,6 @@ void TDM_SH::FormKeyPress(char& key) {
 }
 
 void TDM_SH::ExitClick() { Close(); }
-
-qv::Progress& TDM_SH::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    auto window = qv::ui::NewForm<qv::TSTEP>();
-    window->SetCaption(Gb("审核代码库"));
-    ownProgress_ = std::move(window);
-    return *ownProgress_;
-}
 
 bool TDM_SH::OpenLibrary(const std::string& name) {
     library_.Close();
@@ -155,8 +146,8 @@ void TDM_SH::DmListChange() {
 
 void TDM_SH::OKClick() {
     if (!library_.IsOpen()) return;
-    const qv::CodeAuditResult result = qv::AuditCodeLibrary(library_, libraryName_, RunProgress());
-    ownProgress_.reset();
+    const qv::CodeAuditResult result = qv::AuditCodeLibrary(library_, libraryName_, RunProgress("审核代码库"));
+    EndProgress();
     if (result.Run != qv::CodeAuditRun::Done && result.Run != qv::CodeAuditRun::Stopped) return;
     if (qv::ErrOut == nullptr && qv::ui::Application != nullptr) qv::ui::Application->CreateForm(qv::ErrOut);
     if (qv::ErrOut != nullptr) qv::ErrOut->ShowModal();

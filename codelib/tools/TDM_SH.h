@@ -4,13 +4,11 @@
 // unit against the code audit rules and enumeration ranges into TEMP\SHERR.PRN, shown in the
 // error-list window and deleted after. The audit itself is codelib/CodeLibraryAudit.
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/progress/Progress.h"
+#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 
 class QComboBox;
 class QPushButton;
@@ -21,7 +19,7 @@ class TKvlStringGrid;
 
 namespace orvenda {
 
-class TDM_SH : public qv::ui::TForm {
+class TDM_SH : public qv::ProgressForm {
 public:
     static constexpr int kListRows = 40;
 
@@ -32,7 +30,6 @@ public:
     void Execute(const std::string& library);
     void ShowPage();
 
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
     const std::string& LibraryName() const { return libraryName_; }
 
     void OKClick();
@@ -47,10 +44,7 @@ protected:
 
 private:
     bool OpenLibrary(const std::string& name);
-    qv::Progress& RunProgress();
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     qv::r_open library_;
     std::string libraryName_;
     std::vector<qv::FieldDescriptor> fields_;  // the open library's

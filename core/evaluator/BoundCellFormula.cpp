@@ -10,30 +10,16 @@ namespace {
 
 // What a step does to the stack's depth; false for an instruction the steps do not run.
 bool BoundCellStackEffect(FormulaOp op, int& effect) {
-    switch (op) {
-        case FormulaOp::Number:
-        case FormulaOp::Cell: effect = 1; return true;
-        case FormulaOp::Add:
-        case FormulaOp::Subtract:
-        case FormulaOp::Multiply:
-        case FormulaOp::Divide:
-        case FormulaOp::Power:
-        case FormulaOp::Root:
-        case FormulaOp::Equal:
-        case FormulaOp::NotEqual:
-        case FormulaOp::Greater:
-        case FormulaOp::Less:
-        case FormulaOp::GreaterEqual:
-        case FormulaOp::LessEqual:
-        case FormulaOp::And:
-        case FormulaOp::Or: effect = -1; return true;
-        case FormulaOp::Negate:
-        case FormulaOp::Not:
-        case FormulaOp::Abs:
-        case FormulaOp::Int:
-        case FormulaOp::Assign: effect = 0; return true;
-        default: return false;
+    if (op == FormulaOp::Number || op == FormulaOp::Cell) {
+        effect = 1;
+    } else if (IsBinaryOp(op)) {
+        effect = -1;
+    } else if (IsUnaryOp(op) || op == FormulaOp::Assign) {
+        effect = 0;
+    } else {
+        return false;
     }
+    return true;
 }
 
 }  // namespace

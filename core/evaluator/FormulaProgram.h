@@ -39,7 +39,7 @@ enum class FormulaOp : std::uint8_t {
     CodeLeft,        // [L$(Zn,k)]: A = n, B = k
     CodeRight,       // [R$(Zn,k)]: A = n, B = k
     CodeMiddle,      // [M$(Zn,a,b)]: A = n, B = a, C = b
-    // Binary operators.
+    // Binary operators (IsBinaryOp and IsUnaryOp go by this order).
     Add, Subtract, Multiply, Divide, Equal, NotEqual, Greater, Less, GreaterEqual, LessEqual,
     And, Or, Power, Root,
     // Unary operators.
@@ -51,6 +51,15 @@ enum class FormulaOp : std::uint8_t {
     Else,      // end of the ELSE branch: the walk ends here
     Exchange,  // '~' of a cell exchange
 };
+
+// Operators of two operands, leaving one value.
+constexpr bool IsBinaryOp(FormulaOp op) { return op >= FormulaOp::Add && op <= FormulaOp::Root; }
+// Operators of one operand.
+constexpr bool IsUnaryOp(FormulaOp op) { return op >= FormulaOp::Negate && op <= FormulaOp::Int; }
+// Operators whose value is a truth (1 or 0): the comparisons, AND, OR and NOT.
+constexpr bool IsTruthOp(FormulaOp op) {
+    return (op >= FormulaOp::Equal && op <= FormulaOp::Or) || op == FormulaOp::Not;
+}
 
 // How a period qualifier names its period.
 enum class PeriodQualifier : std::uint8_t {

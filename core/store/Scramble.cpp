@@ -205,38 +205,60 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
     std::memcpy(p, &v, 4);
 }
 
+// Where a kernel stands in its run: word m, whose amount is the q-th of the period.
+struct RunPlace {
+    std::uint8_t* const first;
+    const std::uint32_t* const perWord;
+    const int period;
+    std::size_t m = 0;
+    int q = 0;  // m mod period
+
+    RunPlace(std::uint8_t* runFirst, const RunAmounts& run)
+        : first(runFirst), perWord(run.PerWord()), period(run.Period()) {}
+
+    std::uint8_t* Word() const { return first + 4 * m; }
+    // Word m turned on its own, and on to the next.
+    [[gnu::always_inline]] void TurnOne() {
+        TurnWordBy(Word(), perWord[q]);
+        ++m;
+        if (++q == period) q = 0;
+    }
+    // Past `n` words turned together, n no more than the period.
+    [[gnu::always_inline]] void Advance(int n) {
+        m += static_cast<std::size_t>(n);
+        q += n;
+        if (q >= period) q -= period;
+    }
+    // Past `n` words turned through a cycle.
+    void AdvanceMany(std::size_t n) {
+        m += n;
+        q = static_cast<int>((static_cast<std::size_t>(q) + n) % static_cast<std::size_t>(period));
+    }
+};
+
 #ifdef QV_WIDER_VECTORS
 // One rotate instruction a vector: two shifts and an or take about twice as long.
 [[gnu::target("avx512f")]] void TurnRun16(std::uint8_t* first, std::size_t words, RunAmounts& run) {
-    const std::uint32_t* perWord = run.PerWord();
-    const int period = run.Period();
-    std::size_t m = 0;
-    int q = 0;  // m mod period
-    auto single = [&] {
-        TurnWordBy(first + 4 * m, perWord[q]);
-        ++m;
-        if (++q == period) q = 0;
-    };
+    RunPlace at(first, run);
     if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
-        while (m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0) single();
+        while (at.m < words && (reinterpret_cast<std::uintptr_t>(at.Word()) & 63) != 0) at.TurnOne();
     }
-    const auto cycle = run.Cycle(q, 16, words - m);
+    const auto cycle = run.Cycle(at.q, 16, words - at.m);
     const std::uint32_t* amounts = cycle.data();
     const std::size_t n = cycle.size();
-    for (; n > 0 && m + n <= words; m += n) {
-        std::uint8_t* p = first + 4 * m;
+    for (; n > 0 && at.m + n <= words; at.m += n) {
+        std::uint8_t* p = at.Word();
         for (std::size_t i = 0; i < n; i += 16) {
             _mm512_storeu_si512(p + 4 * i, _mm512_maskz_rolv_epi32(0xFFFF, _mm512_loadu_si512(p + 4 * i),
                                                                  _mm512_loadu_si512(amounts + i)));
         }
     }
-    for (; m + 16 <= words; m += 16) {
-        std::uint8_t* p = first + 4 * m;
-        _mm512_storeu_si512(p, _mm512_maskz_rolv_epi32(0xFFFF, _mm512_loadu_si512(p), _mm512_loadu_si512(perWord + q)));
-        q += 16;
-        if (q >= period) q -= period;
+    for (; at.m + 16 <= words; at.Advance(16)) {
+        std::uint8_t* p = at.Word();
+        _mm512_storeu_si512(p, _mm512_maskz_rolv_epi32(0xFFFF, _mm512_loadu_si512(p),
+                                                       _mm512_loadu_si512(at.perWord + at.q)));
     }
-    while (m < words) single();
+    while (at.m < words) at.TurnOne();
 }
 
 // The words of a line that begin s bytes in, gathered from it and the next line, each turned by
@@ -259,24 +281,16 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
         TurnRun16(first, words, run);
         return;
     }
-    const std::uint32_t* perWord = run.PerWord();
-    const int period = run.Period();
-    std::size_t m = 0;
-    int q = 0;  // m mod period
-    auto single = [&] {
-        TurnWordBy(first + 4 * m, perWord[q]);
-        ++m;
-        if (++q == period) q = 0;
-    };
+    RunPlace at(first, run);
     // Whole words up to the first line whose first word begins s bytes in; at least one, so the
     // bytes of the line before that word belong to a word already turned.
     do {
-        single();
-    } while (m < words && ((address + 4 * m) & 63) != static_cast<std::uintptr_t>(s));
-    std::uint8_t* line = first + 4 * m - s;  // 64-byte aligned
+        at.TurnOne();
+    } while (at.m < words && ((address + 4 * at.m) & 63) != static_cast<std::uintptr_t>(s));
+    std::uint8_t* line = at.Word() - s;  // 64-byte aligned
     const std::uint8_t* end = first + 4 * words;
-    if (m >= words || line + 128 > end) {
-        while (m < words) single();
+    if (at.m >= words || line + 128 > end) {
+        while (at.m < words) at.TurnOne();
         return;
     }
     alignas(64) std::uint8_t gather[64];   // word bytes of a line and the next, from s on
@@ -292,7 +306,7 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
     __m512i current = _mm512_load_si512(line);
     __m512i before = _mm512_maskz_permutexvar_epi8(~0ULL, _mm512_load_si512(carry), current);
     __m512i turned = before;
-    const auto cycle = run.Cycle(q, 16, words - m);
+    const auto cycle = run.Cycle(at.q, 16, words - at.m);
     if (!cycle.empty()) {
         // One run over every line but the last (each needs the one after it), the place in the
         // cycle wrapping at its end: a loop over each cycle's lines inside a loop over the cycles
@@ -324,24 +338,21 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
             current = next;
             j = after(j);
         }
-        m += 16 * steps;
-        q = static_cast<int>((static_cast<std::size_t>(q) + 16 * steps) % static_cast<std::size_t>(period));
+        at.AdvanceMany(16 * steps);
     }
     for (; line + 128 <= end; line += 64) {
         const __m512i next = _mm512_load_si512(line + 64);
-        turned = GatherAndTurn(current, next, gatherIndex, perWord + q);
+        turned = GatherAndTurn(current, next, gatherIndex, at.perWord + at.q);
         _mm512_store_si512(line, _mm512_permutex2var_epi8(before, scatterIndex, turned));
         before = turned;
         current = next;
-        m += 16;
-        q += 16;
-        if (q >= period) q -= period;
+        at.Advance(16);
     }
     // The last turned vector's final s bytes begin the next line.
     alignas(64) std::uint8_t last[64];
     _mm512_store_si512(last, turned);
     std::memcpy(line, last + 64 - s, static_cast<std::size_t>(s));
-    while (m < words) single();
+    while (at.m < words) at.TurnOne();
 }
 
 // Eight words each turned left by its own amount: AVX2 is the first to shift each lane by its own
@@ -363,24 +374,18 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
 // One loop over the block with the cycle's place wrapping, two vectors a step (a loop over each
 // cycle inside a loop over the cycles took a sixth longer).
 [[gnu::target("avx2")]] void TurnRun8(std::uint8_t* first, std::size_t words, RunAmounts& run) {
-    const std::uint32_t* perWord = run.PerWord();
-    const int period = run.Period();
-    std::size_t m = 0;
-    int q = 0;  // m mod period
+    RunPlace at(first, run);
     // Single words up to the first 64-byte boundary, where the words lie on 4-byte steps.
     if ((reinterpret_cast<std::uintptr_t>(first) & 3) == 0) {
-        for (; m < words && (reinterpret_cast<std::uintptr_t>(first + 4 * m) & 63) != 0; ++m) {
-            TurnWordBy(first + 4 * m, perWord[q]);
-            if (++q == period) q = 0;
-        }
+        while (at.m < words && (reinterpret_cast<std::uintptr_t>(at.Word()) & 63) != 0) at.TurnOne();
     }
-    const auto cycle = run.Cycle(q, 8, words - m);
+    const auto cycle = run.Cycle(at.q, 8, words - at.m);
     if (!cycle.empty()) {
         const std::uint32_t* amounts = cycle.data();
         const std::size_t cycleWords = cycle.size();
         auto after = [cycleWords](std::size_t at) { return at + 8 == cycleWords ? 0 : at + 8; };
-        const std::size_t vectors = (words - m) / 8;
-        std::uint8_t* p = first + 4 * m;
+        const std::size_t vectors = (words - at.m) / 8;
+        std::uint8_t* p = at.Word();
         std::size_t j = 0;
         std::size_t k = 0;
         for (; k + 2 <= vectors; k += 2, p += 64) {
@@ -395,18 +400,12 @@ using TurnRunKernel = void (*)(std::uint8_t* first, std::size_t words, RunAmount
             StoreEight(p, TurnedEight(LoadEight(p), amounts + j));
             j = after(j);
         }
-        m += 8 * vectors;
-        q = static_cast<int>((static_cast<std::size_t>(q) + 8 * vectors) % static_cast<std::size_t>(period));
+        at.AdvanceMany(8 * vectors);
     }
-    for (; m + 8 <= words; m += 8) {
-        StoreEight(first + 4 * m, TurnedEight(LoadEight(first + 4 * m), perWord + q));
-        q += 8;
-        if (q >= period) q -= period;
+    for (; at.m + 8 <= words; at.Advance(8)) {
+        StoreEight(at.Word(), TurnedEight(LoadEight(at.Word()), at.perWord + at.q));
     }
-    for (; m < words; ++m) {
-        TurnWordBy(first + 4 * m, perWord[q]);
-        if (++q == period) q = 0;
-    }
+    while (at.m < words) at.TurnOne();
 }
 #endif
 

@@ -29,16 +29,12 @@ TransferTabsLayout Layout(const ParameterFormProfile& profile) {
     layout.client = QRect(0, 0, 460, 380);
     layout.tabsHeight = 324;
     layout.tabCaptions = profile.tabCaptions;
-    layout.targetName = "TO";
-    layout.targetEditable = false;
     layout.targetWidth = 200;
     layout.markLeft = 276;
-    layout.gridName = "XZBB";
     layout.columnWidths = {40, 380};
     layout.columnCaptions = {"选择", "报 表 名 称"};
     layout.buttonTop = 342;
     layout.okLeft = 250;
-    layout.markCaptions = {"删除软盘内容", "覆盖原有文件", "放入回收站"};
     layout.packagesFromFolder = true;
     return layout;
 }

@@ -8,7 +8,6 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
-#include "core/progress/TSTEP.h"
 #include "exchange/transferform/TransferTargets.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -28,7 +27,7 @@ constexpr const char* kOkCaption[] = {"开始卸出", "开始装入", "开始删
 
 // ---------------------------------------------------------------- TransferDialog
 
-TransferDialog::TransferDialog(QWidget* parent) : TForm(parent) {
+TransferDialog::TransferDialog(QWidget* parent) : ProgressForm(parent) {
     SetPosition(qv::ui::poScreenCenter);
     SetKeyPreview(true);
     SetFont(qv::ui::MakeFont("宋体", -12));
@@ -44,12 +43,6 @@ void TransferDialog::FormKeyPress(char& key) {
 }
 
 void TransferDialog::ExitClick() { Close(); }
-
-qv::Progress& TransferDialog::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
-}
 
 qv::TMyStringGrid* TransferDialog::AddGrid(QWidget* parent, const char* name, const QRect& place,
                                            const std::vector<int>& widths) {

@@ -9,47 +9,35 @@
 // work of each route.
 
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QtCore/QRect>
 
-#include "core/progress/Progress.h"
-#include "platform/ui/TForm.h"
+#include "controls/lists/ListGridsFwd.h"
+#include "controls/small/SmallControlsFwd.h"
+#include "core/progress/ProgressForm.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
-
 namespace orvenda {
 
-class TransferDialog : public qv::ui::TForm {
+class TransferDialog : public qv::ProgressForm {
 public:
     void ExitClick();
-    // The copies report here instead of a progress window of their own; nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
 protected:
     explicit TransferDialog(QWidget* parent);
     ~TransferDialog() override;
 
     void FormKeyPress(char& key) override;
-    qv::Progress& RunProgress();
     // A list grid at `place` with these column widths, one fixed row and column, whole rows
     // selected; `ScaleGrid` fits it to the screen's resolution and captions its fixed row.
     qv::TMyStringGrid* AddGrid(QWidget* parent, const char* name, const QRect& place, const std::vector<int>& widths);
     static void ScaleGrid(qv::TMyStringGrid& grid, const std::vector<const char*>& captions);
-
-private:
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
 };
 
 // How one unload/load form is laid out and captioned.
@@ -66,7 +54,8 @@ struct TransferTabsLayout {
     std::vector<const char*> columnCaptions;
     int buttonTop = 0;
     int okLeft = 0;                     // Exit stands 100 to its right
-    std::array<const char*, 3> markCaptions{};
+    // By tab; these are the floppy set's.
+    std::array<const char*, 3> markCaptions{"删除软盘内容", "覆盖原有文件", "放入回收站"};
     // On the load tab a folder lists packages: one is chosen, and the focus follows the source.
     bool packagesFromFolder = false;
     // Every target is a floppy drive (A:\ and B:\ alike): the load tab never lists a folder.
@@ -104,7 +93,7 @@ protected:
     virtual void Unload(int kind) = 0;
     virtual int Load(int kind) = 0;
     // After a load of 1 or more, with the first target chosen again and the task's rows listed.
-    virtual void AfterLoad() = 0;
+    virtual void AfterLoad() {}
     // Deletes what the tab says; true when the task has nothing left, so the form goes to the
     // load tab.
     virtual bool DeleteMarked() = 0;

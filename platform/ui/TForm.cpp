@@ -10,6 +10,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 
+#include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/FormScale.h"
 #include "platform/ui/QtText.h"
@@ -141,6 +142,10 @@ void TForm::done(int result) {
     modalResult_ = result;
     QDialog::done(result);
     if (action == caFree) deleteLater();
+}
+
+void TForm::FormKeyPress(char& key) {
+    if (closeOnEscape_) CloseOnEscape(*this, key);
 }
 
 bool TForm::HandleFormKey(const QKeyEvent& event) {

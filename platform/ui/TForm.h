@@ -68,6 +68,9 @@ public:
     void SetButtonResult(QAbstractButton* button, int result);
     // The button Esc clicks; without one Esc does nothing on the form.
     void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+    // Esc closes the form in its key-press handler (with key preview, before any control sees
+    // it): for forms whose Esc does nothing else.
+    void SetCloseOnEscape(bool on) { closeOnEscape_ = on; }
 
 protected:
     virtual void FormCreate() {}
@@ -77,7 +80,7 @@ protected:
     // With key preview the form sees keys before its focused control; clearing `key` (or the
     // character) consumes it.
     virtual void FormKeyDown(Word& key, TShiftState shift) {}
-    virtual void FormKeyPress(char& key) {}
+    virtual void FormKeyPress(char& key);
 
     void setVisible(bool visible) override;
     void done(int result) override;
@@ -95,6 +98,7 @@ private:
     bool created_ = false;
     bool keyPreview_ = false;
     bool fixedSize_ = false;
+    bool closeOnEscape_ = false;
     int helpContext_ = 0;
     TPosition position_ = poDesigned;
     QAbstractButton* cancelButton_ = nullptr;

@@ -24,6 +24,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "tables/unitdb/UnitLayoutCheck.h"
+#include "tables/unitlist/PeriodDatabaseList.h"
 #include "tables/unitlist/UnitListGrid.h"
 
 namespace orvenda {
@@ -33,15 +34,11 @@ using qv::ui::ToQString;
 
 namespace {
 
-constexpr int kMaxDatabases = 300;
-constexpr int kDropDownEntries = 15;
-constexpr int kMaxNameLength = 19;
-
 const int kHelpContexts[] = {11110, 11120, 11130, 11140, 11150};
 
 }  // namespace
 
-TDB_SJ::TDB_SJ(QWidget* parent) : TForm(parent) {
+TDB_SJ::TDB_SJ(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("数据录入"));
     SetHelpContext(kHelpContexts[kEntryTab]);
     SetKeyPreview(true);
@@ -110,20 +107,8 @@ TDB_SJ::~TDB_SJ() { database_.Close(); }
 void TDB_SJ::FormCreate() { qv::TitleUnitListGrid(*SzTable); }
 
 void TDB_SJ::FormShow() {
-    const QSignalBlocker quiet(DbList);
-    DbList->clear();
-    databases_.clear();
-    const std::string pattern = qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter();
-    for (const qv::FileFindRecord& file : qv::ListFiles(pattern, kMaxDatabases)) {
-        databases_.push_back(file.name);
-        DbList->addItem(ToQString(file.name));
-    }
-    DbList->setMaxVisibleItems(std::min<int>(kDropDownEntries, std::max<int>(1, DbList->count())));
-    databaseIndex_ = 0;
-    for (std::size_t i = 0; i < databases_.size(); ++i) {
-        if (qv::text::UpperCase(databases_[i]) == qv::text::UpperCase(databaseName_)) databaseIndex_ = static_cast<int>(i);
-    }
-    DbList->setCurrentIndex(databaseIndex_);
+    databases_ = qv::ListPeriodDatabases();
+    databaseIndex_ = qv::FillDatabaseList(*DbList, databases_, databaseName_);
     DbglTab->MarkCurrentTab();
     MarkButtons.Enable(*SzTable);
     SzTable->setFocus();
@@ -153,7 +138,7 @@ void TDB_SJ::OpenDatabase(std::string_view database) {
     const int built = qv::BuildDatabaseFields(qv::kLayoutWhole, expected_, false, Gb("当前任务"));
     if (built <= 0) return;
     expected_.resize(static_cast<std::size_t>(built));
-    databaseName_ = std::string(database.substr(0, kMaxNameLength));
+    databaseName_ = std::string(database.substr(0, qv::kDatabaseNameLength));
     if (database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
                              databaseName_.c_str());
@@ -252,7 +237,7 @@ void TDB_SJ::ShowTabControls(int tab, bool show) {
 int TDB_SJ::ReopenDatabase(std::string_view database) {
     database_.Close();
     if (database_.Open(database, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) return 0;
-    databaseName_ = std::string(database.substr(0, kMaxNameLength));
+    databaseName_ = std::string(database.substr(0, qv::kDatabaseNameLength));
     ShowDatabase();
     SzTable->ClearMark();
     ListUnits();

@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/lists/ListGridsFwd.h"
 #include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
+#include "controls/small/SmallControlsFwd.h"
+#include "core/progress/ProgressForm.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/RuleStore.h"
 #include "tables/unitdb/UnitOperations.h"
@@ -27,14 +28,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
-
 namespace orvenda {
 
-class TDB_SJ : public qv::ui::TForm {
+class TDB_SJ : public qv::ProgressForm {
 public:
     // The tabs, in order.
     enum Tab : int { kEntryTab = 0, kAuditTab, kComputeTab, kProtectTab, kPrintTab };
@@ -65,10 +61,6 @@ public:
     // The chosen tables of the marked units (their number): previewed when one table of one
     // unit is chosen, otherwise printed as one job with the multi-table print settings.
     void PrintUnitTables(int marked);
-
-    // Long runs report here instead of a progress window of their own (tests, callers that show
-    // one themselves); nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
     // State the handlers keep.
     const std::string& DatabaseName() const { return databaseName_; }
@@ -119,7 +111,6 @@ private:
     // A run over the open database; the request keeps a view of `marks`.
     qv::BatchRequest Request(int mode, const std::vector<qv::ChosenTable>& tables,
                              const std::vector<std::uint8_t>& marks) const;
-    qv::Progress& RunProgress();
     void ShowAuditReport();
     void EditUnit();
     void ProtectClick();
@@ -143,8 +134,6 @@ private:
     int listedTop_ = 0;
     int databaseIndex_ = 0;
     std::vector<std::string> databases_;
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
 
     qv::TCEOTabControl* DbglTab;
     qv::TMyStringGrid* SzTable;

@@ -64,14 +64,14 @@ qv::BatchRequest TDB_SJ::Request(int mode, const std::vector<qv::ChosenTable>& t
 int TDB_SJ::AuditUnits(int mode, bool first, const std::vector<qv::ChosenTable>& tables) {
     const std::vector<std::uint8_t> marks = mode == kMarkedUnits ? Marks() : std::vector<std::uint8_t>{};
     const int result = qv::AuditDatabase(database_, Request(mode, tables, marks), first, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
     return result;
 }
 
 int TDB_SJ::ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables) {
     const std::vector<std::uint8_t> marks = mode == kMarkedUnits ? Marks() : std::vector<std::uint8_t>{};
     const int result = qv::ComputeDatabase(database_, Request(mode, tables, marks), RunProgress());
-    ownProgress_.reset();
+    EndProgress();
     return result;
 }
 

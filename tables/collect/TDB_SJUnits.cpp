@@ -8,7 +8,6 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
@@ -29,12 +28,6 @@ qv::TGET_FILE_NAME& KeyPrompt() {
 }
 
 }  // namespace
-
-qv::Progress& TDB_SJ::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
-}
 
 void TDB_SJ::EditUnit() {
     const std::int32_t unit = CurrentUnit();
@@ -65,7 +58,7 @@ std::int32_t TDB_SJ::AddUnit() {
     if (!EditNewUnitCodes(record)) return 0;
     SzTable->ShowMark = false;
     const std::int32_t added = qv::AddUnit(database_, databaseName_, record, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
     SzTable->ShowMark = true;
     if (added > 0 || !database_.IsOpen()) {
         if (!ReopenDatabase(databaseName_)) {
@@ -99,7 +92,7 @@ bool TDB_SJ::DeleteUnit() {
     }
     SzTable->ShowMark = false;
     const bool deleted = qv::DeleteUnit(database_, databaseName_, unit, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
     SzTable->ShowMark = true;
     if (deleted || !database_.IsOpen()) {
         if (!ReopenDatabase(databaseName_)) {

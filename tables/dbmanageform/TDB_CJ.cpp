@@ -17,7 +17,6 @@
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
 #include "core/pickers/TPICK_DB.h"
-#include "core/progress/TSTEP.h"
 #include "core/store/r_open.h"
 #include "core/taskmgr/TXZLYRW.h"
 #include "core/taskops/SourceTaskCheck.h"
@@ -62,7 +61,7 @@ std::vector<Item> ReadItems(const std::string& name) {
 
 }  // namespace
 
-TDB_CJ::TDB_CJ(QWidget* parent) : TForm(parent) {
+TDB_CJ::TDB_CJ(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("增减项目指标"));
     SetHelpContext(11400);
     SetKeyPreview(true);
@@ -133,12 +132,6 @@ void TDB_CJ::FormKeyPress(char& key) {
 }
 
 void TDB_CJ::ExitClick() { Close(); }
-
-qv::Progress& TDB_CJ::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
-}
 
 void TDB_CJ::PrepareAndShow() {
     EnsureCreated();
@@ -340,7 +333,7 @@ void TDB_CJ::Run(bool cut) {
             }
         }
         qv::CopyDatabaseAcross(copy, name, RunProgress());
-        ownProgress_.reset();
+        EndProgress();
     }
 }
 

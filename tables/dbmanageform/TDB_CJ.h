@@ -5,12 +5,10 @@
 // into the current one, whose definition has them as new items. The copying is done by
 // tables/dbmanage/IndicatorCopy.
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/progress/Progress.h"
-#include "platform/ui/TForm.h"
+#include "core/progress/ProgressForm.h"
 #include "tables/dbmanage/IndicatorCopy.h"
 
 class QCheckBox;
@@ -24,7 +22,7 @@ class TKvlAutoStringGrid;
 
 namespace orvenda {
 
-class TDB_CJ : public qv::ui::TForm {
+class TDB_CJ : public qv::ProgressForm {
 public:
     enum Page : int { kCodePage = 0, kRowPage, kColumnPage };
 
@@ -40,7 +38,6 @@ public:
 
     const qv::IndicatorMarks& Marks() const { return marks_; }
     int CurrentTable() const { return current_; }  // index into Marks().Tables
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
     void ExitClick();
     void CjTabChanging(bool& allowChange);
@@ -65,14 +62,11 @@ private:
     void Toggle(int row, std::uint8_t mark);
     // Runs one direction: 裁减 (cut) or 增加 (add).
     void Run(bool cut);
-    qv::Progress& RunProgress();
 
     qv::IndicatorMarks marks_;
     std::vector<std::string> codeNames_;
     int current_ = 0;
     bool keyHeld_ = false;
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
 
     qv::TCEOTabControl* CjTab;
     qv::TKvlAutoStringGrid* SzTable;

@@ -11,7 +11,6 @@
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
-#include "core/progress/TSTEP.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
@@ -35,7 +34,7 @@ const int kHelpContexts[] = {11210, 11220, 11230, 11240, 11250};
 
 }  // namespace
 
-TDB_GL::TDB_GL(QWidget* parent) : TForm(parent) {
+TDB_GL::TDB_GL(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("数据库管理"));
     SetHelpContext(kHelpContexts[kMergeTab]);
     SetKeyPreview(true);
@@ -107,12 +106,6 @@ void TDB_GL::ShowManager() {
 
 int TDB_GL::CurrentTab() const { return DbglTab->TabIndex(); }
 
-qv::Progress& TDB_GL::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
-}
-
 int TDB_GL::FillFileList(int kind) {
     const std::string pattern = kind == kDatabases
                                     ? qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter()
@@ -183,7 +176,7 @@ void TDB_GL::OKClick() {
         if (marked.empty()) return;
         {
             auto merge = qv::ui::NewForm<TDB_HB>();
-            merge->SetProgress(progress_);
+            merge->SetProgress(CallerProgress());
             merge->MergeAndShow(marked);
         }
         FillFileList(kDatabases);
@@ -202,7 +195,7 @@ void TDB_GL::OKClick() {
 
 int TDB_GL::ReplaceCodes(const std::string& name) {
     const int result = qv::ReplaceCodesFromLibrary(name, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
     return result;
 }
 
@@ -216,18 +209,18 @@ void TDB_GL::ChangeMainCodes(const std::string& name) {
         }
     }
     auto form = qv::ui::NewForm<TDB_GZDM>();
-    form->SetProgress(progress_);
+    form->SetProgress(CallerProgress());
     form->Execute(name);
 }
 
 void TDB_GL::ExportText(const std::string& name) {
     qv::ExportDatabaseToText(name, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
 }
 
 void TDB_GL::ImportText(const std::string& name) {
     qv::ImportTextToDatabase(name, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
 }
 
 QV_REGISTER_FORM(TDB_GL)

@@ -4,24 +4,19 @@
 // refreshed from the code library), 改主代码 (TDB_GZDM), 数据转出 (a database as text in TEMP)
 // and 数据转入 (a text of TEMP as a database). The work is done by tables/dbmanage.
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/lists/ListGridsFwd.h"
 #include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
-#include "platform/ui/TForm.h"
+#include "controls/small/SmallControlsFwd.h"
+#include "core/progress/ProgressForm.h"
 
 class QPushButton;
 
-namespace qv {
-class TCEOTabControl;
-class TMyStringGrid;
-}  // namespace qv
-
 namespace orvenda {
 
-class TDB_GL : public qv::ui::TForm {
+class TDB_GL : public qv::ProgressForm {
 public:
     enum Tab : int { kMergeTab = 0, kCodesTab, kMainCodeTab, kExportTab, kImportTab };
     // Kinds of FillFileList.
@@ -41,8 +36,6 @@ public:
     // The name of list row `row` (a grid row), rebuilt from its 文件名 cell.
     std::string RowName(int row) const;
     int CurrentTab() const;
-    // Long runs report here instead of a progress window (tests); nullptr for the window.
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
     void ExitClick();
     void DbglTabChanging(bool& allowChange);
@@ -55,11 +48,8 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    qv::Progress& RunProgress();
     void ChangeMainCodes(const std::string& name);
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     int savedRow_ = 1;
     int savedTop_ = 1;
     int listedTab_ = kMergeTab;

@@ -14,7 +14,6 @@
 #include "core/helpers/FileList.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -29,7 +28,7 @@ namespace orvenda {
 using qv::Gb;
 using qv::ui::ToQString;
 
-TDB_GZDM::TDB_GZDM(QWidget* parent) : TForm(parent) {
+TDB_GZDM::TDB_GZDM(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("修改主代码"));
     SetHelpContext(11230);
     SetKeyPreview(true);
@@ -87,12 +86,6 @@ void TDB_GZDM::FormKeyPress(char& key) {
 
 void TDB_GZDM::FormCloseQuery(bool& canClose) {
     if (!SaveIfModified(database_)) canClose = false;
-}
-
-qv::Progress& TDB_GZDM::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
 }
 
 void TDB_GZDM::CloseWorkCopy() {
@@ -179,7 +172,7 @@ int TDB_GZDM::CheckDuplicates() {
     std::string code;
     const qv::CodeCheck check =
         qv::CheckMainCodes(qv::kMainCodeWorkCopy, qv::Context().DataFolder, database_, RunProgress(), record, code);
-    ownProgress_.reset();
+    EndProgress();
     work_.Open(qv::kMainCodeWorkCopy, qv::Context().DataFolder, qv::kAccessUpdate);
     listedTop_ = 0;
     ShowPage();

@@ -4,12 +4,10 @@
 // when no code occurs twice.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "core/progress/Progress.h"
+#include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 
 class QLineEdit;
 class QPushButton;
@@ -20,7 +18,7 @@ class TKvlAutoStringGrid;
 
 namespace orvenda {
 
-class TDB_GZDM : public qv::ui::TForm {
+class TDB_GZDM : public qv::ProgressForm {
 public:
     static constexpr int kListRows = 40;
     static constexpr int kRecordWindow = 200;
@@ -37,7 +35,6 @@ public:
     // 0 when the codes are unique, else the row to go to.
     int CheckDuplicates();
 
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
     void ExitClick();
     void OKClick();
@@ -51,11 +48,8 @@ protected:
     void FormCloseQuery(bool& canClose) override;
 
 private:
-    qv::Progress& RunProgress();
     void CloseWorkCopy();
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     qv::r_open work_;
     std::string database_;
     std::uint16_t window_ = 0;

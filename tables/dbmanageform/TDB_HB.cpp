@@ -1,17 +1,13 @@
 #include "tables/dbmanageform/TDB_HB.h"
 
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/FileListGrid.h"
-#include "controls/lists/MarkPanel.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
-#include "core/progress/TSTEP.h"
 #include "core/prompt/TGET_FILE_NAME.h"
-#include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -23,9 +19,8 @@
 namespace orvenda {
 
 using qv::Gb;
-using qv::ui::ToQString;
 
-TDB_HB::TDB_HB(QWidget* parent) : TForm(parent) {
+TDB_HB::TDB_HB(QWidget* parent) : MarkedListForm(parent, QRect(4, 4, 632, 420), {50, 116, 328, 84}) {
     SetCaption(Gb("数据库合并分离"));
     SetHelpContext(11210);
     SetKeyPreview(true);
@@ -36,16 +31,6 @@ TDB_HB::TDB_HB(QWidget* parent) : TForm(parent) {
         return qv::ui::AddButton(this, name, Gb(caption), where, [this, handler] { (this->*handler)(); });
     };
 
-    SzTable = qv::MakeFileListGrid(this, QRect(4, 4, 632, 420), {50, 116, 328, 84}, true);
-    SzTable->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
-    SzTable->OnChangeXzNum = [this](int marked) { qv::ui::Guarded([&] { SzTableChangeXzNum(marked); }); };
-
-    Edit = new QLineEdit(this);
-    Edit->setObjectName("Edit");
-    Edit->setReadOnly(true);
-    Edit->setGeometry(4, 432, 80, 24);
-    Marks = qv::MakeMarkPanel(this, *SzTable, {QRect(92, 432, 56, 24), QRect(150, 430, 60, 28), QRect(214, 430, 60, 28)},
-                              [this](bool) { SzTable->setFocus(); });
     DelCH = button("DelCH", "剔除重户", QRect(290, 430, 100, 28), &TDB_HB::DelCHClick);
     sbtnBefore = button("sbtnBefore", "上一重户企业", QRect(394, 430, 116, 28), &TDB_HB::sbtnBeforeClick);
     sbtnNext = button("sbtnNext", "下一重户企业", QRect(514, 430, 116, 28), &TDB_HB::sbtnNextClick);
@@ -64,28 +49,10 @@ TDB_HB::~TDB_HB() {
 
 void TDB_HB::FormCreate() { qv::TitleFileListGrid(*SzTable, {"标志", "企业主代码", "企  业  名  称", "来源数据库"}); }
 
-void TDB_HB::FormShow() {
-    SzTable->SetAlignCol(2, qv::myLeft);
-    SzTable->setFocus();
-}
-
-void TDB_HB::FormKeyPress(char& key) {
-    if (key == 27) {
-        key = 0;
-        ExitClick();
-    }
-}
-
-qv::Progress& TDB_HB::RunProgress() {
-    if (progress_ != nullptr) return *progress_;
-    ownProgress_ = qv::ui::NewForm<qv::TSTEP>();
-    return *ownProgress_;
-}
-
 void TDB_HB::MergeAndShow(const std::vector<std::string>& names) {
     EnsureCreated();
     const qv::MergeBuild built = qv::BuildMergeWork(names, RunProgress(), work_);
-    ownProgress_.reset();
+    EndProgress();
     if (built != qv::MergeBuild::Built) return;
     if (file_.Open(qv::kMergeWorkFile, qv::Context().DataFolder, qv::kAccessRead) <= 0) {
         qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
@@ -94,14 +61,14 @@ void TDB_HB::MergeAndShow(const std::vector<std::string>& names) {
     SzTable->SetAvRow(work_.Count);
     SzTable->GridINI(0);
     listedTop_ = 0;
-    ShowRows();
+    ShowPage();
     for (QPushButton* b : {DelCH, sbtnBefore, sbtnNext}) b->setEnabled(work_.Groups > 0);
     ShowModal();
     file_.Close();
     qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
 }
 
-void TDB_HB::ShowRows() {
+void TDB_HB::ShowPage() {
     const int top = SzTable->TopRow();
     listedTop_ = top;
     const std::vector<qv::MergeRow> rows =
@@ -117,14 +84,6 @@ void TDB_HB::ShowRows() {
     }
     SzTable->DisplayMark();
 }
-
-void TDB_HB::SzTableTopLeftChanged() {
-    if (SzTable->TopRow() != listedTop_) ShowRows();
-}
-
-void TDB_HB::SzTableChangeXzNum(int marked) { Edit->setText(ToQString(qv::FormatText(" %ld", static_cast<long>(marked)))); }
-
-void TDB_HB::ExitClick() { Close(); }
 
 qv::MergeRow TDB_HB::RowRecord(int i) {
     std::vector<qv::MergeRow> rows = qv::ReadMergeRows(file_, work_, i + 1, 1);
@@ -154,7 +113,7 @@ void TDB_HB::GoToGroup(int first, int last) {
     SzTable->SetRow(last + fixed);
     if (SzTable->TopRow() > first + fixed) SzTable->SetTopRow(first + fixed);
     SzTable->SetRow(first + fixed);
-    ShowRows();
+    ShowPage();
     SzTable->setFocus();
 }
 
@@ -212,7 +171,7 @@ int TDB_HB::SaveRecords(int mode) {
                                                    mode == qv::kSaveChosen ? 8 : 2);
     if (typed.empty()) return 0;
     const int result = qv::SaveMergeRecords(file_, work_, taken, mode, typed, RunProgress());
-    ownProgress_.reset();
+    EndProgress();
     return result;
 }
 

@@ -5,45 +5,31 @@
 // 下一重户企业), and the chosen units saved as one database (挑选存盘) or split by the leading
 // characters of the main code (按位存盘). The work is done by tables/dbmanage/MergeWork.
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "controls/lists/MarkPanel.h"
-#include "core/progress/Progress.h"
 #include "core/store/r_open.h"
-#include "platform/ui/TForm.h"
 #include "tables/dbmanage/MergeWork.h"
+#include "tables/unitlist/MarkedListForm.h"
 
-class QLineEdit;
 class QPushButton;
-
-namespace qv {
-class TMyStringGrid;
-}
 
 namespace orvenda {
 
-class TDB_HB : public qv::ui::TForm {
+class TDB_HB : public qv::MarkedListForm {
 public:
-    static constexpr int kListRows = 40;
-
     explicit TDB_HB(QWidget* parent = nullptr);
     ~TDB_HB() override;
 
     // Builds the work file from `names` (databases of DATA), shows the form modally and deletes
     // the work file when it closes.
     void MergeAndShow(const std::vector<std::string>& names);
-    void ShowRows();
+    void ShowPage() override;
     // 1 when databases were produced.
     int SaveRecords(int mode);
 
-    void SetProgress(qv::Progress* progress) { progress_ = progress; }
     const qv::MergeWork& Work() const { return work_; }
 
-    void ExitClick();
-    void SzTableChangeXzNum(int marked);
-    void SzTableTopLeftChanged();
     void TxjkClick();
     void AwjkClick();
     void DelCHClick();
@@ -52,24 +38,15 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormKeyPress(char& key) override;
 
 private:
-    qv::Progress& RunProgress();
     // The work record behind a data row (from 0) and its group.
     qv::MergeRow RowRecord(int i);
     void GoToGroup(int first, int last);
 
-    qv::Progress* progress_ = nullptr;
-    std::unique_ptr<qv::Progress> ownProgress_;
     qv::r_open file_;
     qv::MergeWork work_;
-    int listedTop_ = 0;
 
-    qv::TMyStringGrid* SzTable;
-    QLineEdit* Edit;
-    qv::MarkPanel Marks;  // "Ctrl+", 全选, 全清
     QPushButton* DelCH;
     QPushButton* sbtnBefore;
     QPushButton* sbtnNext;

@@ -35,6 +35,7 @@
 #include "tables/retrieval/RetrievalRun.h"
 #include "tables/retrievalform/TCX_QHJ.h"
 #include "tables/unitedit/TFHBBJ.h"
+#include "tables/unitlist/PeriodDatabaseList.h"
 #include "tables/unitlist/UnitListGrid.h"
 
 namespace orvenda {
@@ -44,9 +45,6 @@ using qv::ui::ToQString;
 
 namespace {
 
-constexpr int kMaxDatabases = 300;
-constexpr int kDropDownEntries = 15;
-constexpr int kMaxNameLength = 19;
 constexpr int kFixedColumns = 3;
 constexpr int kQueryColumnWidth = 100;
 constexpr char kEscape = 27;
@@ -122,28 +120,12 @@ void TDB_CX::FormKeyPress(char& key) {
 
 void TDB_CX::OpenDatabase(std::string_view database) {
     EnsureCreated();
-    const std::string pattern = qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter();
-    databases_.clear();
-    for (const qv::FileFindRecord& file : qv::ListFiles(pattern, kMaxDatabases)) databases_.push_back(file.name);
+    databases_ = qv::ListPeriodDatabases();
     if (databases_.empty()) {
         qv::ShowCodedMessage(qv::kMsgNotFound, qv::kMessageError, "%s", Gb("数据库").c_str());
         return;
     }
-    {
-        const QSignalBlocker quiet(DbList);
-        DbList->clear();
-        for (const std::string& name : databases_) DbList->addItem(ToQString(name));
-        if (databases_.size() > static_cast<std::size_t>(kDropDownEntries)) DbList->setMaxVisibleItems(kDropDownEntries);
-        databaseIndex_ = 0;
-        const std::string wanted = qv::text::UpperCase(std::string(database.substr(0, kMaxNameLength)));
-        for (std::size_t i = 0; i < databases_.size(); ++i) {
-            if (qv::text::UpperCase(databases_[i]) == wanted) {
-                databaseIndex_ = static_cast<int>(i);
-                break;
-            }
-        }
-        DbList->setCurrentIndex(databaseIndex_);
-    }
+    databaseIndex_ = qv::FillDatabaseList(*DbList, databases_, database);
     if (qv::CountDatabaseFields(qv::kLayoutWhole, Gb("当前任务")) <= 0) return;
     const std::string name = databases_[static_cast<std::size_t>(databaseIndex_)];
     if (!Open(name)) {
@@ -178,7 +160,7 @@ bool TDB_CX::Open(std::string_view name) {
         database_.Close();
         return false;
     }
-    databaseName_ = std::string(name.substr(0, kMaxNameLength));
+    databaseName_ = std::string(name.substr(0, qv::kDatabaseNameLength));
     codeFields_ = std::clamp(database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt), 0, static_cast<int>(fields_.size()));
     protected_ = database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0;
     SzTable->SetAvRow(std::max(database_.RecordCount(), 0));

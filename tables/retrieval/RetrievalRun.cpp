@@ -78,20 +78,7 @@ bool GivesTruth(const FormulaProgram& program) {
             return true;
         }
     }
-    switch (code.back().Op) {
-        case FormulaOp::Equal:
-        case FormulaOp::NotEqual:
-        case FormulaOp::Greater:
-        case FormulaOp::Less:
-        case FormulaOp::GreaterEqual:
-        case FormulaOp::LessEqual:
-        case FormulaOp::And:
-        case FormulaOp::Or:
-        case FormulaOp::Not:
-            return true;
-        default:
-            return false;
-    }
+    return IsTruthOp(code.back().Op);
 }
 
 // Selects the units of every database into `held` (room for `room` units) or, without it, into

@@ -23,16 +23,12 @@ constexpr int kAggDataHelp[] = {25310, 25320, 25330};
     layout.client = QRect(0, 0, 460, 380);
     layout.tabsHeight = 324;
     layout.tabCaptions = {"汇总数据卸出", "汇总数据装入", "汇总数据删除"};
-    layout.targetName = "TO";
-    layout.targetEditable = false;
     layout.targetWidth = 200;
     layout.markLeft = 276;
-    layout.gridName = "XZBB";
     layout.columnWidths = {40, 380};
     layout.columnCaptions = {"标志", "报 表 名 称"};
     layout.buttonTop = 342;
     layout.okLeft = 250;
-    layout.markCaptions = {"删除软盘内容", "覆盖原有文件", "放入回收站"};
     layout.floppiesOnly = true;
     return layout;
 }

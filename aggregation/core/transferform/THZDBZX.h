@@ -34,7 +34,6 @@ protected:
     int HelpOf(int tab) const override;
     void Unload(int kind) override;
     int Load(int kind) override;
-    void AfterLoad() override {}
     bool DeleteMarked() override;
     void GridStateChanged() override;
 

@@ -28,7 +28,6 @@ namespace qv::sumbrant {
 
 namespace {
 
-constexpr char kEscapeKey = 27;
 constexpr int kUnitsClipKind = 11;
 constexpr std::string_view kUnitsClipFile = "HXC.@@@";
 
@@ -38,6 +37,7 @@ TSET_YXDW::TSET_YXDW(QWidget* parent) : TForm(parent) {
     SetCaption(Gb("运行单位设置"));
     SetHelpContext(26400);
     SetKeyPreview(true);
+    SetCloseOnEscape(true);
     SetPosition(ui::poScreenCenter);
     SetFont(ui::MakeFont("宋体", -12));
     SetClientSize(540, 440);
@@ -157,13 +157,6 @@ void TSET_YXDW::GetfileClick() {
 }
 
 void TSET_YXDW::ExitClick() { Close(); }
-
-void TSET_YXDW::FormKeyPress(char& key) {
-    if (key == kEscapeKey) {
-        key = 0;
-        ExitClick();
-    }
-}
 
 void TSET_YXDW::FormCloseQuery(bool& canClose) {
     if (!SzTable->MyModify()) return;

@@ -52,7 +52,6 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
-    void FormKeyPress(char& key) override;
 
 private:
     int DataRows() const;

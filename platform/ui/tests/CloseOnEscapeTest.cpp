@@ -2,6 +2,10 @@
 
 #include "platform/ui/CloseOnEscape.h"
 
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/TForm.h"
@@ -23,6 +27,33 @@ TEST(CloseOnEscapeTest, EscapeIsTakenAndClosesTheFormOtherKeysPassThrough) {
         CloseOnEscape(form, key);
         EXPECT_EQ(key, c.left);
         EXPECT_EQ(form.isVisible(), !c.closes);
+    }
+}
+
+TEST(CloseOnEscapeTest, AFormSetToCloseOnEscapeClosesBeforeItsFocusedControlSeesTheKey) {
+    for (const bool set : {true, false}) {
+        SCOPED_TRACE(set);
+        TForm form;
+        form.SetKeyPreview(true);
+        form.SetCloseOnEscape(set);
+        auto* edit = new QLineEdit(&form);
+        form.show();
+        edit->setFocus();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QApplication::sendEvent(edit, &escape);
+        EXPECT_EQ(form.isVisible(), !set);
+        // Other keys stay the control's.
+        if (!set) continue;
+        TForm other;
+        other.SetKeyPreview(true);
+        other.SetCloseOnEscape(true);
+        auto* typed = new QLineEdit(&other);
+        other.show();
+        typed->setFocus();
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(typed, &letter);
+        EXPECT_TRUE(other.isVisible());
+        EXPECT_EQ(typed->text(), "a");
     }
 }
 

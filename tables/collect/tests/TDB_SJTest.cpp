@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -402,6 +403,16 @@ TEST_F(TDB_SJTest, ADatabaseThatDoesNotOpenIsNamedInTheReport) {
     EXPECT_EQ(report[0], std::string(80, '='));
     EXPECT_EQ(report[1], "  (BAD.043)数据库打不开,未审核");
     EXPECT_NE(std::find(report.begin(), report.end(), "  QY.043: 40户有错"), report.end()) << "the next one is audited";
+}
+
+TEST_F(TDB_SJTest, TheListOfDatabasesShowsTheOneOpened) {
+    const std::string other = qv::test::WriteUnitDatabase("ZZ", 2);
+    Run(other, [&](TDB_SJ& f) {
+        auto& list = qv::test::Find<QComboBox>(f, "DbList");
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(qv::test::Text(f, "DbList"), other);
+        EXPECT_EQ(list.maxVisibleItems(), 2);
+    });
 }
 
 TEST_F(TDB_SJTest, ChoosingAnotherDatabaseFollowsItOrComesBack) {

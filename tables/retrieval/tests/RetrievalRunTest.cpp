@@ -139,6 +139,31 @@ TEST_F(RetrievalRunTest, SelectsSortsAndKeeps) {
     }
 }
 
+TEST_F(RetrievalRunTest, AConditionSelectsOnlyWhenItEndsInATruth) {
+    // Unit u: A(1,1) = 10 * u, A(1,2) = 100 - u.
+    const struct {
+        const char* condition;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"A(1,1)>50 AND A(1,2)<93", {"U0008", "U0009", "U0010"}},
+        {"A(1,1)>90 OR A(1,1)<20", {"U0001", "U0010"}},
+        {"NOT (A(1,1)>20)", {"U0001", "U0002"}},
+        // A number is no truth: nothing is selected, though every unit's value is above 0.
+        {"A(1,1)", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const RetrievalOutcome outcome =
+            ProduceRetrievalResult(Spec(c.condition, "Z1"), "R1.04C", ConditionRecord{}, progress_);
+        if (c.codes.empty()) {
+            EXPECT_EQ(outcome.Status, RetrievalStatus::NoneSelected);
+            continue;
+        }
+        ASSERT_EQ(outcome.Status, RetrievalStatus::Done);
+        EXPECT_EQ(Codes("R1.04C"), c.codes);
+    }
+}
+
 TEST_F(RetrievalRunTest, AFormulaNamingAnotherPeriodReadsThatPeriodsDatabase) {
     // Last month held units 1 to 4 with A(1,1) = 100 - 10 * u; the others read 0 there.
     Context().CurrentPeriod = 2;

@@ -72,6 +72,10 @@ TEST_F(AggFormulaErrorTest, EveryCodeHasItsOwnText) {
     EXPECT_EQ(AggFormulaErrorText(14), Gb("元素中年度错"));
     EXPECT_EQ(AggFormulaErrorText(17), Gb("提取因子错"));
     EXPECT_EQ(AggFormulaErrorText(21), Gb("没有选择跨任务测算任务"));
+    // Where the codes mean the same, the texts are the compiler's.
+    EXPECT_EQ(AggFormulaErrorText(15), Gb("代码含义说明错"));
+    EXPECT_EQ(AggFormulaErrorText(19), Gb("(*)号替换错"));
+    EXPECT_EQ(AggFormulaErrorText(22), Gb("当前任务没有入集,不能跨任务测算"));
     for (int code = 1; code <= 28; ++code) {
         EXPECT_EQ(AggFormulaErrorText(code).empty(), code == 18) << code;
     }
