@@ -491,13 +491,9 @@ int r_open::ReadRecord(std::int32_t n, void* buffer) {
     if (n < 1) {
         return 0;
     }
-    std::int64_t offset = SlotOffset(n);
-    if (IsFlagged()) {
-        std::int8_t mark = 0;
-        if (!ReadExactly(fd_, &mark, 1, offset) || mark <= 0) {
-            return 0;
-        }
-        ++offset;
+    std::int64_t offset = 0;
+    if (!PresentRecordOffset(n, offset)) {
+        return 0;
     }
     if (!ReadExactly(fd_, bytes, length, offset)) {
         std::memset(bytes, 0, length);
@@ -505,6 +501,18 @@ int r_open::ReadRecord(std::int32_t n, void* buffer) {
     }
     RecordScramble(header_.Key).UnscrambleRecords(bytes, length, 1);
     return length;
+}
+
+bool r_open::PresentRecordOffset(std::int32_t n, std::int64_t& offset) const {
+    offset = SlotOffset(n);
+    if (IsFlagged()) {
+        std::int8_t mark = 0;
+        if (!ReadExactly(fd_, &mark, 1, offset) || mark <= 0) {
+            return false;
+        }
+        ++offset;
+    }
+    return true;
 }
 
 int r_open::WriteRecord(std::int32_t n, const void* buffer) {
@@ -540,13 +548,9 @@ int r_open::ReadPart(std::uint16_t from, std::uint16_t to, void* buffer, std::in
     const int size = to - from + 1;
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::memset(out, 0, size);
-    std::int64_t offset = SlotOffset(n);
-    if (IsFlagged()) {
-        std::int8_t mark = 0;
-        if (!ReadExactly(fd_, &mark, 1, offset) || mark <= 0) {
-            return 0;
-        }
-        ++offset;
+    std::int64_t offset = 0;
+    if (!PresentRecordOffset(n, offset)) {
+        return 0;
     }
     const RecordScramble scramble(header_.Key);
     if (!scramble.Active()) {

@@ -117,6 +117,8 @@ private:
     // Bytes per record on disk (a mark byte more in flagged files) and where record n starts.
     std::int64_t SlotSize() const;
     std::int64_t SlotOffset(std::int32_t n) const;
+    // Where record n's bytes start; false for an absent record of a flagged file or a short read.
+    bool PresentRecordOffset(std::int32_t n, std::int64_t& offset) const;
     // Reads k plain records from a (a >= 1, k >= 1): the whole ones read, unscrambled.
     std::int32_t ReadPlainRecords(std::int32_t a, void* buffer, std::int32_t k);
     // Zero records first..last (absent in flagged files).
