@@ -10,6 +10,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 #include "controls/grid/GridHeaderLayout.h"
 #include "controls/grid/TKvlInplaceEdit.h"
@@ -152,6 +153,25 @@ void TKvlCustomGrid::UpdateScrollRange() {
     UpdateScrollPos();
     inScrollRange_ = false;
     MoveTopLeft(topLeft.X, topLeft.Y);
+}
+
+int TKvlCustomGrid::ClientWidthBesideBars(bool horizontalBar) const {
+    const QScrollBar& vertical = *verticalScrollBar();
+    const QScrollBar& horizontal = *horizontalScrollBar();
+    const int barWidth = vertical.sizeHint().width();
+    const int barHeight = horizontal.sizeHint().height();
+    const int width = ClientWidth() + (vertical.isVisibleTo(this) ? barWidth : 0);
+    const TScrollStyle bars = ScrollBars();
+    if (!VerticalBar(bars)) return width;
+    int height = ClientHeight() + (horizontal.isVisibleTo(this) ? barHeight : 0);
+    if (horizontalBar && HorizontalBar(bars)) height -= barHeight;
+    const int lw = CalcDrawInfo().Vert.EffectiveLineWidth;
+    // As the bar's range is worked out: the last row shown whole, its grid line may fall outside.
+    int rows = 0;
+    for (int r = 0; r < RowCount() && rows <= height + lw; ++r) {
+        if (GetRowHeights(r) > 0) rows += GetRowHeights(r) + lw;
+    }
+    return rows > height + lw ? width - barWidth : width;
 }
 
 void TKvlCustomGrid::UpdateScrollPos() {

@@ -36,6 +36,11 @@ public:
     // again, so that they never land in a current cell the person did not aim at.
     bool TypingHeld() const { return typingHeld_; }
     void SetScrollBars(ui::TScrollStyle style);
+    // The client width the columns have once the scroll bars follow the rows the grid holds now
+    // (`horizontalBar`: a horizontal bar will show): the width without a vertical bar, less that
+    // bar's width where the rows will not fit the height left. Columns fitted to the width as it
+    // is before the grid shows would end under the vertical bar of a long table.
+    int ClientWidthBesideBars(bool horizontalBar) const;
     void SetEditorMode(bool on);
     TGridState GridState() const { return gridState_; }
     TKvlInplaceEdit* InplaceEditor() const { return editor_; }

@@ -37,7 +37,6 @@ ColumnLayout::Fault ColumnLayout::Read(std::string_view name, std::string_view f
     const int data = std::max(dataColumns, 0);
     const int gridColumns = FixedColumns() + data;
     widths.assign(static_cast<std::size_t>(gridColumns), defaultWidth);
-    const int visible = std::min(gridColumns, FixedColumns() + fitted);
     std::size_t column = 0;
     columnDecimals.clear();
     for (const HeaderColumnItem& item : columns) {
@@ -50,7 +49,7 @@ ColumnLayout::Fault ColumnLayout::Read(std::string_view name, std::string_view f
         }
     }
     columnDecimals.resize(static_cast<std::size_t>(data), 0);
-    FitFirstColumn(widths, visible, clientWidth);
+    FitFirstColumn(widths, VisibleColumns(), clientWidth);
     std::vector<HeaderColumnItem> captionItems = columns;
     lines = LayoutHeaderLevels(captionItems, captions, 0, profile.followers);
     return lines == 0 ? Fault::Levels : Fault::None;

@@ -6,6 +6,7 @@
 // one pixel inside it; the captions of every level in row 0. What the programs do their own way
 // is the profile's.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,21 +18,25 @@
 
 namespace qv {
 
+// Column 0 takes what is left, so that the first `visible` columns, each with its grid line, end
+// one pixel inside a client `clientWidth` pixels wide; it keeps at least 4 pixels.
+void FitFirstColumn(std::vector<int>& widths, int visible, int clientWidth);
+
 // Puts column widths and a heading row of `lines` caption lines (as many grid lines high) on a
-// grid whose columns are already counted.
+// grid whose columns and rows are already counted. With `visible` columns fitted to the grid,
+// column 0 is fitted again to the width the grid's scroll bars leave once its rows show: a long
+// table's vertical bar takes its width from the label column, not from the last column shown.
 template <class Grid>
-void ShowColumnHeading(Grid& grid, const std::vector<int>& widths, const std::vector<HeaderCellText>& captions,
+void ShowColumnHeading(Grid& grid, std::vector<int> widths, int visible, const std::vector<HeaderCellText>& captions,
                        int lines) {
-    for (std::size_t c = 0; c < widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), widths[c]);
     grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * lines - 1);
+    const bool allShown = visible >= static_cast<int>(widths.size());
+    if (visible > 0) FitFirstColumn(widths, visible, grid.ClientWidthBesideBars(!allShown));
+    for (std::size_t c = 0; c < widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), widths[c]);
     for (std::size_t c = 0; c < captions.size() && c < widths.size(); ++c) {
         grid.SetCells(static_cast<int>(c), 0, captions[c]);
     }
 }
-
-// Column 0 takes what is left, so that the first `visible` columns, each with its grid line, end
-// one pixel inside a client `clientWidth` pixels wide; it keeps at least 4 pixels.
-void FitFirstColumn(std::vector<int>& widths, int visible, int clientWidth);
 
 struct ColumnLayoutProfile {
     SpanFollowers followers = SpanFollowers::MarkerAndLineBreaks;
@@ -61,6 +66,8 @@ struct ColumnLayout {
 
     int FixedColumns() const { return rowNumbers ? 2 : 1; }
     int GridColumns() const { return static_cast<int>(widths.size()); }
+    // The fixed columns and the data columns that fit, the columns column 0 fills the width for.
+    int VisibleColumns() const { return std::min(GridColumns(), FixedColumns() + fitted); }
 
     // Reads header `name` of `folder` for `dataColumns` data columns, `charWidth` pixels a
     // character on a grid `clientWidth` pixels wide whose columns default to `defaultWidth`.
@@ -70,7 +77,7 @@ struct ColumnLayout {
     // The widths and the heading row, on a grid whose columns are already counted.
     template <class Grid>
     void ShowHeading(Grid& grid) const {
-        ShowColumnHeading(grid, widths, captions, lines);
+        ShowColumnHeading(grid, widths, VisibleColumns(), captions, lines);
     }
 };
 

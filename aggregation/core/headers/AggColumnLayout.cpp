@@ -29,6 +29,7 @@ AggColumnLayout LayOutAggColumns(std::string_view headerName, std::string_view f
     layout.NumberRow = numbered || structure == 'Y';
     layout.FixedColumns = columns.FixedColumns();
     layout.GridColumns = columns.GridColumns();
+    layout.VisibleColumns = columns.VisibleColumns();
     layout.Widths = std::move(columns.widths);
     layout.ColumnDecimals = std::move(columns.columnDecimals);
     return layout;

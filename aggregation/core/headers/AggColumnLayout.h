@@ -29,6 +29,7 @@ struct AggColumnLayout {
     int FixedColumns = 1;
     int GridColumns = 1;
     std::vector<int> Widths;                    // per grid column, pixels
+    int VisibleColumns = 0;                     // the columns fitted to the grid; 0: widths as they stand
     std::vector<std::int8_t> ColumnDecimals;    // per data column
 };
 
@@ -41,11 +42,11 @@ AggColumnLayout LayOutAggColumns(std::string_view headerName, std::string_view f
                                  int charUnit, int clientWidth, bool numbered = false,
                                  std::string_view numberCaption = {});
 
-// Puts the layout on a data grid whose columns and fixed rows are already set: the column
-// widths, the heading row (as many grid lines high as it has caption lines) and the number row.
+// Puts the layout on a data grid whose columns and rows are already set: the column widths,
+// the heading row (as many grid lines high as it has caption lines) and the number row.
 template <class Grid>
 void ShowAggColumnLayout(Grid& grid, const AggColumnLayout& layout) {
-    ShowColumnHeading(grid, layout.Widths, layout.Captions, layout.Lines);
+    ShowColumnHeading(grid, layout.Widths, layout.VisibleColumns, layout.Captions, layout.Lines);
     if (layout.NumberRow) {
         for (int c = layout.FixedColumns; c < layout.GridColumns; ++c) {
             grid.SetCells(c, 1, std::to_string(c - layout.FixedColumns + 1));

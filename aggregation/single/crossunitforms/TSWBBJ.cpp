@@ -246,7 +246,7 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     widths.resize(static_cast<std::size_t>(gridColumns), grid.DefaultColWidth());
     dataColumns_ = gridColumns - fixedColumns;
     firstDataColumn_ = fixedColumns;
-    FitFirstColumn(widths, std::min(gridColumns, fixedColumns + std::max(fitted_, 1)), grid.viewport()->width());
+    const int visible = std::min(gridColumns, fixedColumns + std::max(fitted_, 1));
 
     const bool numberRow = record_.Structure == 'Y';
     const int fixedRows = numberRow ? 2 : 1;
@@ -258,7 +258,6 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     grid.SetFixedRows(fixedRows);
     grid.SetAlignCol(0, myLeft);
     if (rowNumbers) grid.SetAlignCol(1, myCenter);
-    for (std::size_t c = 0; c < widths.size(); ++c) grid.SetColWidths(static_cast<int>(c), widths[c]);
     ShowTitle();
     labels_.assign(static_cast<std::size_t>(fixedRows), std::string());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -274,12 +273,12 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     std::vector<HeaderCellText> captions;
     const int lines = sumbrant::LayoutHeaderLevels(items, captions, 0);
     if (lines == 0) {
+        ShowColumnHeading(grid, widths, visible, {}, 1);
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(layoutFault).c_str());
         grid.SetMyModify(false);
         return false;
     }
-    grid.SetRowHeights(0, (grid.DefaultRowHeight() + grid.GridLineWidth()) * lines - 1);
-    for (std::size_t c = 0; c < captions.size() && c < widths.size(); ++c) grid.SetCells(static_cast<int>(c), 0, captions[c]);
+    ShowColumnHeading(grid, widths, visible, captions, lines);
     return true;
 }
 

@@ -6,12 +6,15 @@
 #include "core/tablegrid/FixedTableEditor.h"
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/messages/CodedMessage.h"
+#include "core/tablegrid/BaseTableLayout.h"
 #include "testing/FormTest.h"
 #include "platform/ui/FormRegistry.h"
 #include "testing/Keyboard.h"
+#include "testing/UnitTaskBuilder.h"
 
 namespace qv {
 namespace {
@@ -51,6 +54,12 @@ public:
         return cells;
     }
     TKvlDataGrid& Grid() { return *SzTable; }
+    // Base table 1 of the task laid out as the base-table editors lay it out.
+    void LayOut() {
+        BaseTableLayout layout;
+        ASSERT_TRUE(layout.Read(1, *SzTable));
+        ApplyBaseTableLayout(layout);
+    }
 
     int saveAnswer = 0;
     std::vector<bool> saves;  // `ask` of each save
@@ -158,6 +167,37 @@ TEST_F(FixedTableEditorTest, RowColumnCommandsSpeakTheKindsDialectAndSayARefusal
         });
         ASSERT_EQ(dialogs.Messages().size(), before + (c.said ? 1 : 0));
         if (c.said) EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("命令错"));
+    }
+}
+
+// The label column takes what the value columns leave of the grid's width; a table too long for
+// the grid gets a vertical scroll bar, and the columns must then fit beside it rather than push
+// the last one under a horizontal bar. A short table fills the whole width as before.
+TEST_F(FixedTableEditorTest, TheColumnsFitBesideTheVerticalScrollBarOfALongTable) {
+    test::MakeUnitTaskCurrent();
+    for (const int rows : {3, 45}) {
+        SCOPED_TRACE(rows);
+        test::WriteBaseTables({test::BaseTable("长表", rows, 5, 'N')});
+        test::WriteColumnHeader('A', {test::ColumnItem("项目", 1, 'W', 20), test::ColumnItem("甲", 1, 'F', 10),
+                                      test::ColumnItem("乙", 1, 'F', 10), test::ColumnItem("丙", 1, 'F', 10),
+                                      test::ColumnItem("丁", 1, 'F', 10), test::ColumnItem("戊", 1, 'F', 10)});
+        std::vector<HeaderRowItem> items;
+        for (int r = 1; r <= rows; ++r) items.push_back(test::RowItem("行", std::to_string(r)));
+        test::WriteRowHeader('A', items);
+        auto editor = ui::NewForm<ProbeEditor>();
+        editor->LayOut();
+        dialogs.OnForm("ProbeEditor", [&](TForm& f) {
+            TKvlDataGrid& grid = dynamic_cast<ProbeEditor&>(f).Grid();
+            ASSERT_EQ(grid.ColCount(), 6);
+            EXPECT_EQ(grid.verticalScrollBar()->isVisible(), rows > 20);
+            EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+            int right = 0;
+            for (int c = 0; c < grid.ColCount(); ++c) right += grid.GetColWidths(c) + grid.GridLineWidth();
+            EXPECT_EQ(right, grid.viewport()->width() - 1) << "the last column ends one pixel inside the grid";
+            EXPECT_LE(grid.CellRect(5, 1).Right, grid.viewport()->width());
+            f.Close();
+        });
+        editor->ShowModal();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QScrollBar>
 
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/single/crossunitforms/CrossUnitForms.h"
@@ -176,6 +177,34 @@ TEST_F(CubeEditorTest, RefusalsAreSaidAndShowNoForm) {
         EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), c.message);
     }
     EXPECT_TRUE(dialogs.Forms().empty());
+}
+
+// The summary slice of a table too long for the grid: its columns fit beside the vertical bar,
+// when the editor opens and when the slice is shown again after another.
+TEST_F(CubeEditorTest, TheSummarySliceOfALongTableFitsBesideTheVerticalScrollBar) {
+    table.Rows = 45;
+    WriteTables({table});
+    std::vector<HeaderRowItem> rows;
+    for (int r = 1; r <= 45; ++r) rows.push_back(RowItem("行", std::to_string(r)));
+    WriteRows(rows);
+    const auto expectFitted = [](TKvlDataGrid& g) {
+        EXPECT_TRUE(g.verticalScrollBar()->isVisible());
+        EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
+        int right = 0;
+        for (int c = 0; c < g.ColCount(); ++c) right += g.GetColWidths(c) + g.GridLineWidth();
+        EXPECT_EQ(right, g.viewport()->width() - 1) << "the last column ends one pixel inside the grid";
+    };
+    Open([&](TSWBBJ& f) {
+        ASSERT_EQ(Grid(f).RowCount(), 46);
+        {
+            SCOPED_TRACE("opened");
+            expectFitted(Grid(f));
+        }
+        ChangeTab(f, 2);
+        ChangeTab(f, 0);
+        SCOPED_TRACE("shown again");
+        expectFitted(Grid(f));
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "platform/files/FileIo.h"
@@ -324,6 +325,44 @@ TEST_F(THZBBJTest, ATableOf8191CellsIsShownAndSavedWhole) {
     ASSERT_EQ(stored.size(), 8191u);
     EXPECT_EQ(stored[0], 11);
     EXPECT_EQ(stored[8190], 8191);
+}
+
+// A table too long for the grid shows a vertical bar; its columns fit beside it, whether the table
+// was laid out before the form showed or chosen while a shorter one was shown, and a short table
+// chosen after it takes the whole width again.
+TEST_F(THZBBJTest, TheColumnsOfALongTableFitBesideItsVerticalScrollBar) {
+    tables[0].Rows = 45;
+    WriteTables();
+    std::vector<HeaderRowItem> rows;
+    for (int r = 1; r <= 45; ++r) rows.push_back(EditRow("行", std::to_string(r).c_str(), 0));
+    test::WriteItems(kEditPara, "HZBZBT.04A", kHeaderRowItemLength, rows);
+    const auto expectFitted = [](TKvlDataGrid& g, bool tall) {
+        EXPECT_EQ(g.verticalScrollBar()->isVisible(), tall);
+        EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
+        int right = 0;
+        for (int c = 0; c < g.ColCount(); ++c) right += g.GetColWidths(c) + g.GridLineWidth();
+        EXPECT_EQ(right, g.viewport()->width() - 1) << "the last column ends one pixel inside the grid";
+    };
+    Edit(1, 1, [&](THZBBJ& f) {
+        SCOPED_TRACE("opened long");
+        expectFitted(Grid(f), true);
+    });
+    Edit(2, 1, [&](THZBBJ& f) {
+        {
+            SCOPED_TRACE("opened short");
+            expectFitted(Grid(f), false);
+        }
+        List(f, "BBList").setCurrentIndex(0);
+        ASSERT_EQ(f.ShownTable(), 1);
+        {
+            SCOPED_TRACE("long chosen");
+            expectFitted(Grid(f), true);
+        }
+        List(f, "BBList").setCurrentIndex(1);
+        ASSERT_EQ(f.ShownTable(), 2);
+        SCOPED_TRACE("short chosen again");
+        expectFitted(Grid(f), false);
+    });
 }
 
 }  // namespace
