@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "core/store/RecordFileFormat.h"
 
@@ -28,6 +29,22 @@ inline double PlainValue(const FieldDescriptor& field, const std::uint8_t* recor
     double value;
     std::memcpy(&value, at, sizeof value);
     return value;
+}
+
+// A text field: its bytes up to the first zero, at most the field's width.
+inline std::string_view PlainText(const FieldDescriptor& field, const std::uint8_t* record) {
+    const auto* at = reinterpret_cast<const char*>(record + field.First - 1);
+    const auto* zero = static_cast<const char*>(std::memchr(at, 0, field.Last - field.First + 1U));
+    return {at, zero != nullptr ? static_cast<std::size_t>(zero - at) : field.Last - field.First + 1U};
+}
+
+// Main codes in order, letter case aside (ASCII letters compared as capitals).
+inline int PlainCompareCodes(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        if (upper(a[k]) != upper(b[k])) return upper(a[k]) < upper(b[k]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 // Half up to the decimals, the half nudged so that a value just below it in binary still rounds up.

@@ -22,6 +22,7 @@
 #include "aggregation/single/SingleTableResultFile.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"
 #include "testing/AuditBenchData.h"
@@ -127,6 +128,22 @@ void RestoreOld(const std::string& name) {
     Check(files::WriteFileReplacing(std::string(bench::kFolder) + name, Bench().oldBytes), "old result restored");
 }
 
+// A result written as a plain program writes it: the layout's descriptors, its rows and columns
+// in the header, the records in one write, all under a work name renamed over `name` after.
+bool PlainWrite(const std::string& name, const SingleResultLayout& layout, const std::uint8_t* records, int count) {
+    {
+        r_open work("PLAIN.$$$", kModeCreate, kRecordVersion, kTypePlain, layout.RecordLength(), bench::kFolder);
+        std::vector<FieldDescriptor> fields = layout.Fields;
+        if (work.WriteFields(static_cast<int>(fields.size()), fields.data()) != 1 ||
+            work.SetUserInt(kResultRowsUserInt, layout.Rows) == 0 || work.SetUserInt(kResultColumnsUserInt, layout.Columns) == 0 ||
+            work.WriteRecords(1, records, count) != count || work.Close() != 0) {
+            return false;
+        }
+    }
+    const std::string folder(bench::kFolder);
+    return ::rename(files::ToHostPath(folder + "PLAIN.$$$").path.c_str(), files::ToHostPath(folder + name).path.c_str()) == 0;
+}
+
 // The plain reshaping: the text and the four doubles copied to their new places.
 void PlainFit(const std::string& name) {
     ResultBench& b = Bench();
@@ -146,9 +163,7 @@ void PlainFit(const std::string& name) {
             std::memcpy(dst + to[f + 1].First - 1, src + from[f].First - 1, static_cast<std::size_t>(from[f].Last - from[f].First + 1));
         }
     }
-    Check(WriteSingleResultWith(bench::kFolder, name, b.newFloating,
-                                [&](r_open& work) { return work.WriteRecords(1, out.data(), count) == count; }),
-          "plain write");
+    Check(PlainWrite(name, b.newFloating, out.data(), count), "plain write");
 }
 
 void PlainMerge(const std::string& target) {
@@ -173,9 +188,7 @@ void PlainMerge(const std::string& target) {
                           sums[static_cast<std::size_t>(r) * 6 + f]);
         }
     }
-    Check(WriteSingleResultWith(bench::kFolder, target, b.fixed,
-                                [&](r_open& work) { return work.WriteRecords(1, out.data(), kFixedRows) == kFixedRows; }),
-          "plain merge written");
+    Check(PlainWrite(target, b.fixed, out.data(), kFixedRows), "plain merge written");
 }
 
 std::string Records(const std::string& name) {

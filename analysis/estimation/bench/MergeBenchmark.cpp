@@ -9,7 +9,6 @@
 
 #include <stdlib.h>
 
-#include <string.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -169,15 +168,7 @@ void HandMerge() {
         // The main code: the first field's text up to its zero, compared without regard to case.
         const FieldDescriptor& main = data.fields[0];
         auto code = [&](int p, std::int32_t i) {
-            const auto* at = reinterpret_cast<const char*>(sources[static_cast<std::size_t>(p)].data() + i * length + main.First - 1);
-            return std::string_view(at, ::strnlen(at, static_cast<std::size_t>(main.Last - main.First + 1)));
-        };
-        auto compare = [](std::string_view a, std::string_view b) {
-            const auto upper = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
-            for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
-                if (upper(a[k]) != upper(b[k])) return upper(a[k]) < upper(b[k]) ? -1 : 1;
-            }
-            return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+            return bench::PlainText(main, sources[static_cast<std::size_t>(p)].data() + i * length);
         };
         out.clear();
         out.reserve(static_cast<std::size_t>(counts[0]) * outLength);
@@ -186,8 +177,8 @@ void HandMerge() {
             std::vector<const std::uint8_t*> found{sources[0].data() + i * length};
             for (int p = 1; p < 3; ++p) {
                 auto& s = at[static_cast<std::size_t>(p)];
-                while (s < counts[static_cast<std::size_t>(p)] && compare(code(p, s), code(0, i)) < 0) ++s;
-                if (s < counts[static_cast<std::size_t>(p)] && compare(code(p, s), code(0, i)) == 0) {
+                while (s < counts[static_cast<std::size_t>(p)] && bench::PlainCompareCodes(code(p, s), code(0, i)) < 0) ++s;
+                if (s < counts[static_cast<std::size_t>(p)] && bench::PlainCompareCodes(code(p, s), code(0, i)) == 0) {
                     found.push_back(sources[static_cast<std::size_t>(p)].data() + s * length);
                 }
             }
