@@ -8,9 +8,13 @@
 // Both outputs are compared with the plain loops' before the times are taken.
 // Run by hand:  qv_single_result_bench  (the files live in a temporary machine root).
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,7 +133,8 @@ void RestoreOld(const std::string& name) {
 }
 
 // A result written as a plain program writes it: the layout's descriptors, its rows and columns
-// in the header, the records in one write, all under a work name renamed over `name` after.
+// in the header, the records in one write, all under a work name synced to disk and renamed over
+// `name` (the same durable replace the result gets from the system), then the folder synced.
 bool PlainWrite(const std::string& name, const SingleResultLayout& layout, const std::uint8_t* records, int count) {
     {
         r_open work("PLAIN.$$$", kModeCreate, kRecordVersion, kTypePlain, layout.RecordLength(), bench::kFolder);
@@ -141,7 +146,16 @@ bool PlainWrite(const std::string& name, const SingleResultLayout& layout, const
         }
     }
     const std::string folder(bench::kFolder);
-    return ::rename(files::ToHostPath(folder + "PLAIN.$$$").path.c_str(), files::ToHostPath(folder + name).path.c_str()) == 0;
+    const std::filesystem::path work = files::ToHostPath(folder + "PLAIN.$$$").path;
+    const std::filesystem::path target = files::ToHostPath(folder + name).path;
+    const auto sync = [](const std::filesystem::path& path, int flags) {
+        const int fd = ::open(path.c_str(), flags);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    return sync(work, O_RDONLY) && ::rename(work.c_str(), target.c_str()) == 0 &&
+           sync(target.parent_path(), O_RDONLY | O_DIRECTORY);
 }
 
 // The plain reshaping: the text and the four doubles copied to their new places.
