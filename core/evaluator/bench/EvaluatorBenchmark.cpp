@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <span>
@@ -44,7 +45,9 @@ void FillRecord(std::span<std::uint8_t> record, int e, const std::vector<FieldDe
                 std::mt19937& random) {
     std::uniform_int_distribution<int> region(11, 65);
     std::fill(record.begin(), record.end(), 0);
-    le::PutText(record.data(), 8, MainCode(e));
+    // The main code fills its eight bytes without a terminator: cut to seven, ten enterprises
+    // would share each code and which of them a lookup finds would be arbitrary.
+    std::memcpy(record.data(), MainCode(e).data(), 8);
     le::PutText(record.data() + 8, 8, std::to_string(region(random)) + "0102");
     FillValues(record, fields, random);
 }
