@@ -35,7 +35,6 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/layout/FieldValue.h"
-#include "core/layout/FloatingGroupRollUp.h"
 #include "core/layout/HeaderItems.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"

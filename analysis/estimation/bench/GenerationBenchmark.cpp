@@ -270,17 +270,14 @@ double Cell(const std::span<const std::uint8_t> record, int column) {
 
 Times HandFixed() {
     const auto start = BenchClock::now();
-    FixedResult result;
-    result.Rows = kCriteria;
-    result.Columns = kColumns;
-    result.Values.assign(kCriteria * kColumns, 0.0);
+    std::vector<double> cells(static_cast<std::size_t>(kCriteria) * kColumns, 0.0);
     HandPass([&](int k, std::span<const std::uint8_t> record) {
-        for (int c = 0; c < kColumns; ++c) result.At(k, c) += Cell(record, c);
+        for (int c = 0; c < kColumns; ++c) cells[static_cast<std::size_t>(k * kColumns + c)] += Cell(record, c);
     });
     const auto passed = BenchClock::now();
     // The rounded cells a row to a record, the header's integers as the result's reader wants them.
-    std::vector<std::uint8_t> rows(result.Values.size() * 8);
-    for (std::size_t i = 0; i < result.Values.size(); ++i) le::PutDouble(rows.data() + 8 * i, bench::PlainRound(result.Values[i], 2));
+    std::vector<std::uint8_t> rows(cells.size() * 8);
+    for (std::size_t i = 0; i < cells.size(); ++i) le::PutDouble(rows.data() + 8 * i, bench::PlainRound(cells[i], 2));
     r_open file("HAND.001", kModeCreate, kRecordVersion, kTypePlain, 8 * kColumns, Context().AnalFolder);
     const std::array<std::int32_t, 4> userInts{0, kCriteria, kColumns, 0};
     for (int n = 1; n <= 4; ++n) file.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]);

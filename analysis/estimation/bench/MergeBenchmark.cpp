@@ -22,7 +22,6 @@
 
 #include "analysis/estimation/EstimationRun.h"
 #include "core/context/TaskContext.h"
-#include "core/database/MainCodes.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
 #include "core/progress/Progress.h"

@@ -25,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include "core/evaluator/BdsQz.h"
-#include "core/evaluator/FormulaText.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "testing/AuditBenchData.h"

@@ -23,7 +23,6 @@
 #include "aggregation/tables/data/AggValueFile.h"
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
-#include "core/text/TextHelpers.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitcolumns/WorksheetLayout.h"
