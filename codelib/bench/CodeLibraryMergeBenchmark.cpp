@@ -14,6 +14,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@
 #include "core/helpers/FileCopy.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
-#include "core/sort/WorkArea.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
@@ -128,37 +128,37 @@ void BM_PlainCode(benchmark::State& state) {
     for (auto _ : state) {
         r_open model(kPristine, folder, kAccessRead);
         const std::size_t length = model.RecordLength();  // a library's record and the group number
-        WorkArea<std::uint8_t> records(2 * kUnits * length);
+        const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(2 * kUnits * length);
         std::size_t count = 0;
         for (const char* name : {"A.04C", "B.04C"}) {
             r_open library(name, folder, kAccessRead);
             const std::size_t in = library.RecordLength();
             const auto n = static_cast<std::size_t>(library.RecordCount());
             // Read whole into the back of the buffer, then spread to the merged length.
-            std::uint8_t* back = records.data() + (count + n) * length - n * in;
+            std::uint8_t* back = records.get() + (count + n) * length - n * in;
             library.ReadRecords(1, back, static_cast<std::int32_t>(n));
             for (std::size_t k = 0; k < n; ++k) {
-                std::memmove(records.data() + (count + k) * length, back + k * in, in);
-                std::memset(records.data() + (count + k) * length + in, 0, length - in);
+                std::memmove(records.get() + (count + k) * length, back + k * in, in);
+                std::memset(records.get() + (count + k) * length + in, 0, length - in);
             }
             count += n;
         }
-        const std::vector<std::uint32_t> order = bench::CaseBlindOrder(records.data(), length, count, 10);
+        const std::vector<std::uint32_t> order = bench::CaseBlindOrder(records.get(), length, count, 10);
         std::int32_t groups = 0;
         for (std::size_t k = 0; k < count;) {
             std::size_t end = k + 1;
-            const auto* code = reinterpret_cast<const char*>(records.data() + order[k] * length);
+            const auto* code = reinterpret_cast<const char*>(records.get() + order[k] * length);
             while (end < count &&
-                   ::strncasecmp(code, reinterpret_cast<const char*>(records.data() + order[end] * length), 10) == 0) {
+                   ::strncasecmp(code, reinterpret_cast<const char*>(records.get() + order[end] * length), 10) == 0) {
                 ++end;
             }
             if (end - k > 1) {
                 ++groups;
-                for (std::size_t g = k; g < end; ++g) std::memcpy(records.data() + order[g] * length + length - 4, &groups, 4);
+                for (std::size_t g = k; g < end; ++g) std::memcpy(records.get() + order[g] * length + length - 4, &groups, 4);
             }
             k = end;
         }
-        if (groups != kUnits / 10 || !bench::WriteInOrder(model, "PLAIN", folder, records.data(), order)) {
+        if (groups != kUnits / 10 || !bench::WriteInOrder(model, "PLAIN", folder, records.get(), order)) {
             state.SkipWithError("the plain merge gave other groups");
         }
     }

@@ -2,7 +2,7 @@
 // The plain code a programmer would write for the code library benchmarks' baseline: records
 // sorted by their main code without regard to letter case (ASCII letters; a stable sort, so
 // units of equal codes keep their order), in memory, the file read and written whole. Large
-// arrays live in the huge-page memory the record sort uses.
+// arrays are plain heap arrays, left unfilled as they are written before they are read.
 
 #include <strings.h>
 
@@ -10,10 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "core/sort/WorkArea.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
@@ -29,7 +29,7 @@ inline std::vector<std::uint32_t> CaseBlindOrder(const std::uint8_t* records, st
         std::array<char, 16> code;
         std::uint32_t index;
     };
-    WorkArea<Item> items(count);
+    const auto items = std::make_unique_for_overwrite<Item[]>(count);
     for (std::size_t k = 0; k < count; ++k) {
         Item& item = items[k];
         item.code.fill(0);
@@ -39,7 +39,7 @@ inline std::vector<std::uint32_t> CaseBlindOrder(const std::uint8_t* records, st
         }
         item.index = static_cast<std::uint32_t>(k);
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::sort(items.get(), items.get() + count, [](const Item& a, const Item& b) {
         const int code = std::memcmp(a.code.data(), b.code.data(), a.code.size());
         return code != 0 ? code < 0 : a.index < b.index;
     });
@@ -53,15 +53,15 @@ inline std::vector<std::uint32_t> CaseBlindOrder(const std::uint8_t* records, st
 inline bool WriteInOrder(const r_open& file, std::string_view name, std::string_view folder,
                          const std::uint8_t* records, const std::vector<std::uint32_t>& order) {
     const std::size_t length = file.RecordLength();
-    WorkArea<std::uint8_t> sorted(order.size() * length);
+    const auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(order.size() * length);
     for (std::size_t k = 0; k < order.size(); ++k) {
-        std::memcpy(sorted.data() + k * length, records + order[k] * length, length);
+        std::memcpy(sorted.get() + k * length, records + order[k] * length, length);
     }
     files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
     {
         r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
         const auto n = static_cast<std::int32_t>(order.size());
-        if (copy.WriteRecords(1, sorted.data(), n) != n || copy.Close() != 0) return false;
+        if (copy.WriteRecords(1, sorted.get(), n) != n || copy.Close() != 0) return false;
     }
     return replace.Commit();
 }
@@ -75,17 +75,17 @@ inline bool PlainCaseBlindSort(std::string_view name, std::string_view folder, s
         r_open file(name, folder, kAccessRead);
         const auto count = static_cast<std::size_t>(file.RecordCount());
         const std::size_t length = file.RecordLength();
-        WorkArea<std::uint8_t> records(count * length);
-        if (file.ReadRecords(1, records.data(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
+        const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(count * length);
+        if (file.ReadRecords(1, records.get(), static_cast<std::int32_t>(count)) != static_cast<std::int32_t>(count)) {
             return false;
         }
-        const std::vector<std::uint32_t> order = CaseBlindOrder(records.data(), length, count, codeBytes);
+        const std::vector<std::uint32_t> order = CaseBlindOrder(records.get(), length, count, codeBytes);
         duplicates = false;
         for (std::size_t k = 1; k < count && !duplicates; ++k) {
-            duplicates = ::strncasecmp(reinterpret_cast<const char*>(records.data() + order[k - 1] * length),
-                                       reinterpret_cast<const char*>(records.data() + order[k] * length), codeBytes) == 0;
+            duplicates = ::strncasecmp(reinterpret_cast<const char*>(records.get() + order[k - 1] * length),
+                                       reinterpret_cast<const char*>(records.get() + order[k] * length), codeBytes) == 0;
         }
-        if (!WriteInOrder(file, name, folder, records.data(), order)) return false;
+        if (!WriteInOrder(file, name, folder, records.get(), order)) return false;
     }
     return true;
 }

@@ -8,9 +8,13 @@
 // Both outputs are compared with the plain loops' before the times are taken.
 // Run by hand:  qv_single_result_bench  (the files live in a temporary machine root).
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "aggregation/single/SingleTableResultFile.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"
 #include "testing/AuditBenchData.h"
@@ -127,6 +132,32 @@ void RestoreOld(const std::string& name) {
     Check(files::WriteFileReplacing(std::string(bench::kFolder) + name, Bench().oldBytes), "old result restored");
 }
 
+// A result written as a plain program writes it: the layout's descriptors, its rows and columns
+// in the header, the records in one write, all under a work name synced to disk and renamed over
+// `name` (the same durable replace the result gets from the system), then the folder synced.
+bool PlainWrite(const std::string& name, const SingleResultLayout& layout, const std::uint8_t* records, int count) {
+    {
+        r_open work("PLAIN.$$$", kModeCreate, kRecordVersion, kTypePlain, layout.RecordLength(), bench::kFolder);
+        std::vector<FieldDescriptor> fields = layout.Fields;
+        if (work.WriteFields(static_cast<int>(fields.size()), fields.data()) != 1 ||
+            work.SetUserInt(kResultRowsUserInt, layout.Rows) == 0 || work.SetUserInt(kResultColumnsUserInt, layout.Columns) == 0 ||
+            work.WriteRecords(1, records, count) != count || work.Close() != 0) {
+            return false;
+        }
+    }
+    const std::string folder(bench::kFolder);
+    const std::filesystem::path work = files::ToHostPath(folder + "PLAIN.$$$").path;
+    const std::filesystem::path target = files::ToHostPath(folder + name).path;
+    const auto sync = [](const std::filesystem::path& path, int flags) {
+        const int fd = ::open(path.c_str(), flags);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    return sync(work, O_RDONLY) && ::rename(work.c_str(), target.c_str()) == 0 &&
+           sync(target.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
 // The plain reshaping: the text and the four doubles copied to their new places.
 void PlainFit(const std::string& name) {
     ResultBench& b = Bench();
@@ -146,9 +177,7 @@ void PlainFit(const std::string& name) {
             std::memcpy(dst + to[f + 1].First - 1, src + from[f].First - 1, static_cast<std::size_t>(from[f].Last - from[f].First + 1));
         }
     }
-    Check(WriteSingleResultWith(bench::kFolder, name, b.newFloating,
-                                [&](r_open& work) { return work.WriteRecords(1, out.data(), count) == count; }),
-          "plain write");
+    Check(PlainWrite(name, b.newFloating, out.data(), count), "plain write");
 }
 
 void PlainMerge(const std::string& target) {
@@ -173,9 +202,7 @@ void PlainMerge(const std::string& target) {
                           sums[static_cast<std::size_t>(r) * 6 + f]);
         }
     }
-    Check(WriteSingleResultWith(bench::kFolder, target, b.fixed,
-                                [&](r_open& work) { return work.WriteRecords(1, out.data(), kFixedRows) == kFixedRows; }),
-          "plain merge written");
+    Check(PlainWrite(target, b.fixed, out.data(), kFixedRows), "plain merge written");
 }
 
 std::string Records(const std::string& name) {

@@ -13,6 +13,7 @@
 // root removed after the run).
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,6 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/layout/FieldValue.h"
-#include "core/layout/FloatingGroupRollUp.h"
 #include "core/layout/HeaderItems.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -43,6 +43,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFieldValues.h"
 
 namespace qv {
 namespace {
@@ -195,7 +196,7 @@ void CopyOriginal(const char* to) {
 double Apply(const Line& l, const double* v) { return l.op == '+' ? v[l.b - 1] + v[l.c - 1] : v[l.b - 1] - v[l.c - 1]; }
 
 void ComputeByHand(double* v) {
-    for (const Line& l : kLines) v[l.a - 1] = RoundToDecimals(Apply(l, v), kDecimals);
+    for (const Line& l : kLines) v[l.a - 1] = bench::PlainRound(Apply(l, v), kDecimals);
 }
 
 // The hand-written pass over the work file the model made: blocks of DAT.$$$, buckets, the
@@ -229,13 +230,27 @@ void HandPass(FloatEditBench& data, const std::vector<std::int32_t>& groupNumber
         }
         values.WriteRecords(first, block.data(), n);
     }
+    // The roll-up, deepest level first: walking back from the last group, a head of level L with
+    // a mark above 0 takes the sum of the level L + 1 groups after it.
     std::vector<int> levels;
-    std::vector<int> marks;
-    for (const FloatingGroup& g : data.groups) {
-        levels.push_back(g.Level);
-        marks.push_back(g.HeadMark);
+    for (const FloatingGroup& g : data.groups) levels.push_back(g.Level);
+    std::sort(levels.begin(), levels.end(), std::greater<>());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    std::vector<double> sum(kValues);
+    for (const int upper : levels) {
+        if (upper < 1 || upper >= std::max(levels.front(), 1)) continue;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int g = kGroups - 1; g >= 0; --g) {
+            const FloatingGroup& group = data.groups[static_cast<std::size_t>(g)];
+            double* bucket = buckets.data() + static_cast<std::size_t>(g) * kValues;
+            if (group.Level == upper + 1) {
+                for (int k = 0; k < kValues; ++k) sum[static_cast<std::size_t>(k)] += bucket[k];
+            } else if (group.Level == upper) {
+                if (group.HeadMark > 0) std::copy(sum.begin(), sum.end(), bucket);
+                std::fill(sum.begin(), sum.end(), 0.0);
+            }
+        }
     }
-    RollUpGroupTotals(levels, marks, buckets, kValues, kGroups);
     for (int g = 0; g < kGroups; ++g) {
         double* bucket = buckets.data() + static_cast<std::size_t>(g) * kValues;
         ComputeByHand(bucket);

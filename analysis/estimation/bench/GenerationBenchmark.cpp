@@ -38,6 +38,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFieldValues.h"
 
 namespace qv {
 namespace {
@@ -255,8 +256,8 @@ void HandPass(const Use& use) {
         const std::int32_t k = db.ReadRecords(first, block.data(), std::min(kBlock, count - first + 1));
         for (std::int32_t i = 0; i < k; ++i) {
             const std::span<const std::uint8_t> record(block.data() + static_cast<std::size_t>(i) * length, length);
-            if (FieldValueAt(keep, record) == 0) continue;
-            const double value = FieldValueAt(band, record);
+            if (bench::PlainValue(keep, record.data()) == 0) continue;
+            const double value = bench::PlainValue(band, record.data());
             if (value < 0 || value >= kBand * kCriteria) continue;
             use(static_cast<int>(value / kBand), record);
         }
@@ -264,21 +265,23 @@ void HandPass(const Use& use) {
 }
 
 double Cell(const std::span<const std::uint8_t> record, int column) {
-    return FieldValueAt(Data().fields[static_cast<std::size_t>(bench::kCodeFields + kFirstSummed + column - 1)], record);
+    return bench::PlainValue(Data().fields[static_cast<std::size_t>(bench::kCodeFields + kFirstSummed + column - 1)], record.data());
 }
 
 Times HandFixed() {
     const auto start = BenchClock::now();
-    FixedResult result;
-    result.Rows = kCriteria;
-    result.Columns = kColumns;
-    result.Values.assign(kCriteria * kColumns, 0.0);
+    std::vector<double> cells(static_cast<std::size_t>(kCriteria) * kColumns, 0.0);
     HandPass([&](int k, std::span<const std::uint8_t> record) {
-        for (int c = 0; c < kColumns; ++c) result.At(k, c) += Cell(record, c);
+        for (int c = 0; c < kColumns; ++c) cells[static_cast<std::size_t>(k * kColumns + c)] += Cell(record, c);
     });
     const auto passed = BenchClock::now();
-    for (double& v : result.Values) v = RoundToDecimals(v, 2);
-    if (!WriteFixedResult("HAND.001", Context().AnalFolder, result)) std::abort();
+    // The rounded cells a row to a record, the header's integers as the result's reader wants them.
+    std::vector<std::uint8_t> rows(cells.size() * 8);
+    for (std::size_t i = 0; i < cells.size(); ++i) le::PutDouble(rows.data() + 8 * i, bench::PlainRound(cells[i], 2));
+    r_open file("HAND.001", kModeCreate, kRecordVersion, kTypePlain, 8 * kColumns, Context().AnalFolder);
+    const std::array<std::int32_t, 4> userInts{0, kCriteria, kColumns, 0};
+    for (int n = 1; n <= 4; ++n) file.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]);
+    if (file.WriteRecords(1, rows.data(), kCriteria) != kCriteria || file.Close() != 0) std::abort();
     return {Seconds(passed - start), Seconds(BenchClock::now() - passed)};
 }
 
@@ -323,7 +326,7 @@ Times HandFloating() {
         std::memcpy(head.data(), text.data(), text.size());
         le::PutInt32(head.data() + 61, -(k + 1));
         for (int c = 0; c < kColumns; ++c) {
-            le::PutDouble(head.data() + 65 + 8 * c, RoundToDecimals(totals[static_cast<std::size_t>(k * kColumns + c)], 2));
+            le::PutDouble(head.data() + 65 + 8 * c, bench::PlainRound(totals[static_cast<std::size_t>(k * kColumns + c)], 2));
         }
         if (file.WriteRecords(n++, head.data(), 1) != 1) std::abort();
         const std::vector<std::uint8_t>& group = listed[static_cast<std::size_t>(k)];

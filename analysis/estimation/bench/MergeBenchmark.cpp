@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,6 @@
 
 #include "analysis/estimation/EstimationRun.h"
 #include "core/context/TaskContext.h"
-#include "core/database/MainCodes.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
 #include "core/progress/Progress.h"
@@ -32,6 +32,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFieldValues.h"
 
 namespace qv {
 namespace {
@@ -163,9 +164,10 @@ void HandMerge() {
             sources[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(db.RecordCount()) * length);
             db.ReadRecords(1, sources[static_cast<std::size_t>(p)].data(), db.RecordCount());
         }
+        // The main code: the first field's text up to its zero, compared without regard to case.
+        const FieldDescriptor& main = data.fields[0];
         auto code = [&](int p, std::int32_t i) {
-            return FieldTextView(data.fields[0], std::span<const std::uint8_t>(
-                                                     sources[static_cast<std::size_t>(p)].data() + i * length, length));
+            return bench::PlainText(main, sources[static_cast<std::size_t>(p)].data() + i * length);
         };
         out.clear();
         out.reserve(static_cast<std::size_t>(counts[0]) * outLength);
@@ -174,8 +176,8 @@ void HandMerge() {
             std::vector<const std::uint8_t*> found{sources[0].data() + i * length};
             for (int p = 1; p < 3; ++p) {
                 auto& s = at[static_cast<std::size_t>(p)];
-                while (s < counts[static_cast<std::size_t>(p)] && CompareMainCodes(code(p, s), code(0, i)) < 0) ++s;
-                if (s < counts[static_cast<std::size_t>(p)] && CompareMainCodes(code(p, s), code(0, i)) == 0) {
+                while (s < counts[static_cast<std::size_t>(p)] && bench::PlainCompareCodes(code(p, s), code(0, i)) < 0) ++s;
+                if (s < counts[static_cast<std::size_t>(p)] && bench::PlainCompareCodes(code(p, s), code(0, i)) == 0) {
                     found.push_back(sources[static_cast<std::size_t>(p)].data() + s * length);
                 }
             }
@@ -184,8 +186,8 @@ void HandMerge() {
             out.resize(start + outLength, 0);
             std::memcpy(out.data() + start, found[0], codeBytes);
             for (int m = 0; m < kMergedFields; ++m) {
-                const std::span<const std::uint8_t> from(found[static_cast<std::size_t>(m % 3)], length);
-                le::PutDouble(out.data() + start + codeBytes + 8 * m, GetFieldValue(kCodeFields + m + 1, data.fields, from));
+                le::PutDouble(out.data() + start + codeBytes + 8 * m,
+                              bench::PlainValue(data.fields[kCodeFields + m], found[static_cast<std::size_t>(m % 3)]));
             }
             le::PutInt32(out.data() + start + outLength - 4, 3);
         }

@@ -29,6 +29,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFieldValues.h"
 
 namespace qv {
 namespace {
@@ -130,18 +131,17 @@ Phases HandWritten(const TableSetup& setup) {
     for (std::int32_t first = 1; first <= count; first += kBlock) {
         const std::int32_t got = source.ReadRecords(first, block.data(), std::min(kBlock, count - first + 1));
         for (std::int32_t k = 0; k < got; ++k) {
-            const std::span<const std::uint8_t> unit(block.data() + sourceLength * static_cast<std::size_t>(k),
-                                                     sourceLength);
+            const std::uint8_t* unit = block.data() + sourceLength * static_cast<std::size_t>(k);
             double v[8];
-            for (int f = 0; f < 8; ++f) v[f] = FieldValueAt(fields[static_cast<std::size_t>(bench::kFirstValue + f - 1)], unit);
+            for (int f = 0; f < 8; ++f) v[f] = bench::PlainValue(fields[static_cast<std::size_t>(bench::kFirstValue + f - 1)], unit);
             const std::size_t at = records.size();
             records.resize(at + length, 0);
             std::uint8_t* r = records.data() + at;
-            le::PutText(r + out[0].First - 1, out[0].Width + 1, FieldTextView(fields[0], unit));
+            le::PutText(r + out[0].First - 1, out[0].Width + 1, bench::PlainText(fields[0], unit));
             le::PutText(r + out[1].First - 1, out[1].Width + 1,
-                        "  " + std::string(FieldTextView(fields[1], unit).substr(0, out[1].Width - 2)));
-            for (int c = 0; c < kColumns - 1; ++c) le::PutDouble(r + out[3 + c].First - 1, RoundToDecimals(v[c], 2));
-            le::PutDouble(r + out[3 + kColumns - 1].First - 1, v[7] == 0 ? 0.0 : RoundToDecimals(v[6] / v[7], 2));
+                        "  " + std::string(bench::PlainText(fields[1], unit).substr(0, out[1].Width - 2)));
+            for (int c = 0; c < kColumns - 1; ++c) le::PutDouble(r + out[3 + c].First - 1, bench::PlainRound(v[c], 2));
+            le::PutDouble(r + out[3 + kColumns - 1].First - 1, v[7] == 0 ? 0.0 : bench::PlainRound(v[6] / v[7], 2));
             const bool meets[4] = {true, v[0] > setup.median1, v[1] > setup.median2, true};
             const std::int32_t unitIndex = static_cast<std::int32_t>(at / length);
             for (int t = 0; t < 4; ++t) {
@@ -174,9 +174,9 @@ Phases HandWritten(const TableSetup& setup) {
             const int t = -unit - 1;
             std::memset(r, 0, length);
             le::PutText(r + out[1].First - 1, out[1].Width + 1, names[t]);
-            for (int c = 0; c < kColumns - 1; ++c) le::PutDouble(r + out[3 + c].First - 1, RoundToDecimals(sums[t][c], 2));
+            for (int c = 0; c < kColumns - 1; ++c) le::PutDouble(r + out[3 + c].First - 1, bench::PlainRound(sums[t][c], 2));
             le::PutDouble(r + out[3 + kColumns - 1].First - 1,
-                          sums[t][7] == 0 ? 0.0 : RoundToDecimals(sums[t][6] / sums[t][7], 2));
+                          sums[t][7] == 0 ? 0.0 : bench::PlainRound(sums[t][6] / sums[t][7], 2));
             position = 1;
         } else {
             std::memcpy(r, records.data() + length * static_cast<std::size_t>(unit), length);

@@ -21,6 +21,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFieldValues.h"
 
 namespace qv {
 namespace {
@@ -65,10 +66,10 @@ std::vector<double> HandWrittenSums(double median, std::int32_t& units) {
         const std::int32_t got =
             source.ReadRecords(first, block.data(), std::min(kStatisticsBenchBlock, count - first + 1));
         for (std::int32_t k = 0; k < got; ++k) {
-            const std::span<const std::uint8_t> unit(block.data() + length * static_cast<std::size_t>(k), length);
-            if (!(FieldValueAt(fields[static_cast<std::size_t>(d)], unit) > median)) continue;
+            const std::uint8_t* unit = block.data() + length * static_cast<std::size_t>(k);
+            if (!(bench::PlainValue(fields[static_cast<std::size_t>(d)], unit) > median)) continue;
             ++units;
-            for (std::size_t i = 0; i < n; ++i) sums[i] += FieldValueAt(fields[static_cast<std::size_t>(d) + i], unit);
+            for (std::size_t i = 0; i < n; ++i) sums[i] += bench::PlainValue(fields[static_cast<std::size_t>(d) + i], unit);
         }
     }
     return sums;

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -23,10 +25,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/evaluator/BdsQz.h"
-#include "core/evaluator/FormulaText.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainPreviousPeriod.h"
 
 namespace qv {
 namespace {
@@ -42,7 +44,9 @@ void FillRecord(std::span<std::uint8_t> record, int e, const std::vector<FieldDe
                 std::mt19937& random) {
     std::uniform_int_distribution<int> region(11, 65);
     std::fill(record.begin(), record.end(), 0);
-    le::PutText(record.data(), 8, MainCode(e));
+    // The main code fills its eight bytes without a terminator: cut to seven, ten enterprises
+    // would share each code and which of them a lookup finds would be arbitrary.
+    std::memcpy(record.data(), MainCode(e).data(), 8);
     le::PutText(record.data() + 8, 8, std::to_string(region(random)) + "0102");
     FillValues(record, fields, random);
 }
@@ -215,16 +219,18 @@ void PassHandWritten() {
     EvaluatorData& data = Bench();
     const Audit& audit = *data.audit;
     const std::vector<FieldDescriptor>& fields = data.fields;
-    BdsQz bdsqz;
-    bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
+    std::string previousName(kCurrentName);
+    previousName.back() = '2';
+    // Read at the first block, inside the pass's clock, as the engine reads its blocks in the pass.
+    std::optional<PlainPreviousPeriod> before;
     Pass(kHandWritten, [&](std::span<const std::uint8_t> records, int count, Clock::duration& formulas,
                            std::int64_t& pairs, std::int64_t& failures) {
+        if (!before) before.emplace(previousName, kFolder);
         for (int k = 0; k < count; ++k) {
             const auto bytes = records.subspan(static_cast<std::size_t>(k) * data.Length(), data.Length());
             const std::uint8_t* record = bytes.data();
-            bdsqz.FindEnterpriseRecord(bytes);
+            const std::uint8_t* previous = before->Find(record);
             const auto begin = Clock::now();
-            const std::uint8_t* previous = bdsqz.Found() ? bdsqz.PreviousRecord().data() : nullptr;
             auto value = [&](const std::uint8_t* at, int n) {
                 const FieldDescriptor& field = fields[static_cast<std::size_t>(kCodeFields + n - 1)];
                 const std::uint8_t* p = at + field.First - 1;
@@ -251,9 +257,7 @@ void PassHandWritten() {
                 const double ratio = std::fabs(divisor) < 0.00005 ? 0.0 : v(r.a) / divisor;
                 failures += !(ratio < 2 && v(r.c) >= 0);
             }
-            std::string_view region;
-            RecordText(bytes, fields[1].First, fields[1].Last, region);
-            const bool other = CompareNoCase(region.substr(0, 2), "33") != 0;
+            const bool other = PlainCompareCodes(PlainText(fields[1], record).substr(0, 2), "33") != 0;
             for (const Check& z : audit.codes) {
                 failures += !(other || v(z.a) >= 0);
             }

@@ -34,6 +34,7 @@
 #include "tables/dbmanage/DatabaseText.h"
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/MachineRoot.h"
+#include "testing/PlainFieldValues.h"
 
 namespace qv {
 namespace {
@@ -246,7 +247,7 @@ void PlainImport(const std::filesystem::path& path) {
                     double value = 0;
                     p = std::from_chars(p, lineEnd, value).ptr;
                     if (f.Type == kFieldScaled32) {
-                        const auto stored = static_cast<std::int32_t>(std::llround(value * PowerOfTen(f.Decimals)));
+                        const auto stored = static_cast<std::int32_t>(std::llround(value * bench::PlainPowerOfTen(f.Decimals)));
                         std::memcpy(at, &stored, 4);
                     } else {
                         std::memcpy(at, &value, 8);

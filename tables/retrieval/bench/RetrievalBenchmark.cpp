@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
-#include "core/sort/WorkArea.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
@@ -143,20 +143,19 @@ std::size_t HandPass(bool textKey) {
     r_open db(kSource, kFolder, kAccessRead);
     const std::size_t length = db.RecordLength();
     const auto count = static_cast<std::size_t>(db.RecordCount());
-    // Room for every record from the start (huge-page memory, as the record sort's): the kept
-    // records are never moved.
-    WorkArea<std::uint8_t> kept(length * count);
+    // Room for every record from the start: the kept records are never moved.
+    const auto kept = std::make_unique_for_overwrite<std::uint8_t[]>(length * count);
     std::vector<std::pair<double, std::int32_t>> numbers;
     std::vector<std::pair<std::string_view, std::int32_t>> texts;
     (textKey ? texts.reserve(count) : numbers.reserve(count));
     std::size_t held = 0;
     for (int first = 1; first <= db.RecordCount(); first += 256) {
-        std::uint8_t* block = kept.data() + length * held;
+        std::uint8_t* block = kept.get() + length * held;
         const int got = db.ReadRecords(first, block, 256);
         for (int k = 0; k < got; ++k) {
             const std::uint8_t* record = block + length * k;
             if (le::GetDouble(record + conditionAt) > kThreshold) {
-                std::uint8_t* place = kept.data() + length * held;
+                std::uint8_t* place = kept.get() + length * held;
                 if (record != place) {
                     std::memmove(place, record, length);
                 }
@@ -187,7 +186,7 @@ std::size_t HandPass(bool textKey) {
     for (std::size_t first = 0; first < held; first += 1000) {
         const std::size_t n = std::min<std::size_t>(1000, held - first);
         for (std::size_t k = 0; k < n; ++k) {
-            std::memcpy(ordered.data() + length * k, kept.data() + length * order[first + k], length);
+            std::memcpy(ordered.data() + length * k, kept.get() + length * order[first + k], length);
         }
         out.WriteRecords(static_cast<std::int32_t>(first + 1), ordered.data(), static_cast<std::int32_t>(n));
     }

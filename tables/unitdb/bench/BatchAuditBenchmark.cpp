@@ -42,6 +42,7 @@
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/UnitOperations.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainPreviousPeriod.h"
 
 namespace qv {
 namespace {
@@ -152,8 +153,9 @@ void BM_FormulasAlone(benchmark::State& state) {
 std::int64_t PlainAudit(BenchData& data) {
     const Audit& audit = *data.audit;
     const std::vector<FieldDescriptor>& fields = data.fields;
-    BdsQz bdsqz;
-    bdsqz.OpenPreviousPeriodDatabase(kCurrentName);
+    std::string previousName(kCurrentName);
+    previousName.back() = '2';
+    PlainPreviousPeriod before(previousName, kFolder);
     r_open file(kCurrentName, kFolder, kAccessRead);
     const std::size_t length = file.RecordLength();
     constexpr std::int32_t kBlock = 128;  // 256 KB: read while the block is in the cache
@@ -192,8 +194,7 @@ std::int64_t PlainAudit(BenchData& data) {
         const std::int32_t got = file.ReadRecords(first, block.data(), kBlock);
         for (std::int32_t r = 0; r < got; ++r) {
             const std::uint8_t* record = block.data() + length * static_cast<std::size_t>(r);
-            bdsqz.FindEnterpriseRecord(std::span<const std::uint8_t>(record, length));
-            const std::uint8_t* previous = bdsqz.Found() ? bdsqz.PreviousRecord().data() : nullptr;
+            const std::uint8_t* previous = before.Find(record);
             const auto v = [&](int n) { return value(record, n); };
             bool unitShown = false;
             for (int i = 0; i < kFormulas; ++i) {

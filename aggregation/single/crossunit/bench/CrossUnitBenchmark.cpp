@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "aggregation/tables/data/AggValueFile.h"
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
-#include "core/text/TextHelpers.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitcolumns/WorksheetLayout.h"
@@ -109,12 +109,12 @@ int PlainValueWidth(qv::r_open& file) {
     const std::vector<double>& all = ReadWhole(file);
     std::size_t widest = 0;
     char buffer[400];
-    std::string text;
     for (const double value : all) {
-        std::snprintf(buffer, sizeof buffer, "%.*f", 2, value);
-        text.assign(buffer);
-        qv::InsertThousandsSeparators(text);
-        widest = std::max(widest, text.size());
+        const int length = std::snprintf(buffer, sizeof buffer, "%.*f", 2, value);
+        // A separator between each three digits of the integer part.
+        const char* digits = buffer + (buffer[0] == '-' ? 1 : 0);
+        const auto integer = static_cast<std::size_t>(std::strchr(digits, '.') - digits);
+        widest = std::max(widest, static_cast<std::size_t>(length) + (integer - 1) / 3);
     }
     return static_cast<int>(widest);
 }
