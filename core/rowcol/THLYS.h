@@ -72,6 +72,8 @@ public:
     // Runs audit rules through the general evaluation even where they have a plain form of
     // sums compared (to hold the two ways to the same results).
     void SetGeneralOnly(bool generalOnly) { generalOnly_ = generalOnly; }
+    // True when the prepared audit rule has that plain form.
+    bool PlainRule() const { return chainCompare_ != 0; }
 
     // Upper-cases `command` in place, checks it against a grid of `rows` x `columns` and
     // compiles it into `output`. `mode` is kRowColAssign from every editor. True when the
