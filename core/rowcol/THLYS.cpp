@@ -57,6 +57,10 @@ bool ReadCell(std::string_view text, int& row, int& column) {
            ReadIndex(text.substr(point + 1), column);
 }
 
+// The right side of a plain audit rule: one cell, two or more added, one constant, or one range
+// sum. The common counts get loops of their own.
+enum class ChainRight : std::uint8_t { OneCell, TwoCells, Cells, Constant, Range };
+
 }  // namespace
 
 THLYS::THLYS(RowColDialect dialect) : dialect_(dialect) {}
@@ -303,6 +307,14 @@ void THLYS::DecodeChain() {
     chain_.insert(chain_.end(), sides[1].terms.begin(), sides[1].terms.end());
     leftTerms_ = sides[0].terms.size();
     chainCompare_ = steps_.back().op;
+    const std::size_t rightCount = chain_.size() - leftTerms_;
+    const ChainTerm::Kind rightKind = chain_[leftTerms_].kind;
+    chainRight_ = static_cast<std::uint8_t>(rightKind == ChainTerm::Range  ? ChainRight::Range
+                                            : rightKind != ChainTerm::Cell ? ChainRight::Constant
+                                            : rightCount == 1              ? ChainRight::OneCell
+                                            : rightCount == 2              ? ChainRight::TwoCells
+                                                                           : ChainRight::Cells);
+    termRows_.assign(chain_.size(), nullptr);
     chainSigns_.clear();
     chainColumns_.clear();
     for (const ChainTerm& term : chain_) {
@@ -619,19 +631,22 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
 
 namespace {
 
-// The right side of a plain audit rule: added cells, one constant, or one range sum.
-enum class ChainRight : std::uint8_t { Cells, Constant, Range };
-
 // Every lane of a plain audit rule in list order, each on its own; the first that fails, else
 // -1. `cell(i, t)` is term t's cell in lane i, `rangeCell(i, k)` row or column k's.
-template <ChainRight Right, typename Cell, typename RangeCell, typename Holds>
+template <bool LeftOne, ChainRight Right, typename Cell, typename RangeCell, typename Holds>
 int FirstFailingLane(int lanes, int leftTerms, int rightTerms, const double* signs, double constant, int from,
                      int to, const Cell& cell, const RangeCell& rangeCell, const Holds& holds) {
     for (int i = 0; i < lanes; ++i) {
         double left = cell(i, 0);
-        for (int t = 1; t < leftTerms; ++t) left += signs[t] * cell(i, t);
+        if constexpr (!LeftOne) {
+            for (int t = 1; t < leftTerms; ++t) left += signs[t] * cell(i, t);
+        }
         double right = constant;
-        if constexpr (Right == ChainRight::Cells) {
+        if constexpr (Right == ChainRight::OneCell) {
+            right = cell(i, leftTerms);
+        } else if constexpr (Right == ChainRight::TwoCells) {
+            right = cell(i, leftTerms) + signs[leftTerms + 1] * cell(i, leftTerms + 1);
+        } else if constexpr (Right == ChainRight::Cells) {
             right = cell(i, leftTerms);
             for (int t = leftTerms + 1; t < leftTerms + rightTerms; ++t) right += signs[t] * cell(i, t);
         } else if constexpr (Right == ChainRight::Range) {
@@ -646,9 +661,7 @@ int FirstFailingLane(int lanes, int leftTerms, int rightTerms, const double* sig
 }  // namespace
 
 int THLYS::RunChain(std::span<double* const> rows) {
-    const ChainRight right = chain_[leftTerms_].kind == ChainTerm::Range      ? ChainRight::Range
-                             : chain_[leftTerms_].kind == ChainTerm::Cell     ? ChainRight::Cells
-                                                                              : ChainRight::Constant;
+    const auto right = static_cast<ChainRight>(chainRight_);
     const double constant = chain_[leftTerms_].kind == ChainTerm::Period ? Context().CurrentPeriod
                                                                          : chain_[leftTerms_].value;
     const int from = chain_[leftTerms_].a;
@@ -659,27 +672,32 @@ int THLYS::RunChain(std::span<double* const> rows) {
     const int* list = list_.data();
     const double* signs = chainSigns_.data();
     const auto run = [&](const auto& cell, const auto& rangeCell, const auto& holds) {
-        switch (right) {
-            case ChainRight::Cells:
-                return FirstFailingLane<ChainRight::Cells>(lanes, leftTerms, rightTerms, signs, constant, from, to,
-                                                           cell, rangeCell, holds);
-            case ChainRight::Range:
-                return FirstFailingLane<ChainRight::Range>(lanes, leftTerms, rightTerms, signs, constant, from, to,
-                                                           cell, rangeCell, holds);
-            default:
-                return FirstFailingLane<ChainRight::Constant>(lanes, leftTerms, rightTerms, signs, constant, from,
-                                                              to, cell, rangeCell, holds);
-        }
+        const auto lanesOf = [&]<bool LeftOne>() {
+            const auto with = [&]<ChainRight Kind>() {
+                return FirstFailingLane<LeftOne, Kind>(lanes, leftTerms, rightTerms, signs, constant, from, to, cell,
+                                                       rangeCell, holds);
+            };
+            switch (right) {
+                case ChainRight::OneCell: return with.template operator()<ChainRight::OneCell>();
+                case ChainRight::TwoCells: return with.template operator()<ChainRight::TwoCells>();
+                case ChainRight::Cells: return with.template operator()<ChainRight::Cells>();
+                case ChainRight::Range: return with.template operator()<ChainRight::Range>();
+                default: return with.template operator()<ChainRight::Constant>();
+            }
+        };
+        return leftTerms == 1 ? lanesOf.template operator()<true>() : lanesOf.template operator()<false>();
     };
     const auto firstFalse = [&](const auto& holds) {
         if (operation_ == kRowColRow) {
             // H: a lane is a column; every term's row looked up once.
-            termRows_.resize(chain_.size());
-            for (std::size_t t = 0; t < chain_.size(); ++t) {
-                termRows_[t] = rows[static_cast<std::size_t>(chain_[t].a)];
-            }
-            const double* const* termRows = termRows_.data();
+            const double** termRows = termRows_.data();
+            for (std::size_t t = 0; t < termRows_.size(); ++t) termRows[t] = rows[static_cast<std::size_t>(chain_[t].a)];
             double* const* all = rows.data();
+            if (listConsecutive_) {
+                const int column = list[0] - 1;
+                return run([&](int i, int t) { return termRows[t][column + i]; },
+                           [&](int i, int k) { return all[k][column + i]; }, holds);
+            }
             return run([&](int i, int t) { return termRows[t][list[i] - 1]; },
                        [&](int i, int k) { return all[k][list[i] - 1]; }, holds);
         }

@@ -152,6 +152,7 @@ private:
     std::vector<ChainTerm> chain_;  // the left side's terms, then the right side's
     std::size_t leftTerms_ = 0;
     char chainCompare_ = 0;  // the comparison; 0 where the rule has no such form
+    std::uint8_t chainRight_ = 0;  // the right side's shape
     bool generalOnly_ = false;
     std::vector<const double*> termRows_;  // an H rule's row of every term
     std::vector<double> chainSigns_;        // every term's sign, as one array
