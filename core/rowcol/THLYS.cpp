@@ -704,6 +704,11 @@ int THLYS::RunChain(std::span<double* const> rows) {
         // L: a lane is a row.
         const int* columns = chainColumns_.data();
         double* const* all = rows.data();
+        if (listConsecutive_) {
+            double* const* laneRows = all + (list[0] - 1);
+            return run([&](int i, int t) { return laneRows[i][columns[t]]; },
+                       [&](int i, int k) { return laneRows[i][k]; }, holds);
+        }
         return run([&](int i, int t) { return all[list[i] - 1][columns[t]]; },
                    [&](int i, int k) { return all[list[i] - 1][k]; }, holds);
     };
