@@ -587,8 +587,8 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
     if (mode_ == kRowColSortDescending) {
         return 0;
     }
-    // Every row is looked at without stopping early, which vectorizes: the test runs before
-    // every rule of every unit.
+    // Every row is looked at without a branch a row: the test runs before every rule of every
+    // unit.
     bool missing = rows.size() < static_cast<std::size_t>(std::max(rows_, 0));
     if (!missing) {
         for (int r = 0; r < rows_; ++r) missing |= rows[static_cast<std::size_t>(r)] == nullptr;
@@ -612,12 +612,12 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
         const int none = 0;
         return RunLanes(rows, &none, 1, rowDecimals, columnDecimals) < 0 ? done : 1;
     }
-    // Every listed index at once, unless one repeats and the command stores: then each sees
-    // what the one before stored, index by index.
     if (mode_ == kRowColCheck && chainCompare_ != 0 && !generalOnly_) {
         const int failing = RunChain(rows);
         return failing >= 0 ? list_[static_cast<std::size_t>(failing)] : 0;
     }
+    // Every listed index at once, unless one repeats and the command stores: then each sees
+    // what the one before stored, index by index.
     if (mode_ == kRowColCheck || listUnique_) {
         const int failing =
             RunLanes(rows, list_.data(), static_cast<int>(list_.size()), rowDecimals, columnDecimals);
@@ -669,6 +669,9 @@ int THLYS::RunChain(std::span<double* const> rows) {
     const int leftTerms = static_cast<int>(leftTerms_);
     const int rightTerms = static_cast<int>(chain_.size() - leftTerms_);
     const int lanes = static_cast<int>(list_.size());
+    if (lanes == 0) {
+        return -1;  // a grid without columns (H) or rows (L)
+    }
     const int* list = list_.data();
     const double* signs = chainSigns_.data();
     const auto run = [&](const auto& cell, const auto& rangeCell, const auto& holds) {

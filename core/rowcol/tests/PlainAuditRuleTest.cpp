@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,23 @@ TEST_F(PlainAuditRuleTest, EveryRuleFailsWhereTheGeneralEvaluationFails) {
         }
         // The grids make the rule fail in more than one place, or hold somewhere.
         EXPECT_GE(outcomes.size(), 2u);
+    }
+}
+
+// A grid without columns leaves an H rule no column to fail in, and one without rows an L rule.
+TEST_F(PlainAuditRuleTest, RulesOverNoColumnsOrRowsHold) {
+    std::vector<std::vector<double>> cells(3, std::vector<double>(1, -1.0));
+    std::vector<double*> rows;
+    for (auto& row : cells) rows.push_back(row.data());
+    for (const auto& [rule, rowCount, columnCount] :
+         {std::tuple{"H1=2+3", 3, 0}, std::tuple{"H1>=[0]", 3, 0}, std::tuple{"L1=2", 0, 3}}) {
+        SCOPED_TRACE(rule);
+        THLYS thlys(RowColDialect::Aggregation);
+        std::string command = rule;
+        std::string out;
+        ASSERT_TRUE(thlys.PrepareOperation(command, out, columnCount, rowCount, kRowColCheck)) << thlys.Error();
+        EXPECT_TRUE(thlys.List().empty());
+        EXPECT_EQ(thlys.ExecuteOperation(rows, {}, {}), 0);
     }
 }
 
