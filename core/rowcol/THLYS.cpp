@@ -57,6 +57,10 @@ bool ReadCell(std::string_view text, int& row, int& column) {
            ReadIndex(text.substr(point + 1), column);
 }
 
+// The right side of a plain audit rule: one cell, two or more added, one constant, or one range
+// sum. The common counts get loops of their own.
+enum class ChainRight : std::uint8_t { OneCell, TwoCells, Cells, Constant, Range };
+
 }  // namespace
 
 THLYS::THLYS(RowColDialect dialect) : dialect_(dialect) {}
@@ -241,6 +245,81 @@ void THLYS::DecodeSteps() {
         } else if (step.op != kNegate && step.op != kStore) {
             --size;
         }
+    }
+    DecodeChain();
+}
+
+void THLYS::DecodeChain() {
+    chain_.clear();
+    leftTerms_ = 0;
+    chainCompare_ = 0;
+    if (mode_ != kRowColCheck || (operation_ != kRowColRow && operation_ != kRowColColumn) || steps_.empty() ||
+        steps_.back().kind != Step::Operator || kComparisons.find(steps_.back().op) == std::string_view::npos) {
+        return;
+    }
+    // The steps before the comparison, as sides: a side that is one reference may still open a
+    // range; a longer one takes only single terms on its right, as the steps add left to right.
+    struct Side {
+        std::vector<ChainTerm> terms;
+        bool reference = false;
+    };
+    std::vector<Side> sides;
+    for (std::size_t i = 0; i + 1 < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        if (step.kind == Step::Reference) {
+            sides.push_back({{ChainTerm{ChainTerm::Cell, 1.0, step.a - 1, 0, 0.0}}, true});
+            continue;
+        }
+        if (step.kind != Step::Operator) {
+            const auto kind = step.kind == Step::Period ? ChainTerm::Period : ChainTerm::Constant;
+            sides.push_back({{ChainTerm{kind, 1.0, 0, 0, step.value}}, false});
+            continue;
+        }
+        if (sides.size() < 2 || sides.back().terms.size() != 1) {
+            return;
+        }
+        Side right = std::move(sides.back());
+        sides.pop_back();
+        Side& left = sides.back();
+        if (step.op == '&' && left.reference && right.reference) {
+            left.terms[0] = ChainTerm{ChainTerm::Range, 1.0, left.terms[0].a, right.terms[0].a, 0.0};
+        } else if (step.op == '+' || step.op == '-') {
+            right.terms[0].sign = step.op == '-' ? -1.0 : 1.0;
+            left.terms.push_back(right.terms[0]);
+        } else {
+            return;
+        }
+        left.reference = false;
+    }
+    if (sides.size() != 2) {
+        return;
+    }
+    // The plain forms: the left side adds cells; the right one adds cells, or is one constant
+    // or one range.
+    const auto cellsOnly = [](const Side& side) {
+        return std::all_of(side.terms.begin(), side.terms.end(),
+                           [](const ChainTerm& t) { return t.kind == ChainTerm::Cell; });
+    };
+    if (!cellsOnly(sides[0]) || (!cellsOnly(sides[1]) && sides[1].terms.size() != 1)) {
+        return;
+    }
+    chain_ = sides[0].terms;
+    chain_.insert(chain_.end(), sides[1].terms.begin(), sides[1].terms.end());
+    leftTerms_ = sides[0].terms.size();
+    chainCompare_ = steps_.back().op;
+    const std::size_t rightCount = chain_.size() - leftTerms_;
+    const ChainTerm::Kind rightKind = chain_[leftTerms_].kind;
+    chainRight_ = static_cast<std::uint8_t>(rightKind == ChainTerm::Range  ? ChainRight::Range
+                                            : rightKind != ChainTerm::Cell ? ChainRight::Constant
+                                            : rightCount == 1              ? ChainRight::OneCell
+                                            : rightCount == 2              ? ChainRight::TwoCells
+                                                                           : ChainRight::Cells);
+    termRows_.assign(chain_.size(), nullptr);
+    chainSigns_.clear();
+    chainColumns_.clear();
+    for (const ChainTerm& term : chain_) {
+        chainSigns_.push_back(term.sign);
+        chainColumns_.push_back(term.a);
     }
 }
 
@@ -508,8 +587,13 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
     if (mode_ == kRowColSortDescending) {
         return 0;
     }
-    if (rows.size() < static_cast<std::size_t>(std::max(rows_, 0)) ||
-        std::any_of(rows.begin(), rows.begin() + std::max(rows_, 0), [](double* row) { return row == nullptr; }) ||
+    // Every row is looked at without a branch a row: the test runs before every rule of every
+    // unit.
+    bool missing = rows.size() < static_cast<std::size_t>(std::max(rows_, 0));
+    if (!missing) {
+        for (int r = 0; r < rows_; ++r) missing |= rows[static_cast<std::size_t>(r)] == nullptr;
+    }
+    if (missing ||
         (!rowDecimals.empty() && rowDecimals.size() < static_cast<std::size_t>(rows_)) ||
         (!columnDecimals.empty() && columnDecimals.size() < static_cast<std::size_t>(columns_))) {
         return Aggregation() ? -1 : 0;
@@ -528,6 +612,10 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
         const int none = 0;
         return RunLanes(rows, &none, 1, rowDecimals, columnDecimals) < 0 ? done : 1;
     }
+    if (mode_ == kRowColCheck && chainCompare_ != 0 && !generalOnly_) {
+        const int failing = RunChain(rows);
+        return failing >= 0 ? list_[static_cast<std::size_t>(failing)] : 0;
+    }
     // Every listed index at once, unless one repeats and the command stores: then each sees
     // what the one before stored, index by index.
     if (mode_ == kRowColCheck || listUnique_) {
@@ -539,6 +627,102 @@ int THLYS::ExecuteOperation(std::span<double* const> rows, std::span<const std::
         RunLanes(rows, &current, 1, rowDecimals, columnDecimals);
     }
     return done;
+}
+
+namespace {
+
+// Every lane of a plain audit rule in list order, each on its own; the first that fails, else
+// -1. `cell(i, t)` is term t's cell in lane i, `rangeCell(i, k)` row or column k's.
+template <bool LeftOne, ChainRight Right, typename Cell, typename RangeCell, typename Holds>
+int FirstFailingLane(int lanes, int leftTerms, int rightTerms, const double* signs, double constant, int from,
+                     int to, const Cell& cell, const RangeCell& rangeCell, const Holds& holds) {
+    for (int i = 0; i < lanes; ++i) {
+        double left = cell(i, 0);
+        if constexpr (!LeftOne) {
+            for (int t = 1; t < leftTerms; ++t) left += signs[t] * cell(i, t);
+        }
+        double right = constant;
+        if constexpr (Right == ChainRight::OneCell) {
+            right = cell(i, leftTerms);
+        } else if constexpr (Right == ChainRight::TwoCells) {
+            right = cell(i, leftTerms) + signs[leftTerms + 1] * cell(i, leftTerms + 1);
+        } else if constexpr (Right == ChainRight::Cells) {
+            right = cell(i, leftTerms);
+            for (int t = leftTerms + 1; t < leftTerms + rightTerms; ++t) right += signs[t] * cell(i, t);
+        } else if constexpr (Right == ChainRight::Range) {
+            right = 0.0;
+            for (int k = from; k <= to; ++k) right += rangeCell(i, k);
+        }
+        if (!holds(left, right)) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int THLYS::RunChain(std::span<double* const> rows) {
+    const auto right = static_cast<ChainRight>(chainRight_);
+    const double constant = chain_[leftTerms_].kind == ChainTerm::Period ? Context().CurrentPeriod
+                                                                         : chain_[leftTerms_].value;
+    const int from = chain_[leftTerms_].a;
+    const int to = chain_[leftTerms_].b;
+    const int leftTerms = static_cast<int>(leftTerms_);
+    const int rightTerms = static_cast<int>(chain_.size() - leftTerms_);
+    const int lanes = static_cast<int>(list_.size());
+    if (lanes == 0) {
+        return -1;  // a grid without columns (H) or rows (L)
+    }
+    const int* list = list_.data();
+    const double* signs = chainSigns_.data();
+    const auto run = [&](const auto& cell, const auto& rangeCell, const auto& holds) {
+        const auto lanesOf = [&]<bool LeftOne>() {
+            const auto with = [&]<ChainRight Kind>() {
+                return FirstFailingLane<LeftOne, Kind>(lanes, leftTerms, rightTerms, signs, constant, from, to, cell,
+                                                       rangeCell, holds);
+            };
+            switch (right) {
+                case ChainRight::OneCell: return with.template operator()<ChainRight::OneCell>();
+                case ChainRight::TwoCells: return with.template operator()<ChainRight::TwoCells>();
+                case ChainRight::Cells: return with.template operator()<ChainRight::Cells>();
+                case ChainRight::Range: return with.template operator()<ChainRight::Range>();
+                default: return with.template operator()<ChainRight::Constant>();
+            }
+        };
+        return leftTerms == 1 ? lanesOf.template operator()<true>() : lanesOf.template operator()<false>();
+    };
+    const auto firstFalse = [&](const auto& holds) {
+        if (operation_ == kRowColRow) {
+            // H: a lane is a column; every term's row looked up once.
+            const double** termRows = termRows_.data();
+            for (std::size_t t = 0; t < termRows_.size(); ++t) termRows[t] = rows[static_cast<std::size_t>(chain_[t].a)];
+            double* const* all = rows.data();
+            if (listConsecutive_) {
+                const int column = list[0] - 1;
+                return run([&](int i, int t) { return termRows[t][column + i]; },
+                           [&](int i, int k) { return all[k][column + i]; }, holds);
+            }
+            return run([&](int i, int t) { return termRows[t][list[i] - 1]; },
+                       [&](int i, int k) { return all[k][list[i] - 1]; }, holds);
+        }
+        // L: a lane is a row.
+        const int* columns = chainColumns_.data();
+        double* const* all = rows.data();
+        if (listConsecutive_) {
+            double* const* laneRows = all + (list[0] - 1);
+            return run([&](int i, int t) { return laneRows[i][columns[t]]; },
+                       [&](int i, int k) { return laneRows[i][k]; }, holds);
+        }
+        return run([&](int i, int t) { return all[list[i] - 1][columns[t]]; },
+                   [&](int i, int k) { return all[list[i] - 1][k]; }, holds);
+    };
+    switch (chainCompare_) {
+        case '=': return firstFalse([](double l, double r) { return std::fabs(l - r) < kFormulaEqualWithin; });
+        case kNotEqual: return firstFalse([](double l, double r) { return std::fabs(l - r) > kFormulaEqualWithin; });
+        case '>': return firstFalse([](double l, double r) { return l > r; });
+        case '<': return firstFalse([](double l, double r) { return l < r; });
+        case kGreaterEqual: return firstFalse([](double l, double r) { return l >= r; });
+        default: return firstFalse([](double l, double r) { return l <= r; });
+    }
 }
 
 int THLYS::RunLanes(std::span<double* const> rows, const int* indices, int n,

@@ -69,6 +69,11 @@ public:
 
     // Set by an editor that keeps its rows in a record file and can sort them (MS and MJ).
     void SetSortAllowed(bool allowed) { sortAllowed_ = allowed; }
+    // Runs audit rules through the general evaluation even where they have a plain form of
+    // sums compared (to hold the two ways to the same results).
+    void SetGeneralOnly(bool generalOnly) { generalOnly_ = generalOnly; }
+    // True when the prepared audit rule has that plain form.
+    bool PlainRule() const { return chainCompare_ != 0; }
 
     // Upper-cases `command` in place, checks it against a grid of `rows` x `columns` and
     // compiles it into `output`. `mode` is kRowColAssign from every editor. True when the
@@ -131,6 +136,27 @@ private:
     // audit rule's first lane that fails, else -1.
     int RunLanes(std::span<double* const> rows, const int* indices, int n, std::span<const std::int8_t> rowDecimals,
                  std::span<const std::int8_t> columnDecimals);
+
+    // An audit rule of H or L whose two sides each add or subtract cells, constants and range
+    // sums left to right, compared: each lane evaluated on its own, in the same order of
+    // operations as the steps, with no stack.
+    struct ChainTerm {
+        enum Kind : std::uint8_t { Cell, Constant, Period, Range } kind = Cell;
+        double sign = 1.0;  // a - b is a + (-1 x b) to the last bit
+        int a = 0;          // the row (H) or column (L), from 0; a range's first
+        int b = 0;          // a range's last
+        double value = 0.0;
+    };
+    void DecodeChain();
+    int RunChain(std::span<double* const> rows);
+    std::vector<ChainTerm> chain_;  // the left side's terms, then the right side's
+    std::size_t leftTerms_ = 0;
+    char chainCompare_ = 0;  // the comparison; 0 where the rule has no such form
+    std::uint8_t chainRight_ = 0;  // the right side's shape
+    bool generalOnly_ = false;
+    std::vector<const double*> termRows_;  // an H rule's row of every term
+    std::vector<double> chainSigns_;        // every term's sign, as one array
+    std::vector<int> chainColumns_;         // every term's row or column, as one array
 
     // One item of the compiled command, and one value of an evaluation's stack.
     struct Step {
