@@ -11,6 +11,7 @@
 #include "core/evaluator/UnitPass.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
+#include "core/layout/ValueFieldReader.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 
@@ -68,6 +69,7 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
     }
     const std::span<const FieldDescriptor> valueFields(layout.Fields.data() + layout.CodeFields,
                                                        static_cast<std::size_t>(n));
+    const ValueFieldReader reader(valueFields, layout.RecordLength);
     const bool everyUnit = run.CompiledCondition.empty();
     FormulaProgram condition;
     if (!everyUnit) condition.Decode(run.CompiledCondition, FormulaDialect::Record);
@@ -93,8 +95,7 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
                 }
             }
             ++counted;
-            double* sum = sums.data();
-            for (const FieldDescriptor& field : valueFields) *sum++ += FieldValueAt(field, record);
+            reader.AddTo(sums.data(), record, valueFields);
         });
         if (status == UnitPassStatus::Stopped) {
             progress.End();

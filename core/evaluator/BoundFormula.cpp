@@ -106,18 +106,8 @@ bool BinaryOf(FormulaOp op, BoundOp& bound) {
     }
 }
 
-// A double field: one load where the host is little-endian, as the records are (the same bits
-// as reading it byte by byte, which the loops over the lanes would otherwise do as vectors of
-// bytes).
-[[gnu::always_inline]] inline double ReadDouble(const std::uint8_t* bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-        double value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    } else {
-        return le::GetDouble(bytes);
-    }
-}
+// A double field: one load (the loops over the lanes would otherwise read vectors of bytes).
+[[gnu::always_inline]] inline double ReadDouble(const std::uint8_t* bytes) { return le::LoadDouble(bytes); }
 
 // A scaled integer field: the divisor is 1 when it has no decimals, which changes no value.
 [[gnu::always_inline]] inline double ReadScaled(const std::uint8_t* bytes, double divisor) {

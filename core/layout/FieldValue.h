@@ -27,15 +27,18 @@ inline double PowerOfTen(int decimals) {
                                                                             : std::pow(10.0, decimals);
 }
 
+// Whether a value field's bytes lie within a record of `length` bytes: its first and last byte,
+// and the 4 bytes a scaled field reads (8 for every other).
+inline bool ValueFieldInside(const FieldDescriptor& field, std::size_t length) {
+    const std::size_t need = field.Type == kFieldScaled32 ? 4 : 8;
+    return field.First >= 1 && field.Last >= field.First && field.Last <= length && field.First - 1U + need <= length;
+}
+
 // The value of one field of the record, read as GetFieldValue reads field k; 0 when the field's
 // bytes lie outside the record.
 inline double FieldValueAt(const FieldDescriptor& field, std::span<const std::uint8_t> record) {
+    if (!ValueFieldInside(field, record.size())) return 0.0;
     const bool scaled = field.Type == kFieldScaled32;
-    const std::size_t need = scaled ? 4 : 8;
-    if (field.First < 1 || field.Last < field.First || field.Last > record.size() ||
-        field.First - 1U + need > record.size()) {
-        return 0.0;
-    }
     const std::uint8_t* bytes = record.data() + (field.First - 1U);
     if (!scaled) {
         return le::GetDouble(bytes);

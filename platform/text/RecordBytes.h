@@ -30,6 +30,18 @@ inline double GetDouble(const std::uint8_t* p) {
     return std::bit_cast<double>(bits);
 }
 
+// GetDouble's value in one load where the host is little-endian, as records are: for the loops
+// that read many values a record (byte by byte they would become vectors of bytes).
+inline double LoadDouble(const std::uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        double value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    } else {
+        return GetDouble(p);
+    }
+}
+
 inline void PutU16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);

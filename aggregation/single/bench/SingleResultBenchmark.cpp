@@ -5,7 +5,8 @@
 //     old records, copies the same fields and writes a new file through a work file);
 //   - 20 fixed results of 5,000 rows (a text and six doubles) merged into one (goal: within 2x
 //     of a loop that adds the same fields and writes the sum through a work file).
-// Both outputs are compared with the plain loops' before the times are taken.
+// Both outputs are compared with the plain loops' before the times are taken; each pair of ways
+// then runs in turn, each keeping its best pass.
 // Run by hand:  qv_single_result_bench  (the files live in a temporary machine root).
 
 #include <fcntl.h>
@@ -211,7 +212,8 @@ std::string Records(const std::string& name) {
     return bytes.substr(bytes.size() - static_cast<std::size_t>(file.RecordCount()) * file.RecordLength());
 }
 
-void BM_FitFloatingResult(benchmark::State& state) {
+// The fit and the plain reshaping in turn, a pass of each an iteration, each keeping its best.
+void BM_FitFloatingResultInTurn(benchmark::State& state) {
     ResultBench& b = Bench();
     RestoreOld("A.001");
     Check(FitSingleResultFile(bench::kFolder, "A.001", b.newFloating) == SingleFitOutcome::Converted, "fitted");
@@ -220,47 +222,34 @@ void BM_FitFloatingResult(benchmark::State& state) {
     Check(Records("A.001") == Records("B.001"), "the fit gives what the plain loop gives");
     for (auto _ : state) {
         RestoreOld("A.001");
-        const auto start = bench::BenchClock::now();
+        auto start = bench::BenchClock::now();
         benchmark::DoNotOptimize(FitSingleResultFile(bench::kFolder, "A.001", b.newFloating));
         Keep(gFit, bench::Seconds(bench::BenchClock::now() - start));
-    }
-}
-
-void BM_PlainReshape(benchmark::State& state) {
-    Bench();
-    for (auto _ : state) {
         RestoreOld("B.001");
-        const auto start = bench::BenchClock::now();
+        start = bench::BenchClock::now();
         PlainFit("B.001");
         Keep(gFitPlain, bench::Seconds(bench::BenchClock::now() - start));
     }
 }
 
-void BM_MergeFixedResults(benchmark::State& state) {
+// The merge and the plain loop in turn, a pass of each an iteration, each keeping its best.
+void BM_MergeFixedResultsInTurn(benchmark::State& state) {
     ResultBench& b = Bench();
     Check(MergeSingleResults(bench::kFolder, b.fixed, b.sources, "M.002").Written, "merged");
     PlainMerge("P.002");
     Check(Records("M.002") == Records("P.002"), "the merge gives what the plain loop gives");
     for (auto _ : state) {
-        const auto start = bench::BenchClock::now();
+        auto start = bench::BenchClock::now();
         benchmark::DoNotOptimize(MergeSingleResults(bench::kFolder, b.fixed, b.sources, "M.002"));
         Keep(gMerge, bench::Seconds(bench::BenchClock::now() - start));
-    }
-}
-
-void BM_PlainMerge(benchmark::State& state) {
-    Bench();
-    for (auto _ : state) {
-        const auto start = bench::BenchClock::now();
+        start = bench::BenchClock::now();
         PlainMerge("P.002");
         Keep(gMergePlain, bench::Seconds(bench::BenchClock::now() - start));
     }
 }
 
-BENCHMARK(BM_FitFloatingResult)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainReshape)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MergeFixedResults)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainMerge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FitFloatingResultInTurn)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_MergeFixedResultsInTurn)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 }  // namespace qv::sumbrant

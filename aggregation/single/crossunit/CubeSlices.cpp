@@ -22,6 +22,46 @@ bool InCube(CubeView view, int index, const CubeShape& shape) {
     return false;
 }
 
+// Reads the cube's units a block at a time, about a megabyte of records a call, and hands each
+// unit's record to visit(u from 0, its cells); with writeBack each block is written back after.
+// False when a write failed.
+template <class Visit>
+bool ForUnitRecords(AggValueFile& file, const CubeShape& shape, bool writeBack, Visit&& visit) {
+    constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+    const std::size_t cells = CubeCells(shape);
+    const int block = static_cast<int>(std::clamp<std::size_t>(kBlockBytes / (std::max<std::size_t>(cells, 1) * sizeof(double)), 1,
+                                                               static_cast<std::size_t>(std::max(shape.units, 1))));
+    std::vector<double> records(static_cast<std::size_t>(block) * cells);
+    for (int first = 0; first < shape.units; first += block) {
+        const int k = std::min(block, shape.units - first);
+        file.ReadUnits(first + 1, k, records);
+        for (int u = first; u < first + k; ++u) visit(u, &records[static_cast<std::size_t>(u - first) * cells]);
+        if (writeBack && !file.WriteUnits(first + 1, k, records)) return false;
+    }
+    return true;
+}
+
+// Calls put(cell in unit u's record, place in the slice) for each of unit u's cells in a column
+// or row slice.
+template <class Put>
+void ForUnitCells(CubeView view, int index, const CubeShape& shape, int u, Put&& put) {
+    const auto columns = static_cast<std::size_t>(shape.columns);
+    if (view == CubeView::Column) {
+        for (int r = 0; r < shape.rows; ++r) {
+            put(static_cast<std::size_t>(r) * columns + index, static_cast<std::size_t>(r) * shape.units + u);
+        }
+    } else {
+        for (int c = 0; c < shape.columns; ++c) {
+            put(static_cast<std::size_t>(index) * columns + c, static_cast<std::size_t>(u) * columns + c);
+        }
+    }
+}
+
+// Unit u's cells of a column or row slice, from its record laid out as the table.
+void TakeFromRecord(CubeView view, int index, const CubeShape& shape, int u, const double* record, std::vector<double>& slice) {
+    ForUnitCells(view, index, shape, u, [&](std::size_t cell, std::size_t at) { slice[at] = record[cell]; });
+}
+
 }  // namespace
 
 SliceSize CubeSliceSize(CubeView view, const CubeShape& shape) {
@@ -40,20 +80,21 @@ std::vector<double> ReadCubeSlice(AggValueFile& file, CubeView view, int index, 
     const SliceSize size = CubeSliceSize(view, shape);
     std::vector<double> slice(static_cast<std::size_t>(std::max(size.rows, 0)) * static_cast<std::size_t>(std::max(size.columns, 0)));
     if (!InCube(view, index, shape)) return slice;
-    std::vector<double> record(CubeCells(shape));
-    const auto cell = [&record, &shape](int r, int c) { return record[static_cast<std::size_t>(r) * shape.columns + c]; };
     if (view == CubeView::Unit) {
         file.ReadUnitAs(index + 1, shape.rows, shape.columns, slice);
         return slice;
     }
+    if (file.IsOpen() && file.Rows() == shape.rows && file.Columns() == shape.columns) {
+        // The file has the table's shape: its records are read a block of units at a time.
+        ForUnitRecords(file, shape, false,
+                       [&](int u, double* record) { TakeFromRecord(view, index, shape, u, record, slice); });
+        return slice;
+    }
+    // Another shape: each unit's cells laid into the table's.
+    std::vector<double> record(CubeCells(shape));
     for (int u = 0; u < shape.units; ++u) {
-        std::fill(record.begin(), record.end(), 0.0);
         if (!file.ReadUnitAs(u + 1, shape.rows, shape.columns, record)) continue;
-        if (view == CubeView::Column) {
-            for (int r = 0; r < shape.rows; ++r) slice[static_cast<std::size_t>(r) * shape.units + u] = cell(r, index);
-        } else {
-            for (int c = 0; c < shape.columns; ++c) slice[static_cast<std::size_t>(u) * shape.columns + c] = cell(index, c);
-        }
+        TakeFromRecord(view, index, shape, u, record.data(), slice);
     }
     return slice;
 }
@@ -67,21 +108,10 @@ bool WriteCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShap
         return false;
     }
     if (view == CubeView::Unit) return file.WriteUnit(index + 1, values.first(needed));
-    std::vector<double> record(CubeCells(shape));
-    for (int u = 0; u < shape.units; ++u) {
-        if (!file.ReadUnit(u + 1, record)) return false;
-        if (view == CubeView::Column) {
-            for (int r = 0; r < shape.rows; ++r) {
-                record[static_cast<std::size_t>(r) * shape.columns + index] = values[static_cast<std::size_t>(r) * shape.units + u];
-            }
-        } else {
-            for (int c = 0; c < shape.columns; ++c) {
-                record[static_cast<std::size_t>(index) * shape.columns + c] = values[static_cast<std::size_t>(u) * shape.columns + c];
-            }
-        }
-        if (!file.WriteUnit(u + 1, record)) return false;
-    }
-    return true;
+    // Units the file does not hold yet read as zeros and are written after the ones it does.
+    return ForUnitRecords(file, shape, true, [&](int u, double* record) {
+        ForUnitCells(view, index, shape, u, [&](std::size_t cell, std::size_t at) { record[cell] = values[at]; });
+    });
 }
 
 }  // namespace qv::sumbrant

@@ -2,7 +2,7 @@
 // The value file of a fixed table as a cube, running unit x value row x data column, cut into
 // the three slices the 3-D editor shows: one unit's table (rows x columns), one data column
 // across the units (rows x units) and one value row across the units (units x columns). A slice
-// is read and written back a unit's record at a time, every cell at the place it came from.
+// is read and written back a block of units at a time, every cell at the place it came from.
 
 #include <span>
 #include <vector>

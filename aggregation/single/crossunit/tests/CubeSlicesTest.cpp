@@ -99,5 +99,42 @@ TEST_F(CubeSlicesTest, AFileOfAnotherShapeOrTooShortReadsZerosAndIsNeverWritten)
     EXPECT_EQ(machine.ReadFile(std::string(test::kCrossUnitData) + "HZBDATA.03A"), before);
 }
 
+TEST_F(CubeSlicesTest, SlicesOfManyLargeUnitsCrossTheReadBlocksAndThePastEndOfTheFile) {
+    // 90 x 90 cells are 64,800 bytes a unit, so the units come in several blocks; the cube runs
+    // five units past the file's forty.
+    WriteValues(90, 90, 40);
+    const CubeShape big{90, 90, 45};
+    for (const CubeView view : {CubeView::Column, CubeView::Row}) {
+        SCOPED_TRACE(static_cast<int>(view));
+        const std::vector<double> slice = ReadCubeSlice(file, view, 89, big);
+        ASSERT_EQ(slice.size(), std::size_t(90 * 45));
+        for (int u = 0; u < 45; ++u) {
+            for (int k = 0; k < 90; ++k) {
+                const double held = u < 40 ? (view == CubeView::Column ? CubeCell(u + 1, k, 89) : CubeCell(u + 1, 89, k)) : 0;
+                const std::size_t at = view == CubeView::Column ? std::size_t(k) * 45 + u : std::size_t(u) * 90 + k;
+                ASSERT_EQ(slice[at], held) << "unit " << u + 1 << " cell " << k;
+            }
+        }
+    }
+    // The last column of every unit written back: the file grows to the cube's units, every other
+    // cell kept (zeros in the new units).
+    std::vector<double> column(std::size_t(90 * 45));
+    for (int r = 0; r < 90; ++r) {
+        for (int u = 0; u < 45; ++u) column[std::size_t(r) * 45 + u] = -(u + 1) - r / 1000.0;
+    }
+    ASSERT_TRUE(WriteCubeSlice(file, CubeView::Column, 89, big, column));
+    ASSERT_EQ(file.Units(), 45);
+    std::vector<double> unit(std::size_t(90 * 90));
+    for (int n = 1; n <= 45; ++n) {
+        ASSERT_TRUE(file.ReadUnit(n, unit));
+        for (int r = 0; r < 90; ++r) {
+            for (int c = 0; c < 90; ++c) {
+                const double expected = c == 89 ? -n - r / 1000.0 : n <= 40 ? CubeCell(n, r, c) : 0;
+                ASSERT_EQ(unit[std::size_t(r) * 90 + c], expected) << "unit " << n << " cell " << r << "," << c;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::sumbrant
