@@ -12,13 +12,16 @@ namespace {
 // A block read takes about this many bytes, and at least kBlockRecords records.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr std::int32_t kBlockRecords = 256;
+// A lookup walks through at most this many fresh blocks before it searches the rest.
+constexpr std::uint64_t kWalkBlocks = 2;
 
 }  // namespace
 
 int PeriodDatabase::Open(std::string_view name) {
     count_ = 0;
     looked_ = false;
-    lastMatch_ = 0;
+    walk_ = 0;
+    walkable_ = true;
     FieldDescriptor code;
     if (file_.Open(name, Context().DataFolder, kAccessRead) <= 0 || file_.RecordCount() <= 0 ||
         file_.RecordLength() == 0 || file_.ReadField(1, code) <= 0 || code.First < 1 || code.Last < code.First ||
@@ -43,28 +46,45 @@ std::string_view PeriodDatabase::MainCode(std::span<const std::uint8_t> record) 
     return code;
 }
 
-bool PeriodDatabase::InBlock(std::int32_t n) const {
+const std::uint8_t* PeriodDatabase::Held(std::int32_t n) const {
     for (const Block& block : blocks_) {
         if (block.First > 0 && n >= block.First && n < block.First + block.Count) {
+            return block.Bytes.data() + static_cast<std::size_t>(n - block.First) * record_.size();
+        }
+    }
+    return nullptr;
+}
+
+bool PeriodDatabase::InBlock(std::int32_t n) const {
+    return Held(n) != nullptr;
+}
+
+bool PeriodDatabase::Walks(std::string_view mainCode) const {
+    return walkable_ && looked_ && walk_ > 0 && CompareNoCase(mainCode, lastCode_) > 0;
+}
+
+bool PeriodDatabase::FindReadsBlock(std::string_view mainCode) const {
+    // As Find goes: the last code again reads nothing, nor does a search (single records); a
+    // walk reads a block when it goes past the records in memory.
+    if (!IsOpen() || (looked_ && mainCode == lastCode_) || !Walks(mainCode)) {
+        return false;
+    }
+    for (std::int32_t n = walk_; n <= count_; ++n) {
+        const std::uint8_t* record = Held(n);
+        if (record == nullptr) {
             return true;
+        }
+        if (CompareNoCase(mainCode, MainCode({record, record_.size()})) <= 0) {
+            return false;
         }
     }
     return false;
 }
 
-bool PeriodDatabase::FindReadsBlock(std::string_view mainCode) const {
-    // As Find goes: the last code again reads nothing; the record after the last match is read
-    // with its block; a binary search reads single records.
-    return IsOpen() && !(looked_ && mainCode == lastCode_) && lastMatch_ > 0 && lastMatch_ < count_ &&
-           !InBlock(lastMatch_ + 1);
-}
-
 const std::uint8_t* PeriodDatabase::Read(std::int32_t n, bool sequential) {
     const std::size_t length = record_.size();
-    for (const Block& block : blocks_) {
-        if (block.First > 0 && n >= block.First && n < block.First + block.Count) {
-            return block.Bytes.data() + static_cast<std::size_t>(n - block.First) * length;
-        }
+    if (const std::uint8_t* held = Held(n); held != nullptr) {
+        return held;
     }
     if (sequential) {
         Block& block = blocks_[1 - newest_];
@@ -96,6 +116,61 @@ bool PeriodDatabase::Matches(std::int32_t n, std::string_view mainCode, int& ord
     return order == 0;
 }
 
+bool PeriodDatabase::Walk(std::string_view mainCode) {
+    const std::uint64_t generation = generation_;
+    for (std::int32_t n = walk_; n <= count_; ++n) {
+        if (generation_ - generation >= kWalkBlocks && !InBlock(n)) {
+            Search(mainCode, n);  // a long jump
+            return true;
+        }
+        int order = 0;
+        if (Matches(n, mainCode, order, true)) {
+            lastFound_ = true;
+            walk_ = n + 1;
+            return true;
+        }
+        if (order == 0) {  // the record could not be read
+            return false;
+        }
+        const std::string_view code = MainCode(Record());
+        if (n > walk_ && CompareNoCase(code, passed_) < 0) {
+            // Not in main-code order: only the search's answers hold for this database.
+            walkable_ = false;
+            return false;
+        }
+        if (order < 0) {
+            walk_ = n;
+            return true;
+        }
+        passed_.assign(code);
+    }
+    walk_ = count_ + 1;
+    return true;
+}
+
+void PeriodDatabase::Search(std::string_view mainCode, std::int32_t low) {
+    std::int32_t high = count_;
+    int order = 0;
+    while (low <= high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (Matches(middle, mainCode, order, false)) {
+            lastFound_ = true;
+            walk_ = middle + 1;
+            return;
+        }
+        if (order == 0) {  // the record could not be read
+            walk_ = 0;
+            return;
+        }
+        if (order < 0) {
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    walk_ = low;
+}
+
 bool PeriodDatabase::Find(std::string_view mainCode, std::int32_t& lastProbed) {
     if (!IsOpen()) {
         lastProbed = 0;
@@ -105,33 +180,12 @@ bool PeriodDatabase::Find(std::string_view mainCode, std::int32_t& lastProbed) {
         lastProbed = lastProbed_;
         return lastFound_;
     }
+    const bool walks = Walks(mainCode);
     looked_ = true;
     lastCode_.assign(mainCode);
     lastFound_ = false;
-    int order = 0;
-    if (lastMatch_ > 0 && lastMatch_ < count_ && Matches(lastMatch_ + 1, mainCode, order, true)) {
-        lastFound_ = true;
-    } else {
-        std::int32_t low = 1;
-        std::int32_t high = count_;
-        while (low <= high) {
-            const std::int32_t middle = low + (high - low) / 2;
-            if (Matches(middle, mainCode, order, false)) {
-                lastFound_ = true;
-                break;
-            }
-            if (order == 0) {  // the record could not be read
-                break;
-            }
-            if (order < 0) {
-                high = middle - 1;
-            } else {
-                low = middle + 1;
-            }
-        }
-    }
-    if (lastFound_) {
-        lastMatch_ = lastProbed_;
+    if (!walks || !Walk(mainCode)) {
+        Search(mainCode, 1);
     }
     lastProbed = lastProbed_;
     return lastFound_;

@@ -29,8 +29,10 @@ public:
 
     // Looks the main code up (ignoring case). True when found: Record() then holds the
     // enterprise's record. `lastProbed` is the match, or the last record the search read.
-    // A second lookup of the same code reads nothing; in a run over a sorted database the
-    // record after the last match is tried first.
+    // A second lookup of the same code reads nothing. While the codes asked for rise, the
+    // database is walked forward from the last lookup in blocks (a merge-join of the two
+    // databases, whatever share of the enterprises is missing from either); a code that breaks
+    // that order, and a jump of more than a few blocks, is searched for.
     bool Find(std::string_view mainCode, std::int32_t& lastProbed);
     bool Find(std::string_view mainCode);
 
@@ -53,6 +55,14 @@ private:
     };
 
     bool Matches(std::int32_t n, std::string_view mainCode, int& order, bool sequential);
+    // The lookup may go on from walk_: the code comes after the last one asked for.
+    bool Walks(std::string_view mainCode) const;
+    // The forward walk; false when it hands the lookup to Search.
+    bool Walk(std::string_view mainCode);
+    // The binary search over records low .. count_ (those before low come before the code).
+    void Search(std::string_view mainCode, std::int32_t low);
+    // Record n when it is in a block; nullptr when not.
+    const std::uint8_t* Held(std::int32_t n) const;
     // Record n, from a block when it is in one or `sequential` asks for a block read; nullptr when
     // it cannot be read.
     const std::uint8_t* Read(std::int32_t n, bool sequential);
@@ -71,7 +81,11 @@ private:
     bool lastFound_ = false;
     bool looked_ = false;
     std::int32_t lastProbed_ = 0;
-    std::int32_t lastMatch_ = 0;
+    // Every record before walk_ comes before the last code asked for, or is its match (0: no
+    // such place known). walkable_ until the walk meets a record out of order.
+    std::int32_t walk_ = 0;
+    bool walkable_ = true;
+    std::string passed_;  // the code of the record the walk passed last
 };
 
 }  // namespace qv

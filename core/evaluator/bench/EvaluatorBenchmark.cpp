@@ -44,10 +44,11 @@ void FillRecord(std::span<std::uint8_t> record, int e, const std::vector<FieldDe
                 std::mt19937& random) {
     std::uniform_int_distribution<int> region(11, 65);
     std::fill(record.begin(), record.end(), 0);
-    // The main code fills its eight bytes without a terminator: cut to seven, ten enterprises
-    // would share each code and which of them a lookup finds would be arbitrary.
+    // The main code fills its eight characters; the region starts in the second code field, past
+    // the first one's terminator byte (written there, the region's first digit would become part
+    // of the main code, and most enterprises would miss their previous record).
     std::memcpy(record.data(), MainCode(e).data(), 8);
-    le::PutText(record.data() + 8, 8, std::to_string(region(random)) + "0102");
+    le::PutText(record.data() + fields[1].First - 1, 8, std::to_string(region(random)) + "0102");
     FillValues(record, fields, random);
 }
 

@@ -1,6 +1,8 @@
 // Databases of other periods: period-qualified operands read the database of the period they
 // name, and FindEnterpriseRecord finds the enterprise by its main code.
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
+#include "core/evaluator/BoundFormula.h"
+#include "core/evaluator/PeriodDatabase.h"
 #include "core/evaluator/tests/EvaluatorFixture.h"
 #include "core/store/r_open.h"
 #include "testing/MachineRoot.h"
@@ -224,6 +228,113 @@ TEST_F(PeriodDatabaseTest, ContextMatchReadsOnlyThePassesOwnYearAndPeriod) {
                                     fields),
               kResultText);
     EXPECT_EQ(result.TextView(), "S9");
+}
+
+// A run over a sorted database walks the previous period forward beside it; whatever the two hold,
+// every enterprise finds what a lookup on its own finds. Records of some 4.8 KB make blocks of 256
+// records, so the walks cross blocks and jump past them.
+TEST_F(PeriodDatabaseTest, TheForwardWalkFindsWhatTheLookupFinds) {
+    const std::vector<FieldDescriptor> wide = test::EnterpriseLayout(600);
+    const std::size_t length = wide.back().Last;
+    const auto codes = [](int from, int to, int step = 1, const char* format = "C%04d") {
+        std::vector<std::string> out;
+        for (int i = from; i < to; i += step) {
+            char code[12];
+            std::snprintf(code, sizeof code, format, i);
+            out.emplace_back(code);
+        }
+        return out;
+    };
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    std::vector<std::string> gapped;  // every seventh enterprise missing
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 7 != 6) gapped.push_back(codes(i, i + 1)[0]);
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> previous;
+        std::vector<std::string> current;
+    };
+    const std::vector<Case> cases = {
+        {"enterprises missing from the previous period", gapped, codes(0, 1500)},
+        {"enterprises missing from the current period", codes(0, 1500), gapped},
+        {"a previous period longer, with jumps past several blocks", codes(0, 2000),
+         join({codes(0, 300, 3), codes(1400, 1410), codes(1990, 2000)})},
+        {"a previous period shorter", codes(0, 300), codes(0, 1200, 2)},
+        {"codes equal but for case", codes(0, 900, 1, "c%04d"),
+         join({codes(0, 300, 1, "C%04d"), {"c0300", "C0300", "C0301", "c0301", "c0302"}, codes(303, 900, 1, "C%04d")})},
+        {"current records out of order", codes(0, 1500),
+         join({codes(0, 500), codes(100, 120), codes(800, 1000), {"C0005", "Z", "A", "C0004"}, codes(1200, 1500, 2)})},
+        {"codes before, between and after the previous ones", codes(100, 1000, 2),
+         join({{"A", "B0000"}, codes(0, 1100), {"D", "Z"}})},
+        {"an empty previous period", {}, codes(0, 50)},
+    };
+    const int last = static_cast<int>(wide.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, double>> units;
+        for (std::size_t i = 0; i < c.previous.size(); ++i) {
+            units.emplace_back(c.previous[i], static_cast<double>(i + 1));
+        }
+        WriteDatabase('2', units, wide);
+        // What the previous period holds for each current code: a plain scan, letter case aside,
+        // and a lookup of its own.
+        std::vector<double> expected;
+        for (const std::string& code : c.current) {
+            const auto same = [&code](const std::string& other) {
+                return std::equal(code.begin(), code.end(), other.begin(), other.end(), [](char a, char b) {
+                    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+                });
+            };
+            const auto at = std::find_if(c.previous.begin(), c.previous.end(), same);
+            expected.push_back(at == c.previous.end() ? 0.0 : static_cast<double>(at - c.previous.begin() + 1));
+            PeriodDatabase alone;
+            if (alone.Open("UNIT.042") > 0 && alone.Find(code)) {
+                EXPECT_EQ(GetFieldValue(kFirstValue, wide, alone.Record()), expected.back()) << code;
+            } else {
+                EXPECT_EQ(expected.back(), 0.0) << code;
+            }
+        }
+        std::vector<std::uint8_t> records;
+        for (const std::string& code : c.current) {
+            test::EnterpriseRecord unit(wide);
+            unit.Code(1, code);
+            records.insert(records.end(), unit.Bytes().begin(), unit.Bytes().end());
+        }
+        // One enterprise after the other.
+        BdsQz single;
+        ASSERT_EQ(single.OpenPreviousPeriodDatabase("UNIT.043"), static_cast<int>(c.previous.size()));
+        for (std::size_t i = 0; i < c.current.size(); ++i) {
+            single.FindEnterpriseRecord(std::span(records).subspan(i * length, length));
+            ASSERT_EQ(single.Found(), expected[i] != 0) << c.current[i];
+            if (single.Found()) {
+                ASSERT_EQ(GetFieldValue(kFirstValue, wide, single.PreviousRecord()), expected[i]) << c.current[i];
+            }
+        }
+        // By blocks of records, the previous value read by a bound formula.
+        BdsQz blocks;
+        blocks.OpenPreviousPeriodDatabase("UNIT.043");
+        FormulaProgram program;
+        ASSERT_TRUE(program.Decode("[#001.-1]", FormulaDialect::Record));
+        BoundFormula formula;
+        blocks.Bind(formula, program, length, kFirstValue, last, wide);
+        FormulaResult results[kBlockLanes];
+        int kinds[kBlockLanes];
+        for (std::size_t at = 0; at < c.current.size();) {
+            const int taken = blocks.PrepareBlock(std::span(records).subspan(at * length), length, wide);
+            ASSERT_GT(taken, 0);
+            blocks.EvaluateBlock(formula, results, kinds, 0);
+            for (int k = 0; k < taken; ++k) {
+                ASSERT_EQ((blocks.BlockFound() >> k) & 1U, expected[at + k] != 0 ? 1U : 0U) << c.current[at + k];
+                ASSERT_EQ(results[k].Number, expected[at + k]) << c.current[at + k];
+            }
+            at += static_cast<std::size_t>(taken);
+        }
+    }
 }
 
 }  // namespace
