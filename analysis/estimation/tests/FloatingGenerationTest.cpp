@@ -71,6 +71,46 @@ TEST_F(FloatingGenerationTest, UnitsKeptLimitsTheListAndTheTotals) {
     ExpectRecords(*result, {{"甲", -1, {3}}, {"  单位1", 1, {1}}, {"  单位2", 2, {2}}});
 }
 
+// Many enterprises met in turn by groups that interleave: each group still lists its own in the
+// order met, straight after its head, as a plain walk over the units says.
+TEST_F(FloatingGenerationTest, ManyInterleavedEnterprisesKeepTheirGroupsOrder) {
+    Table(1, test::EstimationTable('F', 1, 1, 0), {}, {RowItem("甲", "1"), RowItem("乙", "2"), RowItem("丙", "3")});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {"[#005]|[0]|>", "[#005]|[0]|<", ""});
+    constexpr int kUnits = 20'000;
+    std::vector<UnitValues> units;
+    for (int i = 1; i <= kUnits; ++i) units.push_back({i % 3 == 0 ? -i : i, 0});
+    Units(tasks.Current, 3, "QY", units);
+    const auto result = Floating(1);
+    ASSERT_TRUE(result);
+
+    const char* heads[] = {"甲", "乙", "丙"};
+    auto meets = [](int group, double value) { return group == 0 ? value > 0 : group == 1 ? value < 0 : true; };
+    std::vector<Row> rows;
+    for (int g = 0; g < 3; ++g) {
+        double sum = 0;
+        std::vector<Row> listed;
+        for (int i = 1; i <= kUnits; ++i) {
+            const double value = units[static_cast<std::size_t>(i) - 1].first;
+            if (!meets(g, value)) continue;
+            sum += value;
+            listed.push_back({"  单位" + std::to_string(i), static_cast<std::int32_t>(listed.size()) + 1, {value}});
+        }
+        rows.push_back({heads[g], -(g + 1), {sum}});
+        rows.insert(rows.end(), listed.begin(), listed.end());
+    }
+    ASSERT_EQ(result->Records.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FloatingResultRecord& got = result->Records[i];
+        if (text::ToUtf8(got.Text) == rows[i].utf8Text && got.Group == rows[i].group && got.Values == rows[i].values) {
+            continue;
+        }
+        ADD_FAILURE() << "record " << i << ": " << text::ToUtf8(got.Text) << " " << got.Group << ", expected "
+                      << rows[i].utf8Text << " " << rows[i].group;
+        break;
+    }
+    ExpectNothingLeft();
+}
+
 // Type C: one column per enterprise, names without the indent, totals rounded with the rows'
 // decimals; a compute formula applies to head and enterprise records alike.
 TEST_F(FloatingGenerationTest, TypeCListsColumnsAndComputesEveryRecord) {
