@@ -350,12 +350,16 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
             puts.clear();
             for (const MergedField& m : Merged) {
                 if (m.Year != year || m.Period != s.Period || m.SourceField > fieldCount - c) continue;
-                puts.push_back({&sourceFields[static_cast<std::size_t>(c + m.SourceField - 1)],
+                // A field number before the first field reads as 0, as a value out of range does.
+                const int field = c + m.SourceField;
+                puts.push_back({field < 1 ? nullptr : &sourceFields[static_cast<std::size_t>(field - 1)],
                                 fields[static_cast<std::size_t>(k + m.Number - 1)].First - 1U});
             }
             // Stored as the source gives it: a merged field has no decimals of its own.
             auto putValues = [&](std::uint8_t* to) {
-                for (const PutValue& put : puts) le::PutDouble(to + put.At, FieldValueAt(*put.Field, record));
+                for (const PutValue& put : puts) {
+                    le::PutDouble(to + put.At, put.Field == nullptr ? 0.0 : FieldValueAt(*put.Field, record));
+                }
             };
             if (target.Count == 0) {
                 target.Records.assign(static_cast<std::size_t>(count) * length, 0);
