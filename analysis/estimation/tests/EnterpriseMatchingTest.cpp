@@ -16,6 +16,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
@@ -256,6 +257,33 @@ TEST_F(EnterpriseMatchingTest, ManyEnterprisesMatchAsASimpleLookupSays) {
         EXPECT_EQ(Merged("QY", 1), own) << "the current year's codes and values";
         EXPECT_EQ(Merged("QY", 2), values) << "last year's values";
     }
+}
+
+TEST_F(EnterpriseMatchingTest, AReadFailingPartWayThroughASourceFailsTheRunAndKeepsTheOldResult) {
+    // A later source that stops reading after its first blocks: passing it over would keep every
+    // enterprise with none of its values, so the run fails and the old merged database stays.
+    Make(3, 20100, false);
+    std::vector<std::string> codes;
+    for (int i = 1; i <= 30'000; ++i) codes.push_back("E" + std::to_string(100'000 + i));
+    test::WritePeriodDatabase(tasks.Current, 3, "QY", codes, [](int unit, int) { return unit; });
+    test::WritePeriodDatabase(tasks.LastYear, 3, "QY", codes, [](int unit, int) { return 10 * unit; });
+    run.Tasks = {{tasks.Current, 3}, {tasks.LastYear, 3}};
+    run.Merged = {{2004, 3, 1, 1}, {2003, 3, 2, 1}};
+    test::WriteAnalLines("CSBGETJG.001", {"//S1.2003.3:", "[AA(1,1)]|[#001]|:", "//S1.2004.3:", "[AA(1,2)]|[#001]|:"});
+    files::FaultInjector::Clear();
+    ASSERT_TRUE(run.BuildMergedDatabases({"QY.04C"}, progress));
+    const int reads = files::FaultInjector::Count(files::FileOp::Read);
+    const std::string before = machine.ReadFile(Context().DataFolder + "QY.###");
+    ASSERT_FALSE(before.empty());
+
+    // The last reads of the run are the last year's last blocks.
+    files::FaultInjector::FailNth(files::FileOp::Read, reads - 2, /*persistent=*/true);
+    run.Error = 0;
+    EXPECT_FALSE(run.BuildMergedDatabases({"QY.04C"}, progress));
+    files::FaultInjector::Clear();
+    EXPECT_NE(run.Error, 0);
+    EXPECT_EQ(machine.ReadFile(Context().DataFolder + "QY.###"), before);
+    EXPECT_TRUE(ListFiles(Context().DataFolder + "*.$$$", 10).empty()) << "no work file left";
 }
 
 TEST_F(EnterpriseMatchingTest, AnUnorderedLaterSourceIsNamedOnce) {
