@@ -7,6 +7,8 @@
 
 #include "analysis/estimation/tests/GenerationFixture.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
+#include "testing/MessageScript.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -107,6 +109,42 @@ TEST_F(FloatingGenerationTest, ManyInterleavedEnterprisesKeepTheirGroupsOrder) {
         ADD_FAILURE() << "record " << i << ": " << text::ToUtf8(got.Text) << " " << got.Group << ", expected "
                       << rows[i].utf8Text << " " << rows[i].group;
         break;
+    }
+    ExpectNothingLeft();
+}
+
+// Every write (or file extension) of the run failing in turn: either the new result is made
+// whole, or the run says so and the old result stays as it was.
+TEST_F(FloatingGenerationTest, AFailingWriteKeepsTheOldResult) {
+    Table(1, test::EstimationTable('F', 1, 1, 0), {}, {RowItem("甲", "1"), RowItem("乙", "2")});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {"[#005]|[0]|>", ""});
+    Units(tasks.Current, 3, "QY", {{1, 0}, {-2, 0}, {3, 0}});
+    ASSERT_TRUE(Floating(1));
+    const std::string path = Context().AnalFolder + ResultFileName("CSJG", 1);
+    const std::string old = machine.ReadFile(path);
+    Units(tasks.Current, 3, "QY", {{4, 0}, {5, 0}, {-6, 0}, {7, 0}});
+    files::FaultInjector::Clear();
+    ASSERT_TRUE(Floating(1));
+    const std::string made = machine.ReadFile(path);
+    ASSERT_NE(made, old);
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Truncate}) {
+        machine.WriteFile(path, old);
+        files::FaultInjector::Clear();
+        ASSERT_TRUE(Floating(1));
+        const int count = files::FaultInjector::Count(op);
+        ASSERT_GT(count, 0);
+        for (int nth = 1; nth <= count; ++nth) {
+            SCOPED_TRACE(testing::Message() << (op == files::FileOp::Write ? "write " : "truncate ") << nth);
+            machine.WriteFile(path, old);
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const bool ok = Floating(1).has_value();
+            files::FaultInjector::Clear();
+            EXPECT_EQ(machine.ReadFile(path), ok ? made : old);
+            if (!ok) EXPECT_FALSE(messages.Shown().empty()) << "the failure is told";
+        }
     }
     ExpectNothingLeft();
 }
