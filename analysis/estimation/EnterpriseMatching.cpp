@@ -11,6 +11,7 @@
 #include "core/context/TaskContext.h"
 #include "core/database/DatabaseWriter.h"
 #include "core/database/MainCodes.h"
+#include "core/database/RecordStream.h"
 #include "core/formula/RuleFile.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -53,16 +54,46 @@ void CopyCodes(std::span<const FieldDescriptor> from, std::span<const std::uint8
         std::uint8_t* out = merged.data() + field.First - 1;
         const std::size_t room = field.Last - field.First + 1U;
         std::memset(out, 0, room);
-        const std::string text = text::CutAt(FieldTextView(from[i], source), room - 1);
-        std::memcpy(out, text.data(), text.size());
+        const std::string_view text = FieldTextView(from[i], source);
+        if (text.size() < room) {
+            std::memcpy(out, text.data(), text.size());
+        } else {
+            const std::string cut = text::CutAt(text, room - 1);
+            std::memcpy(out, cut.data(), cut.size());
+        }
     }
 }
 
-// A chosen database's merged records in memory while its sources are read.
+// A chosen database's merged records in memory while its sources are read, back to back.
 struct MergedDatabase {
-    std::vector<std::vector<std::uint8_t>> Records;
+    std::vector<std::uint8_t> Records;
+    std::int32_t Count = 0;
     int Expected = 0;
 };
+
+// A merged field a source supplies: the source's field and the merged record's byte (from 0).
+struct PutValue {
+    const FieldDescriptor* Field = nullptr;
+    std::size_t At = 0;
+};
+
+// The first source's records put in main code order when that source was not, equal codes
+// keeping their order.
+void SortByMainCode(MergedDatabase& target, std::size_t length, const FieldDescriptor& main) {
+    auto code = [&](std::int32_t i) {
+        return FieldTextView(main, {target.Records.data() + static_cast<std::size_t>(i) * length, length});
+    };
+    std::vector<std::int32_t> order(static_cast<std::size_t>(target.Count));
+    for (std::int32_t i = 0; i < target.Count; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::int32_t a, std::int32_t b) { return CompareMainCodes(code(a), code(b)) < 0; });
+    std::vector<std::uint8_t> sorted(target.Records.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::memcpy(sorted.data() + i * length, target.Records.data() + static_cast<std::size_t>(order[i]) * length,
+                    length);
+    }
+    target.Records.swap(sorted);
+}
 
 }  // namespace
 
@@ -273,6 +304,9 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
 
     progress.Start(gbCaption, static_cast<int>(std::min<std::int64_t>(total, INT32_MAX)), false);
     std::vector<MergedDatabase> merged(databases.size());
+    std::vector<PutValue> puts;
+    std::string previousCode;
+    bool readFailed = false;
     for (const MatchSource& s : sources) {
         if (s.Task >= Tasks.size()) continue;
         const ParticipatingTask& task = Tasks[s.Task];
@@ -295,85 +329,105 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
                 continue;
             }
             std::vector<FieldDescriptor> sourceFields(static_cast<std::size_t>(fieldCount));
-            const std::size_t sourceLength = file.RecordLength();
-            // A damaged header may claim more records than the file holds: take what is there.
+            // A damaged header may claim more records than the file holds: take what is there. A
+            // file with record marks cannot be read in blocks and is passed over as well.
             const std::int32_t count = static_cast<std::int32_t>(
                 std::min<std::int64_t>(std::max(file.RecordCount(), 0), file.RecordsOnDisk()));
-            std::vector<std::uint8_t> records(static_cast<std::size_t>(std::max(count, 0)) * sourceLength);
-            if (file.ReadFields(sourceFields.data()) != fieldCount ||
-                (count > 0 && file.ReadRecords(1, records.data(), count) != count)) {
+            if (file.ReadFields(sourceFields.data()) != fieldCount || (count > 0 && file.IsFlagged())) {
                 target.Expected -= 1;
                 continue;
             }
-            auto record = [&](std::int32_t i) {
-                return std::span<const std::uint8_t>(records.data() + static_cast<std::size_t>(i) * sourceLength,
-                                                     sourceLength);
+            // The sources are read a block at a time: whole, they were the run's largest cost.
+            RecordStream stream(file);
+            std::int32_t at = 0;  // from 0
+            std::span<const std::uint8_t> record;
+            auto readAt = [&](std::int32_t i) {
+                record = stream.Record(i + 1);
+                return !record.empty();
             };
             const std::span<const FieldDescriptor> sourceCodes(sourceFields.data(), static_cast<std::size_t>(c));
-            auto mainCode = [&](std::int32_t i) { return FieldTextView(sourceFields[0], record(i)); };
-            auto putValues = [&](std::span<const std::uint8_t> from, std::vector<std::uint8_t>& to) {
-                for (const MergedField& m : Merged) {
-                    if (m.Year != year || m.Period != s.Period || m.SourceField > fieldCount - c) continue;
-                    // Stored as the source gives it: a merged field has no decimals of its own.
-                    const double value = GetFieldValue(c + m.SourceField, sourceFields, from);
-                    le::PutDouble(to.data() + fields[static_cast<std::size_t>(k + m.Number - 1)].First - 1, value);
+            const FieldDescriptor& sourceMain = sourceFields[0];
+            puts.clear();
+            for (const MergedField& m : Merged) {
+                if (m.Year != year || m.Period != s.Period || m.SourceField > fieldCount - c) continue;
+                // A field number before the first field reads as 0, as a value out of range does.
+                const int field = c + m.SourceField;
+                puts.push_back({field < 1 ? nullptr : &sourceFields[static_cast<std::size_t>(field - 1)],
+                                fields[static_cast<std::size_t>(k + m.Number - 1)].First - 1U});
+            }
+            // Stored as the source gives it: a merged field has no decimals of its own.
+            auto putValues = [&](std::uint8_t* to) {
+                for (const PutValue& put : puts) {
+                    le::PutDouble(to + put.At, put.Field == nullptr ? 0.0 : FieldValueAt(*put.Field, record));
                 }
             };
-            if (target.Records.empty()) {
+            if (target.Count == 0) {
+                target.Records.assign(static_cast<std::size_t>(count) * length, 0);
                 bool disorder = false;
-                for (std::int32_t i = 0; i < count; ++i) {
+                previousCode.clear();
+                for (; at < count; ++at) {
                     progress.Step();
-                    std::vector<std::uint8_t> out(length, 0);
-                    CopyCodes(sourceCodes, record(i), codeFields, out);
-                    putValues(record(i), out);
-                    le::PutInt32(out.data() + counterField.First - 1, 1);
-                    target.Records.push_back(std::move(out));
-                    if (i + 1 < count && CompareMainCodes(mainCode(i), mainCode(i + 1)) > 0) disorder = true;
+                    if (!readAt(at)) break;
+                    std::uint8_t* out = target.Records.data() + static_cast<std::size_t>(at) * length;
+                    CopyCodes(sourceCodes, record, codeFields, {out, length});
+                    putValues(out);
+                    le::PutInt32(out + counterField.First - 1, 1);
+                    const std::string_view code = FieldTextView(sourceMain, record);
+                    if (at > 0 && CompareMainCodes(previousCode, code) > 0) disorder = true;
+                    previousCode.assign(code);
                 }
-                if (disorder) {
-                    std::stable_sort(target.Records.begin(), target.Records.end(),
-                                     [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-                                         return CompareMainCodes(FieldTextView(fields[0], a),
-                                                                 FieldTextView(fields[0], b)) < 0;
-                                     });
+                if (at < count) {
+                    target.Records.clear();
+                    readFailed = true;
+                    break;
                 }
+                target.Count = count;
+                if (disorder) SortByMainCode(target, length, fields[0]);
                 continue;
             }
-            std::int32_t at = 0;
             bool warned = false;
-            for (std::vector<std::uint8_t>& out : target.Records) {
+            bool have = count > 0 && readAt(0);
+            previousCode.clear();
+            for (std::int32_t r = 0; r < target.Count && have; ++r) {
                 progress.Step();
-                const std::string_view code = FieldTextView(fields[0], out);
-                while (at < count) {
-                    if (!warned && at > 0 && CompareMainCodes(mainCode(at), mainCode(at - 1)) < 0) {
+                std::uint8_t* out = target.Records.data() + static_cast<std::size_t>(r) * length;
+                const std::string_view code = FieldTextView(fields[0], {out, length});
+                while (have) {
+                    const std::string_view sourceCode = FieldTextView(sourceMain, record);
+                    if (!warned && at > 0 && CompareMainCodes(sourceCode, previousCode) < 0) {
                         warned = true;
                         ShowCodedMessage(kMsgNone, kMessageError, "%s", (name + Gb(" 主代码无序,结果可能不对.\r\n请用“数据库整理”对其整理,")).c_str());
                     }
-                    const int order = CompareMainCodes(mainCode(at), code);
-                    if (order < 0) {
-                        ++at;
-                        continue;
-                    }
+                    const int order = CompareMainCodes(sourceCode, code);
+                    if (order > 0) break;
                     if (order == 0) {
-                        if (current) CopyCodes(sourceCodes, record(at), codeFields, out);
-                        putValues(record(at), out);
-                        le::PutInt32(out.data() + counterField.First - 1,
-                                     le::GetInt32(out.data() + counterField.First - 1) + 1);
-                        ++at;
+                        if (current) CopyCodes(sourceCodes, record, codeFields, {out, length});
+                        putValues(out);
+                        le::PutInt32(out + counterField.First - 1, le::GetInt32(out + counterField.First - 1) + 1);
                     }
-                    break;
+                    // The code is kept before the block it lies in may be read over.
+                    previousCode.assign(sourceCode);
+                    ++at;
+                    have = at < count && readAt(at);
+                    if (order == 0) break;
                 }
-                if (at >= count) break;
+            }
+            if (at < count && record.empty()) {
+                readFailed = true;
+                break;
             }
         }
+        if (readFailed) break;
     }
 
     // Only the enterprises every expected source supplied stay.
-    bool written = true;
+    bool written = !readFailed;
     for (std::size_t d = 0; d < databases.size() && written; ++d) {
         const std::string_view stem = std::string_view(databases[d]).substr(0, databases[d].find('.'));
         DatabaseWriter writer(qv::Context().DataFolder, std::string(stem) + ".###", fields, k);
-        for (const std::vector<std::uint8_t>& out : merged[d].Records) {
+        for (std::int32_t r = 0; r < merged[d].Count; ++r) {
+            const std::span<const std::uint8_t> out(merged[d].Records.data() + static_cast<std::size_t>(r) * length,
+                                                    length);
             if (le::GetInt32(out.data() + counterField.First - 1) == merged[d].Expected) writer.Put(out);
         }
         written = writer.Commit();

@@ -17,7 +17,6 @@
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
-#include "core/sort/RecordSort.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -31,6 +30,8 @@ constexpr int kFloatingTextF = 60;
 constexpr int kFloatingTextC = 40;
 // LSDAT: the group's place (from 1) and the ordinal within it, then a result record.
 constexpr int kKeyBytes = 8;
+// What the groups' runs of result records take at most together while LSDAT is read.
+constexpr std::size_t kRunBytes = 1 << 20;
 // The enterprise text of an F table stands indented under its group.
 constexpr std::string_view kIndent = "  ";
 
@@ -194,37 +195,67 @@ bool FloatingTableGeneration::EndGroup(const std::string& name) {
         WriteListed(static_cast<int>(g), 0, groups_[g].Text, -static_cast<std::int32_t>(g + 1), head);
     }
     const std::string& anal = qv::Context().AnalFolder;
-    const bool listedWhole = lsdat_->Commit();
-    lsdat_.reset();
-    struct RemoveWorkFile {
-        const std::string& folder;
-        ~RemoveWorkFile() { DeleteFiles(kFloatingWorkFile, folder); }
-    } removeWorkFile{anal};
-    if (!listedWhole) {
+    // LSDAT is read back under its work name and goes with its writer: a work file of the run
+    // needs neither the flush to disk nor the rename that a kept file gets.
+    const std::unique_ptr<DatabaseWriter> listed = std::move(lsdat_);
+    if (!listed->Finish()) {
         ShowWriteError(std::string(kFloatingWorkFile));
         return false;
     }
 
-    // Group order, and within a group the head first and the enterprises as they were met.
-    const std::array<SortKey, 2> keys{SortKey{1, 4, kFieldScaled32}, SortKey{5, 8, kFieldScaled32}};
-    NoProgress noStop;
-    if (SortRecordFile(kFloatingWorkFile, anal, {}, keys, kSortAscending, noStop) != kSortDone) {
-        ShowWriteError(std::string(kFloatingWorkFile));
-        return false;
-    }
+    // Group order, and within a group the head first and the enterprises as they were met. Each
+    // group's place in the result is known from its count, and a group's records lie in LSDAT in
+    // ordinal order: one read of LSDAT puts every record where it belongs, with no sort.
     const std::array<std::int32_t, 4> userInts{0, type_ == 'C' ? n_ : 0, type_ == 'F' ? n_ : 0, 1};
-    DatabaseWriter result(anal, name, static_cast<std::size_t>(FloatingResultRecord::Length(n_)), userInts);
-    bool copied = result.Ok();
+    const std::size_t length = static_cast<std::size_t>(FloatingResultRecord::Length(n_));
+    DatabaseWriter result(anal, name, length, userInts);
+    bool copied = result.Finish();
+    std::vector<std::int32_t> first(groups_.size(), 0);  // the record before each group's head
+    std::int32_t total = 0;
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        first[g] = total;
+        total += 1 + listed_[g];
+    }
     {
-        r_open work(kFloatingWorkFile, anal, kAccessRead);
-        copied = copied && work.IsOpen() && work.RecordLength() == bytes_.size();
+        r_open work(listed->WorkName(), listed->WorkFolder(), kAccessRead);
+        r_open out(result.WorkName(), result.WorkFolder(), kAccessUpdate);
+        copied = copied && work.IsOpen() && work.RecordLength() == bytes_.size() && out.IsOpen() &&
+                 work.RecordCount() == total && (total == 0 || out.Truncate(total) != 0);
+        // Each group gathers a run of neighbouring result records before one write.
+        const std::size_t perGroup = std::clamp<std::size_t>(kRunBytes / std::max<std::size_t>(groups_.size(), 1) / length,
+                                                             1, kRunBytes / length + 1);
+        std::vector<std::uint8_t> runs(copied ? groups_.size() * perGroup * length : 0);
+        std::vector<std::int32_t> runFirst(groups_.size(), 0);
+        std::vector<std::int32_t> runCount(groups_.size(), 0);
+        auto flush = [&](std::size_t g) {
+            if (runCount[g] > 0 &&
+                out.WriteRecords(runFirst[g], runs.data() + g * perGroup * length, runCount[g]) != runCount[g]) {
+                copied = false;
+            }
+            runCount[g] = 0;
+        };
         RecordStream stream(work);
-        const std::int32_t count = copied ? work.RecordCount() : 0;
-        for (std::int32_t r = 1; r <= count && copied; ++r) {
+        for (std::int32_t r = 1; r <= total && copied; ++r) {
             const std::span<const std::uint8_t> bytes = stream.Record(r);
-            copied = !bytes.empty();
-            if (copied) result.Put(bytes.subspan(kKeyBytes));
+            const std::int32_t group = bytes.empty() ? 0 : le::GetInt32(bytes.data());
+            const std::int32_t ordinal = bytes.empty() ? -1 : le::GetInt32(bytes.data() + 4);
+            if (group < 1 || static_cast<std::size_t>(group) > groups_.size() || ordinal < 0 ||
+                ordinal > listed_[static_cast<std::size_t>(group) - 1]) {
+                copied = false;
+                break;
+            }
+            const std::size_t g = static_cast<std::size_t>(group) - 1;
+            const std::int32_t at = first[g] + 1 + ordinal;
+            if (runCount[g] > 0 && (at != runFirst[g] + runCount[g] || runCount[g] == static_cast<std::int32_t>(perGroup))) {
+                flush(g);
+            }
+            if (runCount[g] == 0) runFirst[g] = at;
+            std::memcpy(runs.data() + (g * perGroup + static_cast<std::size_t>(runCount[g])) * length,
+                        bytes.data() + kKeyBytes, length);
+            ++runCount[g];
         }
+        for (std::size_t g = 0; g < groups_.size() && copied; ++g) flush(g);
+        if (out.Close() != 0) copied = false;
     }
     if (!copied || !result.Commit()) {
         ShowWriteError(name);

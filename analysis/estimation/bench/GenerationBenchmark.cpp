@@ -6,7 +6,7 @@
 // r_open::ReadRecords, tests the same condition and bands and sums the same cells in plain C++
 // (F: the listed records kept per group in memory, each group written after its head record in
 // one write), rounds and writes the same result, which is checked against the run's. The two
-// ways run in turn. The record pass and the writing (F: the head records, LSDAT's sort and the
+// ways run in turn. The record pass and the writing (F: the head records and LSDAT laid out into the
 // result) are clocked apart. Goal: within 2x each.
 // Run by hand:  qv_estimation_generation_bench  (the files live in a temporary machine root
 // removed after the run).

@@ -2,6 +2,11 @@
 // the rewritten formula files, and the merged databases: only enterprises found in every source
 // kept, codes compared as the databases order them, values kept as the sources give them.
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "analysis/estimation/EstimationRun.h"
@@ -11,6 +16,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
@@ -179,6 +185,105 @@ TEST_F(EnterpriseMatchingTest, CodesAreComparedAsTheDatabasesOrderThem) {
     EXPECT_TRUE(messages.Shown().empty()) << "no disorder warning";
     EXPECT_EQ(Merged("QY", 2), (std::vector<std::pair<std::string, double>>{{"A1", 10}, {"b2", 20}, {"C3", 30}}))
         << "the current year's codes, last year's values";
+}
+
+TEST_F(EnterpriseMatchingTest, ManyEnterprisesMatchAsASimpleLookupSays) {
+    // Sources of many blocks: each merged record must be what a lookup of its code in last
+    // year's source gives, whatever block either record lies in.
+    auto numbered = [](int count, auto code) {
+        std::vector<std::string> codes;
+        for (int i = 1; i <= count; ++i) {
+            if (const std::string c = code(i); !c.empty()) codes.push_back(c);
+        }
+        return codes;
+    };
+    auto code = [](char letter, int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%c%06d", letter, i);
+        return std::string(text);
+    };
+    constexpr int kMany = 30'000;
+    struct Case {
+        const char* what;
+        std::vector<std::string> current, lastYear;
+    } const cases[] = {
+        {"a seventh missing last year, half the codes in lower case",
+         numbered(kMany, [&](int i) { return code('E', i); }),
+         numbered(kMany, [&](int i) { return i % 7 == 0 ? std::string() : code(i % 2 ? 'e' : 'E', i); })},
+        {"last year only every third, and codes before and after the current ones",
+         numbered(kMany, [&](int i) { return code('E', i); }),
+         [&] {
+             std::vector<std::string> codes{code('A', 1)};
+             for (const std::string& c : numbered(kMany, [&](int i) { return i % 3 ? std::string() : code('E', i); })) {
+                 codes.push_back(c);
+             }
+             codes.push_back(code('Z', 1));
+             return codes;
+         }()},
+        {"the current year in reverse order",
+         numbered(kMany, [&](int i) { return code('E', kMany + 1 - i); }),
+         numbered(kMany, [&](int i) { return code('E', i); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(3, 20100, false);
+        test::WritePeriodDatabase(tasks.Current, 3, "QY", c.current, [](int unit, int) { return unit; });
+        test::WritePeriodDatabase(tasks.LastYear, 3, "QY", c.lastYear, [](int unit, int) { return 10 * unit; });
+        run.Tasks = {{tasks.Current, 3}, {tasks.LastYear, 3}};
+        run.Merged = {{2004, 3, 1, 1}, {2003, 3, 2, 1}};
+        test::WriteAnalLines("CSBGETJG.001",
+                             {"//S1.2003.3:", "[AA(1,1)]|[#001]|:", "//S1.2004.3:", "[AA(1,2)]|[#001]|:"});
+        test::MessageScript messages;
+        ASSERT_TRUE(run.BuildMergedDatabases({"QY.04C"}, progress));
+        EXPECT_TRUE(messages.Shown().empty()) << "no disorder warning";
+
+        auto upper = [](std::string text) {
+            for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            return text;
+        };
+        std::map<std::string, double> last;
+        for (std::size_t i = 0; i < c.lastYear.size(); ++i) last[upper(c.lastYear[i])] = 10.0 * (i + 1);
+        std::vector<std::pair<std::string, double>> current, values;
+        for (std::size_t i = 0; i < c.current.size(); ++i) current.emplace_back(c.current[i], i + 1.0);
+        std::stable_sort(current.begin(), current.end(),
+                         [&](const auto& a, const auto& b) { return upper(a.first) < upper(b.first); });
+        std::vector<std::pair<std::string, double>> own;
+        for (const auto& [name, value] : current) {
+            const auto found = last.find(upper(name));
+            if (found == last.end()) continue;
+            own.emplace_back(name, value);
+            values.emplace_back(name, found->second);
+        }
+        EXPECT_EQ(Merged("QY", 1), own) << "the current year's codes and values";
+        EXPECT_EQ(Merged("QY", 2), values) << "last year's values";
+    }
+}
+
+TEST_F(EnterpriseMatchingTest, AReadFailingPartWayThroughASourceFailsTheRunAndKeepsTheOldResult) {
+    // A later source that stops reading after its first blocks: passing it over would keep every
+    // enterprise with none of its values, so the run fails and the old merged database stays.
+    Make(3, 20100, false);
+    std::vector<std::string> codes;
+    for (int i = 1; i <= 30'000; ++i) codes.push_back("E" + std::to_string(100'000 + i));
+    test::WritePeriodDatabase(tasks.Current, 3, "QY", codes, [](int unit, int) { return unit; });
+    test::WritePeriodDatabase(tasks.LastYear, 3, "QY", codes, [](int unit, int) { return 10 * unit; });
+    run.Tasks = {{tasks.Current, 3}, {tasks.LastYear, 3}};
+    run.Merged = {{2004, 3, 1, 1}, {2003, 3, 2, 1}};
+    test::WriteAnalLines("CSBGETJG.001", {"//S1.2003.3:", "[AA(1,1)]|[#001]|:", "//S1.2004.3:", "[AA(1,2)]|[#001]|:"});
+    files::FaultInjector::Clear();
+    ASSERT_TRUE(run.BuildMergedDatabases({"QY.04C"}, progress));
+    const int reads = files::FaultInjector::Count(files::FileOp::Read);
+    const std::string before = machine.ReadFile(Context().DataFolder + "QY.###");
+    ASSERT_FALSE(before.empty());
+
+    // The last reads of the run are the last year's last blocks.
+    files::FaultInjector::FailNth(files::FileOp::Read, reads - 2, /*persistent=*/true);
+    run.Error = 0;
+    EXPECT_FALSE(run.BuildMergedDatabases({"QY.04C"}, progress));
+    files::FaultInjector::Clear();
+    EXPECT_NE(run.Error, 0);
+    EXPECT_EQ(machine.ReadFile(Context().DataFolder + "QY.###"), before);
+    EXPECT_TRUE(ListFiles(Context().DataFolder + "*.$$$", 10).empty()) << "no work file left";
 }
 
 TEST_F(EnterpriseMatchingTest, AnUnorderedLaterSourceIsNamedOnce) {

@@ -7,6 +7,8 @@
 
 #include "analysis/estimation/tests/GenerationFixture.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
+#include "testing/MessageScript.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -69,6 +71,82 @@ TEST_F(FloatingGenerationTest, UnitsKeptLimitsTheListAndTheTotals) {
     const auto result = Floating(1, 2);
     ASSERT_TRUE(result);
     ExpectRecords(*result, {{"甲", -1, {3}}, {"  单位1", 1, {1}}, {"  单位2", 2, {2}}});
+}
+
+// Many enterprises met in turn by groups that interleave: each group still lists its own in the
+// order met, straight after its head, as a plain walk over the units says.
+TEST_F(FloatingGenerationTest, ManyInterleavedEnterprisesKeepTheirGroupsOrder) {
+    Table(1, test::EstimationTable('F', 1, 1, 0), {}, {RowItem("甲", "1"), RowItem("乙", "2"), RowItem("丙", "3")});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {"[#005]|[0]|>", "[#005]|[0]|<", ""});
+    constexpr int kUnits = 20'000;
+    std::vector<UnitValues> units;
+    for (int i = 1; i <= kUnits; ++i) units.push_back({i % 3 == 0 ? -i : i, 0});
+    Units(tasks.Current, 3, "QY", units);
+    const auto result = Floating(1);
+    ASSERT_TRUE(result);
+
+    const char* heads[] = {"甲", "乙", "丙"};
+    auto meets = [](int group, double value) { return group == 0 ? value > 0 : group == 1 ? value < 0 : true; };
+    std::vector<Row> rows;
+    for (int g = 0; g < 3; ++g) {
+        double sum = 0;
+        std::vector<Row> listed;
+        for (int i = 1; i <= kUnits; ++i) {
+            const double value = units[static_cast<std::size_t>(i) - 1].first;
+            if (!meets(g, value)) continue;
+            sum += value;
+            listed.push_back({"  单位" + std::to_string(i), static_cast<std::int32_t>(listed.size()) + 1, {value}});
+        }
+        rows.push_back({heads[g], -(g + 1), {sum}});
+        rows.insert(rows.end(), listed.begin(), listed.end());
+    }
+    ASSERT_EQ(result->Records.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FloatingResultRecord& got = result->Records[i];
+        if (text::ToUtf8(got.Text) == rows[i].utf8Text && got.Group == rows[i].group && got.Values == rows[i].values) {
+            continue;
+        }
+        ADD_FAILURE() << "record " << i << ": " << text::ToUtf8(got.Text) << " " << got.Group << ", expected "
+                      << rows[i].utf8Text << " " << rows[i].group;
+        break;
+    }
+    ExpectNothingLeft();
+}
+
+// Every write (or file extension) of the run failing in turn: either the new result is made
+// whole, or the run says so and the old result stays as it was.
+TEST_F(FloatingGenerationTest, AFailingWriteKeepsTheOldResult) {
+    Table(1, test::EstimationTable('F', 1, 1, 0), {}, {RowItem("甲", "1"), RowItem("乙", "2")});
+    Lines(1, {"[AA(1,1)]|[#005]|:"}, {"[#005]|[0]|>", ""});
+    Units(tasks.Current, 3, "QY", {{1, 0}, {-2, 0}, {3, 0}});
+    ASSERT_TRUE(Floating(1));
+    const std::string path = Context().AnalFolder + ResultFileName("CSJG", 1);
+    const std::string old = machine.ReadFile(path);
+    Units(tasks.Current, 3, "QY", {{4, 0}, {5, 0}, {-6, 0}, {7, 0}});
+    files::FaultInjector::Clear();
+    ASSERT_TRUE(Floating(1));
+    const std::string made = machine.ReadFile(path);
+    ASSERT_NE(made, old);
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Truncate}) {
+        machine.WriteFile(path, old);
+        files::FaultInjector::Clear();
+        ASSERT_TRUE(Floating(1));
+        const int count = files::FaultInjector::Count(op);
+        ASSERT_GT(count, 0);
+        for (int nth = 1; nth <= count; ++nth) {
+            SCOPED_TRACE(testing::Message() << (op == files::FileOp::Write ? "write " : "truncate ") << nth);
+            machine.WriteFile(path, old);
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const bool ok = Floating(1).has_value();
+            files::FaultInjector::Clear();
+            EXPECT_EQ(machine.ReadFile(path), ok ? made : old);
+            if (!ok) EXPECT_FALSE(messages.Shown().empty()) << "the failure is told";
+        }
+    }
+    ExpectNothingLeft();
 }
 
 // Type C: one column per enterprise, names without the indent, totals rounded with the rows'

@@ -99,6 +99,7 @@ protected:
         EXPECT_TRUE(ListFiles(Context().DataFolder + "*.###", 10).empty());
         EXPECT_TRUE(ListFiles(Context().AnalFolder + "CSB???##.*", 10).empty());
         EXPECT_TRUE(ListFiles(Context().AnalFolder + "LSDAT*", 10).empty());
+        EXPECT_TRUE(ListFiles(Context().AnalFolder + "*.$$$", 10).empty()) << "no work file";
     }
 
     EstimationTasks tasks;
