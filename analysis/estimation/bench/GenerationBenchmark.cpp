@@ -5,7 +5,9 @@
 // beside a hand-written pass in the same program that reads the database with
 // r_open::ReadRecords, tests the same condition and bands and sums the same cells in plain C++
 // (F: the listed records kept per group in memory, each group written after its head record in
-// one write), rounds and writes the same result, which is checked against the run's. The two
+// one write), rounds and writes the same result to a work file, flushes it to disk and renames it
+// over the old result (then flushes the folder), as the run replaces its result; the result is
+// checked against the run's. The two
 // ways run in turn. The record pass and the writing (F: the head records and LSDAT laid out into the
 // result) are clocked apart. Goal: within 2x each.
 // Run by hand:  qv_estimation_generation_bench  (the files live in a temporary machine root
@@ -20,6 +22,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -264,6 +269,25 @@ void HandPass(const Use& use) {
     }
 }
 
+// A result written under `work` replaces `target` as a user's file should: the work file flushed
+// to disk, renamed over the target, and the rename made durable by flushing the folder.
+bool ReplaceWith(std::string_view work, std::string_view target) {
+    const std::string& folder = Context().AnalFolder;
+    const files::HostPath from = files::ToHostPath(files::JoinWindowsPath(folder, work));
+    const files::HostPath to = files::ToHostPath(files::JoinWindowsPath(folder, target));
+    if (!from || !to) return false;
+    const int fd = ::open(from.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!flushed || ::rename(from.path.c_str(), to.path.c_str()) != 0) return false;
+    const int dir = ::open(to.path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool durable = ::fsync(dir) == 0;
+    ::close(dir);
+    return durable;
+}
+
 double Cell(const std::span<const std::uint8_t> record, int column) {
     return bench::PlainValue(Data().fields[static_cast<std::size_t>(bench::kCodeFields + kFirstSummed + column - 1)], record.data());
 }
@@ -278,10 +302,13 @@ Times HandFixed() {
     // The rounded cells a row to a record, the header's integers as the result's reader wants them.
     std::vector<std::uint8_t> rows(cells.size() * 8);
     for (std::size_t i = 0; i < cells.size(); ++i) le::PutDouble(rows.data() + 8 * i, bench::PlainRound(cells[i], 2));
-    r_open file("HAND.001", kModeCreate, kRecordVersion, kTypePlain, 8 * kColumns, Context().AnalFolder);
-    const std::array<std::int32_t, 4> userInts{0, kCriteria, kColumns, 0};
-    for (int n = 1; n <= 4; ++n) file.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]);
-    if (file.WriteRecords(1, rows.data(), kCriteria) != kCriteria || file.Close() != 0) std::abort();
+    {
+        r_open file("HANDW.001", kModeCreate, kRecordVersion, kTypePlain, 8 * kColumns, Context().AnalFolder);
+        const std::array<std::int32_t, 4> userInts{0, kCriteria, kColumns, 0};
+        for (int n = 1; n <= 4; ++n) file.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]);
+        if (file.WriteRecords(1, rows.data(), kCriteria) != kCriteria || file.Close() != 0) std::abort();
+    }
+    if (!ReplaceWith("HANDW.001", "HAND.001")) std::abort();
     return {Seconds(passed - start), Seconds(BenchClock::now() - passed)};
 }
 
@@ -315,7 +342,7 @@ Times HandFloating() {
     });
     const auto passed = BenchClock::now();
     const std::array<std::int32_t, 4> userInts{0, 0, kColumns, 1};
-    r_open file("HAND.002", kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(kLength), Context().AnalFolder);
+    r_open file("HANDW.002", kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(kLength), Context().AnalFolder);
     for (int n = 1; n <= 4; ++n) file.SetUserInt(n, userInts[static_cast<std::size_t>(n - 1)]);
     // Each group's head record, then its listed records, written where they go.
     std::int32_t n = 1;
@@ -334,7 +361,7 @@ Times HandFloating() {
         if (records > 0 && file.WriteRecords(n, group.data(), records) != records) std::abort();
         n += records;
     }
-    file.Close();
+    if (file.Close() != 0 || !ReplaceWith("HANDW.002", "HAND.002")) std::abort();
     return {Seconds(passed - start), Seconds(BenchClock::now() - passed)};
 }
 
