@@ -38,18 +38,32 @@ void EstimationTableWork::BeginPass(const EstimationRun& run, const Participatin
     DecodeAll(run.Criteria, criteria_);
     emptyCriteria_.assign(run.Criteria.size(), false);
     for (std::size_t k = 0; k < run.Criteria.size(); ++k) emptyCriteria_[k] = run.Criteria[k].empty();
+    boundLength_ = 0;
 }
 
 void EstimationTableWork::BeginDatabase(std::span<const FieldDescriptor> fields, int firstValueField) {
     fields_.assign(fields.begin(), fields.end());
     first_ = firstValueField;
+    boundLength_ = 0;
+}
+
+void EstimationTableWork::BindTo(std::size_t recordLength) {
+    // The condition and the criteria run for every record; bound, they skip the interpreter's
+    // decoding of each operand. What cannot be bound runs as its program, with the same results.
+    const int last = static_cast<int>(fields_.size());
+    if (hasCondition_) evaluator_.Bind(boundCondition_, condition_, recordLength, first_, last, fields_);
+    boundCriteria_.resize(criteria_.size());
+    for (std::size_t k = 0; k < criteria_.size(); ++k) {
+        evaluator_.Bind(boundCriteria_[k], criteria_[k], recordLength, first_, last, fields_);
+    }
+    boundLength_ = recordLength;
 }
 
 bool EstimationTableWork::Selected(std::span<const std::uint8_t> record) {
     if (!hasCondition_) return true;
+    if (boundLength_ != record.size()) BindTo(record.size());
     FormulaResult result;
-    return evaluator_.EvaluateFormula(condition_, record, result, kLogicalMode, first_,
-                                      static_cast<int>(fields_.size()), fields_) == kResultInteger &&
+    return evaluator_.EvaluateFormula(boundCondition_, record, result, kLogicalMode) == kResultInteger &&
            result.Integer != 0;
 }
 
@@ -70,9 +84,9 @@ void EstimationTableWork::Extract(std::span<const std::uint8_t> record, std::spa
 bool EstimationTableWork::Meets(std::size_t k, std::span<const std::uint8_t> record) {
     if (k >= criteria_.size()) return false;
     if (emptyCriteria_[k]) return true;
+    if (boundLength_ != record.size()) BindTo(record.size());
     FormulaResult result;
-    return evaluator_.EvaluateFormula(criteria_[k], record, result, kLogicalMode, first_,
-                                      static_cast<int>(fields_.size()), fields_) == kResultInteger &&
+    return evaluator_.EvaluateFormula(boundCriteria_[k], record, result, kLogicalMode) == kResultInteger &&
            result.Integer == -1;
 }
 

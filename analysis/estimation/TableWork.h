@@ -79,10 +79,17 @@ protected:
     BdsQz evaluator_;
 
 private:
+    // The condition and criteria bound to the layout of the records in hand, bound again when a
+    // pass or a database begins (their year, period and record length).
+    void BindTo(std::size_t recordLength);
+
     FormulaProgram condition_;
     bool hasCondition_ = false;
     std::vector<FormulaProgram> formulas_;
     std::vector<FormulaProgram> criteria_;
+    BoundFormula boundCondition_;
+    std::vector<BoundFormula> boundCriteria_;
+    std::size_t boundLength_ = 0;  // 0: not bound for the pass and database in hand
     std::vector<bool> emptyCriteria_;
     ComputeFormulas compute_;
     std::vector<FieldDescriptor> fields_;

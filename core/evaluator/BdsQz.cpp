@@ -778,9 +778,10 @@ void BdsQz::Bind(BoundFormula& formula, const FormulaProgram& program, std::size
 }
 
 bool BdsQz::Matches(const BoundFormula& formula) const {
-    // Bound steps read qualified references by the other periods' databases.
-    return !contextMatch_ && formula.Compact() && formula.Year() == year_ && formula.Period() == period_ &&
-           formula.PeriodsNamed() == !baseName_.empty();
+    // Bound steps read qualified references by the other periods' databases, where a pass that
+    // matches its context reads them from its own record or not at all.
+    return (!contextMatch_ || !formula.ReadsQualified()) && formula.Compact() && formula.Year() == year_ &&
+           formula.Period() == period_ && formula.PeriodsNamed() == !baseName_.empty();
 }
 
 const std::uint8_t* BdsQz::PreviousOf(std::span<const std::uint8_t> record, const FieldDescriptor* mainCode) {

@@ -503,6 +503,8 @@ void BoundFormula::Bind(const FormulaProgram& program, const BoundLayout& layout
     steps_.clear();
     compact_ = false;
     readsPrevious_ = false;
+    readsQualified_ = std::any_of(program_.Instructions().begin(), program_.Instructions().end(),
+                                  [](const FormulaInstruction& i) { return i.Op == FormulaOp::QualifiedValue; });
     const bool aggregation = program_.Dialect() == FormulaDialect::Aggregation;
     if (!program_.Valid() || (program_.Dialect() != FormulaDialect::Record && !aggregation) ||
         !program_.StackFits(false)) {

@@ -131,6 +131,9 @@ public:
     std::int64_t PreviousLength() const { return previousLength_; }
     // The steps read the previous period's record of the enterprise.
     bool ReadsPrevious() const { return readsPrevious_; }
+    // The formula has an operand qualified by year or period, which an evaluator matching the
+    // context of its pass reads its own way.
+    bool ReadsQualified() const { return readsQualified_; }
 
     // One record (RecordLength() bytes) and its enterprise's previous-period record (nullptr
     // when there is none). The result kind, as the evaluator's EvaluateFormula gives it.
@@ -177,6 +180,7 @@ private:
     std::int64_t previousLength_ = -1;
     bool compact_ = false;
     bool readsPrevious_ = false;
+    bool readsQualified_ = false;
 };
 
 }  // namespace qv

@@ -232,6 +232,54 @@ TEST_F(BoundFormulaTest, RecordsAndBlocksGiveTheDecodedProgramsResults) {
     EXPECT_GT(compact, 12 * kFormulas / 2);
 }
 
+// An evaluator matching its pass's context (the estimation tables' passes over other periods)
+// reads qualified operands its own way: "MM", "00" and relative periods count from the current
+// task's period, not the pass's. Bound formulas there give the program's results: a selection
+// condition and band criteria as the tables write them, and generated formulas with every kind
+// of qualified operand, in a pass of period 2 while the task is current in period 3.
+TEST_F(BoundFormulaTest, InAContextMatchingPassBoundFormulasGiveTheProgramsResults) {
+    const std::string AND(1, formula::kAnd), GE(1, formula::kGreaterEqual), NE(1, formula::kNotEqual);
+    std::vector<std::string> texts = {
+        "[#2]|[0]|" + NE,                                            // the selection condition
+        "[#1]|[-5]|" + GE + "|[#1]|[5]|<|" + AND,                    // a band of [#1]
+        "[#3]|[0.5]|" + GE + "|[#4]|[100]|<|" + AND,                 // over doubles
+        "[#1.MM]|[0]|" + NE, "[#1.00]|[0]|" + NE, "[#1.-1]|[0]|" + NE, "[#1.02]|[0]|" + NE,
+        "[#1.03]|[0]|" + NE, "[#1.2004]|[0]|" + NE, "[#1.2003]|[0]|" + NE,
+        "[#2]|[#2.-1]|+|[0]|" + NE,
+    };
+    for (int f = 0; f < 60; ++f) texts.push_back(Formula());
+    const std::size_t length = fields.back().Last;
+    const int last = static_cast<int>(fields.size());
+    BdsQz reference;
+    BdsQz bdsqz;
+    for (BdsQz* evaluator : {&reference, &bdsqz}) {
+        evaluator->SetContextMatch(true);
+        evaluator->SetYear(2004);
+        evaluator->SetPeriod(2);
+    }
+    std::vector<BoundFormula> bound(texts.size());
+    for (std::size_t f = 0; f < texts.size(); ++f) {
+        FormulaProgram program;
+        ASSERT_TRUE(program.Decode(texts[f], FormulaDialect::Record)) << texts[f];
+        bdsqz.Bind(bound[f], program, length, kFirstValue, last, fields);
+    }
+    // The generation's own kinds run as bound steps.
+    for (std::size_t f = 0; f < 3; ++f) EXPECT_TRUE(bound[f].Compact() && !bound[f].ReadsQualified()) << texts[f];
+    for (int e = 0; e < 300; ++e) {
+        const std::vector<std::uint8_t> record = RandomRecord(e);
+        for (int mode : {0, kLogicalMode}) {
+            for (std::size_t f = 0; f < texts.size(); ++f) {
+                FormulaResult single;
+                FormulaResult expected;
+                ASSERT_EQ(bdsqz.EvaluateFormula(bound[f], record, single, mode),
+                          reference.EvaluateFormula(texts[f], record, expected, mode, kFirstValue, last, fields))
+                    << texts[f] << " record " << e;
+                ASSERT_TRUE(test::SameResult(single, expected)) << texts[f] << " record " << e;
+            }
+        }
+    }
+}
+
 // A formula bound before the run changed its period, or for records of another length, still
 // gives the program's results.
 TEST_F(BoundFormulaTest, AStaleBindingRunsTheProgram) {
