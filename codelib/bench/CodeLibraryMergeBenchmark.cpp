@@ -2,8 +2,9 @@
 // sort, numbering the duplicate groups), beside the plain code for the same work (both libraries
 // read whole into one buffer of the merged records, a stable sort in memory by the main code
 // without regard to case, the duplicate groups numbered, the records written whole in that
-// order), and beside the record sort alone on the same merged records, in the same run. Goal:
-// the merge within twice the plain code. Run by hand:  qv_code_merge_bench
+// order; the two files compared record for record first, then a pass of each run in turn), and
+// beside the record sort alone on the same merged records. Goal: the merge within twice the plain
+// code. Run by hand:  qv_code_merge_bench
 // (the files live in a temporary machine root made for the run and removed after it).
 //
 // Libraries: Z1 main code (10), Z2 name (36), Z3 (6), Z4 (2): 58-byte records, 62 in NEW; codes
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -31,6 +33,7 @@
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/PassesInTurn.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -110,66 +113,99 @@ void BM_SortAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * kUnits);
 }
 
-void BM_Merge(benchmark::State& state) {
-    Data();
+// Both libraries merged into CODE\NEW; false when the merge did not give the expected groups.
+bool MergePass() {
     NoProgress none;
     const std::vector<std::string> names = {"A.04C", "B.04C"};
     CodeMerge merge;
-    for (auto _ : state) {
-        if (BuildCodeMerge(names, none, merge) != CodeMergeBuild::Built) state.SkipWithError("merge failed");
-    }
-    if (merge.Count != 2 * kUnits || merge.Groups != kUnits / 10) state.SkipWithError("the merge gave other groups");
-    state.SetItemsProcessed(state.iterations() * 2 * kUnits);
+    return BuildCodeMerge(names, none, merge) == CodeMergeBuild::Built && merge.Count == 2 * kUnits &&
+           merge.Groups == kUnits / 10;
 }
 
-void BM_PlainCode(benchmark::State& state) {
-    Data();
+// The plain code for the same work, into CODE\PLAIN; false when it gave other groups.
+bool PlainPass() {
     const std::string folder = Context().CodeFolder;
-    for (auto _ : state) {
-        r_open model(kPristine, folder, kAccessRead);
-        const std::size_t length = model.RecordLength();  // a library's record and the group number
-        const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(2 * kUnits * length);
-        std::size_t count = 0;
-        for (const char* name : {"A.04C", "B.04C"}) {
-            r_open library(name, folder, kAccessRead);
-            const std::size_t in = library.RecordLength();
-            const auto n = static_cast<std::size_t>(library.RecordCount());
-            // Read whole into the back of the buffer, then spread to the merged length.
-            std::uint8_t* back = records.get() + (count + n) * length - n * in;
-            library.ReadRecords(1, back, static_cast<std::int32_t>(n));
-            for (std::size_t k = 0; k < n; ++k) {
-                std::memmove(records.get() + (count + k) * length, back + k * in, in);
-                std::memset(records.get() + (count + k) * length + in, 0, length - in);
-            }
-            count += n;
+    r_open model(kPristine, folder, kAccessRead);
+    const std::size_t length = model.RecordLength();  // a library's record and the group number
+    const auto records = std::make_unique_for_overwrite<std::uint8_t[]>(2 * kUnits * length);
+    std::size_t count = 0;
+    for (const char* name : {"A.04C", "B.04C"}) {
+        r_open library(name, folder, kAccessRead);
+        const std::size_t in = library.RecordLength();
+        const auto n = static_cast<std::size_t>(library.RecordCount());
+        // Read whole into the back of the buffer, then spread to the merged length.
+        std::uint8_t* back = records.get() + (count + n) * length - n * in;
+        library.ReadRecords(1, back, static_cast<std::int32_t>(n));
+        for (std::size_t k = 0; k < n; ++k) {
+            std::memmove(records.get() + (count + k) * length, back + k * in, in);
+            std::memset(records.get() + (count + k) * length + in, 0, length - in);
         }
-        const std::vector<std::uint32_t> order = bench::CaseBlindOrder(records.get(), length, count, 10);
-        std::int32_t groups = 0;
-        for (std::size_t k = 0; k < count;) {
-            std::size_t end = k + 1;
-            const auto* code = reinterpret_cast<const char*>(records.get() + order[k] * length);
-            while (end < count &&
-                   ::strncasecmp(code, reinterpret_cast<const char*>(records.get() + order[end] * length), 10) == 0) {
-                ++end;
-            }
-            if (end - k > 1) {
-                ++groups;
-                for (std::size_t g = k; g < end; ++g) std::memcpy(records.get() + order[g] * length + length - 4, &groups, 4);
-            }
-            k = end;
-        }
-        if (groups != kUnits / 10 || !bench::WriteInOrder(model, "PLAIN", folder, records.get(), order)) {
-            state.SkipWithError("the plain merge gave other groups");
-        }
+        count += n;
     }
+    const std::vector<std::uint32_t> order = bench::CaseBlindOrder(records.get(), length, count, 10);
+    std::int32_t groups = 0;
+    for (std::size_t k = 0; k < count;) {
+        std::size_t end = k + 1;
+        const auto* code = reinterpret_cast<const char*>(records.get() + order[k] * length);
+        while (end < count &&
+               ::strncasecmp(code, reinterpret_cast<const char*>(records.get() + order[end] * length), 10) == 0) {
+            ++end;
+        }
+        if (end - k > 1) {
+            ++groups;
+            for (std::size_t g = k; g < end; ++g) std::memcpy(records.get() + order[g] * length + length - 4, &groups, 4);
+        }
+        k = end;
+    }
+    return groups == kUnits / 10 && bench::WriteInOrder(model, "PLAIN", folder, records.get(), order);
+}
+
+// Two record files of the code folder, the same records byte for byte.
+bool SameRecords(std::string_view a, std::string_view b) {
+    const std::string folder = Context().CodeFolder;
+    r_open x(a, folder, kAccessRead);
+    r_open y(b, folder, kAccessRead);
+    if (!x.IsOpen() || !y.IsOpen() || x.RecordLength() != y.RecordLength() || x.RecordCount() != y.RecordCount()) {
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(x.RecordCount());
+    std::vector<std::uint8_t> r(n * x.RecordLength()), s(n * y.RecordLength());
+    return x.ReadRecords(1, r.data(), x.RecordCount()) == x.RecordCount() &&
+           y.ReadRecords(1, s.data(), y.RecordCount()) == y.RecordCount() && r == s;
+}
+
+bench::PassesInTurn gTurns;
+
+// The merge and the plain code in turn, a pass of each an iteration (the one going first
+// alternating), each keeping its best; NEW and PLAIN must hold the same records first.
+void BM_InTurn(benchmark::State& state) {
+    Data();
+    if (!MergePass() || !PlainPass() || !SameRecords("NEW", "PLAIN")) {
+        state.SkipWithError("the merge and the plain code gave other records");
+        return;
+    }
+    bool failed = false;
+    for (auto _ : state) {
+        gTurns.Round([&] { failed |= !MergePass(); }, [&] { failed |= !PlainPass(); });
+    }
+    if (failed) state.SkipWithError("a pass failed");
     state.SetItemsProcessed(state.iterations() * 2 * kUnits);
 }
 
-BENCHMARK(BM_PlainCode)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace
 }  // namespace qv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const qv::bench::PassesInTurn& turns = qv::gTurns;
+    if (turns.Rounds() > 0) {
+        std::printf("\nbest of %d passes in turn: merge %.1f ms, plain code %.1f ms, ratio %.2f (goal 2)\n",
+                    turns.Rounds(), turns.EngineSeconds() * 1000, turns.PlainSeconds() * 1000, turns.Ratio());
+    }
+    return 0;
+}
