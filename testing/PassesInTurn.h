@@ -4,6 +4,7 @@
 // Each way keeps its best pass.
 
 #include <chrono>
+#include <cstdio>
 
 namespace qv::bench {
 
@@ -26,6 +27,13 @@ public:
     double EngineSeconds() const { return engineBest_; }
     double PlainSeconds() const { return plainBest_; }
     double Ratio() const { return plainBest_ > 0 ? engineBest_ / plainBest_ : 0; }
+
+    // The best passes and their ratio, after the benchmarks; nothing when no round ran.
+    void Print(const char* engine, const char* plain, double goal) const {
+        if (rounds_ == 0) return;
+        std::printf("\nbest of %d passes in turn: %s %.1f ms, %s %.1f ms, ratio %.2f (goal %.2g)\n", rounds_, engine,
+                    engineBest_ * 1000, plain, plainBest_ * 1000, Ratio(), goal);
+    }
 
 private:
     template <typename Pass>

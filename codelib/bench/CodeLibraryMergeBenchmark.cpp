@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -160,27 +159,13 @@ bool PlainPass() {
     return groups == kUnits / 10 && bench::WriteInOrder(model, "PLAIN", folder, records.get(), order);
 }
 
-// Two record files of the code folder, the same records byte for byte.
-bool SameRecords(std::string_view a, std::string_view b) {
-    const std::string folder = Context().CodeFolder;
-    r_open x(a, folder, kAccessRead);
-    r_open y(b, folder, kAccessRead);
-    if (!x.IsOpen() || !y.IsOpen() || x.RecordLength() != y.RecordLength() || x.RecordCount() != y.RecordCount()) {
-        return false;
-    }
-    const auto n = static_cast<std::size_t>(x.RecordCount());
-    std::vector<std::uint8_t> r(n * x.RecordLength()), s(n * y.RecordLength());
-    return x.ReadRecords(1, r.data(), x.RecordCount()) == x.RecordCount() &&
-           y.ReadRecords(1, s.data(), y.RecordCount()) == y.RecordCount() && r == s;
-}
-
 bench::PassesInTurn gTurns;
 
 // The merge and the plain code in turn, a pass of each an iteration (the one going first
 // alternating), each keeping its best; NEW and PLAIN must hold the same records first.
 void BM_InTurn(benchmark::State& state) {
     Data();
-    if (!MergePass() || !PlainPass() || !SameRecords("NEW", "PLAIN")) {
+    if (!MergePass() || !PlainPass() || !bench::SameRecordFiles("NEW", "PLAIN", Context().CodeFolder)) {
         state.SkipWithError("the merge and the plain code gave other records");
         return;
     }
@@ -202,10 +187,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const qv::bench::PassesInTurn& turns = qv::gTurns;
-    if (turns.Rounds() > 0) {
-        std::printf("\nbest of %d passes in turn: merge %.1f ms, plain code %.1f ms, ratio %.2f (goal 2)\n",
-                    turns.Rounds(), turns.EngineSeconds() * 1000, turns.PlainSeconds() * 1000, turns.Ratio());
-    }
+    qv::gTurns.Print("merge", "plain code", 2);
     return 0;
 }

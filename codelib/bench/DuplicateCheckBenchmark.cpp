@@ -2,8 +2,9 @@
 // on a 100,000-unit code library, beside the plain code for the same work (the file read whole,
 // a stable sort of its records in memory by the main code without regard to case, the records
 // written whole in that order to a work file renamed over it, and a look at neighbours), and
-// beside the record sort alone on the same file, in one run. The check should stay within 1.5
-// times the plain code. Run by hand:  qv_duplicate_check_bench  (the files live
+// beside the record sort alone on the same file, in one run. The check and the plain code sort
+// work copies of their own, compared record for record first, then run a pass each in turn.
+// The check should stay within 1.5 times the plain code. Run by hand:  qv_duplicate_check_bench  (the files live
 // in a temporary folder made for the run and removed after it).
 //
 // Library: Z1 main code (10), Z2 name (36), Z3 (6), Z4 (2), Z5 (4): 63-byte records; main codes
@@ -28,6 +29,7 @@
 #include "core/sort/RecordSort.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
+#include "testing/PassesInTurn.h"
 
 namespace qv {
 namespace {
@@ -94,9 +96,15 @@ BenchMachine& Machine() {
     return machine;
 }
 
+constexpr std::string_view kPlainWork = "PLN.$$$";
+
+void CopyPristine(std::string_view to) {
+    fs::copy_file(Machine().Host(kPristine), Machine().Host(to), fs::copy_options::overwrite_existing);
+}
+
 void FreshWorkCopy(benchmark::State& state) {
     state.PauseTiming();
-    fs::copy_file(Machine().Host(kPristine), Machine().Host(kWork), fs::copy_options::overwrite_existing);
+    CopyPristine(kWork);
     state.ResumeTiming();
 }
 
@@ -110,32 +118,52 @@ void BM_SortAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kUnits);
 }
 
-void BM_CheckDuplicates(benchmark::State& state) {
+// The check on its work copy; false when it did not pass.
+bool CheckPass() {
     NoProgress progress;
-    for (auto _ : state) {
-        FreshWorkCopy(state);
-        const DuplicateCheck check = FindDuplicateMainCode(kWork, kFolder, 10, true, progress, "");
-        if (check.Outcome != DuplicateCheck::None) state.SkipWithError("the check did not pass");
+    return FindDuplicateMainCode(kWork, kFolder, 10, true, progress, "").Outcome == DuplicateCheck::None;
+}
+
+// The plain code on its own work copy; false when it did not pass.
+bool PlainPass() {
+    bool duplicates = true;
+    return bench::PlainCaseBlindSort(kPlainWork, kFolder, 10, duplicates) && !duplicates;
+}
+
+bench::PassesInTurn gTurns;
+
+// The check and the plain code in turn, a pass of each an iteration (the one going first
+// alternating, fresh work copies made outside the clock), each keeping its best; the two sorted
+// work copies must hold the same records first.
+void BM_InTurn(benchmark::State& state) {
+    CopyPristine(kWork);
+    CopyPristine(kPlainWork);
+    if (!CheckPass() || !PlainPass() || !bench::SameRecordFiles(kWork, kPlainWork, kFolder)) {
+        state.SkipWithError("the check and the plain code sorted the library differently");
+        return;
     }
+    bool failed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CopyPristine(kWork);
+        CopyPristine(kPlainWork);
+        state.ResumeTiming();
+        gTurns.Round([&] { failed |= !CheckPass(); }, [&] { failed |= !PlainPass(); });
+    }
+    if (failed) state.SkipWithError("a pass failed");
     state.SetItemsProcessed(state.iterations() * kUnits);
 }
 
-void BM_PlainCode(benchmark::State& state) {
-    for (auto _ : state) {
-        FreshWorkCopy(state);
-        bool duplicates = true;
-        if (!bench::PlainCaseBlindSort(kWork, kFolder, 10, duplicates) || duplicates) {
-            state.SkipWithError("the plain check did not pass");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kUnits);
-}
-
-BENCHMARK(BM_PlainCode)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CheckDuplicates)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace
 }  // namespace qv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    qv::gTurns.Print("check", "plain code", 1.5);
+    return 0;
+}

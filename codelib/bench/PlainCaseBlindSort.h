@@ -90,4 +90,18 @@ inline bool PlainCaseBlindSort(std::string_view name, std::string_view folder, s
     return true;
 }
 
+// The record files `a` and `b` of `folder` hold the same records byte for byte: how the
+// benchmarks check the engine's output against the plain code's before timing either.
+inline bool SameRecordFiles(std::string_view a, std::string_view b, std::string_view folder) {
+    r_open x(a, folder, kAccessRead);
+    r_open y(b, folder, kAccessRead);
+    if (!x.IsOpen() || !y.IsOpen() || x.RecordLength() != y.RecordLength() || x.RecordCount() != y.RecordCount()) {
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(x.RecordCount());
+    std::vector<std::uint8_t> r(n * x.RecordLength()), s(n * y.RecordLength());
+    return x.ReadRecords(1, r.data(), x.RecordCount()) == x.RecordCount() &&
+           y.ReadRecords(1, s.data(), y.RecordCount()) == y.RecordCount() && r == s;
+}
+
 }  // namespace qv::bench
