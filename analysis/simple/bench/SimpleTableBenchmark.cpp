@@ -4,7 +4,7 @@
 // the simple-table run, beside a hand-written pass: ReadRecords in blocks, the same columns,
 // criteria and sums in plain C++, (key, record) pairs sorted in memory with std::sort, and
 // WriteRecords in blocks. The hand-written result is checked against the run's record for
-// record. The pass, the sort and the copy are shown apart for both.
+// record, then a pass of each runs in turn. The pass, the sort and the copy are shown apart for both.
 // Run by hand:  qv_simple_bench  (the files live in a temporary machine root removed after it).
 
 #include <algorithm>
@@ -29,6 +29,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PassesInTurn.h"
 #include "testing/PlainFieldValues.h"
 
 namespace qv {
@@ -228,35 +229,46 @@ Fixture& Data() {
     return fixture;
 }
 
-void BM_SimpleTableRun(benchmark::State& state) {
+Phases RunTable() {
+    SimpleTableRun run;
+    NoProgress progress;
+    run.GenerateSimpleTables({1}, {std::string(bench::kCurrentName)}, progress);
+    return {run.PassSeconds, run.SortSeconds, run.CopySeconds};
+}
+
+bench::PassesInTurn gTurns;
+
+// The run and the hand-written pass in turn, a pass of each an iteration (the one going first
+// alternating), each keeping its best; the two results must hold the same records first. The
+// phases shown are those of the last pass of each.
+void BM_InTurn(benchmark::State& state) {
     Fixture& fixture = Data();
-    Phases phases;
-    for (auto _ : state) {
-        SimpleTableRun run;
-        NoProgress progress;
-        run.GenerateSimpleTables({1}, {std::string(bench::kCurrentName)}, progress);
-        phases = {run.PassSeconds, run.SortSeconds, run.CopySeconds};
+    Phases run = RunTable();
+    Phases hand = HandWritten(fixture.setup);
+    if (!SameRecords(kResult, "HAND.001")) {
+        state.SkipWithError("the hand-written result differs from the run's");
+        return;
     }
-    (void)fixture;
-    state.counters["pass_ms"] = phases.pass * 1000;
-    state.counters["sort_ms"] = phases.sort * 1000;
-    state.counters["copy_ms"] = phases.copy * 1000;
+    for (auto _ : state) {
+        gTurns.Round([&] { run = RunTable(); }, [&] { hand = HandWritten(fixture.setup); });
+    }
+    state.counters["run_pass_ms"] = run.pass * 1000;
+    state.counters["run_sort_ms"] = run.sort * 1000;
+    state.counters["run_copy_ms"] = run.copy * 1000;
+    state.counters["hand_pass_ms"] = hand.pass * 1000;
+    state.counters["hand_sort_ms"] = hand.sort * 1000;
+    state.counters["hand_copy_ms"] = hand.copy * 1000;
 }
 
-void BM_HandWritten(benchmark::State& state) {
-    Fixture& fixture = Data();
-    Phases phases;
-    for (auto _ : state) phases = HandWritten(fixture.setup);
-    if (!SameRecords(kResult, "HAND.001")) state.SkipWithError("the hand-written result differs from the run's");
-    state.counters["pass_ms"] = phases.pass * 1000;
-    state.counters["sort_ms"] = phases.sort * 1000;
-    state.counters["copy_ms"] = phases.copy * 1000;
-}
-
-BENCHMARK(BM_SimpleTableRun)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HandWritten)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace qv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    qv::gTurns.Print("simple-table run", "hand-written pass", 2);
+    return 0;
+}
