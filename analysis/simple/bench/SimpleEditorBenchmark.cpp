@@ -3,13 +3,17 @@
 // beside libxlsxwriter called directly with the same cells in a plain loop over the records
 // read in blocks; and the window of 40 rows shown and committed at the first, middle and last
 // rows of the result, which should cost the same wherever it is.
-// After the benchmarks, rounds of one pass of each way in turn give the ratios.
+// After the benchmarks, the two workbooks are checked to hold the same cells, then rounds of one
+// pass of each way in turn (the one going first alternating) give the ratios.
 // Run by hand:  qv_simple_editor_bench  (the files live in a temporary machine root removed after it).
 
 #include <algorithm>
+#include <stdio.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +28,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/xlsx/XLSWrite.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PassesInTurn.h"
 
 namespace qv {
 namespace {
@@ -118,6 +123,47 @@ bool DirectWorkbookPass(EditorBenchData& data) {
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
+// A member of a workbook, read through unzip; empty when it cannot be read.
+std::string WorkbookMember(const std::string& workbook, const char* member) {
+    const std::string path = files::ToHostPath(std::string(bench::kFolder) + workbook).path.string();
+    std::string text;
+    std::FILE* pipe = ::popen(("unzip -p '" + path + "' " + member).c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    return ::pclose(pipe) == 0 ? text : std::string();
+}
+
+// The sheet's rows and cells with what only shapes them (the cells' format, the rows' spans and
+// heights) left out, so that two workbooks of the same cells compare equal.
+std::string SheetCells(const std::string& sheet) {
+    const std::size_t from = sheet.find("<sheetData");
+    const std::size_t to = sheet.find("</sheetData>");
+    if (from == std::string::npos || to == std::string::npos) return {};
+    std::string cells;
+    cells.reserve(to - from);
+    for (std::size_t at = from; at < to;) {
+        bool skipped = false;
+        for (const std::string_view attribute : {" s=\"", " spans=\"", " ht=\"", " customHeight=\"", " customFormat=\""}) {
+            if (sheet.compare(at, attribute.size(), attribute) == 0) {
+                at = sheet.find('"', at + attribute.size()) + 1;
+                skipped = true;
+                break;
+            }
+        }
+        if (!skipped) cells += sheet[at++];
+    }
+    return cells;
+}
+
+// The editor's workbook and the direct one hold the same texts and numbers in the same cells.
+bool SameCells() {
+    const std::string editor = SheetCells(WorkbookMember("EDITOR.xlsx", "xl/worksheets/sheet1.xml"));
+    const std::string direct = SheetCells(WorkbookMember("DIRECT.xlsx", "xl/worksheets/sheet1.xml"));
+    return !editor.empty() && editor == direct &&
+           WorkbookMember("EDITOR.xlsx", "xl/sharedStrings.xml") == WorkbookMember("DIRECT.xlsx", "xl/sharedStrings.xml");
+}
+
 void BM_WorkbookThroughTheEditor(benchmark::State& state) {
     EditorBenchData& data = EditorData();
     for (auto _ : state) {
@@ -169,25 +215,23 @@ double EditorBenchMs(EditorBenchClock::time_point start) {
 }
 
 // Rounds of one pass of every way in turn, each keeping its best, so that the machine's load
-// touches the ways alike: the two workbooks, then the window at its three places (a pass of the
-// window: 500 times shown and committed).
+// touches the ways alike: the two workbooks (the one going first alternating), then the window
+// at its three places (a pass of the window: 500 times shown and committed).
 void EditorBenchInTurn(int workbookRounds, int windowRounds) {
     EditorBenchData& data = EditorData();
-    double editor = 0;
-    double direct = 0;
-    for (int round = 0; round < workbookRounds; ++round) {
-        auto start = EditorBenchClock::now();
-        if (!EditorWorkbookPass(data)) return;
-        const double e = EditorBenchMs(start);
-        start = EditorBenchClock::now();
-        if (!DirectWorkbookPass(data)) return;
-        const double d = EditorBenchMs(start);
-        if (round == 0 || e < editor) editor = e;
-        if (round == 0 || d < direct) direct = d;
+    if (!EditorWorkbookPass(data) || !DirectWorkbookPass(data) || !SameCells()) {
+        std::printf("\nthe editor's workbook does not hold the direct loop's cells\n");
+        return;
     }
+    bench::PassesInTurn workbooks;
+    bool written = true;
+    for (int round = 0; round < workbookRounds; ++round) {
+        workbooks.Round([&] { written &= EditorWorkbookPass(data); }, [&] { written &= DirectWorkbookPass(data); });
+    }
+    if (!written) return;
     std::printf("\nbest of %d rounds in turn: workbook through the editor %.1f ms, libxlsxwriter directly %.1f ms\n",
-                workbookRounds, editor, direct);
-    std::printf("  editor / direct %.2f (goal 1.5 or less)\n", editor / direct);
+                workbookRounds, workbooks.EngineSeconds() * 1000, workbooks.PlainSeconds() * 1000);
+    std::printf("  editor / direct %.2f (goal 1.5 or less)\n", workbooks.Ratio());
 
     constexpr int kPasses = 500;
     std::vector<EditorBenchCells> grids;
