@@ -238,7 +238,8 @@ void EditorBenchInTurn(int workbookRounds, int windowRounds) {
     for (const int top : kEditorBenchTops) grids.emplace_back(top);
     double best[3] = {};
     for (int round = 0; round < windowRounds; ++round) {
-        for (std::size_t place = 0; place < grids.size(); ++place) {
+        for (std::size_t turn = 0; turn < grids.size(); ++turn) {
+            const std::size_t place = (turn + static_cast<std::size_t>(round)) % grids.size();  // who goes first rotates
             const auto start = EditorBenchClock::now();
             for (int pass = 0; pass < kPasses; ++pass) {
                 data.work.ShowWindow(grids[place]);
