@@ -41,6 +41,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/HostPath.h"
+#include "testing/PlainFileReplace.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/AuditBenchData.h"
 #include "testing/PlainFieldValues.h"
@@ -269,23 +270,8 @@ void HandPass(const Use& use) {
     }
 }
 
-// A result written under `work` replaces `target` as a user's file should: the work file flushed
-// to disk, renamed over the target, and the rename made durable by flushing the folder.
 bool ReplaceWith(std::string_view work, std::string_view target) {
-    const std::string& folder = Context().AnalFolder;
-    const files::HostPath from = files::ToHostPath(files::JoinWindowsPath(folder, work));
-    const files::HostPath to = files::ToHostPath(files::JoinWindowsPath(folder, target));
-    if (!from || !to) return false;
-    const int fd = ::open(from.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!flushed || ::rename(from.path.c_str(), to.path.c_str()) != 0) return false;
-    const int dir = ::open(to.path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool durable = ::fsync(dir) == 0;
-    ::close(dir);
-    return durable;
+    return bench::PlainReplaceFile(Context().AnalFolder, work, target);
 }
 
 double Cell(const std::span<const std::uint8_t> record, int column) {

@@ -31,6 +31,7 @@
 #include "testing/AuditBenchData.h"
 #include "testing/PassesInTurn.h"
 #include "testing/PlainFieldValues.h"
+#include "testing/PlainFileReplace.h"
 
 namespace qv {
 namespace {
@@ -162,7 +163,7 @@ Phases HandWritten(const TableSetup& setup) {
 
     const BenchClock::time_point copyStart = BenchClock::now();
     const char* names[4] = {"ALL", "HALF1", "HALF2", "ONLY"};
-    r_open result("HAND.001", kModeCreate, "V1.0", kTypePlain, static_cast<int>(length), bench::kFolder);
+    r_open result("HANDW.001", kModeCreate, "V1.0", kTypePlain, static_cast<int>(length), bench::kFolder);
     std::vector<FieldDescriptor> written = out;
     result.WriteFields(static_cast<int>(written.size()), written.data());
     std::vector<std::uint8_t> outBlock(length * kBlock);
@@ -190,7 +191,8 @@ Phases HandWritten(const TableSetup& setup) {
         }
     }
     if (inBlock > 0) result.WriteRecords(next, outBlock.data(), inBlock);
-    result.Close();
+    // Replaced as the run replaces its result: flushed, renamed, the folder flushed.
+    if (result.Close() != 0 || !bench::PlainReplaceFile(bench::kFolder, "HANDW.001", "HAND.001")) std::abort();
     phases.copy = bench::Seconds(BenchClock::now() - copyStart);
     return phases;
 }
