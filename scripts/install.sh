@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libxlsxwriter-dev
   ppp python3-aiosmtpd python3-openpyxl
-  fonts-wqy-microhei poppler-utils
+  fonts-wqy-microhei poppler-utils unzip
   qt6-translations-l10n
 )
 
