@@ -106,6 +106,7 @@ FloatingTableEditor::FloatingTableEditor(char type, const FloatingEditorProfile&
     };
     SzTable->OnTopLeftChangeding = [this] { ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
     SzTable->OnTopLeftChanged = [this] { ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    ShowTypedCellsAsSaved(*SzTable, [this](int col, int row) { return TypedCellAt(col, row); });
 }
 
 FloatingTableEditor::~FloatingTableEditor() = default;
@@ -147,6 +148,17 @@ void FloatingTableEditor::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
 
 int FloatingTableEditor::DecimalsOf(int k) const {
     return k >= 0 && static_cast<std::size_t>(k) < decimals_.size() ? decimals_[static_cast<std::size_t>(k)] : 0;
+}
+
+TypedCell FloatingTableEditor::TypedCellAt(int col, int row) const {
+    if (!model_.IsLoaded() || col < fixedCols_ || row < fixedRows_) return TypedCell::Text();
+    if (type_ == 'F') {
+        const int v = col - fixedCols_;
+        return v < model_.ValueCount() ? TypedCell::Number(DecimalsOf(v)) : TypedCell::Text();
+    }
+    const auto at = std::find(valueRows_.begin(), valueRows_.end(), row);
+    const int v = at == valueRows_.end() ? -1 : static_cast<int>(at - valueRows_.begin());
+    return v >= 0 && v < model_.ValueCount() ? TypedCell::Number(DecimalsOf(v)) : TypedCell::Text();
 }
 
 std::string FloatingTableEditor::ValueText(double value, int k) const { return FixedTableCellText(value, DecimalsOf(k)); }

@@ -14,6 +14,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/rowcol/THLYS.h"
+#include "core/tablegrid/TypedCells.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -100,6 +101,8 @@ protected:
     // The value cell text with the decimals of value k.
     std::string ValueText(double value, int k) const;
     int DecimalsOf(int k) const;
+    // A value cell shows its value's decimals once typed into; a name stays as typed.
+    TypedCell TypedCellAt(int col, int row) const;
 
     char type_;
     const FloatingEditorProfile& profile_;

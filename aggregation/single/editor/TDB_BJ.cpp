@@ -84,13 +84,14 @@ TDB_BJ::TDB_BJ(QWidget* parent)
     connect(BBList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BBListChange(); }); });
 
     // The cells take what each field's column allows.
-    AddValueGrid(QRect(1, 60, 630, 334), false, false);
+    AddValueGrid(QRect(1, 60, 630, 334), false);
     DbTable = new ParaEditGrid(this);
     DbTable->setObjectName("DbTable");
     DbTable->setGeometry(1, 60, 630, 334);
     DbTable->AutoEditNextCell = true;
     DbTable->SetOptions(DbTable->Options() << goColSizing << goEditing);
     DbTable->hide();
+    ShowTypedAsSaved(*DbTable);
 
     AddStatusLine(this, DqMc, DqDat, QRect(1, 397, 300, 22), QRect(304, 397, 326, 22));
 }
@@ -118,6 +119,21 @@ TKvlAutoStringGrid& TDB_BJ::ShownGrid() const {
 FixedTableGrid TDB_BJ::ValueGrid() const {
     return FixedTableGrid(*SzTable, fieldColumn_.empty() ? 0 : fieldColumn_.front(), static_cast<int>(layout_.Fields.size()),
                           rowDecimals_, columnDecimals_);
+}
+
+TypedCell TDB_BJ::TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const {
+    if (&grid != &ShownGrid() || row < fixedRows_) return TypedCell::Text();
+    const auto column = std::find(fieldColumn_.begin(), fieldColumn_.end(), col);
+    if (column == fieldColumn_.end()) return TypedCell::Text();
+    const auto f = static_cast<std::size_t>(column - fieldColumn_.begin());
+    if (f >= layout_.Fields.size()) return TypedCell::Text();
+    const FieldDescriptor& field = layout_.Fields[f];
+    if (field.Type == kFieldScaled32) return TypedCell::Whole();
+    if (field.Type != kFieldDouble) return TypedCell::Text();
+    if (layout_.Floating) return TypedCell::Number(Decimals(f, 0));
+    const auto valueRow = std::find(valueRows_.begin(), valueRows_.end(), row);
+    if (valueRow == valueRows_.end()) return TypedCell::Text();
+    return TypedCell::Number(Decimals(f, static_cast<std::size_t>(valueRow - valueRows_.begin())));
 }
 
 bool TDB_BJ::GridModified() const { return ShownGrid().MyModify(); }

@@ -25,6 +25,7 @@
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
+#include "testing/TypedCellCases.h"
 
 namespace orvenda {
 namespace {
@@ -91,6 +92,37 @@ TEST_F(FloatingEstimationEditorsTest, TheRowEditorShowsTheResult) {
     qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "DAT.$$$"))) << "work files removed";
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "ZBT.$$$")));
+}
+
+// What is typed shows, once the cell is left, with its value's decimals (产值 2, 人数 0, 利润 1),
+// as it will be saved; a name typed stays as typed.
+TEST_F(FloatingEstimationEditorsTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    const struct {
+        char type;
+        std::vector<qv::test::TypedCellCase> cases;
+        std::size_t record;
+    } editors[] = {
+        {'F', {{2, 6, "5", Qt::Key_Return, "5.00"}, {3, 6, "33.5", Qt::Key_Return, "34"}, {4, 6, "7.456", Qt::Key_Up, "7.5"}}, 4},
+        {'C', {{5, 3, "5", Qt::Key_Return, "5.00"}, {5, 4, "33", Qt::Key_Return, "33"}, {5, 5, "0.05", Qt::Key_Up, "0.1"}}, 3},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.type);
+        Fixture(e.type);
+        auto script = [&](qv::TKvlDataGrid& grid, TForm& f) {
+            qv::test::TypeCellCases(f, grid, e.cases);
+            Click(f, "OK");
+        };
+        if (e.type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) { script(f.Grid(), f); });
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { script(f.Grid(), f); });
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        std::vector<double> shown;
+        for (const qv::test::TypedCellCase& c : e.cases) shown.push_back(std::stod(c.shown));
+        EXPECT_EQ(Saved().Records[e.record].Values, shown) << "saved as shown";
+    }
 }
 
 // Add on a head row puts the enterprise first in that head's group; a head is not deleted; an

@@ -30,6 +30,7 @@
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
 #include "testing/TaskListBuilder.h"
+#include "testing/TypedCellCases.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -184,6 +185,21 @@ TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 2);
     EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF002.03B"), before);
+}
+
+// What is typed into the row editor shows, once the cell is left, with its column's decimals, as
+// it will be saved.
+TEST_F(FloatingEditorsTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {0, 0}}, {-2, "工业", {0, 0}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+    const test::TypedCellCase cases[] = {{2, 3, "33", Qt::Key_Return, "33.00"}, {3, 3, "5.555", Qt::Key_Up, "5.56"}};
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        test::TypeCellCases(f, f.Grid(), cases);
+        Click(f, "Save");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(ReadFloating("HZBF001.03B", 'F').Value(2, 0), 33);
+    EXPECT_EQ(ReadFloating("HZBF001.03B", 'F').Value(2, 1), 5.56);
 }
 
 TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) {
