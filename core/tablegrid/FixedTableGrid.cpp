@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/CellNumbers.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
