@@ -107,7 +107,7 @@ TEST_F(TablePagesTest, RowsAndColumnsBeyondTheValuesGivenPrintBlank) {
 
 TEST_F(TablePagesTest, StructureYPrintsColumnNumbersUnderTheDataColumns) {
     UseTable({ColumnItem("项目", 1, 'W', 12), ColumnItem("行次", 1, 'L', 4), ColumnItem("甲", 1, 'N', 8),
-              ColumnItem("乙", 1, 'F', 8), ColumnItem("丙", 1, 'V', 8)},
+              ColumnItem("乙", 1, 'F', 8), ColumnItem("丙", 1, 'N', 8)},
              {RowItem("一", "1")}, 'Y');
     pages.valuesPresent = false;
     Render();
@@ -122,6 +122,24 @@ TEST_F(TablePagesTest, StructureYPrintsColumnNumbersUnderTheDataColumns) {
     ASSERT_EQ(one.size(), 2U);
     EXPECT_EQ(one[0].y, two[0].y);
     EXPECT_GT(one[1].y, one[0].y);
+}
+
+// A table of records (a floating table's rows): its name (C) and ordinal (V) columns take fields
+// but are labels, left blank on the number row; the value columns are numbered from 1.
+TEST_F(TablePagesTest, TheNumberRowLeavesARecordsNameAndOrdinalBlank) {
+    UseTable({ColumnItem("名称", 1, 'C', 12), ColumnItem("序号", 1, 'V', 4), ColumnItem("甲", 1, 'N', 8),
+              ColumnItem("乙", 1, 'F', 8)},
+             {RowItem("一", "1")}, 'Y');
+    pages.valuesPresent = false;
+    Render();
+    const auto one = canvas.Find("1");
+    const auto two = canvas.Find("2");
+    ASSERT_EQ(one.size(), 1U);
+    ASSERT_EQ(two.size(), 1U);
+    EXPECT_EQ(one[0].y, two[0].y);
+    EXPECT_GT(one[0].x, canvas.Find(Gb("序号")).at(0).x) << "the first number stands under 甲";
+    EXPECT_TRUE(canvas.Find("3").empty());
+    EXPECT_TRUE(canvas.Find("4").empty());
 }
 
 TEST_F(TablePagesTest, FootTextFollowsItsColumnPageAndOnlyTheFirstRowBlock) {
