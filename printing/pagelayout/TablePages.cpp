@@ -601,12 +601,6 @@ int TablePages::DrawPageBody() {
     }
     const std::vector<int> xOfItem = ItemTextX(page);
     const bool numbered = record.Structure == 'Y';
-    // A row's text and ordinal columns (C, V) take fields but are labels: the number row leaves
-    // them blank and numbers the value columns 1, 2, ... as the editors do.
-    std::vector<int> labelsBefore(columns.size() + 1, 0);
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        labelsBefore[k + 1] = labelsBefore[k] + (columns[k].Attrib == 'C' || columns[k].Attrib == 'V' ? 1 : 0);
-    }
     int y = BodyTop();
     for (int j = numbered ? -1 : 0; j < block->MostItems; ++j, y += g.lineHeight + g.rowGap) {
         for (std::size_t p = 0; p < groups; ++p) {
@@ -640,8 +634,8 @@ int TablePages::DrawPageBody() {
                 bool centred = false;
                 bool number = false;
                 if (j < 0) {
-                    if (column.Attrib == 'F' || column.Attrib == 'N') {
-                        text = std::to_string(ordinal - labelsBefore[static_cast<std::size_t>(k - 1)] + firstDataColumnOffset);
+                    if (takes && ordinal > labelFields) {
+                        text = std::to_string(ordinal - labelFields + firstDataColumnOffset);
                         centred = true;
                     }
                 } else if (column.Attrib == 'L') {
