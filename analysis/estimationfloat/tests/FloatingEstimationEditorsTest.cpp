@@ -2,7 +2,8 @@
 // as loaded, an enterprise added on a head row and deleted (a head refused), an edit in the 40th
 // window row kept after scrolling, the grid menu's codes by orientation, compute, the save
 // prompt, a save the disk refuses, results that cannot be opened, work files a full disk refuses, the print read back from PDF,
-// and the manager's entries opening the editor of the table's type.
+// figures typed with real keys after 增加, the print's number row, and the manager's entries
+// opening the editor of the table's type.
 
 #include <algorithm>
 #include <filesystem>

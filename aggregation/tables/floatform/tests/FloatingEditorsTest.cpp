@@ -2,8 +2,8 @@
 // cell and an erased one (stored as 0); edits kept across a scroll of the column window; a file
 // that does not fit refused; No to the save question keeping the file; the F editor's print with
 // the unit's compiling unit, its multi-level heading and number row; the audit question's detail;
-// the grid menu in the table's direction; and the manager's edit tab opening the editor of the
-// table's type.
+// the grid menu in the table's direction; figures typed with real keys after 增加; and the
+// manager's edit tab opening the editor of the table's type.
 
 #include <filesystem>
 
