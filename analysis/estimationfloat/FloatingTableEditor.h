@@ -89,8 +89,11 @@ protected:
     int CurrentValue() const;
     // The selection as the model's block (lines x across in the grid's sense).
     void SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const;
-    // One grid line more or less after an add or delete; `record` becomes current.
+    // One grid line more or less after an add or delete; `record` becomes current and the grid
+    // takes the keys.
     void RecordsChanged(int record);
+    // The grid takes the keys again after a command asked something or moved the cursor.
+    void ReturnToGrid();
 
     // A C grid's rows from the table's vertical header (text rows take no values) under the
     // fixed rows of structure `structure`, with `columns` columns until the records come.

@@ -200,6 +200,7 @@ void THZCBJ::ListChange() {
     }
     shownUnit_ = chosen;
     LoadUnitFile();
+    ReturnToGrid();
 }
 
 std::vector<std::int8_t> THZCBJ::ValueDecimals() const {
