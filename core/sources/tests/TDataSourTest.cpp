@@ -3,9 +3,12 @@
 
 #include "core/sources/TDataSour.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 #include "controls/lists/ParaEditGrid.h"
 #include "core/blocks/BlockFile.h"
@@ -17,6 +20,7 @@
 #include "core/sources/WriteTempBlockFile.h"
 #include "core/sources/tests/SourceDialogScript.h"
 #include "platform/ui/QtText.h"
+#include "testing/FormGeometry.h"
 
 namespace qv {
 namespace {
@@ -223,6 +227,21 @@ TEST_F(TDataSourTest, TabsFollowTheChosenTasksAndTheSideWithoutATaskIsEmpty) {
         test::Click(f, "Exit");
     });
     EXPECT_TRUE(agg.empty());
+}
+
+// Seven tabs over the list: each shows whole, without scroll arrows, and 浏览文件 of the block
+// tab stands clear of 确定.
+TEST_F(TDataSourTest, EveryTabShowsWholeAndTheBlockTabsButtonStandsClear) {
+    std::vector<std::string> faults;
+    Copy(kSourceBaseTables, kItemRows, true, nullptr, 0, [&](TForm& f) {
+        for (const std::string& fault : test::FaultsOnUsersScreens(f)) faults.push_back("基层表: " + fault);
+        test::ClickTab(f, 6);
+        EXPECT_TRUE(test::Find<QPushButton>(f, "FindFile").isVisible());
+        if (const char* folder = std::getenv("QV_LOOK")) f.grab().save(QString(folder) + "/TDataSour.png");
+        for (const std::string& fault : test::FaultsOnUsersScreens(f)) faults.push_back("临时文件: " + fault);
+        test::Click(f, "Exit");
+    });
+    EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // save question on leaving a result and a failed write; audit, compute, extraction and the
 // row/column command with the lines they could not run named; printing to PDF.
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
@@ -15,6 +17,8 @@
 #include "core/clipfiles/DataGridClipFile.h"
 #include "platform/files/FileIo.h"
 #include "platform/print/SharedPrinter.h"
+#include "platform/ui/FormControls.h"
+#include "testing/FormGeometry.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 
@@ -272,6 +276,23 @@ TEST_F(TDB_BJTest, BlockPasteSkipsTheCaptionRowAndPrintingReadsTheGridBack) {
     for (const char* part : {"收支单表", "主营", "其他", "1.50", "3.50", "备忘"}) {
         EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
     }
+}
+
+// The result list names each result with its size and date: every entry shows whole in the
+// list's field, the date too, and the editor keeps its controls apart on both screens.
+TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
+    machine.WriteFile(std::string(kSingFolder) + "DBJG0412.001", std::string(99999, '\0'));
+    Edit(1, "NEW.001", [&](TDB_BJ& f) {
+        const auto& list = Find<QComboBox>(f, "JGList");
+        ASSERT_GE(list.count(), 1);
+        const int field = ui::ComboFieldWidth(list, list.width());
+        for (int i = 0; i < list.count(); ++i) {
+            EXPECT_LE(list.fontMetrics().horizontalAdvance(list.itemText(i)), field) << list.itemText(i).toStdString();
+        }
+        if (const char* folder = std::getenv("QV_LOOK")) f.grab().save(QString(folder) + "/TDB_BJ.png");
+        const std::vector<std::string> faults = test::FaultsOnUsersScreens(f);
+        EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
+    });
 }
 
 }  // namespace
