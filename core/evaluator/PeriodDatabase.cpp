@@ -32,7 +32,6 @@ int PeriodDatabase::Open(std::string_view name) {
     }
     const std::size_t length = file_.RecordLength();
     record_.assign(length, 0);
-    scratch_.assign(length, 0);
     current_ = record_.data();
     for (Block& block : blocks_) {
         block = Block{};
@@ -60,8 +59,8 @@ const std::uint8_t* PeriodDatabase::Held(std::int32_t n) const {
     return nullptr;
 }
 
-const std::uint8_t* PeriodDatabase::Fetch(std::int32_t n, std::int32_t low, std::int32_t high, bool later, bool dry,
-                                          bool& blockRead) {
+const std::uint8_t* PeriodDatabase::Fetch(std::int32_t n, std::int32_t low, std::int32_t high, bool later,
+                                          bool mayReadBlock, bool& blockRead) {
     blockRead = false;
     if (const std::uint8_t* held = Held(n); held != nullptr) {
         return held;
@@ -81,7 +80,7 @@ const std::uint8_t* PeriodDatabase::Fetch(std::int32_t n, std::int32_t low, std:
         }
         if (start <= static_cast<std::int64_t>(lastProbed_) + kNearBlocks * blockRecords_) {
             blockRead = true;
-            if (dry) {
+            if (!mayReadBlock) {
                 return nullptr;
             }
             // No more than the file counts (a small database wants no megabyte of buffer).
@@ -103,8 +102,7 @@ const std::uint8_t* PeriodDatabase::Fetch(std::int32_t n, std::int32_t low, std:
             // A file cut short: the record is read on its own, as a lookup alone reads it.
         }
     }
-    std::vector<std::uint8_t>& buffer = dry ? scratch_ : record_;
-    return file_.ReadRecord(n, buffer.data()) > 0 ? buffer.data() : nullptr;
+    return file_.ReadRecord(n, record_.data()) > 0 ? record_.data() : nullptr;
 }
 
 std::size_t PeriodDatabase::Shared(std::string_view mainCode, bool later) const {
@@ -135,29 +133,40 @@ std::size_t PeriodDatabase::Shared(std::string_view mainCode, bool later) const 
     return 0;
 }
 
-void PeriodDatabase::Keep(std::size_t level, std::int32_t low, std::int32_t high, int order, bool read) {
-    Probe& probe = path_[level];
-    probe.Low = low;
-    probe.High = high;
-    probe.Order = order;
-    probe.Read = read;
-    probe.Least = level > 0 ? path_[level - 1].Least : -1;
-    probe.Greatest = level > 0 ? path_[level - 1].Greatest : -1;
-    if (!read || order == 0) {
-        return;
+void PeriodDatabase::Keep(std::size_t first, std::size_t fresh, bool kept) {
+    if (path_.size() < first + fresh) {
+        path_.resize(first + fresh);
     }
-    const int self = static_cast<int>(level);
-    if (order < 0 &&
-        (probe.Least < 0 || CompareNoCase(probe.Code, path_[static_cast<std::size_t>(probe.Least)].Code) < 0)) {
-        probe.Least = self;
+    for (std::size_t i = 0; i < fresh; ++i) {
+        const std::size_t level = first + i;
+        Probe& probe = path_[level];
+        Probe& from = fresh_[i];
+        probe.Low = from.Low;
+        probe.High = from.High;
+        probe.Order = from.Order;
+        probe.Read = from.Read;
+        if (i > 0 || !kept) {
+            probe.Code.swap(from.Code);
+        }
+        probe.Least = level > 0 ? path_[level - 1].Least : -1;
+        probe.Greatest = level > 0 ? path_[level - 1].Greatest : -1;
+        if (!probe.Read) {
+            continue;
+        }
+        const int self = static_cast<int>(level);
+        if (probe.Order < 0 &&
+            (probe.Least < 0 || CompareNoCase(probe.Code, path_[static_cast<std::size_t>(probe.Least)].Code) < 0)) {
+            probe.Least = self;
+        }
+        if (probe.Order > 0 && (probe.Greatest < 0 ||
+                                CompareNoCase(probe.Code, path_[static_cast<std::size_t>(probe.Greatest)].Code) > 0)) {
+            probe.Greatest = self;
+        }
     }
-    if (order > 0 && (probe.Greatest < 0 ||
-                      CompareNoCase(probe.Code, path_[static_cast<std::size_t>(probe.Greatest)].Code) > 0)) {
-        probe.Greatest = self;
-    }
+    depth_ = first + fresh;
 }
 
-bool PeriodDatabase::Search(std::string_view mainCode, bool dry) {
+bool PeriodDatabase::Search(std::string_view mainCode, bool withoutBlock) {
     std::size_t level = 0;
     std::int32_t low = 1;
     std::int32_t high = count_;
@@ -165,94 +174,97 @@ bool PeriodDatabase::Search(std::string_view mainCode, bool dry) {
     if (looked_ && depth_ > 0) {
         const int relation = CompareNoCase(mainCode, lastCode_);
         if (relation == 0) {
-            return false;  // every probe compares as it did for the last code: the same answer
+            return true;  // every probe compares as it did for the last code: the same answer
         }
         later = relation > 0;
         level = Shared(mainCode, later);
         if (level == depth_) {
             // The last search ended between two records, and this one ends there too.
-            if (!dry) {
-                const Probe& last = path_[depth_ - 1];
-                lastFound_ = false;
-                lastProbed_ = last.Low + (last.High - last.Low) / 2;
-            }
-            return false;
+            const Probe& last = path_[depth_ - 1];
+            lastFound_ = false;
+            lastProbed_ = last.Low + (last.High - last.Low) / 2;
+            return true;
         }
         low = path_[level].Low;
         high = path_[level].High;
     }
-    // The first probe that may go another way: its record's code is kept.
-    bool kept = level < depth_ && path_[level].Read;
+    // The first probe that may go another way keeps its record's code from the last search.
+    const std::size_t first = level;
+    const bool kept = level < depth_ && path_[level].Read;
+    std::size_t fresh = 0;
     std::int32_t middle = 0;
     bool blockRead = false;
     while (low <= high) {
         middle = low + (high - low) / 2;
+        if (fresh_.size() <= fresh) {
+            fresh_.resize(fresh + 1);
+        }
+        Probe& probe = fresh_[fresh++];
+        probe.Low = low;
+        probe.High = high;
+        const bool reuse = kept && level == first;
         const std::uint8_t* record = nullptr;
         std::string_view code;
-        if (kept) {
+        if (reuse) {
             code = path_[level].Code;
         } else {
-            record = Fetch(middle, low, high, later, dry, blockRead);
-            if (blockRead && dry) {
-                return true;
+            record = Fetch(middle, low, high, later, !withoutBlock, blockRead);
+            if (blockRead && withoutBlock) {
+                return false;
             }
             if (record == nullptr) {
-                if (!dry) {
-                    if (path_.size() <= level) path_.resize(level + 1);
-                    Keep(level, low, high, 0, false);
-                    depth_ = level + 1;
-                    lastFound_ = false;
-                    lastProbed_ = middle;
-                }
-                return false;
+                probe.Read = false;
+                probe.Order = 0;
+                break;
             }
             code = MainCode({record, record_.size()});
         }
-        const int order = CompareNoCase(mainCode, code);
-        if (order == 0 && kept) {
-            record = Fetch(middle, low, high, later, dry, blockRead);
-            if (blockRead && dry) {
-                return true;
-            }
+        probe.Order = CompareNoCase(mainCode, code);
+        probe.Read = true;
+        if (!reuse) {
+            probe.Code.assign(code);
         }
-        if (dry) {
-            if (order == 0) {
-                return false;
+        if (probe.Order == 0) {
+            if (reuse) {
+                record = Fetch(middle, low, high, later, !withoutBlock, blockRead);
+                if (blockRead && withoutBlock) {
+                    return false;
+                }
+                probe.Read = record != nullptr;
             }
-        } else {
-            if (path_.size() <= level) path_.resize(level + 1);
-            if (!kept) path_[level].Code.assign(code);
-            Keep(level, low, high, order, order != 0 || record != nullptr);
-            if (order == 0) {
-                depth_ = level + 1;
-                lastFound_ = record != nullptr;
-                lastProbed_ = middle;
-                current_ = record != nullptr ? record : record_.data();
-                return false;
-            }
+            Keep(first, fresh, kept);
+            lastFound_ = record != nullptr;
+            lastProbed_ = middle;
+            current_ = record != nullptr ? record : record_.data();
+            return true;
         }
-        if (order < 0) {
+        if (probe.Order < 0) {
             high = middle - 1;
         } else {
             low = middle + 1;
         }
         ++level;
-        kept = false;
     }
-    if (!dry) {
-        depth_ = level;
-        lastFound_ = false;
-        lastProbed_ = middle;
-    }
-    return false;
+    Keep(first, fresh, kept);
+    lastFound_ = false;
+    lastProbed_ = middle;
+    return true;
 }
 
-bool PeriodDatabase::FindReadsBlock(std::string_view mainCode) {
-    // As Find goes: the last code again reads nothing.
-    if (!IsOpen() || (looked_ && mainCode == lastCode_)) {
-        return false;
+bool PeriodDatabase::FindWithoutBlock(std::string_view mainCode, bool& found) {
+    found = false;
+    if (!IsOpen()) {
+        return true;
     }
-    return Search(mainCode, true);
+    if (!looked_ || mainCode != lastCode_) {
+        if (!Search(mainCode, true)) {
+            return false;
+        }
+        looked_ = true;
+        lastCode_.assign(mainCode);
+    }
+    found = lastFound_;
+    return true;
 }
 
 bool PeriodDatabase::Find(std::string_view mainCode, std::int32_t& lastProbed) {

@@ -42,9 +42,9 @@ public:
     // enterprise's). It stays where it is until the next lookup reads a record outside the
     // blocks in memory; a block read counts up Generation(), and the block read before it stays
     // too (two blocks are kept).
-    // True when looking `mainCode` up would read a block (and so let go of the older of the two).
-    // It may read single records to tell, never a block, and changes nothing a lookup gives.
-    bool FindReadsBlock(std::string_view mainCode);
+    // Find, unless the lookup would read a block (and so let go of the older of the two): then
+    // false, and nothing is looked up, though a record in the one-record buffer may be gone.
+    bool FindWithoutBlock(std::string_view mainCode, bool& found);
 
     std::span<const std::uint8_t> Record() const { return {current_, record_.size()}; }
     std::uint64_t Generation() const { return generation_; }
@@ -73,26 +73,26 @@ private:
         std::string Code;
     };
 
-    // The search for `mainCode`, going on from the last lookup's probes. `dry`: changes nothing
-    // (single records are read into scratch_) and is true at the first block the lookup would
-    // read; otherwise the lookup's answer is kept and the result is false.
-    bool Search(std::string_view mainCode, bool dry);
+    // The search for `mainCode`, going on from the last lookup's probes; its answer is kept.
+    // `withoutBlock`: false, and the probes and answer left as they were, where it would read a
+    // block.
+    bool Search(std::string_view mainCode, bool withoutBlock);
     // How many of the last lookup's probes a code goes through the same way; `later` when it
     // comes after the last code, else before it.
     std::size_t Shared(std::string_view mainCode, bool later) const;
-    void Keep(std::size_t level, std::int32_t low, std::int32_t high, int order, bool read);
+    // The search's new probes from path_[first] on (its code kept there when `kept`).
+    void Keep(std::size_t first, std::size_t fresh, bool kept);
     // Record n, probed while the search stands at low .. high: from a block when it is in one,
     // or a block is read when a run goes on past the blocks in memory (`later`), else one record.
-    // `dry`: a block is not read (`blockRead` says it would be) and one record goes to scratch_.
+    // Where a block would be read and `mayReadBlock` is false: nullptr, `blockRead` true.
     // nullptr when it cannot be read.
-    const std::uint8_t* Fetch(std::int32_t n, std::int32_t low, std::int32_t high, bool later, bool dry,
+    const std::uint8_t* Fetch(std::int32_t n, std::int32_t low, std::int32_t high, bool later, bool mayReadBlock,
                               bool& blockRead);
     // Record n when it is in a block; nullptr when not.
     const std::uint8_t* Held(std::int32_t n) const;
 
     r_open file_;
     std::vector<std::uint8_t> record_;
-    std::vector<std::uint8_t> scratch_;
     const std::uint8_t* current_ = nullptr;
     Block blocks_[2];
     int newest_ = 0;
@@ -108,6 +108,7 @@ private:
     std::int32_t lastProbed_ = 0;
     std::vector<Probe> path_;  // the last lookup's probes: path_[0 .. depth_)
     std::size_t depth_ = 0;
+    std::vector<Probe> fresh_;  // a search's new probes until it ends
 };
 
 }  // namespace qv
