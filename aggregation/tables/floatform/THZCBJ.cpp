@@ -4,6 +4,7 @@
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/evaluator/BdsQz.h"
