@@ -27,6 +27,8 @@
 #include "core/evaluator/BoundFormula.h"
 #include "core/evaluator/FormulaProgram.h"
 #include "core/evaluator/FormulaResult.h"
+#include "core/sort/KeptBuffer.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 
 namespace qv::sumbrant {
@@ -87,6 +89,7 @@ private:
     int PreviousLength() const;
 
     FormulaProgram scratch_;
+    std::vector<FieldDescriptor> cellFields_;  // Bind's layout: every cell a double of its own
     r_open previousFile_;
     int previousCount_ = 0;
     std::vector<std::uint8_t> previousBytes_;  // one record of the previous file
@@ -94,7 +97,7 @@ private:
     bool loaded_ = false;
     // Units read in order (a batch run) take their previous records from a block read ahead:
     // whole records of units aheadFirst_ on, aheadCount_ of them.
-    std::vector<std::uint8_t> ahead_;
+    KeptBuffer<std::uint8_t> ahead_;
     int aheadFirst_ = 0;
     int aheadCount_ = 0;
     int lastUnit_ = 0;
@@ -102,9 +105,10 @@ private:
     struct Block {
         const std::uint8_t* Records[kBlockLanes] = {};
         const std::uint8_t* Previous[kBlockLanes] = {};
+        int FirstUnit = 0;
         int Count = 0;
         std::size_t RecordLength = 0;
-        std::vector<std::uint8_t> PreviousBytes;
+        KeptBuffer<std::uint8_t> PreviousBytes;  // kept from run to run, as ahead_
     };
     Block block_;
     std::unique_ptr<BoundLanes> lanes_;
