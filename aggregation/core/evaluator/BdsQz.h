@@ -56,7 +56,8 @@ public:
     // kept open until CloseAggPreviousPeriod. Its unit count; 0 in an annual task, in the first
     // period, for n outside 1 .. 25 and when the file is missing or empty.
     int OpenAggPreviousPeriod(int n);
-    // Reads unit u's previous record: u, or 0 (nothing loaded) when u is not in the file.
+    // Reads unit u's previous record: u, or 0 (nothing loaded) when u is not in the file. A unit
+    // of the block PrepareBlock took last gets the record read for it there.
     int ReadAggPreviousPeriodRecord(int u);
     void CloseAggPreviousPeriod();
     bool Loaded() const { return loaded_; }

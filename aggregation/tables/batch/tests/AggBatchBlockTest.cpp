@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +199,44 @@ TEST_F(AggBatchBlockTest, ARunGivesTheSameAfterALargerRunAsInAFreshThread) {
         EXPECT_TRUE(machine.ReadFile(Context().TempFolder + kAggAuditReportName) == freshReport);
         EXPECT_EQ(RunAggBatchCompute({some, {1}, ""}, progress), AggBatchOutcome::Done);
         EXPECT_TRUE(Bytes("HZBDATA.03A") == freshValues);
+    }
+}
+
+// Random marked orders (runs in a row of every length, gaps, jumps back, a unit marked twice,
+// units past the file's end) over random previous periods (whole, shorter, missing, flagged):
+// the batch gives the report and the file that the units run one at a time give.
+TEST_F(AggBatchBlockTest, RandomOrdersGiveTheSameAsUnitByUnit) {
+    WriteAuditRules('A', {
+        // A rule without the previous period whose operands show it: a unit without a previous
+        // record shows 0 there.
+        {"A(1,1)+A(1,2)>=A(1,3)-5", "R1", "A(1,1)+A(1,2);A0(1,3)"},
+        {"A(1,1)>=A0(1,1)*0.9", "R2", "A(1,1);A0(1,1)*0.9"},
+        {"A(2,2)-A0(2,2)/A0(2,3)>0", "R3", "A0(2,2)/A0(2,3)"},
+        {"IF A(1,1)>50 THEN A(1,2)<A(1,3) ELSE A(1,4)>=0", "R4", ""},
+    });
+    WriteComputeRules('A', {
+        "A(1,5)=A(1,1)+A(1,2)*A(1,3)",
+        "A(3,5)=A0(3,5)+A(3,1)",
+        "A(4,1)=A0(4,1)/A0(4,2)-A(4,3)",
+        "A(2,5)=A(1,5)/3",
+    });
+    std::mt19937 random(20261215);
+    const Previous kinds[] = {Previous::Whole, Previous::Shorter, Previous::None, Previous::Flagged};
+    for (int round = 0; round < 8; ++round) {
+        const Previous previous = kinds[static_cast<std::size_t>(round) % std::size(kinds)];
+        WriteValues(previous);
+        std::vector<int> units;
+        while (units.size() < 90) {
+            const int first = 1 + static_cast<int>(random() % (kUnits + 3));  // now and then past the end
+            const int length = 1 + static_cast<int>(random() % (random() % 2 == 0 ? 6 : 80));
+            for (int u = first; u < first + length && units.size() < 90; ++u) units.push_back(u);
+            if (random() % 5 == 0) units.push_back(units.back());  // marked twice
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Outcome audit = Audit(units);
+        EXPECT_TRUE(audit.Batch == audit.OneByOne);
+        const Outcome compute = Compute(units);
+        EXPECT_TRUE(compute.Batch == compute.OneByOne);
     }
 }
 
