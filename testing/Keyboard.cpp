@@ -6,6 +6,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include "platform/text/Gb2312.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace qv::test {
@@ -32,6 +33,19 @@ void TypeOnForm(QWidget& form, std::string_view ascii) {
         const int key = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : static_cast<unsigned char>(c);
         PressOnForm(form, key, upper ? Qt::ShiftModifier : Qt::NoModifier);
     }
+}
+
+EscapeOutcome EscapeAfterTyping(ScriptedDialogs& dialogs, QWidget& form, std::string_view ascii, int answer) {
+    const std::size_t before = dialogs.Messages().size();
+    TypeOnForm(form, ascii);
+    if (answer != ui::mrNone) dialogs.Answer(answer);
+    PressOnForm(form, Qt::Key_Escape);
+    EscapeOutcome outcome;
+    outcome.closed = !form.isVisible();
+    for (std::size_t i = before; i < dialogs.Messages().size(); ++i) {
+        outcome.messages.push_back(text::ToUtf8(dialogs.Messages()[i].Trimmed()));
+    }
+    return outcome;
 }
 
 }  // namespace qv::test

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QtCore/QEvent>
 #include <QtCore/QMargins>
+#include <QtCore/QObject>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -26,6 +28,62 @@ QMargins FrameToAllow(const std::vector<ShownFrame>& shown, const QMargins& usua
     return frame;
 }
 
+namespace {
+
+// Keeps a screen-filling form's frame on the work area while the window manager frames and places
+// it: a frame thicker than allowed for, or a place lower than asked, would put its bottom off the
+// screen. Once the person works in the form, where the window is is theirs.
+class FrameKeeper : public QObject {
+public:
+    explicit FrameKeeper(QWidget& form) : QObject(&form), form_(form) {
+        setObjectName(QStringLiteral("qv_frame_keeper"));
+        form.installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            if (const auto* widget = qobject_cast<const QWidget*>(watched);
+                widget != nullptr && widget->window() == &form_) {
+                deleteLater();
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched == &form_) Keep();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void Keep() {
+        if (keeping_ || !form_.isVisible() || form_.screen() == nullptr) return;
+        const QRect area = form_.screen()->availableGeometry();
+        const QRect outer = form_.frameGeometry();
+        if (area.contains(outer)) return;
+        const QRect inner = form_.geometry();
+        const int x = std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+        const int y = std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+        const int width = std::min(outer.width(), area.right() + 1 - x) - (outer.width() - inner.width());
+        const int height = std::min(outer.height(), area.bottom() + 1 - y) - (outer.height() - inner.height());
+        keeping_ = true;
+        form_.resize(width, height);
+        form_.move(x, y);  // where the frame goes
+        keeping_ = false;
+    }
+
+    QWidget& form_;
+    bool keeping_ = false;
+};
+
+}  // namespace
+
 bool FillScreen(QWidget& form, int minHeight) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return false;
@@ -44,6 +102,7 @@ bool FillScreen(QWidget& form, int minHeight) {
     const QMargins frame = FrameToAllow(shown, UsualFrame(static_cast<int>(screen->logicalDotsPerInch())));
     form.resize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     form.move(area.topLeft());
+    if (form.findChild<FrameKeeper*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) new FrameKeeper(form);
     return true;
 }
 

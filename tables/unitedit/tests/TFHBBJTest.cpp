@@ -124,6 +124,26 @@ TEST_F(TFHBBJTest, TypingAtOnceFillsTheFirstValueAndTheEntryMovesDown) {
     EXPECT_DOUBLE_EQ(Stored(1, 4), 7);
 }
 
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(TFHBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        const qv::test::EscapeOutcome outcome = qv::test::EscapeAfterTyping(dialogs, f, "", qv::ui::mrNone);
+        EXPECT_TRUE(outcome.closed);
+        EXPECT_TRUE(outcome.messages.empty());
+    });
+    for (const char* typed : {"55\r", "55\r6", "55"}) {
+        SCOPED_TRACE(typed);
+        Edit(1, 1, true, [&](TFHBBJ& f) {
+            const qv::test::EscapeOutcome outcome = qv::test::EscapeAfterTyping(dialogs, f, typed, qv::ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            ASSERT_EQ(outcome.messages.size(), 1U);
+            EXPECT_NE(outcome.messages[0].find("(A)表被修改,存盘吗?"), std::string::npos) << outcome.messages[0];
+        });
+    }
+    EXPECT_DOUBLE_EQ(Stored(1, 1), Sample(1, 1)) << "answered No";
+}
+
 // The columns of a cell's rectangle that hold dark ink (text), inside its borders.
 std::pair<int, int> InkColumns(const QImage& image, const qv::ui::TRect& cell) {
     int first = -1;

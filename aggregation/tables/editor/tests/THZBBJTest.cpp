@@ -195,6 +195,26 @@ TEST_F(THZBBJTest, ATypedNumberShowsItsDecimalsOnceTheCellIsLeft) {
     EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{200, 12, 1.25, 14, -3, 16}));
 }
 
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(THZBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    for (const std::string typed : {"", "55\r", "55"}) {
+        SCOPED_TRACE(typed);
+        Edit(1, 1, [&](THZBBJ& f) {
+            const test::EscapeOutcome outcome =
+                test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? ui::mrNone : ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            if (typed.empty()) {
+                EXPECT_TRUE(outcome.messages.empty());
+            } else {
+                ASSERT_EQ(outcome.messages.size(), 1U);
+                EXPECT_NE(outcome.messages[0].find("(A)表数据被修改,存盘吗?"), std::string::npos) << outcome.messages[0];
+            }
+        });
+    }
+    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{11, 12, 13, 14, 15, 16}));
+}
+
 TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
     // Every file operation of the save fails in turn; then the save goes through.
     int failures = 0;
