@@ -30,8 +30,9 @@ struct EscapeOutcome {
     std::vector<std::string> messages;
     bool closed = false;
 };
-// Types `ascii` on `form` (ScriptedDialogs answering the next message `answer`, mrNone: none is
-// expected) and presses Escape once.
+// Types `ascii` on `form` and presses Escape once, ScriptedDialogs answering the next message
+// `answer` (mrNone: none is expected). The keys come as the window system gives them, shortcut
+// check and all.
 EscapeOutcome EscapeAfterTyping(ScriptedDialogs& dialogs, QWidget& form, std::string_view ascii, int answer);
 
 }  // namespace qv::test
