@@ -49,7 +49,6 @@ ColumnLayout::Fault ColumnLayout::Read(std::string_view name, std::string_view f
         }
     }
     columnDecimals.resize(static_cast<std::size_t>(data), 0);
-    labelWidth = widths.front();
     FitFirstColumn(widths, VisibleColumns(), clientWidth);
     std::vector<HeaderColumnItem> captionItems = columns;
     lines = LayoutHeaderLevels(captionItems, captions, 0, profile.followers);

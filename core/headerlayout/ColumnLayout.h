@@ -62,7 +62,6 @@ struct ColumnLayout {
     bool rowNumbers = false;
     int fitted = 0;                           // data columns that fit the client width
     std::vector<int> widths;                  // per grid column, pixels
-    int labelWidth = 0;                       // column 0 as its header item gives it, pixels
     std::vector<std::int8_t> columnDecimals;  // per data column, `dataColumns` of them
 
     int FixedColumns() const { return rowNumbers ? 2 : 1; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <QtGui/QFontMetrics>
 
 #include "controls/lists/TKvlDataGrid.h"
@@ -42,7 +44,7 @@ std::vector<std::string> FixedTableLayout::Apply(TKvlDataGrid& grid, int dataCol
     std::vector<std::string> titles(static_cast<std::size_t>(fixedRows));
     for (const HeaderRowItem& row : rows) titles.push_back(FixedTableRowTitle(row.Caption));
     ShowFixedTableRows(grid, rows, titles, fixedRows, rowNumbers);
-    FitLabelColumn(grid, VisibleColumns(), labelWidth);
+    FitLabelColumn(grid, VisibleColumns());
     return titles;
 }
 
@@ -66,19 +68,21 @@ void ShowFixedTableRows(TKvlDataGrid& grid, const std::vector<HeaderRowItem>& ro
     }
 }
 
-void FitLabelColumn(TKvlDataGrid& grid, int visible, int labelWidth) {
+void FitLabelColumn(TKvlDataGrid& grid, int visible) {
     const int first = grid.FixedCols();  // the first value column
     visible = std::min(visible, grid.ColCount());
     if (visible <= first) return;
     int filled = 1;  // the columns with their grid lines end one pixel inside the grid
     for (int c = 0; c < visible; ++c) filled += grid.GetColWidths(c) + 1;
+    // The widest of the titles and of the heading's lines over the column.
     const QFontMetrics metrics(grid.font());
-    int titles = 0;
-    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r) {
-        titles = std::max(titles, metrics.horizontalAdvance(ui::ToQString(grid.GetCells(0, r))));
+    int texts = 0;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        const QStringList lines = ui::ToQString(grid.GetCells(0, r)).split(QRegularExpression(QStringLiteral("[\r\n]")));
+        for (const QString& line : lines) texts = std::max(texts, metrics.horizontalAdvance(line));
     }
     constexpr int kTextMargins = 3 + 3 + 1;  // as the grid draws a left-aligned text
-    const int wanted = std::max(labelWidth, std::min(titles + kTextMargins, filled / 2));
+    const int wanted = std::min(texts + kTextMargins, filled / 2);
     const int surplus = grid.GetColWidths(0) - wanted;
     if (surplus <= 0) return;
     grid.SetColWidths(0, wanted);

@@ -42,11 +42,11 @@ void ClearFixedTableGrid(TKvlDataGrid& grid);
 void ShowFixedTableRows(TKvlDataGrid& grid, const std::vector<HeaderRowItem>& rows,
                         const std::vector<std::string>& titles, int firstRow, bool rowNumbers);
 
-// The label column of a laid-out table no wider than its row titles need (never narrower than
-// `labelWidth`, its header's width, nor wider than half the grid for the titles' sake): what a
-// wide screen leaves beside a few value columns goes to those columns, the `visible` columns still
-// filling the grid. A label column narrower than that stays as it is.
-void FitLabelColumn(TKvlDataGrid& grid, int visible, int labelWidth);
+// The label column of a laid-out table no wider than its titles and its heading need, and not
+// wider than half the grid: what a wide screen leaves beside a few value columns goes to those
+// columns in even shares, the `visible` columns still filling the grid. A label column narrower
+// than that stays as it is.
+void FitLabelColumn(TKvlDataGrid& grid, int visible);
 
 // The data grid of a fixed-table editor: fixed cells drawn as such, numbers typed and shown
 // right-aligned, no empty rows below the table, Enter moving on to the next cell and stopping at
