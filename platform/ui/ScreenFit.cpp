@@ -30,13 +30,15 @@ QMargins FrameToAllow(const std::vector<ShownFrame>& shown, const QMargins& usua
 
 namespace {
 
+constexpr char kFrameKeeperName[] = "qv_frame_keeper";
+
 // Keeps a screen-filling form's frame on the work area while the window manager frames and places
 // it: a frame thicker than allowed for, or a place lower than asked, would put its bottom off the
 // screen. Once the person works in the form, where the window is is theirs.
 class FrameKeeper : public QObject {
 public:
     explicit FrameKeeper(QWidget& form) : QObject(&form), form_(form) {
-        setObjectName(QStringLiteral("qv_frame_keeper"));
+        setObjectName(QString::fromLatin1(kFrameKeeperName));
         form.installEventFilter(this);
         qApp->installEventFilter(this);
     }
@@ -48,7 +50,7 @@ protected:
         case QEvent::MouseButtonPress:
             if (const auto* widget = qobject_cast<const QWidget*>(watched);
                 widget != nullptr && widget->window() == &form_) {
-                deleteLater();
+                Stop();
             }
             break;
         case QEvent::Show:
@@ -62,14 +64,26 @@ protected:
     }
 
 private:
+    void Stop() {
+        stopped_ = true;
+        deleteLater();
+    }
+
     void Keep() {
-        if (keeping_ || !form_.isVisible() || form_.screen() == nullptr) return;
+        if (stopped_ || keeping_ || !form_.isVisible() || form_.screen() == nullptr) return;
         const QRect area = form_.screen()->availableGeometry();
         const QRect outer = form_.frameGeometry();
         if (area.contains(outer)) return;
+        // A window manager that will not have the window where it is asked is left to it.
+        if (++fits_ > kMostFits) {
+            Stop();
+            return;
+        }
         const QRect inner = form_.geometry();
-        const int x = std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
-        const int y = std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+        // The window stays where the manager put it when that is on the work area (below a panel
+        // of its own, say) and gives up what would run off it.
+        const int x = std::clamp(outer.x(), area.left(), area.left() + area.width() / 2);
+        const int y = std::clamp(outer.y(), area.top(), area.top() + area.height() / 2);
         const int width = std::min(outer.width(), area.right() + 1 - x) - (outer.width() - inner.width());
         const int height = std::min(outer.height(), area.bottom() + 1 - y) - (outer.height() - inner.height());
         keeping_ = true;
@@ -78,8 +92,11 @@ private:
         keeping_ = false;
     }
 
+    static constexpr int kMostFits = 4;
     QWidget& form_;
     bool keeping_ = false;
+    bool stopped_ = false;
+    int fits_ = 0;
 };
 
 }  // namespace
@@ -102,7 +119,7 @@ bool FillScreen(QWidget& form, int minHeight) {
     const QMargins frame = FrameToAllow(shown, UsualFrame(static_cast<int>(screen->logicalDotsPerInch())));
     form.resize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     form.move(area.topLeft());
-    if (form.findChild<FrameKeeper*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) new FrameKeeper(form);
+    if (form.findChild<QObject*>(QString::fromLatin1(kFrameKeeperName), Qt::FindDirectChildrenOnly) == nullptr) new FrameKeeper(form);
     return true;
 }
 
