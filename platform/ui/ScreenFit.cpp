@@ -119,7 +119,8 @@ bool FillScreen(QWidget& form, int minHeight) {
     const QMargins frame = FrameToAllow(shown, UsualFrame(static_cast<int>(screen->logicalDotsPerInch())));
     form.resize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     form.move(area.topLeft());
-    if (form.findChild<QObject*>(QString::fromLatin1(kFrameKeeperName), Qt::FindDirectChildrenOnly) == nullptr) new FrameKeeper(form);
+    const QString keeper = QString::fromLatin1(kFrameKeeperName);
+    if (form.findChild<QObject*>(keeper, Qt::FindDirectChildrenOnly) == nullptr) new FrameKeeper(form);
     return true;
 }
 
