@@ -234,6 +234,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
         rowNumbers_.push_back(valued ? row.Number : std::string());
         if (valued) valueRows_.push_back(r);
     }
+    if (layout.VisibleColumns > 0) FitLabelColumn(grid, layout.VisibleColumns);
     return true;
 }
 

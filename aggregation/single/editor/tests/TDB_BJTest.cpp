@@ -19,6 +19,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/FormControls.h"
 #include "testing/FormGeometry.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 
@@ -177,6 +178,28 @@ TEST_F(TDB_BJTest, LeavingAModifiedResultAsksAndAFailedWriteKeepsTheEdits) {
         EXPECT_EQ(f.ResultName(), "DBJG03.002");
     });
     EXPECT_EQ(Stored(1, "A.001")[0], "5.00");
+}
+
+// Escape leaves the editor at once, over a fixed or a floating table: straight away with nothing
+// changed, through the save question after a value typed, whether entered (the next cell open for
+// typing) or still in its cell.
+TEST_F(TDB_BJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    for (const auto& [table, result] : {std::pair{1, "A.001"}, std::pair{2, "LIST.002"}}) {
+        const std::string name = result;
+        std::string opened;  // the result as opening it made it
+        for (const std::string typed : {"", "55\r", "55"}) {
+            SCOPED_TRACE(name + " " + typed);
+            Edit(table, name, [&](TDB_BJ& f) {
+                const test::EscapeOutcome outcome =
+                    test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? ui::mrNone : ui::mrNo);
+                EXPECT_TRUE(outcome.closed) << "the first Escape";
+                EXPECT_EQ(outcome.messages, typed.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"(" + name + ")被修改,存盘吗?"});
+            });
+            if (typed.empty()) opened = machine.ReadFile(std::string(kSingFolder) + name);
+        }
+        EXPECT_EQ(machine.ReadFile(std::string(kSingFolder) + name), opened) << "answered No";
+    }
 }
 
 TEST_F(TDB_BJTest, AuditShowsTheFirstFailureAloneAndNamesTheLinesItCouldNotRun) {

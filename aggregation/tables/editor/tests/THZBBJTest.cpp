@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -196,6 +197,26 @@ TEST_F(THZBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{200, 12, 1.25, 14, -3.06, 16})) << "saved as shown";
 }
 
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(THZBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    for (const std::string typed : {"", "55\r", "55"}) {
+        SCOPED_TRACE(typed);
+        Edit(1, 1, [&](THZBBJ& f) {
+            const test::EscapeOutcome outcome =
+                test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? ui::mrNone : ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            if (typed.empty()) {
+                EXPECT_TRUE(outcome.messages.empty());
+            } else {
+                ASSERT_EQ(outcome.messages.size(), 1U);
+                EXPECT_NE(outcome.messages[0].find("(A)表数据被修改,存盘吗?"), std::string::npos) << outcome.messages[0];
+            }
+        });
+    }
+    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{11, 12, 13, 14, 15, 16}));
+}
+
 TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
     // Every file operation of the save fails in turn; then the save goes through.
     int failures = 0;
@@ -331,6 +352,22 @@ TEST_F(THZBBJTest, ATableOf8191CellsIsShownAndSavedWhole) {
 // A table too long for the grid shows a vertical bar; its columns fit beside it, whether the table
 // was laid out before the form showed or chosen while a shorter one was shown, and a short table
 // chosen after it takes the whole width again.
+// The label column is as wide as its titles and its heading need, the value columns sharing the
+// rest of the grid, as in the unit editor.
+TEST_F(THZBBJTest, TheLabelColumnFitsItsTitlesAndTheValueColumnsShareTheRest) {
+    Edit(1, 1, [&](THZBBJ& f) {
+        TKvlDataGrid& g = Grid(f);
+        const QFontMetrics metrics(g.font());
+        int texts = metrics.horizontalAdvance(ui::ToQString(Gb("项目")));
+        for (int r = 1; r < g.RowCount(); ++r) texts = std::max(texts, metrics.horizontalAdvance(ui::ToQString(g.GetCells(0, r))));
+        EXPECT_EQ(g.GetColWidths(0), texts + 7);
+        int right = 0;
+        for (int c = 0; c < g.ColCount(); ++c) right += g.GetColWidths(c) + g.GridLineWidth();
+        EXPECT_EQ(right, g.viewport()->width() - 1) << "the columns fill the grid";
+        EXPECT_LE(std::abs(g.GetColWidths(2) - g.GetColWidths(3)), 1) << "the value columns share alike";
+    });
+}
+
 TEST_F(THZBBJTest, TheColumnsOfALongTableFitBesideItsVerticalScrollBar) {
     tables[0].Rows = 45;
     WriteTables();
