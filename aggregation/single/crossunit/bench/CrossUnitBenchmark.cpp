@@ -166,12 +166,16 @@ void BM_ColumnSliceInTurn(benchmark::State& state) {
         std::vector<double> slice;
         {
             qv::AggValueFile file;
-            file.Open(kValueFile, Folder(), true);
+            file.Open(kValueFile, Folder(), false);
             const auto start = BenchClock::now();
             slice = qv::sumbrant::ReadCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape);
-            qv::sumbrant::WriteCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape, slice);
-            engine = std::min(engine, Since(start));
             file.Close();
+            // The write-back opens the file itself and replaces it through a work file.
+            if (qv::sumbrant::WriteCubeSlice(kValueFile, Folder(), qv::sumbrant::CubeView::Column, 7, shape, slice) !=
+                qv::sumbrant::SliceWrite::Written) {
+                state.SkipWithError("the slice was not written");
+            }
+            engine = std::min(engine, Since(start));
         }
         std::vector<double> plainSlice;
         {
