@@ -45,11 +45,14 @@ void ComputeFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const s
     ComputeValues(*table.Evaluator, *table.Rules, table.BoundCompute, previous, table.Decimals, table.ChangeUnit(unit));
 }
 
-bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator) {
+// False when the write failed; a file that did not read names itself in `unread`.
+bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator, std::string& unread) {
     const char type = table.Record.Type;
     FloatingTableFile file;
     const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
-    if (file.Read(name, Context().DataFolder, type) != FloatingTableFile::State::Open) return true;
+    const FloatingTableFile::State state = file.Read(name, Context().DataFolder, type);
+    if (state == FloatingTableFile::State::Unread) unread = Context().DataFolder + name;
+    if (state != FloatingTableFile::State::Open) return true;
     if (file.Values() != table.Values) return true;
     ComputeFloatingFile(file, table.Groups, *table.Rules, table.Decimals, evaluator);
     return file.Write(name, Context().DataFolder);
@@ -200,8 +203,9 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                         unread = table.FilePath;
                         break;
                     }
-                } else if (!ComputeFloatingTable(table, unit, evaluator)) {
-                    ++failed;
+                } else {
+                    if (!ComputeFloatingTable(table, unit, evaluator, unread)) ++failed;
+                    if (!unread.empty()) break;
                 }
             }
             for (const aggbatch::BatchTable& page : tables) {

@@ -310,6 +310,50 @@ TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhol
     }
 }
 
+// A floating file whose records did not read was taken as an empty one and written back
+// empty. Each read failing in turn now leaves every file old or computed whole, and a file that
+// did not read ends the run naming it.
+TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileOldOrComputed) {
+    WriteTables({{'F', 1, 1}});
+    WriteUnits(2);
+    WriteFloatingColumns('A', {0});
+    WriteFloatingHeader('A', {{"甲", 1, 0}});
+    WriteComputeRules('A', {"A(1)=A(1)*2"});
+    const std::vector<RunRecord> records = {{-1, "", {0}}, {1, "e", {5}}};
+    for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) WriteFloating(name, 'F', 1, records);
+    const std::string old = Bytes("HZBF001.03A");
+    bool unread = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        messages.AcceptNotices();
+        for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) machine.WriteFile(std::string(kRunData) + name, old);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        RunAggBatchCompute({{1, 2}, {1}, ""}, progress);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        int newFiles = 0;
+        for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) {
+            const std::vector<RunRecord> now = ReadFloating(name, 'F');
+            ASSERT_EQ(now.size(), 2u) << name;
+            if (now[1].Values[0] == 10) {
+                ++newFiles;
+            } else {
+                EXPECT_EQ(Bytes(name), old) << name;
+            }
+        }
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        unread = unread || (said.size() == 1 && said[0].ends_with(".03A读文件错!"));
+        if (done < nth) {
+            EXPECT_EQ(newFiles, 2);
+            EXPECT_TRUE(said.empty());
+            break;
+        }
+        ASSERT_LT(nth, 200);
+    }
+    EXPECT_TRUE(unread) << "some floating file's read failed";
+}
+
 // Rounding takes its powers of ten from a table where a double holds them exactly: every
 // number of decimals gives the bits that scaling by pow gives, whatever the value.
 TEST(AggRoundTest, RoundingGivesWhatScalingByPowGives) {
