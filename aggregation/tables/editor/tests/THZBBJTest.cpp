@@ -302,6 +302,48 @@ TEST_F(THZBBJTest, AUnitWhoseFileCannotBeFittedLeavesTheShownUnitInPlace) {
     });
 }
 
+// A value file cut inside its last unit (a copy broken off) is refused and left whole; it was
+// said to be a write error although it was only being opened.
+TEST_F(THZBBJTest, ACutValueFileIsSaidToBeDamagedAndLeftAsItIs) {
+    const std::string path = std::string(kEditData) + "HZBDATA.03A";
+    std::string bytes = machine.ReadFile(path);
+    ASSERT_EQ(bytes.size(), 96u + 3 * 48);
+    bytes.resize(bytes.size() - 22);
+    machine.WriteFile(path, bytes);
+    dialogs.Answer(ui::mrOk);
+    ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 1, "");
+    EXPECT_TRUE(dialogs.Forms().empty()) << "the form was never shown";
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_EQ(text::TrimRight(MessageTexts()[0]), "(" + text::ToUtf8(path) + ")文件的结构不对");
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
+// A unit whose record does not read was shown as zeros, which a save then wrote over its cells.
+// Now the unit is not shown: the message names the file and the shown unit stays.
+TEST_F(THZBBJTest, AUnitWhoseRecordDoesNotReadIsNotShown) {
+    const std::string path = std::string(kEditData) + "HZBDATA.03A";
+    const std::string before = machine.ReadFile(path);
+    Edit(1, 1, [&](THZBBJ& f) {
+        // The reads a change of unit makes; its last is the unit's record.
+        files::FaultInjector::Clear();
+        List(f, "DWList").setCurrentIndex(1);
+        const int reads = files::FaultInjector::Count(files::FileOp::Read);
+        List(f, "DWList").setCurrentIndex(0);
+        ASSERT_EQ(Grid(f).GetCells(2, 2), "11.00");
+
+        files::FaultInjector::FailNth(files::FileOp::Read, reads);
+        dialogs.Answer(ui::mrOk);
+        List(f, "DWList").setCurrentIndex(2);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(List(f, "DWList").currentIndex(), 0);
+        EXPECT_EQ(f.ShownUnit(), 1);
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "11.00");
+        ASSERT_FALSE(MessageTexts().empty());
+        EXPECT_EQ(text::TrimRight(MessageTexts().back()), text::ToUtf8(path) + "读文件错!");
+    });
+    EXPECT_EQ(machine.ReadFile(path), before);
+}
+
 TEST_F(THZBBJTest, ChangingTheTableLaysTheOtherOutOrRefusesAnIncompleteOne) {
     Edit(1, 1, [&](THZBBJ& f) {
         QComboBox& list = List(f, "BBList");
