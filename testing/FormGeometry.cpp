@@ -226,7 +226,6 @@ std::vector<std::string> FaultsOnUsersScreens(const QWidget& form, const Overlap
             faults.push_back(name + fault);
         }
     }
-    }
     return faults;
 }
 
