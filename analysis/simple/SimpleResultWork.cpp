@@ -84,10 +84,13 @@ SimpleResultWork::Opened SimpleResultWork::Open(std::string_view name) {
         return Opened::Mismatch;
     }
     windowTop_ = -1;
+    windowUnread_ = false;
     return Opened::Yes;
 }
 
 void SimpleResultWork::Close() { file_.Close(); }
+
+std::string SimpleResultWork::CopyPath() const { return WorkCopyPath(); }
 
 void SimpleResultWork::Discard() {
     file_.Close();
@@ -174,18 +177,17 @@ bool SimpleResultWork::IsEmpty(std::span<const std::uint8_t> record) const {
     return true;
 }
 
-void SimpleResultWork::ReadBlock(int first, int count, std::vector<std::uint8_t>& block) {
+bool SimpleResultWork::ReadBlock(int first, int count, std::vector<std::uint8_t>& block) {
     const std::size_t length = static_cast<std::size_t>(std::max(implied_, 1));
     block.assign(length * static_cast<std::size_t>(std::max(count, 0)), 0);
     const int last = std::min(first + count - 1, Count());
     const int from = std::max(first, 1);
-    if (!file_.IsOpen() || from > last) return;
+    if (!file_.IsOpen() || from > last) return true;
     std::uint8_t* at = block.data() + length * static_cast<std::size_t>(from - first);
-    if (!file_.IsFlagged()) {
-        file_.ReadRecords(from, at, last - from + 1);
-        return;
-    }
-    for (int n = from; n <= last; ++n, at += length) file_.ReadRecord(n, at);
+    if (!file_.IsFlagged()) return file_.ReadRecords(from, at, last - from + 1) == last - from + 1;
+    bool whole = true;
+    for (int n = from; n <= last; ++n, at += length) whole = file_.ReadRecord(n, at) > 0 && whole;
+    return whole;
 }
 
 bool SimpleResultWork::WriteBlock(int first, int count, const std::uint8_t* block) {
@@ -198,7 +200,7 @@ bool SimpleResultWork::WriteBlock(int first, int count, const std::uint8_t* bloc
     return true;
 }
 
-void SimpleResultWork::ShowWindow(ResultWindowCells& cells) {
+bool SimpleResultWork::ShowWindow(ResultWindowCells& cells) {
     const int fixed = cells.FixedRows();
     const int top = std::max(cells.TopRow(), fixed);
     const int left = std::max(cells.LeftCol(), 1);
@@ -206,7 +208,7 @@ void SimpleResultWork::ShowWindow(ResultWindowCells& cells) {
     const int rows = std::clamp(cells.RowCount() - top, 0, kWindowRows);
     // The window's records in one read.
     const std::size_t length = static_cast<std::size_t>(std::max(implied_, 1));
-    ReadBlock(top - fixed + 1, rows, windowRecords_);
+    windowUnread_ = !ReadBlock(top - fixed + 1, rows, windowRecords_);
     for (int row = top; row < top + rows; ++row) {
         const int n = row - fixed + 1;
         cells.SetCell(0, row, std::to_string(n));
@@ -217,10 +219,18 @@ void SimpleResultWork::ShowWindow(ResultWindowCells& cells) {
     }
     windowTop_ = top;
     windowLeft_ = left;
+    return !windowUnread_;
 }
 
 int SimpleResultWork::CommitWindow(ResultWindowCells& cells) {
+    unread_ = false;
     if (!file_.IsOpen() || windowTop_ < 0) return Count();
+    // A window shown from records that did not read holds empty cells for them: put back, they
+    // would empty the records.
+    if (windowUnread_) {
+        unread_ = true;
+        return Count();
+    }
     const int fixed = cells.FixedRows();
     // Rows above the first record hold none.
     const int top = std::max(windowTop_, fixed);
@@ -229,7 +239,12 @@ int SimpleResultWork::CommitWindow(ResultWindowCells& cells) {
     // Rows past the end are written in turn, so the file never has a gap.
     if (rows == 0 || first > Count() + 1) return Count();
     const std::size_t length = static_cast<std::size_t>(implied_);
-    ReadBlock(first, rows, windowRecords_);
+    // Records that did not read come back as zeros: written back with the window's cells, their
+    // other fields were lost.
+    if (!ReadBlock(first, rows, windowRecords_)) {
+        unread_ = true;
+        return Count();
+    }
     for (int row = top; row < top + rows; ++row) {
         const std::span<std::uint8_t> record(windowRecords_.data() + length * static_cast<std::size_t>(row - top), length);
         for (int col = windowLeft_; col < cells.ColCount() && col < windowLeft_ + kWindowColumns; ++col) {

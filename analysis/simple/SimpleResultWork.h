@@ -87,11 +87,17 @@ public:
     bool IsEmpty(std::span<const std::uint8_t> record) const;
 
     // The window: rows from the grid's top row, up to 40, columns from its left column, up to
-    // 12. Rows past the last record are cleared, keeping their number.
-    void ShowWindow(ResultWindowCells& cells);
+    // 12. Rows past the last record are cleared, keeping their number. False when its records
+    // did not read whole (a failing disk): they show empty, and the window is not committed.
+    bool ShowWindow(ResultWindowCells& cells);
     // The cells of the window last shown back into their records (other fields kept); an empty
-    // last grid row is cut off the file. The record count.
+    // last grid row is cut off the file. The record count. When the window's records did not read
+    // whole, now or when it was shown, nothing is written and Unread() says so.
     int CommitWindow(ResultWindowCells& cells);
+    // The last commit wrote nothing: the window's records did not read whole.
+    bool Unread() const { return unread_; }
+    // The work copy's path, for the message of a read that failed.
+    std::string CopyPath() const;
 
     // Block commands on records (from 1). Each returns the number of grid rows it added (a
     // negative number: removed), 0 when it did nothing.
@@ -146,8 +152,9 @@ public:
 
 private:
     bool Reopen();
-    // Records first.. (count of them) into `block`; zero where there is no record.
-    void ReadBlock(int first, int count, std::vector<std::uint8_t>& block);
+    // Records first.. (count of them) into `block`; zero where there is no record. False when a
+    // record the copy holds did not read (zeros in its place).
+    bool ReadBlock(int first, int count, std::vector<std::uint8_t>& block);
     bool WriteBlock(int first, int count, const std::uint8_t* block);
     // One cell of the workbook, its text within the record.
     struct CellView {
@@ -165,6 +172,8 @@ private:
     std::vector<std::uint8_t> windowRecords_;  // the window's records, read and written whole
     int windowTop_ = -1;
     int windowLeft_ = 1;
+    bool windowUnread_ = false;  // the window shown did not read whole: its empty cells are no edits
+    bool unread_ = false;
 };
 
 }  // namespace qv

@@ -17,6 +17,7 @@
 #include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/prompt/TGET_HLYSGS.h"
@@ -297,9 +298,16 @@ bool TJBBBJ::OpenResult() {
     return true;
 }
 
-void TJBBBJ::ShowWindow() { work_.ShowWindow(*cells_); }
+void TJBBBJ::ShowWindow() {
+    if (!work_.ShowWindow(*cells_)) qv::ShowFileReadFault(work_.CopyPath());
+}
 
-int TJBBBJ::CommitWindow() { return work_.CommitWindow(*cells_); }
+bool TJBBBJ::CommitWindow() {
+    work_.CommitWindow(*cells_);
+    if (!work_.Unread()) return true;
+    qv::ShowFileReadFault(work_.CopyPath());
+    return false;
+}
 
 void TJBBBJ::SzTableTopLeftChangeding() {
     if (loaded_ && Modified()) CommitWindow();
@@ -325,7 +333,8 @@ int TJBBBJ::SaveResult(const std::string& name, bool ask) {
             if (answer != qv::kAnswerYes) return answer == qv::kAnswerNo ? 'N' : 'C';
         }
     }
-    CommitWindow();
+    // The window's records did not read: nothing is saved, the result stays as it was.
+    if (!CommitWindow()) return 'C';
     if (!work_.Save(name)) {
         Stop(name + Gb("写文件错!"));
         return 'C';
@@ -439,7 +448,7 @@ void TJBBBJ::SzTableEditClip(int value, int startRow, int endRow, bool& canClip)
     canClip = false;  // the work file is the grid's data: every block command is done here
     if (!work_.IsOpen()) return;
     const bool wasModified = Modified();
-    CommitWindow();
+    if (!CommitWindow()) return;
     const int fixed = FixedRows();
     const int n = CurrentRecord();
     int added = 0;
@@ -470,15 +479,13 @@ void TJBBBJ::SzTableEditClip(int value, int startRow, int endRow, bool& canClip)
 }
 
 void TJBBBJ::PHHClick() {
-    if (!work_.IsOpen()) return;
-    CommitWindow();
+    if (!work_.IsOpen() || !CommitWindow()) return;
     if (work_.Renumber(CurrentRecord())) SetModified(true);
     ShowWindow();
 }
 
 void TJBBBJ::HLYSClick() {
-    if (!work_.IsOpen()) return;
-    CommitWindow();
+    if (!work_.IsOpen() || !CommitWindow()) return;
     auto dialog = qv::ui::NewForm<qv::TGET_HLYSGS>();
     dialog->ShowModal();
     std::string command = dialog->Command();
@@ -539,7 +546,7 @@ void TJBBBJ::WriExcelClick() {
     const std::optional<std::string> path = qv::ui::WorkbookSaveDialog(qv::Context().TempFolder);
     if (!path) return;
     // The window's edits go into the copy first, so the workbook holds what the grid shows.
-    if (Modified()) CommitWindow();
+    if (Modified() && !CommitWindow()) return;
     qv::XLSWrite book;
     book.FileName = *path;
     book.SheetName = Gb("检索简表");

@@ -44,8 +44,10 @@ public:
     int CountResults(int n) const;
     bool LayoutGrid(int n);
     bool OpenResult();
+    // Each says "<file>读文件错!" when the window's records did not read whole; the commit then
+    // writes nothing and is false.
     void ShowWindow();
-    int CommitWindow();
+    bool CommitWindow();
     // 'Y' when saved (or nothing to save), 'N', 'C' (also after a failed save, the edits kept).
     int SaveResult(const std::string& name, bool ask);
 

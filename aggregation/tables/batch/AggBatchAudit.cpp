@@ -14,6 +14,7 @@
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_fopen.h"
 #include "platform/clock/Clock.h"
@@ -67,10 +68,16 @@ struct AuditUnitBlock {
     }
 };
 
+// A unit's record that did not read names its file in `unread`, and nothing of it is audited:
+// zeros in place of its cells would be reported as its figures.
 void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName,
-                     AggFormulaCompiler& compiler, AuditUnitBlock& block) {
+                     AggFormulaCompiler& compiler, AuditUnitBlock& block, std::string& unread) {
     if (!table.OpenFixed(resultName, false)) return;
     const std::span<const double> values = table.UnitRecord(unit);
+    if (table.Unread()) {
+        unread = table.FilePath;
+        return;
+    }
     sumbrant::BdsQz& evaluator = *table.Evaluator;
     // The checks of the units marked in a row come from one block of them; a unit alone, or one
     // the file does not hold, is checked by itself.
@@ -112,11 +119,13 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std
 }
 
 void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaCompiler& compiler,
-                        sumbrant::BdsQz& evaluator, AuditUnitBlock& block) {
+                        sumbrant::BdsQz& evaluator, AuditUnitBlock& block, std::string& unread) {
     const char type = table.Record.Type;
     FloatingTableFile file;
     const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
-    if (file.Read(name, Context().DataFolder, type) != FloatingTableFile::State::Open) return;
+    const FloatingTableFile::State state = file.Read(name, Context().DataFolder, type);
+    if (state == FloatingTableFile::State::Unread) unread = Context().DataFolder + name;
+    if (state != FloatingTableFile::State::Open) return;
     if (file.Values() != table.Values) return;
     bool titled = false;
     const auto fault = [&](const std::string& line) {
@@ -168,9 +177,10 @@ void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaC
     }
 }
 
-// Each fixed table's record of the unit (zeros where there is none), one per letter.
+// Each fixed table's record of the unit (zeros where there is none), one per letter. A record
+// that did not read names its file in `unread`.
 std::vector<std::vector<double>> InterTableRecords(const std::vector<TableParamRecord>& records, int unit,
-                                                   const std::string& resultName) {
+                                                   const std::string& resultName, std::string& unread) {
     std::vector<std::vector<double>> tables(records.size());
     for (std::size_t t = 0; t < records.size(); ++t) {
         const TableParamRecord& record = records[t];
@@ -180,8 +190,12 @@ std::vector<std::vector<double>> InterTableRecords(const std::vector<TableParamR
         std::string name;
         AggDataFileName(static_cast<int>(t + 1), resultName, name);
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
-            file.ReadUnitAs(unit, record.Rows, record.Columns, values);
+        const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
+        if (state == AggValueFile::State::Missing) continue;
+        // A file that is there but whose header or record did not read is no table of zeros.
+        if (state == AggValueFile::State::Damaged || !file.ReadUnitAs(unit, record.Rows, record.Columns, values)) {
+            unread = Context().DataFolder + name;
+            return tables;
         }
     }
     return tables;
@@ -189,9 +203,10 @@ std::vector<std::vector<double>> InterTableRecords(const std::vector<TableParamR
 
 void AuditInterTable(const aggbatch::BatchTable& table, const std::vector<TableParamRecord>& records, int unit,
                      const std::string& resultName, AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator,
-                     AuditUnitBlock& block) {
+                     AuditUnitBlock& block, std::string& unread) {
     if (table.Rules->Audit.empty()) return;
-    const std::vector<std::vector<double>> values = InterTableRecords(records, unit, resultName);
+    const std::vector<std::vector<double>> values = InterTableRecords(records, unit, resultName, unread);
+    if (!unread.empty()) return;
     std::vector<std::span<const double>> spans(values.begin(), values.end());
     for (AggAuditRule& rule : table.Rules->Audit) {
         FormulaResult result;
@@ -229,6 +244,8 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
                   Gb("月").c_str(), now.day, Gb("日").c_str(), now.hour, now.minute);
     const std::vector<std::string> names = aggbatch::BatchUnitNames();
 
+    // A file whose records did not read: the run ends there and no report is shown.
+    std::string unread;
     progress.Start(Gb("汇总数据审核"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
     {
         const aggbatch::BatchProgressEnd end{progress};
@@ -237,7 +254,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         const std::string unitLabel = Gb("单位:");
         const std::string allRight = Gb("全部正确");
         const std::vector<int> ahead = aggbatch::UnitsInARow(choice.Units);
-        for (std::size_t i = 0; i < choice.Units.size(); ++i) {
+        for (std::size_t i = 0; i < choice.Units.size() && unread.empty(); ++i) {
             const int unit = choice.Units[i];
             const std::string name =
                 unit >= 1 && unit <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(unit - 1)] : "";
@@ -247,22 +264,23 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
             report.Line(dashes);
             AuditUnitBlock block{report};
             for (aggbatch::BatchTable& table : tables) {
-                if (table.Number <= 0) continue;
+                if (table.Number <= 0 || !unread.empty()) continue;
                 progress.Step();
                 if (!table.Usable || table.Rules == nullptr) continue;
                 if (table.Record.Type == 'X') {
-                    AuditFixedTable(table, unit, ahead[i], choice.ResultName, compiler, block);
+                    AuditFixedTable(table, unit, ahead[i], choice.ResultName, compiler, block, unread);
                 } else {
-                    AuditFloatingTable(table, unit, compiler, evaluator, block);
+                    AuditFloatingTable(table, unit, compiler, evaluator, block, unread);
                 }
             }
             for (const aggbatch::BatchTable& table : tables) {
-                if (table.Number > 0) continue;
+                if (table.Number > 0 || !unread.empty()) continue;
                 progress.Step();
                 if (table.Rules != nullptr) {
-                    AuditInterTable(table, records, unit, choice.ResultName, compiler, evaluator, block);
+                    AuditInterTable(table, records, unit, choice.ResultName, compiler, evaluator, block, unread);
                 }
             }
+            if (!unread.empty()) break;
             if (block.Faults == 0) {
                 report.Line(dashes);
                 report.Line("  " + allRight);
@@ -272,7 +290,12 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
             report.Line("");
         }
     }
-    if (!report.Close()) ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+    const bool written = report.Close();
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
+    }
+    if (!written) ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
     return AggBatchOutcome::Done;
 }
 

@@ -46,12 +46,14 @@ enum class AggBatchOutcome {
     Done,
     Ended,     // the formula check asked its question: nothing was read or written
     NoReport,  // the report could not be created ("硬盘错误/硬盘没有空间"): no unit was read
+    Unread,    // a unit's records did not read ("<file>读文件错!"): the report is not shown
 };
 
 // The report's name in the install root's TEMP folder.
 inline constexpr const char* kAggAuditReportName = "SHERR.PRN";
 
-// Audits into TEMP\SHERR.PRN (created anew); the caller shows it and deletes it. Progress
+// Audits into TEMP\SHERR.PRN (created anew); the caller shows it and deletes it. A unit whose
+// records did not read is never audited as zeros: the run ends with "<file>读文件错!". Progress
 // "汇总数据审核", one step per unit and marked table row.
 AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progress);
 

@@ -353,6 +353,57 @@ TEST_F(SimpleResultWorkTest, SavingReplacesTheResultOnlyWhenWhole) {
     EXPECT_TRUE(work.IsOpen());
 }
 
+// The window's records are read in one block before its cells go back into them. A block that
+// did not read came back as zeros and was written back with the cells, every other field of its
+// records lost; a window shown from such a block put its empty cells back too. Each read failing
+// in turn now leaves the result as it was, the commit saying it wrote nothing, or as edited.
+TEST_F(SimpleResultWorkTest, EachReadFailingInTurnLeavesTheResultAsItWasOrEdited) {
+    Produce(60);
+    const std::string result = Context().JstjFolder + "QY.001";
+    const std::string old = machine.ReadFile(result);
+    const auto edit = [&] {
+        cells.texts.clear();
+        cells.top = 1;
+        const bool shown = work.ShowWindow(cells);
+        cells.SetCell(3, 10, "777");
+        cells.SetCell(1, 20, Gb("改了"));
+        work.CommitWindow(cells);
+        return shown;
+    };
+    ASSERT_TRUE(edit());
+    ASSERT_FALSE(work.Unread());
+    ASSERT_TRUE(work.Save("QY.001"));
+    const auto edited = Result("QY.001");
+    ASSERT_EQ(edited[9][2], "777.00");
+    ASSERT_EQ(edited[19][0], "改了");
+    ASSERT_EQ(edited[19][2], "191.00") << "the record's other fields kept";
+
+    bool someUnread = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        machine.WriteFile(result, old);
+        ASSERT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::Yes);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const bool shown = edit();
+        const bool unread = work.Unread();
+        const bool saved = !unread && work.Save("QY.001");
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(unread, !shown || nth == 2) << "a window not read whole is never committed";
+        someUnread = someUnread || unread;
+        if (saved) {
+            EXPECT_EQ(Result("QY.001"), edited);
+        } else {
+            EXPECT_EQ(machine.ReadFile(result), old) << "the result as it was";
+        }
+        if (done < nth) {
+            EXPECT_TRUE(saved);
+            break;
+        }
+    }
+    EXPECT_TRUE(someUnread);
+}
+
 TEST_F(SimpleResultWorkTest, WorkbookRowsHoldTextsAndNumbers) {
     Produce(1);
     std::vector<std::uint8_t> record = work.Record(1);

@@ -1,7 +1,8 @@
 // The batch audit: marked units of a floating table audited under their names with rules and
 // group totals, line for line as the report lays them out; units with nothing found get
 // "全部正确"; fixed tables with and without the previous period's record; the inter-table rules;
-// a rule file that is not compiled and a report that cannot be made stop before any unit.
+// a rule file that is not compiled and a report that cannot be made stop before any unit; a read
+// that fails ends the run, no unit audited from zeros.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 
 namespace qv {
@@ -123,6 +125,53 @@ TEST_F(AggBatchAuditTest, FixedTablesReadThePreviousPeriodAndRulesWithoutItAreNa
     };
     EXPECT_EQ(ReportLines(), expected);
     EXPECT_EQ(progress.starts.at(0).total, 4);
+}
+
+// A fixed table's units are read a block at a time and audited. A block that did not read whole
+// came back as zeros and was audited as the units' figures, its units reported against rules
+// their records hold. Each read failing in turn now ends the run with "<file>读文件错!", no report shown, or audits every unit
+// from its own figures.
+TEST_F(AggBatchAuditTest, EachReadFailingInTurnEndsTheRunOrAuditsTheUnitsAsTheyAre) {
+    constexpr int kRows = 100, kColumns = 80, kUnits = 40;  // 64,000 bytes a unit: three blocks
+    WriteTables({{'X', kRows, kColumns}});
+    WriteUnits(kUnits);
+    WriteAuditRules('A', {{"A(1,1)>0", "正数", ""}});
+    WriteFixed("HZBDATA.03A", kRows, kColumns, kUnits, [](int n) {
+        std::vector<double> cells(kRows * kColumns);
+        for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = n * 100000.0 + static_cast<double>(i) + 1;
+        return cells;
+    });
+    std::vector<int> all;
+    for (int n = 1; n <= kUnits; ++n) all.push_back(n);
+    bool someUnread = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        messages.AcceptNotices();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const AggBatchOutcome outcome = RunAggBatchAudit({all, {1}, ""}, progress);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        if (outcome == AggBatchOutcome::Unread) {
+            someUnread = true;
+            ASSERT_EQ(said.size(), 1U);
+            EXPECT_TRUE(said[0].ends_with("HZBDATA.03A读文件错!")) << said[0];
+        }
+        if (ReportExists()) {
+            int rightUnits = 0;
+            for (const std::string& line : ReportLines()) {
+                ASSERT_EQ(line.find("正数"), std::string::npos) << "a unit audited from zeros: " << line;
+                rightUnits += line == "  全部正确" ? 1 : 0;
+            }
+            if (outcome == AggBatchOutcome::Done) EXPECT_EQ(rightUnits, kUnits);
+        }
+        if (done < nth) {
+            EXPECT_EQ(outcome, AggBatchOutcome::Done);
+            break;
+        }
+    }
+    EXPECT_TRUE(someUnread);
 }
 
 TEST_F(AggBatchAuditTest, ARuleFileThatIsNotCompiledEndsTheAuditBeforeTheReport) {
