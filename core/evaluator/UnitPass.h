@@ -56,8 +56,11 @@ public:
     UnitPassStatus Run(Progress& progress, Visit&& visit) {
         const std::size_t length = layout_.RecordLength;
         for (std::int32_t first = 1; first <= count_; first += kBlock) {
-            const std::int32_t got = ReadBlock(first, std::min(kBlock, count_ - first + 1));
-            if (got <= 0) return UnitPassStatus::ReadError;
+            const std::int32_t wanted = std::min(kBlock, count_ - first + 1);
+            const std::int32_t got = ReadBlock(first, wanted);
+            // A block short of what the header counts (a cut file, a failed read) ends the pass:
+            // the units it would leave out would be missing from the result without a word.
+            if (got < wanted) return UnitPassStatus::ReadError;
             for (std::int32_t k = 0; k < got; ++k) {
                 if (!progress.Step()) return UnitPassStatus::Stopped;
                 visit(first + k, std::span<const std::uint8_t>(records_.data() + length * static_cast<std::size_t>(k),

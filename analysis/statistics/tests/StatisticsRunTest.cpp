@@ -171,6 +171,18 @@ TEST_F(StatisticsRunTest, RunsThatWriteNothing) {
     }
 }
 
+// A database cut short of the units its header counts is not read as a smaller one: the run
+// fails naming it and the old result stays.
+TEST_F(StatisticsRunTest, ADatabaseCutShortFailsTheRunAndKeepsTheOldResult) {
+    ASSERT_TRUE(WriteStatisticsTotals("TJJG03.TJB", Context().JstjFolder, StatisticsTotals{3, 2, {1.0}}));
+    const std::string host = machine.Host(Context().DataFolder + second_);
+    std::filesystem::resize_file(host, std::filesystem::file_size(host) - 10);
+    const StatisticsOutcome outcome = ProduceStatistics(Run({first_, second_}), progress_);
+    EXPECT_EQ(outcome.Status, StatisticsStatus::ReadFailed);
+    EXPECT_EQ(outcome.Name, second_);
+    EXPECT_EQ(Result().Totals.Units, 3);
+}
+
 TEST_F(StatisticsRunTest, SumsAreSizedFromTheDatabaseAndMustFitARecord) {
     ASSERT_EQ(ProduceStatistics(Run({WriteWideDatabase("W1.04C", kMostStatisticsValues)}), progress_).Status,
               StatisticsStatus::Written);

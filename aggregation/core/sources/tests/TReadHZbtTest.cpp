@@ -283,53 +283,66 @@ TEST_F(TReadHZbtTest, CancelMissingEmptyAndDamagedSourcesLeaveTheGrid) {
     const struct {
         const char* what;
         std::function<void(TForm&)> script;
-        bool damaged;
+        // 0: nothing said; 1: a damaged source, said once the dialog closed; 2: nothing to copy,
+        // said while the dialog waits for another choice.
+        int said;
     } cases[] = {
-        {"cancel", [](TForm& f) { test::Click(f, "Exit"); }, false},
-        {"escape", [](TForm& f) { test::SendKey(test::FindControl(f, "XZBB"), Qt::Key_Escape); }, false},
-        {"no header file", [](TForm& f) { test::Click(f, "OK"); }, false},
+        {"cancel", [](TForm& f) { test::Click(f, "Exit"); }, 0},
+        {"escape", [](TForm& f) { test::SendKey(test::FindControl(f, "XZBB"), Qt::Key_Escape); }, 0},
+        {"no header file",
+         [](TForm& f) {
+             test::Click(f, "OK");
+             EXPECT_TRUE(f.isVisible()) << "waits for another choice";
+             test::Click(f, "Exit");
+         },
+         2},
         {"no records",
          [](TForm& f) {
              test::ChooseListRow(f, 2);
              test::Click(f, "OK");
+             EXPECT_TRUE(f.isVisible()) << "waits for another choice";
+             test::Click(f, "Exit");
          },
-         false},
+         2},
         {"a simple table's vertical header",
          [&](TForm& f) {
              test::ClickTab(f, kSimpleTab);
              test::Check(f, "BTXZ1", true);
              simpleHeaders = {test::Find<RadioGroup>(f, "BTXZ").ItemText(0), test::Find<RadioGroup>(f, "BTXZ").ItemText(1)};
              test::Click(f, "OK");
+             EXPECT_TRUE(f.isVisible()) << "waits for another choice";
+             test::Click(f, "Exit");
          },
-         false},
+         2},
         {"records shorter than their kind",
          [](TForm& f) {
              test::ClickTab(f, kBlockTab);
              test::ChooseListRow(f, 1);
              test::Click(f, "OK");
          },
-         true},
+         1},
         {"text position outside the record",
          [](TForm& f) {
              test::ClickTab(f, kBlockTab);
              test::ChooseListRow(f, 2);
              test::Click(f, "OK");
          },
-         true},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto grid = Grid({"a", "b"}, 2, 6);
         const std::size_t said = dialogs.Messages().size();
-        if (c.damaged) dialogs.Answer(mrOk);
+        if (c.said != 0) dialogs.Answer(mrOk);
         EXPECT_EQ(Copy(40, 0, grid.get(), 2, c.script), 0);
         EXPECT_EQ(Column(*grid), (Texts{"a", "b"}));
-        EXPECT_EQ(dialogs.Messages().size(), said + (c.damaged ? 1 : 0));
+        ASSERT_EQ(dialogs.Messages().size(), said + (c.said != 0 ? 1 : 0));
+        if (c.said == 2) EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("所选来源没有可读入的内容"));
     }
     EXPECT_EQ(simpleHeaders, (Texts{Gb(" 横 表 头"), Gb(" 纵 表 头")}));
-    ASSERT_EQ(dialogs.Messages().size(), 2u);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("(C:\\QV3\\TEMP\\SHORT.BLK)文件的结构不对"));
-    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("(C:\\QV3\\TEMP\\WIDE.BLK)文件的结构不对"));
+    ASSERT_EQ(dialogs.Messages().size(), 5u);
+    EXPECT_EQ(dialogs.Messages()[3].Trimmed(), Gb("(C:\\QV3\\TEMP\\SHORT.BLK)文件的结构不对"));
+    EXPECT_EQ(dialogs.Messages()[4].Trimmed(), Gb("(C:\\QV3\\TEMP\\WIDE.BLK)文件的结构不对"));
 }
 
 }  // namespace
