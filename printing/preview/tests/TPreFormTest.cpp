@@ -439,7 +439,8 @@ TEST_F(TPreFormTest, ThePrinterSetUpChangesTheOnePrinterAndTheOrientationFollows
             EXPECT_NEAR((word.xMin + word.xMax) / 2, 842 / 2.0, 40);
         }
     });
-    EXPECT_EQ(dialogs.Dialogs().size(), 2U);
+    ASSERT_EQ(dialogs.Dialogs().size(), 3U) << "the two set-ups and the file of the print";
+    EXPECT_EQ(dialogs.Dialogs()[2].fileName, "other.pdf") << "the file named in the set-up proposed";
 }
 
 TEST_F(TPreFormTest, FontDialogsChangeTheTitlesAndTheBody) {
