@@ -7,9 +7,11 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -41,10 +43,12 @@ std::string Path(const QWidget& w, const QWidget& form) {
     return path;
 }
 
-QMargins UsualFrameOfScreen() {
+int PixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return ui::UsualFrame(screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : 96);
+    return screen != nullptr ? static_cast<int>(screen->logicalDotsPerInch()) : 96;
 }
+
+QMargins UsualFrameOfScreen() { return ui::UsualFrame(PixelsPerInch()); }
 
 bool QtPart(const QWidget& w) { return w.objectName().startsWith(QLatin1String("qt_")); }
 
@@ -105,6 +109,24 @@ void Walk(const QWidget& parent, const QWidget& form, const OverlapAllowance& al
             if (!caption.isEmpty() && needed > button->width()) {
                 faults.push_back(Path(*w, form) + ": the caption \"" + caption.toStdString() + "\" needs " + std::to_string(needed) +
                                  " pixels in " + Describe(*w));
+            }
+        }
+        // A label writes its text on one line within its box: wider, the text shows cut.
+        if (const auto* label = qobject_cast<const QLabel*>(w);
+            label != nullptr && !label->wordWrap() && !label->text().isEmpty() && !Qt::mightBeRichText(label->text()) &&
+            !label->property("clipsText").toBool()) {
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            const int room = label->contentsRect().width() - 2 * label->margin() - label->indent() * (label->indent() > 0 ? 1 : 0);
+            if (needed > room) {
+                faults.push_back(Path(*w, form) + ": the text \"" + label->text().toStdString() + "\" needs " +
+                                 std::to_string(needed) + " pixels in " + Describe(*w));
+            }
+        }
+        // A tab bar narrower than its tabs scrolls them behind arrows, and the last shows cut.
+        if (const auto* tabs = qobject_cast<const QTabBar*>(w); tabs != nullptr && tabs->count() > 0) {
+            const int needed = tabs->sizeHint().width();  // every tab beside the others
+            if (needed > tabs->width()) {
+                faults.push_back(Path(*w, form) + ": the tabs need " + std::to_string(needed) + " pixels in " + Describe(*w));
             }
         }
         // A drop-down list shows its chosen entry in its field: wider, it shows cut.
@@ -174,7 +196,36 @@ std::vector<std::string> LayoutFaults(const QWidget& form, const QRect& area, co
                              " and its window frame are larger than the screen's " + size);
         }
     }
+    // The title bar writes the caption whole, beside the window's icon and buttons.
+    const QString caption = form.windowTitle();
+    if (!caption.isEmpty() && form.isWindow() && !(form.windowFlags() & Qt::FramelessWindowHint)) {
+        const QMargins frame = UsualFrameOfScreen();
+        const int room = ui::CaptionRoom(form.width() + frame.left() + frame.right(), PixelsPerInch());
+        if (ui::CaptionWidth(caption) > room) {
+            faults.push_back("the caption \"" + caption.toStdString() + "\" needs " + std::to_string(ui::CaptionWidth(caption)) +
+                             " pixels in a title bar that leaves " + std::to_string(room));
+        }
+    }
     Walk(form, form, allowed, faults);
+    return faults;
+}
+
+std::vector<std::string> FaultsOnUsersScreens(const QWidget& form, const OverlapAllowance& allowed) {
+    std::vector<std::string> faults;
+    // A form that fills the test's screen fills each user's screen alike: its frame is judged by
+    // the layout walks, which run on each size.
+    const QMargins frame = UsualFrameOfScreen();
+    const bool fillsScreen = form.isVisible() && QSize(form.width() + frame.left() + frame.right(),
+                                                       form.height() + frame.top() + frame.bottom()) == ScreenArea().size();
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 1024)}) {
+        const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height()) + ": ";
+        // A shown form stands where the test's screen put it: judged at that place on the area.
+        const QRect area(QPoint(0, 0), size);
+        for (const std::string& fault : LayoutFaults(form, area, allowed)) {
+            if (fillsScreen && fault.rfind("the form's frame", 0) == 0) continue;
+            faults.push_back(name + fault);
+        }
+    }
     return faults;
 }
 

@@ -29,7 +29,7 @@ void StartSumbrant() {
     ui::Application->CreateForm(KvlReplace);
     ui::Application->CreateForm(ErrOut);
     ui::Application->CreateForm(exchange::DialUpNet);
-    DialUpPrompt() = [](const std::string& gbText) { ShowPrompt(kPromptPlain, 2, "%s", gbText.c_str()); };
+    DialUpPrompt() = [](int kind, const std::string& gbText) { ShowPrompt(kPromptPlain, kind, "%s", gbText.c_str()); };
     ui::Application->CreateForm(DialUpGet);
 }
 

@@ -226,6 +226,8 @@ void TWZGL::SetupRuler() {
     QString text;
     for (int i = 0; i < 100; ++i) text += QStringLiteral("\t|");
     Ruler->setText(text);
+    // More marks than the widest window shows: the ruler is cut at its edge on purpose.
+    Ruler->setProperty("clipsText", true);
     RulerResize();
 }
 

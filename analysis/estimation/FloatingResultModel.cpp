@@ -280,7 +280,7 @@ bool FloatingResultModel::Renumber() {
 bool FloatingResultModel::InsertEnterprise(int at, std::string_view name) {
     if (!IsLoaded() || at < 1 || at > Count()) return false;
     std::vector<std::uint8_t> item(items_.RecordLength(), 0);
-    EncodeItem(item.data(), name, 1);
+    EncodeItem(item.data(), type_ == 'F' ? std::string(kFloatingEnterpriseIndent) + std::string(name) : std::string(name), 1);
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(n_) * 8, 0);
     if (values_.InsertRecord(at + 1) <= 0) return false;
     if (items_.InsertRecord(at + 1) <= 0) {

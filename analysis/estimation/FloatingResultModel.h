@@ -87,6 +87,10 @@ public:
     const std::vector<FloatingGroup>& Groups() const { return definitions_; }
     // The largest name a record keeps: F 60, C 40 bytes.
     int NameLimit() const { return type_ == 'F' ? 60 : 40; }
+    // The longest name typed for a new enterprise: what the record keeps past an F name's indent.
+    int EnterpriseNameLimit() const {
+        return NameLimit() - (type_ == 'F' ? static_cast<int>(kFloatingEnterpriseIndent.size()) : 0);
+    }
 
     std::string Name(int record);
     // The names of `count` records from `first` read together (fewer past the end).
@@ -103,8 +107,9 @@ public:
     // it ends early); records past the end are not written. The grid window's commit.
     bool WriteValues(int first, int count, std::span<const double> values);
 
-    // A zero enterprise `name` (cut on a character boundary) becomes record `at` (1 .. Count()),
-    // in the group of the record before it; ordinals renumbered. False when refused.
+    // A zero enterprise `name` (an F name indented, cut on a character boundary) becomes record
+    // `at` (1 .. Count()), in the group of the record before it; ordinals renumbered. False when
+    // refused.
     bool InsertEnterprise(int at, std::string_view name);
     // Deletes enterprise `record`; false for a head or when it failed.
     bool DeleteEnterprise(int record);

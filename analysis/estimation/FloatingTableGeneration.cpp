@@ -32,8 +32,6 @@ constexpr int kFloatingTextC = 40;
 constexpr int kKeyBytes = 8;
 // What the groups' runs of result records take at most together while LSDAT is read.
 constexpr std::size_t kRunBytes = 1 << 20;
-// The enterprise text of an F table stands indented under its group.
-constexpr std::string_view kIndent = "  ";
 
 int NumberOf(const std::string& text) {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
@@ -162,7 +160,7 @@ void FloatingTableGeneration::Record(std::span<const std::uint8_t> record) {
         for (int v = 0; v < n_; ++v) total[v] += values_[static_cast<std::size_t>(v)];
         if (marks_[k] != 0) continue;
         if (!named) {
-            name = (type_ == 'F' ? std::string(kIndent) : std::string()) + CodeText(2, record);
+            name = (type_ == 'F' ? std::string(kFloatingEnterpriseIndent) : std::string()) + CodeText(2, record);
             named = true;
         }
         const std::int32_t ordinal = ++listed_[k];

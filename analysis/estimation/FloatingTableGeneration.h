@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/estimation/TableWork.h"
@@ -36,6 +37,8 @@ std::vector<int> FloatingValueDecimals(int table, char type, int n);
 
 // The work file of a floating table's generation, in ANAL.
 inline constexpr std::string_view kFloatingWorkFile = "LSDAT";
+// An F table's enterprise name stands indented under its head by these blanks.
+inline constexpr std::string_view kFloatingEnterpriseIndent = "  ";
 
 class FloatingTableGeneration final : public EstimationTableWork {
 public:

@@ -195,7 +195,7 @@ void FloatingEstimationEditor::ListChange() {
     resultName_ = results_[static_cast<std::size_t>(chosen)].name;
     LoadResult();
     listIndex_ = chosen;
-    SzTable->setFocus();
+    ReturnToGrid();
 }
 
 void FloatingEstimationEditor::CMPClick() {

@@ -106,6 +106,7 @@ FloatingTableEditor::FloatingTableEditor(char type, const FloatingEditorProfile&
     };
     SzTable->OnTopLeftChangeding = [this] { ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
     SzTable->OnTopLeftChanged = [this] { ui::Guarded([this] { SzTableTopLeftChanged(); }); };
+    ShowTypedCellsAsSaved(*SzTable, [this](int col, int row) { return TypedCellAt(col, row); });
 }
 
 FloatingTableEditor::~FloatingTableEditor() = default;
@@ -147,6 +148,17 @@ void FloatingTableEditor::ArrowClick() { TurnDirection(*SzTable, *Arrow); }
 
 int FloatingTableEditor::DecimalsOf(int k) const {
     return k >= 0 && static_cast<std::size_t>(k) < decimals_.size() ? decimals_[static_cast<std::size_t>(k)] : 0;
+}
+
+TypedCell FloatingTableEditor::TypedCellAt(int col, int row) const {
+    if (!model_.IsLoaded() || col < fixedCols_ || row < fixedRows_) return TypedCell::Text();
+    if (type_ == 'F') {
+        const int v = col - fixedCols_;
+        return v < model_.ValueCount() ? TypedCell::Number(DecimalsOf(v)) : TypedCell::Text();
+    }
+    const auto at = std::find(valueRows_.begin(), valueRows_.end(), row);
+    const int v = at == valueRows_.end() ? -1 : static_cast<int>(at - valueRows_.begin());
+    return v >= 0 && v < model_.ValueCount() ? TypedCell::Number(DecimalsOf(v)) : TypedCell::Text();
 }
 
 std::string FloatingTableEditor::ValueText(double value, int k) const { return FixedTableCellText(value, DecimalsOf(k)); }
@@ -323,6 +335,17 @@ void FloatingTableEditor::RecordsChanged(int record) {
         SzTable->SetRowCount(fixedRows_ + std::max(1, model_.Count()));
         SzTable->SetRow(fixedRows_ + std::max(record, 0));
     }
+    ReturnToGrid();
+}
+
+void FloatingTableEditor::ReturnToGrid() {
+    // A question has just closed: the window may not be active again yet, and the control it
+    // would give the keys back to can be the cell editor the cursor move hid, which hands them
+    // on to a button. The grid is made the window's control now, so figures typed at once go
+    // into the cell under the cursor whenever the window comes back.
+    if (!isVisible()) return;
+    activateWindow();
+    SzTable->setFocus(Qt::OtherFocusReason);
 }
 
 void FloatingTableEditor::SzTableTopLeftChangeding() {
@@ -336,8 +359,11 @@ void FloatingTableEditor::SzTableTopLeftChanged() {
 void FloatingTableEditor::AddClick() {
     if (!model_.IsLoaded()) return;
     CommitWindow();
-    const std::string name = AskBlankFreeText(Gb(profile_.AddTitle), Gb("请输入企业名称"), model_.NameLimit());
-    if (name.empty()) return;
+    const std::string name = AskBlankFreeText(Gb(profile_.AddTitle), Gb("请输入企业名称"), model_.EnterpriseNameLimit());
+    if (name.empty()) {
+        ReturnToGrid();
+        return;
+    }
     const int at = std::clamp(CurrentRecord() + 1, 1, model_.Count());
     if (!model_.InsertEnterprise(at, name)) return;
     RecordsChanged(at);
@@ -353,9 +379,11 @@ void FloatingTableEditor::DelClick() {
     const std::string name = model_.Name(k);
     if (model_.IsHead(k)) {
         FloatEditorStop("(" + name + ")" + Gb("是小计行,不能删除!"));
+        ReturnToGrid();
         return;
     }
     if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s\n\n%-50s", name.c_str(), Gb("该企业是否删除").c_str()) != kAnswerYes) {
+        ReturnToGrid();
         return;
     }
     if (!model_.DeleteEnterprise(k)) return;
@@ -408,6 +436,7 @@ void FloatingTableEditor::SzTableMenuClick(int code, bool& canClip) {
     }
     ShowWindow();
     SetModified(true);
+    ReturnToGrid();
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/rowcol/THLYS.h"
+#include "core/tablegrid/TypedCells.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -88,8 +89,11 @@ protected:
     int CurrentValue() const;
     // The selection as the model's block (lines x across in the grid's sense).
     void SelectedBlock(std::vector<int>& lines, std::vector<int>& across) const;
-    // One grid line more or less after an add or delete; `record` becomes current.
+    // One grid line more or less after an add or delete; `record` becomes current and the grid
+    // takes the keys.
     void RecordsChanged(int record);
+    // The grid takes the keys again after a command asked something or moved the cursor.
+    void ReturnToGrid();
 
     // A C grid's rows from the table's vertical header (text rows take no values) under the
     // fixed rows of structure `structure`, with `columns` columns until the records come.
@@ -100,6 +104,8 @@ protected:
     // The value cell text with the decimals of value k.
     std::string ValueText(double value, int k) const;
     int DecimalsOf(int k) const;
+    // A value cell shows its value's decimals once typed into; a name stays as typed.
+    TypedCell TypedCellAt(int col, int row) const;
 
     char type_;
     const FloatingEditorProfile& profile_;

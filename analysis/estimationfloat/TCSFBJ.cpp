@@ -87,6 +87,7 @@ void FloatingEstimationEditor::PrintRows() {
     if (SaveResult(kRowsPrintName, false) != 0) return;
     {
         auto form = qv::ui::NewForm<TPreForm>();
+        form->SetLabelFields(qv::FloatingLabelFields(columns));
         form->PrintTableFromFile(record_, columns, true, fields, anal + kRowsPrintName,
                                  anal + qv::EstimationFileName("CSBBDS", table_), {});
     }

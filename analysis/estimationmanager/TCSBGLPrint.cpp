@@ -182,6 +182,7 @@ int TCSBGL::PrintFTable(int table, const qv::TableParamRecord& record, const std
     auto form = qv::ui::NewForm<TPreForm>();
     if (settings != nullptr) form->ApplyPrintSettings(*settings);
     const std::string foot = anal + qv::EstimationFileName("CSBBDS", table);
+    form->SetLabelFields(qv::FloatingLabelFields(columns));
     if (form->PrintTableFromFile(record, columns, preview, fields, qv::FormatText("%s%s", anal.c_str(), name.c_str()), foot,
                                  {}) != 1) {
         return 0;

@@ -113,6 +113,7 @@ TJBBBJ::TJBBBJ(QWidget* parent)
         qv::ui::Guarded([&] { SzTableEditClip(value, start, end, can); });
     };
     cells_ = std::make_unique<GridCells>(*ResultGrid);
+    ShowTypedAsSaved(*ResultGrid);
 }
 
 TJBBBJ::~TJBBBJ() = default;
@@ -127,6 +128,17 @@ void TJBBBJ::FormCreate() {
 }
 
 qv::TKvlAutoStringGrid& TJBBBJ::ShownGrid() const { return *ResultGrid; }
+
+qv::TypedCell TJBBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, int row) const {
+    const std::vector<qv::SimpleResultWork::Column>& columns = work_.Columns();
+    if (&grid != ResultGrid || row < FixedRows() || col < 1 || col > static_cast<int>(columns.size())) {
+        return qv::TypedCell::Text();
+    }
+    const qv::HeaderColumnItem& item = columns[static_cast<std::size_t>(col - 1)].Item;
+    if (item.Attrib == 'C') return qv::TypedCell::Text();
+    if (item.Attrib == 'V') return qv::TypedCell::Whole();
+    return qv::TypedCell::Number(std::clamp(item.Decimals(), 0, 15));
+}
 
 bool TJBBBJ::Modified() const { return ResultGrid->MyModify(); }
 

@@ -69,6 +69,9 @@ protected:
     int SaveShown(bool ask) override { return loaded_ ? SaveResult(name_, ask) : 'Y'; }
     // The result's rows are typed into a grid of their own, over a window of the records.
     qv::TKvlAutoStringGrid& ShownGrid() const override;
+    // A cell of an F or N column shows the column's decimals, one of a V column the whole
+    // number, one of a C column what was typed.
+    qv::TypedCell TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, int row) const override;
 
 private:
     class GridCells;

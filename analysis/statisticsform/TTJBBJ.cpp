@@ -70,7 +70,7 @@ TTJBBJ::TTJBBJ(QWidget* parent) : FixedTableEditor(parent, {.caption = "统计�
     Arrow = button("Arrow", nullptr, "方向", 752, &TTJBBJ::ArrowClick);
     Arrow->setGeometry(752, 4, 24, 24);
 
-    AddValueGrid(QRect(1, 90, 778, 420), true, false);
+    AddValueGrid(QRect(1, 90, 778, 420));
 
     qv::AddStatusLine(this, DqMc, DqDat, QRect(1, 514, 380, 22), QRect(384, 514, 394, 22));
 }

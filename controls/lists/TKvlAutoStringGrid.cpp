@@ -204,11 +204,18 @@ void TKvlAutoStringGrid::EnterStep(int col, int row) {
     editing_ = false;
     if (col < 0 || row < 0) return;
     if (OnAfterEdit) OnAfterEdit(col, row);
-    if (!AutoEditNextCell) return;
     int c = Col();
     int r = Row();
-    NextEditableCell(c, r);
-    if (c < 0 || r < 0) return;
+    if (AutoEditNextCell) NextEditableCell(c, r);
+    if (!AutoEditNextCell || c < 0 || r < 0) {
+        // Enter ends the edit where it stays, too: the cell shows what it now holds.
+        TKvlInplaceEdit* editor = InplaceEditor();
+        if (editor != nullptr && editor->Visible() && EditorCell() == TGridCoord{Col(), Row()}) {
+            HideEditor();
+            if (Options().Contains(goAlwaysShowEditor)) ShowEditor();
+        }
+        return;
+    }
     SetCol(c);
     SetRow(r);
     if (Options().Contains(goAlwaysShowEditor)) ShowEdit();

@@ -1,7 +1,8 @@
 #pragma once
 // The string grid for typing tables cell after cell: after Enter it can move on by itself in a
 // chosen direction, Tab walks the cells in a second direction, and walking past the last cell
-// stops, wraps to the first, or appends a row or column. The owner hears of each finished edit
+// stops, wraps to the first, or appends a row or column; where Enter does not move on, it ends
+// the edit in place. The owner hears of each finished edit
 // through the cell events. The Enter notification is posted to the grid itself, so the owner's
 // handler runs after the whole key (editor and grid) has been processed.
 

@@ -163,6 +163,11 @@ std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const 
     return file;
 }
 
+bool SourceHoldsItems(const ParameterSourceFile& file) {
+    r_open in;
+    return in.Open(file.Name, file.Folder, kAccessRead) > 0 && in.RecordCount() > 0;
+}
+
 std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     r_open in;
     if (in.Open(file.Name, file.Folder, kAccessRead) <= 0 || in.RecordCount() <= 0) return std::nullopt;

@@ -50,6 +50,9 @@ struct SourceItems {
     std::vector<std::vector<std::uint8_t>> Records;
 };
 
+// Whether the source opens and holds at least one record (what it holds is not checked).
+bool SourceHoldsItems(const ParameterSourceFile& file);
+
 // Reads the source whole. nullopt, silently, when it is missing, unreadable or empty; nullopt
 // with "(%s)文件的结构不对" when its records are shorter than its item kind's, a block's text
 // position lies outside its record, or a record cannot be read.

@@ -869,10 +869,13 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
         // Looked up by the previous database's own code field, as FindEnterpriseRecord does.
         const std::string_view code = database->MainCode(record);
         // The records found so far stay where they are while no block is read after the first.
-        if (k > 0 && database->FindReadsBlock(code)) {
+        bool found = false;
+        if (k == 0) {
+            found = database->Find(code);
+        } else if (!database->FindWithoutBlock(code, found)) {
             return taken(k);
         }
-        if (database->Find(code)) {
+        if (found) {
             const std::span<const std::uint8_t> previous = database->Record();
             if (database->RecordIsSingle()) {
                 std::uint8_t* copy = block.Copies.data() + static_cast<std::size_t>(k) * previous.size();

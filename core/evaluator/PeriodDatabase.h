@@ -1,9 +1,12 @@
 #pragma once
 // The database of another period of the same task, opened for reading while a run evaluates
 // period-qualified operands: the same enterprise's record is found by its main code (the first
-// code field), the file being sorted by main code. A run over a database in main-code order asks
-// for the records one after the other, so those are read in large blocks (a merge-join of the two
-// databases); other probes read one record.
+// code field) with a halving search, the file being kept in main-code order. Every lookup gives
+// what a lookup of that code alone gives, whatever order the file is in (units added by hand,
+// repeated codes, a damaged file): the search on an unsorted file answers by the records it
+// happens to probe, and a batch must show the editor's figures. A run asks for the codes of a
+// database in the same order one after the other; each lookup goes on from the probes of the one
+// before, which it shares but for the last few, and reads the records near them in large blocks.
 
 #include <cstdint>
 #include <span>
@@ -27,20 +30,21 @@ public:
     // cut where `record` ends.
     std::string_view MainCode(std::span<const std::uint8_t> record) const;
 
-    // Looks the main code up (ignoring case). True when found: Record() then holds the
-    // enterprise's record. `lastProbed` is the match, or the last record the search read.
-    // A second lookup of the same code reads nothing. While the codes asked for rise, the
-    // database is walked forward from the last lookup in blocks (a merge-join of the two
-    // databases, whatever share of the enterprises is missing from either); a code that breaks
-    // that order, and a jump of more than a few blocks, is searched for.
+    // Looks the main code up (ignoring case) by halving the records 1 .. Count(): true when found,
+    // and Record() then holds the enterprise's record. `lastProbed` is the match, or the last
+    // record the search probed. The answer, and `lastProbed`, are those of the same search in a
+    // database opened for it alone, on any file. A second lookup of the same code reads nothing;
+    // the probes a lookup shares with the one before are not read again.
     bool Find(std::string_view mainCode, std::int32_t& lastProbed);
     bool Find(std::string_view mainCode);
 
-    // The record of the last lookup (the match, or the last record read). It stays where it is
-    // until the next lookup reads a record outside the blocks in memory; a block read counts up
-    // Generation(), and the block read before it stays too (two blocks are kept).
-    // True when looking `mainCode` up would read a block (and so let go of the older of the two).
-    bool FindReadsBlock(std::string_view mainCode) const;
+    // The record of the last lookup that found its enterprise (after one that found none it is no
+    // enterprise's). It stays where it is until the next lookup reads a record outside the
+    // blocks in memory; a block read counts up Generation(), and the block read before it stays
+    // too (two blocks are kept).
+    // Find, unless the lookup would read a block (and so let go of the older of the two): then
+    // false, and nothing is looked up, though a record in the one-record buffer may be gone.
+    bool FindWithoutBlock(std::string_view mainCode, bool& found);
 
     std::span<const std::uint8_t> Record() const { return {current_, record_.size()}; }
     std::uint64_t Generation() const { return generation_; }
@@ -54,19 +58,38 @@ private:
         std::int32_t Count = 0;
     };
 
-    bool Matches(std::int32_t n, std::string_view mainCode, int& order, bool sequential);
-    // The lookup may go on from walk_: the code comes after the last one asked for.
-    bool Walks(std::string_view mainCode) const;
-    // The forward walk; false when it hands the lookup to Search.
-    bool Walk(std::string_view mainCode);
-    // The binary search over records low .. count_ (those before low come before the code).
-    void Search(std::string_view mainCode, std::int32_t low);
+    // One probe of the last lookup's search, the first at [0].
+    struct Probe {
+        std::int32_t Low = 0;  // the records searched when it was made; it read the middle one
+        std::int32_t High = 0;
+        int Order = 0;      // the code looked up against the record's: < 0 before it, > 0 after
+        bool Read = false;  // false: the record could not be read, and the search stopped there
+        // Of this probe and those before it, the one with the least code the code looked up came
+        // before, and the one with the greatest it came after (-1: none). A later code after the
+        // last one goes the same way through the probes up to this one if it comes before the
+        // least; a code before the last one, if it comes after the greatest.
+        int Least = -1;
+        int Greatest = -1;
+        std::string Code;
+    };
+
+    // The search for `mainCode`, going on from the last lookup's probes; its answer is kept.
+    // `withoutBlock`: false, and the probes and answer left as they were, where it would read a
+    // block.
+    bool Search(std::string_view mainCode, bool withoutBlock);
+    // How many of the last lookup's probes a code goes through the same way; `later` when it
+    // comes after the last code, else before it.
+    std::size_t Shared(std::string_view mainCode, bool later) const;
+    // The search's new probes from path_[first] on (its code kept there when `kept`).
+    void Keep(std::size_t first, std::size_t fresh, bool kept);
+    // Record n, probed while the search stands at low .. high: from a block when it is in one,
+    // or a block is read when a run goes on past the blocks in memory (`later`), else one record.
+    // Where a block would be read and `mayReadBlock` is false: nullptr, `blockRead` true.
+    // nullptr when it cannot be read.
+    const std::uint8_t* Fetch(std::int32_t n, std::int32_t low, std::int32_t high, bool later, bool mayReadBlock,
+                              bool& blockRead);
     // Record n when it is in a block; nullptr when not.
     const std::uint8_t* Held(std::int32_t n) const;
-    // Record n, from a block when it is in one or `sequential` asks for a block read; nullptr when
-    // it cannot be read.
-    const std::uint8_t* Read(std::int32_t n, bool sequential);
-    bool InBlock(std::int32_t n) const;
 
     r_open file_;
     std::vector<std::uint8_t> record_;
@@ -75,17 +98,17 @@ private:
     int newest_ = 0;
     std::uint64_t generation_ = 0;
     std::int32_t count_ = 0;
+    std::int32_t blockRecords_ = 0;
+    bool blockReads_ = false;  // a plain file: blocks are read in one call
     std::uint16_t codeFirst_ = 0;  // bytes of the first code field, from 1
     std::uint16_t codeLast_ = 0;
-    std::string lastCode_;         // the code of the last lookup and its outcome
+    std::string lastCode_;  // the code of the last lookup and its outcome
     bool lastFound_ = false;
     bool looked_ = false;
     std::int32_t lastProbed_ = 0;
-    // Every record before walk_ comes before the last code asked for, or is its match (0: no
-    // such place known). walkable_ until the walk meets a record out of order.
-    std::int32_t walk_ = 0;
-    bool walkable_ = true;
-    std::string passed_;  // the code of the record the walk passed last
+    std::vector<Probe> path_;  // the last lookup's probes: path_[0 .. depth_)
+    std::size_t depth_ = 0;
+    std::vector<Probe> fresh_;  // a search's new probes until it ends
 };
 
 }  // namespace qv

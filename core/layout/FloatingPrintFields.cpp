@@ -47,4 +47,10 @@ std::vector<FieldDescriptor> FloatingPrintFields(std::vector<HeaderColumnItem>& 
     return fields;
 }
 
+int FloatingLabelFields(const std::vector<HeaderColumnItem>& columns) {
+    int count = 0;
+    for (const HeaderColumnItem& item : columns) count += item.Attrib == 'C' || item.Attrib == 'V' ? 1 : 0;
+    return count;
+}
+
 }  // namespace qv

@@ -16,4 +16,8 @@ namespace qv {
 // rounded up to even numbers and a leading '!' is dropped from the captions.
 std::vector<FieldDescriptor> FloatingPrintFields(std::vector<HeaderColumnItem>& columns);
 
+// The fields among them that label a record (the name and the ordinal, C and V items after the
+// conversion): a print numbers the value columns after them from 1, as the editors do.
+int FloatingLabelFields(const std::vector<HeaderColumnItem>& columns);
+
 }  // namespace qv

@@ -18,6 +18,8 @@ namespace {
 
 const std::vector<const char*> kTwoColumnTitles = {"标志", "报表名称"};
 const std::vector<const char*> kBlockColumnTitles = {"标志", "文件名", "文件大小", "日期", "时间"};
+constexpr int kFindFileLeft = 220;
+constexpr int kFindFileWidth = 84;
 
 }  // namespace
 
@@ -33,6 +35,8 @@ BlockSourceDialog::BlockSourceDialog(QWidget* parent, const std::vector<std::pai
     SetClientSize(ClientWidth(), 366);
     OK->move(OK->x(), 330);
     Exit->move(Exit->x(), 330);
+    // 浏览文件 stands beside 确定 and 取消 on the block tab: the form leaves it room there.
+    Widen(kFindFileLeft + kFindFileWidth + 8 + 190);
 
     Mode = new QCheckBox(ToQString(Gb("覆盖方式写入")), this);
     Mode->setObjectName("Mode");
@@ -41,7 +45,7 @@ BlockSourceDialog::BlockSourceDialog(QWidget* parent, const std::vector<std::pai
 
     FindFile = new QPushButton(ToQString(Gb("浏览文件")), this);
     FindFile->setObjectName("FindFile");
-    FindFile->setGeometry(220, 330, 84, 28);
+    FindFile->setGeometry(kFindFileLeft, 330, kFindFileWidth, 28);
     FindFile->setAutoDefault(false);
     FindFile->hide();
     connect(FindFile, &QPushButton::clicked, this, [this] { Guarded([this] { FindFileClick(); }); });

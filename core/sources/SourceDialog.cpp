@@ -1,9 +1,12 @@
 #include "core/sources/SourceDialog.h"
 
+#include <algorithm>
+
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
@@ -21,6 +24,8 @@ using namespace ui;
 namespace {
 
 constexpr char kEscape = 27;
+// The tab control's frame and the form's margins beside its bar.
+constexpr int kTabsBeside = 4 + 16;
 
 QLabel* BoldLabel(QWidget* parent, const char* name, const char* utf8, const QRect& where) {
     auto* label = new QLabel(ToQString(Gb(utf8)), parent);
@@ -55,19 +60,17 @@ SourceDialog::SourceDialog(QWidget* parent, const std::vector<std::pair<int, con
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
     SetFont(MakeFont("宋体", -12));
-    const int width = listWidth + 40;
-    SetClientSize(width, 330);
+    SetClientSize(listWidth + 40, 330);
 
     Label1 = BoldLabel(this, "Label1", "分户任务", QRect(8, 10, 70, 20));
-    FHRW = TaskDropDown(this, "FHRW", QRect(80, 8, width / 2 - 90, 22));
-    Label2 = BoldLabel(this, "Label2", "汇总任务", QRect(width / 2, 10, 70, 20));
-    HZRW = TaskDropDown(this, "HZRW", QRect(width / 2 + 72, 8, width / 2 - 80, 22));
+    FHRW = TaskDropDown(this, "FHRW", QRect());
+    Label2 = BoldLabel(this, "Label2", "汇总任务", QRect());
+    HZRW = TaskDropDown(this, "HZRW", QRect());
     connect(FHRW, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FHRWChange(); }); });
     connect(HZRW, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { HZRWChange(); }); });
 
     BlockRead = new TCEOTabControl(this);
     BlockRead->setObjectName("BlockRead");
-    BlockRead->setGeometry(8, 38, width - 16, 240);
     for (const auto& [kind, caption] : tabs) {
         tabKinds_.push_back(kind);
         BlockRead->AddTab(Gb(caption));
@@ -79,22 +82,40 @@ SourceDialog::SourceDialog(QWidget* parent, const std::vector<std::pair<int, con
         BlockReadChange();
     };
 
-    const TRect page = BlockRead->DisplayRect();
     XZBB = new TMyStringGrid(BlockRead);
     XZBB->setObjectName("XZBB");
-    XZBB->setGeometry(page.Left + 4, page.Top + 4, listWidth + 16, page.Bottom - page.Top - 8);
     XZBB->OnDblClick = [this] { OKClick(); };
 
     OK = new QPushButton(ToQString(Gb("确定")), this);
     OK->setObjectName("OK");
-    OK->setGeometry(width - 190, 292, 84, 28);
+    OK->setGeometry(0, 292, 84, 28);
     OK->setAutoDefault(false);
     connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     Exit = new QPushButton(ToQString(Gb("取消")), this);
     Exit->setObjectName("Exit");
-    Exit->setGeometry(width - 96, 292, 84, 28);
+    Exit->setGeometry(0, 292, 84, 28);
     Exit->setAutoDefault(false);
     connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+
+    // As wide as the list asks, and wider where the tabs need it: tabs that do not fit scroll
+    // behind arrows and the last one shows cut.
+    PlaceAcross(std::max(listWidth + 40, BlockRead->TabBar()->sizeHint().width() + kTabsBeside));
+}
+
+void SourceDialog::Widen(int width) {
+    if (width > ClientWidth()) PlaceAcross(width);
+}
+
+void SourceDialog::PlaceAcross(int width) {
+    SetClientSize(width, ClientHeight());
+    FHRW->setGeometry(80, 8, width / 2 - 90, 22);
+    Label2->setGeometry(width / 2, 10, 70, 20);
+    HZRW->setGeometry(width / 2 + 72, 8, width / 2 - 80, 22);
+    BlockRead->setGeometry(8, 38, width - 16, 240);
+    const TRect page = BlockRead->DisplayRect();
+    XZBB->setGeometry(page.Left + 4, page.Top + 4, width - 24, page.Bottom - page.Top - 8);
+    OK->move(width - 190, OK->y());
+    Exit->move(width - 96, Exit->y());
 }
 
 void SourceDialog::FormCreate() {}

@@ -61,6 +61,9 @@ protected:
     int TabOfKind(int kind) const;
     void SelectTabOfKind(int kind);
 
+    // Makes the form `width` wide when it is narrower, its controls placed across it again.
+    void Widen(int width);
+
     // The dialogs of the aggregation program (kAggTaskList) start on its current task and on the
     // per-unit program's current task of CONFIG.QVF; see SourceTasks::Program.
     void SetProgram(int program) { program_ = program; }
@@ -70,6 +73,9 @@ protected:
     SourceTasks tasks_;
 
 private:
+    // Places the controls across a form `width` wide (its height kept).
+    void PlaceAcross(int width);
+
     int program_ = kUnitTaskList;
     std::vector<int> tabKinds_;
     std::vector<TaskRecord> unitTasks_;

@@ -68,20 +68,12 @@ int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStrin
     ShowModal();
     if (!okFlag_) return 0;
 
-    ParameterChoice choice;
-    choice.Kind = kindCode_;
-    choice.Header = BTXZ->ItemIndex() == 1 ? 1 : 0;
-    choice.Row = ChosenRow();
-    const int meaning = choice.Row - FixedCodeRows(tasks_) - 1;  // from 0
-    if (kindCode_ == kSourceCode && meaning >= 0 && meaning < static_cast<int>(codeFields_.size())) {
-        choice.CodeField = codeFields_[static_cast<std::size_t>(meaning)];
+    const std::optional<ParameterSourceFile> file = ChosenFile();
+    if (!file || !SourceHoldsItems(*file)) {
+        // Only a browsed block gets here empty: the list's choices were looked at by 确定.
+        SayNothingToCopy();
+        return 0;
     }
-    if (kindCode_ == kSourceBlocks) {
-        choice.BlockPath = ChosenBlock(choice.Row);
-        if (browsed_) choice.Row = 1;
-    }
-    const std::optional<ParameterSourceFile> file = SourceFileOf(tasks_, choice);
-    if (!file) return 0;
     const std::optional<SourceItems> items = ReadSourceItems(*file);
     if (!items) return 0;
 
@@ -96,6 +88,36 @@ int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStrin
         return 0;
     }
     return static_cast<int>(items->Records.size());
+}
+
+std::optional<ParameterSourceFile> TDataSour::ChosenFile() {
+    ParameterChoice choice;
+    choice.Kind = kindCode_;
+    choice.Header = BTXZ->ItemIndex() == 1 ? 1 : 0;
+    choice.Row = ChosenRow();
+    const int meaning = choice.Row - FixedCodeRows(tasks_) - 1;  // from 0
+    if (kindCode_ == kSourceCode && meaning >= 0 && meaning < static_cast<int>(codeFields_.size())) {
+        choice.CodeField = codeFields_[static_cast<std::size_t>(meaning)];
+    }
+    if (kindCode_ == kSourceBlocks) {
+        choice.BlockPath = ChosenBlock(choice.Row);
+        if (browsed_) choice.Row = 1;
+    }
+    return SourceFileOf(tasks_, choice);
+}
+
+void TDataSour::SayNothingToCopy() {
+    ShowCodedMessage(kMsgNone, kMessageInformation, "%s", Gb("所选来源没有可读入的内容").c_str());
+}
+
+void TDataSour::OKClick() {
+    const std::optional<ParameterSourceFile> file = ChosenFile();
+    if (!file || !SourceHoldsItems(*file)) {
+        SayNothingToCopy();
+        XZBB->setFocus();
+        return;
+    }
+    BlockSourceDialog::OKClick();
 }
 
 int TDataSour::CopyToGrid(const SourceItems& items, int callerKind, int target, TKvlStringGrid& grid, int itemCount) {

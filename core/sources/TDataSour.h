@@ -5,16 +5,17 @@
 // replace the list; in file mode they go to the exchange file FILEGRID.$$$ for the code
 // definition form's meaning page.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/blocks/ParameterSource.h"
 #include "core/sources/BlockSourceDialog.h"
 
 namespace qv {
 
 class RadioGroup;
 class TKvlStringGrid;
-struct SourceItems;
 
 class TDataSour : public BlockSourceDialog {
 public:
@@ -27,6 +28,10 @@ public:
     // rows the grid now holds (grid mode) or the items written (file mode); 0 when cancelled or
     // the source is missing, empty or damaged (then nothing changed).
     int CopyFromSource(int callerKind, int target, bool toGrid, TKvlStringGrid* grid, int itemCount);
+
+    // 确定: a choice that holds nothing to copy (no such file, or one without items, the table
+    // being defined among them) is said, and the dialog stays for another choice.
+    void OKClick() override;
 
 protected:
     // The dialog with a list of `listWidth` (at 96 dots per inch): the aggregation program's is
@@ -45,6 +50,9 @@ private:
     // rows on their tab.
     void NameSecondHeaderItem(const char* utf8);
     int CopyToGrid(const SourceItems& items, int callerKind, int target, TKvlStringGrid& grid, int itemCount);
+    // The source file of the choice shown; nullopt when it names none.
+    std::optional<ParameterSourceFile> ChosenFile();
+    static void SayNothingToCopy();
 
     int savedHeader_ = -1;
     std::vector<int> codeFields_;

@@ -34,7 +34,7 @@ FixedTableEditor::FixedTableEditor(QWidget* parent, const FixedTableEditorProfil
 
 FixedTableEditor::~FixedTableEditor() = default;
 
-TKvlDataGrid* FixedTableEditor::AddValueGrid(const QRect& where, bool fixedCells, bool showTyped) {
+TKvlDataGrid* FixedTableEditor::AddValueGrid(const QRect& where, bool fixedCells) {
     SzTable = new TKvlDataGrid(this);
     SzTable->setObjectName("SzTable");
     SzTable->setGeometry(where);
@@ -48,11 +48,20 @@ TKvlDataGrid* FixedTableEditor::AddValueGrid(const QRect& where, bool fixedCells
         SzTable->SetOptions(SzTable->Options() << goRangeSelect << goColSizing << goEditing);
     }
     SzTable->OnSelectCell = [this](int col, int row, bool& canSelect) { SzTableSelectCell(col, row, canSelect); };
-    if (showTyped) SzTable->OnCellEdited = [this](int col, int row) { ValueGrid().ShowTypedValue(col, row); };
+    ShowTypedAsSaved(*SzTable);
     SzTable->OnMenuClick = [this](TMenuValue value, int row, int col, bool& canClip) {
         SzTableMenuClick(value, row, col, canClip);
     };
     return SzTable;
+}
+
+TypedCell FixedTableEditor::TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const {
+    if (&grid != SzTable) return TypedCell::Text();
+    return ValueGrid().TypedCellAt(col, row);
+}
+
+void FixedTableEditor::ShowTypedAsSaved(TKvlAutoStringGrid& grid) {
+    ShowTypedCellsAsSaved(grid, [this, &grid](int col, int row) { return TypedCellOf(grid, col, row); });
 }
 
 void FixedTableEditor::AddTitleRow(const QRect& title, const QRect& arrow, int moneyWidth, bool boldTitle) {

@@ -13,6 +13,7 @@
 #include "core/rowcol/THLYS.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/TableEditorFrame.h"
+#include "core/tablegrid/TypedCells.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -79,9 +80,14 @@ protected:
     virtual void AfterGridMenu();
 
     // The value grid at `where`, set up for fixed-table values (`fixedCells`: a float mask, right
-    // aligned) and wired to the status line and the grid menu; `showTyped`: a number typed is
-    // shown with its cell's decimals.
-    TKvlDataGrid* AddValueGrid(const QRect& where, bool fixedCells = true, bool showTyped = true);
+    // aligned) and wired to the status line and the grid menu; a cell typed into shows, once
+    // left, as it will be saved (TypedCellOf).
+    TKvlDataGrid* AddValueGrid(const QRect& where, bool fixedCells = true);
+    // What cell (`col`, `row`) of `grid` holds, for showing what was typed into it as it will be
+    // saved: by default the value grid's data cells are numbers with their decimals.
+    virtual TypedCell TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const;
+    // Has `grid` (one of the form's grids) show each cell typed into as TypedCellOf says.
+    void ShowTypedAsSaved(TKvlAutoStringGrid& grid);
     // The title row: the title panel at `title` (bold with `boldTitle`), the arrow at `arrow` and
     // the money unit panel `moneyWidth` wide left of the arrow.
     void AddTitleRow(const QRect& title, const QRect& arrow, int moneyWidth, bool boldTitle);

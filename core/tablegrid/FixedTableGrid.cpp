@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "controls/lists/TKvlDataGrid.h"
-#include "core/clipfiles/CellNumbers.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
@@ -122,18 +121,13 @@ void FixedTableGrid::ShowValues(std::span<const double> values) {
     }
 }
 
-void FixedTableGrid::ShowTypedValue(int col, int row) {
+TypedCell FixedTableGrid::TypedCellAt(int col, int row) const {
     const int column = col - firstColumn_;
-    if (column < 0 || column >= columns_) return;
+    if (column < 0 || column >= columns_) return TypedCell::Text();
     const std::vector<int> rows = DataRows();
     const auto at = std::find(rows.begin(), rows.end(), row);
-    if (at == rows.end()) return;
-    const std::optional<double> value = CellWholeNumber(grid_.GetCells(col, row));
-    if (!value) return;
-    const std::string shown =
-        FixedTableCellText(*value, Decimals(static_cast<std::size_t>(at - rows.begin()), static_cast<std::size_t>(column)));
-    // Digits typed beyond the cell's decimals are kept: the value is saved as the grid shows it.
-    if (CellWholeNumber(shown) == value) grid_.SetCells(col, row, shown);
+    if (at == rows.end()) return TypedCell::Text();
+    return TypedCell::Number(Decimals(static_cast<std::size_t>(at - rows.begin()), static_cast<std::size_t>(column)));
 }
 
 bool FixedTableGrid::PasteBlock() {
@@ -174,6 +168,8 @@ FixedTableGrid::CommandOutcome FixedTableGrid::RunRowColCommand(THLYS& thlys, st
         fixedtablegrid_detail::DataCells cells(grid_, std::move(rows), firstColumn_, columns_, rowDecimals_,
                                                columnDecimals_);
         thlys.ExecuteOnCells(cells);
+        // The cells the command left show their values as they will be saved, as the others do.
+        ShowValues(Values());
     } catch (const std::bad_alloc&) {
         return CommandOutcome::NoMemory;
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/tablegrid/TypedCells.h"
+
 namespace qv {
 
 class THLYS;
@@ -42,10 +44,9 @@ public:
     std::vector<double> Values() const;
     // Shows `values` (as Values gives them) with each cell's decimals; missing values stay.
     void ShowValues(std::span<const double> values);
-    // A number typed into data cell (`col`, `row`) of the grid is shown with the cell's decimals,
-    // as a loaded value is ("200" as "200.00"). A number with more digits than those, any other
-    // text, and a cell outside the data cells stay as they are.
-    void ShowTypedValue(int col, int row);
+    // What cell (`col`, `row`) of the grid holds: a data cell a number with the cell's decimals,
+    // any other cell text.
+    TypedCell TypedCellAt(int col, int row) const;
 
     // 块粘贴: places the block of the grid's exchange file (FileName) from the current cell.
     // Block rows go to the data rows from the current row down (a heading row, or a data row
@@ -63,8 +64,8 @@ public:
         NoMemory,  // nothing changed
     };
     // 行栏运算: `command` with every blank removed, checked by `thlys` against the data rows and
-    // columns (mode 2) and run over the values on screen; the cells it changed are rewritten
-    // with their decimals.
+    // columns (mode 2) and run over the values on screen; every data cell is then written back
+    // with its decimals, the ones the command left included.
     CommandOutcome RunRowColCommand(THLYS& thlys, std::string command);
 
     // Asks for the command with the row/column command dialog; empty when none was given.

@@ -28,7 +28,7 @@ TSTEP* TransferProgress = nullptr;
 
 DialUpGetProfile OrvendaDialUpProfile() {
     DialUpGetProfile profile;
-    profile.showOutcome = [](const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageInformation, "%s", gbText.c_str()); };
+    profile.showOutcome = [](int kind, const std::string& gbText) { ShowCodedMessage(kMsgNone, kind, "%s", gbText.c_str()); };
     return profile;
 }
 
@@ -237,7 +237,8 @@ void TDialUpGet::TDialStopComm(TTapiDial*, bool stopMark) {
         progress->Close();
         progress->deleteLater();
     }
-    if (profile_.showOutcome) profile_.showOutcome(Gb(stopMark ? "传输成功" : "传输失败"));
+    // A failure is said with the stop icon: the information icon reads as if all went well.
+    if (profile_.showOutcome) profile_.showOutcome(stopMark ? kMessageInformation : kMessageError, Gb(stopMark ? "传输成功" : "传输失败"));
 }
 
 // ---------------------------------------------------------------- operations

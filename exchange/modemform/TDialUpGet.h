@@ -35,8 +35,9 @@ struct DialUpGetProfile {
     ui::TFormBorderStyle border = ui::bsSingle;  // system menu and minimise button
     bool buttonsFirst = false;                   // tab order "开始", "结束", Device, PhoNumber
     bool systemFont = false;                     // the system font, the Chinese one on the combo boxes
-    // Shows "传输成功" or "传输失败" (GB2312) as the program's information message.
-    std::function<void(const std::string& gbText)> showOutcome;
+    // Shows "传输成功" (kind kMessageInformation) or "传输失败" (kMessageError), GB2312, in the
+    // program's message box.
+    std::function<void(int kind, const std::string& gbText)> showOutcome;
 };
 
 // The per-unit program's profile: its information message box.

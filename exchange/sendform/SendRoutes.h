@@ -33,4 +33,16 @@ bool HangUpBeforeClose(TDialUpGet* modem, const std::function<bool(const std::st
 // The names in the modem dialog's slots.
 std::vector<char> ModemNameSlots(const std::vector<std::string>& names);
 
+// A file chosen by 浏览文件: its folder (with its separator at the end) and its name, which the
+// receiving side keeps. A Windows path is upper-cased whole; a host path under no drive keeps
+// its folder as it is (the host tells case apart) and upper-cases its name only.
+struct BrowsedFile {
+    std::string folder;
+    std::string name;
+};
+BrowsedFile SplitBrowsedPath(const std::string& gbPath);
+// Why the modem send cannot take `file` (GB2312, for the person); empty when it can: a name the
+// receiving side refuses, a folder longer than the line's limit, a file missing or empty.
+std::string BrowsedFileProblem(const BrowsedFile& file);
+
 }  // namespace qv::exchange

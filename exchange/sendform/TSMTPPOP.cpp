@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
@@ -21,16 +22,16 @@ namespace orvenda {
 using qv::Gb;
 namespace net = qv::exchange::net;
 
-namespace {
-
-bool Failed(const std::string& gbReason) {
-    qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s: %s", Gb("传输失败").c_str(), gbReason.c_str());
-    return false;
+TSMTPPOP::TSMTPPOP(SayFunction say) : say_(std::move(say)) {
+    if (!say_) {
+        say_ = [](int kind, const std::string& gbText) { return qv::ShowCodedMessage(qv::kMsgNone, kind, "%s", gbText.c_str()); };
+    }
 }
 
-}  // namespace
-
-TSMTPPOP::TSMTPPOP() = default;
+bool TSMTPPOP::Failed(const std::string& gbReason) const {
+    say_(qv::kMessageError, Gb("传输失败") + ": " + gbReason);
+    return false;
+}
 
 TSMTPPOP::~TSMTPPOP() { delete progress_; }
 
@@ -74,6 +75,7 @@ bool TSMTPPOP::SendMail(int mode, const std::string& recipient, const std::vecto
     delete progress_;
     progress_ = nullptr;
     if (!result.ok) return Failed(result.error);
+    say_(qv::kMessageInformation, Gb("传输成功"));
     return true;
 }
 

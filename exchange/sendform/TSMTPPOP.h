@@ -5,6 +5,7 @@
 // server of the network settings, with its progress in a progress window "信箱管理". Never shown.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,16 @@ namespace orvenda {
 
 class TSMTPPOP {
 public:
-    TSMTPPOP();
+    // Shows a GB2312 text as a message of `kind` (qv::MessageKind) in the program's own box.
+    using SayFunction = std::function<int(int kind, const std::string& gbText)>;
+    // Without `say`, the per-unit program's coded message box.
+    explicit TSMTPPOP(SayFunction say = {});
     ~TSMTPPOP();
 
     // Checks the named files first (one that cannot be read stops the mail, named), sends the mail
-    // and closes the progress window on every path. False after "传输失败" with the reason.
+    // and closes the progress window on every path. True after "传输成功" (information icon), so
+    // the person knows the mail went and does not send it again; false after "传输失败" with the
+    // reason (stop icon).
     bool SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names);
     // The mail library's trace: a line beginning "Sent" (any case) moves the progress on by Size.
     void SMTPTrace(const std::string& s, std::size_t size, int level);
@@ -30,6 +36,9 @@ public:
     const std::vector<std::string>& Trace() const { return trace_; }
 
 private:
+    bool Failed(const std::string& gbReason) const;
+
+    SayFunction say_;
     qv::TSTEP* progress_ = nullptr;
     std::vector<std::string> trace_;
 };

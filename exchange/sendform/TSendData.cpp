@@ -17,6 +17,7 @@
 #include "core/picklists/FilePickList.h"
 #include "core/shell/FormEntries.h"
 #include "exchange/modemform/TDialUpGet.h"
+#include "exchange/modemline/TTapiDial.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "exchange/sendform/SendRoutes.h"
@@ -221,9 +222,11 @@ void TSendData::SendByModem(const std::vector<std::string>& names) {
     Modem()->SendFiles(static_cast<int>(names.size()), nameSlots.data(), context.CurrentTask.TransferMark, folder);
 }
 
-void TSendData::SendByMail(const std::vector<std::string>& names) {
-    TSMTPPOP mail;
-    mail.SendMail(mode_, FromQString(TOS->currentText()), names);
+void TSendData::SendByMail(const std::vector<std::string>& names) { SendReportMail(mode_, names); }
+
+bool TSendData::SendReportMail(int mailMode, const std::vector<std::string>& names) {
+    TSMTPPOP mail(profile_.say);
+    return mail.SendMail(mailMode, FromQString(TOS->currentText()), names);
 }
 
 void TSendData::OKClick() {
@@ -247,15 +250,21 @@ void TSendData::FFileClick() {
     spec.defaultExt = "*.*";
     const std::optional<std::string> chosen = qv::ui::Seam().RunFileDialog(qv::ui::FileDialogKind::Open, spec);
     if (!chosen) return;
-    const std::string path = qv::text::UpperCase(*chosen);
-    const std::size_t cut = path.find_last_of('\\');
-    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-    browseFolder_ = folder;
+    // A file outside the machine's drives comes as a host path: it is sent all the same.
+    const qv::exchange::BrowsedFile file = qv::exchange::SplitBrowsedPath(*chosen);
+    browseFolder_ = file.folder;
+    // Said before dialling: a file that cannot go should not cost a call.
+    if (const std::string problem = qv::exchange::BrowsedFileProblem(file); !problem.empty()) {
+        profile_.say(qv::kMessageError, problem);
+        return;
+    }
     if (!qv::exchange::ModemRouteUp(Modem())) BhwlClick();
     if (!qv::exchange::ModemRouteUp(Modem())) return;
-    const std::vector<char> nameSlots = qv::exchange::ModemNameSlots({name});
-    Modem()->SendFiles(1, nameSlots.data(), "", folder);
+    const std::vector<char> nameSlots = qv::exchange::ModemNameSlots({file.name});
+    if (Modem()->SendFiles(1, nameSlots.data(), "", file.folder)) return;
+    // The line refused the send (a transfer still running, the call gone): say why.
+    const std::string why = Modem()->TDial->LastError();
+    profile_.say(qv::kMessageError, Gb("传输失败") + (why.empty() ? std::string() : ": " + why));
 }
 
 void TSendData::ExitClick() { Close(); }

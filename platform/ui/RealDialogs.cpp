@@ -1,5 +1,7 @@
 #include "platform/ui/RealDialogs.h"
 
+#include <unistd.h>
+
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPrintDialog>
@@ -113,8 +115,11 @@ bool RealDialogs::ShowHelp(const HelpRequest& request) {
     } else if (topic.page.empty()) {
         problem = Gb("帮助文件") + " " + request.helpFile + " " + Gb("中没有这一主题") + " (" +
                   std::to_string(request.context) + ")";
-    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(topic.page.string())))) {
+    } else if (::access(topic.page.c_str(), R_OK) != 0) {
         problem = Gb("无法打开帮助文件") + " " + request.helpFile;
+    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(topic.page.string())))) {
+        // The pages are there and readable: what is missing is a program that shows them.
+        problem = Gb("找不到显示帮助的程序,请安装网页浏览器后再看帮助");
     }
     if (problem.empty()) return true;
     MessageBox(problem, Application != nullptr ? Application->Title() : std::string(), MessageButtons::Ok,

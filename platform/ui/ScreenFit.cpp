@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <QtCore/QMargins>
+#include <QtCore/QString>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -12,6 +15,25 @@ namespace qv::ui {
 
 QMargins UsualFrame(int pixelsPerInch) {
     return {4 * pixelsPerInch / 96, 26 * pixelsPerInch / 96, 4 * pixelsPerInch / 96, 4 * pixelsPerInch / 96};
+}
+
+int CaptionRoom(int frameWidth, int pixelsPerInch) {
+    const int title = UsualFrame(pixelsPerInch).top();
+    const int margin = 8 * pixelsPerInch / 96;
+    return frameWidth - 4 * title - 2 * margin;
+}
+
+int CaptionWidth(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption);
+}
+
+int ClientWidthForCaption(const QString& caption, int pixelsPerInch) {
+    const QMargins frame = UsualFrame(pixelsPerInch);
+    const int borders = frame.left() + frame.right();
+    // CaptionRoom is the frame width less a fixed part.
+    return CaptionWidth(caption) + (borders - CaptionRoom(borders, pixelsPerInch)) - borders;
 }
 
 QMargins FrameToAllow(const std::vector<ShownFrame>& shown, const QMargins& usual) {

@@ -5,6 +5,7 @@
 
 #include <QtCore/QMargins>
 
+class QString;
 class QWidget;
 
 namespace qv::ui {
@@ -12,6 +13,17 @@ namespace qv::ui {
 // The window frame assumed around a form before one is measured: a usual title bar and border
 // at `pixelsPerInch`.
 QMargins UsualFrame(int pixelsPerInch);
+
+// The width the window's title bar leaves for its caption, for a window `frameWidth` wide with
+// its border: what a title bar of the usual height takes for the window's icon and the
+// minimise, maximise and close buttons (a window manager may give all of them to any window,
+// a tool window too) and a margin on each side.
+int CaptionRoom(int frameWidth, int pixelsPerInch);
+// The caption as the title bar writes it: the application's font, bold, as many window
+// managers draw titles; its width in pixels.
+int CaptionWidth(const QString& caption);
+// The client width at which a window shows `caption` whole in its title bar.
+int ClientWidthForCaption(const QString& caption, int pixelsPerInch);
 
 // The frame the window manager gives a window now on screen, and whether that window fills the
 // screen itself (maximized or full screen), when the manager takes its borders away.

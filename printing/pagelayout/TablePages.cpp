@@ -634,8 +634,8 @@ int TablePages::DrawPageBody() {
                 bool centred = false;
                 bool number = false;
                 if (j < 0) {
-                    if (takes) {
-                        text = std::to_string(ordinal + firstDataColumnOffset);
+                    if (takes && ordinal > labelFields) {
+                        text = std::to_string(ordinal - labelFields + firstDataColumnOffset);
                         centred = true;
                     }
                 } else if (column.Attrib == 'L') {

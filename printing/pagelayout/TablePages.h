@@ -85,6 +85,10 @@ public:
     bool unitPagesAcrossColumnPages = false;
     int recordCount = 0;         // the data file's record count (15 for a blank form)
     int firstDataColumnOffset = 0;
+    // The leading data fields that label a record of a floating table (its name and ordinal):
+    // the number row leaves them blank and numbers the value columns after them from 1, as the
+    // floating editors do.
+    int labelFields = 0;
     std::string yearText;        // for the title macros
     int period = 0;
 

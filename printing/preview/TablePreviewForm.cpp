@@ -268,6 +268,8 @@ int TablePreviewForm::Entry(const EntryArgs& args) {
     p.unitRecord = p.hasUnit ? args.unitRecord : std::span<const std::uint8_t>();
     p.unitFields = p.hasUnit ? args.unitFields : std::span<const qv::FieldDescriptor>();
     p.firstDataColumnOffset = 0;
+    p.labelFields = file ? labelFields_ : 0;
+    labelFields_ = 0;
     p.valueRows = args.values != nullptr ? std::span<const std::vector<double>>(*args.values)
                                          : std::span<const std::vector<double>>();
     p.valuesPresent = valuesPresent_;
@@ -314,6 +316,7 @@ void TablePreviewForm::BeginUnitPages(const qv::TableParamRecord& record, std::s
     p.valuesPresent = true;
     p.rowsPerPage = 0;
     p.firstDataColumnOffset = 0;
+    p.labelFields = 0;
 }
 
 void TablePreviewForm::AttachUnitPages(std::span<qv::HeaderColumnItem> columns, std::span<const std::vector<double>> values,

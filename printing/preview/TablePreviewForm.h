@@ -52,6 +52,9 @@ public:
     int PrintTableFromFile(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> columns,
                            bool preview, std::span<const qv::FieldDescriptor> fields, std::string_view dataPath,
                            std::string_view footPath, std::span<const qv::HeaderRowItem> rows);
+    // The next entry prints the records of a floating table whose first `count` data fields
+    // label them (name, ordinal): its number row numbers the value columns from 1.
+    void SetLabelFields(int count) { labelFields_ = count; }
     // Takes the settings into the controls; draws nothing.
     void ApplyPrintSettings(const PrintSettings& settings);
 
@@ -146,6 +149,7 @@ protected:
     int totalPages_ = 0;
     int currentPage_ = 1;
     bool valuesPresent_ = true;
+    int labelFields_ = 0;
 
     QComboBox* RQDYWZ;
     QComboBox* YMDYWZ;

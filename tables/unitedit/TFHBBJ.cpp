@@ -73,6 +73,18 @@ void TFHBBJ::SpreadOver(int width, int height) {
     BBList->setGeometry(BBList->x(), BBList->y(), width - 2 - BBList->x(), BBList->height());
 }
 
+qv::TypedCell TFHBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, int row) const {
+    qv::TypedCell cell = FixedTableEditor::TypedCellOf(grid, col, row);
+    if (cell.kind != qv::TypedCell::Kind::Number) return cell;
+    const std::vector<int> rows = ValueGrid().DataRows();
+    const long long dataRow = std::find(rows.begin(), rows.end(), row) - rows.begin();
+    const long long field = firstField_ + dataRow * std::max(dataColumns_, 0) + (col - firstDataColumn_);
+    if (field >= 1 && field <= static_cast<long long>(fields_.size())) {
+        cell.saved = fields_[static_cast<std::size_t>(field - 1)].Decimals;
+    }
+    return cell;
+}
+
 int TFHBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveTable(shownTable_, ask) : 0; }
 
 bool TFHBBJ::ReadUnit() {

@@ -12,8 +12,8 @@ exchange::DialUpGetProfile SumbrantDialUpProfile() {
     profile.border = ui::bsDialog;
     profile.buttonsFirst = true;
     profile.systemFont = true;
-    profile.showOutcome = [](const std::string& gbText) {
-        if (DialUpPrompt()) DialUpPrompt()(gbText);
+    profile.showOutcome = [](int kind, const std::string& gbText) {
+        if (DialUpPrompt()) DialUpPrompt()(kind, gbText);
     };
     return profile;
 }

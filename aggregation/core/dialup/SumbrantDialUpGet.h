@@ -12,9 +12,9 @@
 
 namespace qv::sumbrant {
 
-// The message function the dialog shows its outcome with ("传输成功", "传输失败", GB2312):
-// Sumbrant's ShowPrompt, set by its start-up.
-using PromptFunction = std::function<void(const std::string& gbText)>;
+// The message function the dialog shows its outcome with ("传输成功" with kMessageInformation,
+// "传输失败" with kMessageError; GB2312): Sumbrant's ShowPrompt, set by its start-up.
+using PromptFunction = std::function<void(int kind, const std::string& gbText)>;
 PromptFunction& DialUpPrompt();
 
 exchange::DialUpGetProfile SumbrantDialUpProfile();

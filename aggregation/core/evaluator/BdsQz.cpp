@@ -93,19 +93,30 @@ int BdsQz::ReadAggPreviousPeriodRecord(int u) {
         return 0;
     }
     const std::size_t length = previousBytes_.size();
-    if (last > 0 && u == last + 1 && (u < aheadFirst_ || u >= aheadFirst_ + aheadCount_)) {
-        // The next unit of a run: read a block of the units from it on in one call.
-        const int most = std::max(1, static_cast<int>(kPreviousAheadBytes / length));
-        const int count = std::min(most, previousCount_ - u + 1);
-        ahead_.resize(static_cast<std::size_t>(count) * length);
-        aheadFirst_ = u;
-        aheadCount_ = std::max(0, previousFile_.ReadRecords(u, ahead_.data(), count));
-    }
-    if (u >= aheadFirst_ && u < aheadFirst_ + aheadCount_) {
-        std::memcpy(previousBytes_.data(), ahead_.data() + static_cast<std::size_t>(u - aheadFirst_) * length, length);
-    } else if (previousFile_.ReadRecord(u, previousBytes_.data()) <= 0) {
-        // A unit on its own, or one the block did not give whole (a flagged file, one cut short).
-        return 0;
+    if (u >= block_.FirstUnit && u < block_.FirstUnit + block_.Count) {
+        // A unit of the block prepared last: its previous record is read already (or found
+        // missing), and is not read again.
+        const std::uint8_t* previous = block_.Previous[u - block_.FirstUnit];
+        if (previous == nullptr) {
+            return 0;
+        }
+        std::memcpy(previousBytes_.data(), previous, length);
+    } else {
+        if (last > 0 && u == last + 1 && (u < aheadFirst_ || u >= aheadFirst_ + aheadCount_)) {
+            // The next unit of a run: read a block of the units from it on in one call.
+            const int most = std::max(1, static_cast<int>(kPreviousAheadBytes / length));
+            const int count = std::min(most, previousCount_ - u + 1);
+            ahead_.resize_for_overwrite(static_cast<std::size_t>(count) * length);
+            aheadFirst_ = u;
+            aheadCount_ = std::max(0, previousFile_.ReadRecords(u, ahead_.data(), count));
+        }
+        if (u >= aheadFirst_ && u < aheadFirst_ + aheadCount_) {
+            std::memcpy(previousBytes_.data(), ahead_.data() + static_cast<std::size_t>(u - aheadFirst_) * length,
+                        length);
+        } else if (previousFile_.ReadRecord(u, previousBytes_.data()) <= 0) {
+            // A unit on its own, or one the block did not give whole (a flagged file, one cut short).
+            return 0;
+        }
     }
     std::memcpy(previousRecord_.data(), previousBytes_.data(), previousRecord_.size() * kCellBytes);
     loaded_ = true;
@@ -135,13 +146,17 @@ int BdsQz::PreviousLength() const {
 
 void BdsQz::Bind(BoundFormula& formula, const FormulaProgram& program, std::size_t recordLength) {
     // Every cell a double field of its own, at byte (i - 1) x 8.
+    // The same for every formula of a table: made once.
     const std::size_t cells = std::min<std::size_t>(recordLength / kCellBytes, 0xFFFF / kCellBytes);
-    std::vector<FieldDescriptor> fields(cells);
-    for (std::size_t i = 0; i < cells; ++i) {
-        fields[i].Type = kFieldDouble;
-        fields[i].Width = static_cast<std::int16_t>(kCellBytes);
-        fields[i].First = static_cast<std::uint16_t>(i * kCellBytes + 1);
-        fields[i].Last = static_cast<std::uint16_t>((i + 1) * kCellBytes);
+    std::vector<FieldDescriptor>& fields = cellFields_;
+    if (fields.size() != cells) {
+        fields.assign(cells, FieldDescriptor{});
+        for (std::size_t i = 0; i < cells; ++i) {
+            fields[i].Type = kFieldDouble;
+            fields[i].Width = static_cast<std::int16_t>(kCellBytes);
+            fields[i].First = static_cast<std::uint16_t>(i * kCellBytes + 1);
+            fields[i].Last = static_cast<std::uint16_t>((i + 1) * kCellBytes);
+        }
     }
     BoundLayout layout;
     layout.Fields = fields;
@@ -173,6 +188,7 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
     qv::BdsQz::SetPeriod(Context().CurrentPeriod);
     Block& block = block_;
     block.Count = 0;
+    block.FirstUnit = firstUnit;
     block.RecordLength = recordLength;
     if (recordLength == 0 || firstUnit < 1) {
         return 0;
@@ -181,7 +197,7 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
     const std::size_t previousLength = previousBytes_.size();
     int read = 0;
     if (previousCount_ > 0 && count > 0 && firstUnit <= previousCount_) {
-        block.PreviousBytes.resize(static_cast<std::size_t>(count) * previousLength);
+        block.PreviousBytes.resize_for_overwrite(static_cast<std::size_t>(count) * previousLength);
         read = std::max(0, previousFile_.ReadRecords(firstUnit, block.PreviousBytes.data(), count));
     }
     for (int k = 0; k < kBlockLanes; ++k) {

@@ -27,6 +27,8 @@
 #include "core/evaluator/BoundFormula.h"
 #include "core/evaluator/FormulaProgram.h"
 #include "core/evaluator/FormulaResult.h"
+#include "core/sort/KeptBuffer.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 
 namespace qv::sumbrant {
@@ -54,7 +56,8 @@ public:
     // kept open until CloseAggPreviousPeriod. Its unit count; 0 in an annual task, in the first
     // period, for n outside 1 .. 25 and when the file is missing or empty.
     int OpenAggPreviousPeriod(int n);
-    // Reads unit u's previous record: u, or 0 (nothing loaded) when u is not in the file.
+    // Reads unit u's previous record: u, or 0 (nothing loaded) when u is not in the file. A unit
+    // of the block PrepareBlock took last gets the record read for it there.
     int ReadAggPreviousPeriodRecord(int u);
     void CloseAggPreviousPeriod();
     bool Loaded() const { return loaded_; }
@@ -87,6 +90,7 @@ private:
     int PreviousLength() const;
 
     FormulaProgram scratch_;
+    std::vector<FieldDescriptor> cellFields_;  // Bind's layout: every cell a double of its own
     r_open previousFile_;
     int previousCount_ = 0;
     std::vector<std::uint8_t> previousBytes_;  // one record of the previous file
@@ -94,7 +98,7 @@ private:
     bool loaded_ = false;
     // Units read in order (a batch run) take their previous records from a block read ahead:
     // whole records of units aheadFirst_ on, aheadCount_ of them.
-    std::vector<std::uint8_t> ahead_;
+    KeptBuffer<std::uint8_t> ahead_;
     int aheadFirst_ = 0;
     int aheadCount_ = 0;
     int lastUnit_ = 0;
@@ -102,9 +106,10 @@ private:
     struct Block {
         const std::uint8_t* Records[kBlockLanes] = {};
         const std::uint8_t* Previous[kBlockLanes] = {};
+        int FirstUnit = 0;
         int Count = 0;
         std::size_t RecordLength = 0;
-        std::vector<std::uint8_t> PreviousBytes;
+        KeptBuffer<std::uint8_t> PreviousBytes;  // kept from run to run, as ahead_
     };
     Block block_;
     std::unique_ptr<BoundLanes> lanes_;

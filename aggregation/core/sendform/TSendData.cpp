@@ -14,7 +14,6 @@
 #include "core/taskmgr/TaskListGrids.h"
 #include "exchange/netsettings/TransferMail.h"
 #include "exchange/sendform/SendRoutes.h"
-#include "exchange/sendform/TSMTPPOP.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -132,8 +131,7 @@ void TSendData::SendByModem(const std::vector<std::string>& names) {
 
 void TSendData::SendByMail(const std::vector<std::string>& names) {
     if (names.empty()) return;
-    ::orvenda::TSMTPPOP mail;
-    mail.SendMail(exchange::kMailAggregatedData, ui::FromQString(TOS->currentText()), names);
+    SendReportMail(exchange::kMailAggregatedData, names);
 }
 
 void RegisterAggSendData() {

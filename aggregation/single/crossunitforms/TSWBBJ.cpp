@@ -86,7 +86,7 @@ TSWBBJ::TSWBBJ(QWidget* parent)
     ChioseList->setGeometry(372, 34, 256, 22);
     connect(ChioseList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { ChioseListChange(); }); });
 
-    AddValueGrid(QRect(4, 60, 624, 330), true, false);
+    AddValueGrid(QRect(4, 60, 624, 330));
 
     AddStatusLine(this, DqMc, DqDat, QRect(4, 394, 300, 22), QRect(308, 394, 320, 22));
 }

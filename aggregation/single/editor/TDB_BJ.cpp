@@ -50,6 +50,16 @@ std::string Extension(int table) {
 
 std::string StemOf(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
 
+// A result file as the result list shows it: name, size and date.
+std::string ResultEntry(const std::string& name, long size, int dosDate) {
+    const int month = (dosDate >> 5) & 0x0F;
+    const int day = dosDate & 0x1F;
+    const int year = (1980 + (dosDate >> 9)) % 100;
+    char entry[120];
+    std::snprintf(entry, sizeof entry, " %-12s %8ld %02d-%02d-%02d", name.c_str(), size, month, day, year);
+    return entry;
+}
+
 bool StartsWithDbjg(std::string_view name) { return name.size() >= 4 && text::UpperCase(name.substr(0, 4)) == "DBJG"; }
 
 }  // namespace dbbj_detail
@@ -76,23 +86,32 @@ TDB_BJ::TDB_BJ(QWidget* parent)
     ui::AddShortcutAction(this, "HLYS1", {}, QKeySequence(Qt::Key_F12), this, &TDB_BJ::HLYSClick);
     JGList = new QComboBox(this);
     JGList->setObjectName("JGList");
-    JGList->setGeometry(324, y, 150, 24);
+    // As wide as an entry of the widest figures: narrower, the date after the size is cut.
+    const std::string widest = dbbj_detail::ResultEntry("DBJG0000.000", 88888888, (24 << 9) | (12 << 5) | 28);
+    JGList->setGeometry(324, y, std::max(150, ui::ComboWidthFor(*JGList, ToQString(widest))), 24);
     connect(JGList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { JGListChange(); }); });
     BBList = new QComboBox(this);
     BBList->setObjectName("BBList");
-    BBList->setGeometry(478, y, 152, 24);
+    BBList->setGeometry(JGList->x() + JGList->width() + 4, y, 152, 24);
     connect(BBList, &QComboBox::currentIndexChanged, this, [this] { ui::Guarded([this] { BBListChange(); }); });
 
     // The cells take what each field's column allows.
-    AddValueGrid(QRect(1, 60, 630, 334), false, false);
+    AddValueGrid(QRect(1, 60, 630, 334), false);
     DbTable = new ParaEditGrid(this);
     DbTable->setObjectName("DbTable");
     DbTable->setGeometry(1, 60, 630, 334);
     DbTable->AutoEditNextCell = true;
     DbTable->SetOptions(DbTable->Options() << goColSizing << goEditing);
     DbTable->hide();
+    ShowTypedAsSaved(*DbTable);
 
     AddStatusLine(this, DqMc, DqDat, QRect(1, 397, 300, 22), QRect(304, 397, 326, 22));
+    // The two lists beside the buttons set the narrowest the form may be.
+    const int wanted = BBList->x() + BBList->width() + 2;
+    if (wanted > ClientWidth()) {
+        SetClientSize(wanted, ClientHeight());
+        SpreadOver(wanted, ClientHeight());
+    }
 }
 
 TDB_BJ::~TDB_BJ() = default;
@@ -118,6 +137,21 @@ TKvlAutoStringGrid& TDB_BJ::ShownGrid() const {
 FixedTableGrid TDB_BJ::ValueGrid() const {
     return FixedTableGrid(*SzTable, fieldColumn_.empty() ? 0 : fieldColumn_.front(), static_cast<int>(layout_.Fields.size()),
                           rowDecimals_, columnDecimals_);
+}
+
+TypedCell TDB_BJ::TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const {
+    if (&grid != &ShownGrid() || row < fixedRows_) return TypedCell::Text();
+    const auto column = std::find(fieldColumn_.begin(), fieldColumn_.end(), col);
+    if (column == fieldColumn_.end()) return TypedCell::Text();
+    const auto f = static_cast<std::size_t>(column - fieldColumn_.begin());
+    if (f >= layout_.Fields.size()) return TypedCell::Text();
+    const FieldDescriptor& field = layout_.Fields[f];
+    if (field.Type == kFieldScaled32) return TypedCell::Whole();
+    if (field.Type != kFieldDouble) return TypedCell::Text();
+    if (layout_.Floating) return TypedCell::Number(Decimals(f, 0));
+    const auto valueRow = std::find(valueRows_.begin(), valueRows_.end(), row);
+    if (valueRow == valueRows_.end()) return TypedCell::Text();
+    return TypedCell::Number(Decimals(f, static_cast<std::size_t>(valueRow - valueRows_.begin())));
 }
 
 bool TDB_BJ::GridModified() const { return ShownGrid().MyModify(); }
@@ -168,13 +202,7 @@ void TDB_BJ::FillResultList(int table) {
     int lastDbjg = -1;
     for (std::size_t i = 0; i < files.size() && i < 1000; ++i) {
         const FileFindRecord& file = files[i];
-        const int month = (file.dosDate >> 5) & 0x0F;
-        const int day = file.dosDate & 0x1F;
-        const int year = (1980 + (file.dosDate >> 9)) % 100;
-        char entry[120];
-        std::snprintf(entry, sizeof entry, " %-12s %8ld %02d-%02d-%02d", file.name.c_str(), static_cast<long>(file.size),
-                      month, day, year);
-        JGList->addItem(ToQString(entry));
+        JGList->addItem(ToQString(dbbj_detail::ResultEntry(file.name, static_cast<long>(file.size), file.dosDate)));
         if (text::UpperCase(dbbj_detail::StemOf(file.name)) == stem) current = static_cast<int>(i);
         if (dbbj_detail::StartsWithDbjg(file.name)) lastDbjg = static_cast<int>(i);
     }

@@ -68,6 +68,9 @@ protected:
     // A floating table's rows are typed into their own grid.
     TKvlAutoStringGrid& ShownGrid() const override;
     FixedTableGrid ValueGrid() const override;
+    // A cell of a number field shows its decimals, one of an integer field the whole number,
+    // one of a text field what was typed.
+    TypedCell TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const override;
 
 private:
     bool GridModified() const;

@@ -214,9 +214,9 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
 
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Audit, choice.Tables, rules)) return AggBatchOutcome::Ended;
-    std::vector<aggbatch::BatchTable> tables =
-        aggbatch::PrepareBatchTables(choice.Tables, rules, choice.ResultName, false);
     const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords();
+    std::vector<aggbatch::BatchTable> tables =
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, false);
 
     AuditReportWriter report;
     if (!report.Create()) {

@@ -168,8 +168,9 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     sumbrant::BdsQz evaluator;
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Compute, choice.Tables, rules)) return AggBatchOutcome::Ended;
-    std::vector<aggbatch::BatchTable> tables = aggbatch::PrepareBatchTables(choice.Tables, rules, choice.ResultName, true);
     const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords();
+    std::vector<aggbatch::BatchTable> tables =
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true);
 
     int failed = 0;
     progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);

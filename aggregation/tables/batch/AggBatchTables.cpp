@@ -25,8 +25,8 @@ std::vector<TableParamRecord> ReadAggTableRecords() {
 }
 
 std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
+                                           const std::vector<TableParamRecord>& records,
                                            const std::string& resultName, bool withDecimals) {
-    const std::vector<TableParamRecord> records = ReadAggTableRecords();
     const std::string para = Context().ParaFolder;
     std::vector<BatchTable> out;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -108,7 +108,7 @@ void BatchTable::HoldBlockOf(int unit) {
     blockFirst_ = unit;
     blockCount_ = unit >= 1 && unit <= held ? std::min(most, held - unit + 1) : 1;
     // ReadUnits zeroes what the file does not hold, so the block is not cleared first.
-    block_.resize(static_cast<std::size_t>(blockCount_) * cells);
+    block_.resize_for_overwrite(static_cast<std::size_t>(blockCount_) * cells);
     if (unit < 1 || unit > held || File->ReadUnits(unit, blockCount_, block_) == 0) {
         std::fill(block_.begin(), block_.end(), 0.0);
     }

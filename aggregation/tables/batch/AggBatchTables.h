@@ -14,6 +14,7 @@
 #include "aggregation/tables/data/FloatingGroups.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/progress/Progress.h"
+#include "core/sort/KeptBuffer.h"
 
 namespace qv::aggbatch {
 
@@ -85,7 +86,8 @@ private:
     // Units u .. of the held block for the block entry, at most `ahead`; 0 when too few.
     int PrepareAhead(int unit, int ahead);
 
-    std::vector<double> block_;
+    // Kept from run to run, so a short run does not fault in its block afresh.
+    KeptBuffer<double> block_;
     int blockFirst_ = 0;
     int blockCount_ = 0;
     std::vector<char> changed_;  // per unit of the block
@@ -97,8 +99,10 @@ private:
 };
 
 // The marked rows of `tables` with `rules` (as LoadAggRules gave them, in the same order) and
-// BT.HZB's records. Floating tables are passed over while a statistics result is chosen.
+// BT.HZB's `records` (as ReadAggTableRecords gave them). Floating tables are passed over while a
+// statistics result is chosen.
 std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
+                                           const std::vector<TableParamRecord>& records,
                                            const std::string& resultName, bool withDecimals);
 
 // Ends a run's progress whatever way the run leaves.

@@ -4,6 +4,7 @@
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/evaluator/BdsQz.h"
@@ -200,6 +201,7 @@ void THZCBJ::ListChange() {
     }
     shownUnit_ = chosen;
     LoadUnitFile();
+    ReturnToGrid();
 }
 
 std::vector<std::int8_t> THZCBJ::ValueDecimals() const {

@@ -101,6 +101,7 @@ void THZFBJ::PRNClick() {
     const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TPreForm>();
+        form->SetLabelFields(FloatingLabelFields(columns));
         form->PrintTableFromFile(copy, columns, {}, fields, Context().DataFolder + kRowPrintWorkName,
                                  Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table_), true);
     }

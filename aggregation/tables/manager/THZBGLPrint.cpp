@@ -143,6 +143,7 @@ int THZBGL::PrintFloatingRowTable(int table, const TableParamRecord& record, int
         Context().DataFolder + FloatingTableFile::Name('F', unit, Context().CurrentPeriod, AggTableLetter(table));
     auto form = ui::NewForm<TPreForm>();
     if (settings != nullptr) form->ApplyPrintSettings(*settings);
+    form->SetLabelFields(FloatingLabelFields(columns));
     if (form->PrintTableFromFile(record, columns, {}, fields, path, FootPath(table), preview) != 1) return 0;
     return form->TotalPages();
 }

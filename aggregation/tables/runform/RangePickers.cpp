@@ -1,5 +1,7 @@
 #include "aggregation/tables/runform/RangePickers.h"
 
+#include <algorithm>
+
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/TMyStringGrid.h"
@@ -7,6 +9,8 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
+#include "platform/ui/ScreenFit.h"
+#include "platform/ui/TFont.h"
 
 namespace qv::sumbrant {
 
@@ -27,11 +31,14 @@ TRangePick::TRangePick(QWidget* parent, const char* caption, int rows, const cha
     SetPosition(ui::poScreenCenter);
     SetFont(ui::MakeFont("宋体", -12));
     const int gridHeight = rows * (kRangeRowHeight + 1) + 4;
-    SetClientSize(142, gridHeight + 52);
+    // Wide enough for the caption: a window as narrow as its list showed "选…份" in its title.
+    const int width = std::max(142, ui::ClientWidthForCaption(windowTitle(), ui::kPixelsPerInch));
+    const int left = (width - 126) / 2;
+    SetClientSize(width, gridHeight + 52);
 
     XZYF = new TMyStringGrid(this);
     XZYF->setObjectName("XZYF");
-    XZYF->setGeometry(8, 8, 126, gridHeight);
+    XZYF->setGeometry(left, 8, 126, gridHeight);
     XZYF->SetColCount(2);
     XZYF->SetFixedRows(0);
     XZYF->SetFixedCols(1);
@@ -40,8 +47,8 @@ TRangePick::TRangePick(QWidget* parent, const char* caption, int rows, const cha
     XZYF->SetDefaultRowHeight(kRangeRowHeight);
     for (int c = 0; c < 2; ++c) XZYF->SetColWidths(c, kRangeWidths[c]);
     XZYF->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
-    OK = ui::AddButton(this, "OK", Gb("确定"), QRect(8, gridHeight + 16, 60, 28), this, &TRangePick::OKClick);
-    Exit = ui::AddButton(this, "Exit", Gb("退出 "), QRect(74, gridHeight + 16, 60, 28), this, &TRangePick::ExitClick);
+    OK = ui::AddButton(this, "OK", Gb("确定"), QRect(left, gridHeight + 16, 60, 28), this, &TRangePick::OKClick);
+    Exit = ui::AddButton(this, "Exit", Gb("退出 "), QRect(left + 66, gridHeight + 16, 60, 28), this, &TRangePick::ExitClick);
 }
 
 void TRangePick::FormShow() {

@@ -16,6 +16,7 @@ namespace {
 
 using test::ColumnItem;
 using test::RowItem;
+using test::UnitValues;
 
 class FloatingGenerationTest : public test::GenerationTest {
 protected:

@@ -213,7 +213,8 @@ TEST_F(FloatingResultModelTest, AddAndDeleteKeepTheOrdinals) {
         ASSERT_EQ(OpenFixture(model), Load::Loaded);
         ASSERT_TRUE(model.InsertEnterprise(3, Gb("新厂")));  // after 轻工
         EXPECT_EQ(Groups(model), (std::vector<std::int32_t>{-1, -2, -3, 1, 2, 3, -4, 1, -5, 1}));
-        EXPECT_EQ(text::ToUtf8(model.Name(3)), "新厂");
+        const std::string added = type == 'F' ? "  新厂" : "新厂";  // an F name indented under its head
+        EXPECT_EQ(text::ToUtf8(model.Name(3)), added);
         EXPECT_EQ(model.Values(3), (Values{0, 0, 0}));
         EXPECT_EQ(model.Values(4), (Values{1, 10, 100}));
         EXPECT_FALSE(model.InsertEnterprise(0, "X"));  // nothing before the first head
@@ -225,7 +226,7 @@ TEST_F(FloatingResultModelTest, AddAndDeleteKeepTheOrdinals) {
         ASSERT_TRUE(model.Save("CSJG.001"));
         FloatingResultModel again(type);
         ASSERT_EQ(again.Open("CSJG.001", 3, ReadFloatingGroups(1, type)), Load::Loaded);
-        EXPECT_EQ(text::ToUtf8(again.Name(3)), "新厂");
+        EXPECT_EQ(text::ToUtf8(again.Name(3)), added);
         EXPECT_EQ(again.Values(4), (Values{2, 20, 200}));
     }
 }

@@ -88,6 +88,31 @@ protected:
     qv::TableParamRecord record;
 };
 
+// 读文件 on the header page of a new table opens the source dialog on the estimation tables,
+// where this table, without a header yet, comes first: 确定 on it says there is nothing to copy
+// and leaves the dialog open for another choice; the page stays as it was.
+TEST_F(TCSBDYTest, ReadingAHeaderFromATableWithoutOneSaysSo) {
+    bool stayed = false;
+    Run(1, 2, [&](TCSBDY& f) {
+        qv::test::SetText(f, "BtZbt", Gb("新表"));
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Save");
+        ChooseTab(f, TCSBDY::kColumnsPage);
+        ASSERT_EQ(f.CurrentPage(), TCSBDY::kColumnsPage);
+        dialogs.OnForm("TDataSour", [&](TForm& d) {
+            EXPECT_EQ(Find<qv::TCEOTabControl>(d, "BlockRead").TabIndex(), 2) << "测 算 表";
+            Click(d, "OK");
+            stayed = d.isVisible();
+            Click(d, "Exit");
+        });
+        Click(f, "Getfile");
+        EXPECT_FALSE(f.EditState().AnyModified());
+    });
+    EXPECT_TRUE(stayed) << "the dialog waits for another choice";
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "所选来源没有可读入的内容"));
+    EXPECT_FALSE(Exists("CSBHBT.001"));
+}
+
 TEST_F(TCSBDYTest, ANewTableStartsAsYAndLAndStaysOnItsTitleUntilSaved) {
     const bool changed = Run(1, 2, [&](TCSBDY& f) {
         EXPECT_EQ(f.CurrentPage(), TCSBDY::kTitlePage) << "no structure: the start page waits";

@@ -29,6 +29,7 @@
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
+#include "testing/TypedCellCases.h"
 #include "testing/UnitTaskBuilder.h"
 #include "testing/XlsxCells.h"
 
@@ -170,6 +171,24 @@ TEST_F(TCSBBJTest, AResultOfAnotherShapeIsReshapedKeepingWhatOverlaps) {
 
 // Each way of leaving a result asks about the edits: Yes saves them and goes, No drops them and
 // goes, Cancel stays with the edits in place.
+// What is typed shows, once the cell is left, as it will be saved: with the larger of its row's
+// and its column's decimals, extra digits rounded; the saved result holds what shows.
+TEST_F(TCSBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    // Decimals: 甲 2, 乙 0, 合计 1; rows 一 1, 二 0, 三 2.
+    const qv::test::TypedCellCase cases[] = {
+        {kColumnJia, kRowOne, "50", Qt::Key_Return, "50.00"},
+        {kColumnYi, kRowOne, "7.456", Qt::Key_Down, "7.5"},
+        {kColumnYi, kRowTwo, "3.5", Qt::Key_Return, "4"},
+        {kColumnTotal, kRowThree, "-1.006", Qt::Key_Up, "-1.01"},
+    };
+    Result("A.001", 3, 3, kSample);
+    Edit("A.001", [&](TCSBBJ& f) {
+        qv::test::TypeCellCases(f, Grid(f), cases);
+        Click(f, "OK");
+    });
+    EXPECT_EQ(Stored("A.001"), (std::vector<double>{50, 7.5, 3, 4, 4, 6, 7, 8, -1.01}));
+}
+
 TEST_F(TCSBBJTest, TheSaveQuestionOnTableResultAndClose) {
     qv::test::WriteEditorTable(2, 'H');
     enum class Leave { Result, Table, Close };

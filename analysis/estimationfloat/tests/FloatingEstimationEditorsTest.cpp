@@ -2,13 +2,18 @@
 // as loaded, an enterprise added on a head row and deleted (a head refused), an edit in the 40th
 // window row kept after scrolling, the grid menu's codes by orientation, compute, the save
 // prompt, a save the disk refuses, results that cannot be opened, work files a full disk refuses, the print read back from PDF,
-// and the manager's entries opening the editor of the table's type.
+// figures typed with real keys after 增加, the print's number row, and the manager's entries
+// opening the editor of the table's type.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolButton>
 
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/FloatingTableGeneration.h"
@@ -26,6 +31,7 @@
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
+#include "testing/TypedCellCases.h"
 
 namespace orvenda {
 namespace {
@@ -93,8 +99,40 @@ TEST_F(FloatingEstimationEditorsTest, TheRowEditorShowsTheResult) {
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "ZBT.$$$")));
 }
 
-// Add on a head row puts the enterprise first in that head's group; a head is not deleted; an
-// enterprise is deleted on Yes only; the save writes it all.
+// What is typed shows, once the cell is left, with its value's decimals (产值 2, 人数 0, 利润 1),
+// as it will be saved; a name typed stays as typed.
+TEST_F(FloatingEstimationEditorsTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    const struct {
+        char type;
+        std::vector<qv::test::TypedCellCase> cases;
+        std::size_t record;
+    } editors[] = {
+        {'F', {{2, 6, "5", Qt::Key_Return, "5.00"}, {3, 6, "33.5", Qt::Key_Return, "34"}, {4, 6, "7.456", Qt::Key_Up, "7.5"}}, 4},
+        {'C', {{5, 3, "5", Qt::Key_Return, "5.00"}, {5, 4, "33", Qt::Key_Return, "33"}, {5, 5, "0.05", Qt::Key_Up, "0.1"}}, 3},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.type);
+        Fixture(e.type);
+        auto script = [&](qv::TKvlDataGrid& grid, TForm& f) {
+            qv::test::TypeCellCases(f, grid, e.cases);
+            Click(f, "OK");
+        };
+        if (e.type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) { script(f.Grid(), f); });
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { script(f.Grid(), f); });
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        std::vector<double> shown;
+        for (const qv::test::TypedCellCase& c : e.cases) shown.push_back(std::stod(c.shown));
+        EXPECT_EQ(Saved().Records[e.record].Values, shown) << "saved as shown";
+    }
+}
+
+// Add on a head row puts the enterprise first in that head's group (an F name indented by two
+// blanks, as the generation writes it); a head is not deleted; an enterprise is deleted on Yes
+// only; the save writes it all.
 TEST_F(FloatingEstimationEditorsTest, AddAndDeleteOverRowsAndColumns) {
     for (const char type : {'F', 'C'}) {
         SCOPED_TRACE(type);
@@ -134,10 +172,50 @@ TEST_F(FloatingEstimationEditorsTest, AddAndDeleteOverRowsAndColumns) {
         EXPECT_NE(Said()[said + 1].find("该企业是否删除"), std::string::npos);
         const qv::FloatingResult saved = Saved();
         ASSERT_EQ(saved.Records.size(), 9u);
-        EXPECT_EQ(Utf8(saved.Records[3].Text), "新厂");
+        EXPECT_EQ(Utf8(saved.Records[3].Text), type == 'F' ? "  新厂" : "新厂") << "indented under its head as generated";
         EXPECT_EQ(saved.Records[3].Group, 1);
         EXPECT_EQ(Utf8(saved.Records[4].Text), "乙厂");
         EXPECT_EQ(saved.Records[4].Group, 2);
+    }
+}
+
+// After 增加 the keys go to the grid: figures typed at once land in the new enterprise's first
+// value cell, also when an edit was open in the grid and the button was clicked with the mouse.
+TEST_F(FloatingEstimationEditorsTest, FiguresTypedAfterAddReachTheNewEnterprise) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        Fixture(type);
+        const auto script = [&](FloatingEstimationEditor& f) {
+            qv::TKvlDataGrid& grid = f.Grid();
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            grid.setFocus();
+            if (type == 'F') grid.FocusCell(2, 2 + 2, true);  // 轻工
+            else grid.FocusCell(2 + 2, 3, true);
+            QTest::keyClicks(QApplication::focusWidget(), "7");  // an edit left open
+            TypeName("新厂");
+            QTest::mouseClick(&Find<QToolButton>(f, "Add"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(f.Model().Count(), 10);
+            QWidget* keys = QApplication::focusWidget();
+            ASSERT_NE(keys, nullptr);
+            EXPECT_TRUE(keys == &grid || grid.isAncestorOf(keys)) << keys->objectName().toStdString();
+            for (const char* key : {"5", "0", "0"}) QTest::keyClicks(QApplication::focusWidget(), key);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            Click(f, "OK");
+        };
+        if (type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", script);
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", script);
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        const qv::FloatingResult saved = Saved();
+        ASSERT_EQ(saved.Records.size(), 10u);
+        ASSERT_FALSE(saved.Records[3].Values.empty());
+        EXPECT_EQ(saved.Records[3].Values[0], 500) << "the new enterprise";
     }
 }
 
@@ -344,6 +422,43 @@ TEST_F(FloatingEstimationEditorsTest, PrintReadsBackFromThePdf) {
         }
         EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "MMM.PRN")));
     }
+}
+
+// Structure Y: the print numbers the value columns 1, 2, 3 as the editor's number row does; the
+// name and ordinal columns are left blank, as the label columns of a fixed table are.
+TEST_F(FloatingEstimationEditorsTest, ThePrintNumbersTheValueColumnsAsTheEditor) {
+    Fixture('F');
+    Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) {
+        EXPECT_EQ(f.Grid().GetCells(2, 1), "1");
+        dialogs.OnForm("TPreForm", [](TForm& p) {
+            dynamic_cast<qv::TablePreviewForm&>(p).OKClick();
+            p.Close();
+        });
+        Click(f, "PRN");
+    });
+    qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+    const std::vector<qv::test::PdfWord> words = qv::test::PdfWords(pdf);
+    const auto find = [&](const char* utf8) {
+        const auto at = std::find_if(words.begin(), words.end(), [&](const qv::test::PdfWord& w) { return w.text == utf8; });
+        return at == words.end() ? qv::test::PdfWord{} : *at;
+    };
+    const qv::test::PdfWord name = find("企业名称");
+    const qv::test::PdfWord value = find("产值");
+    const qv::test::PdfWord first = find("总计");
+    ASSERT_FALSE(name.text.empty());
+    ASSERT_FALSE(first.text.empty());
+    std::vector<std::pair<double, std::string>> numbers;
+    for (const qv::test::PdfWord& w : words) {
+        if (w.page == 1 && w.yMin > value.yMax && w.yMax < first.yMin && w.text.find_first_not_of("0123456789") == std::string::npos) {
+            numbers.emplace_back(w.xMin, w.text);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> row;
+    for (const auto& [x, text] : numbers) row.push_back(text);
+    EXPECT_EQ(row, (std::vector<std::string>{"1", "2", "3"}));
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_GT(numbers.front().first, name.xMax) << "nothing under the name";
 }
 
 // The manager's 报表编辑 calls the entry of the table's type letter.

@@ -14,6 +14,7 @@
 
 #include "analysis/simpleform/TJBBBJ.h"
 #include "analysis/simpleform/tests/SimpleFormFixture.h"
+#include "controls/grid/TKvlInplaceEdit.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/layout/FieldValue.h"
 #include "platform/text/RecordBytes.h"
@@ -22,6 +23,7 @@
 #include "printing/preview/TPreForm.h"
 #include "testing/FormGeometry.h"
 #include "testing/PdfText.h"
+#include "testing/TypedCellCases.h"
 #include "testing/XlsxCells.h"
 
 namespace orvenda {
@@ -121,6 +123,29 @@ TEST_F(TJBBBJTest, AnEditInTheFortiethRowIsKeptAfterScrollingAndSaved) {
     EXPECT_FALSE(Exists("DAT.$$$")) << "the copy goes when the editor closes";
 }
 
+// Enter ends the edit where it stays, and what was typed shows as it will be saved: a number with
+// its column's decimals, a V number as the whole number, a name as typed.
+TEST_F(TJBBBJTest, ATypedCellShowsAsItWillBeSavedOnceEnterOrAnArrowLeavesIt) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 6)});
+    // Columns: 名称 (C), 序号 (V), 收入 (F, 2 decimals), 户数 (N, none).
+    const qv::test::TypedCellCase cases[] = {
+        {3, 3, "200", Qt::Key_Return, "200.00"}, {3, 4, "7.456", Qt::Key_Down, "7.46"},
+        {4, 3, "2.5", Qt::Key_Return, "3"},      {2, 3, "08", Qt::Key_Return, "8"},
+        {1, 3, "12", Qt::Key_Up, "12"},
+    };
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        qv::test::TypeCellCases(f, Grid(f), cases);
+        EXPECT_FALSE(Grid(f).InplaceEditor() != nullptr && Grid(f).InplaceEditor()->Visible()) << "no cell left open";
+        Click(f, "OK");
+    });
+    EXPECT_EQ(Income("QY.001", 2), 200.0);
+    EXPECT_EQ(Income("QY.001", 3), 7.46);
+    EXPECT_EQ(Numbers("QY.001")[1], 8);
+    EXPECT_EQ(Names("QY.001")[1], "12");
+}
+
 // The result list shows the chosen result whole, its date included, and nothing on the form is cut.
 TEST_F(TJBBBJTest, TheResultListShowsItsEntryWholeOnAFormThatFits) {
     WriteTables({SimpleRecord("甲表")});
@@ -175,13 +200,13 @@ TEST_F(TJBBBJTest, ChangingTheTableAsksAboutTheEditsAndHonoursTheAnswer) {
         EXPECT_EQ(f.Table(), 1) << "a result of another length is refused first";
         EXPECT_EQ(tables.currentIndex(), 0);
         EXPECT_TRUE(f.Modified()) << "the edits untouched";
-        EXPECT_EQ(Grid(f).GetCells(3, 3), "1");
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "1.00") << "shown as it will be saved once Enter ended the edit";
         dialogs.Answer(qv::ui::mrCancel);
         tables.setCurrentIndex(1);
         f.BBListChange();
         EXPECT_EQ(f.Table(), 1);
         EXPECT_EQ(tables.currentIndex(), 0);
-        EXPECT_EQ(Grid(f).GetCells(3, 3), "1");
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "1.00");
         dialogs.Answer(qv::ui::mrNo);
         tables.setCurrentIndex(1);
         f.BBListChange();
@@ -215,7 +240,7 @@ TEST_F(TJBBBJTest, ASaveThatFailsSaysSoAndKeepsTheEdits) {
         Click(f, "OK");
         qv::files::FaultInjector::Clear();
         EXPECT_TRUE(f.Modified()) << "the edits kept for another try";
-        EXPECT_EQ(Grid(f).GetCells(3, 3), "5");
+        EXPECT_EQ(Grid(f).GetCells(3, 3), "5.00");
         Click(f, "OK");
         EXPECT_FALSE(f.Modified());
     });

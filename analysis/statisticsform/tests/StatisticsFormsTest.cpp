@@ -35,6 +35,8 @@
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
 #include "testing/RecordingProgress.h"
+#include "testing/Keyboard.h"
+#include "testing/TypedCellCases.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace orvenda {
@@ -286,6 +288,39 @@ TEST_F(StatisticsFormsTest, TheEditorShowsATablesSumsWithTheLargerDecimalsAndSav
     for (int k = 0; k < kStatsValues; ++k) EXPECT_NEAR(after.Totals.Values[k], expected[k], 1e-9) << k;
     qv::r_open file("TJJG03.TJB", jstj, qv::kAccessRead);
     EXPECT_NE(file.Key(), 0) << "saved as a new result is keyed";
+}
+
+// What is typed shows, once the cell is left, as it will be saved, and still so after a 行栏运算
+// rewrote the cells around it; the saved result holds what shows.
+TEST_F(StatisticsFormsTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    ProduceAll("TJJG03.TJB");
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    // 主营 in 本年 (2 decimals), 其他 in 上年 (3 decimals win), 成本 in 上年 (2 decimals).
+    const qv::test::TypedCellCase cases[] = {
+        {2, 2, "7", Qt::Key_Return, "7.00"},
+        {3, 3, "0.12345", Qt::Key_Down, "0.123"},
+        {3, 5, "2.255", Qt::Key_Return, "2.26"},
+    };
+    RunManager([&](TTJBGL& f) {
+        Drive<TTJBBJ>("TTJBBJ", [&](TTJBBJ& e) {
+            auto& grid = Find<qv::TKvlDataGrid>(e, "SzTable");
+            qv::test::TypeCellCases(e, grid, cases);
+            dialogs.OnForm("TGET_HLYSGS", [](TForm& d) {
+                qv::test::SetText(d, "HYLYML", "L3=1+2");
+                Click(d, "OK");
+            });
+            qv::test::PressOnForm(e, Qt::Key_F12);
+            EXPECT_EQ(grid.GetCells(2, 2), "7.00") << "the typed value stays as it shows";
+            EXPECT_EQ(grid.GetCells(3, 3), "0.123");
+            Click(e, "OK");
+        });
+        Click(f, "OK");
+    });
+    const qv::StatisticsRead after = qv::ReadStatisticsTotals("TJJG03.TJB", jstj);
+    ASSERT_EQ(after.Status, qv::StatisticsReadStatus::Ok);
+    EXPECT_DOUBLE_EQ(after.Totals.Values[0], 7);
+    EXPECT_DOUBLE_EQ(after.Totals.Values[4], 0.123);
+    EXPECT_DOUBLE_EQ(after.Totals.Values[7], 2.26);
 }
 
 TEST_F(StatisticsFormsTest, ChangingTheResultAsksFirstAndResultsThatDoNotFitAreRefused) {

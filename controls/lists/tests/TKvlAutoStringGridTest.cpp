@@ -213,6 +213,30 @@ TEST_F(AutoGridKeys, StopAfterTheLastCellOnlyTellsTheOwner) {
     EXPECT_EQ(g.RowCount(), 3);
 }
 
+// Where Enter does not move on (no walk, or the last cell with lc_stop) it still ends the edit:
+// the typed text goes into the cell, the owner hears of the finished edit, the editor closes.
+TEST_F(AutoGridKeys, EnterThatStaysInTheCellEndsTheEdit) {
+    std::vector<std::string> edited;
+    g.OnCellEdited = [&](int c, int r) { edited.push_back(g.GetCells(c, r) + " at " + std::to_string(c) + "," + std::to_string(r)); };
+    const struct {
+        bool walk;
+        Cell at;
+    } cases[] = {{false, {1, 1}}, {true, {3, 2}}};
+    g.AfterLastCellEdit = lc_stop;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.walk);
+        edited.clear();
+        g.AutoEditNextCell = c.walk;
+        g.FocusCell(c.at.col, c.at.row, true);
+        host.Type("7");
+        ASSERT_TRUE(g.InplaceEditor() != nullptr && g.InplaceEditor()->Visible());
+        Enter();
+        EXPECT_EQ(Current(), c.at);
+        EXPECT_FALSE(g.InplaceEditor()->Visible()) << "the edit is over";
+        EXPECT_THAT(edited, ElementsAre("7 at " + std::to_string(c.at.col) + "," + std::to_string(c.at.row)));
+    }
+}
+
 TEST_F(AutoGridKeys, TabWrapsToTheFirstCellAndShiftTabWalksBack) {
     g.FocusCell(3, 2, true);
     host.Key(Qt::Key_Tab);

@@ -6,8 +6,10 @@
 // by blocks of records (every record's result, or the checks as masks); a hand-written loop does
 // the same arithmetic over the same blocks. All look every enterprise up in the previous period's
 // database (every fiftieth is not there); the time of the formulas alone (without the reads and
-// look-ups) is clocked apart. The ratios at the end come from rounds that run every way in turn,
-// so that a change of the machine's load touches them all alike.
+// look-ups) is clocked apart. Before any clock every way's failed checks are set beside the
+// hand-written loop's, block by block. The ratios at the end come from rounds that run every way
+// in turn, the hand-written loop first in every other round, so that a change of the machine's
+// load touches them all alike.
 // Run by hand:  qv_evaluator_bench  (the databases live in a temporary machine root made for
 // the run and removed after it).
 
@@ -95,6 +97,7 @@ struct Figures {
     double Formulas = 0;
     std::int64_t ClockPairs = 0;
     std::int64_t Failures = -1;
+    std::vector<std::int64_t> Blocks;  // the failed checks of each block read, in the last pass
 };
 
 enum Way { kPrograms, kBoundRecords, kBoundBlocks, kBoundChecks, kHandWritten, kWays };
@@ -125,10 +128,14 @@ void Pass(Way way, PerBlock&& perBlock) {
     Clock::duration formulas{};
     std::int64_t pairs = 0;
     std::int64_t failures = 0;
+    std::vector<std::int64_t>& blocks = gFigures[way].Blocks;
+    blocks.clear();  // its few thousand entries kept from pass to pass
     for (std::int32_t first = 1; first <= kEnterprises; first += kBlockLanes) {
         const std::int32_t count = file.ReadRecords(first, block.data(), kBlockLanes);
         if (count <= 0) std::abort();
+        const std::int64_t before = failures;
         perBlock(std::span<const std::uint8_t>(block.data(), length * count), count, formulas, pairs, failures);
+        blocks.push_back(failures - before);
     }
     benchmark::DoNotOptimize(failures);
     Keep(way, Seconds(Clock::now() - start), Seconds(formulas), pairs, failures);
@@ -295,9 +302,25 @@ BENCHMARK(BM_HandWritten)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    using namespace qv;
+    // Every way must do the same work: before any clock, one pass of each, whose failed checks
+    // (block by block of the current database) must be the hand-written loop's.
+    PassHandWritten();
+    const std::vector<std::int64_t> expected = gFigures[kHandWritten].Blocks;
+    PassByRecord(false);
+    PassByRecord(true);
+    PassByBlock(false);
+    PassByBlock(true);
+    for (int way = 0; way < kWays; ++way) {
+        if (gFigures[way].Blocks != expected) {
+            std::fprintf(stderr, "%s: failed checks differ from the hand-written loop's\n", kWayNames[way]);
+            return 1;
+        }
+        gFigures[way] = Figures{};
+    }
+    std::printf("every way gives the hand-written loop's failed checks, block by block\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    using namespace qv;
     if (gFigures[kHandWritten].Whole <= 0) {
         return 0;
     }
@@ -310,12 +333,15 @@ int main(int argc, char** argv) {
         ran[way] = gFigures[way].Whole > 0;
         gFigures[way] = Figures{};
     }
+    // The hand-written loop goes first in every other round, so that neither side always meets
+    // the caches and the page cache as the other left them.
     for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 1) PassHandWritten();
         if (ran[kPrograms]) PassByRecord(false);
         if (ran[kBoundRecords]) PassByRecord(true);
         if (ran[kBoundBlocks]) PassByBlock(false);
         if (ran[kBoundChecks]) PassByBlock(true);
-        PassHandWritten();
+        if (round % 2 == 0) PassHandWritten();
     }
     const Figures& hand = gFigures[kHandWritten];
     // The formulas alone were clocked around each record or block: take the clock's own time out.

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,10 +233,10 @@ TEST_F(PeriodDatabaseTest, ContextMatchReadsOnlyThePassesOwnYearAndPeriod) {
     EXPECT_EQ(result.TextView(), "S9");
 }
 
-// A run over a sorted database walks the previous period forward beside it; whatever the two hold,
+// A run over a sorted database reads the previous period in blocks beside it; whatever the two hold,
 // every enterprise finds what a lookup on its own finds. Records of some 4.8 KB make blocks of 256
-// records, so the walks cross blocks and jump past them.
-TEST_F(PeriodDatabaseTest, TheForwardWalkFindsWhatTheLookupFinds) {
+// records, so the runs cross blocks and jump past them.
+TEST_F(PeriodDatabaseTest, ARunOverASortedDatabaseFindsWhatTheLookupFinds) {
     const std::vector<FieldDescriptor> wide = test::EnterpriseLayout(600);
     const std::size_t length = wide.back().Last;
     const auto codes = [](int from, int to, int step = 1, const char* format = "C%04d") {
@@ -335,6 +338,212 @@ TEST_F(PeriodDatabaseTest, TheForwardWalkFindsWhatTheLookupFinds) {
             at += static_cast<std::size_t>(taken);
         }
     }
+}
+
+// What a lookup of one code on its own gives: whether it found the enterprise, the last record it
+// probed, and the found record's value 1 (each record of these databases holds its own number).
+struct LoneAnswer {
+    bool Found = false;
+    std::int32_t Probed = 0;
+    double Value = 0;
+    bool operator==(const LoneAnswer&) const = default;
+};
+
+std::string Describe(const LoneAnswer& answer) {
+    std::ostringstream out;
+    out << (answer.Found ? "record " : "none, probed ") << (answer.Found ? answer.Value : answer.Probed);
+    if (answer.Found) out << " (probed " << answer.Probed << ")";
+    return out.str();
+}
+
+void PrintTo(const LoneAnswer& answer, std::ostream* out) { *out << Describe(answer); }
+
+// Every lookup of a run answers exactly as a lookup of that code alone, on a database in main-code
+// order and on one that is not: the previous period's figures of a batch must be the editor's.
+class PeriodRunTest : public PeriodDatabaseTest {
+protected:
+    enum class Shape { Sorted, Repeated, OneSwap, FewSwaps, Cut };
+
+    static std::string Code(int number, bool lower) {
+        char code[12];
+        std::snprintf(code, sizeof code, lower ? "k%05d" : "K%05d", number);
+        return code;
+    }
+
+    // The previous period's main codes, and the current period's codes in main-code order.
+    static void Draw(Shape shape, int size, std::mt19937& random, std::vector<std::string>& previous,
+                     std::vector<std::string>& current) {
+        const auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+        const auto between = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        std::vector<int> numbers;
+        for (int number = between(0, 5); static_cast<int>(numbers.size()) < size; number += between(1, 3)) {
+            numbers.push_back(number);
+        }
+        previous.clear();
+        for (int number : numbers) {
+            const int copies = shape == Shape::Repeated && chance(30) ? between(2, 4) : 1;
+            for (int copy = 0; copy < copies; ++copy) previous.push_back(Code(number, chance(20)));
+        }
+        const auto swap = [&](bool neighbours) {
+            if (previous.size() < 2) return;
+            const std::size_t a = random() % (previous.size() - 1);
+            const std::size_t b = neighbours ? a + 1 : random() % previous.size();
+            std::swap(previous[a], previous[b]);
+        };
+        if (shape == Shape::OneSwap) swap(true);
+        if (shape == Shape::FewSwaps || shape == Shape::Cut) {
+            for (int k = between(2, 5); k > 0; --k) swap(chance(50));
+        }
+        current.clear();
+        for (int number = numbers.front() - 3; number <= numbers.back() + 3; ++number) {
+            if (chance(70)) current.push_back(Code(number, chance(20)));
+            if (chance(5)) current.push_back(Code(number, chance(50)));  // asked twice, in either case
+        }
+    }
+
+    // Each code's answer is asked of a database opened for it alone, once per database.
+    LoneAnswer Alone(const std::string& code, const std::vector<FieldDescriptor>& layout) {
+        if (const auto known = alone_.find(code); known != alone_.end()) return known->second;
+        PeriodDatabase alone;
+        LoneAnswer answer;
+        if (alone.Open("UNIT.042") > 0) {
+            answer.Found = alone.Find(code, answer.Probed);
+            if (answer.Found) answer.Value = GetFieldValue(kFirstValue, layout, alone.Record());
+        }
+        return alone_[code] = answer;
+    }
+
+    std::map<std::string, LoneAnswer> alone_;
+
+    // Cuts the previous period's file inside record `keep` + 1: the header still counts them all.
+    void Cut(std::int32_t records, std::int32_t keep, std::size_t length) {
+        std::filesystem::path file;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Drive('C') / "T.QF3" / "DATA")) {
+            std::string name = entry.path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (name == "UNIT.042") file = entry.path();
+        }
+        ASSERT_FALSE(file.empty());
+        const std::uintmax_t header = std::filesystem::file_size(file) - static_cast<std::uintmax_t>(records) * length;
+        std::filesystem::resize_file(file, header + static_cast<std::uintmax_t>(keep) * length + length / 2);
+    }
+
+    // One database: its lone answers beside a run asking in main-code order, in the previous
+    // database's own order and at random, and beside a run by blocks of records (the batch's way).
+    void Compare(const std::vector<std::string>& previous, const std::vector<std::string>& current, bool cut,
+                 std::mt19937& random, const std::vector<FieldDescriptor>& layout) {
+        std::vector<std::pair<std::string, double>> units;
+        for (std::size_t i = 0; i < previous.size(); ++i) units.emplace_back(previous[i], static_cast<double>(i + 1));
+        WriteDatabase('2', units, layout);
+        alone_.clear();
+        const auto count = static_cast<std::int32_t>(previous.size());
+        if (cut) Cut(count, static_cast<std::int32_t>(random() % previous.size()), layout.back().Last);
+        alone_.clear();
+
+        std::vector<std::string> asked = current;
+        std::vector<std::string> own;  // the previous database's order, some codes left out
+        for (const std::string& code : previous) {
+            if (random() % 4 != 0) own.push_back(code);
+        }
+        std::vector<std::string> shuffled = current;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        const std::pair<const char*, const std::vector<std::string>*> orders[] = {
+            {"in main-code order", &asked}, {"in the previous database's order", &own}, {"at random", &shuffled}};
+        for (const auto& [name, codes] : orders) {
+            PeriodDatabase run;
+            ASSERT_EQ(run.Open("UNIT.042"), count);
+            for (std::size_t i = 0; i < codes->size(); ++i) {
+                const std::string& code = (*codes)[i];
+                LoneAnswer answer;
+                answer.Found = run.Find(code, answer.Probed);
+                if (answer.Found) answer.Value = GetFieldValue(kFirstValue, layout, run.Record());
+                const LoneAnswer alone = Alone(code, layout);
+                ASSERT_EQ(answer, alone) << name << ", lookup " << i + 1 << " of " << code;
+            }
+        }
+
+        // The batch's way: blocks of records, the previous value read by a bound formula.
+        const std::size_t length = layout.back().Last;
+        std::vector<std::uint8_t> records;
+        for (const std::string& code : current) {
+            test::EnterpriseRecord unit(layout);
+            unit.Code(1, code);
+            records.insert(records.end(), unit.Bytes().begin(), unit.Bytes().end());
+        }
+        BdsQz blocks;
+        blocks.OpenPreviousPeriodDatabase("UNIT.043");
+        FormulaProgram program;
+        ASSERT_TRUE(program.Decode("[#001.-1]", FormulaDialect::Record));
+        BoundFormula formula;
+        blocks.Bind(formula, program, length, kFirstValue, static_cast<int>(layout.size()), layout);
+        FormulaResult results[kBlockLanes];
+        int kinds[kBlockLanes];
+        for (std::size_t at = 0; at < current.size();) {
+            const int taken = blocks.PrepareBlock(std::span(records).subspan(at * length), length, layout);
+            ASSERT_GT(taken, 0);
+            blocks.EvaluateBlock(formula, results, kinds, 0);
+            for (int k = 0; k < taken; ++k) {
+                const LoneAnswer alone = Alone(current[at + k], layout);
+                ASSERT_EQ((blocks.BlockFound() >> k) & 1U, alone.Found ? 1U : 0U) << "by blocks: " << current[at + k];
+                ASSERT_EQ(results[k].Number, alone.Value) << "by blocks: " << current[at + k];
+            }
+            at += static_cast<std::size_t>(taken);
+        }
+    }
+
+    void Databases(const std::vector<FieldDescriptor>& layout, int seeds, int smallest, int largest) {
+        const std::pair<Shape, const char*> shapes[] = {{Shape::Sorted, "sorted, codes unique"},
+                                                        {Shape::Repeated, "codes repeated"},
+                                                        {Shape::OneSwap, "one neighbour swap"},
+                                                        {Shape::FewSwaps, "a few swaps"},
+                                                        {Shape::Cut, "a few swaps, the file cut short"}};
+        for (const auto& [shape, name] : shapes) {
+            for (int seed = 1; seed <= seeds; ++seed) {
+                std::mt19937 random(static_cast<std::uint32_t>(seed * 7919 + static_cast<int>(shape)));
+                const int size = smallest + static_cast<int>(random() % static_cast<unsigned>(largest - smallest + 1));
+                std::vector<std::string> previous;
+                std::vector<std::string> current;
+                Draw(shape, size, random, previous, current);
+                SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", " << previous.size() << " records");
+                Compare(previous, current, shape == Shape::Cut, random, layout);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+};
+
+// The cases of the report: a run that walked forward stopped at C5 and never saw the C4 after it,
+// and among repeated codes found another copy than the search does.
+TEST_F(PeriodRunTest, RunsOverDatabasesOutOfOrderAnswerAsLoneLookups) {
+    const struct {
+        std::vector<std::string> previous;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {{"C1", "C2", "C5", "C3", "C4", "C6", "C7"}, {"C1", "C4"}},
+        {{"A", "B", "B", "B", "C"}, {"A", "B"}},
+        {{"A", "B", "b", "C", "D"}, {"A", "b", "B", "C"}},
+    };
+    std::mt19937 random(5);
+    for (const auto& c : cases) {
+        Compare(c.previous, c.asked, false, random, fields);
+    }
+    // Found where a lookup alone finds them.
+    WriteDatabase('2', {{"C1", 1}, {"C2", 2}, {"C5", 3}, {"C3", 4}, {"C4", 5}, {"C6", 6}, {"C7", 7}});
+    PeriodDatabase run;
+    ASSERT_EQ(run.Open("UNIT.042"), 7);
+    ASSERT_TRUE(run.Find("C1"));
+    ASSERT_TRUE(run.Find("C4"));
+    EXPECT_EQ(GetFieldValue(kFirstValue, fields, run.Record()), 5);
+}
+
+// Records of 41 bytes: the whole database in one block.
+TEST_F(PeriodRunTest, RunsOverSmallRecordsAnswerAsLoneLookups) {
+    Databases(fields, 40, 1, 300);
+}
+
+// Records of some 4.8 KB: blocks of 256 records, so that runs cross blocks and jump past them.
+TEST_F(PeriodRunTest, RunsAcrossBlocksAnswerAsLoneLookups) {
+    Databases(test::EnterpriseLayout(600), 2, 500, 1300);
 }
 
 }  // namespace

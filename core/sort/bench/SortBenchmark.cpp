@@ -13,7 +13,6 @@
 // Record: bytes 1..11 text key (10 characters), 12..15 int32, 16..23 double, then filler.
 
 #include <stdlib.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -37,11 +36,13 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/HostPath.h"
+#include "testing/PlainHugeArray.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::HugeArray;
 
 constexpr int kRecords = 1'000'000;
 constexpr int kRecordLength = 100;
@@ -156,34 +157,6 @@ bool EngineSort(bool multiple) {
     const std::span<const SortKey> keys = multiple ? std::span<const SortKey>(kMultiple) : kSingle;
     return SortRecordFile(kDataName, kFolder, "", keys, kSortAscending, none) == kSortDone;
 }
-
-// A large array as a careful hand-written program has it: not filled, in huge pages (faulting in
-// a hundred megabytes page by page costs more than sorting them).
-template <typename T>
-class HugeArray {
-public:
-    explicit HugeArray(std::size_t count) : bytes_(std::max<std::size_t>(count * sizeof(T), 1)) {
-        void* memory = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) {
-            std::abort();
-        }
-        ::madvise(memory, bytes_, MADV_HUGEPAGE);
-        data_ = static_cast<T*>(memory);
-        end_ = data_ + count;
-    }
-    ~HugeArray() { ::munmap(data_, bytes_); }
-    HugeArray(const HugeArray&) = delete;
-    HugeArray& operator=(const HugeArray&) = delete;
-    T* data() { return data_; }
-    T* begin() { return data_; }
-    T* end() { return end_; }
-    T& operator[](std::size_t i) { return data_[i]; }
-
-private:
-    std::size_t bytes_;
-    T* data_;
-    T* end_;
-};
 
 // The plain sort of the same file by the same keys: the file read whole; unless its keys are
 // already in order, the keys with their record numbers copied into a compact array and sorted

@@ -1,11 +1,14 @@
 // The parameter source dialog: its tabs and lists, grid copies in both modes, the exchange file,
-// and sources that are missing or damaged.
+// and sources that are missing, empty (said, the dialog kept) or damaged.
 
 #include "core/sources/TDataSour.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 #include "controls/lists/ParaEditGrid.h"
 #include "core/blocks/BlockFile.h"
@@ -17,6 +20,7 @@
 #include "core/sources/WriteTempBlockFile.h"
 #include "core/sources/tests/SourceDialogScript.h"
 #include "platform/ui/QtText.h"
+#include "testing/FormGeometry.h"
 
 namespace qv {
 namespace {
@@ -170,20 +174,27 @@ TEST_F(TDataSourTest, CancelMissingAndDamagedSourcesChangeNothing) {
     auto grid = Grid({"a", "b"}, 1, 6);
     const Texts before = Column(*grid);
     EXPECT_EQ(Copy(kSourceBaseTables, kItemColumns, true, grid.get(), 2, [](TForm& f) { test::Click(f, "Exit"); }), 0);
-    EXPECT_EQ(Copy(kSourceBaseTables, kItemColumns, true, grid.get(), 2, [](TForm& f) {
-                  test::ChooseListRow(f, 2);  // table B has no header file
+    // Table B has no header file: 确定 says so and the dialog waits for another choice.
+    bool stayed = false;
+    dialogs.Answer(mrOk);
+    EXPECT_EQ(Copy(kSourceBaseTables, kItemColumns, true, grid.get(), 2, [&](TForm& f) {
+                  test::ChooseListRow(f, 2);
                   test::Click(f, "OK");
+                  stayed = f.isVisible();
+                  test::Click(f, "Exit");
               }),
               0);
-    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("所选来源没有可读入的内容"));
     dialogs.Answer(mrOk);
     EXPECT_EQ(Copy(kSourceBaseTables, kItemColumns, true, grid.get(), 2, [](TForm& f) {
                   test::ClickTab(f, kBlocksTab);
                   test::Click(f, "OK");
               }),
               0);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("(C:\\QV3\\TEMP\\BAD.BLK)文件的结构不对"));
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("(C:\\QV3\\TEMP\\BAD.BLK)文件的结构不对"));
     EXPECT_EQ(Column(*grid), before);
     EXPECT_EQ(grid->RowCount(), 3);
 }
@@ -216,6 +227,21 @@ TEST_F(TDataSourTest, TabsFollowTheChosenTasksAndTheSideWithoutATaskIsEmpty) {
         test::Click(f, "Exit");
     });
     EXPECT_TRUE(agg.empty());
+}
+
+// Seven tabs over the list: each shows whole, without scroll arrows, and 浏览文件 of the block
+// tab stands clear of 确定.
+TEST_F(TDataSourTest, EveryTabShowsWholeAndTheBlockTabsButtonStandsClear) {
+    std::vector<std::string> faults;
+    Copy(kSourceBaseTables, kItemRows, true, nullptr, 0, [&](TForm& f) {
+        for (const std::string& fault : test::FaultsOnUsersScreens(f)) faults.push_back("基层表: " + fault);
+        test::ClickTab(f, 6);
+        EXPECT_TRUE(test::Find<QPushButton>(f, "FindFile").isVisible());
+        if (const char* folder = std::getenv("QV_LOOK")) f.grab().save(QString(folder) + "/TDataSour.png");
+        for (const std::string& fault : test::FaultsOnUsersScreens(f)) faults.push_back("临时文件: " + fault);
+        test::Click(f, "Exit");
+    });
+    EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
 }
 
 }  // namespace

@@ -130,9 +130,12 @@ TEST_F(FixedTableGridTest, RowColumnCommandsRunOverTheDataRowsOrChangeNothing) {
     }
     THLYS thlys(RowColDialect::Aggregation);
     EXPECT_EQ(Table().RunRowColCommand(thlys, "h 3 = 1 + 2"), FixedTableGrid::CommandOutcome::Done);
-    EXPECT_EQ(Row(4), (std::vector<std::string>{"1.6", "2.0", "0", "0"}))
-        << "data row 3 is grid row 4, rounded to its one decimal; cells left as they were are not rewritten";
-    EXPECT_EQ(Row(3), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(Row(4), (std::vector<std::string>{"1.6", "2.0", "0.0", "0.0"}))
+        << "data row 3 is grid row 4, rounded to its one decimal";
+    // Every other data cell is written back with its decimals too, as it will be saved.
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"2", "2.0", "0", "0"}));
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"0.13", "0.00", "0.00", "0.00"}));
+    EXPECT_EQ(Row(3), (std::vector<std::string>{"", "", "", ""})) << "a heading row holds no values";
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The modem transfer over pseudo-terminals, timed by hand. First 10 MB over one pty pair with a
 // protocol end on each side (the sender on the device, the receiver on the master side), beside
 // a raw copy of the same 10 MB and a bare stop-and-wait loop (256 bytes out, 16 back, as many
-// frames as the protocol sends) over the same pair in the same run, the three ways in turn for
-// a few rounds, each keeping its best: the protocol's throughput as a ratio to the raw copy and
-// to the bare loop (goal: at least 0.8 of the bare loop). Then 256 KB through the AT-modem
+// frames as the protocol sends), each over a pty pair of its own with plain blocking reads and
+// writes, the three ways in turn for a few rounds (the one going first changing from round to
+// round), each keeping its best: the protocol's throughput as a ratio to the raw copy and to the
+// bare loop (goal: at least 0.8 of the bare loop). Then 256 KB through the AT-modem
 // simulator paced at 33,600 bit/s (10 bits a byte): the payload's bytes a second against the
 // line's 3,360 (goal: at least 0.85; the frames' overhead alone allows 240/272 = 0.88).
 // Run by hand:  qv_modem_bench
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -98,55 +100,87 @@ void OpenPair(SerialPort& device, SerialPort& master) {
     ::close(s);
 }
 
-void WriteAll(SerialPort& line, const std::uint8_t* data, std::size_t count) {
-    std::size_t written = 0;
-    if (line.Write(data, count, kWait, written) != LineStatus::Ok || written != count) Fail("a write failed");
-}
+// A pty pair as plain descriptors (raw, blocking), the baselines' own line: none of the
+// engine's serial port code.
+class PlainPair {
+public:
+    PlainPair() {
+        termios raw {};
+        ::cfmakeraw(&raw);
+        if (::openpty(&master, &device, nullptr, &raw, nullptr) != 0) Fail("no pseudo-terminal");
+    }
+    ~PlainPair() {
+        ::close(device);
+        ::close(master);
+    }
+    PlainPair(const PlainPair&) = delete;
+    PlainPair& operator=(const PlainPair&) = delete;
 
-void ReadExactly(SerialPort& line, std::uint8_t* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t got = 0;
-        if (line.Read(buffer + done, count - done, kWait, 1000, got) != LineStatus::Ok) Fail("a read failed");
-        done += got;
+    int master = -1;
+    int device = -1;
+};
+
+// Plain blocking writes and reads until the whole count has gone or come: a pty hands a frame
+// over in pieces when it likes.
+void PlainWrite(int fd, const std::uint8_t* data, std::size_t count) {
+    while (count > 0) {
+        const ssize_t done = ::write(fd, data, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) Fail("a plain write failed");
+        data += done;
+        count -= static_cast<std::size_t>(done);
     }
 }
 
-// The raw copy: the bytes written in 64 KB pieces on one side, read on the other.
-double RawCopy(SerialPort& device, SerialPort& master, const std::string& bytes) {
+void PlainRead(int fd, std::uint8_t* buffer, std::size_t count) {
+    while (count > 0) {
+        const ssize_t got = ::read(fd, buffer, count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) Fail("a plain read failed");
+        buffer += got;
+        count -= static_cast<std::size_t>(got);
+    }
+}
+
+// The raw copy: the bytes written in 64 KB pieces on one side, read on the other, as they come.
+double RawCopy(const std::string& bytes) {
+    PlainPair pair;
     const auto start = Clock::now();
     std::thread writer([&] {
         for (std::size_t at = 0; at < bytes.size(); at += 65536) {
-            WriteAll(device, reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, std::min<std::size_t>(65536, bytes.size() - at));
+            PlainWrite(pair.device, reinterpret_cast<const std::uint8_t*>(bytes.data()) + at,
+                       std::min<std::size_t>(65536, bytes.size() - at));
         }
     });
     std::vector<std::uint8_t> buffer(65536);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        std::size_t got = 0;
-        if (master.Read(buffer.data(), std::min(buffer.size(), bytes.size() - done), kWait, 1000, got) != LineStatus::Ok) Fail("raw read");
-        done += got;
+        const ssize_t got = ::read(pair.master, buffer.data(), std::min(buffer.size(), bytes.size() - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) Fail("raw read");
+        done += static_cast<std::size_t>(got);
     }
     writer.join();
     return Seconds(Clock::now() - start);
 }
 
 // The bare loop: `frames` times 256 bytes out and 16 back, nothing else.
-double BareLoop(SerialPort& device, SerialPort& master, std::size_t frames) {
+double BareLoop(std::size_t frames) {
+    PlainPair pair;
     const auto start = Clock::now();
     std::thread answering([&] {
         std::uint8_t frame[256];
         const std::uint8_t reply[16] = {};
         for (std::size_t i = 0; i < frames; ++i) {
-            ReadExactly(master, frame, sizeof frame);
-            WriteAll(master, reply, sizeof reply);
+            PlainRead(pair.master, frame, sizeof frame);
+            PlainWrite(pair.master, reply, sizeof reply);
         }
     });
     std::uint8_t frame[256] = {};
     std::uint8_t reply[16];
     for (std::size_t i = 0; i < frames; ++i) {
-        WriteAll(device, frame, sizeof frame);
-        ReadExactly(device, reply, sizeof reply);
+        PlainWrite(pair.device, frame, sizeof frame);
+        PlainRead(pair.device, reply, sizeof reply);
     }
     answering.join();
     return Seconds(Clock::now() - start);
@@ -207,12 +241,19 @@ void PtyPair() {
     const std::size_t frames = 1 + (kBig + 239) / 240 + (kBig % 240 == 0 ? 1 : 0);  // the header, the blocks
     double raw = 1e9, bare = 1e9, protocol = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        SerialPort device;
-        SerialPort master;
-        OpenPair(device, master);
-        raw = std::min(raw, RawCopy(device, master, bytes));
-        bare = std::min(bare, BareLoop(device, master, frames));
-        protocol = std::min(protocol, Protocol(device, master, "BIG.DAT", bytes, 600000));
+        // The way that goes first changes from round to round.
+        for (int k = 0; k < 3; ++k) {
+            switch ((round + k) % 3) {
+            case 0: raw = std::min(raw, RawCopy(bytes)); break;
+            case 1: bare = std::min(bare, BareLoop(frames)); break;
+            default: {
+                SerialPort device;
+                SerialPort master;
+                OpenPair(device, master);
+                protocol = std::min(protocol, Protocol(device, master, "BIG.DAT", bytes, 600000));
+            }
+            }
+        }
     }
     const double mb = static_cast<double>(kBig) / (1 << 20);
     std::printf("10 MB over one pty pair (best of %d): raw %.3f s (%.1f MB/s), bare stop-and-wait %.3f s (%.2f MB/s, "

@@ -221,6 +221,7 @@ TEST_F(TDialUpGetTest, DiallingConnectsClosesTheDialogAndSendsWithProgress) {
     dialogs.Answer(ui::mrOk);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.Messages().empty(), kLong);
     EXPECT_EQ(text::ToUtf8(dialogs.Messages()[0].text).substr(0, 12), "传输成功");
+    EXPECT_EQ(dialogs.Messages()[0].icon, ui::MessageIcon::Information);
     EXPECT_EQ(TransferProgress, nullptr);
     EXPECT_FALSE(form->Sending());
     EXPECT_TRUE(form->Connected());  // the call stays

@@ -303,8 +303,10 @@ TEST_F(TSendDataMailTest, TheTickedDatabasesArriveAsOneMail) {
         ChooseTab(f, TSendData::kMailTab);
         f.XZDB->SetXzMark(0, 1);
         f.XZDB->SetXzMark(2, 1);
+        dialogs.Answer(ui::mrOk);
         test::Click(f, "OK");
-        EXPECT_TRUE(dialogs.Messages().empty());
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "传输成功"));
         dialogs.Answer(ui::mrYes);  // hang up on the way out
         test::Click(f, "Exit");
     });
@@ -346,8 +348,12 @@ TEST_F(TSendDataMailTest, TheSubjectFollowsThePeriodKindAndWhatIsSent) {
             ChooseTab(f, TSendData::kMailTab);
             f.XZDB->SetXzMark(0, 1);
             const std::size_t shown = dialogs.Messages().size();
+            dialogs.Answer(ui::mrOk);
             test::Click(f, "OK");
-            EXPECT_EQ(dialogs.Messages().size(), shown);
+            // The mail is said to have gone, as the modem send says it: else the person sends it again.
+            ASSERT_EQ(dialogs.Messages().size(), shown + 1);
+            EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, "传输成功"));
+            EXPECT_EQ(dialogs.Messages().back().icon, ui::MessageIcon::Information);
             dialogs.Answer(ui::mrYes);  // the dialog closes only by hanging up
             test::Click(f, "Exit");
         });
@@ -372,6 +378,7 @@ TEST_F(TSendDataMailTest, ARefusedRecipientIsATransferFailure) {
         test::Click(f, "OK");
         ASSERT_EQ(dialogs.Messages().size(), 1u);
         EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "传输失败"));
+        EXPECT_EQ(dialogs.Messages()[0].icon, ui::MessageIcon::Stop);
         dialogs.Answer(ui::mrYes);
         test::Click(f, "Exit");
     });

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -68,6 +70,40 @@ TEST(HelpTest, OpensTheTopicsPageOrSaysWhatIsMissing) {
             EXPECT_EQ(dialogs.Messages()[0].text, Gb(c.box));
         }
     }
+}
+
+// The pages are installed but the desktop has no program that shows them (no browser, no
+// xdg-open): the box says so rather than blame the help file.
+TEST(HelpTest, PagesWithNoProgramToShowThemSaySoAndNotThatTheFileIsWrong) {
+    struct SavedVariable {
+        const char* name;
+        std::optional<std::string> value;
+        explicit SavedVariable(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) value = v;
+        }
+        ~SavedVariable() {
+            if (value) {
+                ::setenv(name, value->c_str(), 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+    };
+    test::MachineRoot machine;
+    const SavedVariable path("PATH"), browser("BROWSER"), defaultBrowser("DEFAULT_BROWSER");
+    const std::filesystem::path nothing = machine.Root() / "no-programs";
+    std::filesystem::create_directories(nothing);
+    ::setenv("PATH", nothing.c_str(), 1);
+    ::unsetenv("BROWSER");
+    ::unsetenv("DEFAULT_BROWSER");
+    machine.WriteFile("C:\\SOUR\\qvhelp\\Duv\\11000.html", "<html></html>");
+    test::ScriptedDialogs dialogs;
+    dialogs.Answer(mrOk);
+
+    EXPECT_FALSE(RealDialogs::Instance().ShowHelp(HelpRequest{"C:\\SOUR\\qvhelp\\Duv.hlp", 11000}));
+
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].TextUtf8(), "找不到显示帮助的程序,请安装网页浏览器后再看帮助");
 }
 
 }  // namespace

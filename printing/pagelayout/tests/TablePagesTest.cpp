@@ -4,6 +4,8 @@
 
 #include "printing/pagelayout/TablePages.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +124,33 @@ TEST_F(TablePagesTest, StructureYPrintsColumnNumbersUnderTheDataColumns) {
     ASSERT_EQ(one.size(), 2U);
     EXPECT_EQ(one[0].y, two[0].y);
     EXPECT_GT(one[1].y, one[0].y);
+}
+
+// A floating table's records: its name (C) and ordinal (V) fields label the rows, so the number
+// row leaves them blank and numbers the value columns from 1; otherwise every data field counts.
+TEST_F(TablePagesTest, TheNumberRowLeavesAFloatingRecordsLabelsBlank) {
+    struct Case {
+        int labels;
+        std::vector<std::string> numbers;
+    };
+    for (const Case& c : {Case{2, {"1", "2"}}, Case{0, {"1", "2", "3", "4"}}}) {
+        SCOPED_TRACE(c.labels);
+        canvas.texts.clear();
+        UseTable({ColumnItem("名称", 1, 'C', 12), ColumnItem("序号", 1, 'V', 4), ColumnItem("甲", 1, 'N', 8),
+                  ColumnItem("乙", 1, 'F', 8)},
+                 {RowItem("一", "1")}, 'Y');
+        pages.valuesPresent = false;
+        pages.labelFields = c.labels;
+        Render();
+        std::vector<std::pair<int, std::string>> row;
+        for (const char* n : {"1", "2", "3", "4"}) {
+            for (const auto& t : canvas.Find(n)) row.emplace_back(t.x, n);
+        }
+        std::sort(row.begin(), row.end());
+        std::vector<std::string> numbers;
+        for (const auto& [x, n] : row) numbers.push_back(n);
+        EXPECT_EQ(numbers, c.numbers);
+    }
 }
 
 TEST_F(TablePagesTest, FootTextFollowsItsColumnPageAndOnlyTheFirstRowBlock) {

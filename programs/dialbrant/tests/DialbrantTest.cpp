@@ -147,7 +147,7 @@ TEST_F(DialbrantTest, TheRealProgramReceivesACallFromTheSendingDialogAndListensO
     test::ScriptedDialogs dialogs;
     std::vector<std::string> outcomes;
     exchange::DialUpGetProfile profile;
-    profile.showOutcome = [&](const std::string& gbText) { outcomes.push_back(text::ToUtf8(gbText)); };
+    profile.showOutcome = [&](int, const std::string& gbText) { outcomes.push_back(text::ToUtf8(gbText)); };
     auto dialog = ui::NewForm<exchange::TDialUpGet>(nullptr, profile);
     dialog->TDial->Timings.hangUp = comm::HangUpTimes{50, 50, 500};
     dialog->TDial->Timings.transfer.senderStartPauseMs = 20;

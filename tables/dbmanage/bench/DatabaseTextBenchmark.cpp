@@ -4,9 +4,11 @@
 // main-code order, so the sort finds nothing to move). Beside them, the loops a programmer would
 // write: the export reads the database in blocks of 1000 records, formats each field by its type
 // with std::to_chars (a scaled integer as its digits with the point put in, a double in fixed
-// notation) into one buffer and writes it whole; the import reads the text whole, parses each
-// value with std::from_chars, stores it in its field and writes the records in blocks to a new
-// database. Each loop's output is checked against the engine's (the same text, the same records).
+// notation) into one buffer written a megabyte at a time; the import reads the text a megabyte at
+// a time, parses each value with std::from_chars, stores it in its field and writes the records in
+// blocks. Both loops write a work file that replaces their result (flushed, renamed, the folder
+// flushed), as the engine replaces its own. Each loop's output is checked against the engine's
+// (the same text, the same records).
 // Goal: each way within twice its plain loop.
 // Run by hand:  qv_database_text_bench
 
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -35,6 +38,7 @@
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/MachineRoot.h"
 #include "testing/PlainFieldValues.h"
+#include "testing/PlainFileReplace.h"
 
 namespace qv {
 namespace {
@@ -120,8 +124,11 @@ void BM_Export(benchmark::State& state) {
 
 constexpr std::size_t kTextBlock = 1 << 20;
 
-// The plain export: block reads, one text buffer written whenever it holds a block.
-void PlainExport(const std::filesystem::path& path) {
+// The plain export: block reads, one text buffer written whenever it holds a block, to a work file
+// that then replaces TEMP\PLAIN.TXT (flushed, renamed, the folder flushed), as the engine
+// replaces its text.
+void PlainExport() {
+    const std::filesystem::path path = Data().machine.Host(Context().TempFolder + "PLAIN.WRK");
     r_open db("B.043", Context().DataFolder, kAccessRead);
     const std::size_t length = db.RecordLength();
     const std::vector<FieldDescriptor>& fields = Data().fields;
@@ -178,6 +185,7 @@ void PlainExport(const std::filesystem::path& path) {
     }
     benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
     ::close(fd);
+    if (!bench::PlainReplaceFile(Context().TempFolder, "PLAIN.WRK", "PLAIN.TXT")) std::abort();
 }
 
 void BM_FormatAlone(benchmark::State& state) {
@@ -185,7 +193,7 @@ void BM_FormatAlone(benchmark::State& state) {
     const std::filesystem::path path = b.machine.Host(Context().TempFolder + "PLAIN.TXT");
     for (auto _ : state) {
         const auto start = Clock::now();
-        PlainExport(path);
+        PlainExport();
         Keep(gFormat, Seconds(Clock::now() - start));
     }
     if (gTextBytes > 0 && ReadWhole(path) != ReadWhole(b.machine.Host(TextPath()))) {
@@ -208,11 +216,13 @@ void BM_Import(benchmark::State& state) {
 }
 
 // The plain import: the text read in blocks (an unfinished line carried to the next), each
-// value parsed with from_chars into its field, the records written in blocks.
+// value parsed with from_chars into its field, the records written in blocks to a work file that
+// then replaces PLAIN.043 (flushed, renamed, the folder flushed), as the engine replaces its
+// database.
 void PlainImport(const std::filesystem::path& path) {
     const std::vector<FieldDescriptor>& fields = Data().fields;
     r_open model("B.043", Context().DataFolder, kAccessRead);
-    r_open out(model, "PLAIN.043", 0, Context().DataFolder);
+    r_open out(model, "PLAIN.WRK", 0, Context().DataFolder);
     const std::size_t length = out.RecordLength();
     std::vector<std::uint8_t> block(length * 1000);
     std::int32_t written = 0;
@@ -267,7 +277,7 @@ void PlainImport(const std::filesystem::path& path) {
     }
     ::close(fd);
     if (held > 0) out.WriteRecords(written + 1, block.data(), held);
-    out.Close();
+    if (out.Close() != 0 || !bench::PlainReplaceFile(Context().DataFolder, "PLAIN.WRK", "PLAIN.043")) std::abort();
 }
 
 void BM_ParseAlone(benchmark::State& state) {
@@ -295,26 +305,28 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Rounds of one pass of each way in turn (export, plain export, import, plain import), each way
-// keeping its best wall and CPU time.
+// Rounds of one pass of each way in turn (export and plain export, then import and plain import,
+// the one going first in each pair changing from round to round), each way keeping its best wall
+// and CPU time.
 void InTurn(int rounds) {
     Bench& b = Data();
     NoProgress none;
-    const std::filesystem::path plainText = b.machine.Host(Context().TempFolder + "PLAIN.TXT");
     const std::filesystem::path text = b.machine.Host(TextPath());
     const std::function<void()> ways[] = {
         [] {
             NoProgress progress;
             ExportDatabaseText("B.043", Context().DataFolder, TextPath(), progress);
         },
-        [&] { PlainExport(plainText); },
+        [] { PlainExport(); },
         [&] { ImportDatabaseText("B.ASI", Context().TempFolder, "C.043", Context().DataFolder, b.fields, 2, none); },
         [&] { PlainImport(text); },
     };
     double wall[4] = {1e9, 1e9, 1e9, 1e9};
     double cpu[4] = {1e9, 1e9, 1e9, 1e9};
     for (int r = 0; r < rounds; ++r) {
-        for (int w = 0; w < 4; ++w) {
+        // Each pair's engine way goes first in even rounds, its plain loop in odd ones.
+        const int order[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
+        for (const int w : order[r % 2]) {
             const auto start = Clock::now();
             const double used = CpuSeconds();
             ways[w]();

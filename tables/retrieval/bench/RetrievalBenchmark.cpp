@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +32,7 @@
 #include "platform/files/DriveTable.h"
 #include "tables/retrieval/RetrievalRun.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainHugeArray.h"
 
 namespace qv {
 namespace {
@@ -143,19 +143,20 @@ std::size_t HandPass(bool textKey) {
     r_open db(kSource, kFolder, kAccessRead);
     const std::size_t length = db.RecordLength();
     const auto count = static_cast<std::size_t>(db.RecordCount());
-    // Room for every record from the start: the kept records are never moved.
-    const auto kept = std::make_unique_for_overwrite<std::uint8_t[]>(length * count);
+    // Room for every record from the start, in huge pages as the engine has its memory: the kept
+    // records are never moved.
+    bench::HugeArray<std::uint8_t> kept(length * count);
     std::vector<std::pair<double, std::int32_t>> numbers;
     std::vector<std::pair<std::string_view, std::int32_t>> texts;
     (textKey ? texts.reserve(count) : numbers.reserve(count));
     std::size_t held = 0;
     for (int first = 1; first <= db.RecordCount(); first += 256) {
-        std::uint8_t* block = kept.get() + length * held;
+        std::uint8_t* block = kept.data() + length * held;
         const int got = db.ReadRecords(first, block, 256);
         for (int k = 0; k < got; ++k) {
             const std::uint8_t* record = block + length * k;
             if (le::GetDouble(record + conditionAt) > kThreshold) {
-                std::uint8_t* place = kept.get() + length * held;
+                std::uint8_t* place = kept.data() + length * held;
                 if (record != place) {
                     std::memmove(place, record, length);
                 }
@@ -186,7 +187,7 @@ std::size_t HandPass(bool textKey) {
     for (std::size_t first = 0; first < held; first += 1000) {
         const std::size_t n = std::min<std::size_t>(1000, held - first);
         for (std::size_t k = 0; k < n; ++k) {
-            std::memcpy(ordered.data() + length * k, kept.get() + length * order[first + k], length);
+            std::memcpy(ordered.data() + length * k, kept.data() + length * order[first + k], length);
         }
         out.WriteRecords(static_cast<std::int32_t>(first + 1), ordered.data(), static_cast<std::int32_t>(n));
     }
@@ -253,7 +254,8 @@ bool InTurn(int rounds) {
         }
         double best[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [way][wall, cpu]
         for (int r = 0; r < rounds; ++r) {
-            for (int way = 0; way < 2; ++way) {
+            // The way that goes first changes from round to round.
+            for (const int way : {r % 2, 1 - r % 2}) {
                 const auto start = Clock::now();
                 const double cpu = CpuSeconds();
                 if (way == 0) {

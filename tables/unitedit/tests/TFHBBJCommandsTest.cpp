@@ -30,6 +30,7 @@
 #include "tables/unitdb/tests/UnitDbFixture.h"
 #include "testing/DamagedFiles.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -332,6 +333,24 @@ TEST_F(TFHBBJCommandsTest, RowColumnCommandsRunOnTheScreenValuesOrSayCommandErro
         EXPECT_EQ(Grid(f).GetCells(4, 3), "104.500") << "the typed value counts";
         EXPECT_EQ(Grid(f).GetCells(4, 5), "215.0");
         EXPECT_EQ(dialogs.Messages().size(), said);
+    });
+}
+
+// 行栏运算 writes every value back with its cell's decimals, those it did not compute too: a value
+// with more digits than its cell keeps ("7.456" in a cell of 2 decimals) shows as it will be saved.
+TEST_F(TFHBBJCommandsTest, ARowColumnCommandShowsEveryValueAsItWillBeSaved) {
+    Edit(1, true, [&](TFHBBJ& f) {
+        Type(f, 2, 2, "7.456");
+        Type(f, 4, 2, "0.6");
+        dialogs.OnForm("TGET_HLYSGS", [](qv::ui::TForm& d) {
+            qv::test::SetText(d, "HYLYML", "l3 = 1 + 2");
+            qv::test::Click(d, "OK");
+        });
+        qv::test::PressOnForm(f, Qt::Key_F12);
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "7.46") << "left by the command, rewritten with 2 decimals";
+        EXPECT_EQ(Grid(f).GetCells(3, 2), "102.00");
+        EXPECT_EQ(Grid(f).GetCells(4, 2), "109") << "7.456 + 102 in a cell of no decimals";
+        EXPECT_EQ(Grid(f).GetCells(2, 3), "104.000");
     });
 }
 

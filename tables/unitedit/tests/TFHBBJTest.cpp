@@ -17,12 +17,14 @@
 
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/Keyboard.h"
+#include "testing/TypedCellCases.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
@@ -122,6 +124,29 @@ TEST_F(TFHBBJTest, TypingAtOnceFillsTheFirstValueAndTheEntryMovesDown) {
     });
     EXPECT_DOUBLE_EQ(Stored(1, 1), 55);
     EXPECT_DOUBLE_EQ(Stored(1, 4), 7);
+}
+
+// Whatever is typed shows, once the cell is left by Enter or an arrow, as it will be saved: with
+// the cell's decimals (the larger of its column's and its row's), extra digits rounded, a text
+// that is no number as the 0 it is saved as, an emptied cell empty. What is saved is what shows.
+TEST_F(TFHBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    // Column 2 has 2 decimals, column 4 none; rows 2, 3 and 5 have 0, 3 and 1.
+    const qv::test::TypedCellCase cases[] = {
+        {2, 2, "50", Qt::Key_Return, "50.00"},    {3, 2, "7.456", Qt::Key_Return, "7.46"},
+        {4, 2, "1.5", Qt::Key_Down, "2"},         {2, 3, "-3", Qt::Key_Up, "-3.000"},
+        {3, 3, "12.3456", Qt::Key_Up, "12.346"},  {4, 3, "1.2.3", Qt::Key_Down, "1.200"},
+        {2, 5, "-", Qt::Key_Return, "0.00"},      {4, 5, "0.05", Qt::Key_Return, "0.1"},
+        {3, 5, "9", Qt::Key_Return, "", true},
+    };
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        qv::test::TypeCellCases(f, Grid(f), cases);
+        qv::test::Click(f, "OK");
+        f.Close();
+    });
+    for (const qv::test::TypedCellCase& c : cases) {
+        const int k = (c.row == 2 ? 0 : c.row == 3 ? 3 : 6) + c.col - 2;  // the cell's value field, from 0
+        EXPECT_DOUBLE_EQ(Stored(1, k + 1), qv::CellLeadingNumber(c.shown)) << c.typed << ": saved as shown";
+    }
 }
 
 // The columns of a cell's rectangle that hold dark ink (text), inside its borders.

@@ -11,6 +11,7 @@
 
 #include "aggregation/core/dialup/SumbrantDialUpGet.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
@@ -34,7 +35,10 @@ protected:
         files::MakeFolder("C:\\QV3\\");
         files::MakeFolder("C:\\QH3\\DATA\\DATA\\");
         files::MakeFolder("C:\\RECV\\");
-        DialUpPrompt() = [this](const std::string& gbText) { prompts.push_back(text::ToUtf8(gbText)); };
+        DialUpPrompt() = [this](int kind, const std::string& gbText) {
+            prompts.push_back(text::ToUtf8(gbText));
+            kinds.push_back(kind);
+        };
     }
     void TearDown() override { DialUpPrompt() = nullptr; }
 
@@ -43,6 +47,7 @@ protected:
     int receiving = 0;
     test::ScriptedDialogs dialogs;
     std::vector<std::string> prompts;
+    std::vector<int> kinds;
 };
 
 TEST_F(SumbrantDialUpGetTest, ItsProfileBorderTabOrderAndFonts) {
@@ -83,6 +88,7 @@ TEST_F(SumbrantDialUpGetTest, AFileSentArrivesUnderItsOwnNameAndTheEndOfTheProgr
     EXPECT_EQ(form->ProgressText(), "HZ0104.DAT");
     QTRY_VERIFY_WITH_TIMEOUT(!prompts.empty(), kLong);
     EXPECT_EQ(prompts, std::vector<std::string>{"传输成功"});
+    EXPECT_EQ(kinds, std::vector<int>{kMessageInformation});
     EXPECT_TRUE(dialogs.Messages().empty());  // Sumbrant's own message, not the per-unit one
     EXPECT_EQ(machine.ReadFile("C:\\RECV\\HZ0104.DAT"), std::string(700, 'h'));
 

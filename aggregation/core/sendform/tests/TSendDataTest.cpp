@@ -27,6 +27,7 @@
 #include "platform/comm/PppPeer.h"
 #include "platform/comm/TDialUp.h"
 #include "platform/files/FileInfo.h"
+#include "platform/ui/CommonDialogs.h"
 #include "testing/ModemSimulator.h"
 #include "testing/PppdStandIn.h"
 #include "testing/SmtpSink.h"
@@ -43,7 +44,7 @@ protected:
     void SetUp() override {
         UploadFormsTest::SetUp();
         RegisterAggSendData();
-        DialUpPrompt() = [](const std::string& gbText) { ShowPrompt(kPromptPlain, 2, "%s", gbText.c_str()); };
+        DialUpPrompt() = [](int kind, const std::string& gbText) { ShowPrompt(kPromptPlain, kind, "%s", gbText.c_str()); };
     }
     void TearDown() override {
         logon.reset();
@@ -91,7 +92,10 @@ protected:
             ChooseTab(f, TSendData::kMailTab);
             f.XZDW->SetRow(f.XZDW->FixedRows() + unit - 1);
             Mark(*f.XZBB, tables);
+            dialogs.Answer(ui::mrOk);  // 传输成功
             test::Click(f, "OK");
+            // Said as the modem send says it, so the person does not send the same mail again.
+            EXPECT_EQ(dialogs.Messages().back().icon, ui::MessageIcon::Information);
             dialogs.Answer(ui::mrYes);  // 挂断电话吗?
             test::Click(f, "Exit");
         });
@@ -254,6 +258,59 @@ TEST_F(AggSendModemTest, TheProgressStandsInFrontOfTheDialogAndADroppedCallLetsT
         test::Click(f, "Exit");  // no call up: nothing asked
     });
     EXPECT_EQ(Said(), (std::vector<std::string>{"传输成功", "传输失败"}));
+    // A failure takes the stop icon, never the information icon of a success.
+    EXPECT_EQ(dialogs.Messages()[0].icon, ui::MessageIcon::Information);
+    EXPECT_EQ(dialogs.Messages()[1].icon, ui::MessageIcon::Stop);
+}
+
+// 浏览文件 takes a file outside the machine's drives (a host path) as it takes one on C:: it
+// arrives under its bare name, byte for byte. A file the line cannot send is said before any
+// call is dialled.
+TEST_F(AggSendModemTest, ABrowsedFileOutsideTheDrivesIsSentOrTheReasonSaid) {
+    const std::filesystem::path outside = machine.Root() / "outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "hz0104.dat") << std::string(700, 'h');
+    std::ofstream(outside / "report-2004.xlsx") << "x";
+    std::ofstream(outside / "empty.dat");
+    auto chosen = [&](const char* name) { return *ui::ChosenPath(QString::fromStdString((outside / name).string())); };
+    ASSERT_EQ(chosen("hz0104.dat").front(), '/') << "the file must lie under no drive";
+
+    struct Case {
+        const char* name;
+        const char* said;  // UTF-8, the start of what is said before dialling; nullptr: sent
+    } cases[] = {
+        {"report-2004.xlsx", "(REPORT-2004.XLSX)不是8.3格式的文件名"},
+        {"empty.dat", "(EMPTY.DAT)文件是空的"},
+        {"gone.dat", "(GONE.DAT)文件不存在"},
+        {"hz0104.dat", nullptr},
+    };
+    Run([&](TSendData& f) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::size_t before = dialogs.Messages().size();
+            dialogs.AnswerFile(chosen(c.name));
+            dialogs.Answer(ui::mrOk);  // the reason, or 传输成功
+            if (c.said == nullptr) DialWhenAsked();
+            test::Click(f, "FFile");
+            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Messages().size() == before + 1, kSendLong);
+            const auto& shown = dialogs.Messages().back();
+            if (c.said != nullptr) {
+                EXPECT_EQ(shown.TextUtf8().rfind(c.said, 0), 0u) << shown.TextUtf8();
+                EXPECT_EQ(shown.icon, ui::MessageIcon::Stop);
+                EXPECT_FALSE(modem->Connected()) << "nothing is dialled for a file that cannot go";
+            } else {
+                EXPECT_EQ(Said().back(), "传输成功");
+                EXPECT_EQ(shown.icon, ui::MessageIcon::Information);
+            }
+        }
+        // The next browse starts in the host folder chosen.
+        dialogs.AnswerFile(std::nullopt);
+        test::Click(f, "FFile");
+        EXPECT_EQ(dialogs.Dialogs().back().folder, outside.string() + "/");
+        dialogs.Answer(ui::mrYes);  // 挂断电话吗?
+        test::Click(f, "Exit");
+    });
+    EXPECT_EQ(machine.ReadFile("C:\\RECV\\HZ0104.DAT"), std::string(700, 'h'));
 }
 
 class AggSendDataMailTest : public AggSendDataTest {
@@ -296,7 +353,7 @@ TEST_F(AggSendDataMailTest, TheUploadFilesArriveAsOneMailWithThePeriodInTheSubje
     mails = sink.Messages();
     ASSERT_EQ(mails.size(), 2u);
     EXPECT_EQ(mails[1].headers.at("Subject"), "汇总甲2004年02季度数据(北京市统计局)");
-    EXPECT_EQ(Said(), (std::vector<std::string>{"挂断电话吗?", "挂断电话吗?"}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"传输成功", "挂断电话吗?", "传输成功", "挂断电话吗?"}));
 }
 
 TEST_F(AggSendDataMailTest, ARefusedConnectionIsATransferFailureThatSaysWhy) {
@@ -310,6 +367,7 @@ TEST_F(AggSendDataMailTest, ARefusedConnectionIsATransferFailureThatSaysWhy) {
         test::Click(f, "OK");
         ASSERT_EQ(dialogs.Messages().size(), 1u);
         EXPECT_EQ(Said()[0].rfind("传输失败: ", 0), 0u) << Said()[0];
+        EXPECT_EQ(dialogs.Messages()[0].icon, ui::MessageIcon::Stop);
         EXPECT_GT(Said()[0].size(), std::string("传输失败: ").size());
         dialogs.Answer(ui::mrYes);
         test::Click(f, "Exit");

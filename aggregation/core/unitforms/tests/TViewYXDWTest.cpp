@@ -4,6 +4,8 @@
 
 #include "aggregation/core/unitforms/TViewYXDW.h"
 
+#include <cstdlib>
+
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -16,6 +18,7 @@
 #include "core/blocks/BlockFile.h"
 #include "core/layout/CodeStructure.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FormGeometry.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -99,6 +102,10 @@ TEST_F(TViewYXDWTest, BlocksAreListedAndOtherKindsGiveNamesOnly) {
         ToBlockTab(d);
         EXPECT_FALSE(d.Mode->isChecked());
         EXPECT_TRUE(d.FindFile->isVisible());
+        if (const char* folder = std::getenv("QV_LOOK")) d.grab().save(QString(folder) + "/TViewYXDW.png");
+        // 浏览文件 stands beside 确定, not over half of it.
+        const std::vector<std::string> faults = test::FaultsOnUsersScreens(d);
+        EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
         EXPECT_EQ(Column(d, "XZYXDW", 1), (std::vector<std::string>{"MEAN     BLK", "UNITS    BLK"}));
         ChooseRow(d, "XZYXDW", 1, "MEAN     BLK");
         d.Mode->setChecked(true);

@@ -18,6 +18,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/text/TextHelpers.h"
 #include "platform/ui/QtText.h"
+#include "testing/TypedCellCases.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -99,6 +100,26 @@ TEST_F(CubeEditorTest, AnEditInTheColumnSliceIsInTheFileAndTheOtherSlices) {
     EXPECT_DOUBLE_EQ(Stored(4, 1, 1), 7.456) << "the typed text as it stands";
     EXPECT_DOUBLE_EQ(Stored(4, 0, 1), 401) << "every other cell kept";
     EXPECT_DOUBLE_EQ(Stored(3, 1, 1), 311);
+}
+
+// What is typed shows, once the cell is left, with the slice's decimals for that cell, as it will
+// be saved; the value file then holds what shows.
+TEST_F(CubeEditorTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    // Unit 1's slice: columns 本年 and 上年 have two decimals, 户数 none.
+    const test::TypedCellCase cases[] = {
+        {1, 1, "610", Qt::Key_Return, "610.00"},
+        {2, 3, "310.555", Qt::Key_Return, "310.56"},
+        {1, 3, "7.456", Qt::Key_Up, "7.46"},
+        {3, 3, "12", Qt::Key_Return, "12"},
+    };
+    Open([&](TSWBBJ& f) {
+        test::TypeCellCases(f, Grid(f), cases);
+        test::Click(f, "OK");
+    });
+    EXPECT_DOUBLE_EQ(Stored(1, 0, 0), 610);
+    EXPECT_DOUBLE_EQ(Stored(1, 1, 1), 310.56);
+    EXPECT_DOUBLE_EQ(Stored(1, 1, 0), 7.46);
+    EXPECT_DOUBLE_EQ(Stored(1, 1, 2), 12);
 }
 
 TEST_F(CubeEditorTest, NoDropsTheEditsCancelStaysAndAfterATabChangeEditsGoToTheFirstIndicator) {

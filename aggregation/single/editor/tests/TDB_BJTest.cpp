@@ -3,6 +3,8 @@
 // save question on leaving a result and a failed write; audit, compute, extraction and the
 // row/column command with the lines they could not run named; printing to PDF.
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
@@ -16,7 +18,10 @@
 #include "platform/files/FileIo.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
+#include "platform/ui/FormControls.h"
+#include "testing/FormGeometry.h"
 #include "testing/PdfText.h"
+#include "testing/TypedCellCases.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -74,6 +79,34 @@ TEST_F(TDB_BJTest, AFixedResultIsLaidOutTypedSavedAndReopenedWithEachCellsDecima
         EXPECT_EQ(CellsOne(f), (std::vector<std::string>{"12.346", "0.000", "一二三四", "0.00", "7", ""}));
         EXPECT_EQ(Find<QComboBox>(f, "JGList").currentText().toStdString().substr(0, 14), " NEW.001      ");
     });
+}
+
+// What is typed shows, once the cell is left, as it will be saved: a number with its cell's
+// decimals (in a floating table its column's), an integer as the whole number, a text as typed.
+TEST_F(TDB_BJTest, ATypedCellShowsAsItWillBeSavedOnceLeft) {
+    // Fixed table 1: 主营 has 3 decimals; column 2 has 2, column 3 none, column 4 is text.
+    const test::TypedCellCase fixed[] = {
+        {2, 3, "400", Qt::Key_Return, "400.000"},
+        {3, 4, "2.5", Qt::Key_Up, "3"},
+        {4, 3, "12", Qt::Key_Down, "12"},
+        {2, 4, "1.006", Qt::Key_Return, "1.01"},
+    };
+    Edit(1, "NEW.001", [&](TDB_BJ& f) {
+        test::TypeCellCases(f, Fixed(f), fixed);
+        test::Click(f, "OK");
+    });
+    EXPECT_EQ(Stored(1, "NEW.001"), (std::vector<std::string>{"400.00", "0.00", "12", "1.01", "3.00", ""}));
+    // Floating table 2: an integer, a text and a number column of 2 decimals.
+    const test::TypedCellCase floating[] = {
+        {0, 1, "007", Qt::Key_Return, "7"},
+        {1, 1, "33", Qt::Key_Return, "33"},
+        {2, 1, "5", Qt::Key_Return, "5.00"},
+    };
+    Edit(2, "LIST.002", [&](TDB_BJ& f) {
+        test::TypeCellCases(f, Floating(f), floating);
+        test::Click(f, "OK");
+    });
+    EXPECT_EQ(Stored(2, "LIST.002"), (std::vector<std::string>{"7", "33", "5.00"}));
 }
 
 TEST_F(TDB_BJTest, FloatingRowsAreSavedUpToTheLastOneWithAnythingInIt) {
@@ -243,6 +276,23 @@ TEST_F(TDB_BJTest, BlockPasteSkipsTheCaptionRowAndPrintingReadsTheGridBack) {
     for (const char* part : {"收支单表", "主营", "其他", "1.50", "3.50", "备忘"}) {
         EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
     }
+}
+
+// The result list names each result with its size and date: every entry shows whole in the
+// list's field, the date too, and the editor keeps its controls apart on both screens.
+TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
+    machine.WriteFile(std::string(kSingFolder) + "DBJG0412.001", std::string(99999, '\0'));
+    Edit(1, "NEW.001", [&](TDB_BJ& f) {
+        const auto& list = Find<QComboBox>(f, "JGList");
+        ASSERT_GE(list.count(), 1);
+        const int field = ui::ComboFieldWidth(list, list.width());
+        for (int i = 0; i < list.count(); ++i) {
+            EXPECT_LE(list.fontMetrics().horizontalAdvance(list.itemText(i)), field) << list.itemText(i).toStdString();
+        }
+        if (const char* folder = std::getenv("QV_LOOK")) f.grab().save(QString(folder) + "/TDB_BJ.png");
+        const std::vector<std::string> faults = test::FaultsOnUsersScreens(f);
+        EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
+    });
 }
 
 }  // namespace

@@ -1,16 +1,24 @@
-// The table manager's batch runs beside the same work written by hand: 1,000 running units of a
-// 20 x 25 X table (every unit marked) and 60 formulas, 10 of them reading the previous period's
-// record;
+// The table manager's batch runs beside the same work written by hand, over tasks of 62, 250 and
+// 1,000 running units (unless told others) of a 20 x 25 X table (every unit marked) and 60
+// formulas, 10 of them reading the previous period's record (the last twentieth of the units are
+// new this period);
 //   batch audit    the audit rules into the error report, against the same 60 conditions written
-//                  in C++ over the units' records and the previous period's, each file read in one
-//                  block, the failures (and the rules passed over for want of a previous record)
-//                  written to a file (goal 2);
-//   batch compute  the compute formulas, rounded and written back, against the same assignments
-//                  in C++ over the records read in one block and written back in one (goal 1.5).
-// Before anything is timed the engine's computed file is checked against the hand-written one bit
-// for bit, and the failures in the engine's report against the hand-written list. Rounds run both
-// ways in turn, each keeping its best pass, and the ratios come from them.
-// Run by hand:  qv_agg_batch_bench [rounds]  (the files live in a temporary machine root).
+//                  in C++ over the units' records and the previous period's, both files read 64
+//                  units at a time, the failures (and the rules passed over for want of a previous
+//                  record) written to a file (goal 2 at 1,000 units);
+//   batch compute  the compute formulas, rounded and written back in place, against the same
+//                  assignments in C++ over a copy of the file, read and written back 64 units at a
+//                  time (goal 1.5 at 1,000 units).
+// The hand-written program keeps its buffers from pass to pass, as the engine keeps its own. Before
+// anything is timed the engine's computed file is checked against the hand-written one bit for
+// bit, and the failures in the engine's report against the hand-written list. Rounds run both
+// ways in turn, the one going first changing from round to round, each keeping its best pass; the
+// page faults of each way's passes are counted (a fresh page costs about 20 us here). The sizes
+// run smallest first, so no earlier large run has set the allocator up for a small one.
+// Run by hand:  qv_agg_batch_bench [rounds] [units ...]  (the files live in a temporary machine
+// root).
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +29,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -146,53 +155,67 @@ void WriteValues(const std::string& name, int units, std::mt19937& random) {
     Check(file.Close(), "values closed");
 }
 
-// The hand-written program.
+// The hand-written program: the files read a block of units at a time into buffers kept between
+// passes, as a program that runs again and again keeps them.
 constexpr std::size_t At(int r, int c) { return static_cast<std::size_t>((r - 1) * kColumns + c - 1); }
+constexpr int kPlainBlock = 64;  // units a read
 
-// A file's units read in one block; the number of units it holds.
-int ReadWhole(const char* name, std::vector<double>& all) {
-    AggValueFile file;
-    Check(file.Open(name, kFolder, false) == AggValueFile::State::Open, "plain open");
-    const int units = file.Units();
-    all.resize(static_cast<std::size_t>(units) * kCells);
-    Check(file.ReadUnits(1, units, all) == units, "plain read");
-    return units;
+struct PlainBuffers {
+    std::vector<double> Current = std::vector<double>(static_cast<std::size_t>(kPlainBlock) * kCells);
+    std::vector<double> Before = std::vector<double>(Current.size());
+    std::vector<int> PassedOver;
+    std::string Out;
+};
+
+// Units first .. first + count - 1 of `previous` into `before` (zeros where it holds none).
+void ReadPrevious(AggValueFile& previous, int first, int count, std::vector<double>& before) {
+    if (previous.IsOpen() && first <= previous.Units()) {
+        previous.ReadUnits(first, std::min(count, previous.Units() - first + 1), before);
+    }
 }
 
 // The failures, a line each: unit, rule number and F (failed) or P (passed over, no previous
 // record); the rules passed over come after the unit's failures, as in the report.
-std::string PlainAudit(const std::vector<Rule>& rules) {
-    std::vector<double> all, before;
-    const int units = ReadWhole("HZBDATA.03A", all);
-    const int previousUnits = ReadWhole("HZBDATA.02A", before);
-    std::string out;
-    std::vector<int> passedOver;
+const std::string& PlainAudit(const std::vector<Rule>& rules, PlainBuffers& kept) {
+    AggValueFile file, previous;
+    Check(file.Open("HZBDATA.03A", kFolder, false) == AggValueFile::State::Open, "plain open");
+    previous.Open("HZBDATA.02A", kFolder, false);
+    const int units = file.Units();
+    const int previousUnits = previous.IsOpen() ? previous.Units() : 0;
+    std::string& out = kept.Out;
+    out.clear();
     char line[32];
-    for (int u = 1; u <= units; ++u) {
-        const double* v = all.data() + static_cast<std::size_t>(u - 1) * kCells;
-        const bool loaded = u <= previousUnits;
-        const double* p = loaded ? before.data() + static_cast<std::size_t>(u - 1) * kCells : nullptr;
-        passedOver.clear();
-        for (std::size_t k = 0; k < rules.size(); ++k) {
-            const Rule& f = rules[k];
-            const double a = v[At(f.R, f.A)], b = v[At(f.R, f.B)], c = v[At(f.R, f.C)];
-            bool ok = true;
-            switch (f.Kind) {
-            case Shape::Sum: ok = a + b >= c - 1000000; break;
-            case Shape::Difference: ok = std::fabs(a - b) <= 1000000; break;
-            case Shape::NotEqualOr: ok = std::fabs(a - b) > 0.005 || c >= 0; break;
-            case Shape::Product: ok = a * b >= 0; break;
-            case Shape::Previous:
-                if (!loaded) {
-                    passedOver.push_back(static_cast<int>(k) + 1);
-                    continue;
+    for (int first = 1; first <= units; first += kPlainBlock) {
+        const int count = std::min(kPlainBlock, units - first + 1);
+        Check(file.ReadUnits(first, count, kept.Current) == count, "plain read");
+        ReadPrevious(previous, first, count, kept.Before);
+        for (int i = 0; i < count; ++i) {
+            const int u = first + i;
+            const double* v = kept.Current.data() + static_cast<std::size_t>(i) * kCells;
+            const bool loaded = u <= previousUnits;
+            const double* p = kept.Before.data() + static_cast<std::size_t>(i) * kCells;
+            kept.PassedOver.clear();
+            for (std::size_t k = 0; k < rules.size(); ++k) {
+                const Rule& f = rules[k];
+                const double a = v[At(f.R, f.A)], b = v[At(f.R, f.B)], c = v[At(f.R, f.C)];
+                bool ok = true;
+                switch (f.Kind) {
+                case Shape::Sum: ok = a + b >= c - 1000000; break;
+                case Shape::Difference: ok = std::fabs(a - b) <= 1000000; break;
+                case Shape::NotEqualOr: ok = std::fabs(a - b) > 0.005 || c >= 0; break;
+                case Shape::Product: ok = a * b >= 0; break;
+                case Shape::Previous:
+                    if (!loaded) {
+                        kept.PassedOver.push_back(static_cast<int>(k) + 1);
+                        continue;
+                    }
+                    ok = a >= p[At(f.R, f.A)] * 0.05;
+                    break;
                 }
-                ok = a >= p[At(f.R, f.A)] * 0.05;
-                break;
+                if (!ok) out.append(line, std::snprintf(line, sizeof line, "%d %zu F\n", u, k + 1));
             }
-            if (!ok) out.append(line, std::snprintf(line, sizeof line, "%d %zu F\n", u, k + 1));
+            for (const int k : kept.PassedOver) out.append(line, std::snprintf(line, sizeof line, "%d %d P\n", u, k));
         }
-        for (const int k : passedOver) out.append(line, std::snprintf(line, sizeof line, "%d %d P\n", u, k));
     }
     WriteText("PLAIN.PRN", out);
     return out;
@@ -235,53 +258,169 @@ double Rounded(double value, int column) {
     return std::floor(value * scale + 0.5001) / scale;
 }
 
-void PlainCompute(const std::vector<Rule>& rules) {
-    std::vector<double> all, before;
-    const int units = ReadWhole("HZBDATA.03A", all);
-    const int previousUnits = ReadWhole("HZBDATA.02A", before);
-    for (int u = 1; u <= units; ++u) {
-        double* v = all.data() + static_cast<std::size_t>(u - 1) * kCells;
-        const bool loaded = u <= previousUnits;
-        const double* p = loaded ? before.data() + static_cast<std::size_t>(u - 1) * kCells : nullptr;
-        for (const Rule& f : rules) {
-            switch (f.Kind) {
-            case Shape::Sum:
-                v[At(f.R, kColumns)] = Rounded(v[At(f.R, f.A)] + v[At(f.R, f.B)] + v[At(f.R, f.C)], kColumns);
-                break;
-            case Shape::Difference: v[At(kRows, f.C)] = Rounded(v[At(f.R, f.A)] * 2 - v[At(f.R, f.B)], f.C); break;
-            case Shape::NotEqualOr: v[At(f.R, kColumns)] = Rounded(v[At(f.R, f.A)] / 3, kColumns); break;
-            case Shape::Product: v[At(kRows, f.C)] = Rounded(v[At(f.R, f.A)] + v[At(f.R, f.B)] / 7, f.C); break;
-            case Shape::Previous:
-                if (loaded) v[At(f.R, kColumns)] = Rounded(p[At(f.R, f.A)] + v[At(f.R, f.B)], kColumns);
-                break;
+// PLAIN.03A (a copy of the engine's file) computed in place, a block at a time.
+void PlainCompute(const std::vector<Rule>& rules, PlainBuffers& kept) {
+    AggValueFile file, previous;
+    Check(file.Open("PLAIN.03A", kFolder, true) == AggValueFile::State::Open, "plain result open");
+    previous.Open("HZBDATA.02A", kFolder, false);
+    const int units = file.Units();
+    const int previousUnits = previous.IsOpen() ? previous.Units() : 0;
+    for (int first = 1; first <= units; first += kPlainBlock) {
+        const int count = std::min(kPlainBlock, units - first + 1);
+        Check(file.ReadUnits(first, count, kept.Current) == count, "plain read");
+        ReadPrevious(previous, first, count, kept.Before);
+        for (int i = 0; i < count; ++i) {
+            double* v = kept.Current.data() + static_cast<std::size_t>(i) * kCells;
+            const bool loaded = first + i <= previousUnits;
+            const double* p = kept.Before.data() + static_cast<std::size_t>(i) * kCells;
+            for (const Rule& f : rules) {
+                switch (f.Kind) {
+                case Shape::Sum:
+                    v[At(f.R, kColumns)] = Rounded(v[At(f.R, f.A)] + v[At(f.R, f.B)] + v[At(f.R, f.C)], kColumns);
+                    break;
+                case Shape::Difference: v[At(kRows, f.C)] = Rounded(v[At(f.R, f.A)] * 2 - v[At(f.R, f.B)], f.C); break;
+                case Shape::NotEqualOr: v[At(f.R, kColumns)] = Rounded(v[At(f.R, f.A)] / 3, kColumns); break;
+                case Shape::Product: v[At(kRows, f.C)] = Rounded(v[At(f.R, f.A)] + v[At(f.R, f.B)] / 7, f.C); break;
+                case Shape::Previous:
+                    if (loaded) v[At(f.R, kColumns)] = Rounded(p[At(f.R, f.A)] + v[At(f.R, f.B)], kColumns);
+                    break;
+                }
             }
         }
+        Check(file.WriteUnits(first, count, kept.Current), "plain result written");
     }
-    AggValueFile file;
-    Check(file.Open("PLAIN.03A", kFolder, true) == AggValueFile::State::Open, "plain result open");
-    Check(file.WriteUnits(1, units, all), "plain result written");
     Check(file.Close(), "plain result closed");
 }
 
+// A pass's wall time and the page faults it took (first touches of fresh memory, 20 us each here).
+struct Pass {
+    double Seconds = 0;
+    long Faults = 0;
+};
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 template <typename Work>
-double Timed(Work work) {
+Pass Timed(Work work) {
+    const long faults = MinorFaults();
     const auto start = bench::BenchClock::now();
     work();
-    return bench::Seconds(bench::BenchClock::now() - start);
+    const double seconds = bench::Seconds(bench::BenchClock::now() - start);
+    return {seconds, MinorFaults() - faults};
+}
+
+// A way's best pass and its faults over the rounds.
+struct Best {
+    double Seconds = 1e9;
+    long Faults = 0;
+    int Passes = 0;
+    void Add(const Pass& pass) {
+        Seconds = std::min(Seconds, pass.Seconds);
+        Faults += pass.Faults;
+        ++Passes;
+    }
+    double Ms() const { return Seconds * 1000; }
+    double FaultsAPass() const { return Passes > 0 ? static_cast<double>(Faults) / Passes : 0; }
+};
+
+// The running units, the previous period (the last twentieth of the units new this period) and
+// the current values of a task of `units` units; the current values' bytes.
+std::string WriteTask(int units, std::mt19937& random) {
+    std::vector<RunningUnitRecord> list;
+    for (int u = 1; u <= units; ++u) list.push_back({"U" + std::to_string(u), "C" + std::to_string(u), 0});
+    test::WriteItems(kFolder, "YXDW.QVH", kRunningUnitRecordLength, list);
+    WriteValues("HZBDATA.02A", units - units / 20, random);
+    WriteValues("HZBDATA.03A", units, random);
+    return ReadHostFile("HZBDATA.03A");
+}
+
+// The current values back, in the engine's file and in the plain way's copy.
+void RestoreValues(const std::string& values) {
+    WriteText("HZBDATA.03A", values);
+    WriteText("PLAIN.03A", values);
+}
+
+struct SizeFigures {
+    int Units = 0;
+    // The checked passes of each way, the first of their size (and of the program, for the
+    // first size: the buffers each way keeps are new then).
+    Pass FirstCompute, FirstAudit, FirstPlainCompute, FirstPlainAudit;
+    Best EngineAudit, PlainAudit, EngineCompute, PlainCompute;
+};
+
+SizeFigures RunSize(int units, int rounds, const std::vector<Rule>& rules, std::mt19937& random, PlainBuffers& kept) {
+    const std::string values = WriteTask(units, random);
+    AggBatchChoice choice;
+    for (int u = 1; u <= units; ++u) choice.Units.push_back(u);
+    choice.Tables = {1};
+    NoProgress progress;
+
+    // The outputs agree before anything is timed: the compute from the same values, then the
+    // audit of the values as they stand.
+    SizeFigures figures;
+    figures.Units = units;
+    RestoreValues(values);
+    figures.FirstPlainCompute = Timed([&] { PlainCompute(rules, kept); });
+    figures.FirstCompute =
+        Timed([&] { Check(RunAggBatchCompute(choice, progress) == AggBatchOutcome::Done, "engine compute"); });
+    Check(ReadHostFile("HZBDATA.03A") == ReadHostFile("PLAIN.03A"), "computed records bit for bit");
+    RestoreValues(values);
+    std::string failures;
+    figures.FirstPlainAudit = Timed([&] { failures = PlainAudit(rules, kept); });
+    figures.FirstAudit = Timed([&] { Check(RunAggBatchAudit(choice, progress) == AggBatchOutcome::Done, "engine audit"); });
+    Check(ReportFailures(ReadHostFile(Context().TempFolder + kAggAuditReportName, "")) == failures,
+          "the report's failures are the hand-written list");
+    std::fprintf(stderr, "%d units: %zu failures and rules passed over\n", units,
+                 static_cast<std::size_t>(std::count(failures.begin(), failures.end(), '\n')));
+
+    const auto engineAudit = [&] { figures.EngineAudit.Add(Timed([&] { RunAggBatchAudit(choice, progress); })); };
+    const auto plainAudit = [&] { figures.PlainAudit.Add(Timed([&] { PlainAudit(rules, kept); })); };
+    const auto engineCompute = [&] { figures.EngineCompute.Add(Timed([&] { RunAggBatchCompute(choice, progress); })); };
+    const auto plainCompute = [&] { figures.PlainCompute.Add(Timed([&] { PlainCompute(rules, kept); })); };
+    // The ways take turns going first. The audits first, then the computes, so that no audit
+    // runs while a compute's writes are still going to disk.
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            engineAudit();
+            plainAudit();
+        } else {
+            plainAudit();
+            engineAudit();
+        }
+    }
+    for (int round = 0; round < rounds; ++round) {
+        RestoreValues(values);
+        if (round % 2 == 0) {
+            engineCompute();
+            plainCompute();
+        } else {
+            plainCompute();
+            engineCompute();
+        }
+    }
+    return figures;
 }
 
 }  // namespace
 }  // namespace qv
 
+// qv_agg_batch_bench [rounds] [units ...]: 30 rounds and 62, 250 and 1,000 units unless told.
 int main(int argc, char** argv) {
     using namespace qv;
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty()) sizes = {62, 250, 1000};
     bench::BenchRoot root("qv-agg-batch-bench");
     TaskContext& context = Context();
     std::filesystem::create_directories(files::ToHostPath(context.TempFolder).path);
     std::mt19937 random(20261214);
 
-    // The table, its headers (column decimals 0 to 2 in turn) and the running units.
+    // The table, its headers (column decimals 0 to 2 in turn), the rules.
     TableParamRecord table;
     table.MainTitle = "BENCH";
     table.Structure = 'N';
@@ -295,12 +434,6 @@ int main(int argc, char** argv) {
     std::vector<HeaderRowItem> rows;
     for (int r = 1; r <= kRows; ++r) rows.push_back({"R", std::to_string(r), 0, 0});
     test::WriteItems(kFolder, "HZBZBT.04A", kHeaderRowItemLength, rows);
-    std::vector<RunningUnitRecord> units;
-    for (int u = 1; u <= kUnits; ++u) units.push_back({"U" + std::to_string(u), "C" + std::to_string(u), 0});
-    test::WriteItems(kFolder, "YXDW.QVH", kRunningUnitRecordLength, units);
-
-    std::fprintf(stderr, "writing the files...\n");
-    WriteValues("HZBDATA.02A", kUnits - 50, random);  // the last units are new this period
 
     std::vector<std::string> auditSources, computeSources;
     const std::vector<Rule> rules = MakeRules(random, auditSources, computeSources);
@@ -312,49 +445,26 @@ int main(int argc, char** argv) {
     WriteText("HZBRLTJG.04A", auditBytes);
     WriteText("HZBCMPJG.04A", computeBytes);
 
-    AggBatchChoice choice;
-    for (int u = 1; u <= kUnits; ++u) choice.Units.push_back(u);
-    choice.Tables = {1};
-    NoProgress progress;
+    PlainBuffers kept;
+    std::vector<SizeFigures> figures;
+    for (const int units : sizes) figures.push_back(RunSize(units, rounds, rules, random, kept));
 
-    // The outputs agree before anything is timed: the compute from the same values.
-    WriteValues("HZBDATA.03A", kUnits, random);
-    const std::string values = ReadHostFile("HZBDATA.03A");
-    Check(AggValueFile::Fit(kRows, kColumns, kUnits, "PLAIN.03A", kFolder) == 1, "plain result fitted");
-    PlainCompute(rules);
-    Check(RunAggBatchCompute(choice, progress) == AggBatchOutcome::Done, "engine compute");
-    {
-        AggValueFile engine, plain;
-        Check(engine.Open("HZBDATA.03A", kFolder, false) == AggValueFile::State::Open, "engine result");
-        Check(plain.Open("PLAIN.03A", kFolder, false) == AggValueFile::State::Open, "plain result");
-        std::vector<double> a(static_cast<std::size_t>(kUnits) * kCells), b(a.size());
-        engine.ReadUnits(1, kUnits, a);
-        plain.ReadUnits(1, kUnits, b);
-        Check(a == b, "computed records bit for bit");
+    // Each way's first pass of a size (the checked one, before the rounds) beside the best.
+    std::printf("%-14s %6s %10s %10s %7s %6s %15s %28s\n", "way", "units", "engine ms", "plain ms", "ratio", "goal",
+                "faults a pass", "first pass: ms (faults)");
+    const auto row = [](const char* way, int units, const Best& engine, const Best& plain, double goal,
+                        const Pass& first, const Pass& plainFirst) {
+        std::printf("%-14s %6d %10.2f %10.2f %7.2f %6.1f %7.0f / %5.0f %8.2f (%4ld) / %6.2f (%4ld)\n", way, units,
+                    engine.Ms(), plain.Ms(), engine.Seconds / plain.Seconds, goal, engine.FaultsAPass(),
+                    plain.FaultsAPass(), first.Seconds * 1000, first.Faults, plainFirst.Seconds * 1000,
+                    plainFirst.Faults);
+    };
+    for (const SizeFigures& size : figures) {
+        row("batch audit", size.Units, size.EngineAudit, size.PlainAudit, 2.0, size.FirstAudit, size.FirstPlainAudit);
     }
-    const std::string failures = PlainAudit(rules);
-    Check(RunAggBatchAudit(choice, progress) == AggBatchOutcome::Done, "engine audit");
-    Check(ReportFailures(ReadHostFile(context.TempFolder + kAggAuditReportName, "")) == failures,
-          "the report's failures are the hand-written list");
-    std::fprintf(stderr, "audit: %zu failures and rules passed over\n",
-                 static_cast<std::size_t>(std::count(failures.begin(), failures.end(), '\n')));
-
-    double engineAudit = 1e9, plainAudit = 1e9, engineCompute = 1e9, plainCompute = 1e9;
-    // The audits first, then the computes, so that no audit runs while a compute's writes are
-    // still going to disk.
-    for (int round = 0; round < rounds; ++round) {
-        engineAudit = std::min(engineAudit, Timed([&] { RunAggBatchAudit(choice, progress); }));
-        plainAudit = std::min(plainAudit, Timed([&] { PlainAudit(rules); }));
+    for (const SizeFigures& size : figures) {
+        row("batch compute", size.Units, size.EngineCompute, size.PlainCompute, 1.5, size.FirstCompute,
+            size.FirstPlainCompute);
     }
-    for (int round = 0; round < rounds; ++round) {
-        WriteText("HZBDATA.03A", values);
-        engineCompute = std::min(engineCompute, Timed([&] { RunAggBatchCompute(choice, progress); }));
-        plainCompute = std::min(plainCompute, Timed([&] { PlainCompute(rules); }));
-    }
-    std::printf("%-14s %10s %10s %8s %6s\n", "way", "engine ms", "plain ms", "ratio", "goal");
-    std::printf("%-14s %10.2f %10.2f %8.2f %6.1f\n", "batch audit", engineAudit * 1000, plainAudit * 1000,
-                engineAudit / plainAudit, 2.0);
-    std::printf("%-14s %10.2f %10.2f %8.2f %6.1f\n", "batch compute", engineCompute * 1000, plainCompute * 1000,
-                engineCompute / plainCompute, 1.5);
     return 0;
 }

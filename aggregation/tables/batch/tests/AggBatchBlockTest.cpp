@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aggregation/tables/batch/AggBatchRuns.h"
@@ -38,7 +41,7 @@ std::vector<double> CellsOf(int unit, int salt) {
     return cells;
 }
 
-enum class Previous { None, Shorter, Flagged };
+enum class Previous { None, Shorter, Flagged, Whole };
 
 class AggBatchBlockTest : public test::AggBatchFixture {
 protected:
@@ -55,6 +58,8 @@ protected:
         std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.02A"));
         if (previous == Previous::Shorter) {
             WriteFixed("HZBDATA.02A", kRows, kColumns, kPrevious, [](int n) { return CellsOf(n, 1); });
+        } else if (previous == Previous::Whole) {
+            WriteFixed("HZBDATA.02A", kRows, kColumns, kUnits, [](int n) { return CellsOf(n, 2); });
         } else if (previous == Previous::Flagged) {
             // A record file with a mark before each record: read a record at a time only.
             r_open file("HZBDATA.02A", kModeCreate, kRecordVersion, 20, kRows * kColumns * 8, kRunData);
@@ -154,6 +159,84 @@ TEST_F(AggBatchBlockTest, ComputedFilesAreTheSameForUnitsInARowAsUnitByUnit) {
             const Outcome outcome = Compute(units);
             EXPECT_TRUE(outcome.Batch == outcome.OneByOne);
         }
+    }
+}
+
+// A run keeps its block buffers for the next one in the same thread. What a run gives must not
+// depend on what the buffers held: a run after one that filled them with other records and
+// previous records for every unit gives what the same run gives in a thread of its own.
+TEST_F(AggBatchBlockTest, ARunGivesTheSameAfterALargerRunAsInAFreshThread) {
+    WriteAuditRules('A', {
+        {"A(1,1)>=A0(1,1)*0.9", "R1", "A(1,1);A0(1,1)*0.9"},
+        {"A(2,2)-A0(2,2)/A0(2,3)>0", "R2", "A0(2,2)/A0(2,3)"},
+        {"A(1,2)/A(1,3)<=1", "R3", "A(1,2)/A(1,3)"},
+    });
+    WriteComputeRules('A', {"A(3,5)=A0(3,5)+A(3,1)", "A(2,5)=A(2,1)/A(2,2)"});
+    const FixedClock clock({2004, 3, 15, 9, 5, 0});
+    std::vector<int> all;
+    for (int n = 1; n <= kUnits; ++n) all.push_back(n);
+    const std::vector<int> some(all.begin() + 70, all.end());  // 80 units, a block and a short one
+    for (const Previous previous : {Previous::Shorter, Previous::None, Previous::Flagged}) {
+        SCOPED_TRACE(static_cast<int>(previous));
+        // The reference: the run in a thread of its own, with nothing kept.
+        WriteValues(previous);
+        const std::string values = Bytes("HZBDATA.03A");
+        std::string freshReport, freshValues;
+        std::thread([&] {
+            EXPECT_EQ(RunAggBatchAudit({some, {1}, ""}, progress), AggBatchOutcome::Done);
+            freshReport = machine.ReadFile(Context().TempFolder + kAggAuditReportName);
+            EXPECT_EQ(RunAggBatchCompute({some, {1}, ""}, progress), AggBatchOutcome::Done);
+            freshValues = Bytes("HZBDATA.03A");
+        }).join();
+        // A larger run over other records, each unit with a previous one, then the same run here.
+        WriteValues(Previous::Whole);
+        WriteFixed("HZBDATA.03A", kRows, kColumns, kUnits, [](int n) { return CellsOf(n, 3); });
+        EXPECT_EQ(RunAggBatchAudit({all, {1}, ""}, progress), AggBatchOutcome::Done);
+        EXPECT_EQ(RunAggBatchCompute({all, {1}, ""}, progress), AggBatchOutcome::Done);
+        WriteValues(previous);
+        ASSERT_TRUE(Bytes("HZBDATA.03A") == values);
+        EXPECT_EQ(RunAggBatchAudit({some, {1}, ""}, progress), AggBatchOutcome::Done);
+        EXPECT_TRUE(machine.ReadFile(Context().TempFolder + kAggAuditReportName) == freshReport);
+        EXPECT_EQ(RunAggBatchCompute({some, {1}, ""}, progress), AggBatchOutcome::Done);
+        EXPECT_TRUE(Bytes("HZBDATA.03A") == freshValues);
+    }
+}
+
+// Random marked orders (runs in a row of every length, gaps, jumps back, a unit marked twice,
+// units past the file's end) over random previous periods (whole, shorter, missing, flagged):
+// the batch gives the report and the file that the units run one at a time give.
+TEST_F(AggBatchBlockTest, RandomOrdersGiveTheSameAsUnitByUnit) {
+    WriteAuditRules('A', {
+        // A rule without the previous period whose operands show it: a unit without a previous
+        // record shows 0 there.
+        {"A(1,1)+A(1,2)>=A(1,3)-5", "R1", "A(1,1)+A(1,2);A0(1,3)"},
+        {"A(1,1)>=A0(1,1)*0.9", "R2", "A(1,1);A0(1,1)*0.9"},
+        {"A(2,2)-A0(2,2)/A0(2,3)>0", "R3", "A0(2,2)/A0(2,3)"},
+        {"IF A(1,1)>50 THEN A(1,2)<A(1,3) ELSE A(1,4)>=0", "R4", ""},
+    });
+    WriteComputeRules('A', {
+        "A(1,5)=A(1,1)+A(1,2)*A(1,3)",
+        "A(3,5)=A0(3,5)+A(3,1)",
+        "A(4,1)=A0(4,1)/A0(4,2)-A(4,3)",
+        "A(2,5)=A(1,5)/3",
+    });
+    std::mt19937 random(20261215);
+    const Previous kinds[] = {Previous::Whole, Previous::Shorter, Previous::None, Previous::Flagged};
+    for (int round = 0; round < 8; ++round) {
+        const Previous previous = kinds[static_cast<std::size_t>(round) % std::size(kinds)];
+        WriteValues(previous);
+        std::vector<int> units;
+        while (units.size() < 90) {
+            const int first = 1 + static_cast<int>(random() % (kUnits + 3));  // now and then past the end
+            const int length = 1 + static_cast<int>(random() % (random() % 2 == 0 ? 6 : 80));
+            for (int u = first; u < first + length && units.size() < 90; ++u) units.push_back(u);
+            if (random() % 5 == 0) units.push_back(units.back());  // marked twice
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Outcome audit = Audit(units);
+        EXPECT_TRUE(audit.Batch == audit.OneByOne);
+        const Outcome compute = Compute(units);
+        EXPECT_TRUE(compute.Batch == compute.OneByOne);
     }
 }
 

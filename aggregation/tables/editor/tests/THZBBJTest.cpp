@@ -169,16 +169,17 @@ TEST_F(THZBBJTest, SavingWritesTheShownUnitsRecordAsTheGridShowsIt) {
     EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{11, 12, 13, 14, 15, 16})) << "other units untouched";
 }
 
-// A number typed into a cell takes the cell's decimals once the cell is left, as the loaded values
-// beside it show theirs; digits typed beyond them are kept, since the value is saved as shown.
-TEST_F(THZBBJTest, ATypedNumberShowsItsDecimalsOnceTheCellIsLeft) {
+// A number typed into a cell shows, once the cell is left, as it will be saved: with the cell's
+// decimals as the loaded values beside it; digits typed beyond them are kept, since the value is
+// saved as the cell reads.
+TEST_F(THZBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     struct Case {
         int row;
         const char* typed;
         const char* shown;
     };
     // Column 2 has no decimals of its own; rows 2, 3 and 4 have 2, 0 and 1.
-    const Case cases[] = {{2, "200", "200.00"}, {3, "1.25", "1.25"}, {4, "-3", "-3.0"}};
+    const Case cases[] = {{2, "200", "200.00"}, {3, "1.25", "1.25"}, {4, "-3.06", "-3.06"}};
     Edit(1, 1, [&](THZBBJ& f) {
         TKvlDataGrid& g = Grid(f);
         ASSERT_EQ(g.Col(), 2);
@@ -192,7 +193,7 @@ TEST_F(THZBBJTest, ATypedNumberShowsItsDecimalsOnceTheCellIsLeft) {
         }
         test::Click(f, "OK");
     });
-    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{200, 12, 1.25, 14, -3, 16}));
+    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{200, 12, 1.25, 14, -3.06, 16})) << "saved as shown";
 }
 
 TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {

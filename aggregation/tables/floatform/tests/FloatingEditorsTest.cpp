@@ -2,14 +2,17 @@
 // cell and an erased one (stored as 0); edits kept across a scroll of the column window; a file
 // that does not fit refused; No to the save question keeping the file; the F editor's print with
 // the unit's compiling unit, its multi-level heading and number row; the audit question's detail;
-// the grid menu in the table's direction; and the manager's edit tab opening the editor of the
-// table's type.
+// the grid menu in the table's direction; figures typed with real keys after 增加; and the
+// manager's edit tab opening the editor of the table's type.
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolButton>
 
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/print/SumbrantCTablePrint.h"
@@ -31,6 +34,7 @@
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
 #include "testing/TaskListBuilder.h"
+#include "testing/TypedCellCases.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -186,6 +190,21 @@ TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF002.03B"), before);
 }
 
+// What is typed into the row editor shows, once the cell is left, with its column's decimals, as
+// it will be saved.
+TEST_F(FloatingEditorsTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {0, 0}}, {-2, "工业", {0, 0}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+    const test::TypedCellCase cases[] = {{2, 3, "33", Qt::Key_Return, "33.00"}, {3, 3, "5.555", Qt::Key_Up, "5.56"}};
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        test::TypeCellCases(f, f.Grid(), cases);
+        Click(f, "Save");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(ReadFloating("HZBF001.03B", 'F').Value(2, 0), 33);
+    EXPECT_EQ(ReadFloating("HZBF001.03B", 'F').Value(2, 1), 5.56);
+}
+
 TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) {
     WriteTables(1, 1);
     WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {0, 0}}, {-2, "工业", {0, 0}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
@@ -206,6 +225,42 @@ TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) 
     EXPECT_NE(text.find("编制甲"), std::string::npos) << text;
     EXPECT_NE(text.find("二厂"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "MMM.PRN")));
+}
+
+// 增加 on the F editor: the typed figures go to the new enterprise's first value cell (the grid
+// has the keys once the name is given), and the name stands indented under its head as the
+// estimation results passed in have theirs.
+TEST_F(FloatingEditorsTest, FiguresTypedAfterAddReachTheNewEnterprise) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {0, 0}}, {-2, "工业", {0, 0}}, {1, "  一厂", {3, 4}}});
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        TKvlDataGrid& grid = f.Grid();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        grid.setFocus();
+        grid.FocusCell(2, 3, true);  // 一厂
+        QTest::keyClicks(QApplication::focusWidget(), "8");  // an edit left open
+        dialogs.OnForm("TGET_FILE_NAME", [](TForm& prompt) {
+            test::SetText(prompt, "Edit", Gb("新厂"));
+            Click(prompt, "OK");
+        });
+        QTest::mouseClick(&Find<QToolButton>(f, "Add"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_TRUE(keys == &grid || grid.isAncestorOf(keys)) << keys->objectName().toStdString();
+        for (const char* key : {"5", "0", "0"}) QTest::keyClicks(QApplication::focusWidget(), key);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        Click(f, "Save");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    const FloatingTableFile file = ReadFloating("HZBF001.03B", 'F');
+    ASSERT_EQ(file.Count(), 4);
+    EXPECT_EQ(file.Value(2, 0), 8) << "the edit left open";
+    EXPECT_EQ(file.Text(3), Gb("  新厂"));
+    EXPECT_EQ(file.GroupField(3), 2);
+    EXPECT_EQ(file.Value(3, 0), 500);
 }
 
 TEST_F(FloatingEditorsTest, TheManagersEditTabOpensTheEditorOfTheTablesType) {

@@ -3,10 +3,13 @@
 
 #include "aggregation/tables/runform/RangePickers.h"
 
+#include <cstdlib>
+
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/TMyStringGrid.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FormGeometry.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 
@@ -73,6 +76,24 @@ TEST_F(RangePickersTest, OkWithNothingMarkedStaysOpenAndLeavingGivesNoRange) {
         test::PressOnForm(f, Qt::Key_Escape);
     });
     EXPECT_FALSE(form->PickQuarterRange(first, last));
+}
+
+// The pickers are as narrow as their list: their caption ("选择月份", "选择季度") must still show
+// whole in the title bar, with the list and buttons under it.
+TEST_F(RangePickersTest, TheCaptionShowsWholeAndTheControlsFit) {
+    std::vector<std::string> faults;
+    auto look = [&](ui::TForm& f) {
+        if (const char* folder = std::getenv("QV_LOOK")) f.grab().save(QString(folder) + "/" + QString::fromStdString(f.ClassName()) + ".png");
+        for (const std::string& fault : test::FaultsOnUsersScreens(f)) faults.push_back(f.ClassName() + ": " + fault);
+        Click(f, "Exit");
+    };
+    int first = 0;
+    int last = 0;
+    dialogs.OnForm("TTJYF", look);
+    ui::NewForm<TTJYF>()->PickMonthRange(first, last);
+    dialogs.OnForm("TTJJD", look);
+    ui::NewForm<TTJJD>()->PickQuarterRange(first, last);
+    EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
 }
 
 }  // namespace

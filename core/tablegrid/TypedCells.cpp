@@ -1,0 +1,57 @@
+#include "core/tablegrid/TypedCells.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "controls/lists/TKvlAutoStringGrid.h"
+#include "core/clipfiles/CellNumbers.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/layout/FieldValue.h"
+#include "core/tablegrid/FixedTableGrid.h"
+#include "core/text/TextHelpers.h"
+
+namespace qv {
+
+namespace {
+
+// The digits after the point of the number `typed` begins with (none: 0).
+int TypedDecimals(std::string_view typed) {
+    std::size_t end = 0;
+    if (!LeadingCellNumber(typed, end)) return 0;
+    const std::string_view number = typed.substr(0, end);
+    const std::size_t point = number.find('.');
+    if (point == std::string_view::npos) return 0;
+    int digits = 0;
+    for (std::size_t i = point + 1; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) ++digits;
+    // A double holds no more.
+    return std::min(digits, 15);
+}
+
+}  // namespace
+
+std::string TypedCellText(std::string_view typed, const TypedCell& cell) {
+    std::string bare(typed);
+    NormaliseBlanks(bare, kBlanksRemoveAll);
+    if (cell.kind == TypedCell::Kind::Text || bare.empty()) return std::string(typed);
+    if (cell.kind == TypedCell::Kind::Whole) {
+        const long long value = std::strtoll(bare.c_str(), nullptr, 10);
+        return std::to_string(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()));
+    }
+    double value = CellLeadingNumber(typed);
+    if (cell.saved >= 0 && cell.saved < cell.decimals) value = RoundToDecimals(value, cell.saved);
+    return FixedTableCellText(value, cell.keepDigits ? std::max(cell.decimals, TypedDecimals(typed)) : cell.decimals);
+}
+
+void ShowTypedCellsAsSaved(TKvlAutoStringGrid& grid, std::function<TypedCell(int col, int row)> cellOf) {
+    grid.OnCellEdited = [&grid, cellOf = std::move(cellOf)](int col, int row) {
+        const std::string typed = grid.GetCells(col, row);
+        const std::string shown = TypedCellText(typed, cellOf(col, row));
+        if (shown != typed) grid.SetCells(col, row, shown);
+    };
+}
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+// What a table editor's cell shows once the person leaves it after typing: the value as it will be
+// saved. A number cell shows the number its text is read as (its leading number; none: 0) rounded
+// to the decimals it is saved with and written with the cell's decimals, as a loaded value is; a
+// whole-number cell the integer it is saved as; a text cell what was typed. An emptied cell stays
+// empty. Every table editor hands its grids' cells to this one piece.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class TKvlAutoStringGrid;
+
+struct TypedCell {
+    enum class Kind { Text, Whole, Number };
+    Kind kind = Kind::Text;
+    int decimals = 0;  // Number: the decimals shown
+    int saved = -1;    // Number: the decimals the value is saved with (-1: those shown)
+    // Number: the value is saved as typed, so digits typed beyond the decimals stay shown.
+    bool keepDigits = false;
+
+    static TypedCell Text() { return {}; }
+    static TypedCell Whole() { return {Kind::Whole, 0, -1}; }
+    static TypedCell Number(int decimals, int saved = -1) { return {Kind::Number, decimals, saved}; }
+    static TypedCell NumberAsTyped(int decimals) { return {Kind::Number, decimals, -1, true}; }
+};
+
+// The text a cell of kind `cell` shows once left with `typed` in it.
+std::string TypedCellText(std::string_view typed, const TypedCell& cell);
+
+// Every cell of `grid` left after typing is shown as `cellOf` (col, row) says.
+void ShowTypedCellsAsSaved(TKvlAutoStringGrid& grid, std::function<TypedCell(int col, int row)> cellOf);
+
+}  // namespace qv
