@@ -229,6 +229,40 @@ std::vector<std::string> FaultsOnUsersScreens(const QWidget& form, const Overlap
     return faults;
 }
 
+namespace {
+
+std::string RectText(const QRect& r) {
+    return "[" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height()) + "]";
+}
+
+}  // namespace
+
+std::vector<std::string> ScreenFillingFaults(QWidget& form) {
+    std::vector<std::string> faults;
+    const QRect area = ScreenArea();
+    const QMargins usual = UsualFrameOfScreen();
+    auto check = [&](const std::string& when, bool filled) {
+        const QRect frame = form.frameGeometry();
+        if (!area.contains(frame)) {
+            faults.push_back(when + ": the frame " + RectText(frame) + " is not within the screen's work area " + RectText(area));
+        }
+        if (filled && (form.width() < area.width() - usual.left() - usual.right() ||
+                       form.height() < area.height() - usual.top() - usual.bottom())) {
+            faults.push_back(when + ": the form " + RectText(form.geometry()) + " does not fill the work area " + RectText(area));
+        }
+    };
+    form.show();
+    QCoreApplication::processEvents();
+    check("shown", true);
+    // A window manager that keeps a panel of its own at the top puts the window below it.
+    form.move(form.pos() + QPoint(0, 40));
+    QCoreApplication::processEvents();
+    check("placed 40 pixels lower", false);
+    form.hide();
+    return faults;
+}
+
 std::vector<std::string> RegisteredFormFaults() {
     std::vector<std::string> faults;
     for (const auto& [name, make] : ui::RegisteredForms()) {

@@ -40,6 +40,12 @@ void LayOutUnshown(QWidget& form);
 // The faults one a line, for a failure message.
 std::string FaultLines(const std::vector<std::string>& faults);
 
+// A form that fills the screen, shown as it was made: its window frame must lie within the
+// screen's work area and cover it but for the room of a usual frame, and stay within it when the
+// window manager puts the window lower than asked (as below a panel of its own). The faults, one a
+// line; the form is hidden again.
+std::vector<std::string> ScreenFillingFaults(QWidget& form);
+
 // The work area of the primary screen.
 QRect ScreenArea();
 

@@ -51,6 +51,7 @@ public:
         Mismatch,   // the result does not fit the table and its groups ("结果文件与参数不符")
         Failed,     // memory ran out
         NotWritten, // a work file could not be made or written (NotWrittenFile names it)
+        Unread,     // the file holds its records but they did not read (the caller names it)
     };
 
     static constexpr const char* kValuesName = "DAT.$$$";

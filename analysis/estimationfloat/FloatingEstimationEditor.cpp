@@ -159,6 +159,9 @@ void FloatingEstimationEditor::LoadResult() {
     case qv::FloatingResultModel::Load::NotWritten:
         FloatEditorStop(qv::JoinPath(model_.NotWrittenFile(), qv::Context().AnalFolder) + Gb("写文件错!"));
         break;
+    case qv::FloatingResultModel::Load::Unread:
+        FloatEditorStop(qv::JoinPath(resultName_, qv::Context().AnalFolder) + Gb("读文件错!"));
+        break;
     case qv::FloatingResultModel::Load::Empty: break;
     }
     ShapeForNoResult();

@@ -18,6 +18,7 @@
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
+#include "core/tablegrid/TableEditorFrame.h"
 #include "core/prompt/TGET_HLYSGS.h"
 #include "core/rowcol/THLYS.h"
 #include "core/text/FormatText.h"
@@ -119,12 +120,22 @@ TJBBBJ::TJBBBJ(QWidget* parent)
 TJBBBJ::~TJBBBJ() = default;
 
 void TJBBBJ::FormCreate() {
+    FixedTableEditor::FormCreate();
     ResultGrid->ModifyScaled(qv::ui::ScreenPixelsPerInch(), qv::ui::ssBoth);
     charWidth_ = QFontMetrics(ResultGrid->font()).horizontalAdvance('A') + 1;
     ResultGrid->SetColWidths(0, 7 * charWidth_);
     ResultGrid->FileName = qv::Context().TempFolder + std::string(qv::kSimpleEditorClipFile);
     ResultGrid->ClipKind = 1;
     ResultGrid->ClipCol = 1;
+}
+
+void TJBBBJ::SpreadOver(int width, int height) {
+    qv::TableEditorFrame{Zbt, Arrow, Je}.Spread(width, height, {ResultGrid});
+    // The title takes the row left of the money unit, its text centred there.
+    Zbt->setGeometry(4, Zbt->y(), Je->x() - 8, Zbt->height());
+    // The result list keeps its width at the right; the table list takes the rest of the row.
+    JGList->move(width - JGList->width() - 2, JGList->y());
+    BBList->setGeometry(BBList->x(), BBList->y(), JGList->x() - 4 - BBList->x(), BBList->height());
 }
 
 qv::TKvlAutoStringGrid& TJBBBJ::ShownGrid() const { return *ResultGrid; }

@@ -63,8 +63,7 @@ public:
 
 protected:
     void FormCreate() override;
-    // The entry direction turns; the keys stay where they are.
-    void FormShow() override { ArrowClick(); }
+    void SpreadOver(int width, int height) override;
     void FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState shift) override;
     int SaveShown(bool ask) override { return loaded_ ? SaveResult(name_, ask) : 'Y'; }
     // The result's rows are typed into a grid of their own, over a window of the records.

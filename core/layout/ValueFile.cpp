@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -103,8 +104,15 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
 
     r_open old(name, folder, kAccessUpdate);
     if (!old.IsOpen() && files::FileExists(target)) {
-        // There but held by another program or unreadable: nothing is replaced.
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
+        // There but not to be written: nothing is replaced. A file whose header the store refuses,
+        // or one cut short of the records its header counts, is damaged, not a write that failed.
+        r_open probe;
+        const int opened = probe.Open(name, folder, kAccessRead);
+        if (opened == 0 || (opened > 0 && !probe.HoldsItsRecords())) {
+            ShowFileStructureFault(target);
+        } else {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
+        }
         return 0;
     }
     Shape stored;

@@ -18,4 +18,8 @@ void ShowFileStructureFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)文件的结构不对").c_str(), std::string(winPath).c_str());
 }
 
+void ShowFileReadFault(std::string_view winPath) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(winPath) + Gb("读文件错!")).c_str());
+}
+
 }  // namespace qv

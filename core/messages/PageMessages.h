@@ -15,4 +15,8 @@ void ShowDiskFault();
 // "(%s)文件的结构不对" for a file whose records the page cannot take.
 void ShowFileStructureFault(std::string_view winPath);
 
+// "<path>读文件错!" for a file whose records could not be read whole (a failing disk): what was
+// to be written from them is not written.
+void ShowFileReadFault(std::string_view winPath);
+
 }  // namespace qv

@@ -70,6 +70,7 @@ void BaseTableLayout::Apply(TKvlDataGrid& grid) const {
     grid.SetFixedRows(1);
     Header.Apply(grid);
     ShowFixedTableRows(grid, Rows, Labels, 1, Header.rowNumbers);
+    FitLabelColumn(grid, Header.VisibleColumns());
 }
 
 FixedTableGrid BaseTableLayout::ValueGrid(TKvlDataGrid& grid) const {

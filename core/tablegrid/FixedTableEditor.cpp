@@ -80,8 +80,13 @@ void FixedTableEditor::AddTitleRow(const QRect& title, const QRect& arrow, int m
 }
 
 void FixedTableEditor::FormCreate() {
+    if (ui::FillScreen(*this, 480)) {
+        SetPosition(ui::poDesigned);  // a form that fills the screen stands where it was put
+        SpreadOver(ClientWidth(), ClientHeight());
+    }
+    // A kind whose grid keeps its own records sets that grid up itself.
+    if (SzTable == nullptr) return;
     SzTable->FileName = Context().TempFolder + kDataGridClipFileName;
-    if (ui::FillScreen(*this, 480)) SpreadOver(ClientWidth(), ClientHeight());
     SzTable->ModifyScaled(ui::ScreenPixelsPerInch(), ui::ssBoth);
 }
 

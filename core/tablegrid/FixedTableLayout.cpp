@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <QtGui/QFontMetrics>
 
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "platform/ui/QtText.h"
 
 namespace qv {
 
@@ -41,6 +44,7 @@ std::vector<std::string> FixedTableLayout::Apply(TKvlDataGrid& grid, int dataCol
     std::vector<std::string> titles(static_cast<std::size_t>(fixedRows));
     for (const HeaderRowItem& row : rows) titles.push_back(FixedTableRowTitle(row.Caption));
     ShowFixedTableRows(grid, rows, titles, fixedRows, rowNumbers);
+    FitLabelColumn(grid, VisibleColumns());
     return titles;
 }
 
@@ -61,6 +65,32 @@ void ShowFixedTableRows(TKvlDataGrid& grid, const std::vector<HeaderRowItem>& ro
         grid.SetCells(0, r, titles[static_cast<std::size_t>(r)]);
         if (rowNumbers) grid.SetCells(1, r, row.IsCaptionRow() ? std::string() : row.Number);
         grid.SetEditRow(r, !row.IsCaptionRow());
+    }
+}
+
+void FitLabelColumn(TKvlDataGrid& grid, int visible) {
+    const int first = grid.FixedCols();  // the first value column
+    visible = std::min(visible, grid.ColCount());
+    if (visible <= first) return;
+    int filled = 1;  // the columns with their grid lines end one pixel inside the grid
+    for (int c = 0; c < visible; ++c) filled += grid.GetColWidths(c) + 1;
+    // The widest of the titles and of the heading's lines over the column.
+    const QFontMetrics metrics(grid.font());
+    int texts = 0;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        const QStringList lines = ui::ToQString(grid.GetCells(0, r)).split(QRegularExpression(QStringLiteral("[\r\n]")));
+        for (const QString& line : lines) texts = std::max(texts, metrics.horizontalAdvance(line));
+    }
+    constexpr int kTextMargins = 3 + 3 + 1;  // as the grid draws a left-aligned text
+    const int wanted = std::min(texts + kTextMargins, filled / 2);
+    const int surplus = grid.GetColWidths(0) - wanted;
+    if (surplus <= 0) return;
+    grid.SetColWidths(0, wanted);
+    const int share = visible - first;
+    for (int c = first; c < visible; ++c) {
+        // The last value column shown takes what an even share leaves over.
+        const int more = surplus / share + (c == visible - 1 ? surplus % share : 0);
+        grid.SetColWidths(c, grid.GetColWidths(c) + more);
     }
 }
 

@@ -42,6 +42,12 @@ void ClearFixedTableGrid(TKvlDataGrid& grid);
 void ShowFixedTableRows(TKvlDataGrid& grid, const std::vector<HeaderRowItem>& rows,
                         const std::vector<std::string>& titles, int firstRow, bool rowNumbers);
 
+// The label column of a laid-out table no wider than its titles and its heading need, and not
+// wider than half the grid: what a wide screen leaves beside a few value columns goes to those
+// columns in even shares, the `visible` columns still filling the grid. A label column narrower
+// than that stays as it is.
+void FitLabelColumn(TKvlDataGrid& grid, int visible);
+
 // The data grid of a fixed-table editor: fixed cells drawn as such, numbers typed and shown
 // right-aligned, no empty rows below the table, Enter moving on to the next cell and stopping at
 // the last, range selection, column sizing and editing.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QtCore/QEvent>
 #include <QtCore/QMargins>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
@@ -48,6 +50,79 @@ QMargins FrameToAllow(const std::vector<ShownFrame>& shown, const QMargins& usua
     return frame;
 }
 
+namespace {
+
+constexpr char kFrameKeeperName[] = "qv_frame_keeper";
+
+// Keeps a screen-filling form's frame on the work area while the window manager frames and places
+// it: a frame thicker than allowed for, or a place lower than asked, would put its bottom off the
+// screen. Once the person works in the form, where the window is is theirs.
+class FrameKeeper : public QObject {
+public:
+    explicit FrameKeeper(QWidget& form) : QObject(&form), form_(form) {
+        setObjectName(QString::fromLatin1(kFrameKeeperName));
+        form.installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            if (const auto* widget = qobject_cast<const QWidget*>(watched);
+                widget != nullptr && widget->window() == &form_) {
+                Stop();
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched == &form_) Keep();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void Stop() {
+        stopped_ = true;
+        deleteLater();
+    }
+
+    void Keep() {
+        if (stopped_ || keeping_ || !form_.isVisible() || form_.screen() == nullptr) return;
+        const QRect area = form_.screen()->availableGeometry();
+        const QRect outer = form_.frameGeometry();
+        if (area.contains(outer)) return;
+        // A window manager that will not have the window where it is asked is left to it.
+        if (++fits_ > kMostFits) {
+            Stop();
+            return;
+        }
+        const QRect inner = form_.geometry();
+        // The window stays where the manager put it when that is on the work area (below a panel
+        // of its own, say) and gives up what would run off it.
+        const int x = std::clamp(outer.x(), area.left(), area.left() + area.width() / 2);
+        const int y = std::clamp(outer.y(), area.top(), area.top() + area.height() / 2);
+        const int width = std::min(outer.width(), area.right() + 1 - x) - (outer.width() - inner.width());
+        const int height = std::min(outer.height(), area.bottom() + 1 - y) - (outer.height() - inner.height());
+        keeping_ = true;
+        form_.resize(width, height);
+        form_.move(x, y);  // where the frame goes
+        keeping_ = false;
+    }
+
+    static constexpr int kMostFits = 4;
+    QWidget& form_;
+    bool keeping_ = false;
+    bool stopped_ = false;
+    int fits_ = 0;
+};
+
+}  // namespace
+
 bool FillScreen(QWidget& form, int minHeight) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return false;
@@ -66,6 +141,8 @@ bool FillScreen(QWidget& form, int minHeight) {
     const QMargins frame = FrameToAllow(shown, UsualFrame(static_cast<int>(screen->logicalDotsPerInch())));
     form.resize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     form.move(area.topLeft());
+    const QString keeper = QString::fromLatin1(kFrameKeeperName);
+    if (form.findChild<QObject*>(keeper, Qt::FindDirectChildrenOnly) == nullptr) new FrameKeeper(form);
     return true;
 }
 

@@ -38,8 +38,10 @@ QMargins FrameToAllow(const std::vector<ShownFrame>& shown, const QMargins& usua
 
 // Makes `form` as large as the screen's work area less its window frame and places it at the
 // area's top-left, so that all of it shows. The frame is measured on the windows already on
-// screen (FrameToAllow). False, leaving the form as it is, when the work area is not taller than
-// `minHeight`.
+// screen (FrameToAllow); when the form is shown, its real frame and the place the window manager
+// gives it are kept within the work area (the form made smaller where it must), until the person
+// first presses a key or a mouse button on it. False, leaving the form as it is, when the work
+// area is not taller than `minHeight`.
 bool FillScreen(QWidget& form, int minHeight);
 
 }  // namespace qv::ui

@@ -159,20 +159,29 @@ bool TForm::HandleFormKey(const QKeyEvent& event) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !keyPreview_) return false;
-    if (watched == this) {
-        previewedEvent_ = nullptr;  // the form's own key: keyPressEvent handles it
+    const QEvent::Type type = event->type();
+    if (!keyPreview_ || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)) {
         return false;
     }
     const auto* widget = qobject_cast<const QWidget*>(watched);
     if (widget == nullptr || widget->window() != this) return false;
-    // A key the focused control left alone travels on to its parents: preview it once.
-    if (event == previewedEvent_ && previewedReceiver_ != nullptr && widget != previewedReceiver_ &&
-        widget->isAncestorOf(previewedReceiver_)) {
+    // A key's shortcut check comes before its press and its release after it: the press that
+    // follows either is a new key, even when it reuses the last one's memory.
+    if (type != QEvent::KeyPress) {
+        previewedEvent_ = nullptr;
+        return false;
+    }
+    // A key the focused control left alone travels on to its parents one by one: preview it once.
+    if (event == previewedEvent_ && widget == previewedParent_) {
+        previewedParent_ = widget->parentWidget();
+        return false;
+    }
+    if (watched == this) {
+        previewedEvent_ = nullptr;  // the form's own key: keyPressEvent handles it
         return false;
     }
     previewedEvent_ = event;
-    previewedReceiver_ = widget;
+    previewedParent_ = widget->parentWidget();
     return HandleFormKey(static_cast<const QKeyEvent&>(*event));
 }
 

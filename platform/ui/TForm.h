@@ -102,10 +102,12 @@ private:
     int helpContext_ = 0;
     TPosition position_ = poDesigned;
     QAbstractButton* cancelButton_ = nullptr;
-    // The key event last previewed and the widget it was addressed to, so that a key passed on
-    // to the parent widgets is previewed once.
+    // The key press last previewed and the parent it goes to next when its receiver leaves it
+    // alone, so that a key passed on to the parent widgets is previewed once. Only compared: a
+    // new press may come at the same address, which is why the release and the shortcut check
+    // of every key clear it.
     const QEvent* previewedEvent_ = nullptr;
-    const QWidget* previewedReceiver_ = nullptr;
+    const QWidget* previewedParent_ = nullptr;
 };
 
 // Makes a form and runs its FormCreate.

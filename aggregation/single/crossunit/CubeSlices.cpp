@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+
 namespace qv::sumbrant {
 
 namespace {
@@ -22,21 +25,28 @@ bool InCube(CubeView view, int index, const CubeShape& shape) {
     return false;
 }
 
-// Reads the cube's units a block at a time, about a megabyte of records a call, and hands each
-// unit's record to visit(u from 0, its cells); with writeBack each block is written back after.
-// False when a write failed.
+// Reads the file's units a block at a time, about a megabyte of records a call, and hands each
+// unit's record to visit(u from 0, its cells) for the cube's units; with `out` every block, the
+// file's units past the cube's too, is written there after. False when a block did not read
+// whole (`unread` set) or a write failed.
 template <class Visit>
-bool ForUnitRecords(AggValueFile& file, const CubeShape& shape, bool writeBack, Visit&& visit) {
+bool ForUnitRecords(AggValueFile& file, const CubeShape& shape, AggValueFile* out, bool& unread, Visit&& visit) {
     constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
     const std::size_t cells = CubeCells(shape);
+    const int units = out != nullptr ? std::max<int>(shape.units, file.Units()) : shape.units;
     const int block = static_cast<int>(std::clamp<std::size_t>(kBlockBytes / (std::max<std::size_t>(cells, 1) * sizeof(double)), 1,
-                                                               static_cast<std::size_t>(std::max(shape.units, 1))));
+                                                               static_cast<std::size_t>(std::max(units, 1))));
     std::vector<double> records(static_cast<std::size_t>(block) * cells);
-    for (int first = 0; first < shape.units; first += block) {
-        const int k = std::min(block, shape.units - first);
-        file.ReadUnits(first + 1, k, records);
-        for (int u = first; u < first + k; ++u) visit(u, &records[static_cast<std::size_t>(u - first) * cells]);
-        if (writeBack && !file.WriteUnits(first + 1, k, records)) return false;
+    unread = false;
+    for (int first = 0; first < units; first += block) {
+        const int k = std::min(block, units - first);
+        // A block cut short would come back as zeros, and written back as zeros.
+        if (file.ReadUnits(first + 1, k, records) != file.HeldUnits(first + 1, k)) {
+            unread = true;
+            return false;
+        }
+        for (int u = first; u < std::min(first + k, shape.units); ++u) visit(u, &records[static_cast<std::size_t>(u - first) * cells]);
+        if (out != nullptr && !out->WriteUnits(first + 1, k, records)) return false;
     }
     return true;
 }
@@ -76,42 +86,63 @@ SliceSize CubeSliceSize(CubeView view, const CubeShape& shape) {
     return {};
 }
 
-std::vector<double> ReadCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape) {
+std::vector<double> ReadCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape, bool* whole) {
     const SliceSize size = CubeSliceSize(view, shape);
     std::vector<double> slice(static_cast<std::size_t>(std::max(size.rows, 0)) * static_cast<std::size_t>(std::max(size.columns, 0)));
-    if (!InCube(view, index, shape)) return slice;
-    if (view == CubeView::Unit) {
-        file.ReadUnitAs(index + 1, shape.rows, shape.columns, slice);
-        return slice;
+    bool read = true;
+    if (InCube(view, index, shape)) {
+        if (view == CubeView::Unit) {
+            read = file.ReadUnitAs(index + 1, shape.rows, shape.columns, slice);
+        } else if (file.IsOpen() && file.Rows() == shape.rows && file.Columns() == shape.columns) {
+            // The file has the table's shape: its records are read a block of units at a time.
+            bool unread = false;
+            ForUnitRecords(file, shape, nullptr, unread,
+                           [&](int u, double* record) { TakeFromRecord(view, index, shape, u, record, slice); });
+            read = !unread;
+        } else {
+            // Another shape: each unit's cells laid into the table's.
+            std::vector<double> record(CubeCells(shape));
+            for (int u = 0; u < shape.units; ++u) {
+                if (!file.ReadUnitAs(u + 1, shape.rows, shape.columns, record)) {
+                    // A closed file holds nothing to read; an open one failed.
+                    if (file.IsOpen()) read = false;
+                    continue;
+                }
+                TakeFromRecord(view, index, shape, u, record.data(), slice);
+            }
+        }
     }
-    if (file.IsOpen() && file.Rows() == shape.rows && file.Columns() == shape.columns) {
-        // The file has the table's shape: its records are read a block of units at a time.
-        ForUnitRecords(file, shape, false,
-                       [&](int u, double* record) { TakeFromRecord(view, index, shape, u, record, slice); });
-        return slice;
-    }
-    // Another shape: each unit's cells laid into the table's.
-    std::vector<double> record(CubeCells(shape));
-    for (int u = 0; u < shape.units; ++u) {
-        if (!file.ReadUnitAs(u + 1, shape.rows, shape.columns, record)) continue;
-        TakeFromRecord(view, index, shape, u, record.data(), slice);
-    }
+    if (whole != nullptr) *whole = read;
     return slice;
 }
 
-bool WriteCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape, std::span<const double> values) {
+SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape,
+                          std::span<const double> values) {
     const SliceSize size = CubeSliceSize(view, shape);
     const std::size_t needed = static_cast<std::size_t>(std::max(size.rows, 0)) * static_cast<std::size_t>(std::max(size.columns, 0));
+    AggValueFile file;
     // Positions of another shape would land in other cells of the file.
-    if (!file.IsOpen() || file.Rows() != shape.rows || file.Columns() != shape.columns || values.size() < needed ||
-        !InCube(view, index, shape)) {
-        return false;
+    if (file.Open(name, folder, true) != AggValueFile::State::Open || file.Rows() != shape.rows ||
+        file.Columns() != shape.columns || values.size() < needed || !InCube(view, index, shape)) {
+        return SliceWrite::Refused;
     }
-    if (view == CubeView::Unit) return file.WriteUnit(index + 1, values.first(needed));
-    // Units the file does not hold yet read as zeros and are written after the ones it does.
-    return ForUnitRecords(file, shape, true, [&](int u, double* record) {
+    if (view == CubeView::Unit) {
+        const bool written = file.WriteUnit(index + 1, values.first(needed));
+        return file.Close() && written ? SliceWrite::Written : SliceWrite::NotWritten;
+    }
+    // Every unit's record is rewritten, so the new file is made beside the old one and replaces
+    // it only when whole; units the file does not hold yet read as zeros and come after the
+    // ones it does.
+    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    AggValueFile out;
+    if (!out.Create(replace.WorkPath(), "", shape.rows, shape.columns)) return SliceWrite::NotWritten;
+    bool unread = false;
+    const bool copied = ForUnitRecords(file, shape, &out, unread, [&](int u, double* record) {
         ForUnitCells(view, index, shape, u, [&](std::size_t cell, std::size_t at) { record[cell] = values[at]; });
     });
+    file.Close();
+    if (!out.Close() || !copied) return unread ? SliceWrite::Unread : SliceWrite::NotWritten;
+    return replace.Commit() ? SliceWrite::Written : SliceWrite::NotWritten;
 }
 
 }  // namespace qv::sumbrant

@@ -5,6 +5,7 @@
 // is read and written back a block of units at a time, every cell at the place it came from.
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "aggregation/tables/data/AggValueFile.h"
@@ -30,12 +31,24 @@ SliceSize CubeSliceSize(CubeView view, const CubeShape& shape);
 
 // The slice at `index` (from 0: the unit, the data column or the value row), its values row
 // after row. Cells the file does not hold (a shorter or narrower file, a unit past its end) and
-// an index outside the cube read as 0.
-std::vector<double> ReadCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape);
+// an index outside the cube read as 0. `whole`, when given, is false when a record the file
+// holds could not be read (its cells read as 0 too).
+std::vector<double> ReadCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape, bool* whole = nullptr);
 
-// Writes the slice back into the same cells, every other cell of each record kept. False, and
-// nothing more written, when the file is not of the table's shape (it was not fitted), is not
-// writable, `values` is short, the index is outside the cube or a write failed.
-bool WriteCubeSlice(AggValueFile& file, CubeView view, int index, const CubeShape& shape, std::span<const double> values);
+// How writing a slice back ended.
+enum class SliceWrite {
+    Written,
+    Refused,     // the file is missing or not of the table's shape (it was not fitted), is not
+                 // writable, `values` is short or the index is outside the cube
+    Unread,      // a block of the file's records did not read whole
+    NotWritten,  // a write failed
+};
+
+// Writes the slice back into the same cells of the value file `name` in `folder`, every other
+// cell of each record kept. A column or row slice rewrites every record, through a work file that
+// replaces the file only when whole: unless Written, the file is as it was (a unit slice is one
+// record written in place).
+SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape,
+                          std::span<const double> values);
 
 }  // namespace qv::sumbrant

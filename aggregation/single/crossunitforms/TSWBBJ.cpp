@@ -290,12 +290,14 @@ void TSWBBJ::ShowSliceValues(CubeView view, int index) {
         fileFitted_ = !name.empty() && AggValueFile::Fit(Shape().rows, Shape().columns, Shape().units, name, Context().DataFolder) == 1;
     }
     std::vector<double> values;
+    sliceWhole_ = true;
     if (fileFitted_) {
         AggValueFile file;
         if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
-            values = ReadCubeSlice(file, view, index, Shape());
+            values = ReadCubeSlice(file, view, index, Shape(), &sliceWhole_);
         }
     }
+    if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
     ShowLoadedValues(values);
 }
 
@@ -353,14 +355,20 @@ int TSWBBJ::SaveSlice(bool ask) {
         ShowFileStructureFault(Context().DataFolder + name);
         return 67;
     }
+    if (!sliceWhole_) {
+        // Cells the read lost show as 0; saved, they would overwrite what the file holds.
+        ShowFileReadFault(Context().DataFolder + name);
+        return 67;
+    }
     const std::vector<double> values = ValueGrid().Values();
-    AggValueFile file;
-    bool written = file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
-                   WriteCubeSlice(file, static_cast<CubeView>(tab_), index_, Shape(), values);
-    written = file.Close() && written;
-    if (!written) {
-        // The values stay on screen, still to be saved.
-        ShowDiskFault();
+    const SliceWrite written = WriteCubeSlice(name, Context().DataFolder, static_cast<CubeView>(tab_), index_, Shape(), values);
+    if (written != SliceWrite::Written) {
+        // The values stay on screen, still to be saved; the file is as it was.
+        if (written == SliceWrite::Unread) {
+            ShowFileReadFault(Context().DataFolder + name);
+        } else {
+            ShowDiskFault();
+        }
         return 67;
     }
     grid.SetMyModify(false);

@@ -85,6 +85,9 @@ private:
     int tab_ = 0;
     int index_ = 0;
     bool fileFitted_ = false;
+    // The slice shown was read whole; one that was not shows zeros for what it lost, which are
+    // never written back.
+    bool sliceWhole_ = true;
 
     TCEOTabControl* BjTab;
     QLabel* Label1;

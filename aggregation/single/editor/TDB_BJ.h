@@ -80,7 +80,8 @@ private:
     int Decimals(std::size_t field, std::size_t valueRow) const;
     // The double fields of the record rows as one row of values each (other fields 0).
     std::vector<std::vector<double>> NumberRows(const std::vector<int>& rows) const;
-    // Shows the double fields of `values` back in the rows; the grid is modified.
+    // Shows the double fields of `values` back in the rows; the grid is modified when a cell's
+    // text changed.
     void ShowNumberRows(const std::vector<int>& rows, const std::vector<std::vector<double>>& values);
     SingleResultRecords GridRecords(bool forPrint) const;
     // Says which lines were passed over and which sources could not be read, if any.

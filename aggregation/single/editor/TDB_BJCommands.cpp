@@ -83,13 +83,18 @@ std::vector<std::vector<double>> TDB_BJ::NumberRows(const std::vector<int>& rows
 
 void TDB_BJ::ShowNumberRows(const std::vector<int>& rows, const std::vector<std::vector<double>>& values) {
     TKvlAutoStringGrid& grid = ShownGrid();
+    bool changed = false;
     for (std::size_t i = 0; i < rows.size() && i < values.size(); ++i) {
         for (std::size_t f = 0; f < layout_.Fields.size() && f < fieldColumn_.size(); ++f) {
             if (layout_.Fields[f].Type != kFieldDouble) continue;
-            grid.SetCells(fieldColumn_[f], rows[i], FixedTableCellText(values[i][f], Decimals(f, i)));
+            const std::string text = FixedTableCellText(values[i][f], Decimals(f, i));
+            if (grid.GetCells(fieldColumn_[f], rows[i]) == text) continue;
+            grid.SetCells(fieldColumn_[f], rows[i], text);
+            changed = true;
         }
     }
-    grid.SetMyModify(true);
+    // A command that left every cell as it was leaves the result unchanged: closing asks nothing.
+    if (changed) grid.SetMyModify(true);
     ShowCurrentCell(grid.Col(), grid.Row());
 }
 

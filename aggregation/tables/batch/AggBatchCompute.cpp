@@ -13,6 +13,7 @@
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "platform/text/Gb2312.h"
 
@@ -44,11 +45,14 @@ void ComputeFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const s
     ComputeValues(*table.Evaluator, *table.Rules, table.BoundCompute, previous, table.Decimals, table.ChangeUnit(unit));
 }
 
-bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator) {
+// False when the write failed; a file that did not read names itself in `unread`.
+bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator, std::string& unread) {
     const char type = table.Record.Type;
     FloatingTableFile file;
     const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
-    if (file.Read(name, Context().DataFolder, type) != FloatingTableFile::State::Open) return true;
+    const FloatingTableFile::State state = file.Read(name, Context().DataFolder, type);
+    if (state == FloatingTableFile::State::Unread) unread = Context().DataFolder + name;
+    if (state != FloatingTableFile::State::Open) return true;
     if (file.Values() != table.Values) return true;
     ComputeFloatingFile(file, table.Groups, *table.Rules, table.Decimals, evaluator);
     return file.Write(name, Context().DataFolder);
@@ -65,10 +69,11 @@ aggbatch::BatchTable* HeldFixedTable(std::vector<aggbatch::BatchTable>& tables, 
 
 // The inter-table formulas over the unit's records of every fixed table: the run's own tables'
 // records as computed (written back with their blocks), the others' read from their files and
-// written back at once. False when such a write failed.
+// written back at once. False when such a write failed. A record that did not read names its file
+// in `unread`, and nothing is computed or written.
 bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::BatchTable>& tables,
                        const std::vector<TableParamRecord>& records, int unit, const std::string& resultName,
-                       sumbrant::BdsQz& evaluator) {
+                       sumbrant::BdsQz& evaluator, std::string& unread) {
     if (page.Rules->Compute.empty()) return true;
     const std::size_t slots = records.size();
     std::vector<std::vector<double>> own(slots);
@@ -86,6 +91,10 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
             if (unit > table->File->Units()) continue;
             // The unit's compute has changed this record already, so it is written back anyway.
             cells[t] = table->ChangeUnit(unit);
+            if (table->Unread()) {
+                unread = table->FilePath;
+                return true;
+            }
             decimals[t] = &table->Decimals;
             loaded[t] = true;
             continue;
@@ -97,7 +106,11 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         AggValueFile file;
         if (file.Open(name, Context().DataFolder, false) != AggValueFile::State::Open) continue;
         if (file.Cells() != static_cast<int>(own[t].size()) || unit > file.Units()) continue;
-        if (!file.ReadUnit(unit, own[t])) continue;
+        if (!file.ReadUnit(unit, own[t])) {
+            // Zeros in place of the unit's cells, written back, would lose them.
+            unread = Context().DataFolder + name;
+            return true;
+        }
         loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t]) != 0;
         decimals[t] = &ownDecimals[t];
     }
@@ -173,11 +186,13 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
         aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true);
 
     int failed = 0;
+    // A value file whose records did not read whole: the run ends there.
+    std::string unread;
     progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
     {
         const aggbatch::BatchProgressEnd end{progress};
         const std::vector<int> ahead = aggbatch::UnitsInARow(choice.Units);
-        for (std::size_t i = 0; i < choice.Units.size(); ++i) {
+        for (std::size_t i = 0; i < choice.Units.size() && unread.empty(); ++i) {
             const int unit = choice.Units[i];
             for (aggbatch::BatchTable& table : tables) {
                 if (table.Number <= 0) continue;
@@ -185,24 +200,32 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                 if (!table.Usable || table.Rules == nullptr) continue;
                 if (table.Record.Type == 'X') {
                     ComputeFixedTable(table, unit, ahead[i], choice.ResultName);
-                } else if (!ComputeFloatingTable(table, unit, evaluator)) {
-                    ++failed;
+                    if (table.Unread()) {
+                        unread = table.FilePath;
+                        break;
+                    }
+                } else {
+                    if (!ComputeFloatingTable(table, unit, evaluator, unread)) ++failed;
+                    if (!unread.empty()) break;
                 }
             }
             for (const aggbatch::BatchTable& page : tables) {
-                if (page.Number > 0) continue;
+                if (page.Number > 0 || !unread.empty()) continue;
                 progress.Step();
-                if (page.Rules != nullptr && !ComputeInterTable(page, tables, records, unit, choice.ResultName, evaluator)) {
+                if (page.Rules != nullptr &&
+                    !ComputeInterTable(page, tables, records, unit, choice.ResultName, evaluator, unread)) {
                     ++failed;
                 }
             }
         }
     }
-    // The fixed tables' last changed units; a failed write counts each unit it held.
+    // The fixed tables' last changed units (none of a table that did not read); a failed write
+    // counts each unit it held.
     for (aggbatch::BatchTable& table : tables) {
         failed += table.WriteBack();
         if (table.File != nullptr && !table.File->Close()) ++failed;
     }
+    if (!unread.empty()) ShowFileReadFault(unread);
     if (failed > 0) {
         ShowPrompt(kPromptPlain, kMessageError, "%s(%d)", Gb("硬盘错误/硬盘没有空间").c_str(), failed);
     }

@@ -59,7 +59,9 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
 // its block (where the inter-table formulas of each unit read and change them) and written back a
 // run of neighbours at a time. Writes that failed are told once at the end with
 // "硬盘错误/硬盘没有空间" and how many (a fixed table's failed write counts each unit it held);
-// the records they were meant for keep their old contents.
+// the records they were meant for keep their old contents. A value file whose block of units did
+// not read whole, or a floating file that did not, ends the run with "<file>读文件错!": nothing
+// computed from it is written.
 AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progress);
 
 // One unit's floating file computed in place, as the batch compute does it and the editors too:

@@ -76,6 +76,7 @@ bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
         Opened = true;
         std::string name;
         AggDataFileName(Number, resultName, name);
+        FilePath = Context().DataFolder + name;
         File = std::make_unique<AggValueFile>();
         if (File->Open(name, Context().DataFolder, writable) != AggValueFile::State::Open || File->Cells() != Values) {
             File.reset();
@@ -109,8 +110,10 @@ void BatchTable::HoldBlockOf(int unit) {
     blockCount_ = unit >= 1 && unit <= held ? std::min(most, held - unit + 1) : 1;
     // ReadUnits zeroes what the file does not hold, so the block is not cleared first.
     block_.resize_for_overwrite(static_cast<std::size_t>(blockCount_) * cells);
-    if (unit < 1 || unit > held || File->ReadUnits(unit, blockCount_, block_) == 0) {
+    if (unit < 1 || unit > held) {
         std::fill(block_.begin(), block_.end(), 0.0);
+    } else if (File->ReadUnits(unit, blockCount_, block_) != File->HeldUnits(unit, blockCount_)) {
+        unread_ = true;
     }
     changed_.assign(static_cast<std::size_t>(blockCount_), 0);
 }
@@ -118,6 +121,11 @@ void BatchTable::HoldBlockOf(int unit) {
 void BatchTable::WriteChanged() {
     if (!anyChanged_) return;
     anyChanged_ = false;
+    if (unread_) {
+        // Computed from zeros where the read failed: written back, the units' cells were lost.
+        std::fill(changed_.begin(), changed_.end(), 0);
+        return;
+    }
     const std::size_t cells = static_cast<std::size_t>(Values);
     for (int i = 0; i < blockCount_;) {
         if (changed_[static_cast<std::size_t>(i)] == 0) {

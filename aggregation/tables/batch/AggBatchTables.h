@@ -47,6 +47,7 @@ struct BatchTable {
     // A fixed table's value file and its own evaluator with the previous period, opened at the
     // table's first unit and kept for the run.
     bool Opened = false;
+    std::string FilePath;                        // the value file, named when opened
     std::unique_ptr<AggValueFile> File;          // null when the file is missing or damaged
     std::unique_ptr<sumbrant::BdsQz> Evaluator;  // its previous period open when a rule reads it
     bool Previous = false;                       // the previous period's file is open
@@ -70,6 +71,9 @@ struct BatchTable {
     // Writes back what is changed; returns how many units could not be written since the last
     // call (their records keep what the file held).
     int WriteBack();
+    // A block of units did not read whole (a failing disk): its records hold zeros for what was
+    // lost, so from then on nothing of the table is written back; the run ends.
+    bool Unread() const { return unread_; }
 
     // The audit rules over unit u and the units after it, `ahead` of them marked in a row: the
     // checks of a block of them, or of the block already checked that holds u. Null when the
@@ -92,6 +96,7 @@ private:
     int blockCount_ = 0;
     std::vector<char> changed_;  // per unit of the block
     bool anyChanged_ = false;
+    bool unread_ = false;
     int failedUnits_ = 0;
     BatchChecks checks_;
     int computedNext_ = 0;  // the units computed ahead not yet taken: computedNext_ ..

@@ -75,8 +75,12 @@ bool AggValueFile::Close() {
 
 bool AggValueFile::ReadUnit(std::int32_t n, std::span<double> cells) {
     if (!IsOpen() || n < 1 || cells.size() < static_cast<std::size_t>(Cells())) return false;
-    ReadUnits(n, 1, cells);
-    return true;
+    return ReadUnits(n, 1, cells) == HeldUnits(n, 1);
+}
+
+std::int32_t AggValueFile::HeldUnits(std::int32_t first, std::int32_t k) const {
+    if (!IsOpen() || first < 1 || k < 1 || first > file_.RecordCount()) return 0;
+    return std::min(k, file_.RecordCount() - first + 1);
 }
 
 std::int32_t AggValueFile::ReadUnits(std::int32_t first, std::int32_t k, std::span<double> cells) {
@@ -99,7 +103,7 @@ bool AggValueFile::ReadUnitAs(std::int32_t n, int rows, int columns, std::span<d
     }
     std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::size_t(rows) * std::size_t(columns)), 0.0);
     std::vector<double> own(static_cast<std::size_t>(Cells()));
-    ReadUnits(n, 1, own);
+    if (ReadUnits(n, 1, own) != HeldUnits(n, 1)) return false;
     const int shared = std::min(columns, columns_);
     for (int r = 0; r < std::min(rows, rows_); ++r) {
         std::copy_n(own.begin() + static_cast<std::ptrdiff_t>(r) * columns_, shared,

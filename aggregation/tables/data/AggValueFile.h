@@ -43,11 +43,15 @@ public:
     std::int32_t Units() const { return file_.RecordCount(); }
 
     // Unit n's cells into `cells` (Cells() doubles). A unit the file does not hold reads as
-    // zeros. False when closed, n < 1 or `cells` is too small.
+    // zeros. False when closed, n < 1, `cells` is too small or the unit's record could not be
+    // read (a failing disk, a file cut short); its cells are zeros then.
     bool ReadUnit(std::int32_t n, std::span<double> cells);
     // Units first .. first + k - 1 in one read into `cells` (k x Cells() doubles, unit after
-    // unit); units the file does not hold read as zeros. The number of units the file gave.
+    // unit); units the file does not hold read as zeros. The number of units the file gave:
+    // fewer than HeldUnits(first, k) when the read failed part way, the rest zeros.
     std::int32_t ReadUnits(std::int32_t first, std::int32_t k, std::span<double> cells);
+    // How many of units first .. first + k - 1 the file holds: what a whole read gives.
+    std::int32_t HeldUnits(std::int32_t first, std::int32_t k) const;
     // Unit n's cells laid into a table of `rows` x `columns`: each cell the file holds at the
     // same row and column, 0 elsewhere. False as ReadUnit.
     bool ReadUnitAs(std::int32_t n, int rows, int columns, std::span<double> cells);

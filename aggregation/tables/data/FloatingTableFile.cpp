@@ -1,5 +1,7 @@
 #include "aggregation/tables/data/FloatingTableFile.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <climits>
 #include <unordered_set>
@@ -28,8 +30,12 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
     bytes_.clear();
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
-    if (opened < 0) {
+    if (opened == -ENOENT) {
         return State::Missing;
+    }
+    if (opened < 0) {
+        // There but not to be read (its header's read failed, or it is held): not a missing file.
+        return State::Unread;
     }
     if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged()) {
         return State::Damaged;
@@ -49,6 +55,13 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
         const std::int32_t got = file.ReadRecords(have + 1, bytes_.data() + static_cast<std::size_t>(have) * length, k);
         have += got;
         if (got < k) break;
+    }
+    if (have < count && file.HoldsItsRecords()) {
+        // The records are there but did not read: taken as the end of the file, they would be
+        // lost by the next write.
+        values_ = 1;
+        bytes_.clear();
+        return State::Unread;
     }
     bytes_.resize(static_cast<std::size_t>(have) * length);
     return State::Open;

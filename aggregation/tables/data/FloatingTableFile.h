@@ -26,7 +26,8 @@ namespace qv {
 class FloatingTableFile {
 public:
     using Layout = FloatingTableLayout;
-    enum class State { Open, Missing, Damaged };
+    // Unread: the file holds its records but a read of them failed (a failing disk).
+    enum class State { Open, Missing, Damaged, Unread };
 
     // A group of the file: its number g, the index of its subtotal record and the enterprise
     // records that follow it (indexes first .. first + count - 1). Indexes count from 0.
@@ -53,7 +54,8 @@ public:
 
     // Reads the whole file. Damaged (the object emptied) when it is not a record file of plain
     // records, or its v is not positive or does not give its record length; a file shorter than
-    // its count gives the whole records it has.
+    // its count gives the whole records it has; one that holds them all but could not read them
+    // is Unread (the object emptied), never taken as a shorter file.
     State Read(std::string_view name, std::string_view folder, char type);
     // Writes the whole file through a work file, replacing the old one only when every record was
     // written; false (old file kept) when a step failed.

@@ -18,6 +18,7 @@
 #include "aggregation/tables/data/AggValueFile.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
@@ -234,6 +235,7 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
         rowNumbers_.push_back(valued ? row.Number : std::string());
         if (valued) valueRows_.push_back(r);
     }
+    if (layout.VisibleColumns > 0) FitLabelColumn(grid, layout.VisibleColumns);
     return true;
 }
 
@@ -252,8 +254,11 @@ bool THZBBJ::LoadUnitRecord() {
     std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
     {
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
-            file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values);
+        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open &&
+            !file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values)) {
+            // Shown as zeros and saved, the unit's cells would be lost.
+            ShowFileReadFault(Context().DataFolder + name);
+            return false;
         }
     }
     ShowLoadedValues(values);

@@ -12,6 +12,8 @@ FloatingWorkFiles::Load FloatingWorkFiles::Open(std::string_view unitFile, int v
     model_.Close();
     FloatingTableFile file;
     const FloatingTableFile::State state = file.Read(unitFile, Context().DataFolder, type);
+    // Shown without the records that did not read, a save would drop them.
+    if (state == FloatingTableFile::State::Unread) return Load::Unread;
     if (state == FloatingTableFile::State::Damaged ||
         (state == FloatingTableFile::State::Open && file.Count() > 0 &&
          !FloatingFileFitsHeader(file, values, static_cast<int>(groups_.size())))) {

@@ -39,7 +39,8 @@ public:
 
     // Makes the work files from unit file `unitFile` in DATA of a table of type 'C' (`values`
     // rows; `header` the C column header whole) or 'F' (`values` columns; `rowHeader` the F row
-    // header). A missing or empty file gives one zero head per header group, numbered -1, -2, ...
+    // header). A missing or empty file gives one zero head per header group, numbered -1, -2, ...;
+    // a file whose records did not read gives Unread and nothing is made.
     Load LoadC(std::string_view unitFile, int values, const std::vector<HeaderColumnItem>& header);
     Load LoadF(std::string_view unitFile, int values, const std::vector<HeaderRowItem>& rowHeader);
     // Closes and removes the work files.

@@ -164,6 +164,7 @@ bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
     case FloatingWorkFiles::Load::Loaded: return true;
     case FloatingWorkFiles::Load::Mismatch: HzcbjStop(Gb("参数与文件不匹配")); break;
     case FloatingWorkFiles::Load::NotWritten: HzcbjStop(work_.NotWrittenPath() + Gb("写文件错!")); break;
+    case FloatingWorkFiles::Load::Unread: HzcbjStop(Context().DataFolder + UnitFileName() + Gb("读文件错!")); break;
     default: ShowPrompt(kPromptNoMemory, kMessageError, "%s", ""); break;
     }
     return false;

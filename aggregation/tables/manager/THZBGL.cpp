@@ -72,6 +72,7 @@ THZBGL::THZBGL(QWidget* parent) : TForm(parent) {
     SetCaption(Gb("汇总表管理"));
     SetHelpContext(21110);
     SetKeyPreview(true);
+    SetCloseOnEscape(true);
     SetBorderStyle(ui::bsDialog);
     SetPosition(ui::poScreenCenter);
     SetClientSize(620, 470);

@@ -26,7 +26,8 @@ enum class AggRunOutcome {
     Done,
     Skipped,   // this table was left out with a message; the run goes on
     Refused,   // the value file could not be fitted (the fit said why); the run ends
-    Failed,    // a write failed ("硬盘错误/硬盘没有空间"); the run ends
+    Failed,    // a write failed ("硬盘错误/硬盘没有空间"), or a read ("<file>读文件错!") with
+               // nothing written from it; the run ends
 };
 
 // A unit whose floating file was left out of a merge: damaged, or of another record length than

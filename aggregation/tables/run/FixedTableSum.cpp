@@ -7,6 +7,7 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/RunMessages.h"
 #include "core/layout/AggregationFiles.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
@@ -42,7 +43,12 @@ AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, 
         const int first = ordered[i];
         std::size_t j = i;
         while (j < ordered.size() && ordered[j] - first < perBlock) ++j;
-        file.ReadUnits(first, ordered[j - 1] - first + 1, block);
+        const int k = ordered[j - 1] - first + 1;
+        if (file.ReadUnits(first, k, block) != file.HeldUnits(first, k)) {
+            // The units lost would be summed as zeros into the target.
+            ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
+            return AggRunOutcome::Failed;
+        }
         for (std::size_t k = i; k < j; ++k) {
             AddFixedCells(sum.data(), block.data() + static_cast<std::size_t>(ordered[k] - first) * cells, cells);
         }
@@ -87,8 +93,13 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
             const int k = std::min(perBlock, unitCount - unit + 1);
             const std::size_t count = cells * static_cast<std::size_t>(k);
             std::fill_n(sum.begin(), count, 0.0);
-            for (AggValueFile& period : periods) {
-                period.ReadUnits(unit, k, block);
+            for (int p = first; p <= last; ++p) {
+                AggValueFile& period = periods[static_cast<std::size_t>(p - first)];
+                if (period.ReadUnits(unit, k, block) != period.HeldUnits(unit, k)) {
+                    // The result is not made: the old one, if any, stays.
+                    ShowFileReadFault(files::JoinWindowsPath(dataFolder, AggValueFileName(p, table.Letter)));
+                    return AggRunOutcome::Failed;
+                }
                 AddFixedCells(sum.data(), block.data(), count);
                 progress.Step(k);
             }

@@ -1,6 +1,7 @@
 // The floating tables' part of the aggregation run.
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -12,7 +13,9 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/text/Gb2312.h"
 
@@ -119,8 +122,14 @@ AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int per
     MergedGroups merged(type, groupCount);
     FloatingTableFile file;  // one for every unit, so each read reuses the room of the last
     for (int unit : ordered) {
-        const FloatingTableFile::State state = file.Read(FloatingTableFile::Name(type, unit, period, letter), dataFolder, type);
+        const std::string name = FloatingTableFile::Name(type, unit, period, letter);
+        const FloatingTableFile::State state = file.Read(name, dataFolder, type);
         progress.Step();
+        if (state == FloatingTableFile::State::Unread) {
+            // Left out, the unit's enterprises would be missing from the target; nothing is merged.
+            ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
+            return AggRunOutcome::Failed;
+        }
         if (!merged.Started()) {
             if (state == FloatingTableFile::State::Missing) {
                 ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("汇总表没有数据").c_str());

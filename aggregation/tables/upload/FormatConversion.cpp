@@ -9,6 +9,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -37,7 +38,12 @@ int RunFormatConversion(TextDirection direction, int unit, const std::vector<int
             continue;
         }
         std::vector<double> cells(static_cast<std::size_t>(values.Cells()));
-        values.ReadUnit(unit, cells);
+        if (!values.ReadUnit(unit, cells)) {
+            // Zeros in place of the unit's cells would go into the text, or back into the file
+            // beside the cells the text gives.
+            ShowFileReadFault(context.DataFolder + AggValueFileName(context.CurrentPeriod, letter));
+            continue;
+        }
         const std::string textPath = context.DataFolder + ValueTextFileName(letter, unit);
         if (direction == TextDirection::ToText) {
             std::vector<std::int8_t> decimals;

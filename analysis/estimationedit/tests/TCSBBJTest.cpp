@@ -28,6 +28,7 @@
 #include "printing/preview/TPreForm.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 #include "testing/UnitTaskBuilder.h"
@@ -236,6 +237,23 @@ TEST_F(TCSBBJTest, TheSaveQuestionOnTableResultAndClose) {
         if (c.answer == qv::ui::mrYes) expected[0] = 55.5;
         EXPECT_EQ(Stored("A.001"), expected);
         EXPECT_EQ(Stored("B.001"), std::vector<double>(9, 0.0));
+    }
+}
+
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(TCSBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    for (const std::string typed : {"", "55\r", "55"}) {
+        SCOPED_TRACE(typed);
+        Result("A.001", 3, 3, kSample);
+        Edit("A.001", [&](TCSBBJ& f) {
+            const qv::test::EscapeOutcome outcome =
+                qv::test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? qv::ui::mrNone : qv::ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            EXPECT_EQ(outcome.messages, typed.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{"(A.001)被修改,存盘吗?"});
+        });
+        EXPECT_EQ(Stored("A.001"), kSample);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "printing/preview/TPreForm.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 
@@ -330,6 +331,34 @@ TEST_F(FloatingEstimationEditorsTest, ComputeThenTheClosePrompt) {
     qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
     EXPECT_EQ(Saved().Records[0].Values, (Values{15, 105, 120}));
     EXPECT_EQ(Said().front(), "(CSJG.001)被修改,存盘吗?");
+}
+
+// Escape leaves either editor at once: straight away with nothing changed, through the save
+// question after a value typed, whether entered (the next cell open for typing) or still in its
+// cell.
+TEST_F(FloatingEstimationEditorsTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    for (const char type : {'F', 'C'}) {
+        Fixture(type);
+        const std::string before = Bytes();
+        for (const std::string typed : {"", "55\r", "55"}) {
+            SCOPED_TRACE(std::string(1, type) + " " + typed);
+            auto script = [&](TForm& f) {
+                const qv::test::EscapeOutcome outcome =
+                    qv::test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? qv::ui::mrNone : qv::ui::mrNo);
+                EXPECT_TRUE(outcome.closed) << "the first Escape";
+                EXPECT_EQ(outcome.messages, typed.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"(CSJG.001)被修改,存盘吗?"});
+            };
+            if (type == 'F') {
+                Drive<TCSFBJ>("TCSFBJ", script);
+                qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+            } else {
+                Drive<TCSCBJ>("TCSCBJ", script);
+                qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+            }
+        }
+        EXPECT_EQ(Bytes(), before);
+    }
 }
 
 // A save the disk refuses is said; the old result reads whole and the edit stays to be saved.

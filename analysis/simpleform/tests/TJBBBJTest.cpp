@@ -21,7 +21,9 @@
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
+#include "platform/ui/ScreenFit.h"
 #include "testing/FormGeometry.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 #include "testing/XlsxCells.h"
@@ -157,6 +159,46 @@ TEST_F(TJBBBJTest, TheResultListShowsItsEntryWholeOnAFormThatFits) {
         EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
         f.Close();
     });
+}
+
+// The editor takes the whole screen as the other table editors do, its grid down to the bottom.
+TEST_F(TJBBBJTest, TheEditorFillsTheScreen) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 60)});
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        const QRect area = qv::test::ScreenArea();
+        const QMargins usual = qv::ui::UsualFrame(96);
+        EXPECT_TRUE(area.contains(f.frameGeometry()));
+        EXPECT_EQ(f.frameGeometry().topLeft(), area.topLeft());
+        EXPECT_GE(f.width(), area.width() - usual.left() - usual.right());
+        EXPECT_GE(f.height(), area.height() - usual.top() - usual.bottom());
+        const auto& grid = Grid(f);
+        // The grid keeps to whole rows.
+        EXPECT_LE(grid.geometry().bottom(), f.height() - 5);
+        EXPECT_GT(grid.geometry().bottom(), f.height() - 5 - grid.DefaultRowHeight() - 1);
+        EXPECT_EQ(grid.width(), f.width() - 2);
+        EXPECT_EQ(Find<QComboBox>(f, "JGList").geometry().right(), f.width() - 3);
+        f.Close();
+    });
+}
+
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(TJBBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 6)});
+    for (const std::string typed : {"", "55\r", "55"}) {
+        SCOPED_TRACE(typed);
+        Run(1, "QY.001", [&](TJBBBJ& f) {
+            const qv::test::EscapeOutcome outcome =
+                qv::test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? qv::ui::mrNone : qv::ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            EXPECT_EQ(outcome.messages, typed.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{"(QY.001)被修改,存盘吗?"});
+        });
+    }
 }
 
 TEST_F(TJBBBJTest, BlockCommandsRenumberingAndASortAreSavedOnClosing) {

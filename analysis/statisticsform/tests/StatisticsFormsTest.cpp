@@ -33,6 +33,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "printing/preview/TPreForm.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/RecordingProgress.h"
 #include "testing/Keyboard.h"
@@ -321,6 +322,28 @@ TEST_F(StatisticsFormsTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     EXPECT_DOUBLE_EQ(after.Totals.Values[0], 7);
     EXPECT_DOUBLE_EQ(after.Totals.Values[4], 0.123);
     EXPECT_DOUBLE_EQ(after.Totals.Values[7], 2.26);
+}
+
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(StatisticsFormsTest, EscapeLeavesTheEditorAtOnceAskingFirstAboutATypedValue) {
+    ProduceAll("TJJG03.TJB");
+    const std::vector<double> before = qv::ReadStatisticsTotals("TJJG03.TJB", jstj).Totals.Values;
+    for (const std::string typed : {"", "55\r", "55"}) {
+        SCOPED_TRACE(typed);
+        Drive<TTJBBJ>("TTJBBJ", [&](TTJBBJ& e) {
+            const qv::test::EscapeOutcome outcome =
+                qv::test::EscapeAfterTyping(dialogs, e, typed, typed.empty() ? qv::ui::mrNone : qv::ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            if (typed.empty()) {
+                EXPECT_THAT(outcome.messages, ::testing::IsEmpty());
+            } else {
+                EXPECT_THAT(outcome.messages, ElementsAre(::testing::HasSubstr("(A)表被修改,存盘吗?")));
+            }
+        });
+        qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "TJJG03.TJB");
+    }
+    EXPECT_EQ(qv::ReadStatisticsTotals("TJJG03.TJB", jstj).Totals.Values, before);
 }
 
 TEST_F(StatisticsFormsTest, ChangingTheResultAsksFirstAndResultsThatDoNotFitAreRefused) {

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QLineEdit>
+
+#include "platform/ui/TForm.h"
+
 namespace qv::ui {
 namespace {
 
@@ -28,6 +36,35 @@ TEST(ScreenFitTest, TheFrameAllowedIsTheWidestOfTheUsualKindAndNeverLessThanUsua
         {"the widest side of each", {{QMargins(8, 20, 2, 2), false}, {QMargins(2, 32, 2, 7), false}}, QMargins(8, 32, 4, 7)},
     };
     for (const Case& c : cases) EXPECT_EQ(FrameToAllow(c.shown, usual), c.allowed) << c.what;
+}
+
+// A window manager that puts the form lower than asked (below a panel of its own) leaves its
+// frame on the work area: the form keeps that place and gives up the height that would run off
+// the screen. Once the person has pressed a key on it, where the window goes is theirs.
+TEST(ScreenFitTest, AShownFormKeepsItsFrameOnTheWorkAreaUntilThePersonWorksInIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TForm form;
+    auto* edit = new QLineEdit(&form);
+    ASSERT_TRUE(FillScreen(form, 480));
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+    EXPECT_EQ(form.frameGeometry().topLeft(), area.topLeft());
+    const int height = form.height();
+
+    form.move(form.pos() + QPoint(0, 40));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << "the frame's bottom runs off the screen";
+    EXPECT_EQ(form.frameGeometry().top(), area.top() + 40) << "the place the manager chose";
+    EXPECT_LT(form.height(), height);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(edit, &press);
+    QCoreApplication::processEvents();
+    form.move(form.pos() + QPoint(0, 100));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.frameGeometry().top(), area.top() + 140) << "moved by the person";
+    form.hide();
 }
 
 }  // namespace

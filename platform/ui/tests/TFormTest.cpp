@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -161,6 +164,35 @@ TEST(TFormTest, KeyPreviewShowsEachKeyToTheFormOnceBeforeTheControl) {
             EXPECT_TRUE(form.keysDown.empty());
         }
     }
+}
+
+// The window system hands each key press over in the same memory. A key that a control left to its
+// parents and the next key, pressed on one of those parents, are two keys: the form previews both.
+TEST(TFormTest, KeyPreviewTellsANewKeyFromTheLastOneGoingUpToTheParents) {
+    test::ScriptedDialogs dialogs;
+    TNameForm form(false);
+    form.SetKeyPreview(true);
+    auto* panel = new QWidget(&form);
+    panel->setFocusPolicy(Qt::StrongFocus);
+    form.Edit1->setParent(panel);
+    dialogs.OnForm("TNameForm", [&](TForm& f) {
+        std::optional<QKeyEvent> press;
+        auto key = [&](QWidget& to, int qtKey, const QString& text) {
+            press.emplace(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+            QApplication::sendEvent(&to, &*press);
+            QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+            QApplication::sendEvent(&to, &release);
+        };
+        form.Edit1->setFocus();
+        key(*form.Edit1, Qt::Key_Y, QStringLiteral("y"));  // taken by the line edit
+        panel->setFocus();
+        key(*panel, Qt::Key_F6, {});  // left to the form
+        key(*panel, Qt::Key_Escape, QStringLiteral("\x1b"));
+        test::Click(f, "OK");
+    });
+    ASSERT_EQ(form.ShowModal(), mrOk);
+    EXPECT_THAT(form.keysDown, ElementsAre(Word('Y'), VK_F1 + 5, VK_ESCAPE));
+    EXPECT_EQ(form.charsPressed, "y\x1b");
 }
 
 TEST(TFormTest, UnscriptedFormFailsTheTestAtOnceWithCancel) {

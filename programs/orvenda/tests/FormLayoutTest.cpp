@@ -119,6 +119,23 @@ TEST_F(FormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart) {
     EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
 }
 
+// The table editors that take the whole screen keep their window frame on it.
+TEST_F(FormLayoutTest, TheScreenFillingEditorsKeepTheirFrameOnTheScreen) {
+    std::vector<std::string> faults;
+    for (const char* name : {"orvenda::TFHBBJ", "orvenda::TCSBBJ", "orvenda::TCSFBJ", "orvenda::TCSCBJ", "orvenda::TTJBBJ",
+                             "orvenda::TJBBBJ", "orvenda::TDMBJ", "orvenda::TDM_HB"}) {
+        const auto maker = qv::ui::RegisteredForms().find(name);
+        if (maker == qv::ui::RegisteredForms().end()) {
+            ADD_FAILURE() << name << " is not among the registered forms";
+            continue;
+        }
+        std::unique_ptr<TForm> form = maker->second();
+        form->EnsureCreated();
+        for (const std::string& fault : qv::test::ScreenFillingFaults(*form)) faults.push_back(std::string(name) + ": " + fault);
+    }
+    EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
+}
+
 // The road of a new user, each form open on the task: data collection on every tab, the unit
 // table editor, the code editor and the code definition on every page.
 TEST_F(FormLayoutTest, TheMainRoadsFormsOpenOnATaskFitTheScreen) {

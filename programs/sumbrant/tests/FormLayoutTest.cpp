@@ -38,5 +38,22 @@ TEST_F(SumbrantFormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart)
     EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
 }
 
+// The table editors that take the whole screen keep their window frame on it.
+TEST_F(SumbrantFormLayoutTest, TheScreenFillingEditorsKeepTheirFrameOnTheScreen) {
+    std::vector<std::string> faults;
+    for (const char* name : {"qv::sumbrant::THZBBJ", "qv::sumbrant::THZCBJ", "qv::sumbrant::THZFBJ",
+                             "qv::sumbrant::TDB_BJ", "qv::sumbrant::TSWBBJ"}) {
+        const auto maker = qv::ui::RegisteredForms().find(name);
+        if (maker == qv::ui::RegisteredForms().end()) {
+            ADD_FAILURE() << name << " is not among the registered forms";
+            continue;
+        }
+        std::unique_ptr<qv::ui::TForm> form = maker->second();
+        form->EnsureCreated();
+        for (const std::string& fault : qv::test::ScreenFillingFaults(*form)) faults.push_back(std::string(name) + ": " + fault);
+    }
+    EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
+}
+
 }  // namespace
 }  // namespace sumbrant

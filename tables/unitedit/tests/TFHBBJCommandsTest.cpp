@@ -174,6 +174,49 @@ TEST_F(TFHBBJCommandsTest, ComputeRoundsToTheFieldChainsFormulasAndMarksTheTable
     });
 }
 
+// After a command the keys stay with the grid: a value typed and entered, then Escape, asks about
+// saving at once, whatever the command was.
+TEST_F(TFHBBJCommandsTest, EscapeAfterACommandAndATypedValueAsksAtOnce) {
+    WriteCompute({"A(1,1)=1.005"});
+    struct Case {
+        const char* command;
+        std::function<void(TFHBBJ&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"存盘", [](TFHBBJ& f) {
+             qv::test::TypeOnForm(f, "5\r");
+             qv::test::Click(f, "OK");
+         }},
+        {"运算", [](TFHBBJ& f) { qv::test::Click(f, "CMP"); }},
+        {"行栏运算", [&](TFHBBJ& f) {
+             dialogs.OnForm("TGET_HLYSGS", [](qv::ui::TForm& d) {
+                 qv::test::SetText(d, "HYLYML", "l3 = 1 + 2");
+                 qv::test::Click(d, "OK");
+             });
+             Grid(f).HLYSClick();
+         }},
+        {"打印", [&](TFHBBJ& f) {
+             dialogs.OnForm("TPreForm", [](qv::ui::TForm& p) {
+                 qv::test::SendKey(p, Qt::Key_Escape);  // the preview's keys go to the window itself
+                 EXPECT_FALSE(p.isVisible()) << "Escape closes the preview";
+             });
+             qv::test::Click(f, "PRN");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs.OnForm("TFHBBJ", [&](qv::ui::TForm& form) {
+            auto& f = dynamic_cast<TFHBBJ&>(form);
+            c.run(f);
+            const qv::test::EscapeOutcome outcome = qv::test::EscapeAfterTyping(dialogs, f, "7\r", qv::ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            ASSERT_EQ(outcome.messages.size(), 1U);
+            EXPECT_TRUE(Contains(outcome.messages[0], "(A)表被修改,存盘吗?"));
+        });
+        form->EditUnitTables(1, true, database, 1);
+    }
+}
+
 TEST_F(TFHBBJCommandsTest, PrintingShowsTheUnitsCodeBoxUnlessTheSmallHeaderFlagIsN) {
     const std::filesystem::path pdf = machine.Root() / "table.pdf";
     qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);

@@ -4,10 +4,12 @@
 
 #include "tables/unitedit/TFHBBJ.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -146,6 +148,68 @@ TEST_F(TFHBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     for (const qv::test::TypedCellCase& c : cases) {
         const int k = (c.row == 2 ? 0 : c.row == 3 ? 3 : 6) + c.col - 2;  // the cell's value field, from 0
         EXPECT_DOUBLE_EQ(Stored(1, k + 1), qv::CellLeadingNumber(c.shown)) << c.typed << ": saved as shown";
+    }
+}
+
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(TFHBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        const qv::test::EscapeOutcome outcome = qv::test::EscapeAfterTyping(dialogs, f, "", qv::ui::mrNone);
+        EXPECT_TRUE(outcome.closed);
+        EXPECT_TRUE(outcome.messages.empty());
+    });
+    for (const char* typed : {"55\r", "55\r6", "55"}) {
+        SCOPED_TRACE(typed);
+        Edit(1, 1, true, [&](TFHBBJ& f) {
+            const qv::test::EscapeOutcome outcome = qv::test::EscapeAfterTyping(dialogs, f, typed, qv::ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            ASSERT_EQ(outcome.messages.size(), 1U);
+            EXPECT_NE(outcome.messages[0].find("(A)表被修改,存盘吗?"), std::string::npos) << outcome.messages[0];
+        });
+    }
+    EXPECT_DOUBLE_EQ(Stored(1, 1), Sample(1, 1)) << "answered No";
+}
+
+// The label column is as wide as its titles and its heading need and never more than half the
+// grid; the value columns share what is left, so that a table of few columns on a wide screen
+// keeps its values roomy beside titles that fit, and the columns still fill the grid.
+TEST_F(TFHBBJTest, TheLabelColumnFitsItsTitlesAndTheValueColumnsShareTheRest) {
+    struct Case {
+        const char* what;
+        std::string longTitle;
+        std::string heading;
+    };
+    const std::vector<Case> cases = {
+        {"short titles", "  主营", "项目"},
+        {"a heading wider than the titles", "  主营", "项目名称及其分类说明"},
+        {"a long title", "  主营业务收入其中出口产品销售收入", "项目"},
+        {"a title longer than half the grid: half", std::string(60, '*'), "项目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::test::WriteColumnHeader('A', {ColumnItem(c.heading, 1, 'W', 20), ColumnItem("行次", 1, 'L', 4),
+                                          ColumnItem("金额", 1, 'Z', 0), ColumnItem("本年", 2, 'F', 12, 2),
+                                          ColumnItem("上年", 2, 'F', 12, 2), ColumnItem("户数", 1, 'N', 8, 0)});
+        qv::test::WriteRowHeader('A', {RowItem("一、收入", "0"), RowItem(c.longTitle, "1", 0, 2), RowItem("  其他", "2", 3, 2),
+                                       RowItem("二、支出", "0"), RowItem("  成本", "3", 1, 2)});
+        Edit(1, 1, true, [&](TFHBBJ& f) {
+            qv::TKvlDataGrid& grid = Grid(f);
+            const QFontMetrics metrics(grid.font());
+            const int cw = metrics.horizontalAdvance("A") + 1;
+            int texts = metrics.horizontalAdvance(QString::fromStdString(c.heading));
+            for (int r = 1; r < grid.RowCount(); ++r) {
+                texts = std::max(texts, metrics.horizontalAdvance(qv::ui::ToQString(grid.GetCells(0, r))));
+            }
+            const int client = grid.viewport()->width();
+            EXPECT_EQ(grid.GetColWidths(0), std::min(texts + 7, client / 2));
+            int right = 0;
+            for (int col = 0; col < grid.ColCount(); ++col) right += grid.GetColWidths(col) + 1;
+            EXPECT_EQ(right, client - 1) << "the columns fill the grid";
+            for (int col = 2; col < 5; ++col) EXPECT_GE(grid.GetColWidths(col), 12 * cw) << "value column " << col;
+            EXPECT_LE(std::abs(grid.GetColWidths(2) - grid.GetColWidths(3)), 1) << "the columns share alike";
+            f.Close();
+        });
     }
 }
 

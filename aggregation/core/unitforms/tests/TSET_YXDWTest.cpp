@@ -151,6 +151,23 @@ TEST_F(TSET_YXDWTest, LeavingAChangedListAsksWhetherToSave) {
     }
 }
 
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after an entry typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(TSET_YXDWTest, EscapeClosesAtOnceAskingFirstAboutATypedEntry) {
+    StoreUnits(Numbered(2));
+    for (const std::string typed : {"", "55\r", "55\r7", "55"}) {
+        SCOPED_TRACE(typed);
+        Edit([&](TSET_YXDW& e) {
+            const test::EscapeOutcome outcome =
+                test::EscapeAfterTyping(dialogs, e, typed, typed.empty() ? ui::mrNone : ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            EXPECT_EQ(outcome.messages,
+                      typed.empty() ? std::vector<std::string>{} : std::vector<std::string>{"数据被修改,是否存盘?"});
+        });
+    }
+    EXPECT_EQ(StoredUnits().size(), 2U);
+}
+
 TEST_F(TSET_YXDWTest, WriteFileKeepsTheChosenRecordsAsAUnitBlock) {
     Edit([&](TSET_YXDW& e) {
         Type(e, 1, "甲", "A");

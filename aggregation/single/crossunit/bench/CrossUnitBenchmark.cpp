@@ -1,9 +1,13 @@
 // The cross-unit views over a value file of 1,000 units x 50 rows x 20 columns: the worksheet's
 // value-width measure beside a plain loop formatting the same cells of the file read whole, the
 // 3-D editor's column slice read and written back beside a plain loop that reads the file whole,
-// takes the column and writes the file back in one write (each pair run in turn, each way keeping
+// takes the column and writes the file in one write to a flushed work file renamed over it, as the
+// editor replaces it (each pair run in turn, each way keeping
 // its best pass, their results compared), and the first and the last unit page of a worksheet and
 // indicator page of a detail table.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +28,7 @@
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitcolumns/WorksheetLayout.h"
 
@@ -141,8 +146,26 @@ void BM_ValueWidthInTurn(benchmark::State& state) {
     state.counters["ratio"] = engine / plain;
 }
 
+// A file written under `work` replaces `target` as the editor replaces the value file: the work
+// file flushed to disk, renamed over the target, and the rename made durable by flushing the
+// folder.
+bool ReplaceWith(const std::string& work, const std::string& target) {
+    const qv::files::HostPath from = qv::files::ToHostPath(Folder() + work);
+    const qv::files::HostPath to = qv::files::ToHostPath(Folder() + target);
+    const int fd = ::open(from.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!flushed || ::rename(from.path.c_str(), to.path.c_str()) != 0) return false;
+    const int dir = ::open(to.path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool durable = ::fsync(dir) == 0;
+    ::close(dir);
+    return durable;
+}
+
 // Column 8 (index 7) of every row and unit, rows x units, from the file read whole, and the whole
-// file written back in one write.
+// file written in one write to a work file that replaces it.
 std::vector<double> PlainColumnSlice(qv::r_open& file) {
     const std::vector<double>& all = ReadWhole(file);
     std::vector<double> slice(static_cast<std::size_t>(kRows) * kUnits);
@@ -152,7 +175,14 @@ std::vector<double> PlainColumnSlice(qv::r_open& file) {
                 all[(static_cast<std::size_t>(u) * kRows + r) * kColumns + 7];
         }
     }
-    if (file.WriteRecords(1, all.data(), kUnits) != kUnits) std::abort();
+    {
+        qv::r_open work("HZBDATA.$$W", qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, kRows * kColumns * 8, Folder());
+        if (work.SetUserInt(2, kRows) == 0 || work.SetUserInt(3, kColumns) == 0 ||
+            work.WriteRecords(1, all.data(), kUnits) != kUnits || work.Close() != 0) {
+            std::abort();
+        }
+    }
+    if (!ReplaceWith("HZBDATA.$$W", kValueFile)) std::abort();
     return slice;
 }
 
@@ -166,12 +196,16 @@ void BM_ColumnSliceInTurn(benchmark::State& state) {
         std::vector<double> slice;
         {
             qv::AggValueFile file;
-            file.Open(kValueFile, Folder(), true);
+            file.Open(kValueFile, Folder(), false);
             const auto start = BenchClock::now();
             slice = qv::sumbrant::ReadCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape);
-            qv::sumbrant::WriteCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape, slice);
-            engine = std::min(engine, Since(start));
             file.Close();
+            // The write-back opens the file itself and replaces it through a work file.
+            if (qv::sumbrant::WriteCubeSlice(kValueFile, Folder(), qv::sumbrant::CubeView::Column, 7, shape, slice) !=
+                qv::sumbrant::SliceWrite::Written) {
+                state.SkipWithError("the slice was not written");
+            }
+            engine = std::min(engine, Since(start));
         }
         std::vector<double> plainSlice;
         {

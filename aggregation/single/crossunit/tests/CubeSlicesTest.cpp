@@ -1,12 +1,18 @@
 // The cube's three slices over a value file: each read from the cells it names, a cell written
-// in one slice found in the other two, every other cell of a record kept, and files of another
-// shape or too short read as zeros where they hold nothing and never written.
+// in one slice found in the other two, every other cell of a record kept, files of another
+// shape or too short read as zeros where they hold nothing and never written, and a read or
+// write that fails part way leaving the file as it was.
 
 #include "aggregation/single/crossunit/CubeSlices.h"
+
+#include <functional>
+#include <span>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "aggregation/single/crossunit/tests/ValueFileFixture.h"
+#include "platform/files/FileIo.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -16,6 +22,15 @@ double CubeCell(int n, int r, int c) { return n * 100 + r * 10 + c; }
 
 class CubeSlicesTest : public test::ValueFileTest {
 protected:
+    // Writes the slice back as the editor does, with the file closed, and opens it again.
+    SliceWrite Write(CubeView view, int index, const CubeShape& cube, std::span<const double> values) {
+        file.Close();
+        const SliceWrite outcome = WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, view, index, cube, values);
+        EXPECT_EQ(file.Open("HZBDATA.03A", test::kCrossUnitData, true), AggValueFile::State::Open);
+        return outcome;
+    }
+    std::string Bytes() const { return machine.ReadFile(std::string(test::kCrossUnitData) + "HZBDATA.03A"); }
+
     CubeShape shape{3, 4, 5};
 };
 
@@ -54,7 +69,7 @@ TEST_F(CubeSlicesTest, ACellWrittenInOneSliceIsFoundInTheOthersAndTheRestIsKept)
     // Column slice of data column 1: unit 4 (grid column 3), row 2 becomes 7.5.
     std::vector<double> column = ReadCubeSlice(file, CubeView::Column, 1, shape);
     column[2 * 5 + 3] = 7.5;
-    ASSERT_TRUE(WriteCubeSlice(file, CubeView::Column, 1, shape, column));
+    ASSERT_EQ(Write(CubeView::Column, 1, shape, column), SliceWrite::Written);
     EXPECT_DOUBLE_EQ(ReadCubeSlice(file, CubeView::Unit, 3, shape)[2 * 4 + 1], 7.5);
     EXPECT_DOUBLE_EQ(ReadCubeSlice(file, CubeView::Row, 2, shape)[3 * 4 + 1], 7.5);
     // Every other cell as it was.
@@ -70,10 +85,10 @@ TEST_F(CubeSlicesTest, ACellWrittenInOneSliceIsFoundInTheOthersAndTheRestIsKept)
     // Row slice of row 0: unit 1 zeroed; the unit slice of unit 5 written whole.
     std::vector<double> row = ReadCubeSlice(file, CubeView::Row, 0, shape);
     std::fill(row.begin(), row.begin() + 4, 0.0);
-    ASSERT_TRUE(WriteCubeSlice(file, CubeView::Row, 0, shape, row));
+    ASSERT_EQ(Write(CubeView::Row, 0, shape, row), SliceWrite::Written);
     std::vector<double> unit = ReadCubeSlice(file, CubeView::Unit, 4, shape);
     unit[0] = -1;
-    ASSERT_TRUE(WriteCubeSlice(file, CubeView::Unit, 4, shape, unit));
+    ASSERT_EQ(Write(CubeView::Unit, 4, shape, unit), SliceWrite::Written);
     EXPECT_DOUBLE_EQ(ReadCubeSlice(file, CubeView::Column, 0, shape)[0], 0);
     EXPECT_DOUBLE_EQ(ReadCubeSlice(file, CubeView::Column, 0, shape)[4], -1);
     EXPECT_DOUBLE_EQ(ReadCubeSlice(file, CubeView::Column, 0, shape)[5 + 0], CubeCell(1, 1, 0));
@@ -90,11 +105,11 @@ TEST_F(CubeSlicesTest, AFileOfAnotherShapeOrTooShortReadsZerosAndIsNeverWritten)
     EXPECT_DOUBLE_EQ(row[0 * 4 + 2], CubeCell(1, 1, 2));
     EXPECT_DOUBLE_EQ(row[4 * 4 + 0], 0) << "unit 5 is past the file";
     for (CubeView view : {CubeView::Unit, CubeView::Column, CubeView::Row}) {
-        EXPECT_FALSE(WriteCubeSlice(file, view, 0, shape, std::vector<double>(100, 1.0)));
+        EXPECT_EQ(Write(view, 0, shape, std::vector<double>(100, 1.0)), SliceWrite::Refused);
     }
     CubeShape own{2, 3, 3};
-    EXPECT_FALSE(WriteCubeSlice(file, CubeView::Row, 0, own, std::vector<double>(3, 1.0))) << "short values";
-    EXPECT_FALSE(WriteCubeSlice(file, CubeView::Unit, 3, own, std::vector<double>(6, 1.0))) << "no fourth unit";
+    EXPECT_EQ(Write(CubeView::Row, 0, own, std::vector<double>(3, 1.0)), SliceWrite::Refused) << "short values";
+    EXPECT_EQ(Write(CubeView::Unit, 3, own, std::vector<double>(6, 1.0)), SliceWrite::Refused) << "no fourth unit";
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(machine.ReadFile(std::string(test::kCrossUnitData) + "HZBDATA.03A"), before);
 }
@@ -122,7 +137,7 @@ TEST_F(CubeSlicesTest, SlicesOfManyLargeUnitsCrossTheReadBlocksAndThePastEndOfTh
     for (int r = 0; r < 90; ++r) {
         for (int u = 0; u < 45; ++u) column[std::size_t(r) * 45 + u] = -(u + 1) - r / 1000.0;
     }
-    ASSERT_TRUE(WriteCubeSlice(file, CubeView::Column, 89, big, column));
+    ASSERT_EQ(Write(CubeView::Column, 89, big, column), SliceWrite::Written);
     ASSERT_EQ(file.Units(), 45);
     std::vector<double> unit(std::size_t(90 * 90));
     for (int n = 1; n <= 45; ++n) {
@@ -134,6 +149,68 @@ TEST_F(CubeSlicesTest, SlicesOfManyLargeUnitsCrossTheReadBlocksAndThePastEndOfTh
             }
         }
     }
+}
+
+// A column or row slice rewrites every unit's record. A block of them that did not read whole
+// came back as zeros and was written back, losing every cell of those units; a write that failed
+// part way left some blocks new and some old. Each read and each write failing in turn now
+// leaves the file as it was.
+TEST_F(CubeSlicesTest, EachReadOrWriteFailingInTurnLeavesTheFileAsItWas) {
+    WriteValues(90, 90, 40);  // about sixteen units a block: three blocks
+    const CubeShape big{90, 90, 40};
+    file.Close();
+    const std::string before = Bytes();
+    const std::vector<double> column(std::size_t(90 * 40), -1.0);
+    struct Case {
+        files::FileOp op;
+        SliceWrite failed;
+    };
+    for (const Case& c : {Case{files::FileOp::Read, SliceWrite::Unread}, Case{files::FileOp::Write, SliceWrite::NotWritten}}) {
+        bool blockFailed = false;
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(c.op) << " nth " << nth);
+            files::FaultInjector::FailNth(c.op, nth);
+            const SliceWrite outcome = WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Column, 89, big, column);
+            files::FaultInjector::Clear();
+            if (outcome == SliceWrite::Written) {
+                // Past the last operation: written whole; put back for the next kind.
+                machine.WriteFile(std::string(test::kCrossUnitData) + "HZBDATA.03A", before);
+                break;
+            }
+            EXPECT_TRUE(outcome == c.failed || outcome == SliceWrite::Refused) << static_cast<int>(outcome);
+            blockFailed = blockFailed || outcome == c.failed;
+            ASSERT_EQ(Bytes(), before);
+        }
+        EXPECT_TRUE(blockFailed) << "some block's operation failed";
+    }
+}
+
+// A read of a slice that did not get every record the file holds says so (its cells show as 0),
+// so the editor does not offer the zeros to be saved: a file cut inside its last units.
+TEST_F(CubeSlicesTest, ASliceReadShortOfTheFilesRecordsIsNotWhole) {
+    WriteValues(90, 90, 40);
+    file.Close();
+    std::string bytes = Bytes();
+    bytes.resize(bytes.size() - 90 * 90 * 8 * 3 / 2);  // units 39 and 40 cut
+    machine.WriteFile(std::string(test::kCrossUnitData) + "HZBDATA.03A", bytes);
+    ASSERT_EQ(file.Open("HZBDATA.03A", test::kCrossUnitData, false), AggValueFile::State::Open);
+    const CubeShape big{90, 90, 40};
+    struct Case {
+        CubeView view;
+        int index;
+        bool whole;
+    };
+    for (const Case& c : {Case{CubeView::Unit, 0, true}, Case{CubeView::Unit, 38, false}, Case{CubeView::Column, 0, false},
+                          Case{CubeView::Row, 5, false}}) {
+        bool whole = !c.whole;
+        const std::vector<double> slice = ReadCubeSlice(file, c.view, c.index, big, &whole);
+        EXPECT_EQ(whole, c.whole) << static_cast<int>(c.view) << " " << c.index;
+    }
+    // Refused for writing: a cut file is not opened to be written.
+    file.Close();
+    EXPECT_EQ(WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Row, 5, big, std::vector<double>(90 * 40, 1.0)),
+              SliceWrite::Refused);
+    EXPECT_EQ(Bytes(), bytes);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The 3-D editor offscreen with scripted answers: a cell edited in the 工作表 slice is in the
 // value file and in the 汇总表 and 明细表 slices after 存盘; No drops the edits and Cancel stays;
 // after unit 5 and a tab change an edit goes to indicator 1; a block pasted across a heading row;
-// a row/column command rounding to the cells' decimals; the captions, lists and refusals.
+// a row/column command rounding to the cells' decimals; the captions, lists and refusals; a save
+// whose read fails leaving the file as it was.
 
 #include "aggregation/single/crossunitforms/TSWBBJ.h"
 
@@ -17,6 +18,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "testing/TypedCellCases.h"
 
@@ -145,6 +147,48 @@ TEST_F(CubeEditorTest, NoDropsTheEditsCancelStaysAndAfterATabChangeEditsGoToTheF
     ASSERT_EQ(dialogs.Messages().size(), 3U);
     EXPECT_EQ(Utf8(dialogs.Messages()[0].text).find(" 001.单位1"), 0U);
     EXPECT_NE(Utf8(dialogs.Messages()[0].text).find("(A)表数据被修改,存盘吗?"), std::string::npos);
+}
+
+// A column slice rewrites every unit's record: a block of them that did not read whole came back
+// as zeros and was written back, every cell of those units lost. Now the save stops with a
+// message naming the file, which is as it was, and the edit stays to be saved. A slice shown
+// from a read that failed is never saved: its zeros would overwrite the units' cells.
+TEST_F(CubeEditorTest, ASaveWhoseReadFailsStopsAndLeavesTheFileAsItWas) {
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    const std::string before = machine.ReadFile(path);
+    Open([&](TSWBBJ& f) {
+        ChangeTab(f, 1);
+        Type(f, 4, 3, "7");
+        // The header is the first read of the save; the units' block the second.
+        files::FaultInjector::FailNth(files::FileOp::Read, 2, true);
+        dialogs.Answer(ui::mrOk);  // 读文件错!
+        test::Click(f, "OK");
+        files::FaultInjector::Clear();
+        EXPECT_TRUE(Grid(f).MyModify()) << "still to be saved";
+        EXPECT_EQ(machine.ReadFile(path), before);
+
+        dialogs.Answer(ui::mrNo);  // the edit dropped
+        dialogs.Answer(ui::mrOk);  // 读文件错!
+        files::FaultInjector::FailNth(files::FileOp::Read, 2, true);
+        ChangeTab(f, 2);  // the row slice's units do not read
+        files::FaultInjector::Clear();
+        Type(f, 2, 1, "8");
+        dialogs.Answer(ui::mrOk);  // 读文件错!
+        test::Click(f, "OK");
+        EXPECT_TRUE(Grid(f).MyModify());
+        dialogs.Answer(ui::mrNo);
+        test::Click(f, "Exit");
+    });
+    EXPECT_EQ(machine.ReadFile(path), before);
+    std::vector<std::string> said;
+    for (const auto& m : dialogs.Messages()) said.push_back(Utf8(m.text));
+    const std::string fault = Utf8(path) + "读文件错!";
+    ASSERT_EQ(said.size(), 5U);
+    EXPECT_EQ(text::TrimRight(said[0]), fault) << "the save";
+    EXPECT_NE(said[1].find("存盘吗"), std::string::npos);
+    EXPECT_EQ(text::TrimRight(said[2]), fault) << "the row slice shown";
+    EXPECT_EQ(text::TrimRight(said[3]), fault) << "its save refused";
+    EXPECT_NE(said[4].find("存盘吗"), std::string::npos);
 }
 
 TEST_F(CubeEditorTest, ABlockPastedAcrossAHeadingRowAndARowColumnCommandRound) {

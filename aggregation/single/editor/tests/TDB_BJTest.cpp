@@ -1,7 +1,8 @@
 // The single-table editor over fixture tables: a fixed result typed, saved and reopened with
 // each cell's decimals; floating rows saved exactly up to the last one with anything in it; the
 // save question on leaving a result and a failed write; audit, compute, extraction and the
-// row/column command with the lines they could not run named; printing to PDF.
+// row/column command with the lines they could not run named, an extraction that changed no cell
+// leaving the result unchanged; printing to PDF.
 
 #include <cstdlib>
 
@@ -20,6 +21,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/FormControls.h"
 #include "testing/FormGeometry.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 
@@ -180,6 +182,28 @@ TEST_F(TDB_BJTest, LeavingAModifiedResultAsksAndAFailedWriteKeepsTheEdits) {
     EXPECT_EQ(Stored(1, "A.001")[0], "5.00");
 }
 
+// Escape leaves the editor at once, over a fixed or a floating table: straight away with nothing
+// changed, through the save question after a value typed, whether entered (the next cell open for
+// typing) or still in its cell.
+TEST_F(TDB_BJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    for (const auto& [table, result] : {std::pair{1, "A.001"}, std::pair{2, "LIST.002"}}) {
+        const std::string name = result;
+        std::string opened;  // the result as opening it made it
+        for (const std::string typed : {"", "55\r", "55"}) {
+            SCOPED_TRACE(name + " " + typed);
+            Edit(table, name, [&](TDB_BJ& f) {
+                const test::EscapeOutcome outcome =
+                    test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? ui::mrNone : ui::mrNo);
+                EXPECT_TRUE(outcome.closed) << "the first Escape";
+                EXPECT_EQ(outcome.messages, typed.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"(" + name + ")被修改,存盘吗?"});
+            });
+            if (typed.empty()) opened = machine.ReadFile(std::string(kSingFolder) + name);
+        }
+        EXPECT_EQ(machine.ReadFile(std::string(kSingFolder) + name), opened) << "answered No";
+    }
+}
+
 TEST_F(TDB_BJTest, AuditShowsTheFirstFailureAloneAndNamesTheLinesItCouldNotRun) {
     test::WriteResult("R.001", {}, {{{"", 1}, {"", 2}}, {{"", 3}, {"", 9}}}, 2, 3, 16);
     // The failing rule is named as written: upper case, without blanks or its list.
@@ -252,6 +276,34 @@ TEST_F(TDB_BJTest, ComputeExtractionAndTheRowColumnCommandRewriteTheNumberCells)
         Command("L2=1+[1]");
         Fixed(f).HLYSClick();
         EXPECT_EQ(CellsOne(f)[1], "6.000");
+    });
+}
+
+// An extraction that ran no line (every source unreadable) left the cells as they were but marked
+// the result changed, so closing asked to save a result nobody changed. Now only a changed cell
+// marks it; an extraction that changes one still does.
+TEST_F(TDB_BJTest, AnExtractionThatChangesNoCellLeavesTheResultUnchanged) {
+    test::WriteResult("R.001", {}, {{{"", 1}, {"", 2}}, {{"", 3}, {"", 4}}}, 2, 3, 16);
+    WriteFormulas(SingleFile::Extraction, 1, {"T1.1=#9T1.1", "T2.2=#8T1.1"});
+    Edit(1, "R.001", [&](TDB_BJ& f) {
+        const std::vector<std::string> cells = CellsOne(f);
+        dialogs.Answer(ui::mrOk);  // the lines whose sources could not be read, named
+        test::Click(f, "GET");
+        EXPECT_TRUE(Contains(MessageTexts().back(), "#9T1.1")) << MessageTexts().back();
+        EXPECT_EQ(CellsOne(f), cells);
+        EXPECT_FALSE(Fixed(f).MyModify());
+        const std::size_t said = dialogs.Messages().size();
+        f.Close();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(dialogs.Messages().size(), said) << "closing asks nothing";
+    });
+
+    WriteFormulas(SingleFile::Extraction, 1, {"T1.1=[7]", "T2.2=#8T1.1"});
+    Edit(1, "R.001", [&](TDB_BJ& f) {
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "GET");
+        EXPECT_EQ(CellsOne(f)[0], "7.000");
+        EXPECT_TRUE(Fixed(f).MyModify());
     });
 }
 

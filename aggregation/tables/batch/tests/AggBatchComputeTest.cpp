@@ -2,7 +2,8 @@
 // enterprises' sums, rolled up the header's levels and computed; fixed tables rounded to their
 // cells' decimals with and without the previous period; the inter-table formulas, also over the
 // tables the same run computes; a batch's files byte for byte those of runs of one unit each;
-// failed writes told once, every file old or new whole.
+// failed writes told once, every file old or new whole; a failed read of a block of units ending
+// the run with nothing computed from it written.
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,60 @@ TEST_F(AggBatchComputeTest, AFailedWriteOfFixedTablesKeepsTheirOldRecordsAndCoun
     }
 }
 
+// A fixed table's units are read a block of about a megabyte at a time, computed and written
+// back. A block that did not read whole came back as zeros, was computed from them and written,
+// every cell of its units lost. Each read failing in turn now leaves every unit's record old or
+// computed, and a block that did not read ends the run with "<file>读文件错!".
+TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
+    constexpr int kRows = 100, kColumns = 80, kUnits = 40;  // 64,000 bytes a unit: three blocks
+    WriteTables({{'X', kRows, kColumns}});
+    WriteUnits(kUnits);
+    WriteFixedHeaders('A', kRows, std::vector<int>(kColumns, 0));
+    WriteComputeRules('A', {"A(1,1)=A(1,2)+1"});
+    const auto cellsOf = [](int n) {
+        std::vector<double> cells(kRows * kColumns);
+        for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = n * 100000.0 + static_cast<double>(i);
+        return cells;
+    };
+    WriteFixed("HZBDATA.03A", kRows, kColumns, kUnits, cellsOf);
+    const std::string old = Bytes("HZBDATA.03A");
+    std::vector<int> all;
+    for (int n = 1; n <= kUnits; ++n) all.push_back(n);
+    bool blockUnread = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        messages.AcceptNotices();
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", old);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        RunAggBatchCompute({all, {1}, ""}, progress);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        int computed = 0;
+        for (int n = 1; n <= kUnits; ++n) {
+            std::vector<double> cells = ReadFixed("HZBDATA.03A", n);
+            const std::vector<double> before = cellsOf(n);
+            ASSERT_EQ(cells.size(), before.size());
+            const bool isComputed = cells[0] == before[1] + 1;
+            ASSERT_TRUE(isComputed || cells[0] == before[0]) << "unit " << n << ": " << cells[0];
+            cells[0] = before[0];
+            ASSERT_TRUE(cells == before) << "unit " << n << ": every other cell as it was";
+            computed += isComputed ? 1 : 0;
+        }
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        const bool unread = said.size() == 1 && said[0].ends_with("HZBDATA.03A读文件错!");
+        blockUnread = blockUnread || unread;
+        if (unread) EXPECT_LT(computed, kUnits);
+        if (done < nth) {
+            EXPECT_EQ(computed, kUnits);
+            EXPECT_TRUE(said.empty());
+            break;
+        }
+        ASSERT_LT(nth, 2000);
+    }
+    EXPECT_TRUE(blockUnread) << "some block's read failed";
+}
+
 TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhole) {
     WriteTables({{'F', 1, 1}, {'F', 1, 1}});
     WriteUnits(2);
@@ -253,6 +308,50 @@ TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhol
             ASSERT_LT(nth, 60);
         }
     }
+}
+
+// A floating file whose records did not read was taken as an empty one and written back
+// empty. Each read failing in turn now leaves every file old or computed whole, and a file that
+// did not read ends the run naming it.
+TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileOldOrComputed) {
+    WriteTables({{'F', 1, 1}});
+    WriteUnits(2);
+    WriteFloatingColumns('A', {0});
+    WriteFloatingHeader('A', {{"甲", 1, 0}});
+    WriteComputeRules('A', {"A(1)=A(1)*2"});
+    const std::vector<RunRecord> records = {{-1, "", {0}}, {1, "e", {5}}};
+    for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) WriteFloating(name, 'F', 1, records);
+    const std::string old = Bytes("HZBF001.03A");
+    bool unread = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        messages.AcceptNotices();
+        for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) machine.WriteFile(std::string(kRunData) + name, old);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        RunAggBatchCompute({{1, 2}, {1}, ""}, progress);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        int newFiles = 0;
+        for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) {
+            const std::vector<RunRecord> now = ReadFloating(name, 'F');
+            ASSERT_EQ(now.size(), 2u) << name;
+            if (now[1].Values[0] == 10) {
+                ++newFiles;
+            } else {
+                EXPECT_EQ(Bytes(name), old) << name;
+            }
+        }
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        unread = unread || (said.size() == 1 && said[0].ends_with(".03A读文件错!"));
+        if (done < nth) {
+            EXPECT_EQ(newFiles, 2);
+            EXPECT_TRUE(said.empty());
+            break;
+        }
+        ASSERT_LT(nth, 200);
+    }
+    EXPECT_TRUE(unread) << "some floating file's read failed";
 }
 
 // Rounding takes its powers of ten from a table where a double holds them exactly: every

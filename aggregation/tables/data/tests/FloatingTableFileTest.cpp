@@ -160,6 +160,16 @@ TEST_F(FloatingTableFileTest, ADamagedHeaderIsRefusedAndAShortFileGivesItsWholeR
     }
     FloatingTableFile file;
     EXPECT_EQ(file.Read("HZBF002.03A", kAggData, 'F'), FloatingTableFile::State::Missing);
+
+    // A file that holds its records but whose read of them fails was taken as an empty one,
+    // which the next write made it: it is Unread, the object empty.
+    PutBytes("HZBF001.03A", valid);
+    files::FaultInjector::FailNth(files::FileOp::Read, 2);  // the header reads; the records do not
+    EXPECT_EQ(file.Read("HZBF001.03A", kAggData, 'F'), FloatingTableFile::State::Unread);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(file.Count(), 0);
+    EXPECT_EQ(file.Read("HZBF001.03A", kAggData, 'F'), FloatingTableFile::State::Open);
+    EXPECT_EQ(file.Count(), 5);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -196,6 +197,26 @@ TEST_F(THZBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{200, 12, 1.25, 14, -3.06, 16})) << "saved as shown";
 }
 
+// Escape leaves the editor at once: straight away with nothing changed, through the save question
+// after a value typed, whether entered (the next cell open for typing) or still in its cell.
+TEST_F(THZBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    for (const std::string typed : {"", "55\r", "55"}) {
+        SCOPED_TRACE(typed);
+        Edit(1, 1, [&](THZBBJ& f) {
+            const test::EscapeOutcome outcome =
+                test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? ui::mrNone : ui::mrNo);
+            EXPECT_TRUE(outcome.closed) << "the first Escape";
+            if (typed.empty()) {
+                EXPECT_TRUE(outcome.messages.empty());
+            } else {
+                ASSERT_EQ(outcome.messages.size(), 1U);
+                EXPECT_NE(outcome.messages[0].find("(A)表数据被修改,存盘吗?"), std::string::npos) << outcome.messages[0];
+            }
+        });
+    }
+    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{11, 12, 13, 14, 15, 16}));
+}
+
 TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
     // Every file operation of the save fails in turn; then the save goes through.
     int failures = 0;
@@ -281,6 +302,48 @@ TEST_F(THZBBJTest, AUnitWhoseFileCannotBeFittedLeavesTheShownUnitInPlace) {
     });
 }
 
+// A value file cut inside its last unit (a copy broken off) is refused and left whole; it was
+// said to be a write error although it was only being opened.
+TEST_F(THZBBJTest, ACutValueFileIsSaidToBeDamagedAndLeftAsItIs) {
+    const std::string path = std::string(kEditData) + "HZBDATA.03A";
+    std::string bytes = machine.ReadFile(path);
+    ASSERT_EQ(bytes.size(), 96u + 3 * 48);
+    bytes.resize(bytes.size() - 22);
+    machine.WriteFile(path, bytes);
+    dialogs.Answer(ui::mrOk);
+    ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 1, "");
+    EXPECT_TRUE(dialogs.Forms().empty()) << "the form was never shown";
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_EQ(text::TrimRight(MessageTexts()[0]), "(" + text::ToUtf8(path) + ")文件的结构不对");
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
+// A unit whose record does not read was shown as zeros, which a save then wrote over its cells.
+// Now the unit is not shown: the message names the file and the shown unit stays.
+TEST_F(THZBBJTest, AUnitWhoseRecordDoesNotReadIsNotShown) {
+    const std::string path = std::string(kEditData) + "HZBDATA.03A";
+    const std::string before = machine.ReadFile(path);
+    Edit(1, 1, [&](THZBBJ& f) {
+        // The reads a change of unit makes; its last is the unit's record.
+        files::FaultInjector::Clear();
+        List(f, "DWList").setCurrentIndex(1);
+        const int reads = files::FaultInjector::Count(files::FileOp::Read);
+        List(f, "DWList").setCurrentIndex(0);
+        ASSERT_EQ(Grid(f).GetCells(2, 2), "11.00");
+
+        files::FaultInjector::FailNth(files::FileOp::Read, reads);
+        dialogs.Answer(ui::mrOk);
+        List(f, "DWList").setCurrentIndex(2);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(List(f, "DWList").currentIndex(), 0);
+        EXPECT_EQ(f.ShownUnit(), 1);
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "11.00");
+        ASSERT_FALSE(MessageTexts().empty());
+        EXPECT_EQ(text::TrimRight(MessageTexts().back()), text::ToUtf8(path) + "读文件错!");
+    });
+    EXPECT_EQ(machine.ReadFile(path), before);
+}
+
 TEST_F(THZBBJTest, ChangingTheTableLaysTheOtherOutOrRefusesAnIncompleteOne) {
     Edit(1, 1, [&](THZBBJ& f) {
         QComboBox& list = List(f, "BBList");
@@ -331,6 +394,22 @@ TEST_F(THZBBJTest, ATableOf8191CellsIsShownAndSavedWhole) {
 // A table too long for the grid shows a vertical bar; its columns fit beside it, whether the table
 // was laid out before the form showed or chosen while a shorter one was shown, and a short table
 // chosen after it takes the whole width again.
+// The label column is as wide as its titles and its heading need, the value columns sharing the
+// rest of the grid, as in the unit editor.
+TEST_F(THZBBJTest, TheLabelColumnFitsItsTitlesAndTheValueColumnsShareTheRest) {
+    Edit(1, 1, [&](THZBBJ& f) {
+        TKvlDataGrid& g = Grid(f);
+        const QFontMetrics metrics(g.font());
+        int texts = metrics.horizontalAdvance(ui::ToQString(Gb("项目")));
+        for (int r = 1; r < g.RowCount(); ++r) texts = std::max(texts, metrics.horizontalAdvance(ui::ToQString(g.GetCells(0, r))));
+        EXPECT_EQ(g.GetColWidths(0), texts + 7);
+        int right = 0;
+        for (int c = 0; c < g.ColCount(); ++c) right += g.GetColWidths(c) + g.GridLineWidth();
+        EXPECT_EQ(right, g.viewport()->width() - 1) << "the columns fill the grid";
+        EXPECT_LE(std::abs(g.GetColWidths(2) - g.GetColWidths(3)), 1) << "the value columns share alike";
+    });
+}
+
 TEST_F(THZBBJTest, TheColumnsOfALongTableFitBesideItsVerticalScrollBar) {
     tables[0].Rows = 45;
     WriteTables();

@@ -64,6 +64,7 @@ TEST_F(FloatingWorkFilesTest, ANewUnitGetsOneZeroHeadPerHeaderGroupSavedAsMinusO
     }
 }
 
+// An added enterprise is indented by two blanks, as the generation writes an F table's names.
 TEST_F(FloatingWorkFilesTest, EnterprisesAreNumberedWithinTheirGroupAndRenumberedOnDelete) {
     FloatingWorkFiles work;
     ASSERT_EQ(work.LoadF("HZBF001.03A", 2, RowHeader()), FloatingWorkFiles::Load::Loaded);
@@ -72,11 +73,11 @@ TEST_F(FloatingWorkFilesTest, EnterprisesAreNumberedWithinTheirGroupAndRenumbere
     work.InsertEnterprise(5, Gb("企业三"));  // after 甲
     work.WriteValues(3, std::vector<double>{7, 8});
     EXPECT_EQ(Items(work), (std::vector<std::pair<std::int32_t, std::string>>{
-                               {-1, "合计"}, {1, "企业一"}, {2, "企业二"}, {-2, "甲"}, {1, "企业三"}, {-3, "乙"}}));
+                               {-1, "合计"}, {1, "  企业一"}, {2, "  企业二"}, {-2, "甲"}, {1, "  企业三"}, {-3, "乙"}}));
     EXPECT_EQ(work.NumberText(3), "2");
     work.Delete(2);
     EXPECT_EQ(Items(work), (std::vector<std::pair<std::int32_t, std::string>>{
-                               {-1, "合计"}, {1, "企业二"}, {-2, "甲"}, {1, "企业三"}, {-3, "乙"}}));
+                               {-1, "合计"}, {1, "  企业二"}, {-2, "甲"}, {1, "  企业三"}, {-3, "乙"}}));
     EXPECT_EQ(work.ValuesOf(2), (std::vector<double>{7, 8})) << "the values move with their enterprise";
 }
 

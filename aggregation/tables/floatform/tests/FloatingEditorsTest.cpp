@@ -32,6 +32,7 @@
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/TypedCellCases.h"
@@ -203,6 +204,42 @@ TEST_F(FloatingEditorsTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
     EXPECT_EQ(ReadFloating("HZBF001.03B", 'F').Value(2, 0), 33);
     EXPECT_EQ(ReadFloating("HZBF001.03B", 'F').Value(2, 1), 5.56);
+}
+
+// Escape leaves either editor at once: straight away with nothing changed, through the save
+// question after a value typed, whether entered (the next cell open for typing) or still in its
+// cell.
+TEST_F(FloatingEditorsTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
+    WriteTables(3, 2);
+    WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {1, 2}}});
+    const std::string before = machine.ReadFile(std::string(kEditorData) + "HZBF002.03B");
+    for (const char type : {'C', 'F'}) {
+        for (const std::string typed : {"", "55\r", "55"}) {
+            SCOPED_TRACE(std::string(1, type) + " " + typed);
+            auto script = [&](TForm& f) {
+                const test::EscapeOutcome outcome =
+                    test::EscapeAfterTyping(dialogs, f, typed, typed.empty() ? ui::mrNone : ui::mrNo);
+                EXPECT_TRUE(outcome.closed) << "the first Escape";
+                if (typed.empty()) {
+                    EXPECT_TRUE(outcome.messages.empty());
+                } else {
+                    ASSERT_EQ(outcome.messages.size(), 1U);
+                    EXPECT_NE(outcome.messages[0].find(type == 'C' ? "(A)表数据被修改,存盘吗?" : "(B)表数据被修改,存盘吗?"),
+                              std::string::npos)
+                        << outcome.messages[0];
+                }
+            };
+            if (type == 'C') {
+                Drive<THZCBJ>("THZCBJ", script);
+                ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+            } else {
+                Drive<THZFBJ>("THZFBJ", script);
+                ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 2);
+            }
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "HZBC001.03A"))) << "nothing saved";
+    EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF002.03B"), before);
 }
 
 TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) {

@@ -29,6 +29,7 @@
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TaskListBuilder.h"
 
@@ -182,6 +183,27 @@ TEST_F(THZBGLTest, EachTabListsItsRowsAndMarksAsItSays) {
         ChooseTab(f, THZBGL::kPrintTab);
         EXPECT_EQ(Rows(f.Tables()).front(), " A.R1 表A") << "no inter-table row for printing";
     });
+}
+
+// Escape closes the manager from either list and on every tab, as the other managers close.
+TEST_F(THZBGLTest, EscapeClosesTheManagerOnEveryTab) {
+    WriteTables({{'X', 2, 2}});
+    WriteUnits({"甲厂", "乙厂"});
+    for (const int tab : {THZBGL::kEditTab, THZBGL::kAuditTab, THZBGL::kPrintTab}) {
+        SCOPED_TRACE(tab);
+        Run([&](THZBGL& f) {
+            ChooseTab(f, tab);
+            f.Tables().setFocus();
+            test::PressOnForm(f, Qt::Key_Escape);
+            EXPECT_FALSE(f.isVisible());
+        });
+    }
+    Run([&](THZBGL& f) {
+        EXPECT_EQ(&test::KeyboardFocus(f), &f.Units()) << "the unit list has the keys first";
+        test::PressOnForm(f, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(THZBGLTest, TheEditTabOpensTheEditorOfTheTablesTypeOrSaysWhyNot) {

@@ -1,6 +1,9 @@
 // The fixed tables of the aggregation run: marked units added cell by cell into the target's
-// record, unrounded, in the current period or a chosen result; what ends the run.
+// record, unrounded, in the current period or a chosen result; what ends the run; a block of
+// units that did not read whole summing nothing.
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "aggregation/tables/run/AggregationRun.h"
@@ -104,6 +107,73 @@ TEST_F(FixedTableSumTest, ARefusedFitOrAFailedWriteEndsTheRunAndSaysWhy) {
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
     EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{1});
     EXPECT_EQ(progress.ends, 2);
+}
+
+// The marked units are read a block at a time. A block that did not read whole came back as
+// zeros and its units were summed as nothing into the target; the accumulation of periods did the
+// same into its result. Each read failing in turn now leaves the target's record and the result
+// as they were, or holding the whole sum, and a block that did not read says so.
+TEST_F(FixedTableSumTest, EachReadFailingInTurnWritesTheWholeSumOrNothing) {
+    messages.AcceptNotices();
+    // 40 x 40 cells: 12,800 bytes a unit, 81 units a block.
+    constexpr int kCells = 1600;
+    WriteFixed("HZBDATA.03A", 40, 40, 300, [](int n) { return SumCells(n, kCells); });
+    WriteFixed("HZBDATA.02A", 40, 40, 300, [](int n) { return SumCells(n + 1, kCells); });
+    WriteFixed("02-03.HZA", 40, 40, 300, [](int) { return std::vector<double>(kCells, -1.0); });
+    const std::string period = Bytes("HZBDATA.03A"), oldResult = Bytes("02-03.HZA");
+    const std::vector<int> units = {1, 80, 81, 82, 161, 162, 163, 300};
+    std::vector<double> sum(kCells, 0.0);
+    for (int n : units) {
+        for (int i = 0; i < kCells; ++i) sum[static_cast<std::size_t>(i)] += SumCell(n, i);
+    }
+    struct Case {
+        const char* what;
+        std::function<AggRunOutcome()> run;
+        std::function<bool()> untouched;
+        std::function<bool()> whole;
+    };
+    const Case cases[] = {
+        {"the sum into unit 299",
+         [&] {
+             test::RecordingProgress steps;
+             return SumFixedTable(kRunData, "HZBDATA.03A", 40, 40, 300, units, 299, steps);
+         },
+         [&] { return Bytes("HZBDATA.03A") == period; }, [&] { return ReadFixed("HZBDATA.03A", 299) == sum; }},
+        {"periods 2 and 3 accumulated",
+         [&] {
+             test::RecordingProgress steps;
+             return AccumulatePeriods(kRunData, {{'A', 40, 40}}, 2, 3, 300, steps);
+         },
+         [&] { return Bytes("02-03.HZA") == oldResult; },
+         [&] {
+             std::vector<double> both(kCells);
+             for (int i = 0; i < kCells; ++i) both[static_cast<std::size_t>(i)] = (0.0 + SumCell(151, i)) + SumCell(150, i);
+             return ReadFixed("02-03.HZA", 150) == both;
+         }},
+    };
+    for (const Case& c : cases) {
+        bool unread = false;
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << c.what << ", read " << nth);
+            messages.Clear();
+            machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", period);
+            machine.WriteFile(std::string(kRunData) + "02-03.HZA", oldResult);
+            files::FaultInjector::FailNth(files::FileOp::Read, nth);
+            const AggRunOutcome outcome = c.run();
+            const int done = files::FaultInjector::Count(files::FileOp::Read);
+            files::FaultInjector::Clear();
+            if (done < nth) {
+                EXPECT_EQ(outcome, AggRunOutcome::Done);
+                EXPECT_TRUE(c.whole());
+                break;
+            }
+            EXPECT_TRUE(outcome == AggRunOutcome::Done ? c.whole() : c.untouched());
+            const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+            unread = unread || (said.size() == 1 && said[0].ends_with("读文件错!"));
+            ASSERT_LT(nth, 100);
+        }
+        EXPECT_TRUE(unread) << c.what << ": some block's read failed";
+    }
 }
 
 TEST_F(FixedTableSumTest, NothingHappensWithoutAMarkedUnitOrTableAndUndefinedTablesArePassedOver) {

@@ -84,6 +84,40 @@ TEST_F(FloatingTableMergeTest, AFileOfAnotherLengthOrDamagedIsLeftOutAndNamedAft
               std::vector<std::string>{"以下运行单位的浮动表文件已损坏或与第一个单位的格式不同,没有汇总:\n(B) 002. 单位2\n(B) 004. 单位4"});
 }
 
+// A marked unit's file whose records did not read was taken as empty (or, first, left out):
+// the target was rebuilt without its enterprises. Each read failing in turn now merges whole or
+// leaves the target as it was, and a file that did not read ends the run naming it.
+TEST_F(FloatingTableMergeTest, EachReadFailingInTurnMergesWholeOrLeavesTheTarget) {
+    messages.AcceptNotices();
+    WriteFloating("HZBF001.03B", 'F', 2, {{-1, "S1", {1, 1}}, {1, "a", {1, 1}}, {-2, "S2", {0, 0}}, {-3, "S3", {0, 0}}});
+    WriteFloating("HZBF002.03B", 'F', 2, {{-1, "S1", {2, 2}}, {1, "b", {2, 2}}, {-2, "S2", {0, 0}}, {-3, "S3", {0, 0}}});
+    WriteFloating("HZBF004.03B", 'F', 2, {{-1, "old", {9, 9}}});
+    const std::string old = Bytes("HZBF004.03B");
+    const Records merged = {{-1, "S1", {3, 3}}, {1, "a", {1, 1}}, {2, "b", {2, 2}}, {-2, "S2", {0, 0}}, {-3, "S3", {0, 0}}};
+    bool unread = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        machine.WriteFile(std::string(kRunData) + "HZBF004.03B", old);
+        // The merge alone: only the units' files are read.
+        std::vector<LeftOutFile> leftOut;
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        MergeFloatingTable(kRunData, 'F', 3, 'B', {"G1", "G2", "G3"}, {1, 2}, 4, progress, leftOut);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        if (done < nth) {
+            EXPECT_EQ(ReadFloating("HZBF004.03B", 'F'), merged);
+            break;
+        }
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        EXPECT_TRUE(Bytes("HZBF004.03B") == old || ReadFloating("HZBF004.03B", 'F') == merged);
+        EXPECT_TRUE(leftOut.empty());
+        unread = unread || (said.size() == 1 && said[0].ends_with(".03B读文件错!"));
+        ASSERT_LT(nth, 200);
+    }
+    EXPECT_TRUE(unread);
+}
+
 TEST_F(FloatingTableMergeTest, AColumnTablesGroupsAreTheValueColumnsOfItsHeader) {
     WriteTables({{'X', 1, 1}, {'C', 2, 1}});
     std::vector<HeaderColumnItem> columns(4);

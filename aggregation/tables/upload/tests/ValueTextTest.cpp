@@ -134,6 +134,38 @@ TEST_F(FormatConversionTest, RefusedTablesSayWhereAndKeepTheirFilesAndValues) {
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{1, 2, 3, 4, 123456.5, 6}));
 }
 
+// The unit's record was read without looking at the result: a read that failed gave zeros, which
+// went into the text, or back into the file beside the cells a text gives. Each read failing in
+// turn now reads a text back whole or leaves the record as it was.
+TEST_F(FormatConversionTest, EachReadFailingInTurnReadsATextBackWholeOrNotAtAll) {
+    messages.AcceptNotices();
+    const std::vector<double> old = ReadFixed("HZBDATA.03A", 2);
+    std::vector<double> converted = old;
+    converted[0] = 5;
+    converted[1] = 6;
+    bool unread = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        WriteFixed("HZBDATA.03A", 2, 3, 3, [](int n) { return UnitCells(n); });
+        machine.WriteFile(std::string(kRunData) + "QVMSA002.TXT", "5,6\n");
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        RunFormatConversion(TextDirection::FromText, 2, {1}, 20, progress);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        const std::vector<double> now = ReadFixed("HZBDATA.03A", 2);
+        EXPECT_TRUE(now == old || now == converted);
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        unread = unread || (said.size() == 1 && said[0].ends_with("HZBDATA.03A读文件错!"));
+        if (done < nth) {
+            EXPECT_EQ(now, converted);
+            break;
+        }
+        ASSERT_LT(nth, 50);
+    }
+    EXPECT_TRUE(unread);
+}
+
 TEST_F(FormatConversionTest, AFailedTextWriteKeepsTheOldTextWhole) {
     messages.AcceptNotices();
     machine.WriteFile(std::string(kRunData) + "QVMSA001.TXT", "old");

@@ -1,7 +1,7 @@
 // The upload manager as a person drives it: its lists, upload files produced onto the floppy in
 // A: and read into a second task, a folder target without any disk dialogue, the disk dialogue's
-// refusals, a statistics result produced under the current period's name, and the file viewer
-// deleting marked files.
+// refusals, a statistics result produced under the current period's name, no target at all
+// saying where one is set, and the file viewer deleting marked files.
 
 #include "aggregation/tables/uploadform/TDBSB.h"
 
@@ -160,6 +160,25 @@ TEST_F(TDBSBTest, TheDiskDialogueRefusesAFullDiskAndNoEndsTheRun) {
     EXPECT_EQ(Said(), (std::vector<std::string>{"确实要产生上报文件吗", "请将1号盘插入驱动器", "软盘满,请换软盘",
                                                 "请将1号盘插入驱动器", "确实要输入上报文件吗", "请将1号盘插入驱动器"}));
     EXPECT_TRUE(std::filesystem::is_empty(floppy.DriveA()));
+    EXPECT_FALSE(StagingThere());
+    EXPECT_EQ(UnitValues(1), Cells(1));
+}
+
+// Without drive A: and without in/out folders the target list is empty, and 开始产生 did nothing
+// at all: it says there is no target and where one is set, on either tab.
+TEST_F(TDBSBTest, NoTargetSaysWhereOneIsSet) {
+    Run([&](TDBSB& d) {
+        EXPECT_EQ(d.TO->count(), 0);
+        for (const bool input : {false, true}) {
+            if (input) InputTab(d);
+            Mark(*d.XZDW, {1});
+            Mark(*d.XZBB, {1});
+            dialogs.Answer(ui::mrOk);
+            test::Click(d, "Start");
+        }
+    });
+    const std::string said = "没有报入报出路径,请在系统设置的报入报出路径中设置";
+    EXPECT_EQ(Said(), (std::vector<std::string>{said, said}));
     EXPECT_FALSE(StagingThere());
     EXPECT_EQ(UnitValues(1), Cells(1));
 }
