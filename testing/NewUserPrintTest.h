@@ -4,6 +4,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/MachineRoot.h"
 #include "testing/NewUserRoot.h"
@@ -16,12 +17,12 @@ protected:
     void SetUp() override {
         MachineRootTest::SetUp();
         UseNewUserRoot(machine);
+        // A run of its own: no file and no choice of an earlier test's.
         QPrinter& printer = print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString());
+        print::PrintIntoFile(printer, {});
         printer.setPageOrientation(QPageLayout::Portrait);
     }
-    void TearDown() override { print::SharedPrinter().setOutputFileName(QString()); }
+    void TearDown() override { print::PrintIntoFile(print::SharedPrinter(), {}); }
 
     ScriptedDialogs dialogs;
 };

@@ -21,6 +21,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
@@ -133,7 +134,7 @@ void TCSBGL::PrintTables(const std::vector<int>& tables, const std::vector<std::
             if (continuous) settings.pageNumbering += pages;
         }
     }
-    if (job && !job->Finish() && !job->Left()) qv::ShowPrinterCannotStart();
+    if (job && !job->Finish() && !job->Left()) qv::print::ShowPrintFailed(&job->Printer());
 }
 
 int TCSBGL::PrintFixedTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,

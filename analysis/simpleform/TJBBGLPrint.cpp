@@ -13,6 +13,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/text/FormatText.h"
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
@@ -44,7 +45,7 @@ void TJBBGL::PrintSimpleTables(const std::vector<int>& tables, const std::vector
             if (continuous) settings.pageNumbering += pages;
         }
     }
-    if (job && !job->Finish() && !job->Left()) qv::ShowPrinterCannotStart();
+    if (job && !job->Finish() && !job->Left()) qv::print::ShowPrintFailed(&job->Printer());
 }
 
 int TJBBGL::PrintSimpleTable(int table, const std::string& name, bool preview, const qv::PrintSettings* settings) {

@@ -20,6 +20,7 @@
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/shell/FormEntries.h"
 #include "core/text/FormatText.h"
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -299,7 +300,7 @@ void TTJBGL::PrintStatisticsResult(const std::string& result) {
             PrintStatisticsTable(*form, tables[i], record, read.Totals.Units, *cells, !batch);
         if (status == StatisticsPrintStatus::Printed && continuous) settings.pageNumbering += form->TotalPages();
     }
-    if (job && !job->Finish() && !job->Left()) qv::ShowPrinterCannotStart();
+    if (job && !job->Finish() && !job->Left()) qv::print::ShowPrintFailed(&job->Printer());
 }
 
 QV_REGISTER_FORM(TTJBGL)

@@ -13,6 +13,7 @@
 
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/richtext/RtfReader.h"
@@ -497,8 +498,10 @@ bool KvlRichEdit::Print(const std::string& gbTitle) {
     QPrinter& printer = print::SharedPrinter();
     if (!print::EnsurePrintTarget(printer)) return false;
     printer.setDocName(ui::ToQString(gbTitle));
+    print::PrintFile file(printer);
+    if (!file.Ready()) return file.Commit(false);
     document()->print(&printer);
-    return printer.printerState() != QPrinter::Error;
+    return file.Commit(printer.printerState() != QPrinter::Error);
 }
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_fopen.h"
+#include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FormRegistry.h"
@@ -117,16 +118,19 @@ void TErrOut::PrnErrClick() {
     const int copies = std::max(range.copies, 1);
     printer.setCopyCount(1);
     printer.setDocName(ToQString(Gb("澄屿岚冈泰岫枢分户管理系统打印模块")));
+    // A PDF file is written whole or not at all (a work file beside it replaces it).
+    print::PrintFile file(printer);
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        ShowPrinterCannotStart();
+    if (!file.Ready() || !painter.begin(&printer)) {
+        file.Commit(false);
+        print::ShowPrintFailed(&printer);
         return;
     }
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0) printer.newPage();
         PrintReport(painter);
     }
-    painter.end();
+    if (!file.Commit(painter.end())) print::ShowPrintFailed(&printer);
 }
 
 void TErrOut::PrintReport(QPainter& painter) {

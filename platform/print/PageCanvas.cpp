@@ -2,6 +2,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
@@ -137,7 +138,10 @@ QPainter* PageCanvas::StartPrinting(QPainter& own) {
     // Copies are printed here, collated, so the printer must not repeat them.
     printer_->setCopyCount(1);
     printer_->setDocName(ui::ToQString(title_));
-    if (own.begin(printer_)) return &own;
+    file_ = std::make_unique<PrintFile>(*printer_);
+    if (file_->Ready() && own.begin(printer_)) return &own;
+    file_->Commit(false);
+    file_.reset();
     printerFailed_ = true;
     return nullptr;
 }
@@ -156,7 +160,10 @@ bool PageCanvas::FinishPrinting(QPainter& own) {
         run_ = nullptr;
         return true;
     }
-    if (own.end()) return true;
+    const bool ended = own.end();
+    const bool written = file_ != nullptr ? file_->Commit(ended) : ended;
+    file_.reset();
+    if (written) return true;
     printerFailed_ = true;
     return false;
 }

@@ -19,6 +19,7 @@ class QPrinter;
 
 namespace qv::print {
 
+class PrintFile;
 class PrintRun;
 
 class PageCanvas : public PrintCanvas {
@@ -62,16 +63,17 @@ public:
     void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
 
     // Replays every recorded page, Copies() times, on the printer under the title. A printer with
-    // nowhere to print is set up first (EnsurePrintTarget). False when nothing was printed: the
-    // printer cannot start (a PDF file that cannot be written) or no place to print was chosen.
+    // nowhere to print is set up first (EnsurePrintTarget). A PDF file is replaced only by a whole
+    // document (PrintFile). False when nothing was printed: the printer cannot start, the PDF
+    // file could not be written, or no place to print was chosen.
     bool Print();
     // Prints what `render` draws, Copies() times, straight onto the printer: its pages are not
     // recorded (the canvas holds none afterwards), which spares recording and replaying a long
     // print. False as Print.
     bool PrintDirect(const std::function<void()>& render);
-    // Whether the last print found the printer unable to start, outside a print run (whose owner
-    // says it once for the whole run): the caller tells the person. A print left without a place
-    // to print chosen is no failure to tell.
+    // Whether the last print found the printer unable to start or could not write its PDF file,
+    // outside a print run (whose owner says it once for the whole run): the caller tells the
+    // person (ShowPrintFailed). A print left without a place to print chosen is no failure to tell.
     bool PrinterFailed() const { return printerFailed_; }
 
     // Called after the pages changed (a document ended, the canvas was cleared).
@@ -90,6 +92,7 @@ private:
 
     QPrinter* printer_;
     PrintRun* run_ = nullptr;  // while a print joins an open run
+    std::unique_ptr<PrintFile> file_;  // while a job of its own writes a PDF file
     std::vector<std::unique_ptr<QPicture>> pages_;
     QPainter painter_;
     // While PrintDirect runs: the painter on the printer, the pages begun on it, and whether a

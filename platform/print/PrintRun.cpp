@@ -2,6 +2,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 
@@ -32,6 +33,8 @@ PrintRun::~PrintRun() {
 
 bool PrintRun::Finish() {
     if (painter_.isActive() && !painter_.end()) failed_ = true;
+    if (file_ != nullptr && !file_->Commit(!failed_)) failed_ = true;
+    file_.reset();
     closed_ = true;
     return !failed_;
 }
@@ -50,8 +53,11 @@ QPainter* PrintRun::Join(const QString& docName) {
         // Copies are printed by the canvases, collated, so the printer must not repeat them.
         printer_->setCopyCount(1);
         printer_->setDocName(docName);
-        if (!painter_.begin(printer_)) {
+        file_ = std::make_unique<PrintFile>(*printer_);
+        if (!file_->Ready() || !painter_.begin(printer_)) {
             failed_ = true;
+            file_->Commit(false);
+            file_.reset();
             return nullptr;
         }
     }

@@ -4,11 +4,15 @@
 // its own. A run over many tables is then one job on the printer, and printed to a file it
 // keeps every table rather than only the last one written.
 
+#include <memory>
+
 #include <QtGui/QPainter>
 
 class QPrinter;
 
 namespace qv::print {
+
+class PrintFile;
 
 class PrintRun {
 public:
@@ -30,8 +34,10 @@ public:
     QPainter* Join(const QString& docName);
     // Starts the next page of the document (the first page is the one Join began on).
     void NextPage();
+    QPrinter& Printer() const { return *printer_; }
     int Pages() const { return pages_; }
-    // False when the printer could not start or the document could not be finished.
+    // False when the printer could not start or the document could not be finished (its PDF
+    // file not written whole: ShowPrintFailed names it).
     bool Succeeded() const { return !failed_; }
     // Whether the run printed nothing because the person chose no place to print.
     bool Left() const { return left_; }
@@ -42,6 +48,7 @@ private:
     QPrinter* printer_;
     PrintRun* outer_ = nullptr;
     QPainter painter_;
+    std::unique_ptr<PrintFile> file_;  // while the document is written to a PDF file
     bool started_ = false;
     bool failed_ = false;
     bool left_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include <QtCore/QDir>
 #include <QtCore/QString>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
@@ -21,11 +22,13 @@ namespace qv::print {
 
 namespace {
 
-// The PDF file the person last named for a printer, and whether a print has written it since.
-// A file the program itself names (a test's) is not in here and is printed to as it stands.
+namespace fs = std::filesystem;
+
+// What the person chose for a printer that writes PDF files, in this run.
 struct PdfChoice {
-    QString file;
-    bool printed = false;
+    QString setUpFile;  // the file named under 打印属性, proposed at the next print
+    fs::path own;       // the last file the person named: the program numbers beside it
+    fs::path printed;   // the file of the last print
 };
 
 std::map<const QPrinter*, PdfChoice>& PdfChoices() {
@@ -33,53 +36,50 @@ std::map<const QPrinter*, PdfChoice>& PdfChoices() {
     return choices;
 }
 
-bool PrintsToFile(const QPrinter& printer) {
-    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+// The files the program itself named (PrintIntoFile).
+std::map<const QPrinter*, QString>& ProgramFiles() {
+    static std::map<const QPrinter*, QString> files;
+    return files;
 }
 
-std::filesystem::path HostFile(const QString& file) { return std::filesystem::path(file.toStdString()); }
+bool PrintsPdf(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
 
-bool Exists(const std::filesystem::path& file) {
+bool PrintsToProgramFile(const QPrinter& printer) {
+    const auto it = ProgramFiles().find(&printer);
+    return PrintsPdf(printer) && it != ProgramFiles().end() && !it->second.isEmpty() &&
+           it->second == printer.outputFileName();
+}
+
+bool Exists(const fs::path& file) {
     std::error_code error;
-    return std::filesystem::exists(file, error);
+    return fs::exists(file, error);
 }
 
-// A path as the dialogs and boxes take it: its Windows form under a drive, else the host path.
-std::string ShownPath(const std::filesystem::path& host) {
-    if (auto win = files::ToWindowsPath(host)) return *win;
-    return ui::FromQString(QString::fromStdString(host.string()));
+bool IsFolder(const fs::path& file) {
+    std::error_code error;
+    return !file.has_filename() || fs::is_directory(file, error);
 }
 
-// A name beside `file` that no file has: its stem with a number added ("表.pdf" -> "表1.pdf"),
-// or with its own trailing number counted on ("表1.pdf" -> "表2.pdf").
-std::filesystem::path FreeNameBeside(const std::filesystem::path& file) {
-    const std::string stem = file.stem().string();
-    std::size_t digits = stem.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(stem[digits - 1])) != 0) --digits;
-    // A run of digits too long to count on is kept as part of the name.
-    if (stem.size() - digits > 12) digits = stem.size();
-    const std::string base = stem.substr(0, digits);
-    const long long number = digits < stem.size() ? std::stoll(stem.substr(digits)) : 0;
-    const std::string extension = file.has_extension() ? file.extension().string() : std::string(".pdf");
-    // Each step names a file of its own; a folder of this many numbered files is not met.
-    for (int step = 1; step <= 100000; ++step) {
-        std::filesystem::path candidate = file.parent_path() / (base + std::to_string(number + step) + extension);
-        if (!Exists(candidate)) return candidate;
-    }
+fs::path WithPdfExtension(fs::path file) {
+    if (!file.has_extension()) file += ".pdf";
     return file;
 }
 
-bool ReplaceAgreed(const std::filesystem::path& file) {
-    return ShowCodedMessage(kMsgExistsOverwrite, kMessageYesNo, "(%s)", ShownPath(file).c_str()) == kAnswerYes;
+// `file` when no file has that name, else the free name beside it.
+fs::path FreeOrBeside(const fs::path& file) { return Exists(file) ? FreePdfNameBeside(file) : file; }
+
+bool ReplaceAgreed(const fs::path& file) {
+    return ShowCodedMessage(kMsgExistsOverwrite, kMessageYesNo, "(%s)", ShownPdfPath(file).c_str()) == kAnswerYes;
 }
 
 // The file of a print, asked with `proposed` offered; a file that exists is taken only when the
-// person agrees to replace it, else the choosing starts again. Nullopt when left without one.
-std::optional<QString> AskPdfFile(std::filesystem::path proposed) {
+// person agrees to replace it, else the choosing starts again. `proposed` ends as the last name
+// offered. Nullopt when left without one.
+std::optional<fs::path> AskPdfFile(fs::path& proposed) {
     for (;;) {
         ui::FileDialogSpec spec;
         spec.title = Gb("打印到文件");
-        spec.folder = ShownPath(proposed.parent_path());
+        spec.folder = ShownPdfPath(proposed.parent_path());
         spec.fileName = ui::FromQString(QString::fromStdString(proposed.filename().string()));
         spec.filter = Gb("PDF文件(*.pdf)|*.pdf|所有文件(*.*)|*.*");
         spec.defaultExt = "pdf";
@@ -88,44 +88,96 @@ std::optional<QString> AskPdfFile(std::filesystem::path proposed) {
         if (!chosen) return std::nullopt;
         const files::HostPath host = files::ToHostPath(*chosen);
         if (!host) return std::nullopt;
-        if (!Exists(host.path) || ReplaceAgreed(host.path)) return QString::fromStdString(host.path.string());
-        proposed = FreeNameBeside(host.path);
+        if (!Exists(host.path) || ReplaceAgreed(host.path)) return host.path;
+        proposed = FreePdfNameBeside(host.path);
     }
+}
+
+// The name offered for the next print's file.
+fs::path ProposedPdfFile(PdfChoice& choice) {
+    if (!choice.setUpFile.isEmpty()) {
+        fs::path named(choice.setUpFile.toStdString());
+        choice.setUpFile.clear();
+        // A set-up that named a folder only (its dialog fills in the folder it starts in).
+        if (IsFolder(named)) named /= fs::path(u8"打印.pdf");
+        choice.own = WithPdfExtension(named);
+        return FreeOrBeside(choice.own);
+    }
+    if (choice.own.empty()) choice.own = fs::path(QDir::homePath().toStdString()) / fs::path(u8"打印.pdf");
+    return FreeOrBeside(choice.own);
 }
 
 }  // namespace
 
+std::string ShownPdfPath(const fs::path& host) {
+    if (auto win = files::ToWindowsPath(host)) return *win;
+    return ui::FromQString(QString::fromStdString(host.string()));
+}
+
+fs::path FreePdfNameBeside(const fs::path& own) {
+    const fs::path file = WithPdfExtension(own);
+    std::string stem = file.stem().string();
+    // A number of the person's own stays theirs: the program's follows a '-'.
+    if (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())) != 0) stem += '-';
+    const std::string extension = file.extension().string();
+    // Each step names a file of its own; a folder of this many numbered files is not met.
+    for (int step = 1; step <= 100000; ++step) {
+        fs::path candidate = file.parent_path() / (stem + std::to_string(step) + extension);
+        if (!Exists(candidate)) return candidate;
+    }
+    return file;
+}
+
 bool HasPrintTarget(const QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
+    if (PrintsPdf(printer)) return !printer.outputFileName().isEmpty();
     return !printer.printerName().isEmpty() && !QPrinterInfo::printerInfo(printer.printerName()).isNull();
 }
 
 bool ChoosePrinter(QPrinter& printer) {
     if (!ui::PrinterSetupDialog(printer)) return false;
-    if (!PrintsToFile(printer)) {
+    ProgramFiles().erase(&printer);
+    if (!PrintsPdf(printer)) {
         PdfChoices().erase(&printer);
         return true;
     }
-    // The file kept from the last print, unchanged, is still asked for at the next print.
     PdfChoice& choice = PdfChoices()[&printer];
-    if (choice.file != printer.outputFileName()) choice = PdfChoice{printer.outputFileName(), false};
+    // The file of the last print, kept as it was, is not offered again: a name beside it is.
+    const QString file = printer.outputFileName();
+    choice.setUpFile = fs::path(file.toStdString()) == choice.printed ? QString() : file;
+    if (choice.setUpFile.isEmpty() && choice.own.empty()) choice.own = choice.printed;
     return true;
 }
 
 bool EnsurePrintTarget(QPrinter& printer) {
-    if (!HasPrintTarget(printer) && !(ChoosePrinter(printer) && HasPrintTarget(printer))) return false;
-    if (!PrintsToFile(printer)) return true;
-    const auto it = PdfChoices().find(&printer);
-    if (it == PdfChoices().end() || it->second.file != printer.outputFileName()) return true;
-    PdfChoice& choice = it->second;
-    if (choice.printed) {
-        const std::optional<QString> file = AskPdfFile(FreeNameBeside(HostFile(choice.file)));
-        if (!file) return false;
-        printer.setOutputFileName(*file);
-        choice.file = *file;
+    if (PrintsToProgramFile(printer)) return true;
+    // A PDF setting not chosen in this run is asked for, as a printer that is not there.
+    const bool chosen = PdfChoices().contains(&printer);
+    if (PrintsPdf(printer) ? !chosen : !HasPrintTarget(printer)) {
+        if (!ChoosePrinter(printer)) return false;
     }
-    choice.printed = true;
+    if (!PrintsPdf(printer)) return HasPrintTarget(printer);
+    PdfChoice& choice = PdfChoices()[&printer];
+    fs::path proposed = ProposedPdfFile(choice);
+    const std::optional<fs::path> file = AskPdfFile(proposed);
+    if (!file) return false;
+    // A name of the person's own (not the one offered) is what later names are numbered beside.
+    if (*file != proposed) choice.own = *file;
+    choice.printed = *file;
+    printer.setOutputFileName(QString::fromStdString(file->string()));
     return true;
+}
+
+void PrintIntoFile(QPrinter& printer, const fs::path& pdf) {
+    PdfChoices().erase(&printer);
+    const QString file = QString::fromStdString(pdf.string());
+    printer.setOutputFileName(file);
+    // After the name: Qt takes an empty name for a printer of its own.
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (file.isEmpty()) {
+        ProgramFiles().erase(&printer);
+    } else {
+        ProgramFiles()[&printer] = file;
+    }
 }
 
 }  // namespace qv::print

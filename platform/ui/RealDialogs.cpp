@@ -99,7 +99,10 @@ bool RealDialogs::RunPrinterSetup(QPrinter& printer) {
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dialog.setWindowTitle(ToQString(Gb("打印属性")));
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(ToQString(Gb("确定")));
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
+            ok->setText(ToQString(Gb("确定")));
+            ok->setObjectName("OK");  // as the forms name theirs, for a scripted person
+        }
     }
     return dialog.exec() == QDialog::Accepted;
 }

@@ -10,6 +10,7 @@
 #include "controls/small/TUpDown.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -124,7 +125,7 @@ void DefinitionPreviewForm::ShowPageNumber() {
 void DefinitionPreviewForm::OKClick() {
     // A print that never started must not pass for a printed definition.
     Canvas().Print();
-    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
+    if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());
 }
 
 void DefinitionPreviewForm::C_PageClick() { Pre->SetPageNumber(C_Page->Position()); }

@@ -17,6 +17,7 @@
 #include "core/headerlayout/RowBlocks.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -440,14 +441,14 @@ void TablePreviewForm::PrintPages(int first, int last) {
     Canvas().SetCopies(COPYS_UD->Position());
     Canvas().PrintDirect([&] { RenderPages(first, last); });
     Canvas().SetCopies(1);
-    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
+    if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());
 }
 
 void TablePreviewForm::OneOKClick() {
     Canvas().SetCopies(COPYS_UD->Position());
     Canvas().Print();
     Canvas().SetCopies(1);
-    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
+    if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());
 }
 
 void TablePreviewForm::C_PageClick() {

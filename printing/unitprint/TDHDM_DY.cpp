@@ -13,6 +13,7 @@
 #include "core/messages/CodedMessage.h"
 #include "platform/clock/Clock.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -108,7 +109,7 @@ int TDHDM_DY::PrintUnitRecord(std::span<const std::uint8_t> record, int fieldCou
         Redraw();
         Canvas().Print();
         Canvas().SetCopies(1);
-        if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
+        if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());
     }
     return 1;
 }
@@ -140,7 +141,7 @@ void TDHDM_DY::OKClick() {
     RenderSheet();
     Canvas().Print();
     Canvas().SetCopies(1);
-    if (Canvas().PrinterFailed()) qv::ShowPrinterCannotStart();
+    if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());
 }
 
 void TDHDM_DY::RQDYWZChange() { Redraw(); }

@@ -11,6 +11,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/TablePickList.h"
 #include "core/pickers/TPICK_BB.h"
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
@@ -52,7 +53,7 @@ bool AskRunSettings(RunSettings& run, bool sheetsOnly) {
 // A run whose printer could not start printed nothing: said once, after the run.
 void ReportRun(std::optional<qv::print::PrintRun>& job) {
     if (job && !job->Finish() && !job->Left()) {
-        qv::ShowPrinterCannotStart();
+        qv::print::ShowPrintFailed(&job->Printer());
     }
 }
 

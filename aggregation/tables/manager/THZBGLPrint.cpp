@@ -18,6 +18,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Gb2312.h"
 #include "printing/printsettings/TDYJCHJ2.h"
@@ -82,7 +83,7 @@ void THZBGL::PrintTables(const std::vector<int>& units, const std::vector<int>& 
             if (continuous) settings.pageNumbering += pages;
         }
     }
-    if (job && !job->Finish() && !job->Left()) ShowPrinterCannotStart();
+    if (job && !job->Finish() && !job->Left()) qv::print::ShowPrintFailed(&job->Printer());
 }
 
 int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit, bool preview,

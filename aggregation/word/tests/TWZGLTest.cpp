@@ -20,6 +20,7 @@
 #include "controls/richedit/KvlRichEdit.h"
 #include "core/context/TaskContext.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/richtext/RtfReader.h"
 #include "testing/FormTest.h"
@@ -293,8 +294,7 @@ TEST_F(TWZGLTest, FontDialogStylesAndAlignmentButtons) {
 
 TEST_F(TWZGLTest, PrintedToPdfUnderTheFileName) {
     const std::filesystem::path pdf = machine.Root() / "word.pdf";
-    print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-    print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
     Run([&](TWZGL& f) {
         Type(f, "岚冈泰汇总说明 printed note");
         dialogs.AnswerPrint(std::nullopt);

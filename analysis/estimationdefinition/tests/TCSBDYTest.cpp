@@ -26,6 +26,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/store/r_open.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
@@ -285,8 +286,7 @@ TEST_F(TCSBDYTest, TheBlankTableOfACTableHasTenEmptyColumns) {
     qv::test::WriteEstimationTable(1, qv::test::EstimationTable('C', 2, 1, 0));
     const std::filesystem::path pdf = machine.Root() / "blank.pdf";
     QPrinter& printer = qv::print::SharedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(printer, pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
     int columns = 0;
     Run(1, 1, [&](TCSBDY& f) {

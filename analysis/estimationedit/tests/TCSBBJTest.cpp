@@ -23,6 +23,7 @@
 #include "core/context/TaskRecord.h"
 #include "core/layout/HeaderItems.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "printing/preview/TPreForm.h"
 #include "testing/EstimationTaskBuilder.h"
@@ -443,8 +444,7 @@ TEST_F(TCSBBJTest, TheWorkbookHoldsTheTableAsShownNumbersAsNumbers) {
 TEST_F(TCSBBJTest, ThePrintShowsTheValuesOnScreen) {
     const std::filesystem::path pdf = machine.Root() / "print.pdf";
     QPrinter& printer = qv::print::SharedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(printer, pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
     Result("A.001", 3, 3, kSample);
     Edit("A.001", [&](TCSBBJ& f) {

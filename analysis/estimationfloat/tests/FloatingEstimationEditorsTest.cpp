@@ -24,6 +24,7 @@
 #include "core/context/TaskContext.h"
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "printing/ctype/TCPreForm.h"
 #include "printing/preview/TPreForm.h"
@@ -46,8 +47,7 @@ protected:
         std::filesystem::create_directories(machine.Host(qv::Context().TempFolder));
         pdf = machine.Root() / "print.pdf";
         QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
     }
     // Table 1 of `type` with the fixture's result CSJG.001 (or `result`).
     static void Fixture(char type, const qv::FloatingResult* result = nullptr) {

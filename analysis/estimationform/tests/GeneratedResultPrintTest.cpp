@@ -9,6 +9,7 @@
 #include "analysis/estimationform/TCSB_CS.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "printing/ctype/TCPreForm.h"
 #include "testing/EstimationTaskBuilder.h"
@@ -71,8 +72,7 @@ TEST_F(GeneratedResultPrintTest, ACResultIsProducedAndPrinted) {
     EXPECT_EQ(floating->Records[0].Values, (std::vector<double>{19.5, 8}));
 
     const std::filesystem::path pdf = machine.Root() / "c.pdf";
-    qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-    qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
     qv::print::SharedPrinter().setPageOrientation(QPageLayout::Landscape);
     auto print = qv::ui::NewForm<TCPreForm>();
     ASSERT_EQ(print->PrintCTypeTable(2, c, false, "CJG.002", ""), 1);

@@ -32,6 +32,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/TQVF.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
@@ -57,8 +58,7 @@ protected:
         anal = qv::Context().AnalFolder;
         pdf = machine.Root() / "print.pdf";
         QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         dialogs.AnswerEveryMessage(qv::ui::mrOk);  // notices; questions are answered where they come
     }

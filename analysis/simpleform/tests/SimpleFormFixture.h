@@ -17,6 +17,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/store/r_open.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
@@ -32,8 +33,7 @@ protected:
         tasks = qv::test::MakeEstimationTasks(3);
         pdf = machine.Root() / "print.pdf";
         QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         dialogs.AnswerEveryMessage(qv::ui::mrOk);  // notices; questions are answered where they come
     }

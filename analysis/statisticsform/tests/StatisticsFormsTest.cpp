@@ -29,6 +29,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "printing/preview/TPreForm.h"
 #include "testing/FormTest.h"
@@ -60,8 +61,7 @@ protected:
         jstj = qv::Context().JstjFolder;
         pdf = machine.Root() / "print.pdf";
         QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
         RegisterStatisticsManager();

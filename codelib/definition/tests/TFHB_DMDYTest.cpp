@@ -34,6 +34,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -481,8 +482,7 @@ TEST_F(TFHB_DMDYTest, TheDefinitionIsPrintedAsThePagesHoldIt) {
     ASSERT_TRUE(qv::CodeAuditFormulaFile::Write({{"Z1<>\"\"", Gb("代码为空"), ""}}));
     const std::filesystem::path pdf = machine.Root() / "definition.pdf";
     QPrinter& printer = qv::print::SharedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(printer, pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
     Run([&](TFHB_DMDY& f) {
         Put(f, 1, 2, "企业名称");

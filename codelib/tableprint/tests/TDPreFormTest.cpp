@@ -15,6 +15,7 @@
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
 #include "platform/print/PageCanvas.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FormTest.h"
@@ -55,8 +56,7 @@ protected:
         }
         qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "LIB.04C", layout, rows);
         pdf = machine.Root() / "codes.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
         qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
     }
 

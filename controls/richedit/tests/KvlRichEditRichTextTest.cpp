@@ -16,6 +16,7 @@
 #include "controls/richedit/KvlRichEdit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/text/Gb2312.h"
@@ -218,8 +219,7 @@ TEST_F(KvlRichEditRichTextTest, PlainSwitchKeepsLinesAndRefusesAttributes) {
 TEST_F(KvlRichEditRichTextTest, PrintsTheTextUnderItsTitle) {
     const std::filesystem::path pdf = machine.Root() / "word.pdf";
     QPrinter& printer = print::SharedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(printer, pdf);
     edit.setPlainText(QString::fromUtf8("岚冈泰 notes printed\n第二行"));
     ASSERT_TRUE(edit.Print(Gb("NOTE.RTF - 岚冈泰字处理")));
     const std::string text = test::PdfText(pdf);

@@ -140,9 +140,9 @@ TEST_F(TErrOutPrintTest, CancelledDialogPrintsNothing) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
-TEST_F(TErrOutPrintTest, APrinterThatDoesNotStartIsReported) {
+TEST_F(TErrOutPrintTest, APdfThatCannotBeMadeIsReportedWithItsName) {
     WriteReport("x\r\n");
-    // A PDF "printer" whose file cannot be made does not start, as a printer that is off.
+    // A PDF file that cannot be made is said with its name.
     const std::filesystem::path pdf = machine.Root() / "missing" / "report.pdf";
     form->Printer().setOutputFormat(QPrinter::PdfFormat);
     form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
@@ -150,7 +150,7 @@ TEST_F(TErrOutPrintTest, APrinterThatDoesNotStartIsReported) {
     dialogs.Answer(mrOk);
     form->PrnErrClick();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + pdf.string() + Gb(")打印文件写入失败,没有打印"));
     EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::Stop);
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }

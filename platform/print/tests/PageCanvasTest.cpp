@@ -10,6 +10,7 @@
 #include <QtPrintSupport/QPrinter>
 
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/MachineRoot.h"
@@ -23,8 +24,7 @@ protected:
     void SetUp() override {
         test::MachineRootTest::SetUp();
         pdf = machine.Root() / "pages.pdf";
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
     }
 
     // Three pages, each with its number as text.
@@ -103,8 +103,7 @@ TEST_F(PageCanvasTest, PrintingStraightGivesThePagesOfAReplayedPrint) {
     EXPECT_EQ(canvas.PageCount(), 3);
 
     QPrinter nowhere;
-    nowhere.setOutputFormat(QPrinter::PdfFormat);
-    nowhere.setOutputFileName(QString::fromStdString((machine.Root() / "missing" / "x.pdf").string()));
+    qv::print::PrintIntoFile(nowhere, machine.Root() / "missing" / "x.pdf");
     PageCanvas refused(&nowhere);
     EXPECT_FALSE(refused.PrintDirect([&] { DrawThreePages(refused); }));
 }
@@ -154,7 +153,7 @@ TEST_F(PageCanvasTest, PageSizeFollowsThePrinterOrientation) {
 }
 
 TEST_F(PageCanvasTest, PrintReportsAPrinterThatCannotStart) {
-    printer.setOutputFileName(QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+    qv::print::PrintIntoFile(printer, machine.Root() / "no-such-folder" / "x.pdf");
     PageCanvas canvas(&printer);
     DrawThreePages(canvas);
     EXPECT_FALSE(canvas.Print());

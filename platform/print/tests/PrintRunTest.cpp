@@ -9,6 +9,7 @@
 #include <QtPrintSupport/QPrinter>
 
 #include "platform/print/PageCanvas.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
@@ -22,8 +23,7 @@ protected:
     void SetUp() override {
         test::MachineRootTest::SetUp();
         pdf = machine.Root() / "run.pdf";
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
     }
 
     static void DrawPages(PageCanvas& canvas, const std::string& label, int count) {
@@ -77,8 +77,7 @@ TEST_F(PrintRunTest, EveryPrintOfTheRunLandsInOneDocumentInOrder) {
 
 TEST_F(PrintRunTest, ARunOnAnotherPrinterLeavesThisOneAlone) {
     QPrinter other{QPrinter::HighResolution};
-    other.setOutputFormat(QPrinter::PdfFormat);
-    other.setOutputFileName(QString::fromStdString((machine.Root() / "other.pdf").string()));
+    qv::print::PrintIntoFile(other, machine.Root() / "other.pdf");
     PrintRun run(&other);
     PageCanvas canvas(&printer);
     DrawPages(canvas, "A", 1);
@@ -88,7 +87,7 @@ TEST_F(PrintRunTest, ARunOnAnotherPrinterLeavesThisOneAlone) {
 }
 
 TEST_F(PrintRunTest, APrinterThatCannotStartFailsEveryPrintOfTheRun) {
-    printer.setOutputFileName(QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+    qv::print::PrintIntoFile(printer, machine.Root() / "no-such-folder" / "x.pdf");
     PrintRun run(&printer);
     PageCanvas canvas(&printer);
     DrawPages(canvas, "A", 1);
@@ -103,9 +102,10 @@ TEST_F(PrintRunTest, APrinterThatCannotStartFailsEveryPrintOfTheRun) {
 // nothing and counts as left, not as a printer that failed.
 TEST_F(PrintRunTest, ARunWithNowhereToPrintAsksOnceWhere) {
     test::ScriptedDialogs dialogs;
-    printer.setOutputFileName(QString());
+    PrintIntoFile(printer, {});
     {
         dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(pdf.string())); });
+        dialogs.AnswerFile(pdf.string());
         PrintRun run(&printer);
         PageCanvas a(&printer);
         PageCanvas b(&printer);
@@ -117,10 +117,10 @@ TEST_F(PrintRunTest, ARunWithNowhereToPrintAsksOnceWhere) {
         EXPECT_FALSE(run.Left());
     }
     EXPECT_EQ(PageLabels(), (std::vector<std::string>{"A-1", "B-1"}));
-    EXPECT_EQ(dialogs.Dialogs().size(), 1U) << "asked once for the run";
+    EXPECT_EQ(dialogs.Dialogs().size(), 2U) << "asked once for the run: the set-up and its file";
 
     std::filesystem::remove(pdf);
-    printer.setOutputFileName(QString());
+    PrintIntoFile(printer, {});
     dialogs.AnswerPrinterSetup(false);
     PrintRun run(&printer);
     PageCanvas canvas(&printer);

@@ -1,7 +1,8 @@
-// Printing to a PDF file the person named: the file serves one print, and each later print asks
-// for its own, proposing a free name beside the last; a file that exists is replaced only after
-// the person agrees, and 否 writes nothing; the PDF choice itself is not asked again, and a run
-// of prints asks once for its one document.
+// Printing to a PDF file: every print asks for its own file, the first one proposing the file
+// named under 打印属性 and later ones a free name beside the person's last; a file that exists is
+// replaced only after the person agrees, and 否 writes nothing; the PDF choice itself is not
+// asked again in the run, a PDF setting from before the run is, and a run of prints asks once
+// for its one document.
 
 #include "platform/print/PrintTarget.h"
 
@@ -32,8 +33,7 @@ protected:
         folder = machine.Drive('C') / "PDF";
         std::filesystem::create_directories(folder);
         // A desktop without a printer: the first print asks where to print.
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString());
+        PrintIntoFile(printer, {});
     }
 
     // The Windows path a dialog gives for a file of the PDF folder.
@@ -71,6 +71,8 @@ protected:
         std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
         return text;
     }
+    // The next print's file dialog chooses `utf8Name` in the PDF folder.
+    void AnswerFile(std::string_view utf8Name) { dialogs.AnswerFile(Chosen(utf8Name)); }
     std::vector<DialogKind> Kinds() const {
         std::vector<DialogKind> kinds;
         for (const test::ShownDialog& d : dialogs.Dialogs()) kinds.push_back(d.kind);
@@ -86,18 +88,20 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_F(PrintTargetTest, EveryPrintAfterTheFirstAsksForItsOwnFile) {
+TEST_F(PrintTargetTest, EveryPrintAsksForItsOwnFile) {
     AnswerSetUpWith("报表.pdf");
+    AnswerFile("报表.pdf");
     ASSERT_TRUE(Print("FIRST"));
-    EXPECT_EQ(Kinds(), (std::vector<DialogKind>{DialogKind::PrinterSetup}));
+    ASSERT_EQ(Kinds(), (std::vector<DialogKind>{DialogKind::PrinterSetup, DialogKind::Save}));
+    EXPECT_EQ(dialogs.Dialogs()[1].title, Gb("打印到文件"));
+    EXPECT_EQ(dialogs.Dialogs()[1].folder, Gb("C:\\PDF"));
+    EXPECT_EQ(dialogs.Dialogs()[1].fileName, Gb("报表.pdf")) << "the file named in the set-up";
 
-    dialogs.AnswerFile(Chosen("second.pdf"));
+    AnswerFile("second.pdf");
     ASSERT_TRUE(Print("SECOND"));
-    ASSERT_EQ(Kinds(), (std::vector<DialogKind>{DialogKind::PrinterSetup, DialogKind::Save}))
+    ASSERT_EQ(Kinds(), (std::vector<DialogKind>{DialogKind::PrinterSetup, DialogKind::Save, DialogKind::Save}))
         << "the PDF choice stands; only its file is asked";
-    const test::ShownDialog& asked = dialogs.Dialogs().back();
-    EXPECT_EQ(asked.folder, Gb("C:\\PDF"));
-    EXPECT_EQ(asked.fileName, Gb("报表1.pdf")) << "a free name beside the last file";
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("报表1.pdf")) << "a free name beside the last file";
 
     EXPECT_EQ(Printed("报表.pdf"), "FIRST") << "the first document is kept";
     EXPECT_EQ(Printed("second.pdf"), "SECOND");
@@ -112,47 +116,67 @@ TEST_F(PrintTargetTest, EveryPrintAfterTheFirstAsksForItsOwnFile) {
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-TEST_F(PrintTargetTest, TheNameProposedIsFreeAndCountsOnTheLastOne) {
+// The name offered beside a file the person named: a number of the program's own, the first
+// free one; a number that ends the person's name is theirs and is kept as typed.
+TEST_F(PrintTargetTest, TheNameProposedAddsANumberOfItsOwn) {
     struct Case {
-        const char* first;
+        const char* own;
         std::vector<const char*> taken;
         const char* proposed;
     };
     const Case cases[] = {
         {"报表.pdf", {}, "报表1.pdf"},
         {"报表.pdf", {"报表1.pdf", "报表2.pdf"}, "报表3.pdf"},
-        {"月报7.pdf", {}, "月报8.pdf"},
-        {"月报7.pdf", {"月报8.pdf"}, "月报9.pdf"},
+        {"unit1002.pdf", {}, "unit1002-1.pdf"},
+        {"unit1002.pdf", {"unit1002-1.pdf", "unit1003.pdf"}, "unit1002-2.pdf"},
+        {"月报07.pdf", {}, "月报07-1.pdf"},
+        {"月报07.pdf", {"月报08.pdf"}, "月报07-1.pdf"},
         {"out", {}, "out1.pdf"},
-        {"1234567890123.pdf", {}, "12345678901231.pdf"},
+        {"年报.PDF", {}, "年报1.PDF"},
+        {"1234567890123.pdf", {}, "1234567890123-1.pdf"},
     };
     const std::filesystem::path top = folder;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.proposed);
-        // A folder of each case's own: the same name named again would be a file printed before.
         folder = top / std::to_string(++n);
         std::filesystem::create_directories(folder);
         for (const char* name : c.taken) std::ofstream(Host(name)) << "taken";
-        printer.setOutputFileName(QString());
-        AnswerSetUpWith(c.first);
-        ASSERT_TRUE(Print("ONE"));
-        dialogs.AnswerFile(std::nullopt);
-        EXPECT_FALSE(Print("TWO"));
-        EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb(c.proposed));
+        EXPECT_EQ(FreePdfNameBeside(Host(c.own)), Host(c.proposed));
     }
+}
+
+// A name the program offered and the person took is counted on; a name the person typed is
+// their own and gets a number of the program's.
+TEST_F(PrintTargetTest, TheProgramsNumberIsCountedOnAndThePersonsIsKept) {
+    AnswerSetUpWith("报表.pdf");
+    AnswerFile("报表.pdf");
+    ASSERT_TRUE(Print("1"));
+    AnswerFile("报表1.pdf");
+    ASSERT_TRUE(Print("2"));
+    AnswerFile("unit1002.pdf");
+    ASSERT_TRUE(Print("3"));
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("报表2.pdf")) << "the program's 1 counted on";
+    AnswerFile("unit1002-1.pdf");
+    ASSERT_TRUE(Print("4"));
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("unit1002-1.pdf")) << "not unit1003.pdf";
+    dialogs.AnswerFile(std::nullopt);
+    EXPECT_FALSE(Print("5"));
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("unit1002-2.pdf"));
+    EXPECT_EQ(Printed("unit1002-1.pdf"), "4");
 }
 
 TEST_F(PrintTargetTest, AnExistingFileIsReplacedOnlyWhenThePersonAgrees) {
     AnswerSetUpWith("first.pdf");
+    AnswerFile("first.pdf");
     ASSERT_TRUE(Print("FIRST"));
     const std::filesystem::path kept = Host("年报.pdf");
     std::ofstream(kept, std::ios::binary) << "an earlier document";
 
     // 否 goes back to choosing, proposing a free name beside the file refused.
-    dialogs.AnswerFile(Chosen("年报.pdf"));
+    AnswerFile("年报.pdf");
     dialogs.Answer(ui::mrNo);
-    dialogs.AnswerFile(Chosen("other.pdf"));
+    AnswerFile("other.pdf");
     ASSERT_TRUE(Print("SECOND"));
     ASSERT_EQ(dialogs.Messages().size(), 1U);
     const test::ShownMessage& question = dialogs.Messages()[0];
@@ -163,7 +187,7 @@ TEST_F(PrintTargetTest, AnExistingFileIsReplacedOnlyWhenThePersonAgrees) {
     EXPECT_EQ(Printed("other.pdf"), "SECOND");
 
     // 否 and then no file: the print is left and writes nothing.
-    dialogs.AnswerFile(Chosen("年报.pdf"));
+    AnswerFile("年报.pdf");
     dialogs.Answer(ui::mrNo);
     dialogs.AnswerFile(std::nullopt);
     EXPECT_FALSE(Print("THIRD"));
@@ -171,7 +195,7 @@ TEST_F(PrintTargetTest, AnExistingFileIsReplacedOnlyWhenThePersonAgrees) {
     EXPECT_EQ(Printed("other.pdf"), "SECOND");
 
     // 是 replaces it.
-    dialogs.AnswerFile(Chosen("年报.pdf"));
+    AnswerFile("年报.pdf");
     dialogs.Answer(ui::mrYes);
     ASSERT_TRUE(Print("FOURTH"));
     EXPECT_EQ(Printed("年报.pdf"), "FOURTH");
@@ -180,8 +204,9 @@ TEST_F(PrintTargetTest, AnExistingFileIsReplacedOnlyWhenThePersonAgrees) {
 
 TEST_F(PrintTargetTest, ARunAsksOnceForTheFileOfItsOneDocument) {
     AnswerSetUpWith("first.pdf");
+    AnswerFile("first.pdf");
     ASSERT_TRUE(Print("FIRST"));
-    dialogs.AnswerFile(Chosen("run.pdf"));
+    AnswerFile("run.pdf");
     {
         PrintRun run(&printer);
         PageCanvas a(&printer);
@@ -192,32 +217,81 @@ TEST_F(PrintTargetTest, ARunAsksOnceForTheFileOfItsOneDocument) {
         EXPECT_TRUE(b.Print());
         EXPECT_TRUE(run.Finish());
     }
-    EXPECT_EQ(Kinds(), (std::vector<DialogKind>{DialogKind::PrinterSetup, DialogKind::Save}));
+    EXPECT_EQ(Kinds(), (std::vector<DialogKind>{DialogKind::PrinterSetup, DialogKind::Save, DialogKind::Save}));
     EXPECT_EQ(Printed("run.pdf"), "AB");
     EXPECT_EQ(Printed("first.pdf"), "FIRST");
 }
 
-// The set-up of 打印属性: a file named there anew is the next print's; the file of the last print
-// kept as it was is asked for again.
-TEST_F(PrintTargetTest, AFileNamedAnewInTheSetUpServesTheNextPrint) {
+// The set-up of 打印属性: a file named there anew is proposed for the next print; the file of
+// the last print kept as it was is not offered again.
+TEST_F(PrintTargetTest, AFileNamedAnewInTheSetUpIsProposedForTheNextPrint) {
     AnswerSetUpWith("first.pdf");
+    AnswerFile("first.pdf");
     ASSERT_TRUE(Print("FIRST"));
 
     dialogs.AnswerPrinterSetup(true);
     ASSERT_TRUE(ChoosePrinter(printer));
-    dialogs.AnswerFile(Chosen("second.pdf"));
+    AnswerFile("second.pdf");
     ASSERT_TRUE(Print("SECOND"));
-    EXPECT_EQ(dialogs.Dialogs().back().kind, DialogKind::Save);
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("first1.pdf"));
 
     AnswerSetUpWith("third.pdf");
     ASSERT_TRUE(ChoosePrinter(printer));
-    const std::size_t asked = dialogs.Dialogs().size();
+    AnswerFile("third.pdf");
     ASSERT_TRUE(Print("THIRD"));
-    EXPECT_EQ(dialogs.Dialogs().size(), asked) << "printed where the set-up said";
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("third.pdf"));
 
     EXPECT_EQ(Printed("first.pdf"), "FIRST");
     EXPECT_EQ(Printed("second.pdf"), "SECOND");
     EXPECT_EQ(Printed("third.pdf"), "THIRD");
+}
+
+// A new run of the program whose printer comes with the PDF setting of an earlier run's print:
+// the first print asks 打印属性 and then its file, as on a desktop without a printer, and the
+// earlier file is neither written over nor offered as it is.
+TEST_F(PrintTargetTest, APdfSettingFromAnEarlierRunIsAskedForAgain) {
+    AnswerSetUpWith("报表.pdf");
+    AnswerFile("报表.pdf");
+    ASSERT_TRUE(Print("EARLIER"));
+
+    QPrinter again{QPrinter::HighResolution};
+    again.setOutputFormat(QPrinter::PdfFormat);
+    again.setOutputFileName(QString::fromStdString(Host("报表.pdf").string()));
+    dialogs.AnswerPrinterSetup(true);  // kept as it was
+    dialogs.AnswerFile(std::nullopt);
+    PageCanvas canvas(&again);
+    Draw(canvas, "LATER");
+    EXPECT_FALSE(canvas.Print());
+    ASSERT_EQ(Kinds(), (std::vector<DialogKind>{DialogKind::PrinterSetup, DialogKind::Save, DialogKind::PrinterSetup,
+                                                DialogKind::Save}));
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("报表1.pdf"));
+    EXPECT_EQ(Printed("报表.pdf"), "EARLIER");
+
+    // Taken: the next print of the run asks only for its file.
+    dialogs.AnswerFile(Chosen("报表1.pdf"));
+    ASSERT_TRUE(canvas.Print());
+    dialogs.AnswerFile(std::nullopt);
+    EXPECT_FALSE(canvas.Print());
+    EXPECT_EQ(dialogs.Dialogs().back().kind, DialogKind::Save);
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("报表2.pdf"));
+    EXPECT_EQ(Printed("报表1.pdf"), "LATER");
+}
+
+// The set-up's PDF field may name a folder only (its dialog fills in the folder it starts in):
+// a name is proposed in that folder.
+TEST_F(PrintTargetTest, ASetUpThatNamesAFolderHasANameProposedInIt) {
+    const QString only = QString::fromStdString((folder / "").string());
+    dialogs.AnswerPrinterSetup(true, [only](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(only);
+    });
+    AnswerFile("打印.pdf");
+    ASSERT_TRUE(Print("ONE"));
+    EXPECT_EQ(dialogs.Dialogs().back().folder, Gb("C:\\PDF"));
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("打印.pdf"));
+    dialogs.AnswerFile(std::nullopt);
+    EXPECT_FALSE(Print("TWO"));
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("打印1.pdf"));
 }
 
 }  // namespace

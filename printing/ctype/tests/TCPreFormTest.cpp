@@ -9,6 +9,7 @@
 
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/SharedPrinter.h"
@@ -35,8 +36,7 @@ protected:
         qv::test::MakeUnitTaskCurrent(3);
         anal = qv::Context().AnalFolder;
         pdf = machine.Root() / "ctype.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
         qv::print::SharedPrinter().setPageOrientation(QPageLayout::Landscape);
         qv::test::WriteItemFile(anal, "CSBZBT.001", qv::kHeaderRowItemLength,
                                 std::vector<qv::HeaderRowItem>{RowItem("产值", "1", 1), RowItem("利润", "2", 1)});

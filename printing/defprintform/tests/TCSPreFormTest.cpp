@@ -13,6 +13,7 @@
 #include "controls/small/TUpDown.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FormTest.h"
@@ -44,8 +45,7 @@ protected:
         qv::test::MachineRootTest::SetUp();
         pdf = machine.Root() / "definition.pdf";
         QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
         printer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -311,14 +311,13 @@ TEST_F(TCSPreFormTest, SimpleAndEstimationTablesPrintTheirOwnSections) {
     }
 }
 
-TEST_F(TCSPreFormTest, APrinterThatCannotStartIsSaid) {
-    qv::print::SharedPrinter().setOutputFileName(
-        QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+TEST_F(TCSPreFormTest, APdfThatCannotBeWrittenIsSaidWithItsName) {
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), machine.Root() / "no-such-folder" / "x.pdf");
     PrintAll([&](TCSPreForm& f) {
         dialogs.Answer(qv::ui::mrOk);
         qv::test::Click(f, "OK");
         ASSERT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+        EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + (machine.Root() / "no-such-folder" / "x.pdf").string() + Gb(")打印文件写入失败,没有打印"));
         EXPECT_GT(f.Canvas().PageCount(), 0) << "the pages stay for another try";
     });
 }

@@ -19,6 +19,7 @@
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "platform/print/PageCanvas.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -85,8 +86,7 @@ void WriteData() {
 
 void PointAtPdf(const std::string& name) {
     QPrinter& printer = qv::print::SharedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(gRoot + "/" + name));
+    qv::print::PrintIntoFile(printer, gRoot + "/" + name);
 }
 
 void BM_PrintTableFromFile(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "controls/small/TElipsisEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
@@ -46,8 +47,7 @@ protected:
         qv::test::MachineRootTest::SetUp();
         qv::test::MakeUnitTaskCurrent(3);
         pdf = machine.Root() / "print.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
         qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
         form = qv::ui::NewForm<TPreForm>();
         record = qv::test::BaseTable("测试表[]", 2, 2, 'N');
@@ -169,19 +169,21 @@ TEST_F(TPreFormTest, RangePrintingPrintsFromStartToEndAndNothingWhenReversed) {
 }
 
 // Printing where there is nowhere to print: the printer set-up is asked first and its choice
-// prints; left without a choice nothing prints and nothing is said; a printer that cannot
-// start is said, for the range and for the current page alike.
+// prints; left without a choice nothing prints and nothing is said; a PDF file that cannot be
+// written is said with its name, for the range and for the current page alike.
 TEST_F(TPreFormTest, APrintWithoutAPrinterAsksWhereAndAPrinterThatCannotStartIsSaid) {
     Preview([&] { return form->PrintTableFromMemory(record, columns, true, "", nullptr, oneRow); }, [&](TPreForm& f) {
         QPrinter& printer = qv::print::SharedPrinter();
-        printer.setOutputFileName(QString());
+        qv::print::PrintIntoFile(printer, {});
         dialogs.AnswerPrinterSetup(false);
         f.OKClick();
         EXPECT_FALSE(std::filesystem::exists(pdf));
         EXPECT_TRUE(dialogs.Messages().empty()) << "left: nothing to say";
 
         dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(pdf.string())); });
+        dialogs.AnswerFile(pdf.string());
         f.OKClick();
+        EXPECT_EQ(dialogs.Dialogs().back().fileName, "print.pdf") << "the file named in the set-up proposed";
         EXPECT_NE(qv::test::PdfText(pdf).find("测试表"), std::string::npos);
         std::filesystem::remove(pdf);
         // The PDF chosen stays chosen; the file of this print is asked.
@@ -190,13 +192,14 @@ TEST_F(TPreFormTest, APrintWithoutAPrinterAsksWhereAndAPrinterThatCannotStartIsS
         EXPECT_EQ(dialogs.Dialogs().back().kind, qv::test::DialogKind::Save);
         EXPECT_TRUE(std::filesystem::exists(pdf));
 
-        printer.setOutputFileName(QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+        const std::filesystem::path nowhere = machine.Root() / "no-such-folder" / "x.pdf";
+        qv::print::PrintIntoFile(printer, nowhere);
         for (const char* button : {"OK", "OneOK"}) {
             const std::size_t before = dialogs.Messages().size();
             dialogs.Answer(qv::ui::mrOk);
             qv::test::Click(f, button);
             ASSERT_EQ(dialogs.Messages().size(), before + 1) << button;
-            EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+            EXPECT_EQ(dialogs.Messages().back().Trimmed(), "(" + nowhere.string() + Gb(")打印文件写入失败,没有打印"));
         }
     });
 }
@@ -206,7 +209,7 @@ TEST_F(TPreFormTest, APrintWithoutAPrinterAsksWhereAndAPrinterThatCannotStartIsS
 TEST_F(TPreFormTest, EveryPrintToAPdfAsksForItsOwnFileAndKeepsTheEarlierOnes) {
     const std::filesystem::path first = machine.Drive('C') / "first.pdf";
     const std::filesystem::path second = machine.Drive('C') / "second.pdf";
-    qv::print::SharedPrinter().setOutputFileName(QString());
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), {});
     const auto printIn = [&](const char* title, const std::function<void()>& answer) {
         record.MainTitle = Gb(title);
         auto preview = qv::ui::NewForm<TPreForm>();
@@ -218,11 +221,14 @@ TEST_F(TPreFormTest, EveryPrintToAPdfAsksForItsOwnFileAndKeepsTheEarlierOnes) {
     };
     printIn("甲表", [&] {
         dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(first.string())); });
+        dialogs.AnswerFile(Gb("C:\\first.pdf"));
     });
     printIn("乙表", [&] { dialogs.AnswerFile(Gb("C:\\second.pdf")); });
-    ASSERT_EQ(dialogs.Dialogs().size(), 2U);
+    ASSERT_EQ(dialogs.Dialogs().size(), 3U);
     EXPECT_EQ(dialogs.Dialogs()[1].kind, qv::test::DialogKind::Save);
-    EXPECT_EQ(dialogs.Dialogs()[1].fileName, "first1.pdf");
+    EXPECT_EQ(dialogs.Dialogs()[1].fileName, "first.pdf");
+    EXPECT_EQ(dialogs.Dialogs()[2].kind, qv::test::DialogKind::Save);
+    EXPECT_EQ(dialogs.Dialogs()[2].fileName, "first1.pdf");
 
     // A direct print choosing the first file: asked, 否, and then no file: nothing is written.
     record.MainTitle = Gb("丙表");
@@ -422,6 +428,7 @@ TEST_F(TPreFormTest, ThePrinterSetUpChangesTheOnePrinterAndTheOrientationFollows
         EXPECT_GT(f.Pages().geometry.pageWidth, portraitWidth) << "laid out again on the wider page";
         EXPECT_GT(f.Canvas().PageWidth(), f.Canvas().PageHeight());
 
+        dialogs.AnswerFile(other.string());
         qv::test::Click(f, "OK");
         EXPECT_FALSE(std::filesystem::exists(pdf));
         ASSERT_EQ(qv::test::PdfPageCount(other), 1);
@@ -432,7 +439,8 @@ TEST_F(TPreFormTest, ThePrinterSetUpChangesTheOnePrinterAndTheOrientationFollows
             EXPECT_NEAR((word.xMin + word.xMax) / 2, 842 / 2.0, 40);
         }
     });
-    EXPECT_EQ(dialogs.Dialogs().size(), 2U);
+    ASSERT_EQ(dialogs.Dialogs().size(), 3U) << "the two set-ups and the file of the print";
+    EXPECT_EQ(dialogs.Dialogs()[2].fileName, "other.pdf") << "the file named in the set-up proposed";
 }
 
 TEST_F(TPreFormTest, FontDialogsChangeTheTitlesAndTheBody) {

@@ -11,6 +11,7 @@
 #include "core/context/TaskContext.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/preview/TPreForm.h"
@@ -33,8 +34,7 @@ protected:
         qv::test::MachineRootTest::SetUp();
         unit = test::MakeSampleUnit();
         pdf = machine.Root() / "basic.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
         qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
     }
     void TearDown() override { qv::files::FaultInjector::Clear(); }

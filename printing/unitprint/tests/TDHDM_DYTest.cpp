@@ -16,6 +16,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
@@ -36,8 +37,7 @@ protected:
         qv::test::MachineRootTest::SetUp();
         unit = test::MakeSampleUnit();
         pdf = machine.Root() / "sheet.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
         qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
         test::WriteUnitFormat({
             Item("企业单户情况表", 0, 'T', 0),
@@ -112,20 +112,21 @@ TEST_F(TDHDM_DYTest, ADirectPrintKeepsTheAppliedDateAndShowsNothing) {
     EXPECT_EQ(g.leftEdge, (g.pageWidth - 40 * g.charWidth) / 2) << "centred";
 }
 
-// A printer that cannot start is said, for the direct print and for the preview's 打印 alike;
-// the sheet is not reported as printed silently.
-TEST_F(TDHDM_DYTest, APrinterThatCannotStartIsSaidForTheDirectPrintAndThePreview) {
-    qv::print::SharedPrinter().setOutputFileName(
-        QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+// A PDF that cannot be written is said with its name, for the direct print and for the
+// preview's 打印 alike; the sheet is not reported as printed silently.
+TEST_F(TDHDM_DYTest, APdfThatCannotBeWrittenIsSaidForTheDirectPrintAndThePreview) {
+    const std::filesystem::path nowhere = machine.Root() / "no-such-folder" / "x.pdf";
+    const std::string said = "(" + nowhere.string() + Gb(")打印文件写入失败,没有打印");
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), nowhere);
     dialogs.Answer(qv::ui::mrOk);
     EXPECT_EQ(Print(false), 1);
     ASSERT_EQ(dialogs.Messages().size(), 1u) << "direct print";
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), said);
 
     dialogs.Answer(qv::ui::mrOk);
     Print(true, [&](TDHDM_DY& f) { qv::test::Click(f, "OK"); });
     ASSERT_EQ(dialogs.Messages().size(), 2u) << "the preview's 打印";
-    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), said);
     EXPECT_FALSE(std::filesystem::exists(machine.Root() / "no-such-folder"));
 }
 

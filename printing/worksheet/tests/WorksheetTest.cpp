@@ -20,6 +20,7 @@
 #include "core/progress/TSTEP.h"
 #include "core/shell/FormEntries.h"
 #include "core/text/TextHelpers.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/printedits/TXGHBT.h"
@@ -43,8 +44,7 @@ protected:
         qv::test::WriteSampleUnitTask();
         database = qv::test::WriteUnitDatabase("GZB", 5, [](int unit, int k) { return unit * 100 + k; });
         pdf = machine.Root() / "worksheet.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
         qv::print::SharedPrinter().setPageOrientation(QPageLayout::Landscape);
         RegisterWorksheets();
     }

@@ -42,6 +42,7 @@ protected:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(pdf.string()));
         });
+        dialogs.AnswerFile(pdf.string());  // the file of the print, asked
     }
 
     // Table 1 in the definition form; `click` prints from it.

@@ -20,6 +20,7 @@
 #include "controls/richedit/KvlRichEdit.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/PdfText.h"
 #include "core/find/TKvlFind.h"
@@ -317,8 +318,7 @@ TEST_F(TFHBDYTest, BlankTitlesDeleteTheLastTableAndItsFiles) {
 TEST_F(TFHBDYTest, TheWholeDefinitionIsPrintedAsThePagesHoldIt) {
     const std::filesystem::path pdf = machine.Root() / "definition.pdf";
     QPrinter& printer = qv::print::SharedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(printer, pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
     Run(1, [&](TFHBDY& f) {
         ChooseTab(f, TFHBDY::kAuditPage);

@@ -49,6 +49,7 @@ TEST_F(NewUserPrintTest, TheUnitTablePreviewShowsItsTitlesAndPrintsThemToAPdfCho
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(pdf.string()));
         });
+        dialogs.AnswerFile(pdf.string());  // the file of the print, asked
         Click(form, "OK");
         form.Close();
     });

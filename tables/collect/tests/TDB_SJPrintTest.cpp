@@ -17,6 +17,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
@@ -45,8 +46,7 @@ protected:
         qv::test::MachineRootTest::SetUp();
         WriteTask();
         pdf = machine.Root() / "print.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
         qv::print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
     }
 
@@ -215,14 +215,13 @@ TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSa
         WriteTask();
     }
 
-    // The printer cannot start: said once after the run.
-    qv::print::SharedPrinter().setOutputFileName(
-        QString::fromStdString((machine.Root() / "no-such-folder" / "x.pdf").string()));
+    // The run's PDF cannot be written: said once after the run, naming the file.
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), machine.Root() / "no-such-folder" / "x.pdf");
     ConfirmSettings(true);
     dialogs.Answer(qv::ui::mrOk);
     RunMarked({1, 2, 3}, [](TDB_SJ& f) { Click(f, "Dhdy"); });
     ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("打印机不能启动,请检查打印机后再打印"));
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + (machine.Root() / "no-such-folder" / "x.pdf").string() + Gb(")打印文件写入失败,没有打印"));
 }
 
 TEST_F(TDB_SJPrintTest, BasicInformationSheetsRunOnFromUnitToUnit) {

@@ -18,6 +18,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/preview/TPreForm.h"
@@ -50,8 +51,7 @@ protected:
         bytes = machine.ReadFile(qv::Context().DataFolder + database);
         time = std::filesystem::last_write_time(file);
         pdf = machine.Root() / "look.pdf";
-        qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
     }
 
     void ExpectUntouched(const char* after) {

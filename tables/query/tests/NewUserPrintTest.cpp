@@ -46,6 +46,7 @@ TEST_F(NewUserQueryPrintTest, TheQueryTableShowsItsTitleAndPrintsItAboveTheTable
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(QString::fromStdString(pdf.string()));
             });
+            dialogs.AnswerFile(pdf.string());  // the file of the print, asked
             Click(p, "OK");
             p.Close();
         });

@@ -21,6 +21,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/shell/FormEntries.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/preview/TPreForm.h"
@@ -94,8 +95,7 @@ TEST_F(TDB_CXTest, IndicatorsTotalsSwitchingAndThePrintedQueryTable) {
     RegisterDataQuery();
     ASSERT_TRUE(static_cast<bool>(qv::orvenda::Forms().QueryDatabase));
     const std::filesystem::path pdf = machine.Root() / "query.pdf";
-    qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-    qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
     const std::string data = qv::Context().DataFolder;
 
     bool shown = false;

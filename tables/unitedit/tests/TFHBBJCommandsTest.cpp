@@ -21,6 +21,7 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/store/r_open.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "printing/preview/TPreForm.h"
@@ -218,8 +219,7 @@ TEST_F(TFHBBJCommandsTest, EscapeAfterACommandAndATypedValueAsksAtOnce) {
 
 TEST_F(TFHBBJCommandsTest, PrintingShowsTheUnitsCodeBoxUnlessTheSmallHeaderFlagIsN) {
     const std::filesystem::path pdf = machine.Root() / "table.pdf";
-    qv::print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-    qv::print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
     std::vector<qv::TableParamRecord> tables(2);
     {
         qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);

@@ -22,6 +22,7 @@
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
 #include "platform/print/PageCanvas.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -90,9 +91,8 @@ void WriteTable() {
 
 void PointAtPdf(const std::string& name) {
     QPrinter& printer = qv::print::SharedPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    qv::print::PrintIntoFile(printer, gRoot + "/" + name);
     printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setOutputFileName(QString::fromStdString(gRoot + "/" + name));
 }
 
 void BM_PrintAggCTable(benchmark::State& state) {

@@ -247,13 +247,15 @@ TEST_F(SumbrantPreFormTest, TablesOfOnePrintRunAreOneJobWithConsecutivePageNumbe
     }
 }
 
-// Printing to a PDF file the person named: a table printed alone, then a run of two tables;
-// the run asks once for its file and the first document stays as it was.
+// Printing to a PDF file the person named: a table printed alone (its file asked, the one named
+// in the set-up proposed), then a run of two tables; the run asks once for its file and the
+// first document stays as it was.
 TEST_F(SumbrantPreFormTest, APrintAfterAPdfWasWrittenAsksForItsOwnFile) {
     const std::filesystem::path first = machine.Drive('C') / "first.pdf";
     const std::filesystem::path run = machine.Drive('C') / "run.pdf";
-    print::SharedPrinter().setOutputFileName(QString());
+    print::PrintIntoFile(print::SharedPrinter(), {});
     dialogs.AnswerPrinterSetup(true, [&](QPrinter& p) { p.setOutputFileName(QString::fromStdString(first.string())); });
+    dialogs.AnswerFile(Gb("C:\\first.pdf"));
     record.MainTitle = Gb("甲表");
     ASSERT_EQ(form->PrintTableFromMemory(record, columns, oneRow, nullptr, "", false), 1);
 
@@ -267,9 +269,11 @@ TEST_F(SumbrantPreFormTest, APrintAfterAPdfWasWrittenAsksForItsOwnFile) {
         }
         EXPECT_TRUE(job.Finish());
     }
-    ASSERT_EQ(dialogs.Dialogs().size(), 2U);
+    ASSERT_EQ(dialogs.Dialogs().size(), 3U);
     EXPECT_EQ(dialogs.Dialogs()[1].kind, test::DialogKind::Save);
-    EXPECT_EQ(dialogs.Dialogs()[1].fileName, "first1.pdf");
+    EXPECT_EQ(dialogs.Dialogs()[1].fileName, "first.pdf") << "the file named in the set-up, asked";
+    EXPECT_EQ(dialogs.Dialogs()[2].kind, test::DialogKind::Save);
+    EXPECT_EQ(dialogs.Dialogs()[2].fileName, "first1.pdf");
 
     std::string firstText = test::PdfText(first);
     std::string runText = test::PdfText(run);

@@ -12,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
@@ -31,8 +32,7 @@ protected:
         std::filesystem::create_directories(machine.Host(c.DataFolder));
         std::filesystem::create_directories(machine.Host(c.TempFolder));
         pdf = machine.Root() / "print.pdf";
-        print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
         print::SharedPrinter().setPageOrientation(QPageLayout::Portrait);
     }
 

@@ -12,6 +12,7 @@
 #include <QtPrintSupport/QPrinter>
 
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "platform/print/PrintTarget.h"
 #include "testing/Keyboard.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
 #include "controls/lists/ParaEditGrid.h"
@@ -33,8 +34,7 @@ protected:
         otherPara = AggFolder(tasks[1], kParaPath);
         list = para + "YXDW.QVH";
         pdf = machine.Root() / "print.pdf";
-        print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
     }
 
     static RunningUnitRecord Unit(std::string_view utf8Name, std::string code, int order = 0) {

@@ -17,6 +17,7 @@
 #include "aggregation/single/editor/tests/SingleEditorFixture.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/FormControls.h"
 #include "testing/FormGeometry.h"
@@ -309,8 +310,7 @@ TEST_F(TDB_BJTest, AnExtractionThatChangesNoCellLeavesTheResultUnchanged) {
 TEST_F(TDB_BJTest, BlockPasteSkipsTheCaptionRowAndPrintingReadsTheGridBack) {
     machine.WriteFile(Context().TempFolder + kDataGridClipFileName, EncodeDataGridClip({2, 2, {1.5, 2.5, 3.5, 4.25}}));
     const std::filesystem::path pdf = machine.Root() / "single.pdf";
-    print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-    print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
     Edit(1, "P.001", [&](TDB_BJ& f) {
         Fixed(f).FocusCell(2, 3, true);
         Fixed(f).PasteClick();

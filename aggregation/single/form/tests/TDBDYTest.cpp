@@ -31,6 +31,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
 #include "platform/files/FileInfo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -132,8 +133,7 @@ protected:
     void PrintToPdf() {
         pdf = machine.Root() / "single.pdf";
         QPrinter& printer = print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
     }
 

@@ -25,6 +25,7 @@
 #include "controls/richedit/KvlRichEdit.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/store/r_open.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/QtText.h"
 #include "testing/Keyboard.h"
@@ -318,8 +319,7 @@ TEST_F(THZBDYTest, TheInterTableFormulasPrintUnderATitleOfTheirOwn) {
     QPrinter& printer = print::SharedPrinter();
     const QPrinter::OutputFormat format = printer.outputFormat();
     const QString file = printer.outputFileName();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(printer, pdf);
     Run(1, [&](THZBDY& f) {
         ChooseTab(f, THZBDY::kInterAuditPage);
         test::Find<KvlRichEdit>(f, "GsBox").setPlainText("A1T1.1>0");
@@ -330,8 +330,8 @@ TEST_F(THZBDYTest, TheInterTableFormulasPrintUnderATitleOfTheirOwn) {
         test::Click(f, "Printfile");
         dialogs.Answer(ui::mrNo);  // the typed formula is not saved on closing
     });
+    qv::print::PrintIntoFile(printer, file.toStdString());
     printer.setOutputFormat(format);
-    printer.setOutputFileName(file);
     const std::string printed = test::PdfText(pdf);
     EXPECT_NE(printed.find("分户报表表间审核公式"), std::string::npos) << printed;
     EXPECT_NE(printed.find("A1T1.1>0"), std::string::npos) << printed;
@@ -352,6 +352,8 @@ TEST_F(THZBDYTest, TheDefinitionAndACTablesBlankFormArePrinted) {
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(QString::fromStdString(pdf.string()));
             });
+            // The file of the print is asked, the one named in the set-up proposed.
+            dialogs.AnswerFile(pdf.string());
             test::Click(p, "OK");
             p.Close();
         };
@@ -361,8 +363,7 @@ TEST_F(THZBDYTest, TheDefinitionAndACTablesBlankFormArePrinted) {
         dialogs.OnForm("TCSPreForm", printTo(definition));
         test::Click(f, "Printfile");
         // Sumbrant's preview prints on the shared printer.
-        print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        print::SharedPrinter().setOutputFileName(QString::fromStdString(blank.string()));
+        qv::print::PrintIntoFile(print::SharedPrinter(), blank);
         dialogs.OnForm("TPreForm", [](TForm& p) {
             test::Click(p, "OK");
             p.Close();

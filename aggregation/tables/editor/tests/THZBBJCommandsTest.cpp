@@ -13,6 +13,7 @@
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "core/clipfiles/DataGridClipFile.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/PdfText.h"
 
@@ -133,8 +134,7 @@ TEST_F(THZBBJCommandsTest, ComputeRoundsHalfUpChainsFormulasAndLeavesTheSaveToTh
 
 TEST_F(THZBBJCommandsTest, PrintingShowsTheValuesOnScreenUnderTheUnitsName) {
     const std::filesystem::path pdf = machine.Root() / "table.pdf";
-    print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-    print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
     for (int unit : {2, 3}) {
         SCOPED_TRACE(unit);
         std::filesystem::remove(pdf);

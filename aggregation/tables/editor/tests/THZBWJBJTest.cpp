@@ -19,6 +19,7 @@
 #include "aggregation/tables/data/OutsideDataBlockFile.h"
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/QtText.h"
 #include "testing/PdfText.h"
@@ -253,8 +254,7 @@ TEST_F(THZBWJBJTest, AFailedSaveSaysSoAndKeepsTheOldBlockAndTheGridModified) {
 
 TEST_F(THZBWJBJTest, PrintingKeepsTheTablesOwnCompilingUnit) {
     const std::filesystem::path pdf = machine.Root() / "block.pdf";
-    print::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-    print::SharedPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
     ASSERT_TRUE(OutsideDataBlockFile::Write(TempPath("PRN1"), 3, 2, std::vector<double>{1, 2, 3, 4, 5, 6}, false));
     TypeNames({"PRN1"});
     EditBlock(1, [&](THZBWJBJ& f) {

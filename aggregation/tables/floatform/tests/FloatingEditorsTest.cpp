@@ -29,6 +29,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
@@ -61,8 +62,7 @@ protected:
         std::filesystem::create_directories(machine.Host(c.TempFolder));
         pdf = machine.Root() / "print.pdf";
         QPrinter& printer = print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
         std::vector<RunningUnitRecord> units{{Gb("甲厂[编制甲]"), "U1", 0}, {Gb("乙厂"), "U2", 0}};
         EXPECT_TRUE(WriteRunningUnitFile(kEditorPara, units));
     }

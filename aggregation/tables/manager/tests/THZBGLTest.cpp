@@ -26,6 +26,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/text/FormatText.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
@@ -55,8 +56,7 @@ protected:
         std::filesystem::create_directories(machine.Host(c.TempFolder));
         pdf = machine.Root() / "print.pdf";
         QPrinter& printer = print::SharedPrinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        qv::print::PrintIntoFile(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         RegisterAggTableManager();
     }
