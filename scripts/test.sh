@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: first the whole project, then the
-# libraries that read outside input again under AddressSanitizer and UBSan.
+# libraries that read outside input again under AddressSanitizer and UBSan; and checks that every
+# source compiles on its own (scripts/compile-alone.sh).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -17,6 +18,10 @@ QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DQV_UNI
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 
 status=0
+# Both trees compile in batches, where a file can lean on another's include; each source must
+# also compile alone, as a plain configure builds it.
+echo "== every source compiled on its own =="
+"$top/scripts/compile-alone.sh" || status=1
 echo "== tests =="
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs" || status=1
 echo "== tests under AddressSanitizer and UBSan =="
