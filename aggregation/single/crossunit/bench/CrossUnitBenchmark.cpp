@@ -6,8 +6,6 @@
 // its best pass, their results compared), and the first and the last unit page of a worksheet and
 // indicator page of a detail table.
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,9 +26,9 @@
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
 #include "platform/files/DriveTable.h"
-#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitcolumns/WorksheetLayout.h"
+#include "testing/PlainFileReplace.h"
 
 namespace {
 
@@ -150,18 +148,7 @@ void BM_ValueWidthInTurn(benchmark::State& state) {
 // file flushed to disk, renamed over the target, and the rename made durable by flushing the
 // folder.
 bool ReplaceWith(const std::string& work, const std::string& target) {
-    const qv::files::HostPath from = qv::files::ToHostPath(Folder() + work);
-    const qv::files::HostPath to = qv::files::ToHostPath(Folder() + target);
-    const int fd = ::open(from.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!flushed || ::rename(from.path.c_str(), to.path.c_str()) != 0) return false;
-    const int dir = ::open(to.path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool durable = ::fsync(dir) == 0;
-    ::close(dir);
-    return durable;
+    return qv::bench::PlainReplaceFile(Folder(), work, target);
 }
 
 // Column 8 (index 7) of every row and unit, rows x units, from the file read whole, and the whole
