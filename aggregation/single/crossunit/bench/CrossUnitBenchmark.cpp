@@ -6,7 +6,6 @@
 // its best pass, their results compared), and the first and the last unit page of a worksheet and
 // indicator page of a detail table.
 
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
