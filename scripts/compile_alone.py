@@ -116,7 +116,10 @@ def main():
     jobs = {}
     for e in entries:
         path = e["file"]
-        if path.startswith(build + os.sep) or b'.moc"' in (read(path) or b"") or b'#include "moc_' in (read(path) or b""):
+        if path.startswith(build + os.sep):
+            continue
+        text = read(path) or b""
+        if b'.moc"' in text or b'#include "moc_' in text:
             continue
         if wanted and path not in wanted:
             continue
