@@ -62,7 +62,7 @@ enum class CodeMergeBuild { Built, Refused, Stopped, Failed };
 CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& progress, CodeMerge& merge);
 
 // Record n of NEW into `record` (resized to NEW's record length); false when it cannot be read.
-bool ReadMergedUnit(r_open& file, const CodeMerge& merge, std::int32_t n, std::vector<std::uint8_t>& record);
+[[nodiscard]] bool ReadMergedUnit(r_open& file, const CodeMerge& merge, std::int32_t n, std::vector<std::uint8_t>& record);
 std::string_view MainCodeOf(const CodeMerge& merge, std::span<const std::uint8_t> record);
 std::int32_t GroupOf(const CodeMerge& merge, std::span<const std::uint8_t> record);
 // The text of field k (from 1; "" past the library's fields).

@@ -30,8 +30,7 @@ std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields) 
     if (!copy.IsOpen()) return false;
     if (!fields.empty() && copy.WriteFields(static_cast<int>(fields.size()), fields.data()) <= 0) return false;
     std::string title;
-    directory.GetTitle(title);
-    copy.SetTitle(title);
+    if (directory.GetTitle(title)) copy.SetTitle(title);
     for (int i = 1; i <= kUserInts; ++i) copy.SetUserInt(i, directory.GetUserInt(i));
     copy.SetUserInt(kComputedCodeFieldsUserInt, codeFields);
     std::array<std::uint8_t, kTableParamLength> bytes{};

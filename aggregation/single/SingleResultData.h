@@ -48,7 +48,7 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
 
 // The records of a fitted result: a fixed table's rows, a floating table's every record. False
 // when it cannot be read or does not have the layout's record length.
-bool ReadSingleResultRecords(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
+[[nodiscard]] bool ReadSingleResultRecords(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
                              SingleResultRecords& records);
 
 // Writes `records` as the whole result `name` (a fixed table's rows, a floating table's records
@@ -64,6 +64,6 @@ bool WriteSingleResultWith(std::string_view folder, std::string_view name, const
                            const std::function<bool(r_open&)>& fill);
 
 // Reads k records from `first` into `buffer`, a flagged file a record at a time.
-bool ReadSingleRecordsFrom(r_open& file, int first, std::uint8_t* buffer, int k);
+[[nodiscard]] bool ReadSingleRecordsFrom(r_open& file, int first, std::uint8_t* buffer, int k);
 
 }  // namespace qv::sumbrant

@@ -41,12 +41,10 @@ std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view f
 bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record) {
     if (n < 1) return false;
     r_open directory;
-    if (files::FileExists(PathOf(folder, kDirectory))) {
-        directory.Open(kDirectory, folder, kAccessUpdate);
-    } else {
-        directory.Create(kDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
-    }
-    if (!IsDirectory(directory) || n > directory.RecordCount() + 1) return false;
+    const int opened = files::FileExists(PathOf(folder, kDirectory))
+                           ? directory.Open(kDirectory, folder, kAccessUpdate)
+                           : directory.Create(kDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
+    if (opened <= 0 || !IsDirectory(directory) || n > directory.RecordCount() + 1) return false;
     const bool written = WriteTableParams(directory, n, record) != 0;
     return directory.Close() == 0 && written;
 }
@@ -128,7 +126,8 @@ bool CompactSingleTables(std::string_view folder, const std::vector<int>& remove
         if (ok && replace.Commit()) return true;
         failed = std::string(kDirectory);
     }
-    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) files::RenamePath(it->second, it->first);
+    // Put back as far as the disk lets: the first failure is the one the caller says.
+    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) (void)files::RenamePath(it->second, it->first);
     return false;
 }
 

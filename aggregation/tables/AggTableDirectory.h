@@ -21,7 +21,7 @@ struct AggDirectory {
 
 // Reads BT.HZB whole; an absent file gives an empty directory. False for a file that is not a
 // directory of 185-byte records (nothing read).
-bool ReadAggDirectory(AggDirectory& out);
+[[nodiscard]] bool ReadAggDirectory(AggDirectory& out);
 // Writes the directory whole through a work file ("V1.0", plain records of 185 bytes, user
 // integer 2), or removes BT.HZB when it holds no record. False after "硬盘错误/硬盘没有空间",
 // the old file kept.

@@ -19,7 +19,7 @@ namespace qv {
 class ComputeFormulas {
 public:
     // Reads table `table`'s formulas read-only; false when the file is missing or unreadable.
-    bool Read(int table);
+    [[nodiscard]] bool Read(int table);
     bool Empty() const { return lines_.empty(); }
     // Whether a formula file was there to read (an empty one has no lines).
     bool Found() const { return found_; }

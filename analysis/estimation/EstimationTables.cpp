@@ -102,12 +102,10 @@ int ComputeCriteriaSpan(char typeLetter, int table) {
 bool WriteTableRecord(std::string_view name, std::string_view folder, int table, const TableParamRecord& record) {
     if (table < 1 || folder.empty()) return false;
     r_open directory;
-    if (FileExistsIn(name, folder)) {
-        directory.Open(name, folder, kAccessUpdate);
-    } else {
-        directory.Create(name, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
-    }
-    bool written = directory.IsOpen() && directory.RecordLength() == kTableParamLength;
+    const int opened = FileExistsIn(name, folder)
+                           ? directory.Open(name, folder, kAccessUpdate)
+                           : directory.Create(name, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
+    bool written = opened > 0 && directory.RecordLength() == kTableParamLength;
     // Slots between the old end and table n stay undefined (all zero).
     for (int slot = directory.RecordCount() + 1; written && slot < table; ++slot) {
         written = WriteTableParams(directory, slot, TableParamRecord{}) != 0;

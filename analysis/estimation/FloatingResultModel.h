@@ -148,7 +148,7 @@ private:
     std::string_view ItemName(const std::uint8_t* bytes) const;
     bool WriteGroupNumber(int record);
     bool Renumber();
-    bool LoadAll(std::vector<double>& all);
+    [[nodiscard]] bool LoadAll(std::vector<double>& all);
     bool StoreAll(const std::vector<double>& all);
     int HeadFlag(std::int32_t group) const;
 

@@ -113,7 +113,8 @@ std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const st
     bool stopAsked = false;
     {
         r_open source;
-        if (FileExistsIn(file.second, file.first)) source.Open(file.second, file.first, kAccessRead);
+        // One that is there but does not open is passed over as a missing one.
+        if (FileExistsIn(file.second, file.first)) (void)source.Open(file.second, file.first, kAccessRead);
         const int fieldCount = source.IsOpen() ? source.FieldCount() : 0;
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(fieldCount, 0)));
         if (fieldCount > 0 && source.ReadFields(fields.data()) == fieldCount) {

@@ -27,7 +27,7 @@ EstimationTableWork::EstimationTableWork(int table) : table_(table) { evaluator_
 void EstimationTableWork::PrepareFormulas(std::string_view condition) {
     hasCondition_ = !condition.empty();
     if (hasCondition_) condition_.Decode(condition, FormulaDialect::Record);
-    compute_.Read(table_);
+    (void)compute_.Read(table_);  // no formulas read: nothing is computed
 }
 
 void EstimationTableWork::BeginPass(const EstimationRun& run, const ParticipatingTask& task, int period) {

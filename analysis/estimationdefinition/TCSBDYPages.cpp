@@ -107,7 +107,7 @@ int TCSBDY::SaveTitle() {
         qv::TableParamRecord old;
         if (exists) {
             qv::r_open directory(qv::kEstimationTableDirectory, anal, qv::kAccessRead);
-            qv::ReadTableParams(directory, table_, old);
+            (void)qv::ReadTableParams(directory, table_, old);  // only for the notice below
         }
         if (!qv::WriteEstimationTable(table_, record_)) return qv::kAnswerCancel;
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) CsbdyInform("标题已修改,请检查提取公式和统计口径");
@@ -168,7 +168,10 @@ void TCSBDY::RecompileCriteria() {
     if (const int bad = criteria.CompileCriteria(); bad != 0) {
         // Stale compiled criteria would be read against the new task list: they go, and the
         // person is shown which line no longer compiles.
-        qv::files::RemoveFile(anal + AnalFile("CSBSTTJG", table_));
+        const std::string stale = anal + AnalFile("CSBSTTJG", table_);
+        if (!qv::files::RemoveFile(stale)) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", (stale + Gb("不能删除,请另行删除")).c_str());
+        }
         qv::ReportFormulaError(bad);
         return;
     }

@@ -98,7 +98,7 @@ void TCSBBJ::EditTable(int, int table, std::string_view resultName) {
     if (tableNumbers_.empty() || TableOfEntry(BBList->currentIndex()) != table) return;
     FillResultList();
     if (BuildGrid(table) == 0) return;
-    LoadValues();
+    (void)LoadValues();  // says a result it cannot show
     tablePosition_ = BBList->currentIndex();
     resultPosition_ = JGList->currentIndex();
     ShowModal();
@@ -254,7 +254,7 @@ void TCSBBJ::BBListChange() {
     Apply(layout);
     shownTable_ = n;
     FillResultList();
-    LoadValues();
+    (void)LoadValues();  // says a result it cannot show
     tablePosition_ = BBList->currentIndex();
     resultPosition_ = JGList->currentIndex();
     SzTable->setFocus();

@@ -37,7 +37,7 @@ public:
     // "没有纵表头".
     int BuildGrid(int table);
     // Fits the current result to the table and shows it; false (grid unchanged) when it could not.
-    bool LoadValues();
+    [[nodiscard]] bool LoadValues();
     // 0 when nothing was to be saved or it was saved; asked, 'N' or 'C' as answered; 'C' after a
     // failed write (the grid still modified).
     int SaveResult(const std::string& name, bool ask);

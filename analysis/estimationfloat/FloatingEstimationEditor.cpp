@@ -205,7 +205,7 @@ void FloatingEstimationEditor::CMPClick() {
     if (!model_.IsLoaded()) return;
     CommitWindow();
     qv::ComputeFormulas formulas;
-    formulas.Read(table_);
+    (void)formulas.Read(table_);  // no formulas read: nothing is computed
     qv::BdsQz evaluator;
     if (!model_.Compute(evaluator, formulas, decimals_)) qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
     ShowWindow();

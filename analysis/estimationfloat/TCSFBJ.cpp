@@ -91,7 +91,7 @@ void FloatingEstimationEditor::PrintRows() {
         form->PrintTableFromFile(record_, columns, true, fields, anal + kRowsPrintName,
                                  anal + qv::EstimationFileName("CSBBDS", table_), {});
     }
-    qv::files::RemoveFile(anal + kRowsPrintName);
+    (void)qv::files::RemoveFile(anal + kRowsPrintName);  // the print's own work file: made afresh each time
 }
 
 QV_REGISTER_FORM(TCSFBJ)

@@ -70,13 +70,13 @@ SimpleResultWork::Opened SimpleResultWork::Check(std::string_view name) const {
 SimpleResultWork::Opened SimpleResultWork::Open(std::string_view name) {
     Close();
     const std::string& jstj = Context().JstjFolder;
-    files::RemoveFile(WorkCopyPath());
+    (void)files::RemoveFile(WorkCopyPath());  // the copy below replaces one left behind
     if (name.empty() || !FileExistsIn(name, jstj) || CopyFileData(JoinPath(name, jstj), WorkCopyPath(), false) != 1) {
         return Opened::Missing;
     }
-    file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);
+    (void)file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);  // IsOpen() below
     if (!file_.IsOpen()) {
-        files::RemoveFile(WorkCopyPath());
+        (void)files::RemoveFile(WorkCopyPath());  // the editor's own copy
         return Opened::Missing;
     }
     if (file_.RecordLength() != implied_ || implied_ <= 0) {
@@ -94,12 +94,12 @@ std::string SimpleResultWork::CopyPath() const { return WorkCopyPath(); }
 
 void SimpleResultWork::Discard() {
     file_.Close();
-    files::RemoveFile(WorkCopyPath());
+    (void)files::RemoveFile(WorkCopyPath());  // the editor's own copy: made afresh at the next open
 }
 
 bool SimpleResultWork::Reopen() {
     file_.Close();
-    file_.Open(kSimpleEditorCopy, Context().JstjFolder, kAccessUpdate);
+    (void)file_.Open(kSimpleEditorCopy, Context().JstjFolder, kAccessUpdate);
     return file_.IsOpen();
 }
 
@@ -146,7 +146,7 @@ void SimpleResultWork::Put(std::span<std::uint8_t> record, int column, std::stri
 
 std::vector<std::uint8_t> SimpleResultWork::Record(int n) {
     std::vector<std::uint8_t> record(static_cast<std::size_t>(std::max(implied_, 1)), 0);
-    if (file_.IsOpen() && n >= 1 && n <= Count()) file_.ReadRecord(n, record.data());
+    if (file_.IsOpen() && n >= 1 && n <= Count()) (void)file_.ReadRecord(n, record.data());  // unread: zeros
     return record;
 }
 
@@ -473,7 +473,7 @@ SimpleResultWork::Workbook SimpleResultWork::WriteWorkbook(XLSWrite& book, std::
     int row = deepest + 1;
     for (int first = 1; first <= count && !outcome.Cut; first += kBlockRecords) {
         const int records = std::min(kBlockRecords, count - first + 1);
-        ReadBlock(first, records, block);
+        (void)ReadBlock(first, records, block);  // what did not read stays zeros
         for (int k = 0; k < records; ++k, ++row) {
             if (row > kLastSheetRow) {
                 outcome.Cut = true;

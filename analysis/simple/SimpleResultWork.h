@@ -48,7 +48,7 @@ public:
         int Size = 0;
     };
 
-    enum class Opened { Yes, Mismatch, Missing };
+    enum class [[nodiscard]] Opened { Yes, Mismatch, Missing };
 
     SimpleResultWork() = default;
     ~SimpleResultWork();
@@ -154,7 +154,7 @@ private:
     bool Reopen();
     // Records first.. (count of them) into `block`; zero where there is no record. False when a
     // record the copy holds did not read (zeros in its place).
-    bool ReadBlock(int first, int count, std::vector<std::uint8_t>& block);
+    [[nodiscard]] bool ReadBlock(int first, int count, std::vector<std::uint8_t>& block);
     bool WriteBlock(int first, int count, const std::uint8_t* block);
     // One cell of the workbook, its text within the record.
     struct CellView {

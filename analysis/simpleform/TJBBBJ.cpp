@@ -394,7 +394,7 @@ void TJBBBJ::BBListChange() {
     table_ = n;
     name_ = chosen;
     FillResultList();
-    if (LayoutGrid(n)) OpenResult();
+    if (LayoutGrid(n)) (void)OpenResult();  // says a result it cannot open
     tableIndex_ = BBList->currentIndex();
     resultIndex_ = JGList->currentIndex();
 }
@@ -418,7 +418,7 @@ void TJBBBJ::JGListChange() {
         return;
     }
     name_ = name;
-    OpenResult();
+    (void)OpenResult();  // says a result it cannot open
     resultIndex_ = index;
 }
 

@@ -43,7 +43,7 @@ public:
     void FillResultList();
     int CountResults(int n) const;
     bool LayoutGrid(int n);
-    bool OpenResult();
+    [[nodiscard]] bool OpenResult();
     // Each says "<file>读文件错!" when the window's records did not read whole; the commit then
     // writes nothing and is false.
     void ShowWindow();

@@ -47,7 +47,7 @@ enum class StatisticsNameCheck {
 // 1 to 8 of A-Z, 0-9, '+' and '-': no folder, no second extension.
 StatisticsNameCheck CheckStatisticsName(std::string& name);
 
-enum class StatisticsReadStatus {
+enum class [[nodiscard]] StatisticsReadStatus {
     Ok,
     Missing,  // the file cannot be opened
     Damaged,  // opened, but not a result: length, record or counts do not hold

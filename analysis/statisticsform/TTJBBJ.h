@@ -46,7 +46,7 @@ protected:
 
 private:
     // Reads `name` into the totals; false (nothing changed) when it cannot be read or is empty.
-    bool ReadResult(const std::string& name, bool sayDamage);
+    [[nodiscard]] bool ReadResult(const std::string& name, bool sayDamage);
     void FillResultList();
 
     std::string resultName_;

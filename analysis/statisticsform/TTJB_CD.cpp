@@ -135,13 +135,13 @@ void TTJB_CD::TransferStatisticsResult(std::string_view resultName) {
         DBList->setMaxVisibleItems(15);
         DBList->setCurrentIndex(0);
     }
-    OpenDatabase(0);
+    (void)OpenDatabase(0);  // says a database it cannot open
     ShowModal();
     database_.Close();
 }
 
 void TTJB_CD::DBListChange() {
-    OpenDatabase(DBList->currentIndex());
+    (void)OpenDatabase(DBList->currentIndex());  // says a database it cannot open
     SzTable->setFocus();
 }
 

@@ -46,7 +46,7 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    bool OpenDatabase(int index);
+    [[nodiscard]] bool OpenDatabase(int index);
     void ShowRows();
 
     std::string resultName_;

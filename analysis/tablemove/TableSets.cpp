@@ -74,7 +74,7 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     if (request.Files.empty()) return 0;  // nothing to write: no disk is asked for
 
     const std::string temp = Context().TempFolder;
-    files::MakeFolder(temp);
+    (void)files::MakeFolder(temp);  // one that cannot be made fails the write below, which is said
     if (!WriteTableRecords(kDirectoryWorkFile, temp, unloaded)) {
         SaySetError(JoinPath(kDirectoryWorkFile, temp) + Gb("写文件错!"));
         return 0;
@@ -89,7 +89,7 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     request.FirstDiskUnlisted = {{JoinPath(kDirectoryWorkFile, temp), std::string(mode.Directory)}};
     request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) * kTableParamLength + 100;
     const UnloadResult result = UnloadToFloppies(request, progress);
-    files::RemoveFile(JoinPath(kDirectoryWorkFile, temp));
+    (void)files::RemoveFile(JoinPath(kDirectoryWorkFile, temp));  // a work file: written afresh each time
     return result.Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
@@ -143,7 +143,7 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
     all.insert(all.end(), added.begin(), added.end());
     if (!WriteTableRecords(mode.Directory, mode.Folder, all)) {
         // Without their records the files would be taken by the next tables of those numbers.
-        for (const std::string& name : result.Loaded) files::RemoveFile(JoinPath(name, mode.Folder));
+        for (const std::string& name : result.Loaded) (void)files::RemoveFile(JoinPath(name, mode.Folder));
         SaySetError(DirectoryPath(mode) + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
         return 0;
     }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ struct Bench {
         const std::string folder = Context().CodeFolder;
         r_open a("A.04C", folder, kAccessRead);
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(a.FieldCount()));
-        a.ReadFields(fields.data());
+        if (a.ReadFields(fields.data()) != a.FieldCount()) throw std::runtime_error("A.04C did not read");
         const std::size_t length = a.RecordLength();
         r_open merged(kPristine, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length + 4), folder);
         merged.WriteFields(static_cast<int>(fields.size()), fields.data());
@@ -85,7 +86,7 @@ struct Bench {
         std::int32_t at = 1;
         for (const char* name : {"A.04C", "B.04C"}) {
             r_open library(name, folder, kAccessRead);
-            library.ReadRecords(1, in.data(), kUnits);
+            if (library.ReadRecords(1, in.data(), kUnits) != kUnits) throw std::runtime_error("a library did not read");
             for (std::size_t k = 0; k < kUnits; ++k) std::memcpy(out.data() + k * (length + 4), in.data() + k * length, length);
             merged.WriteRecords(at, out.data(), kUnits);
             at += kUnits;
@@ -134,7 +135,7 @@ bool PlainPass() {
         const auto n = static_cast<std::size_t>(library.RecordCount());
         // Read whole into the back of the buffer, then spread to the merged length.
         std::uint8_t* back = records.get() + (count + n) * length - n * in;
-        library.ReadRecords(1, back, static_cast<std::int32_t>(n));
+        if (library.ReadRecords(1, back, static_cast<std::int32_t>(n)) != static_cast<std::int32_t>(n)) return false;
         for (std::size_t k = 0; k < n; ++k) {
             std::memmove(records.get() + (count + k) * length, back + k * in, in);
             std::memset(records.get() + (count + k) * length + in, 0, length - in);

@@ -321,7 +321,7 @@ int TDMBJ::SaveLibrary(bool ask) {
     // The library is replaced only by a whole copy; an emptied library is deleted.
     const bool saved = count > 0 ? qv::CopyFiles(kWorkCopy, folder, library_, folder) == 1
                                  : qv::DeleteFiles(library_, folder) == 1 && !qv::FileExistsIn(library_, folder);
-    OpenWork();
+    (void)OpenWork();
     if (!saved) {
         DiskError();
         return qv::kAnswerCancel;
@@ -339,7 +339,7 @@ std::int32_t TDMBJ::CheckDuplicates() {
         qv::FindDuplicateMainCode(kWorkCopy, folder, layout_.Width(0), sort, RunProgress(),
                                   qv::FormatText(Gb("正在查重码: %s").c_str(), library_.c_str()));
     EndProgress();
-    OpenWork();
+    (void)OpenWork();
     if (sort) ShowPage();
     const std::int32_t here = std::max(1, RecordOfRow(SzTable->Row()));
     switch (check.Outcome) {
@@ -373,7 +373,7 @@ void TDMBJ::DHBJClick() {
     if (SzTable->MyModify()) work_.Truncate(StorePage());
     const std::int32_t n = RecordOfRow(SzTable->Row());
     std::vector<std::uint8_t> record(work_.RecordLength(), 0);
-    if (n <= work_.RecordCount()) work_.ReadRecord(n, record.data());
+    if (n <= work_.RecordCount()) (void)work_.ReadRecord(n, record.data());
     const std::int32_t before = work_.RecordCount();
     int ended = n;
     {
@@ -466,7 +466,7 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
         if (d <= 1) break;
         if (d <= count) work_.InsertRecords(d, 1);
         std::vector<std::uint8_t> record(work_.RecordLength(), 0);
-        work_.ReadRecord(d - 1, record.data());
+        (void)work_.ReadRecord(d - 1, record.data());
         work_.WriteRecord(d, record.data());
         SetRows(std::max(count + 1, d));
         SzTable->SetMyModify(true);

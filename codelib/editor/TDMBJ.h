@@ -72,7 +72,7 @@ protected:
     void FormCloseQuery(bool& canClose) override;
 
 private:
-    bool OpenWork();
+    [[nodiscard]] bool OpenWork();
     void CloseWork();
     void AfterWorkCopyOpened();
     void ShowLibraryInList();

@@ -148,7 +148,7 @@ TEST_F(BaseCodeLibraryTest, ALibraryOfLastYearBecomesThisYearsInTheCurrentStruct
     EXPECT_EQ(out.RecordLength(), current.RecordLength);
     EXPECT_EQ(out.GetUserInt(1), 0);
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(out.FieldCount()));
-    out.ReadFields(fields.data());
+    ASSERT_EQ(out.ReadFields(fields.data()), out.FieldCount());
     EXPECT_TRUE(current.BeginsWith(fields));
     EXPECT_EQ(fields[3].NameText(), "Z4");
     out.Close();

@@ -59,10 +59,10 @@ std::vector<CodeUnit> ReadCodeLibrary(std::string_view name, std::string_view fo
     r_open file(name, folder.empty() ? kUnitTaskCode : folder, kAccessRead);
     if (!file.IsOpen()) return units;
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
-    if (!fields.empty()) file.ReadFields(fields.data());
+    if (!fields.empty()) EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
     std::vector<std::uint8_t> record(file.RecordLength());
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-        file.ReadRecord(n, record.data());
+        EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
         CodeUnit& unit = units.emplace_back();
         for (const FieldDescriptor& field : fields) {
             std::string_view text;

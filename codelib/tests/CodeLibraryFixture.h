@@ -53,7 +53,7 @@ inline std::vector<CodeRow> ReadCodeLibrary(std::string_view folder, std::string
     if (!file.IsOpen()) return rows;
     std::vector<std::uint8_t> record(file.RecordLength());
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-        file.ReadRecord(n, record.data());
+        EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
         CodeRow row;
         for (int c = 0; c < layout.Count(); ++c) {
             row.push_back(CodeFieldText(record.data(), layout.Positions[static_cast<std::size_t>(c)], layout.Width(c)));

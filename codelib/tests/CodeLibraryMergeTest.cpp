@@ -100,7 +100,7 @@ TEST_F(CodeLibraryMergeTest, MergesIntoCaseBlindOrderWithGroupsNumbered) {
     EXPECT_EQ(merge.SortColumn, 1);
     ASSERT_EQ(file.FieldCount(), 4);
     FieldDescriptor chbz;
-    file.ReadField(4, chbz);
+    ASSERT_GT(file.ReadField(4, chbz), 0);
     EXPECT_EQ(chbz.NameText(), "CHBZ");
     EXPECT_EQ(chbz.Type, kFieldScaled32);
     EXPECT_EQ(chbz.First, 22);

@@ -47,7 +47,7 @@ protected:
         std::vector<TableParamRecord> tables;
         std::vector<std::uint8_t> bytes(kTableParamLength);
         for (std::int32_t n = 1; n <= directory.RecordCount(); ++n) {
-            directory.ReadRecord(n, bytes.data());
+            EXPECT_EQ(directory.ReadRecord(n, bytes.data()), kTableParamLength);
             tables.push_back(TableParamRecord::Decode(bytes.data()));
         }
         return tables;

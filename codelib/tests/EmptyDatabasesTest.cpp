@@ -47,12 +47,12 @@ protected:
         std::vector<std::string> codes;
         if (!file.IsOpen()) return codes;
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
-        file.ReadFields(fields.data());
+        EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
         const int codeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
         std::vector<std::uint8_t> record(file.RecordLength());
         if (zero != nullptr) *zero = true;
         for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
             codes.push_back(FieldTextAt(fields[0], record));
             for (std::size_t k = static_cast<std::size_t>(codeFields); k < fields.size(); ++k) {
                 if (zero != nullptr && FieldValueAt(fields[k], record) != 0) *zero = false;

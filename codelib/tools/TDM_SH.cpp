@@ -110,7 +110,7 @@ void TDM_SH::Execute(const std::string& library) {
     }
     DmList->setMaxVisibleItems(15);
     DmList->setCurrentIndex(chosen);
-    OpenLibrary(library);
+    (void)OpenLibrary(library);  // says a library it cannot open
     ShowPage();
     ShowModal();
     library_.Close();
@@ -139,7 +139,7 @@ void TDM_SH::SzTableTopLeftChanged() {
 }
 
 void TDM_SH::DmListChange() {
-    OpenLibrary(qv::ui::FromQString(DmList->currentText()));
+    (void)OpenLibrary(qv::ui::FromQString(DmList->currentText()));  // says a library it cannot open
     ShowPage();
     SzTable->setFocus();
 }

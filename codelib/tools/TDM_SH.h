@@ -43,7 +43,7 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    bool OpenLibrary(const std::string& name);
+    [[nodiscard]] bool OpenLibrary(const std::string& name);
 
     qv::r_open library_;
     std::string libraryName_;

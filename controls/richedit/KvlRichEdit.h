@@ -90,7 +90,7 @@ public:
 
     // Reads a file (Windows path): with the switch off, RTF as such and anything else as plain
     // GB2312 text; with it on, plain text. False, and the text as it was, when it cannot be read.
-    bool LoadFromFile(std::string_view winPath);
+    [[nodiscard]] bool LoadFromFile(std::string_view winPath);
     // Writes the text through a work file that replaces the file only when whole: RTF with the
     // switch off, GB2312 lines otherwise. False, and the old file as it was, when it cannot be
     // written (or, as plain text, holds a character GB2312 lacks).

@@ -33,7 +33,7 @@ std::string Lettered(const char* stem, const std::string& yy, int n) {
 char TypeLetter(std::string_view directoryName, const std::string& folder, int n) {
     r_open directory;
     TableParamRecord table;
-    if (directory.Open(directoryName, folder, kAccessRead) > 0) ReadTableParams(directory, n, table);
+    if (directory.Open(directoryName, folder, kAccessRead) <= 0 || !ReadTableParams(directory, n, table)) return 0;
     return table.Type;
 }
 

@@ -7,6 +7,7 @@
 #include "core/helpers/FileList.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/picklists/TablePickList.h"
 #include "core/store/r_open.h"
@@ -118,7 +119,11 @@ std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind, std::
     const int count = RecordsOnDisk(directory);
     for (int i = 1; i <= count; ++i) {
         TableParamRecord table;
-        ReadTableParams(directory, i, table);
+        if (!ReadTableParams(directory, i, table) && directory.RecordLength() == kTableParamLength) {
+            // Not offered as a table without a definition; the tables after it are left out too.
+            ShowFileReadFault(directory.Path());
+            return rows;
+        }
         rows.push_back(TableEntry(lettered, i, table, yearText, period));
     }
     return rows;

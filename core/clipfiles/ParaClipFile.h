@@ -54,7 +54,7 @@ class ParaClipReader {
 public:
     // False when the file cannot be opened; the header is read as far as the file goes (with
     // `rowForm`, the third field too).
-    bool Open(const std::string& winPath, bool rowForm = false);
+    [[nodiscard]] bool Open(const std::string& winPath, bool rowForm = false);
     std::int32_t Kind() const { return kind_; }
     std::int32_t Column() const { return column_; }
     // The row form's row count as the header says it (not trusted: rows are read until the

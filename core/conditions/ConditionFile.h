@@ -22,7 +22,7 @@ struct ConditionFilePlace {
 // a file.
 std::optional<ConditionFilePlace> PlaceConditionFile(const std::string& typed);
 
-enum class ConditionFileRead { Done, Missing, NotAConditionFile };
+enum class [[nodiscard]] ConditionFileRead { Done, Missing, NotAConditionFile };
 
 // Reads record 1 into `record`, which is changed only when the result is Done. Missing when the
 // file cannot be opened; NotAConditionFile when it is no record file of condition records.

@@ -35,7 +35,7 @@ class AuditReportFile {
 public:
     // Creates the report anew (`first`) or opens it for appending, in the install root's TEMP
     // folder. False when it cannot be opened.
-    bool Open(bool first);
+    [[nodiscard]] bool Open(bool first);
     bool IsOpen() const { return file_.IsOpen(); }
     // The section's separator and heading; `marked` below 0 for a run over every unit. The date
     // and time come from the one clock.

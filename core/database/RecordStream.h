@@ -32,7 +32,7 @@ public:
     std::int64_t FailedWrites() const { return failedWrites_; }
 
 private:
-    bool Load(std::int32_t n);
+    [[nodiscard]] bool Load(std::int32_t n);
 
     r_open& file_;
     std::int32_t count_ = 0;

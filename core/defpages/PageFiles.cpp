@@ -7,9 +7,11 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
+#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/tasks/TaskList.h"
 #include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv {
 
@@ -99,7 +101,10 @@ bool PageFiles::CopyOldFilesAside() {
 void PageFiles::PutBack(std::size_t count) {
     for (std::size_t i = 0; i < count && i < olds_.size(); ++i) {
         if (olds_[i]) {
-            olds_[i]->Commit();
+            // The target keeps the new content: say which, before the disk fault that follows.
+            if (!olds_[i]->Commit()) {
+                ShowCodedMessage(kMsgNone, kMessageError, "%s", (olds_[i]->Target() + Gb("写文件错!")).c_str());
+            }
         } else {
             const std::string& target = replaces_[i]->Target();
             const std::string folder = FolderPart(target);

@@ -182,7 +182,7 @@ PeriodDatabase* BdsQz::PeriodSource(int period) {
         slot.Tried = true;
         std::string name = baseName_;
         name.back() = PeriodLetter(period);
-        slot.Database.Open(name);
+        (void)slot.Database.Open(name);  // IsOpen() below: a database that did not open is not used
     }
     return slot.Database.IsOpen() ? &slot.Database : nullptr;
 }

@@ -273,7 +273,7 @@ bool PeriodDatabase::Find(std::string_view mainCode, std::int32_t& lastProbed) {
         return false;
     }
     if (!looked_ || mainCode != lastCode_) {
-        Search(mainCode, false);
+        (void)Search(mainCode, false);  // a read that fails answers "not found" here
         looked_ = true;
         lastCode_.assign(mainCode);
     }

@@ -22,7 +22,7 @@ class PeriodDatabase {
 public:
     // Opens `name` in the current task's DATA folder (read-only, shared). The record count; 0,
     // and closed, when the file is missing, holds no records or has no first code field.
-    int Open(std::string_view name);
+    [[nodiscard]] int Open(std::string_view name);
     bool IsOpen() const { return count_ > 0; }
     int Count() const { return count_; }
 
@@ -35,8 +35,8 @@ public:
     // record the search probed. The answer, and `lastProbed`, are those of the same search in a
     // database opened for it alone, on any file. A second lookup of the same code reads nothing;
     // the probes a lookup shares with the one before are not read again.
-    bool Find(std::string_view mainCode, std::int32_t& lastProbed);
-    bool Find(std::string_view mainCode);
+    [[nodiscard]] bool Find(std::string_view mainCode, std::int32_t& lastProbed);
+    [[nodiscard]] bool Find(std::string_view mainCode);
 
     // The record of the last lookup that found its enterprise (after one that found none it is no
     // enterprise's). It stays where it is until the next lookup reads a record outside the
@@ -44,7 +44,7 @@ public:
     // too (two blocks are kept).
     // Find, unless the lookup would read a block (and so let go of the older of the two): then
     // false, and nothing is looked up, though a record in the one-record buffer may be gone.
-    bool FindWithoutBlock(std::string_view mainCode, bool& found);
+    [[nodiscard]] bool FindWithoutBlock(std::string_view mainCode, bool& found);
 
     std::span<const std::uint8_t> Record() const { return {current_, record_.size()}; }
     std::uint64_t Generation() const { return generation_; }
@@ -76,7 +76,7 @@ private:
     // The search for `mainCode`, going on from the last lookup's probes; its answer is kept.
     // `withoutBlock`: false, and the probes and answer left as they were, where it would read a
     // block.
-    bool Search(std::string_view mainCode, bool withoutBlock);
+    [[nodiscard]] bool Search(std::string_view mainCode, bool withoutBlock);
     // How many of the last lookup's probes a code goes through the same way; `later` when it
     // comes after the last code, else before it.
     std::size_t Shared(std::string_view mainCode, bool later) const;

@@ -32,7 +32,7 @@ UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file);
 // Same fields at the same places and the same record length.
 bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayout& b);
 
-enum class UnitPassStatus {
+enum class [[nodiscard]] UnitPassStatus {
     Done,
     Stopped,    // the person asked for a stop
     ReadError,  // a block of records could not be read
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    std::int32_t ReadBlock(std::int32_t first, std::int32_t count);
+    [[nodiscard]] std::int32_t ReadBlock(std::int32_t first, std::int32_t count);
 
     r_open& source_;
     UnitDatabaseLayout layout_;

@@ -11,13 +11,13 @@
 
 namespace qv {
 
-enum class RuleFileState {
+enum class [[nodiscard]] RuleFileState {
     Missing,     // no such file (no rules)
     Read,        // every line belongs to a whole rule
     Incomplete,  // the last rule lacks lines, or the file could not be read to its end
 };
 
-struct RuleFileContent {
+struct [[nodiscard]] RuleFileContent {
     RuleFileState State = RuleFileState::Missing;
     std::vector<FormulaParts> Rules;  // the whole rules, in file order
 };

@@ -88,7 +88,7 @@ bool TargetWritable(std::string_view winPath) {
     const int fd = files::OpenShared(host.path, files::Access::Write, files::Disposition::OpenExisting,
                                      files::Share::DenyNone);
     if (fd >= 0) {
-        files::CloseShared(fd);
+        (void)files::CloseShared(fd);  // opened only to ask: nothing written
         return true;
     }
     return fd == -ENOENT;
@@ -126,7 +126,9 @@ bool AppendTo(const OpenFile& source, std::uint64_t length, std::string_view tar
         return false;
     }
     if (!CopyBytes(source.Fd(), 0, length, out.Fd(), *end)) {
-        files::TruncateTo(out.Fd(), static_cast<off_t>(*end));  // the old content stays whole
+        // Cut back to the old end, so the old content stays whole; a disk that refuses even
+        // that is the one the caller's write error names.
+        (void)files::TruncateTo(out.Fd(), static_cast<off_t>(*end));
         return false;
     }
     return out.Close();

@@ -73,8 +73,7 @@ std::vector<FileFindRecord> ListFilesAndFolders(std::string_view pattern, std::s
 int DeleteFiles(std::string_view name, std::string_view folder) {
     const std::string path = JoinPath(name, folder);
     if (!HasWildcards(name)) {
-        files::RemoveFile(path);
-        return 1;
+        return files::RemoveFile(path) ? 1 : 0;
     }
     const std::string matchFolder = FolderPart(path);
     int removed = 0;
@@ -95,10 +94,13 @@ int DeleteFiles(std::string_view name, std::string_view folder) {
 
 int RenameFilesByPattern(std::string_view folder, std::string_view oldPattern, std::string_view newPattern) {
     DeleteFiles(newPattern, folder);
+    int renamed = 1;
     for (const auto& entry : files::SearchDirectory(JoinPath(oldPattern, folder))) {
-        files::RenamePath(JoinPath(entry.name, folder), JoinPath(RenamedBy(entry.name, newPattern), folder));
+        if (!files::RenamePath(JoinPath(entry.name, folder), JoinPath(RenamedBy(entry.name, newPattern), folder))) {
+            renamed = 0;
+        }
     }
-    return 1;
+    return renamed;
 }
 
 }  // namespace qv

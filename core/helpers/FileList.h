@@ -36,14 +36,15 @@ std::vector<FileFindRecord> ListFiles(std::string_view pattern, std::size_t maxi
 std::vector<FileFindRecord> ListFilesAndFolders(std::string_view pattern, std::size_t maximum);
 
 // Removes the file `name` of `folder`, or every file matching it when it holds wildcards, in
-// passes of 200 until a pass finds fewer or removes none. Returns 1 for a plain name (whether or
-// not it existed); for a pattern the number removed in the last pass.
+// passes of 200 until a pass finds fewer or removes none. Returns 1 for a plain name that is gone
+// afterwards (also when it did not exist), 0 when it could not be removed; for a pattern the
+// number removed in the last pass.
 int DeleteFiles(std::string_view name, std::string_view folder);
 
 // Renames the files of `folder` matching `oldPattern` by `newPattern` ("*.98D" -> "*.99D"),
 // after removing the files that already match `newPattern`. In the new pattern '?' takes the
 // old name's character at the same position, '*' the old name's characters from that position
-// up to its '.' or end. Returns 1.
+// up to its '.' or end. Returns 1, or 0 when a file could not be renamed (the others are).
 int RenameFilesByPattern(std::string_view folder, std::string_view oldPattern, std::string_view newPattern);
 
 }  // namespace qv

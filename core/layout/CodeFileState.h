@@ -3,7 +3,7 @@
 
 namespace qv {
 
-enum class CodeFileState {
+enum class [[nodiscard]] CodeFileState {
     Missing,  // no such file: an empty list
     Read,     // every record passed its checks
     Refused,  // wrong record length, too many records, or a record that fails its checks

@@ -51,6 +51,6 @@ std::string CodeMeaningFileName(int k);
 
 // The first `maximum` records of the current task's DMJG.QVF (opened with `access`); empty when
 // it is missing, holds no records, or a record cannot be read.
-std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum);
+[[nodiscard]] std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum);
 
 }  // namespace qv

@@ -43,7 +43,7 @@ struct PrintLayoutItem {
     static bool TextsTerminated(const std::uint8_t* bytes);
 };
 
-struct PrintLayoutList {
+struct [[nodiscard]] PrintLayoutList {
     CodeFileState State = CodeFileState::Missing;
     std::vector<PrintLayoutItem> Items;
     int BadItem = 0;  // the first item that failed (1-based), 0 when the file as a whole did

@@ -11,7 +11,7 @@
 
 namespace qv {
 
-struct RecordFileRead {
+struct [[nodiscard]] RecordFileRead {
     CodeFileState State = CodeFileState::Missing;
     int RecordLength = 0;
     std::vector<std::uint8_t> Bytes;  // the records one after the other

@@ -40,7 +40,8 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
         ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str());
         return false;
     }
-    if (left == 0) files::RemoveFile(path);
+    // A directory left with no records lists no tables, as a missing one does.
+    if (left == 0) (void)files::RemoveFile(path);
     return true;
 }
 

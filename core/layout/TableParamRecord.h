@@ -68,7 +68,7 @@ struct TableParamRecord {
 
 // Clears `record` and reads table n of an open directory into it; 1, or 0 when the record cannot
 // be read (or the file's records are not directory records). Shows nothing.
-int ReadTableParams(r_open& directory, int n, TableParamRecord& record);
+[[nodiscard]] int ReadTableParams(r_open& directory, int n, TableParamRecord& record);
 
 // Writes `record` as table n (unused bytes zero); 1, or 0 when the write failed.
 int WriteTableParams(r_open& directory, int n, const TableParamRecord& record);

@@ -54,8 +54,7 @@ bool WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int 
     }
     if (old.IsOpen()) {
         std::string title;
-        old.GetTitle(title);
-        out.SetTitle(title);
+        if (old.GetTitle(title)) out.SetTitle(title);
         for (int n : kCarriedUserInts) {
             out.SetUserInt(n, old.GetUserInt(n));
         }

@@ -8,6 +8,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/TitleMacros.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -102,7 +103,14 @@ TableList ListTables(int kind, bool withNewEntry) {
     }
     for (int t = 1; t <= list.tableCount; ++t) {
         TableParamRecord record;
-        ReadTableParams(directory, t, record);
+        // A file of other records lists its tables as not defined; one of directory records
+        // whose record does not read is said.
+        if (!ReadTableParams(directory, t, record) && directory.RecordLength() == kTableParamLength) {
+            // Not listed as a table without a definition: picking it would define it anew. The
+            // tables after it and the new entry (whose number may be taken) are left out too.
+            ShowFileReadFault(directory.Path());
+            return list;
+        }
         list.entries.push_back(EntryOf(kind, t, record));
         list.tables.push_back(t);
     }
@@ -120,7 +128,10 @@ int ReadPickedTable(int kind, int table, TableParamRecord& record) {
     if (folder.empty() || table < 1) return 0;
     r_open directory;
     if (directory.Open(DirectoryName(kind), folder, kAccessRead) <= 0) return 0;
-    return ReadTableParams(directory, table, record);
+    if (ReadTableParams(directory, table, record)) return 1;
+    if (table > RecordsOnDisk(directory) || directory.RecordLength() != kTableParamLength) return 0;
+    ShowFileReadFault(directory.Path());
+    return -1;
 }
 
 std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {

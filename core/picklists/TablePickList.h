@@ -32,9 +32,10 @@ struct TableList {
 // tables) or
 // " %03d.%s %s" with the report number and the title (title macros expanded for the current
 // year and period), the number alone for a table not defined. A directory that is missing or
-// cannot be read counts as empty; an empty one offers no inter-table entry either. With
-// `withNewEntry`, an entry for the next table follows: for lettered tables (base and
-// aggregation) only while there are fewer than 24.
+// cannot be opened counts as empty; an empty one offers no inter-table entry either. A table
+// record that does not read is said ("<file>读文件错!") and ends the list there, without the
+// new entry. With `withNewEntry`, an entry for the next table follows: for lettered tables
+// (base and aggregation) only while there are fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);
 
 // The entry of table n: " %c.%s %s" (`lettered`) or " %03d.%s %s" with the report number and
@@ -46,8 +47,9 @@ std::string TableEntry(bool lettered, int table, const TableParamRecord& record,
 // The records a directory really holds: a damaged count beyond the file's end lists no more.
 int RecordsOnDisk(const r_open& directory);
 
-// Clears `record` and reads table n of the kind's directory into it; 0 when it cannot be read.
-int ReadPickedTable(int kind, int table, TableParamRecord& record);
+// Clears `record` and reads table n of the kind's directory into it: 1; 0 when the directory or
+// the table is not there; -1 when the table's record did not read ("<file>读文件错!" said).
+[[nodiscard]] int ReadPickedTable(int kind, int table, TableParamRecord& record);
 
 // The upload files of a folder for the current period: <name>.<MM>Z, or <name>.Z for annual
 // tasks; sorted by name. Nothing for an empty folder.
@@ -57,6 +59,6 @@ std::vector<FileFindRecord> ListUploadFiles(std::string_view folder);
 std::string UploadFileEntry(std::string_view folder, const std::string& name);
 // The unit's code and name from the first two lines of an upload file, blanks removed; false
 // when the file cannot be opened or is empty.
-bool ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit);
+[[nodiscard]] bool ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit);
 
 }  // namespace qv

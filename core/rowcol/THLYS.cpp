@@ -938,7 +938,7 @@ int THLYS::SortSelectedRows(r_open& file, const SortKey& key) {
             copied = work.ReadRecord(static_cast<std::int32_t>(i + 1), records.data() + i * length) > 0;
         }
     }
-    files::RemoveFile(workPath);
+    (void)files::RemoveFile(workPath);  // a work file left behind holds nothing anyone reads
     if (!copied) {
         return 0;
     }

@@ -551,8 +551,9 @@ public:
     // Removes the work files, whatever happened.
     ~RecordSorter() {
         runFile_.Close();
-        files::RemoveFile(WorkPath(kSortKeyWorkFile));
-        files::RemoveFile(WorkPath(kSortMergeWorkFile));
+        // Work files only: the next sort makes them afresh.
+        (void)files::RemoveFile(WorkPath(kSortKeyWorkFile));
+        (void)files::RemoveFile(WorkPath(kSortMergeWorkFile));
     }
 
     Outcome Run(std::string_view keyFileName, std::span<const SortKey> keys, int direction) {

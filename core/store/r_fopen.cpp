@@ -51,7 +51,7 @@ bool RuleOf(const char* mode, StreamRule& rule) {
 }  // namespace
 
 r_fopen::r_fopen(std::string_view name, std::string_view folder, const char* mode) {
-    Open(name, folder, mode);
+    (void)Open(name, folder, mode);  // callers ask IsOpen()
 }
 
 r_fopen::~r_fopen() {
@@ -81,7 +81,7 @@ std::FILE* r_fopen::Open(std::string_view name, std::string_view folder, const c
         if (streamFd >= 0) {
             ::close(streamFd);
         }
-        files::CloseShared(fd);
+        (void)files::CloseShared(fd);  // nothing was written through it
         return nullptr;
     }
     stream_ = stream;
@@ -197,7 +197,7 @@ int r_fopen::Close() {
         return 0;
     }
     const int closed = std::fclose(stream_);
-    files::CloseShared(fd_);
+    (void)files::CloseShared(fd_);  // the stream's own close above says whether the text was written
     stream_ = nullptr;
     fd_ = -1;
     open_ = 0;

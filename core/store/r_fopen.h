@@ -22,12 +22,12 @@ public:
 
     // Opens folder + name (at most 79 characters) with a standard mode text; returns the stream
     // or nullptr.
-    std::FILE* Open(std::string_view name, std::string_view folder, const char* mode);
+    [[nodiscard]] std::FILE* Open(std::string_view name, std::string_view folder, const char* mode);
     // One line of at most size - 1 characters without its line end (CR LF or LF). Returns the
     // characters read including the removed line end (an empty line gives 1), or -1 at the end
     // of the file or when not open. A last line without a line end is returned too. A NUL byte
     // (only a damaged file holds one) reads as a blank.
-    int ReadLine(char* buffer, int size);
+    [[nodiscard]] int ReadLine(char* buffer, int size);
     // Formatted output, a lone LF stored as CR LF unless the mode is binary; 1, or 0 when not
     // open or the write failed.
     int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));

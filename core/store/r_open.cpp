@@ -57,15 +57,15 @@ r_open::r_open() = default;
 
 r_open::r_open(std::string_view name, int mode, std::string_view version, int typeCode,
                int recordLength, std::string_view folder) {
-    Create(name, mode, version, typeCode, recordLength, folder);
+    (void)Create(name, mode, version, typeCode, recordLength, folder);  // callers ask IsOpen()
 }
 
 r_open::r_open(std::string_view name, std::string_view folder, int access) {
-    Open(name, folder, access);
+    (void)Open(name, folder, access);  // callers ask IsOpen()
 }
 
 r_open::r_open(const r_open& source, std::string_view name, int access, std::string_view folder) {
-    CreateLike(source, name, access, folder);
+    (void)CreateLike(source, name, access, folder);  // callers ask IsOpen()
 }
 
 r_open::~r_open() {
@@ -101,7 +101,7 @@ void r_open::Reset() {
 
 void r_open::Abandon() {
     if (IsOpen()) {
-        files::CloseShared(fd_);
+        (void)files::CloseShared(fd_);  // abandoned: the header is not written either
     }
     Reset();
 }

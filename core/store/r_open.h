@@ -46,13 +46,13 @@ public:
 
     // Create, Open and CreateLike close what the object held and return what OpenFile returned
     // (0 for a refused access code or source).
-    int Create(std::string_view name, int mode, std::string_view version, int typeCode,
+    [[nodiscard]] int Create(std::string_view name, int mode, std::string_view version, int typeCode,
                int recordLength, std::string_view folder);
-    int Open(std::string_view name, std::string_view folder, int access);
-    int CreateLike(const r_open& source, std::string_view name, int access, std::string_view folder);
+    [[nodiscard]] int Open(std::string_view name, std::string_view folder, int access);
+    [[nodiscard]] int CreateLike(const r_open& source, std::string_view name, int access, std::string_view folder);
     // The core open: a positive descriptor; negative when the operating system refused
     // (after the retries while access is denied); 0 when the arguments or header were refused.
-    int OpenFile(std::string_view name, int mode, std::string_view version, int typeCode,
+    [[nodiscard]] int OpenFile(std::string_view name, int mode, std::string_view version, int typeCode,
                  int recordLength, std::string_view folder);
     // Rewrites the header when it changed and closes. 0 on success, or when not open; a failed
     // header write or close gives -errno (the descriptor is closed all the same).
@@ -67,12 +67,12 @@ public:
     // Header and fields.
     int WriteHeader();
     int WriteFields(int count, FieldDescriptor* fields);
-    int ReadFields(FieldDescriptor* fields);  // array of FieldCount() entries
-    int ReadField(int k, FieldDescriptor& field);
+    [[nodiscard]] int ReadFields(FieldDescriptor* fields);  // array of FieldCount() entries
+    [[nodiscard]] int ReadField(int k, FieldDescriptor& field);
     std::int32_t RecordCount() const;
     std::uint16_t RecordLength() const;
     int FieldCount() const;
-    int GetTitle(std::string& title) const;
+    [[nodiscard]] int GetTitle(std::string& title) const;
     int SetTitle(std::string_view title);
     std::int32_t GetUserInt(int n) const;
     int SetUserInt(int n, std::int32_t value);
@@ -80,25 +80,25 @@ public:
     int NewKey();
     bool IsFlagged() const { return header_.FileType >= 2; }
     // Whole records the file holds now behind its header and descriptors (0 when closed).
-    std::int64_t RecordsOnDisk() const;
+    [[nodiscard]] std::int64_t RecordsOnDisk() const;
     // False when the file is shorter than its header's count says: cut by damage (a copy or a
     // write broken off). An open that may write refuses such a file, as it refuses a cut header;
     // a read-only open takes it, and its reads give what is whole. A file longer than its count
     // is sound: records appended are counted in the header only at close.
-    bool HoldsItsRecords() const;
+    [[nodiscard]] bool HoldsItsRecords() const;
 
     // Records (numbers from 1; byte positions from 1).
-    int ReadRecord(std::int32_t n, void* buffer);
+    [[nodiscard]] int ReadRecord(std::int32_t n, void* buffer);
     int WriteRecord(std::int32_t n, const void* buffer);
-    int ReadPart(std::uint16_t from, std::uint16_t to, void* buffer, std::int32_t n);
+    [[nodiscard]] int ReadPart(std::uint16_t from, std::uint16_t to, void* buffer, std::int32_t n);
     int WritePart(std::uint16_t from, std::uint16_t to, const void* buffer, std::int32_t n);
     // k records from a of a plain file in one read, at most up to the header's count; returns
     // the whole records read (the rest of the buffer zeroed).
-    std::int32_t ReadRecords(std::int32_t a, void* buffer, std::int32_t k);
+    [[nodiscard]] std::int32_t ReadRecords(std::int32_t a, void* buffer, std::int32_t k);
     // The same without looking at the header's count: a file longer than its count gives what
     // lies there, one ending early gives the whole records it has. The aggregation program reads
     // its value files this way.
-    std::int32_t ReadRecordBlock(std::int32_t a, void* buffer, std::int32_t k);
+    [[nodiscard]] std::int32_t ReadRecordBlock(std::int32_t a, void* buffer, std::int32_t k);
     std::int32_t WriteRecords(std::int32_t a, const void* buffer, std::int32_t k);
     int Truncate(std::int32_t n);
     int DeleteRecord(std::int32_t n);

@@ -10,6 +10,7 @@
 #include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/tablegrid/HeaderColumnLayout.h"
@@ -82,7 +83,11 @@ bool BaseTableEditable(int table) {
     TableParamRecord record;
     {
         r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-        ReadTableParams(directory, table, record);
+        if (directory.IsOpen() && !ReadTableParams(directory, table, record) &&
+            directory.RecordLength() == kTableParamLength) {
+            ShowFileReadFault(directory.Path());
+            return false;
+        }
     }
     if (TableHeadersComplete(kTableKindBase, table, record) == 1) return true;
     ShowCodedMessage(0, kMessageError, "(%c)%s", BaseTableLetter(table), Gb("表报表参数不全,不能编辑").c_str());
@@ -94,7 +99,11 @@ std::vector<std::string> BaseTableListItems() {
     r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
     for (int i = 1; i <= directory.RecordCount(); ++i) {
         TableParamRecord record;
-        ReadTableParams(directory, i, record);
+        if (!ReadTableParams(directory, i, record) && directory.RecordLength() == kTableParamLength) {
+            // Not offered as a table without a definition; the tables after it are left out too.
+            ShowFileReadFault(directory.Path());
+            break;
+        }
         std::string title;
         ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, Context().CurrentYearText,
                           Context().CurrentPeriod);

@@ -59,8 +59,7 @@ int CurrentTaskEntry(const std::vector<TaskSetRecord>& entries) {
 bool StoreChoice(std::optional<std::int32_t> number, std::int32_t period, int which) {
     const std::string_view name = TaskListName(which);
     r_open list;
-    if (!name.empty()) list.Open(name, Context().InstallRoot, kAccessUpdate);
-    if (!list.IsOpen()) {
+    if (name.empty() || list.Open(name, Context().InstallRoot, kAccessUpdate) <= 0) {
         ReportListNotWritten(which);
         return false;
     }

@@ -41,7 +41,7 @@ bool CopyOneFile(const fs::path& from, const fs::path& to) {
         ok = got > 0 && files::WriteAt(out, buffer.data(), static_cast<std::size_t>(got), done) == got;
         done += got > 0 ? got : 0;
     }
-    files::CloseShared(in);
+    (void)files::CloseShared(in);  // read only: a failed close loses nothing
     if (out >= 0 && files::CloseShared(out) != 0) ok = false;
     if (ok) {
         std::error_code ec;
@@ -96,7 +96,9 @@ std::string TaskFolderOf(const TaskRecord& task, int which) {
 bool CopyFolderTree(const fs::path& from, const fs::path& to) {
     if (Exists(to) || !fs::is_directory(from)) return false;
     if (CopyTreeInto(from, to)) return true;
-    files::RemoveTree(to);
+    // The failed copy is what the caller reports; a part of it left behind is refused as a
+    // target the next time (it exists), so it is never taken for a whole copy.
+    (void)files::RemoveTree(to);
     return false;
 }
 
@@ -142,9 +144,10 @@ void TaskFolderMove::Undo() {
     if (!pending_) return;
     pending_ = false;
     if (copied_) {
-        files::RemoveTree(to_);
-    } else {
-        files::RenameFile(to_, from_);
+        // The original is untouched; a copy left in part is refused as a target next time.
+        (void)files::RemoveTree(to_);
+    } else if (files::RenameFile(to_, from_) != 0) {
+        ReportTaskError(Gb("任务目录") + toText_ + Gb("不能改回") + fromText_ + Gb(",请另行改名"));
     }
     RemoveCreatedFolders();
 }
@@ -158,7 +161,7 @@ void TaskFolderMove::Finish() {
 
 void TaskFolderMove::RemoveCreatedFolders() {
     // Newest first; a folder that something else has filled meanwhile stays.
-    for (auto it = created_.rbegin(); it != created_.rend(); ++it) files::RemovePath(*it);
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)files::RemovePath(*it);
     created_.clear();
 }
 

@@ -100,7 +100,9 @@ bool AddTask(const TaskRecord& task, int which) {
     list->Tasks.push_back(task);
     if (!WriteTaskList(which, *list)) {
         ReportTaskListNotWritten(which);
-        if (!existed) files::RemoveTree(files::ToHostPath(folder).path);
+        // Made for this task only, and empty: one left behind is taken as the task's folder
+        // when the task is added again.
+        if (!existed) (void)files::RemoveTree(files::ToHostPath(folder).path);
         return false;
     }
     WriteTaskCopyReported(task, which);

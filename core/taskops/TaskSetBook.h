@@ -32,7 +32,7 @@ public:
     explicit TaskSetBook(int which = kUnitTaskList) : which_(which) {}
 
     // Reads both files; false (with a message) when either exists and cannot be read.
-    bool Load();
+    [[nodiscard]] bool Load();
 
     const std::vector<TaskSetRecord>& Sets() const { return sets_; }
     const std::vector<TaskRecord>& Tasks() const { return list_.Tasks; }

@@ -88,8 +88,7 @@ int LoadCurrentTask(int which) {
     {
         const std::string_view name = TaskListName(which);
         r_open list;
-        if (!name.empty()) list.Open(name, context.InstallRoot, kAccessRead);
-        if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
+        if (name.empty() || list.Open(name, context.InstallRoot, kAccessRead) <= 0 || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
             SetMainCaption(Gb(ProgramTitle(which)) + Gb("[没有任务,请设置]"));
             return 0;
         }

@@ -52,7 +52,7 @@ struct TaskList {
 // record (0 when that record was left out or lies beyond the list). A list that ends before its
 // record count is read as far as it goes, with a message. nullopt when the list is missing,
 // cannot be opened or does not hold 72-byte records.
-std::optional<TaskList> ReadTaskList(int which);
+[[nodiscard]] std::optional<TaskList> ReadTaskList(int which);
 
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
 // integers 1 and 2) through a work file. False, the old list untouched, when a write failed.
@@ -60,7 +60,7 @@ bool WriteTaskList(int which, const TaskList& list);
 
 // Appends records 1..count of an open task record file (as CreateTaskRecordFile writes it) to
 // `tasks`; false at the first record that cannot be read whole.
-bool ReadTaskRecords(r_open& file, std::int32_t count, std::vector<TaskRecord>& tasks);
+[[nodiscard]] bool ReadTaskRecords(r_open& file, std::int32_t count, std::vector<TaskRecord>& tasks);
 
 // Writes CONFIG.OLD (record 1 = the task's record) into `taskFolder`, replacing the old one
 // whole. False when the folder is missing or a write failed.

@@ -67,7 +67,7 @@ public:
     }
     ~ListLock() {
         if (fd_ >= 0) {
-            files::CloseShared(fd_);
+            (void)files::CloseShared(fd_);  // a lock file: its close releases the lock whatever it answers
         }
     }
     ListLock(const ListLock&) = delete;

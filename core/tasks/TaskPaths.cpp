@@ -100,7 +100,8 @@ void CreateTaskFolders(int which, const TaskRecord& task) {
         }
         std::string bare = folder.substr(0, folder.size() - 1);
         if (GetPathKind(bare, true) != kPathFolder) {
-            files::MakeFolder(folder);
+            // One that cannot be made is said by the first write into it.
+            (void)files::MakeFolder(folder);
         }
     }
 }

@@ -65,7 +65,7 @@ std::int16_t FrameLength(const DataFrame& frame);
 std::uint32_t FrameBlock(const DataFrame& frame);
 // The file header a header frame carries; false when its name does not end with a zero byte
 // inside the 240 data bytes, is empty, or the length field is not the name's length + 8.
-bool ReadFileHeader(const DataFrame& frame, FileHeader& header);
+[[nodiscard]] bool ReadFileHeader(const DataFrame& frame, FileHeader& header);
 
 // Builds a reply; returns 16.
 std::size_t BuildAckFrame(AckFrame& reply, std::uint8_t code, std::uint32_t block);

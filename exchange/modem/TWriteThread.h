@@ -75,7 +75,7 @@ public:
 
 private:
     struct Output;
-    bool ReadBlock(std::uint32_t block, int fd, DataFrame& frame);
+    [[nodiscard]] bool ReadBlock(std::uint32_t block, int fd, DataFrame& frame);
     void Notify(const std::function<void()>& f) {
         if (f) f();
     }

@@ -10,6 +10,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "exchange/netform/SettingsEdits.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netform/TQVTcpIp.h"
@@ -17,6 +18,7 @@
 #include "platform/comm/HayesModem.h"
 #include "platform/comm/ModemList.h"
 #include "platform/comm/PppPeer.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -94,7 +96,11 @@ TQVNetWork::TQVNetWork(QWidget* parent) : TForm(parent) {
 
 bool TQVNetWork::Load() {
     settings_ = NetworkSettingsRecord::Defaults();
-    ReadNetworkSettings(Context().InstallRoot, settings_);
+    // Missing is a unit that has none yet: the defaults. Damaged ones are said before they are
+    // shown as the defaults and saved over.
+    if (ReadNetworkSettings(Context().InstallRoot, settings_) == SettingsRead::Damaged) {
+        ShowFileStructureFault(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile));
+    }
     devices_ = comm::ListModems();
     return !devices_.empty() && devices_.size() <= kMaxDevices;
 }

@@ -83,7 +83,7 @@ private:
     std::array<std::uint8_t, kNetworkSettingsLength> bytes_;
 };
 
-enum class SettingsRead {
+enum class [[nodiscard]] SettingsRead {
     Read,     // record 1 read
     Missing,  // no NETLOG.QV3, or it cannot be opened
     Damaged,  // not a record file of 1460-byte records holding record 1

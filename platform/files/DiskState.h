@@ -13,8 +13,8 @@ enum class DiskState {
     Unreadable,  // the folder is there but cannot be read
 };
 
-DiskState FloppyDiskState(char letter);
+[[nodiscard]] DiskState FloppyDiskState(char letter);
 // The same against a mount table in the form of /proc/self/mounts (for tests).
-DiskState FloppyDiskState(char letter, std::string_view mounts);
+[[nodiscard]] DiskState FloppyDiskState(char letter, std::string_view mounts);
 
 }  // namespace qv::files

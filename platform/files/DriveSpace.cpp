@@ -79,7 +79,7 @@ int ProbeWritable(const char* winPath) {
     const int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     ::close(fd);
-    RemovePath(host.path);
+    (void)RemovePath(host.path);  // the create answered the question; a probe left behind is empty
     return 0;
 }
 

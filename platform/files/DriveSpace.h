@@ -16,13 +16,13 @@ struct DriveSpace {
 };
 
 // The free bytes of drive `letter` (statvfs of its host folder, or the test capacity).
-DriveSpace DriveFreeBytes(char letter);
+[[nodiscard]] DriveSpace DriveFreeBytes(char letter);
 
 // Test seam: drive `letter` holds `capacity` bytes from now on; nullopt takes the seam away.
 void SetDriveCapacityForTests(char letter, std::optional<std::int64_t> capacity);
 
 // Creates and removes the file `winPath` as a disk's write test. 0 when both worked, else the
 // errno of the failed create (EROFS, EACCES or EPERM mean write protection).
-int ProbeWritable(const char* winPath);
+[[nodiscard]] int ProbeWritable(const char* winPath);
 
 }  // namespace qv::files

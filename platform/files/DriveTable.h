@@ -34,18 +34,18 @@ public:
     char ProgramDrive() const { return programDrive_; }
 
     // Kind of drive `letter` (either case); Absent when its host folder does not exist.
-    DriveKind Kind(char letter) const;
+    [[nodiscard]] DriveKind Kind(char letter) const;
     // Host folder of a drive letter, whether or not it exists; nullopt for a non-letter.
-    std::optional<std::filesystem::path> DriveFolder(char letter) const;
+    [[nodiscard]] std::optional<std::filesystem::path> DriveFolder(char letter) const;
     // Host folder of a UNC share ("\\SERVER\SHARE", case-insensitive); nullopt when unmapped.
-    std::optional<std::filesystem::path> ShareFolder(std::string_view unc) const;
+    [[nodiscard]] std::optional<std::filesystem::path> ShareFolder(std::string_view unc) const;
     // On a machine that has never run one of the programs: makes the machine root and the
     // program's drive folder when either is missing, and returns true. The drive is made only
     // where drives.ini leaves it under the root: a mapped folder that is missing is a disk that
     // is not there. An existing drive is left as it is (false).
-    bool CreateProgramDrive();
+    [[nodiscard]] bool CreateProgramDrive();
     // Letters of the drives present, in order ("ACD").
-    std::string PresentDrives() const;
+    [[nodiscard]] std::string PresentDrives() const;
     // The mapped UNC shares ("\\SERVER\SHARE" upper case -> folder), for turning host paths
     // back into Windows paths.
     const std::map<std::string, std::filesystem::path>& Shares() const { return shares_; }

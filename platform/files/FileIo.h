@@ -12,21 +12,21 @@ namespace qv::files {
 
 // Positioned read and write; short transfers are completed by looping. Return the bytes moved,
 // or -errno.
-ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset);
-ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset);
+[[nodiscard]] ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset);
+[[nodiscard]] ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset);
 // Returns 0 or -errno.
-int TruncateTo(int fd, off_t length);
-int SyncFile(int fd);
+[[nodiscard]] int TruncateTo(int fd, off_t length);
+[[nodiscard]] int SyncFile(int fd);
 // A rename or second name into a missing sub-folder of a task folder makes that folder first.
-int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // A second name `to` for the file `from` (a hard link; never over an existing name).
-int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file, or a folder that is empty. Returns 0 or -errno (-ENOENT when nothing is there).
-int RemovePath(const std::filesystem::path& path);
+[[nodiscard]] int RemovePath(const std::filesystem::path& path);
 // Removes a folder with everything in it (or a file), each entry through RemovePath. What can be
 // removed is removed; returns 0 when nothing is left (also when nothing was there), or the
 // first -errno.
-int RemoveTree(const std::filesystem::path& path);
+[[nodiscard]] int RemoveTree(const std::filesystem::path& path);
 
 // Sync is a kind of its own because a failed flush is how a full or failing disk often shows
 // itself when the file is replaced; Link too, since a file system may have no second names.
@@ -47,7 +47,7 @@ public:
     static void ShortWriteNth(int nth, std::size_t keep);
     static void Clear();
     // Operations of each kind counted since the last Clear (all kinds for Any).
-    static int Count(FileOp op);
+    [[nodiscard]] static int Count(FileOp op);
 };
 
 }  // namespace qv::files

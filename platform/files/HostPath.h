@@ -25,13 +25,13 @@ struct HostPath {
 // drive is taken from the root of the program's drive. Each existing component is matched
 // case-insensitively (an existing entry of another case is used); components that do not exist
 // are kept as given. "." and ".." components are refused (BadName): stored paths never hold them.
-HostPath ToHostPath(std::string_view winPath);
+[[nodiscard]] HostPath ToHostPath(std::string_view winPath);
 
 // Host path -> the Windows form under the drive table ("C:\QV3\..."); nullopt when the path lies
 // under no drive or a name has no GB2312 form.
-std::optional<std::string> ToWindowsPath(const std::filesystem::path& host);
+[[nodiscard]] std::optional<std::string> ToWindowsPath(const std::filesystem::path& host);
 
 // Folder plus name, with a backslash between them when the folder is non-empty and lacks one.
-std::string JoinWindowsPath(std::string_view folder, std::string_view name);
+[[nodiscard]] std::string JoinWindowsPath(std::string_view folder, std::string_view name);
 
 }  // namespace qv::files

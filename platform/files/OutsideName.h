@@ -15,6 +15,6 @@ namespace qv::files {
 // file received over the modem: the two-letter transfer mark, a base of up to 10 bytes).
 inline constexpr std::size_t kMaxNameBase = 8;
 inline constexpr std::size_t kMaxMarkedNameBase = 10;
-bool IsSafeOutsideName(std::string_view gbName, std::size_t maxBase = kMaxNameBase);
+[[nodiscard]] bool IsSafeOutsideName(std::string_view gbName, std::size_t maxBase = kMaxNameBase);
 
 }  // namespace qv::files

@@ -9,6 +9,6 @@ namespace qv::files {
 // Creates `winPath` empty with the owner's read and write permission only, whatever the umask;
 // false when it exists already or cannot be made. The caller then writes it through its own
 // open, which keeps the permission (a ReplaceFile's work file, renamed over its target).
-bool CreateOwnerOnly(std::string_view winPath);
+[[nodiscard]] bool CreateOwnerOnly(std::string_view winPath);
 
 }  // namespace qv::files

@@ -21,19 +21,19 @@ public:
     const std::string& WorkPath() const { return work_; }
     // Creates the work file with `bytes` as its whole content (once) and starts writing it to
     // disk; false when it cannot be created or written.
-    bool WriteWork(std::string_view bytes);
+    [[nodiscard]] bool WriteWork(std::string_view bytes);
     // Makes the work file a second name of the existing file `winSource` (a hard link: no byte
     // copied; the replacements here make new files, so it keeps the content `winSource` has
     // now). False when the file system cannot (the caller copies instead).
-    bool LinkWork(std::string_view winSource);
+    [[nodiscard]] bool LinkWork(std::string_view winSource);
     // Flushes the work file to disk; false when it cannot. Callers that replace several files
     // together flush every work file before the first rename.
-    bool Flush();
+    [[nodiscard]] bool Flush();
     // Flushes the work file to disk (unless Flush did) and renames it over the target, then
     // (with `flushFolder`) makes the rename durable. False (target untouched, work file removed)
     // when the work file is missing or the rename failed. A caller replacing several files of a
     // folder may flush the folder once after the last (FlushFolderOf).
-    bool Commit(bool flushFolder = true);
+    [[nodiscard]] bool Commit(bool flushFolder = true);
 
 private:
     std::string target_;
@@ -47,6 +47,6 @@ private:
 void FlushFolderOf(std::string_view winPath);
 
 // Writes `bytes` as the new content of `winTarget` through a ReplaceFile.
-bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes);
+[[nodiscard]] bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes);
 
 }  // namespace qv::files

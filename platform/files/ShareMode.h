@@ -19,9 +19,9 @@ enum class Disposition {
 // Returns a descriptor (>= 0), or -errno: -EACCES for a sharing violation or a denied access.
 // New files get read and write permission; a new file in a missing sub-folder of a task folder
 // makes that folder first (TaskSubfolder.h).
-int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share);
+[[nodiscard]] int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share);
 
 // Closes a descriptor from OpenShared (its markers go with it). Returns 0 or -errno.
-int CloseShared(int fd);
+[[nodiscard]] int CloseShared(int fd);
 
 }  // namespace qv::files

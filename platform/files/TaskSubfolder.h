@@ -16,6 +16,6 @@ inline constexpr std::string_view kAggTaskFolderExtension = ".QH3";
 // Makes `hostFolder` when it is missing and its parent is an existing task folder. True when the
 // folder is there now (the caller tries its write once more); false for a folder elsewhere or one
 // that could not be made.
-bool MakeMissingTaskSubfolder(const std::filesystem::path& hostFolder);
+[[nodiscard]] bool MakeMissingTaskSubfolder(const std::filesystem::path& hostFolder);
 
 }  // namespace qv::files

@@ -24,7 +24,7 @@ bool ReadWholeFile(std::string_view winPath, std::string& bytes) {
         read.append(buffer, static_cast<std::size_t>(n));
         at += n;
     }
-    CloseShared(fd);
+    (void)CloseShared(fd);  // read only: a failed close loses nothing
     if (ok) bytes = std::move(read);
     return ok;
 }

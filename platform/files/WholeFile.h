@@ -8,6 +8,6 @@ namespace qv::files {
 
 // The bytes of the file `winPath`; false (bytes untouched) when it cannot be opened or a read
 // fails.
-bool ReadWholeFile(std::string_view winPath, std::string& bytes);
+[[nodiscard]] bool ReadWholeFile(std::string_view winPath, std::string& bytes);
 
 }  // namespace qv::files

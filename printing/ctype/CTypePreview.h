@@ -53,7 +53,7 @@ protected:
         this->BeginUnitPages(record, units_.layout.Rows(), 'Y', footPath);
         this->Pages().unitPagesInTitle = unitPagesInTitle;
         AttachUnits();
-        if (units > 0) units_.data.Open(dataFile, folder, kAccessRead);
+        if (units > 0) (void)units_.data.Open(dataFile, folder, kAccessRead);  // one that did not open prints zeros
 
         this->PreparePrintJob(preview);
         this->ShowUnitsPerPage(std::min(units, CTypeLayout::kUnitColumns), units_.layout.UnitsPerPage());

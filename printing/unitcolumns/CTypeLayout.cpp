@@ -34,7 +34,7 @@ CTypeLayout::Refusal CTypeLayout::Build(int table, std::string_view folder, int 
 CTypeLayout::Refusal CTypeLayout::Build(std::string_view rowHeader, std::string_view columnHeader,
                                         std::string_view folder, int units, const Limits& limits) {
     units_ = std::max(units, 0);
-    orvenda::ReadRowItemFile(rowHeader, folder, rows_);
+    (void)orvenda::ReadRowItemFile(rowHeader, folder, rows_);  // a header that did not read gives no rows
     for (qv::HeaderRowItem& row : rows_) {
         if (!row.Caption.empty() && (row.Caption[0] == '#' || row.Caption[0] == '@')) {
             DropBang(row.Caption, 1);
@@ -43,7 +43,7 @@ CTypeLayout::Refusal CTypeLayout::Build(std::string_view rowHeader, std::string_
         }
     }
     std::vector<qv::HeaderColumnItem> items;
-    orvenda::ReadColumnItemFile(columnHeader, folder, items);
+    (void)orvenda::ReadColumnItemFile(columnHeader, folder, items);  // one that did not read gives no columns
     columns_.clear();
     labels_ = -1;
     int w = 2;
@@ -105,7 +105,7 @@ void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, s
     if (available <= 0 || !RecordsHoldRows(file, rows)) return;
     const std::size_t length = file.RecordLength();
     std::vector<std::uint8_t> records(static_cast<std::size_t>(available) * length);
-    orvenda::ReadRecordBlock(file, first + 1, records.data(), available);
+    (void)orvenda::ReadRecordBlock(file, first + 1, records.data(), available);  // what did not read stays zeros
     for (std::int32_t k = 0; k < available; ++k) {
         const std::uint8_t* record = records.data() + static_cast<std::size_t>(k) * length;
         const std::string name = qv::le::GetText(record, std::clamp(nameBytes, 0, CTypeLayout::kValuesAt));

@@ -57,7 +57,7 @@ void DatabaseUnitColumns::LoadSlots(int first, int count) {
     records_.clear();
     if (lastRecord < firstRecord_ || length_ == 0) return;
     records_.resize(static_cast<std::size_t>(lastRecord - firstRecord_ + 1) * length_);
-    ReadRecordBlock(database_, firstRecord_, records_.data(), lastRecord - firstRecord_ + 1);
+    (void)ReadRecordBlock(database_, firstRecord_, records_.data(), lastRecord - firstRecord_ + 1);  // unread: zeros
 }
 
 std::span<const std::uint8_t> DatabaseUnitColumns::Record(int slot) const {

@@ -12,8 +12,8 @@ namespace orvenda {
 
 // The items of a vertical header; false (and no items) when the file is missing or its records
 // are not row items.
-bool ReadRowItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderRowItem>& items);
+[[nodiscard]] bool ReadRowItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderRowItem>& items);
 // The items of a horizontal header, in the same way.
-bool ReadColumnItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderColumnItem>& items);
+[[nodiscard]] bool ReadColumnItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderColumnItem>& items);
 
 }  // namespace orvenda

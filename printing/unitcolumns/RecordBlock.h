@@ -11,6 +11,6 @@ namespace orvenda {
 
 // Reads records a .. a + k - 1 into `buffer` (k x the record length); records that cannot be
 // read are zeros. Returns the number read whole.
-std::int32_t ReadRecordBlock(qv::r_open& file, std::int32_t a, std::uint8_t* buffer, std::int32_t k);
+[[nodiscard]] std::int32_t ReadRecordBlock(qv::r_open& file, std::int32_t a, std::uint8_t* buffer, std::int32_t k);
 
 }  // namespace orvenda

@@ -51,7 +51,7 @@ bool SumWorksheetCells(qv::r_open& database, std::span<const qv::FieldDescriptor
     for (std::int32_t a = 1; a <= count; a += perBlock) {
         const std::int32_t want = std::min(perBlock, count - a + 1);
         // Records that cannot be read add nothing: they read as zeros.
-        ReadRecordBlock(database, a, block.data(), want);
+        (void)ReadRecordBlock(database, a, block.data(), want);
         for (std::int32_t r = 0; r < want; ++r) {
             if (!progress.Step(1)) return false;
             const std::uint8_t* record = block.data() + static_cast<std::size_t>(r) * length;

@@ -29,12 +29,12 @@ struct UnitTablePrint {
     // `fieldCount` fields: headers and foot text, and room for the values. False when the table
     // has no cells, its cells run past the fields, a header file is missing or empty, or the
     // values do not fit in memory; the table is then left out of a print without a message.
-    bool ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount);
+    [[nodiscard]] bool ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount);
     // The values of the enterprise's `unit` record laid out by `fields`: cell i from field
     // (value B + i).
     void ReadValues(std::span<const std::uint8_t> unit, std::span<const qv::FieldDescriptor> fields);
     // Both, for one enterprise.
-    bool Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
+    [[nodiscard]] bool Read(int table, const qv::TableParamRecord& params, std::span<const std::uint8_t> unit,
               std::span<const qv::FieldDescriptor> fields);
 
     // Whether the enterprise's code items print above the table (small-header flag not 'N').

@@ -4,6 +4,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
+#include "core/messages/PageMessages.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/FormRegistry.h"
 #include "printing/unitcolumns/HeaderItemFiles.h"
@@ -26,13 +27,19 @@ int TGPreForm::PrintWorksheet(int table, const qv::TableParamRecord& record, std
                               std::span<const qv::FieldDescriptor> cells, std::span<const int> indicators) {
     EnsureCreated();
     database_.Close();
-    database_.Open(database, qv::Context().DataFolder, qv::kAccessRead);
-    const int units = database_.IsOpen() ? std::max(database_.RecordCount(), 0) : 0;
+    const bool opened = database_.Open(database, qv::Context().DataFolder, qv::kAccessRead) > 0;
+    const int units = opened ? std::max(database_.RecordCount(), 0) : 0;
     nameField_ = qv::FieldDescriptor{};
-    if (database_.IsOpen() && database_.FieldCount() >= 2) database_.ReadField(2, nameField_);
+    if (opened && database_.FieldCount() >= 2 && database_.ReadField(2, nameField_) <= 0) {
+        // Without the name field every unit's column would go unnamed.
+        qv::ShowFileReadFault(database_.Path());
+        database_.Close();
+        return 0;
+    }
 
     std::vector<qv::HeaderRowItem> rows;
-    ReadRowItemFile(qv::BaseRowHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table)),
+    // The caller refused a missing or empty header; one that does not read gives no rows.
+    (void)ReadRowItemFile(qv::BaseRowHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table)),
                     qv::Context().ParaFolder, rows);
     source_ = std::make_unique<DatabaseUnitColumns>(totals, cells, record.Rows, record.Columns, database_, nameField_, units);
     layout_.Build(record, columns, std::move(rows), indicators, *source_);

@@ -14,6 +14,7 @@
 #include "core/headerlayout/FitHeaderColumns.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/progress/TSTEP.h"
 #include "core/shell/FormEntries.h"
@@ -129,7 +130,7 @@ void TGZBGL::SayStop(const char* utf8Text) const { profile_.sayStop(Gb(utf8Text)
 bool TGZBGL::LoadTable(int row) {
     loadedRow_ = row;
     table_ = row;
-    qv::ReadPickedTable(qv::kPickBaseTables, table_, record_);
+    if (qv::ReadPickedTable(qv::kPickBaseTables, table_, record_) == -1) return false;
     return LoadColumns();
 }
 
@@ -271,7 +272,11 @@ void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
     // A cell whose field the database lacks reads as 0.
     for (std::size_t c = 0; c < n; ++c) {
         const long field = record_.ValueB + static_cast<long>(c);
-        if (field >= 1 && field <= database.FieldCount()) database.ReadField(static_cast<int>(field), cells[c]);
+        if (field >= 1 && field <= database.FieldCount() && database.ReadField(static_cast<int>(field), cells[c]) <= 0) {
+            // A blank descriptor would print its cell as 0.
+            qv::ShowFileReadFault(database.Path());
+            return;
+        }
     }
 
     bool summed = false;

@@ -119,7 +119,7 @@ private:
     // The unit code editor and the upload reader (see TDB_SJUnitForms.cpp).
     bool EditNewUnitCodes(std::vector<std::uint8_t>& record);
     std::int32_t EditUnitCodes(std::int32_t n, std::vector<std::uint8_t>& record);
-    bool ReadUnitUpload(std::vector<std::uint8_t>& record, const std::vector<qv::FieldDescriptor>& fields);
+    [[nodiscard]] bool ReadUnitUpload(std::vector<std::uint8_t>& record, const std::vector<qv::FieldDescriptor>& fields);
 
     qv::r_open database_;
     std::string databaseName_;

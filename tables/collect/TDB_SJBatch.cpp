@@ -12,6 +12,7 @@
 #include "core/helpers/FileList.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/picklists/TablePickList.h"
 #include "core/pickers/TPICK_BB.h"
@@ -84,7 +85,10 @@ std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<con
     compiler.LoadCodeStructure(true);
     qv::BdsQz evaluator;
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)));
-    if (!fields.empty()) database_.ReadFields(fields.data());
+    if (!fields.empty() && database_.ReadFields(fields.data()) <= 0) {
+        qv::ShowFileReadFault(database_.Path());
+        return {};  // no values shown from blank descriptors
+    }
     return qv::FormatAuditValues(rule, compiler, evaluator, record, database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt),
                                  fields);
 }

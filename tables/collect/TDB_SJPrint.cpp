@@ -9,6 +9,7 @@
 #include "core/layout/PrintLayoutItem.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/pickers/TPICK_BB.h"
 #include "platform/print/PrintFile.h"
@@ -79,7 +80,10 @@ void TDB_SJ::PrintUnitTables(int marked) {
     std::vector<std::uint8_t> record;
     if (!AllocateRecord(record)) return;
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)));
-    if (!fields.empty()) database_.ReadFields(fields.data());
+    if (!fields.empty() && database_.ReadFields(fields.data()) <= 0) {
+        qv::ShowFileReadFault(database_.Path());
+        return;
+    }
     const std::span<const qv::FieldDescriptor> codeFields(fields.data(), std::min(fields.size(), kBoxCodeFields));
 
     // The tables' headers are the same for every unit: read once.

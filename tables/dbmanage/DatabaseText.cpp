@@ -249,7 +249,7 @@ public:
         }
     }
     ~TextSource() {
-        if (fd_ >= 0) files::CloseShared(fd_);
+        if (fd_ >= 0) (void)files::CloseShared(fd_);  // read only: a failed close loses nothing
     }
     bool Open() const { return fd_ >= 0; }
     off_t Size() const { return size_; }

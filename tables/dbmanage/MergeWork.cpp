@@ -246,7 +246,7 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         if (skipping) continue;
         const std::string source(SourceOf(workRecord, work.Length));
         auto [it, added] = sources.try_emplace(source);
-        if (added) it->second.Open(source, Context().DataFolder, kAccessRead);
+        if (added) (void)it->second.Open(source, Context().DataFolder, kAccessRead);  // IsOpen() below
         r_open& database = it->second;
         Output& output = outputs.back();
         if (!output.Writer) {

@@ -144,7 +144,7 @@ void TDB_GZDM::ShowPage() {
     for (int row = top; row < top + kListRows && row < SzTable->RowCount(); ++row) {
         const std::int32_t n = row - SzTable->FixedRows() + 1;
         std::fill(window.begin(), window.end(), std::uint8_t{0});
-        work_.ReadPart(1, window_, window.data(), n);
+        (void)work_.ReadPart(1, window_, window.data(), n);  // a record that did not read shows blank
         SzTable->SetCells(0, row, std::to_string(n));
         SzTable->SetCells(1, row, std::string(qv::FieldTextView(code, window)));
         SzTable->SetCells(2, row, nameBytes_ > 0 ? std::string(qv::FieldTextView(name, window)) : std::string());
@@ -173,7 +173,7 @@ int TDB_GZDM::CheckDuplicates() {
     const qv::CodeCheck check =
         qv::CheckMainCodes(qv::kMainCodeWorkCopy, qv::Context().DataFolder, database_, RunProgress(), record, code);
     EndProgress();
-    work_.Open(qv::kMainCodeWorkCopy, qv::Context().DataFolder, qv::kAccessUpdate);
+    (void)work_.Open(qv::kMainCodeWorkCopy, qv::Context().DataFolder, qv::kAccessUpdate);
     listedTop_ = 0;
     ShowPage();
     switch (check) {
@@ -208,7 +208,7 @@ bool TDB_GZDM::SaveIfModified(const std::string& database) {
     work_.Close();
     // The copy is written beside the database and takes its place only when whole.
     const bool copied = qv::CopyFiles(qv::kMainCodeWorkCopy, folder, database, folder) == 1;
-    work_.Open(qv::kMainCodeWorkCopy, folder, qv::kAccessUpdate);
+    (void)work_.Open(qv::kMainCodeWorkCopy, folder, qv::kAccessUpdate);
     if (!copied) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), database.c_str());
         return false;

@@ -74,7 +74,7 @@ protected:
 private:
     // Opens DATA\<name> and reads its header, layout and search order; false when it does not
     // open (nothing is left open).
-    bool Open(std::string_view name);
+    [[nodiscard]] bool Open(std::string_view name);
     void CloseDatabase();
     void ShowCaption();
     void WriteSearchBox(const std::string& gbText);

@@ -89,7 +89,7 @@ private:
     // field (the stored text while no item is chosen), else the typed text.
     std::string EditorText(int k) const;
     void ShowField(int k);
-    bool ReadCurrentRecord();
+    [[nodiscard]] bool ReadCurrentRecord();
     void ShowStepped();
     void FocusFirstEditor();
 

@@ -56,7 +56,9 @@ public:
         database_.Close();
         if (!writer_.Commit()) {
             WriteFailed(name);
-            database_.Open(name, Context().DataFolder, kAccessUpdate);
+            // The file is unchanged; one that does not open again leaves the database closed,
+            // which the operations after this refuse.
+            (void)database_.Open(name, Context().DataFolder, kAccessUpdate);
             return false;
         }
         return true;

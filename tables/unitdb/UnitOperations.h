@@ -24,7 +24,7 @@ struct UnitListBytes {
 };
 
 // The code field Z1 and name field Z2 of the open database; false when it has no code field.
-bool ReadUnitListBytes(r_open& database, UnitListBytes& bytes);
+[[nodiscard]] bool ReadUnitListBytes(r_open& database, UnitListBytes& bytes);
 
 struct UnitRow {
     std::string Code;  // GB2312

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
@@ -17,6 +18,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableHeaders.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tablegrid/BaseTableLayout.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/text/TextHelpers.h"
@@ -88,8 +90,14 @@ qv::TypedCell TFHBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, i
 int TFHBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveTable(shownTable_, ask) : 0; }
 
 bool TFHBBJ::ReadUnit() {
-    std::fill(record_.begin(), record_.end(), 0);
-    return database_.ReadRecord(recordNumber_, record_.data()) > 0;
+    std::vector<std::uint8_t> record(record_.size(), 0);
+    if (database_.ReadRecord(recordNumber_, record.data()) <= 0) {
+        // Shown as zeros and saved, the unit's values would be lost.
+        qv::ShowFileReadFault(database_.Path());
+        return false;
+    }
+    record_ = std::move(record);
+    return true;
 }
 
 void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database, int recordNumber) {
@@ -128,9 +136,16 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     recordCount_ = database_.RecordCount();
     codeFields_ = database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt);
     fields_.assign(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)), qv::FieldDescriptor{});
-    if (!fields_.empty()) database_.ReadFields(fields_.data());
+    if (!fields_.empty() && database_.ReadFields(fields_.data()) != static_cast<int>(fields_.size())) {
+        qv::ShowFileReadFault(database_.Path());
+        database_.Close();
+        return;
+    }
     record_.assign(database_.RecordLength(), 0);
-    ReadUnit();
+    if (!ReadUnit()) {
+        database_.Close();
+        return;
+    }
     FillTableList(table);
     ShowUnit();
     if (ShowTable(table, true) != 0) {
@@ -254,7 +269,10 @@ void TFHBBJ::DNClick() {
     if (recordNumber_ >= recordCount_) return;
     if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
     ++recordNumber_;
-    ReadUnit();
+    if (!ReadUnit()) {
+        --recordNumber_;  // the unit shown stays
+        return;
+    }
     ShowUnit();
     ShowTable(shownTable_, false);
 }
@@ -263,7 +281,10 @@ void TFHBBJ::UPClick() {
     if (recordNumber_ <= 1) return;
     if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
     --recordNumber_;
-    ReadUnit();
+    if (!ReadUnit()) {
+        ++recordNumber_;  // the unit shown stays
+        return;
+    }
     ShowUnit();
     ShowTable(shownTable_, false);
 }

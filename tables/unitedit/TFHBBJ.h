@@ -80,7 +80,7 @@ private:
     void Apply(const qv::BaseTableLayout& layout);
     void LoadValues();
     void ShowUnit();
-    bool ReadUnit();
+    [[nodiscard]] bool ReadUnit();
     qv::ShownTable Shown() const;
 
     qv::r_open database_;

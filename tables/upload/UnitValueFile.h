@@ -15,7 +15,7 @@ inline constexpr int kMaxUploadValues = 16000;
 // replaced by the table's letter.
 std::string UnitValueFileName(std::string_view uploadName, int table);
 
-enum class ValueFileState {
+enum class [[nodiscard]] ValueFileState {
     Missing,
     Read,
     Refused,  // R or K negative, R x K above kMaxUploadValues or beyond what the records hold,

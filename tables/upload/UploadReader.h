@@ -20,7 +20,7 @@ enum class UploadReadResult {
     Refused,   // a value file (BadFile) failed its checks, or its values did not fit the record
 };
 
-struct UploadRead {
+struct [[nodiscard]] UploadRead {
     UploadReadResult Result = UploadReadResult::Read;
     std::string BadFile;
     std::vector<std::string> MissingFiles;  // value files not found: their tables kept their values

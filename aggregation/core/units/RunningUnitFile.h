@@ -18,13 +18,13 @@ namespace qv {
 
 inline constexpr int kMaxRunningUnits = 1000;
 
-enum class UnitFileState {
+enum class [[nodiscard]] UnitFileState {
     Missing,  // no file: no units
     Read,
     Refused,  // not a record file, not 52-byte records, more than kMaxRunningUnits, or unreadable
 };
 
-struct RunningUnitList {
+struct [[nodiscard]] RunningUnitList {
     UnitFileState State = UnitFileState::Missing;
     std::vector<RunningUnitRecord> Units;
 };

@@ -94,7 +94,7 @@ void AggUnitColumns::LoadSlots(int first, int count) {
         const UnitPlace& place = places_[static_cast<std::size_t>(first_ + k)];
         if (place.Unit == 0) continue;
         // A unit the file does not hold reads as zeros.
-        file_.ReadUnitAs(place.Unit, rows_, columns_, std::span<double>(values_.data() + cells * k, cells));
+        (void)file_.ReadUnitAs(place.Unit, rows_, columns_, std::span<double>(values_.data() + cells * k, cells));
     }
 }
 

@@ -29,7 +29,7 @@ void TGPreForm::FormCreate() {
 void TGPreForm::BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
                                      std::span<const HeaderColumnItem> items) {
     std::vector<HeaderRowItem> rows;
-    ::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
+    (void)::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
     std::vector<int> rowDecimals;
     for (const HeaderRowItem& row : rows) {
         if (row.Number != "0") rowDecimals.push_back(row.Dec);
@@ -48,7 +48,7 @@ int TGPreForm::PreviewWorksheet(int table, const TableParamRecord& record, std::
                                 const std::string& valueFile, std::span<const HeaderColumnItem> items) {
     EnsureCreated();
     // A file that cannot be read prints no values.
-    file_.Open(valueFile, Context().DataFolder, false);
+    (void)file_.Open(valueFile, Context().DataFolder, false);
     BuildWorksheetLayout(table, record, chosen, items);
     ShowWorksheet(record);
     file_.Close();

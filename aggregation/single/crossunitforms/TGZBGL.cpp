@@ -100,7 +100,7 @@ bool TGZBGL::LoadTable(int row) {
     loadedRow_ = row;
     table_ = row >= 1 && row <= static_cast<int>(tables_.size()) ? tables_[static_cast<std::size_t>(row - 1)] : 0;
     record_ = TableParamRecord{};
-    if (table_ >= 1) ReadPickedTable(kPickAggTables, table_, record_);
+    if (table_ >= 1 && ReadPickedTable(kPickAggTables, table_, record_) == -1) return false;
     return LoadColumns();
 }
 

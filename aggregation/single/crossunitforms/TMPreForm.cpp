@@ -65,12 +65,12 @@ int TMPreForm::PrintDetailTable(int table, TableParamRecord& record, const std::
     record.Structure = 'N';
     record_ = record;
     std::vector<HeaderColumnItem> columns;
-    ::orvenda::ReadColumnItemFile(AggColumnHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, columns);
+    (void)::orvenda::ReadColumnItemFile(AggColumnHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, columns);
     std::vector<HeaderRowItem> rows;
-    ::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
+    (void)::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
     layout_.BuildUnitRows(ReadRunningUnitFile(Context().ParaFolder).Units);
     // A file that cannot be read prints no values.
-    file_.Open(valueFile, Context().DataFolder, false);
+    (void)file_.Open(valueFile, Context().DataFolder, false);
     layout_.Build(record_, columns, rows, file_);
 
     BeginUnitPages(record_, layout_.UnitRows(), 'N', "");

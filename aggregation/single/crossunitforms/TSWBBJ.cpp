@@ -143,7 +143,7 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
     }
     const auto say = [](const std::string& gb) { ShowPrompt(kPromptPlain, kMessageError, "%s", gb.c_str()); };
     record_ = TableParamRecord{};
-    ReadPickedTable(kPickAggTables, table_, record_);
+    if (ReadPickedTable(kPickAggTables, table_, record_) == -1) return;
     if (record_.Type != 'X') {
         say(Gb("浮动表不能使用该功能"));
         return;

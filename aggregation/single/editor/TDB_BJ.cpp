@@ -464,7 +464,7 @@ void TDB_BJ::BBListChange() {
     }
     resultName_ = stem + "." + dbbj_detail::Extension(n);
     FillResultList(n);
-    LoadResult();
+    (void)LoadResult();  // a result it cannot open is said there
     tableEntry_ = BBList->currentIndex();
     resultEntry_ = JGList->currentIndex();
     ShownGrid().setFocus();

@@ -41,7 +41,7 @@ public:
     // 打开" said) and nothing changed.
     int FitResultFile(std::string_view name);
     // Fits and shows the current result; false when it could not be fitted or read.
-    bool LoadResult();
+    [[nodiscard]] bool LoadResult();
     // Writes the grid into result `name` (or the print image MMM.PRN): 0 when done or nothing
     // to save; asked, 'N' (78) or 'C' (67) as answered; 'C' after a failed write, the grid still
     // modified.

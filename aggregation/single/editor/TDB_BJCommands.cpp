@@ -274,7 +274,7 @@ void TDB_BJ::PRNClick() {
         preview->PrintTableFromFile(record_, columns, rows, layout_.Fields, sing + std::string(kPrintImage),
                                     sing + SingleFileName(SingleFile::FootText, table_), true);
     }
-    files::RemoveFile(sing + std::string(kPrintImage));
+    (void)files::RemoveFile(sing + std::string(kPrintImage));  // the print's own work file: made afresh each time
 }
 
 }  // namespace qv::sumbrant

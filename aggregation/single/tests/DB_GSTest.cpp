@@ -29,8 +29,8 @@ protected:
         Context().SingFolder = std::string(kDbGsSing);
         Context().TempFolder = "C:\\QV3\\TEMP\\";
         Context().CurrentPeriod = 5;
-        files::MakeFolder(std::string(kDbGsSing));
-        files::MakeFolder(Context().TempFolder);
+        ASSERT_TRUE(files::MakeFolder(std::string(kDbGsSing)));
+        ASSERT_TRUE(files::MakeFolder(Context().TempFolder));
         record.Structure = 'Y';
         record.Rows = 10;
         record.Columns = 4;

@@ -67,7 +67,7 @@ protected:
         context.SingFolder = "C:\\HZ.QH3\\SING\\";
         for (const char* folder : {"C:\\QV3\\", "C:\\HZ.QH3\\DATA\\", "C:\\HZ.QH3\\SING\\", "C:\\QT.QH3\\DATA\\",
                                    "C:\\NN.QH3\\DATA\\"}) {
-            files::MakeFolder(folder);
+            ASSERT_TRUE(files::MakeFolder(folder));
         }
         // The aggregation tasks; identifiers are compared without regard to case.
         std::vector<std::string> tasks;

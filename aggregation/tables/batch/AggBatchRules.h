@@ -59,7 +59,7 @@ enum class AggRuleKind { Audit, Compute };
 // as a Yes/No question and, whatever the answer, the run ends: false. A table with neither file
 // has no rules.
 // Without `ask` (the editors) such a table has no rules and nothing is asked.
-bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out, bool ask = true);
+[[nodiscard]] bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out, bool ask = true);
 
 // The subtitle, or the main title when it is empty, with its macros expanded.
 std::string AggTableTitle(const TableParamRecord& record);

@@ -58,7 +58,7 @@ struct BatchTable {
 
     // Opens the value file of `resultName` (for writing with `writable`) once; false when there
     // is none to read.
-    bool OpenFixed(const std::string& resultName, bool writable);
+    [[nodiscard]] bool OpenFixed(const std::string& resultName, bool writable);
     // Loads unit u's previous record; false when there is none.
     bool LoadPrevious(int unit);
     // Unit u's record of the open value file (zeros where the file holds nothing), read with the

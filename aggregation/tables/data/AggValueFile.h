@@ -19,7 +19,7 @@ namespace qv {
 
 class AggValueFile {
 public:
-    enum class State { Open, Missing, Damaged };
+    enum class [[nodiscard]] State { Open, Missing, Damaged };
 
     // Brings the file to the table's shape with `units` records (FitValueFile, kind 40): missing
     // or shapeless files become zero records, another shape keeps the cells both shapes share.
@@ -31,7 +31,7 @@ public:
     // flagged, or the signature is not a record file's.
     State Open(std::string_view name, std::string_view folder, bool writable);
     // Creates (or empties) a file of the shape with no records, for reading and writing.
-    bool Create(std::string_view name, std::string_view folder, int rows, int columns);
+    [[nodiscard]] bool Create(std::string_view name, std::string_view folder, int rows, int columns);
     // Writes the header back and closes; false when that failed.
     bool Close();
 
@@ -45,16 +45,16 @@ public:
     // Unit n's cells into `cells` (Cells() doubles). A unit the file does not hold reads as
     // zeros. False when closed, n < 1, `cells` is too small or the unit's record could not be
     // read (a failing disk, a file cut short); its cells are zeros then.
-    bool ReadUnit(std::int32_t n, std::span<double> cells);
+    [[nodiscard]] bool ReadUnit(std::int32_t n, std::span<double> cells);
     // Units first .. first + k - 1 in one read into `cells` (k x Cells() doubles, unit after
     // unit); units the file does not hold read as zeros. The number of units the file gave:
     // fewer than HeldUnits(first, k) when the read failed part way, the rest zeros.
-    std::int32_t ReadUnits(std::int32_t first, std::int32_t k, std::span<double> cells);
+    [[nodiscard]] std::int32_t ReadUnits(std::int32_t first, std::int32_t k, std::span<double> cells);
     // How many of units first .. first + k - 1 the file holds: what a whole read gives.
     std::int32_t HeldUnits(std::int32_t first, std::int32_t k) const;
     // Unit n's cells laid into a table of `rows` x `columns`: each cell the file holds at the
     // same row and column, 0 elsewhere. False as ReadUnit.
-    bool ReadUnitAs(std::int32_t n, int rows, int columns, std::span<double> cells);
+    [[nodiscard]] bool ReadUnitAs(std::int32_t n, int rows, int columns, std::span<double> cells);
     // Writes unit n's record (Cells() doubles), or k records from `first`. False when the file
     // is not writable, a span is too small or a write failed.
     bool WriteUnit(std::int32_t n, std::span<const double> cells);

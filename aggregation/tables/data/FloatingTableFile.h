@@ -27,7 +27,7 @@ class FloatingTableFile {
 public:
     using Layout = FloatingTableLayout;
     // Unread: the file holds its records but a read of them failed (a failing disk).
-    enum class State { Open, Missing, Damaged, Unread };
+    enum class [[nodiscard]] State { Open, Missing, Damaged, Unread };
 
     // A group of the file: its number g, the index of its subtotal record and the enterprise
     // records that follow it (indexes first .. first + count - 1). Indexes count from 0.

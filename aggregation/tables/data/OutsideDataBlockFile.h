@@ -16,7 +16,7 @@ namespace qv {
 
 class OutsideDataBlockFile {
 public:
-    enum class State { Read, Missing, Refused };
+    enum class [[nodiscard]] State { Read, Missing, Refused };
 
     // Reads the block at the Windows path `path` into a table of rows x columns (`cells`, row by
     // row): a cell of a row and column that both the block and the table have takes the

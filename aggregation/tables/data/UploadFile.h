@@ -17,7 +17,7 @@ namespace qv {
 
 class UploadFile {
 public:
-    enum class State { Read, Missing, Refused };
+    enum class [[nodiscard]] State { Read, Missing, Refused };
 
     // "%s.%02d%c" (code, period, letter), "%s.%c" for period 0; an empty code takes `taskId`.
     static std::string Name(std::string_view code, std::string_view taskId, int period, char letter);

@@ -318,7 +318,12 @@ void THZBBJ::BBListChange() {
     TableParamRecord record;
     {
         r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-        ReadTableParams(directory, n, record);
+        if (directory.IsOpen() && !ReadTableParams(directory, n, record) &&
+            directory.RecordLength() == kTableParamLength) {
+            ShowFileReadFault(directory.Path());
+            PutListsBack();
+            return;
+        }
     }
     if (CheckAggTableParameters(kAggTableKind, n, record) != 1) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表报表参数不全,不能编辑").c_str(), AggTableLetter(n));
@@ -340,7 +345,7 @@ void THZBBJ::BBListChange() {
     // The table shown stays: laid out and loaded again.
     table_ = previous;
     PutListsBack();
-    if (PrepareGrid(previousTable)) LoadUnitRecord();
+    if (PrepareGrid(previousTable)) (void)LoadUnitRecord();  // it says a unit that did not read
 }
 
 void THZBBJ::DWListChange() {

@@ -44,7 +44,7 @@ public:
     virtual bool PrepareGrid(int table);
     // Reads the selected unit's record of the selected table into the grid, fitting the value
     // file first. False, the grid as it was, when the file could not be fitted.
-    virtual bool LoadUnitRecord();
+    [[nodiscard]] virtual bool LoadUnitRecord();
     // Writes the grid back into the shown unit's record: 0 when nothing was to be saved or it was
     // saved; asked ('N' No, 'C' Cancel) the answer, nothing written; 'C' after a failed write
     // ("硬盘错误/硬盘没有空间"), the grid still modified.

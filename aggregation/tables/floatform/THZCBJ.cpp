@@ -234,7 +234,7 @@ void THZCBJ::AuditRecords(const char* across) {
     ResetAggFormulaCompiler(compiler);
     LoadAggTableSizes(compiler, table_, true);
     std::vector<AggRuleSet> rules;
-    LoadAggRules(AggRuleKind::Audit, {table_}, rules, false);
+    if (!LoadAggRules(AggRuleKind::Audit, {table_}, rules, false) || rules.empty()) return;
     BdsQz evaluator;
     FloatingTableFile file = work_.ToFile();
     std::vector<double> values(static_cast<std::size_t>(file.Values()));
@@ -276,7 +276,7 @@ void THZCBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, st
 
 void THZCBJ::ComputeRecords() {
     std::vector<AggRuleSet> rules;
-    LoadAggRules(AggRuleKind::Compute, {table_}, rules, false);
+    if (!LoadAggRules(AggRuleKind::Compute, {table_}, rules, false) || rules.empty()) return;
     int passedOver = 0;
     for (const AggComputeFormula& formula : rules.front().Compute) passedOver += formula.PeriodReference ? 1 : 0;
     BdsQz evaluator;
@@ -324,7 +324,7 @@ void THZCBJ::PRNClick() {
         form->PrintAggCTable(table_, copy, kPrintWorkName, para + FootTextFileName(DefinitionPageKind::AggregationTable, table_),
                              true);
     }
-    files::RemoveFile(Context().DataFolder + kPrintWorkName);
+    (void)files::RemoveFile(Context().DataFolder + kPrintWorkName);  // the print's own work file: made afresh each time
 }
 
 void THZCBJ::SzTableMenuClick(int value, int, int, bool& canClip) { SzTableMenuClick(value, canClip); }

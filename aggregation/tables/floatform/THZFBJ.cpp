@@ -105,7 +105,7 @@ void THZFBJ::PRNClick() {
         form->PrintTableFromFile(copy, columns, {}, fields, Context().DataFolder + kRowPrintWorkName,
                                  Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table_), true);
     }
-    files::RemoveFile(Context().DataFolder + kRowPrintWorkName);
+    (void)files::RemoveFile(Context().DataFolder + kRowPrintWorkName);  // the print's own work file: made afresh each time
 }
 
 QV_REGISTER_FORM(THZFBJ)

@@ -116,7 +116,7 @@ int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit,
     AggDataFileName(table, resultName_, name);
     AggValueFile file;
     if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
-        file.ReadUnitAs(unit, height, width, cells);
+        (void)file.ReadUnitAs(unit, height, width, cells);  // a unit that did not read stays zeros
     }
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {

@@ -42,7 +42,7 @@ int PickOneAggReport(int initialRow, TableParamRecord& record, int kind, bool ne
     form.reset();
     if (row == 0) return 0;
     const int table = list.tables[static_cast<std::size_t>(row - 1)];
-    if (table >= 1 && table <= list.tableCount) ReadPickedTable(kind, table, record);
+    if (table >= 1 && table <= list.tableCount && ReadPickedTable(kind, table, record) == -1) return 0;
     return row;
 }
 
@@ -62,7 +62,7 @@ int PickAggReportAndPeriod(int initialRow, TableParamRecord& record, std::string
     const int row = form->ChosenRow();
     if (row == 0) return 0;
     const int table = list.tables[static_cast<std::size_t>(row - 1)];
-    ReadPickedTable(kPickAggTables, table, record);
+    if (ReadPickedTable(kPickAggTables, table, record) == -1) return 0;
     resultName = form->ResultName();
     if (withPeriods) periodItem = form->PeriodItem() + 1;
     return table;

@@ -15,6 +15,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "core/store/r_open.h"
 #include "core/taskmgr/TaskListGrids.h"
@@ -126,7 +127,11 @@ void TDBHZ::FillTableList() {
     r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
     for (int n = 1; n <= directory.RecordCount() && AggTableLetter(n) != 0; ++n) {
         TableParamRecord record;
-        ReadTableParams(directory, n, record);
+        if (!ReadTableParams(directory, n, record) && directory.RecordLength() == kTableParamLength) {
+            // Not offered as a table without a definition; the tables after it are left out too.
+            ShowFileReadFault(directory.Path());
+            break;
+        }
         std::string row = FormatText(" %c.", AggTableLetter(n));
         if (record.IsDefined()) {
             std::string title;

@@ -85,7 +85,8 @@ std::string UploadUnitRow(const UploadUnit& unit) {
 std::string UploadStagingFolder() { return Context().DataFolder + "DATA\\"; }
 
 StagingFolder::~StagingFolder() {
-    if (const files::HostPath host = files::ToHostPath(folder_)) files::RemoveTree(host.path);
+    // Staged copies only: the files they were made from are kept where they were.
+    if (const files::HostPath host = files::ToHostPath(folder_)) (void)files::RemoveTree(host.path);
 }
 
 bool CheckUploadNames(const std::vector<UploadUnit>& units, const std::vector<int>& tables) {

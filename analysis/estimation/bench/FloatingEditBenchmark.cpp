@@ -101,7 +101,7 @@ public:
         WriteResult();
         groups = ReadFloatingGroups(kTable, 'F');
         decimals = FloatingValueDecimals(kTable, 'F', kValues);
-        formulas.Read(kTable);
+        if (!formulas.Read(kTable)) std::abort();  // the bench's own formulas, just written
     }
 
     std::vector<FloatingGroup> groups;
@@ -145,8 +145,10 @@ private:
             std::snprintf(text, sizeof text, "[AA(%d,1)]|[AA(%d,1)]|[AA(%d,1)]|%c|:\r\n", l.a, l.b, l.c, l.op);
             lines += text;
         }
-        files::WriteFileReplacing(files::JoinWindowsPath(Context().AnalFolder, EstimationFileName("CSBCMPJG", kTable)),
-                                  lines);
+        if (!files::WriteFileReplacing(files::JoinWindowsPath(Context().AnalFolder, EstimationFileName("CSBCMPJG", kTable)),
+                                       lines)) {
+            std::abort();
+        }
     }
 
     void WriteResult() {
@@ -281,8 +283,7 @@ void HandPass(FloatEditBench& data, const std::vector<std::int32_t>& groupNumber
             out.WriteRecords(first, records.data(), n);
         }
     }
-    files::RemoveFile(anal + kHand);
-    files::RenamePath(anal + "HAND.$$$", anal + kHand);
+    if (!files::RemoveFile(anal + kHand) || !files::RenamePath(anal + "HAND.$$$", anal + kHand)) std::abort();
 }
 
 std::vector<std::int32_t> GroupNumbers(FloatingResultModel& model) {

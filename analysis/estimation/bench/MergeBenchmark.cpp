@@ -7,6 +7,7 @@
 // Run by hand:  qv_estimation_merge_bench  (the files live in a temporary machine root removed
 // after the run).
 
+#include <cstdlib>
 #include <stdlib.h>
 
 
@@ -91,7 +92,7 @@ public:
             std::snprintf(ref, sizeof ref, "|[#%03d.%02d]", m + 1, m % 3 + 1);
             line += ref;
         }
-        files::WriteFileReplacing(files::JoinWindowsPath(context.AnalFolder, "CSBGETJG.001"), line + "|:\r\n");
+        if (!files::WriteFileReplacing(files::JoinWindowsPath(context.AnalFolder, "CSBGETJG.001"), line + "|:\r\n")) std::abort();
 
         std::mt19937 random(20040301);
         std::uniform_real_distribution<double> money(0, 10'000'000);
@@ -162,7 +163,9 @@ void HandMerge() {
             r_open db(name, Context().DataFolder, kAccessRead);
             counts[static_cast<std::size_t>(p)] = db.RecordCount();
             sources[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(db.RecordCount()) * length);
-            db.ReadRecords(1, sources[static_cast<std::size_t>(p)].data(), db.RecordCount());
+            if (db.ReadRecords(1, sources[static_cast<std::size_t>(p)].data(), db.RecordCount()) != db.RecordCount()) {
+                std::abort();
+            }
         }
         // The main code: the first field's text up to its zero, compared without regard to case.
         const FieldDescriptor& main = data.fields[0];

@@ -55,11 +55,11 @@ protected:
         r_open file(std::string(stem) + ".###", Context().DataFolder, kAccessRead);
         EXPECT_TRUE(file.IsOpen());
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
-        file.ReadFields(fields.data());
+        EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
         const int k = file.GetUserInt(2);
         std::vector<std::uint8_t> record(file.RecordLength());
         for (int n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
             out.emplace_back(FieldTextAt(fields[0], record), GetFieldValue(k + field, fields, record));
         }
         return out;

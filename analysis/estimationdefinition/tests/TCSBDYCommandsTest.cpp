@@ -37,7 +37,7 @@ protected:
         qv::TableParamRecord record;
         {
             qv::r_open directory(qv::kEstimationTableDirectory, qv::Context().AnalFolder, qv::kAccessRead);
-            if (directory.IsOpen()) qv::ReadTableParams(directory, table, record);
+            if (directory.IsOpen()) (void)qv::ReadTableParams(directory, table, record);  // a table not there stays blank
         }
         qv::ui::NewForm<TCSBDY>()->Execute(table, record, startPage);
     }

@@ -56,7 +56,7 @@ protected:
     static qv::TableParamRecord Record(int table) {
         qv::TableParamRecord r;
         qv::r_open directory(qv::kEstimationTableDirectory, qv::Context().AnalFolder, qv::kAccessRead);
-        if (directory.IsOpen()) qv::ReadTableParams(directory, table, r);
+        if (directory.IsOpen()) (void)qv::ReadTableParams(directory, table, r);  // a table not there stays blank
         return r;
     }
     static int DirectoryRecords() {

@@ -8,6 +8,7 @@
 // Run by hand:  qv_simple_editor_bench  (the files live in a temporary machine root removed after it).
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdio.h>
 
 #include <chrono>
@@ -77,7 +78,7 @@ struct EditorBenchData {
             }
         }
         work.SetItems(header);
-        work.Open("BIG.001");
+        if (work.Open("BIG.001") != SimpleResultWork::Opened::Yes) std::abort();
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -120,7 +121,7 @@ Phases HandWritten(const TableSetup& setup) {
     const BenchClock::time_point passStart = BenchClock::now();
     r_open source(bench::kCurrentName, bench::kFolder, kAccessRead);
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(source.FieldCount()));
-    source.ReadFields(fields.data());
+    if (source.ReadFields(fields.data()) != source.FieldCount()) std::abort();
     const std::size_t sourceLength = source.RecordLength();
     const std::int32_t count = source.RecordCount();
     std::vector<std::uint8_t> block(sourceLength * kBlock);
@@ -207,8 +208,7 @@ bool SameRecords(std::string_view a, std::string_view b) {
     }
     std::vector<std::uint8_t> r(x.RecordLength()), s(y.RecordLength());
     for (std::int32_t n = 1; n <= x.RecordCount(); ++n) {
-        x.ReadRecord(n, r.data());
-        y.ReadRecord(n, s.data());
+        if (x.ReadRecord(n, r.data()) <= 0 || y.ReadRecord(n, s.data()) <= 0) return false;
         if (r != s) {
             std::fprintf(stderr, "record %d differs\n", n);
             return false;

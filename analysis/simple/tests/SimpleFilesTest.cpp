@@ -52,7 +52,7 @@ TEST_F(SimpleFilesTest, TotalRowsAreWrittenWithNamedFieldsAndReadBack) {
     EXPECT_EQ(file.RecordLength(), kTotalRowItemLength);
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
     ASSERT_EQ(fields.size(), 3U);
-    file.ReadFields(fields.data());
+    ASSERT_EQ(file.ReadFields(fields.data()), 3);
     EXPECT_EQ(fields[0].NameText(), "HJH");
     EXPECT_EQ(fields[1].NameText(), "NUM");
     EXPECT_EQ(fields[2].NameText(), "DEC");

@@ -67,7 +67,7 @@ protected:
         std::vector<HeaderColumnItem> items;
         std::vector<std::uint8_t> bytes(kHeaderColumnItemLength);
         for (int i = 1; i <= file.RecordCount(); ++i) {
-            file.ReadRecord(i, bytes.data());
+            EXPECT_EQ(file.ReadRecord(i, bytes.data()), kHeaderColumnItemLength);
             items.push_back(HeaderColumnItem::Decode(bytes.data()));
         }
         return items;
@@ -196,7 +196,7 @@ TEST_F(SimpleResultWorkTest, RowsCopiedFromAnotherTablePasteIntoTheColumnsInOrde
     ASSERT_TRUE(work.CopyToClip(2, 3, 1, 1, Clip()));
     work.Close();
     r_open created;
-    created.Create("OTHER.002", kModeCreate, kRecordVersion, kTypePlain, other.ImpliedLength(), Context().JstjFolder);
+    ASSERT_GT(created.Create("OTHER.002", kModeCreate, kRecordVersion, kTypePlain, other.ImpliedLength(), Context().JstjFolder), 0);
     created.Close();
     ASSERT_EQ(other.Open("OTHER.002"), SimpleResultWork::Opened::Yes);
     EXPECT_EQ(other.Paste(1, Clip()), 2) << "into an empty result: appended";

@@ -79,10 +79,10 @@ protected:
         EXPECT_TRUE(file.IsOpen()) << name;
         if (!file.IsOpen()) return rows;
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
-        file.ReadFields(fields.data());
+        EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
         std::vector<std::uint8_t> record(file.RecordLength());
         for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
             std::vector<std::string> row;
             for (const FieldDescriptor& f : fields) {
                 char text[64];

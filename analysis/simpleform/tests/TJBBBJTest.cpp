@@ -63,7 +63,7 @@ protected:
         qv::r_open file(name, qv::Context().JstjFolder, qv::kAccessRead);
         std::vector<std::uint8_t> record(file.RecordLength());
         for (int n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
             names.push_back(Utf8(std::string(reinterpret_cast<const char*>(record.data()))));
         }
         return names;
@@ -73,7 +73,7 @@ protected:
         qv::r_open file(name, qv::Context().JstjFolder, qv::kAccessRead);
         std::vector<std::uint8_t> record(file.RecordLength());
         for (int n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
             numbers.push_back(qv::le::GetInt32(record.data() + 11));
         }
         return numbers;
@@ -81,7 +81,7 @@ protected:
     static double Income(const std::string& name, int n) {
         qv::r_open file(name, qv::Context().JstjFolder, qv::kAccessRead);
         std::vector<std::uint8_t> record(file.RecordLength());
-        file.ReadRecord(n, record.data());
+        EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
         return qv::le::GetDouble(record.data() + 15);
     }
     // Table 2 has a name and one value; table 3's header was made wider after its result.
@@ -268,7 +268,7 @@ TEST_F(TJBBBJTest, ChangingTheTableAsksAboutTheEditsAndHonoursTheAnswer) {
     EXPECT_EQ(Income("QY.001", 2), 11.0);
     qv::r_open second("QY.002", qv::Context().JstjFolder, qv::kAccessRead);
     std::vector<std::uint8_t> record(second.RecordLength());
-    second.ReadRecord(2, record.data());
+    ASSERT_EQ(second.ReadRecord(2, record.data()), second.RecordLength());
     EXPECT_EQ(qv::le::GetDouble(record.data() + 11), 2.0) << "Yes saved table 2's own result";
 }
 

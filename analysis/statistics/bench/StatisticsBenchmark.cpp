@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ StatisticsBenchSetup& StatisticsBenchData() {
 std::vector<double> HandWrittenSums(double median, std::int32_t& units) {
     r_open source(bench::kCurrentName, bench::kFolder, kAccessRead);
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(source.FieldCount()));
-    source.ReadFields(fields.data());
+    if (source.ReadFields(fields.data()) != source.FieldCount()) std::abort();
     const std::size_t length = source.RecordLength();
     const std::int32_t count = source.RecordCount();
     const int d = source.GetUserInt(2);

@@ -133,7 +133,7 @@ TEST_F(StatisticsRunTest, ScaledFieldsAddAsTheirValues) {
     // Table B's fields are 32-bit scaled: a fraction is stored rounded to their decimals.
     r_open db(first_, Context().DataFolder, kAccessRead);
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(db.FieldCount()));
-    db.ReadFields(fields.data());
+    ASSERT_EQ(db.ReadFields(fields.data()), db.FieldCount());
     ASSERT_EQ(fields.back().Type, kFieldScaled32);
     db.Close();
     const std::string third = test::WriteUnitDatabase("QC", 2, [](int, int k) { return k == kSampleValues ? 2.5 : 0.0; });
@@ -244,10 +244,10 @@ UnitRecord ReadUnit(const std::string& database, int unit) {
     r_open db(database, Context().DataFolder, kAccessRead);
     UnitRecord record;
     record.layout.Fields.resize(static_cast<std::size_t>(db.FieldCount()));
-    db.ReadFields(record.layout.Fields.data());
+    EXPECT_EQ(db.ReadFields(record.layout.Fields.data()), db.FieldCount());
     record.layout.CodeFields = db.GetUserInt(kDatabaseCodeFieldsUserInt);
     record.bytes.resize(db.RecordLength());
-    db.ReadRecord(unit, record.bytes.data());
+    EXPECT_EQ(db.ReadRecord(unit, record.bytes.data()), db.RecordLength());
     return record;
 }
 

@@ -546,9 +546,9 @@ struct StatsUnit {
 StatsUnit ReadStatsUnit(const std::string& database, int unit) {
     qv::r_open db(database, qv::Context().DataFolder, qv::kAccessRead);
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(db.FieldCount()));
-    db.ReadFields(fields.data());
+    EXPECT_EQ(db.ReadFields(fields.data()), db.FieldCount());
     std::vector<std::uint8_t> record(db.RecordLength());
-    db.ReadRecord(unit, record.data());
+    EXPECT_EQ(db.ReadRecord(unit, record.data()), db.RecordLength());
     StatsUnit out;
     out.code = qv::FieldTextAt(fields[0], record);
     out.name = qv::FieldTextAt(fields[1], record);

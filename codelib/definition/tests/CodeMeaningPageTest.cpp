@@ -426,7 +426,7 @@ TEST_F(CodeMeaningPageTest, TheBlockHoldsTheListAsMeaningRecordsWithTheirDescrip
     EXPECT_EQ(block.GetUserInt(2), 10);
     ASSERT_EQ(block.FieldCount(), 2);
     FieldDescriptor fields[2];
-    block.ReadFields(fields);
+    ASSERT_EQ(block.ReadFields(fields), 2);
     EXPECT_EQ(fields[0].NameText(), "CODE");
     EXPECT_EQ(fields[0].Width, 8);
     EXPECT_EQ(fields[1].NameText(), "NAME");

@@ -146,7 +146,7 @@ void WriteDirectory() {
     ASSERT_TRUE(directory.IsOpen());
     for (int n : {1, 2}) {
         qv::TableParamRecord r;
-        qv::ReadTableParams(directory, n, r);
+        EXPECT_EQ(qv::ReadTableParams(directory, n, r), 1);
         r.ValueA = static_cast<std::int16_t>(n == 1 ? 1 : 10);
         r.ValueB = static_cast<std::int16_t>(r.ValueA + 3);
         qv::WriteTableParams(directory, n, r);
@@ -160,7 +160,7 @@ std::vector<int> FirstFieldNumbers(int& codeFields) {
     codeFields = directory.GetUserInt(qv::kComputedCodeFieldsUserInt);
     for (int n = 1; n <= directory.RecordCount(); ++n) {
         qv::TableParamRecord r;
-        qv::ReadTableParams(directory, n, r);
+        EXPECT_EQ(qv::ReadTableParams(directory, n, r), 1);
         numbers.push_back(r.ValueB);
     }
     return numbers;

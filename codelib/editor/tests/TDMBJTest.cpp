@@ -56,7 +56,7 @@ protected:
     std::vector<CodeRow> Work(TDMBJ& e) {
         e.WorkCopy().Close();
         std::vector<CodeRow> rows = qv::test::ReadCodeLibrary(qv::Context().CodeFolder, TDMBJ::kWorkCopy, layout);
-        e.WorkCopy().Open(TDMBJ::kWorkCopy, qv::Context().CodeFolder, qv::kAccessUpdate);
+        EXPECT_GT(e.WorkCopy().Open(TDMBJ::kWorkCopy, qv::Context().CodeFolder, qv::kAccessUpdate), 0);
         return rows;
     }
     static std::vector<std::string> Codes(const std::vector<CodeRow>& rows) {

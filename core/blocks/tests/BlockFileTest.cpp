@@ -65,7 +65,7 @@ protected:
         std::vector<int> items;
         std::vector<std::uint8_t> record(block.RecordLength());
         for (int n = 1; n <= block.RecordCount(); ++n) {
-            block.ReadRecord(n, record.data());
+            EXPECT_EQ(block.ReadRecord(n, record.data()), block.RecordLength());
             items.push_back(record[0]);
         }
         return items;
@@ -110,7 +110,7 @@ TEST_F(BlockFileTest, RecordRangesCopyThoseItemsWithKindPositionAndFields) {
         EXPECT_EQ(block.GetUserInt(kTextPositionUserInt), 1);
         ASSERT_EQ(block.FieldCount(), 2);
         FieldDescriptor field;
-        block.ReadField(1, field);
+        ASSERT_GT(block.ReadField(1, field), 0);
         EXPECT_EQ(field.NameText(), "HBT");
         EXPECT_FALSE(WorkBlockExists());
     }

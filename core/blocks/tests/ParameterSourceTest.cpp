@@ -9,6 +9,7 @@
 #include "core/blocks/tests/SourceFixture.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
+#include "platform/files/FileIo.h"
 
 namespace qv {
 namespace {
@@ -105,6 +106,20 @@ TEST_F(ParameterSourceTest, EachChoiceNamesItsFileFolderAndItemKind) {
     EXPECT_FALSE(SourceFileOf(noAgg, {70, 0, 3, 0, ""}));
     EXPECT_FALSE(SourceFileOf(tasks, {10, 0, 0, 0, ""}));
     EXPECT_FALSE(SourceFileOf(tasks, {70, 0, 4, 0, ""}));
+}
+
+TEST_F(ParameterSourceTest, TableThatDoesNotReadIsSaidAndNotListed) {
+    WriteTables(kAbcPara, "BT.FHB", {Table("资产表", "表1"), Table("负债表", "表2")});
+    files::FaultInjector::Clear();
+    ASSERT_EQ(TableListRows(tasks, kSourceBaseTables).size(), 2u);
+    const int reads = files::FaultInjector::Count(files::FileOp::Read);
+    messages.Clear();
+    files::FaultInjector::FailNth(files::FileOp::Read, reads);  // the last table's record
+    const auto rows = TableListRows(tasks, kSourceBaseTables);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(rows, (std::vector<std::string>{Gb(" A.表1 资产表")}));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), std::string(kAbcPara) + "BT.FHB" + Gb("读文件错!"));
 }
 
 TEST_F(ParameterSourceTest, TableListsShowLettersOrNumbersAndExpandedTitles) {

@@ -77,7 +77,7 @@ TEST_F(FileCopyTest, ATargetThatAnotherProgramDeniesIsLeftAlone) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(CopyFileData("C:\\SRC\\BIG.DAT", "C:\\OUT\\OLD.DAT", false), 0);
     EXPECT_EQ(CopyFileData("C:\\SRC\\BIG.DAT", "C:\\OUT\\OLD.DAT", true), 0);
-    files::CloseShared(fd);
+    EXPECT_EQ(files::CloseShared(fd), 0);
     EXPECT_EQ(machine.ReadFile("C:\\OUT\\OLD.DAT"), old);
 }
 

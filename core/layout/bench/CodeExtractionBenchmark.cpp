@@ -84,7 +84,9 @@ void BM_ReadEveryRecordInBlocks(benchmark::State& state) {
     for (auto _ : state) {
         qv::r_open database(kName, qv::Context().DataFolder, qv::kAccessRead);
         std::vector<std::uint8_t> block(static_cast<std::size_t>(database.RecordLength()) * 256);
-        for (std::int32_t a = 1; a <= database.RecordCount(); a += 256) database.ReadRecords(a, block.data(), 256);
+        for (std::int32_t a = 1; a <= database.RecordCount(); a += 256) {
+            if (database.ReadRecords(a, block.data(), 256) <= 0) state.SkipWithError("the database did not read");
+        }
         benchmark::DoNotOptimize(block.data());
     }
 }
@@ -93,7 +95,7 @@ void BM_PlainExtraction(benchmark::State& state) {
     for (auto _ : state) {
         qv::r_open database(kName, qv::Context().DataFolder, qv::kAccessRead);
         std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(database.FieldCount()));
-        database.ReadFields(fields.data());
+        if (database.ReadFields(fields.data()) != database.FieldCount()) state.SkipWithError("the fields did not read");
         fields.resize(kCodeFields);
         const std::size_t length = fields.back().Last;
         const std::size_t recordLength = database.RecordLength();

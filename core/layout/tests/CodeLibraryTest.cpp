@@ -71,7 +71,7 @@ TEST_F(CodeLibraryTest, TheEmptyLibraryHasTheCodeFieldsAndNoRecords) {
     EXPECT_EQ(library.Key(), 0);
     ASSERT_EQ(library.FieldCount(), 2);
     FieldDescriptor fields[2];
-    library.ReadFields(fields);
+    ASSERT_EQ(library.ReadFields(fields), 2);
     EXPECT_EQ(fields[0].NameText(), "Z1");
     EXPECT_EQ(fields[0].Width, 5);
     EXPECT_EQ(fields[1].NameText(), "Z2");

@@ -45,7 +45,7 @@ protected:
             const int built = counted > 0 ? BuildDatabaseFields(kLayoutWhole, fields, false, label) : 0;
             r_open directory(kBaseTableDirectory, kPara, kAccessRead);
             TableParamRecord tableA;
-            ReadTableParams(directory, 1, tableA);
+            (void)ReadTableParams(directory, 1, tableA);  // a damaged directory may not read: tableA is blank then
             const int complete = TableHeadersComplete(kTableKindBase, 1, tableA);
             EXPECT_TRUE(complete == 0 || complete == 1);
             if (file.name.starts_with("refused-")) {

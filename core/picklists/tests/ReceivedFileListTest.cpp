@@ -23,7 +23,7 @@ std::vector<std::string> Shown(const std::vector<ReceivedFile>& files) {
 
 class ReceivedFileListTest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder(kListFolder); }
+    void SetUp() override { ASSERT_TRUE(files::MakeFolder(kListFolder)); }
     // Written by its exact host name: two names differing only in case are two files.
     void WriteExact(const char* name, const std::string& bytes) {
         std::FILE* f = std::fopen((machine.Drive('C') / "RECV" / name).c_str(), "wb");
@@ -38,7 +38,7 @@ TEST_F(ReceivedFileListTest, NormalFilesOnlySortedWithoutRegardToCase) {
     machine.WriteFile("C:\\RECV\\A.DAT", "a");
     machine.WriteFile("C:\\RECV\\c.Blk", "ccc");
     machine.WriteFile("C:\\RECV\\.hidden", "h");
-    files::MakeFolder("C:\\RECV\\SUB\\");
+    ASSERT_TRUE(files::MakeFolder("C:\\RECV\\SUB\\"));
     const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder);
     EXPECT_EQ(Shown(list), (std::vector<std::string>{"A.DAT", "B.TXT", "C.BLK"}));
     ASSERT_EQ(list.size(), 3u);

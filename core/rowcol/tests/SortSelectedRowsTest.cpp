@@ -42,7 +42,7 @@ protected:
         std::vector<int> order;
         for (int i = 1; i <= file.RecordCount(); ++i) {
             std::uint8_t record[kLength];
-            file.ReadRecord(i, record);
+            EXPECT_EQ(file.ReadRecord(i, record), kLength);
             order.push_back(le::GetInt32(record + 8));
         }
         return order;

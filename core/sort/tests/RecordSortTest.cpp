@@ -269,7 +269,7 @@ TEST_F(RecordSortTest, AFailureAmongRunsWindowsOrTheKeyFileLeavesTheFile) {
                     EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"FAIL.DAT"});
                 } else {
                     EXPECT_EQ(Raw(kTempFolder, "FAIL.DAT"), before);
-                    files::RemoveFile(std::string(kTempFolder) + "OUT.KEY");
+                    EXPECT_TRUE(files::RemoveFile(std::string(kTempFolder) + "OUT.KEY"));
                     EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"FAIL.DAT"});
                 }
             }

@@ -68,6 +68,8 @@ protected:
         }
     }
 
+    // Every operation on a damaged file, inside and outside its records: what it answers is
+    // not asked here (the reads' results are discarded), only that it stays inside the file.
     static void Exercise(r_open& file, bool update) {
         const RecordFileHeader& h = file.Header();
         ASSERT_GT(h.RecordLength, 0);
@@ -82,15 +84,15 @@ protected:
         }
         for (std::int32_t n : numbers) {
             std::vector<std::uint8_t> record(length);
-            file.ReadRecord(n, record.data());
+            (void)file.ReadRecord(n, record.data());
             std::vector<std::uint8_t> many(static_cast<std::size_t>(length) * 8);
-            file.ReadRecords(n, many.data(), 8);
+            (void)file.ReadRecords(n, many.data(), 8);
             const struct {
                 int from, to;
             } parts[] = {{1, length}, {length, length}, {1, 1}, {std::max(1, length - 6), length}};
             for (const auto& p : parts) {
                 std::vector<std::uint8_t> part(p.to - p.from + 1);
-                file.ReadPart(static_cast<std::uint16_t>(p.from), static_cast<std::uint16_t>(p.to),
+                (void)file.ReadPart(static_cast<std::uint16_t>(p.from), static_cast<std::uint16_t>(p.to),
                               part.data(), n);
             }
         }
@@ -101,7 +103,7 @@ protected:
             EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
         }
         std::vector<std::uint8_t> record(length);
-        file.ReadRecord(1, record.data());
+        (void)file.ReadRecord(1, record.data());
         unsigned sum = 0;
         for (const FieldDescriptor& f : fields) {
             const int bytes = FieldByteCount(f.Type, f.Width);
@@ -117,10 +119,10 @@ protected:
         (void)sum;
         FieldDescriptor field;
         for (int k : {-1, 0, 1, file.FieldCount(), file.FieldCount() + 1}) {
-            file.ReadField(k, field);
+            (void)file.ReadField(k, field);
         }
         std::string title;
-        file.GetTitle(title);
+        (void)file.GetTitle(title);
         EXPECT_LE(title.size(), 30u);
         for (int n = 0; n <= 6; ++n) {
             file.GetUserInt(n);

@@ -1237,7 +1237,7 @@ TEST_F(RecordFileTest, CreateLikeCopiesTheStructure) {
             EXPECT_EQ(copy.GetUserInt(n), n * 11);
         }
         std::string title;
-        copy.GetTitle(title);
+        ASSERT_EQ(copy.GetTitle(title), 1);
         EXPECT_EQ(title, "SOURCE");
         FieldDescriptor read[2];
         ASSERT_EQ(copy.ReadFields(read), 2);

@@ -237,7 +237,7 @@ TEST_F(TaskListFillTest, ChoosingATaskFitsThePeriodAndStoresIt) {
         EXPECT_EQ(written.tasks, tasks);
         r_open list("CONFIG.QVF", kInstallRoot, kAccessRead);
         std::string title;
-        list.GetTitle(title);
+        ASSERT_EQ(list.GetTitle(title), 1);
         EXPECT_EQ(title, "");
     }
     EXPECT_TRUE(messages.Shown().empty());

@@ -321,6 +321,23 @@ TEST_F(ModifyTaskTest, AnIdentifierOfAnotherTaskOrNoIdentifierIsRefused) {
     }
 }
 
+TEST_F(ModifyTaskTest, AFolderThatCannotGoBackIsSaidWithBothNames) {
+    TaskRecord after = task;
+    after.FolderId = "MOVED";
+    // The folder's rename works; the list's replacement and the rename back fail.
+    FaultInjector::FailNth(FileOp::Rename, 2, /*persistent=*/true);
+    EXPECT_FALSE(ModifyTask(task, after));
+    FaultInjector::Clear();
+    const auto said = Said();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("不能写入"), std::string::npos);
+    EXPECT_NE(said[1].find("不能改回"), std::string::npos);
+    EXPECT_NE(said[1].find("MOVED.QF3"), std::string::npos);
+    EXPECT_NE(said[1].find("ABC.QF3"), std::string::npos);
+    EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), listBytes);
+    EXPECT_EQ(TreeOf(Host(FolderOf(after))), tree);
+}
+
 TEST_F(ModifyTaskTest, ACopyWhoseOldFolderCannotBeRemovedIsKeptAndSaidSo) {
     machine.WriteFile(FolderOf(task, kCodePath) + "X.03C", "code");
     TaskRecord after = task;

@@ -184,7 +184,7 @@ TEST_F(TaskListConversionTest, ListHeldByAnotherConverterIsLeftWithAMessage) {
     SetConversionWait(std::chrono::milliseconds(100), {});
     ConvertTaskList(kUnitTaskList);
     SetConversionWait({}, {});
-    files::CloseShared(held);
+    EXPECT_EQ(files::CloseShared(held), 0);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), old);
     EXPECT_EQ(messages.Shown().size(), 1u);
     ConvertTaskList(kUnitTaskList);
@@ -205,7 +205,7 @@ TEST_F(TaskListConversionTest, WaitsForAnotherConverterAndThenLeavesItsWork) {
     } reset;
     std::thread second([] { ConvertTaskList(kUnitTaskList); });
     if (waiting.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        files::CloseShared(held);
+        (void)files::CloseShared(held);  // failing already: only let the second converter go
         second.join();
         FAIL() << "the second converter never waited";
     }
@@ -215,7 +215,7 @@ TEST_F(TaskListConversionTest, WaitsForAnotherConverterAndThenLeavesItsWork) {
     list.Tasks = Converted();
     ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
     const std::string converted = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
-    files::CloseShared(held);
+    EXPECT_EQ(files::CloseShared(held), 0);
     second.join();
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), converted);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.OLF"), "backup of the first");

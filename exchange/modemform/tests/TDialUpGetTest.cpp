@@ -52,9 +52,9 @@ protected:
         receiving = sim.AddModem("2002");
         sim.Start();
         Context().InstallRoot = "C:\\QV3\\";
-        files::MakeFolder("C:\\QV3\\");
-        files::MakeFolder("C:\\SEND\\");
-        files::MakeFolder("C:\\RECV\\");
+        ASSERT_TRUE(files::MakeFolder("C:\\QV3\\"));
+        ASSERT_TRUE(files::MakeFolder("C:\\SEND\\"));
+        ASSERT_TRUE(files::MakeFolder("C:\\RECV\\"));
     }
 
     void ListModems(const std::vector<std::string>& devices) {
@@ -80,7 +80,7 @@ protected:
         std::vector<std::string> texts;
         for (int n = 1; n <= 2; ++n) {
             std::vector<char> record(kModemSettingsLength, 0);
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), kModemSettingsLength);
             texts.emplace_back(record.data());
             EXPECT_TRUE(std::all_of(record.begin() + static_cast<std::ptrdiff_t>(texts.back().size()), record.end(), [](char c) { return c == 0; }));
         }

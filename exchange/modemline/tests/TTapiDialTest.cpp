@@ -69,8 +69,8 @@ protected:
         receiving = sim.AddModem("2002");
         third = sim.AddModem("3003");
         sim.Start();
-        files::MakeFolder("C:\\SEND\\");
-        files::MakeFolder("C:\\RECV\\");
+        ASSERT_TRUE(files::MakeFolder("C:\\SEND\\"));
+        ASSERT_TRUE(files::MakeFolder("C:\\RECV\\"));
     }
 
     void ListModems(const std::vector<std::string>& devices) {

@@ -192,7 +192,7 @@ TEST_F(ShareModeTest, ExclusiveOpensRacingFromManyProcessesNeverOverlap) {
                 if (shared->inside.fetch_add(1) != 0) shared->overlaps.fetch_add(1);
                 shared->granted.fetch_add(1);
                 shared->inside.fetch_sub(1);
-                CloseShared(fd);
+                EXPECT_EQ(CloseShared(fd), 0);
             }
             ::_exit(0);
         }

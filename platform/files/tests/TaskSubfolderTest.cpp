@@ -33,8 +33,7 @@ protected:
 int CreateShared(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
     const int fd = OpenShared(host.path, Access::ReadWrite, Disposition::CreateAlways, Share::DenyNone);
-    if (fd >= 0) CloseShared(fd);
-    return fd < 0 ? fd : 0;
+    return fd < 0 ? fd : CloseShared(fd);
 }
 
 bool Replace(std::string_view winPath) { return WriteFileReplacing(winPath, "new"); }

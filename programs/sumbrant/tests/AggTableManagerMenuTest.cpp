@@ -66,7 +66,7 @@ protected:
         AggValueFile file;
         EXPECT_EQ(file.Open("HZBDATA.03A", data, false), AggValueFile::State::Open);
         std::vector<double> cells(4);
-        file.ReadUnit(unit, cells);
+        EXPECT_TRUE(file.ReadUnit(unit, cells));
         return cells;
     }
 

@@ -101,7 +101,7 @@ protected:
         AggValueFile file;
         EXPECT_EQ(file.Open(name, data, false), AggValueFile::State::Open) << name;
         std::vector<double> cells(4);
-        file.ReadUnit(unit, cells);
+        EXPECT_TRUE(file.ReadUnit(unit, cells));
         return cells;
     }
 

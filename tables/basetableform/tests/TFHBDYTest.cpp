@@ -64,7 +64,7 @@ protected:
     static qv::TableParamRecord Record(int table) {
         qv::TableParamRecord r;
         qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-        if (directory.IsOpen()) qv::ReadTableParams(directory, table, r);
+        if (directory.IsOpen()) (void)qv::ReadTableParams(directory, table, r);  // a table not there stays blank
         return r;
     }
     static void ChooseTab(TFHBDY& f, int tab) {

@@ -186,11 +186,11 @@ TEST_F(TDB_SJTest, ADatabaseThatDoesNotFitIsLabelledAndKeepsItsTab) {
         // One value field's decimals changed on disk.
         qv::r_open file(database, qv::Context().DataFolder, qv::kAccessUpdate);
         std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
-        file.ReadFields(fields.data());
+        EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
         std::vector<std::vector<std::uint8_t>> records;
         std::vector<std::uint8_t> record(file.RecordLength());
         for (int n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
             records.push_back(record);
         }
         file.Close();
@@ -499,9 +499,9 @@ TEST_F(TDB_SJTest, ComputeRoundsAndSkipsProtectedDatabases) {
     auto value = [&](const std::string& name) {
         qv::r_open file(name, qv::Context().DataFolder, qv::kAccessRead);
         std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
-        file.ReadFields(fields.data());
+        EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
         std::vector<std::uint8_t> record(file.RecordLength());
-        file.ReadRecord(1, record.data());
+        EXPECT_EQ(file.ReadRecord(1, record.data()), file.RecordLength());
         return qv::GetFieldValue(4, fields, record);
     };
     EXPECT_DOUBLE_EQ(value(database), 1.23);

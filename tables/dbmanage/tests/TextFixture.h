@@ -63,7 +63,7 @@ inline Records ReadDatabase(std::string_view name, std::string_view folder = {})
     EXPECT_TRUE(file.IsOpen()) << name;
     std::vector<std::uint8_t> record(file.RecordLength());
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-        file.ReadRecord(n, record.data());
+        EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
         out.push_back(record);
     }
     return out;

@@ -182,7 +182,7 @@ std::size_t HandPass(bool textKey) {
         std::transform(numbers.begin(), numbers.end(), order.begin(), [](const auto& t) { return t.second; });
     }
     r_open out;
-    out.CreateLike(db, "HAND", 0, kFolder);
+    if (out.CreateLike(db, "HAND", 0, kFolder) <= 0) return 0;  // no records: the comparison fails
     std::vector<std::uint8_t> ordered(length * 1000);
     for (std::size_t first = 0; first < held; first += 1000) {
         const std::size_t n = std::min<std::size_t>(1000, held - first);

@@ -49,7 +49,7 @@ TEST_F(RetrievalFuzzTest, DamagedKeyFilesAreCopiedSoundlyOrRefused) {
         ASSERT_GT(selection.CreateLike(source, kSelectionWorkFile, 0, data), 0);
         std::vector<std::uint8_t> record(length);
         for (std::int32_t n = 1; n <= kUnits; ++n) {
-            source.ReadRecord(n, record.data());
+            ASSERT_EQ(source.ReadRecord(n, record.data()), static_cast<int>(length));
             selection.WriteRecord(n, record.data());
             units.insert(std::string(record.begin(), record.end()));
         }

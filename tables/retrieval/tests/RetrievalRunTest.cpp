@@ -83,9 +83,9 @@ protected:
         std::vector<std::string> codes;
         std::vector<std::uint8_t> record(file.RecordLength());
         FieldDescriptor z1;
-        file.ReadField(1, z1);
+        EXPECT_GT(file.ReadField(1, z1), 0);
         for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-            file.ReadRecord(n, record.data());
+            EXPECT_EQ(file.ReadRecord(n, record.data()), file.RecordLength());
             codes.push_back(FieldTextAt(z1, record));
         }
         return codes;
@@ -338,7 +338,7 @@ TEST_F(RetrievalRunTest, TheResultCarriesItsSettings) {
     EXPECT_EQ(read->Direction[0], 'J');
     r_open result("R1.04C", Context().DataFolder, kAccessRead);
     std::string title;
-    result.GetTitle(title);
+    ASSERT_EQ(result.GetTitle(title), 1);
     EXPECT_EQ(title, "R1.04C");
 }
 
@@ -356,19 +356,19 @@ TEST_F(RetrievalRunTest, TheQueryDatabaseHoldsTheTotalsFirst) {
     ASSERT_TRUE(result.IsOpen());
     ASSERT_EQ(result.RecordCount(), 4);
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(result.FieldCount()));
-    result.ReadFields(fields.data());
+    ASSERT_EQ(result.ReadFields(fields.data()), result.FieldCount());
     const int codes = result.GetUserInt(2);
     ASSERT_EQ(codes, 2);
     for (std::size_t f = 2; f < fields.size(); ++f) {
         EXPECT_EQ(fields[f].Type, 6);
     }
     std::vector<std::uint8_t> record(result.RecordLength());
-    result.ReadRecord(1, record.data());
+    ASSERT_EQ(result.ReadRecord(1, record.data()), result.RecordLength());
     EXPECT_EQ(FieldTextAt(fields[1], record), Gb("合计"));
     EXPECT_EQ(FieldTextAt(fields[0], record), "");
     EXPECT_DOUBLE_EQ(GetFieldValue(3, fields, record), 100.0 + 90.0 + 80.0);
     EXPECT_DOUBLE_EQ(GetFieldValue(4, fields, record), 90.0 + 91.0 + 92.0);
-    result.ReadRecord(2, record.data());
+    ASSERT_EQ(result.ReadRecord(2, record.data()), result.RecordLength());
     EXPECT_EQ(FieldTextAt(fields[0], record), "U0010");
     EXPECT_DOUBLE_EQ(GetFieldValue(3, fields, record), 100.0);
 }

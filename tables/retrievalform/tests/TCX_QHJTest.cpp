@@ -70,12 +70,12 @@ TEST_F(TCX_QHJTest, TheLargestThreeFollowTheirTotals) {
     qv::r_open result("$$LS", qv::Context().DataFolder, qv::kAccessRead);
     ASSERT_EQ(result.RecordCount(), 4);
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(result.FieldCount()));
-    result.ReadFields(fields.data());
+    ASSERT_EQ(result.ReadFields(fields.data()), result.FieldCount());
     std::vector<std::uint8_t> record(result.RecordLength());
-    result.ReadRecord(1, record.data());
+    ASSERT_EQ(result.ReadRecord(1, record.data()), result.RecordLength());
     EXPECT_EQ(qv::FieldTextAt(fields[1], record), Gb("合计"));
     EXPECT_DOUBLE_EQ(qv::GetFieldValue(3, fields, record), 60.0 + 50.0 + 40.0);
-    result.ReadRecord(2, record.data());
+    ASSERT_EQ(result.ReadRecord(2, record.data()), result.RecordLength());
     EXPECT_EQ(qv::FieldTextAt(fields[0], record), "U0006");
 }
 

@@ -82,10 +82,9 @@ protected:
 
     // The code editor's 单户编辑 on unit `unit` of the code library.
     int EditLibrary(int unit, const std::function<void(TDHDM&)>& script) {
-        library.Open(kLibrary, qv::Context().CodeFolder, qv::kAccessUpdate);
-        EXPECT_TRUE(library.IsOpen());
+        EXPECT_GT(library.Open(kLibrary, qv::Context().CodeFolder, qv::kAccessUpdate), 0);
         record.assign(library.RecordLength(), 0);
-        library.ReadRecord(unit, record.data());
+        EXPECT_EQ(library.ReadRecord(unit, record.data()), library.RecordLength());
         dialogs.OnForm("TDHDM", [&](qv::ui::TForm& f) { script(dynamic_cast<TDHDM&>(f)); });
         form->SetSource(Gb("当前代码库"), kLibrary);
         const int ended = form->Execute(4, structure, unit, &library, true, true, record);
@@ -247,7 +246,7 @@ TEST_F(TDHDMTest, DatabaseModificationAsksAndStaysOnTheLastUnit) {
     qv::r_open db(database, qv::Context().DataFolder, qv::kAccessUpdate);
     ASSERT_TRUE(db.IsOpen());
     std::vector<std::uint8_t> unit(db.RecordLength(), 0);
-    db.ReadRecord(1, unit.data());
+    ASSERT_EQ(db.ReadRecord(1, unit.data()), db.RecordLength());
     const std::vector<std::uint8_t> values(unit.begin() + kCodeBytes, unit.end());
     dialogs.OnForm("TDHDM", [&](qv::ui::TForm& form) {
         auto& f = dynamic_cast<TDHDM&>(form);
@@ -273,9 +272,9 @@ TEST_F(TDHDMTest, DatabaseModificationAsksAndStaysOnTheLastUnit) {
     ASSERT_EQ(dialogs.Messages().size(), 2U);
     EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("企业: 新名称\n\n代码被修改,存盘吗?"));
     std::vector<std::uint8_t> stored(db.RecordLength(), 0);
-    db.ReadRecord(1, stored.data());
+    ASSERT_EQ(db.ReadRecord(1, stored.data()), db.RecordLength());
     EXPECT_EQ(layout.Text(stored, 2), Gb("单位1"));
-    db.ReadRecord(2, stored.data());
+    ASSERT_EQ(db.ReadRecord(2, stored.data()), db.RecordLength());
     EXPECT_EQ(layout.Text(stored, 2), Gb("二号"));
     EXPECT_EQ(layout.Text(stored, 3), "0B");
     EXPECT_EQ(std::vector<std::uint8_t>(stored.begin() + kCodeBytes, stored.end()), values)
@@ -401,7 +400,7 @@ TEST_F(TDHDMTest, PrintShowsTheBasicInformationSheetOfTheStoredCodes) {
         workFileThere = sheet.IsOpen();
         std::vector<std::uint8_t> bytes(sheet.RecordLength(), 0);
         for (int n = 1; n <= sheet.RecordCount(); ++n) {
-            sheet.ReadRecord(n, bytes.data());
+            EXPECT_EQ(sheet.ReadRecord(n, bytes.data()), sheet.RecordLength());
             rows.push_back(qv::le::GetText(bytes.data(), 25) + "|" + qv::le::GetText(bytes.data() + 25, 41));
         }
         f.Close();

@@ -113,7 +113,7 @@ void EngineAudit(BenchData& data) {
     ChosenTable table;
     table.Table = 1;
     r_open directory(kBaseTableDirectory, kFolder, kAccessRead);
-    ReadTableParams(directory, 1, table.Params);
+    if (!ReadTableParams(directory, 1, table.Params)) std::abort();
     request.Tables = {table};
     NoProgress progress;
     r_open database(kCurrentName, kFolder, kAccessUpdate);
@@ -312,7 +312,7 @@ void BM_ListPage(benchmark::State& state) {
     Prepared();
     r_open database(kCurrentName, kFolder, kAccessUpdate);
     UnitListBytes bytes;
-    ReadUnitListBytes(database, bytes);
+    if (!ReadUnitListBytes(database, bytes)) std::abort();
     const auto top = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(ReadUnitRows(database, bytes, top, 40));
@@ -323,7 +323,7 @@ void BM_FindNearTheEnd(benchmark::State& state) {
     Prepared();
     r_open database(kCurrentName, kFolder, kAccessUpdate);
     UnitListBytes bytes;
-    ReadUnitListBytes(database, bytes);
+    if (!ReadUnitListBytes(database, bytes)) std::abort();
     const std::string code = MainCode(kEnterprises - 7);
     for (auto _ : state) {
         if (FindUnit(database, bytes, code) != kEnterprises - 6) state.SkipWithError("not found");

@@ -21,7 +21,7 @@ protected:
     double Value(std::string_view name, int n, int k) {
         r_open database(name, Context().DataFolder, kAccessRead);
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(database.FieldCount()));
-        database.ReadFields(fields.data());
+        EXPECT_EQ(database.ReadFields(fields.data()), database.FieldCount());
         std::vector<std::uint8_t> record(database.RecordLength());
         EXPECT_GT(database.ReadRecord(n, record.data()), 0);
         return GetFieldValue(codeFields_ + k, fields, record);

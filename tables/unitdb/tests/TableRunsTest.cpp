@@ -28,13 +28,13 @@ protected:
     ShownTable Shown(int n, int unit) {
         r_open db(database, Context().DataFolder, kAccessRead);
         fields.resize(static_cast<std::size_t>(db.FieldCount()));
-        db.ReadFields(fields.data());
+        EXPECT_EQ(db.ReadFields(fields.data()), db.FieldCount());
         record.assign(db.RecordLength(), 0);
         EXPECT_GT(db.ReadRecord(unit, record.data()), 0);
         ShownTable table;
         table.Table = n;
         r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-        ReadTableParams(directory, n, table.Params);
+        EXPECT_EQ(ReadTableParams(directory, n, table.Params), 1);
         table.Database = database;
         table.Fields = fields;
         table.CodeFields = codeFields_;

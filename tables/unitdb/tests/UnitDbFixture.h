@@ -88,7 +88,7 @@ protected:
         for (int n : numbers) {
             ChosenTable& table = chosen.emplace_back();
             table.Table = n;
-            if (n > 0) ReadTableParams(directory, n, table.Params);
+            if (n > 0) EXPECT_EQ(ReadTableParams(directory, n, table.Params), 1);
         }
         return chosen;
     }

@@ -71,9 +71,9 @@ protected:
     double Stored(int unit, int k) {
         qv::r_open db(database, qv::Context().DataFolder, qv::kAccessRead);
         std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(db.FieldCount()));
-        db.ReadFields(fields.data());
+        EXPECT_EQ(db.ReadFields(fields.data()), db.FieldCount());
         std::vector<std::uint8_t> record(db.RecordLength());
-        db.ReadRecord(unit, record.data());
+        EXPECT_EQ(db.ReadRecord(unit, record.data()), db.RecordLength());
         return qv::GetFieldValue(2 + k, fields, record);
     }
 
@@ -384,8 +384,8 @@ TEST_F(TFHBBJTest, ChoosingTablesChecksTheirParametersAndKeepsTheShownTableOnFai
     std::vector<qv::TableParamRecord> tables(2);
     {
         qv::r_open d(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-        qv::ReadTableParams(d, 1, tables[0]);
-        qv::ReadTableParams(d, 2, tables[1]);
+        EXPECT_EQ(qv::ReadTableParams(d, 1, tables[0]), 1);
+        EXPECT_EQ(qv::ReadTableParams(d, 2, tables[1]), 1);
     }
     const qv::TableParamRecord good = tables[1];
     tables[1].ValueB = 0;  // its values would fall on the unit's codes

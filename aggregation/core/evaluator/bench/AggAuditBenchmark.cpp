@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -186,7 +187,9 @@ void Pass(Way way, bool previous, PerBlock&& perBlock) {
     const auto start = Clock::now();
     r_open file(kCurrentName, bench::kFolder, kAccessRead);
     r_open previousFile;
-    if (previous) previousFile.Open(kPreviousName, bench::kFolder, kAccessRead);
+    if (previous && previousFile.Open(kPreviousName, bench::kFolder, kAccessRead) <= 0) {
+        throw std::runtime_error("the previous period's file did not open");
+    }
     Clock::duration checks{};
     std::int64_t pairs = 0;
     std::int64_t failures = 0;

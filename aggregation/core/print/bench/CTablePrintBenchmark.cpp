@@ -111,7 +111,7 @@ struct Laid {
         units.rows = kRows;
         units.layout.Build("HZBZBT.04A", "HZBHBTC.04A", qv::Context().ParaFolder, kUnits,
                            qv::CTypeLayout::Limits{.mostUnits = 0, .refuseNoRoom = false, .needRows = false});
-        units.data.Open("HZBC.04A", qv::Context().DataFolder, qv::kAccessRead);
+        if (units.data.Open("HZBC.04A", qv::Context().DataFolder, qv::kAccessRead) <= 0) std::abort();
         pages.record = gRecord;
         pages.rows = units.layout.Rows();
         qv::LayoutRowPages(pages.rows, gRecord.Structure, pages.rowBlocks);

@@ -165,7 +165,7 @@ protected:
             std::ofstream ini(machine.Root() / "modems.ini");
             ini << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
         }
-        files::MakeFolder("C:\\RECV\\");
+        ASSERT_TRUE(files::MakeFolder("C:\\RECV\\"));
         MakeLogon(std::nullopt);
         receiver.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
         receiver.ReadMark = true;

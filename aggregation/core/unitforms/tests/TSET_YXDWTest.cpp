@@ -188,9 +188,9 @@ TEST_F(TSET_YXDWTest, WriteFileKeepsTheChosenRecordsAsAUnitBlock) {
     EXPECT_EQ(block.RecordLength(), 52);
     ASSERT_EQ(block.RecordCount(), 2);
     std::uint8_t bytes[kRunningUnitRecordLength];
-    block.ReadRecord(1, bytes);
+    ASSERT_EQ(block.ReadRecord(1, bytes), kRunningUnitRecordLength);
     EXPECT_EQ(RunningUnitRecord::Decode(bytes), Unit("乙", "B"));
-    block.ReadRecord(2, bytes);
+    ASSERT_EQ(block.ReadRecord(2, bytes), kRunningUnitRecordLength);
     EXPECT_EQ(RunningUnitRecord::Decode(bytes), Unit("丙", "C"));
     EXPECT_FALSE(std::filesystem::exists(Host("C:\\QV3\\TEMP\\LSWJ")));
 

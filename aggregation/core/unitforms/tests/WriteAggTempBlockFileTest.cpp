@@ -63,7 +63,7 @@ TEST_F(WriteAggTempBlockFileTest, TheBlocksOfThePagesAreNamedAndCut) {
     EXPECT_EQ(block.RecordCount(), 4);
     EXPECT_EQ(block.GetUserInt(kBlockKindUserInt), 11);
     std::uint8_t first[52];
-    block.ReadRecord(1, first);
+    ASSERT_EQ(block.ReadRecord(1, first), 52);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(first)), "R2");
     EXPECT_FALSE(std::filesystem::exists(Host(temp + "LSWJ")));
 }

@@ -148,7 +148,7 @@ TEST_F(RunningUnitRulesTest, TheUnitBlockCarriesItsKindAndTextPosition) {
         EXPECT_EQ(block.RecordLength(), 52);
         ASSERT_EQ(block.RecordCount(), 2);
         std::uint8_t bytes[kRunningUnitRecordLength];
-        block.ReadRecord(2, bytes);
+        ASSERT_EQ(block.ReadRecord(2, bytes), kRunningUnitRecordLength);
         EXPECT_EQ(RunningUnitRecord::Decode(bytes), units[1]);
     }
     // A block that cannot be written whole is not left behind.

@@ -24,8 +24,8 @@ class UnitsFixture : public MachineRootTest {
 protected:
     void SetUp() override {
         Context() = TaskContext{};
-        files::MakeFolder(kUnitsPara);
-        files::MakeFolder(Context().TempFolder);
+        ASSERT_TRUE(files::MakeFolder(kUnitsPara));
+        ASSERT_TRUE(files::MakeFolder(Context().TempFolder));
         messages.AcceptNotices();
     }
     void TearDown() override { files::FaultInjector::Clear(); }

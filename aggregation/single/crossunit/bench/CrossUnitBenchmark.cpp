@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ std::string Folder() { return qv::Context().TempFolder; }
 void WriteValueFile() {
     qv::AggValueFile::Fit(kRows, kColumns, kUnits, kValueFile, Folder());
     qv::AggValueFile file;
-    file.Open(kValueFile, Folder(), true);
+    if (file.Open(kValueFile, Folder(), true) != qv::AggValueFile::State::Open) throw std::runtime_error("no value file");
     std::vector<double> cells(static_cast<std::size_t>(kRows * kColumns));
     for (int n = 1; n <= kUnits; ++n) {
         for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = n * 1234.5 + static_cast<double>(c) * 0.25;
@@ -125,7 +126,7 @@ int PlainValueWidth(qv::r_open& file) {
 // its best pass; both must find the same width.
 void BM_ValueWidthInTurn(benchmark::State& state) {
     qv::AggValueFile file;
-    file.Open(kValueFile, Folder(), false);
+    if (file.Open(kValueFile, Folder(), false) != qv::AggValueFile::State::Open) throw std::runtime_error("no value file");
     qv::sumbrant::AggUnitColumns source(file, kRows, kColumns, AllPlaces(), RowDecimals(), ColumnDecimals());
     qv::r_open plainFile(kValueFile, Folder(), qv::kAccessRead);
     double engine = 1e9, plain = 1e9;
@@ -182,7 +183,7 @@ void BM_ColumnSliceInTurn(benchmark::State& state) {
         std::vector<double> slice;
         {
             qv::AggValueFile file;
-            file.Open(kValueFile, Folder(), false);
+            if (file.Open(kValueFile, Folder(), false) != qv::AggValueFile::State::Open) throw std::runtime_error("no value file");
             const auto start = BenchClock::now();
             slice = qv::sumbrant::ReadCubeSlice(file, qv::sumbrant::CubeView::Column, 7, shape);
             file.Close();
@@ -209,7 +210,7 @@ void BM_ColumnSliceInTurn(benchmark::State& state) {
 
 void BM_WorksheetUnitPage(benchmark::State& state) {
     qv::AggValueFile file;
-    file.Open(kValueFile, Folder(), false);
+    if (file.Open(kValueFile, Folder(), false) != qv::AggValueFile::State::Open) throw std::runtime_error("no value file");
     qv::sumbrant::AggUnitColumns source(file, kRows, kColumns, AllPlaces(), RowDecimals(), ColumnDecimals());
     const qv::TableParamRecord record = Table();
     const std::vector<qv::HeaderColumnItem> items = ColumnItems(12);
@@ -230,7 +231,7 @@ void BM_WorksheetUnitPage(benchmark::State& state) {
 
 void BM_DetailIndicatorPage(benchmark::State& state) {
     qv::AggValueFile file;
-    file.Open(kValueFile, Folder(), false);
+    if (file.Open(kValueFile, Folder(), false) != qv::AggValueFile::State::Open) throw std::runtime_error("no value file");
     std::vector<qv::RunningUnitRecord> units;
     for (int n = 1; n <= kUnits; ++n) units.push_back({"U" + std::to_string(n), "U", 0});
     const qv::TableParamRecord record = Table();

@@ -68,7 +68,7 @@ protected:
         AggValueFile file;
         EXPECT_EQ(file.Open("HZBDATA.03A", Context().DataFolder, false), AggValueFile::State::Open);
         std::vector<double> cells(6);
-        file.ReadUnit(n, cells);
+        EXPECT_TRUE(file.ReadUnit(n, cells));
         return cells[static_cast<std::size_t>(r * 3 + c)];
     }
 

@@ -49,7 +49,7 @@ protected:
         std::vector<std::pair<int, int>> positions;
         for (int n = 1; n <= directory.RecordCount(); ++n) {
             TableParamRecord record;
-            ReadTableParams(directory, n, record);
+            EXPECT_EQ(ReadTableParams(directory, n, record), 1);
             positions.emplace_back(record.ValueA, record.ValueB);
         }
         return positions;

@@ -170,7 +170,8 @@ struct PlainBuffers {
 // Units first .. first + count - 1 of `previous` into `before` (zeros where it holds none).
 void ReadPrevious(AggValueFile& previous, int first, int count, std::vector<double>& before) {
     if (previous.IsOpen() && first <= previous.Units()) {
-        previous.ReadUnits(first, std::min(count, previous.Units() - first + 1), before);
+        const int k = std::min(count, previous.Units() - first + 1);
+        Check(previous.ReadUnits(first, k, before) == k, "previous units read");
     }
 }
 
@@ -179,7 +180,7 @@ void ReadPrevious(AggValueFile& previous, int first, int count, std::vector<doub
 const std::string& PlainAudit(const std::vector<Rule>& rules, PlainBuffers& kept) {
     AggValueFile file, previous;
     Check(file.Open("HZBDATA.03A", kFolder, false) == AggValueFile::State::Open, "plain open");
-    previous.Open("HZBDATA.02A", kFolder, false);
+    Check(previous.Open("HZBDATA.02A", kFolder, false) != AggValueFile::State::Damaged, "previous open");
     const int units = file.Units();
     const int previousUnits = previous.IsOpen() ? previous.Units() : 0;
     std::string& out = kept.Out;
@@ -262,7 +263,7 @@ double Rounded(double value, int column) {
 void PlainCompute(const std::vector<Rule>& rules, PlainBuffers& kept) {
     AggValueFile file, previous;
     Check(file.Open("PLAIN.03A", kFolder, true) == AggValueFile::State::Open, "plain result open");
-    previous.Open("HZBDATA.02A", kFolder, false);
+    Check(previous.Open("HZBDATA.02A", kFolder, false) != AggValueFile::State::Damaged, "previous open");
     const int units = file.Units();
     const int previousUnits = previous.IsOpen() ? previous.Units() : 0;
     for (int first = 1; first <= units; first += kPlainBlock) {

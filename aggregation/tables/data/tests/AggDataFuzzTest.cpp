@@ -33,6 +33,8 @@ TEST_F(AggDataFuzzTest, DamagedCopiesAreReadWithinWhatTheyHold) {
     ASSERT_TRUE(floating.Write("HZBF001.03B", kAggData));
     const std::string validFloating = Bytes("HZBF001.03B");
 
+    // What the reads of a damaged file answer is not asked here (their results are discarded),
+    // only that they stay inside the file.
     std::mt19937 random(52140);
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
@@ -40,12 +42,12 @@ TEST_F(AggDataFuzzTest, DamagedCopiesAreReadWithinWhatTheyHold) {
         AggValueFile values;
         if (values.Open("HZBDATA.03A", kAggData, false) == AggValueFile::State::Open) {
             std::vector<double> cells(static_cast<std::size_t>(values.Cells()) * 8);
-            values.ReadUnits(1, 8, cells);
+            (void)values.ReadUnits(1, 8, cells);
             std::vector<double> other(5 * 5);
-            values.ReadUnitAs(2, 5, 5, other);
+            (void)values.ReadUnitAs(2, 5, 5, other);
         }
         std::vector<double> cells;
-        UploadFile::ReadFixed("HZBDATA.03A", kAggData, 3, 4, cells);
+        (void)UploadFile::ReadFixed("HZBDATA.03A", kAggData, 3, 4, cells);
 
         PutBytes("HZBF001.03B", test::DamagedCopy(validFloating, 96, random));
         FloatingTableFile file;
@@ -65,7 +67,7 @@ TEST_F(AggDataFuzzTest, DamagedCopiesAreReadWithinWhatTheyHold) {
             SumFloatingHeaderGroups(kFuzzGroups, sums.Sums, file.Values());
             FloatingFileFitsHeader(file, 3, 4);
         }
-        UploadFile::CheckFloating("HZBF001.03B", kAggData, 'F', 3);
+        (void)UploadFile::CheckFloating("HZBF001.03B", kAggData, 'F', 3);
     }
 }
 

@@ -126,7 +126,7 @@ protected:
         AggValueFile file;
         EXPECT_EQ(file.Open(name, kEditData, false), AggValueFile::State::Open) << name;
         std::vector<double> cells(static_cast<std::size_t>(std::max(file.Cells(), 0)));
-        file.ReadUnit(unit, cells);
+        EXPECT_TRUE(file.ReadUnit(unit, cells)) << name;
         return cells;
     }
 

@@ -217,7 +217,7 @@ void EngineAccumulation() {
 std::string DataOf(const std::string& name) {
     r_open file(name, kFolder, kAccessRead);
     std::string bytes(static_cast<std::size_t>(file.RecordCount()) * file.RecordLength(), '\0');
-    file.ReadRecords(1, bytes.data(), file.RecordCount());
+    Check(file.ReadRecords(1, bytes.data(), file.RecordCount()) == file.RecordCount(), "records read");
     return bytes;
 }
 
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     {
         AggValueFile file;
         Check(file.Open("HZBDATA.03A", kFolder, false) == AggValueFile::State::Open, "sum opened");
-        file.ReadUnit(kUnits, engineSum);
+        Check(file.ReadUnit(kUnits, engineSum), "sum read");
     }
     Check(std::memcmp(engineSum.data(), PlainFixedSum().data(), kCells * 8) == 0, "sums bit for bit");
     for (int size : {62, 250, kMergedUnits}) {

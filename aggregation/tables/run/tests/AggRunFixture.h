@@ -122,7 +122,7 @@ protected:
         AggValueFile file;
         EXPECT_EQ(file.Open(name, kRunData, false), AggValueFile::State::Open) << name;
         std::vector<double> cells(static_cast<std::size_t>(file.Cells()));
-        file.ReadUnit(unit, cells);
+        EXPECT_TRUE(file.ReadUnit(unit, cells)) << name;
         return cells;
     }
 

@@ -72,7 +72,7 @@ protected:
         AggValueFile values;
         EXPECT_EQ(values.Open("HZBDATA.03A", Context().DataFolder, false), AggValueFile::State::Open);
         std::vector<double> cells(6);
-        values.ReadUnit(n, cells);
+        EXPECT_TRUE(values.ReadUnit(n, cells));
         return cells;
     }
     std::string DataFile(std::string_view name) const { return machine.ReadFile(Context().DataFolder + std::string(name)); }
