@@ -61,8 +61,7 @@ bool ReadAggDirectory(AggDirectory& out) {
 bool WriteAggDirectory(const AggDirectory& directory) {
     const std::string path = DirectoryPath();
     if (directory.Tables.empty()) {
-        files::RemoveFile(path);
-        return true;
+        return files::RemoveFile(path);  // one left behind would still list its tables
     }
     files::ReplaceFile replace(path);
     const std::string& work = replace.WorkPath();

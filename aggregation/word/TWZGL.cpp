@@ -202,7 +202,7 @@ void TWZGL::PlaceControls() {
 
 void TWZGL::FormCreate() {
     const std::string folder = Context().InstallRoot + "WORD\\";
-    files::MakeFolder(folder);  // an existing folder stays; a failure shows at the first save
+    (void)files::MakeFolder(folder);  // an existing folder stays; a failure shows at the first save
     SetFileName(Gb(kWordUntitled));
     for (ui::FileDialogSpec* spec : {&openDialog_, &saveDialog_}) {
         spec->folder = folder;

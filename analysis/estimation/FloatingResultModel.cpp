@@ -73,8 +73,8 @@ void FloatingResultModel::Close() {
 }
 
 void FloatingResultModel::RemoveWorkFiles() {
-    files::RemoveFile(Folder() + profile_.ValuesName);
-    files::RemoveFile(Folder() + (type_ == 'F' ? profile_.RowsName : profile_.ColumnsName));
+    (void)files::RemoveFile(Folder() + profile_.ValuesName);  // a work file: made afresh each time
+    (void)files::RemoveFile(Folder() + (type_ == 'F' ? profile_.RowsName : profile_.ColumnsName));  // a work file: made afresh each time
 }
 
 FloatingResultModel::Load FloatingResultModel::FillWorkFiles(const std::vector<std::uint8_t>& values,

@@ -101,7 +101,7 @@ void FloatingEstimationEditor::PrintColumns() {
         auto form = qv::ui::NewForm<TCPreForm>();
         form->PrintCTypeTable(table_, record_, true, kColumnsPrintName, anal + qv::EstimationFileName("CSBBDS", table_));
     }
-    qv::files::RemoveFile(anal + kColumnsPrintName);
+    (void)qv::files::RemoveFile(anal + kColumnsPrintName);  // a work file: made afresh each time
 }
 
 QV_REGISTER_FORM(TCSCBJ)

@@ -65,7 +65,7 @@ int TJBBDY::SaveTitle() {
         exists = directory.IsOpen();
         if (exists) {
             count = directory.RecordCount();
-            if (table_ <= count) qv::ReadTableParams(directory, table_, old);
+            if (table_ <= count) (void)qv::ReadTableParams(directory, table_, old);  // one that did not read compares as blank
         }
     }
     bool deleted = false;

@@ -34,7 +34,7 @@ bool WriteDirectory(const TableMoveMode& mode, const std::vector<TableParamRecor
 // Puts renamed files back under their old names, the last first.
 void UndoRenamings(const TableMoveMode& mode, const std::vector<Renaming>& done) {
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        files::RenamePath(JoinPath(it->To, mode.Folder), JoinPath(it->From, mode.Folder));
+        (void)files::RenamePath(JoinPath(it->To, mode.Folder), JoinPath(it->From, mode.Folder));  // put back as far as the disk lets; the failure before is the one said
     }
 }
 

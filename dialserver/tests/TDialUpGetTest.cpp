@@ -105,9 +105,9 @@ protected:
         receiving = sim->AddModem("2002", true);
         sim->Start();
         Context() = TaskContext{};
-        files::MakeFolder("C:\\QV3\\TEMP\\");
-        files::MakeFolder("C:\\SEND\\");
-        files::MakeFolder("C:\\RECV\\");
+        EXPECT_TRUE(files::MakeFolder("C:\\QV3\\TEMP\\"));
+        EXPECT_TRUE(files::MakeFolder("C:\\SEND\\"));
+        EXPECT_TRUE(files::MakeFolder("C:\\RECV\\"));
         ListModems({sim->Device(sending), sim->Device(receiving)});
     }
 

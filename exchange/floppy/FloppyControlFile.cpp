@@ -122,7 +122,7 @@ std::optional<FloppyControlFile> ReadControlFile(std::string_view winPath, bool 
     if (fd < 0) return std::nullopt;
     std::string bytes(kControlFileMaximumBytes + 1, '\0');
     const ssize_t got = files::ReadAt(fd, bytes.data(), bytes.size(), 0);
-    files::CloseShared(fd);
+    (void)files::CloseShared(fd);  // read only: a failed close loses nothing
     if (got < 0) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(got));
     return FloppyControlFile::Parse(bytes, firstDisk);

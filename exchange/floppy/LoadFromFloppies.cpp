@@ -33,7 +33,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 void RemoveWorkFolder(const std::string& winFolder) {
-    if (const files::HostPath host = files::ToHostPath(winFolder)) files::RemoveTree(host.path);
+    if (const files::HostPath host = files::ToHostPath(winFolder)) (void)files::RemoveTree(host.path);  // a work folder: emptied before its next use
 }
 
 std::string LoadWorkFolder(const std::string& targetFolder) {
@@ -65,8 +65,8 @@ bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& 
         placed.push_back(names[i]);
     }
     if (!ok) {
-        for (const std::string& name : placed) files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));
-        for (const std::string& name : setAside) files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));
+        for (const std::string& name : placed) (void)files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));  // put back as far as the disk lets; the failure before is the one said
+        for (const std::string& name : setAside) (void)files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));  // put back as far as the disk lets; the failure before is the one said
     }
     return ok;
 }
@@ -89,7 +89,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
 
     const std::string work = LoadWorkFolder(target);
     RemoveWorkFolder(work);
-    files::MakeFolder(work);
+    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
     std::vector<std::string> placed;     // destinations whole in the work folder
     std::vector<std::string> seen;       // every destination of the set so far
     std::string cutSource;               // a cut file's name on the disks while its parts come

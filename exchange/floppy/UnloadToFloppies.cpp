@@ -27,7 +27,7 @@ std::optional<std::int64_t> ReadableSize(const std::string& winPath) {
     const int fd = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting,
                                      files::Share::DenyNone);
     if (fd < 0) return std::nullopt;
-    files::CloseShared(fd);
+    (void)files::CloseShared(fd);  // read only: a failed close loses nothing
     const auto info = files::GetFileInfo(winPath);
     if (!info || info->isDirectory) return std::nullopt;
     return static_cast<std::int64_t>(info->size);
@@ -66,7 +66,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         }
     }
     const std::string work = WorkFolderOf(request.SourceFolder);
-    files::MakeFolder(work);
+    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
     DeleteFiles("*.*", work);
 
     std::size_t next = 0;        // the next file of the list

@@ -186,7 +186,7 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
     }
     const std::string work = LoadWorkFolder(mode.TaskFolder);
     RemoveWorkFolder(work);
-    files::MakeFolder(work);
+    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
     NoProgress quiet;
     const TransferResult copied = CopyToFolder(items, work, quiet);
     int result = 0;

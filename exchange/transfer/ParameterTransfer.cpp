@@ -111,7 +111,7 @@ int PackParameters(const std::string& folder, const ParameterCarriers& carriers)
     const std::vector<std::string> names = ParameterFiles();
     if (names.empty()) return 0;
     const std::string temp = Context().TempFolder;
-    files::MakeFolder(temp);
+    (void)files::MakeFolder(temp);  // one that cannot be made fails the writes into it, which are said
     if (PackFiles(names, para, package, temp, Context().CurrentTask) == 0) return 0;
     const int copied = CopyFileData(JoinPath(package, temp), JoinPath(package, folder), false);
     DeleteFiles(package, temp);
@@ -145,7 +145,7 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
     const std::string para = Context().ParaFolder;
     const std::string work = LoadWorkFolder(para);
     RemoveWorkFolder(work);
-    files::MakeFolder(work);
+    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
     std::vector<std::string> names;
     int loaded = 0;
     if (UnpackFiles(name, folder, names, work) == 0) {

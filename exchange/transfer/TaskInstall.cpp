@@ -122,7 +122,7 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     // whole, is refused before any folder of the task is made.
     const std::string work = Context().TempFolder + task.FolderId + ".$$$\\";
     RemoveWorkFolder(work);
-    files::MakeFolder(work);
+    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
     std::vector<std::string> names;
     int installed = 0;
     if (UnpackFiles(name, folder, names, work) == 0) {

@@ -23,7 +23,7 @@ constexpr int kShortSheet = 15;
 class WorkFileGuard {
 public:
     explicit WorkFileGuard(std::string path) : path_(std::move(path)) {}
-    ~WorkFileGuard() { qv::files::RemoveFile(path_); }
+    ~WorkFileGuard() { (void)qv::files::RemoveFile(path_); }  // the print's own work file: made afresh each time
     WorkFileGuard(const WorkFileGuard&) = delete;
     WorkFileGuard& operator=(const WorkFileGuard&) = delete;
 

@@ -17,6 +17,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -159,7 +160,7 @@ void TDB_SJ::ShowDatabase() {
     protected_ = database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0;
     SetCaptionFor();
     SetEntryButtons();
-    qv::ReadUnitListBytes(database_, listBytes_);
+    if (!qv::ReadUnitListBytes(database_, listBytes_)) qv::ShowFileReadFault(database_.Path());
     Qydm->setMaxLength(std::max(1, listBytes_.codeLast - listBytes_.codeFirst));
     listedTop_ = 0;
 }

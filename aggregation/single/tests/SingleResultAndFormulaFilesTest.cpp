@@ -24,7 +24,7 @@ HeaderColumnItem Column(char attrib, int width, int dec = 0) {
 
 class SingleResultFileTest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder(std::string(kResultFolder)); }
+    void SetUp() override { EXPECT_TRUE(files::MakeFolder(std::string(kResultFolder))); }
 };
 
 TEST_F(SingleResultFileTest, FieldsFromTheValueColumnsPackedFromByte1) {

@@ -52,7 +52,7 @@ protected:
 
     std::string Bytes(std::string_view name) {
         std::string bytes;
-        files::ReadWholeFile(std::string(kSingFolder) + std::string(name), bytes);
+        EXPECT_TRUE(files::ReadWholeFile(std::string(kSingFolder) + std::string(name), bytes));
         return bytes;
     }
     std::size_t FileCount() {

@@ -27,7 +27,7 @@ TableParamRecord Table(std::string_view title, int rows, int columns) {
 
 class SingleTableDirectoryTest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder(std::string(kSing)); }
+    void SetUp() override { EXPECT_TRUE(files::MakeFolder(std::string(kSing))); }
     std::vector<TableParamRecord> Tables() {
         auto tables = ReadSingleTables(kSing);
         EXPECT_TRUE(tables.has_value());
@@ -118,7 +118,7 @@ TEST_F(SingleTableDirectoryTest, ARenameThatFailsPutsTheFilesBackAndKeepsTheDire
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 1)));
     Files(3, {"DBBHBT", "R"});
     // Something the rename cannot replace where table 3's result is to go.
-    files::MakeFolder(std::string(kSing) + "R.002");
+    EXPECT_TRUE(files::MakeFolder(std::string(kSing) + "R.002"));
     const std::string before = machine.ReadFile("C:\\QV3\\SING\\BT.DBB");
     std::string failed;
     EXPECT_FALSE(CompactSingleTables(kSing, {2}, failed));

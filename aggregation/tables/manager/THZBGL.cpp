@@ -329,7 +329,7 @@ void THZBGL::BatchAudit(const std::vector<int>& units, const std::vector<int>& t
     if (outcome != AggBatchOutcome::Done) return;
     if (ErrOut == nullptr && ui::Application != nullptr) ui::Application->CreateForm(ErrOut);
     if (ErrOut != nullptr) ErrOut->ShowModal();
-    files::RemoveFile(Context().TempFolder + kAggAuditReportName);
+    (void)files::RemoveFile(Context().TempFolder + kAggAuditReportName);  // a work file: made afresh each time
 }
 
 void THZBGL::BatchCompute(const std::vector<int>& units, const std::vector<int>& tables) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -178,8 +179,8 @@ private:
         }
         for (int table : {kFixedTable, kFloatingTable}) {
             const std::string& anal = Context().AnalFolder;
-            files::WriteFileReplacing(files::JoinWindowsPath(anal, EstimationFileName("CSBGETJG", table)), extraction);
-            files::WriteFileReplacing(files::JoinWindowsPath(anal, EstimationFileName("CSBSTTJG", table)), criteria);
+            if (!files::WriteFileReplacing(files::JoinWindowsPath(anal, EstimationFileName("CSBGETJG", table)), extraction)) std::abort();
+            if (!files::WriteFileReplacing(files::JoinWindowsPath(anal, EstimationFileName("CSBSTTJG", table)), criteria)) std::abort();
         }
         condition = Value(kConditionField) + "|[0]|\x04";
     }

@@ -200,8 +200,8 @@ TEST_F(FixedGenerationTest, DamagedTablesAreRefusedOrReadSafely) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Values.size(), 4u);
 
-    files::RemoveFile(files::JoinWindowsPath(Context().AnalFolder, "CSBHBT.001"));
-    files::RemoveFile(files::JoinWindowsPath(Context().AnalFolder, "CSBZBT.001"));
+    EXPECT_TRUE(files::RemoveFile(files::JoinWindowsPath(Context().AnalFolder, "CSBHBT.001")));
+    EXPECT_TRUE(files::RemoveFile(files::JoinWindowsPath(Context().AnalFolder, "CSBZBT.001")));
     const auto bare = Fixed(1);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->Values[0], 1) << "no decimals: whole numbers";

@@ -58,7 +58,7 @@ TEST_F(FloatingResultFuzzTest, DamagedResultsNeverCrashAndRefusedOnesStayAsTheyW
             const FloatingResultModel::Load load = model.Open("CSJG.001", 3, groups);
             if (load != FloatingResultModel::Load::Loaded) {
                 std::string after;
-                files::ReadWholeFile(anal + "CSJG.001", after);
+                EXPECT_TRUE(files::ReadWholeFile(anal + "CSJG.001", after));
                 ASSERT_EQ(after, bytes) << "round " << round;
                 continue;
             }

@@ -50,7 +50,7 @@ protected:
     }
     static std::string Bytes(const std::string& name) {
         std::string bytes;
-        files::ReadWholeFile(Context().AnalFolder + name, bytes);
+        EXPECT_TRUE(files::ReadWholeFile(Context().AnalFolder + name, bytes));
         return bytes;
     }
     static std::vector<std::int32_t> Groups(FloatingResultModel& model) {

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 class TPICKFILETest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder("C:\\RECV\\"); }
+    void SetUp() override { EXPECT_TRUE(files::MakeFolder("C:\\RECV\\")); }
 
     void Put(const char* hostName, std::size_t size) {
         std::FILE* f = std::fopen((machine.Drive('C') / "RECV" / hostName).c_str(), "wb");

@@ -19,7 +19,7 @@ using ReceiveFoldersTest = test::MachineRootTest;
 
 TEST_F(ReceiveFoldersTest, ReceiveFoldersInRecordOrderElseTemp) {
     Context() = TaskContext{};
-    files::MakeFolder("C:\\QV3\\");
+    EXPECT_TRUE(files::MakeFolder("C:\\QV3\\"));
     EXPECT_EQ(ReceiveFolders("C:\\QV3\\TEMP\\"), std::vector<std::string>{"C:\\QV3\\TEMP\\"});
     ASSERT_TRUE(WriteInOutPaths({"D:\\IN\\", "E:\\X\\", "F:\\Y\\"}));
     EXPECT_EQ(ReceiveFolders("C:\\QV3\\TEMP\\"), (std::vector<std::string>{"D:\\IN\\", "E:\\X\\", "F:\\Y\\"}));

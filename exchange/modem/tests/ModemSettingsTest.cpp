@@ -26,7 +26,7 @@ ModemSettingsRecords SettingsOf(const std::string& device, const std::string& nu
 
 class ModemSettingsTest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder(kSettingsRoot); }
+    void SetUp() override { EXPECT_TRUE(files::MakeFolder(kSettingsRoot)); }
 };
 
 TEST_F(ModemSettingsTest, BothRecordsComeBackByteForByteInTheSharedFormat) {

@@ -32,7 +32,7 @@ DataFrame Header(const std::string& name, std::uint32_t size) { return BuildHead
 
 class ReceiveFuzzTest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder("C:\\RECV\\"); }
+    void SetUp() override { EXPECT_TRUE(files::MakeFolder("C:\\RECV\\")); }
 
     // Every file under the machine root but drives.ini, relative to it.
     std::vector<std::string> AllFiles() {

@@ -59,8 +59,8 @@ void Hook(TWriteThread& thread, Seen& seen) {
 class TransferTest : public test::MachineRootTest {
 protected:
     void SetUp() override {
-        files::MakeFolder("C:\\SEND\\");
-        files::MakeFolder("C:\\RECV\\");
+        EXPECT_TRUE(files::MakeFolder("C:\\SEND\\"));
+        EXPECT_TRUE(files::MakeFolder("C:\\RECV\\"));
     }
 
     void Source(const std::string& name, const std::string& bytes) {
@@ -149,7 +149,7 @@ void TransferTest::RunSizes(const std::vector<std::size_t>& sizes, const std::ve
             if (!only.empty() && std::find(only.begin(), only.end(), c.what) == only.end()) continue;
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(size) + " bytes");
             fs::remove_all(machine.Drive('C') / "RECV");
-            files::MakeFolder("C:\\RECV\\");
+            EXPECT_TRUE(files::MakeFolder("C:\\RECV\\"));
             Source("DATA.04D", bytes);
             MemoryLinePair pair;
             c.apply(pair, frames);
@@ -264,7 +264,7 @@ TEST_F(TransferTest, RandomFaultsInBothDirectionsNeverLeaveAWrongFile) {
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         fs::remove_all(machine.Drive('C') / "RECV");
-        files::MakeFolder("C:\\RECV\\");
+        EXPECT_TRUE(files::MakeFolder("C:\\RECV\\"));
         MemoryLinePair pair;
         test::RandomFaults faults{seed, 0.05, 0.03, 0.03, 0.03, 0.03, 0.05, 0.03, 3500};
         pair.SetRandomFaults(MemoryLinePair::AtoB, faults);

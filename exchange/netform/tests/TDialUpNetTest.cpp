@@ -38,7 +38,7 @@ class TDialUpNetTest : public test::FormTest {
 protected:
     void SetUp() override {
         Context().InstallRoot = std::string(kRoot);
-        files::MakeFolder(std::string(kRoot));
+        EXPECT_TRUE(files::MakeFolder(std::string(kRoot)));
         NetworkSettingsRecord r = NetworkSettingsRecord::Defaults();
         r.SetText(net::kUserId, "bjtj");
         r.SetText(net::kPhoneNumber, "2633");

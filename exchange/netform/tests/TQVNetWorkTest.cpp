@@ -48,7 +48,7 @@ class TQVNetWorkTest : public test::FormTest {
 protected:
     void SetUp() override {
         Context().InstallRoot = std::string(kRoot);
-        files::MakeFolder(std::string(kRoot));
+        EXPECT_TRUE(files::MakeFolder(std::string(kRoot)));
         ListModems({"/dev/ttyS0", "/dev/ttyUSB0"});
     }
     void TearDown() override { DialUpNet = nullptr; }

@@ -36,7 +36,7 @@ void ReadEveryField(const NetworkSettingsRecord& r) {
 
 class NetworkSettingsFuzzTest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder(std::string(kRoot)); }
+    void SetUp() override { EXPECT_TRUE(files::MakeFolder(std::string(kRoot))); }
 
     // A record with every byte non-zero: no text has its zero, every flag is neither 0 nor 1.
     static NetworkSettingsRecord Full(std::uint8_t fill) {

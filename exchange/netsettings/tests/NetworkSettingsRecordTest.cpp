@@ -36,7 +36,7 @@ std::int32_t IntAt(const NetworkSettingsRecord& r, std::size_t offset) {
 
 class NetworkSettingsRecordTest : public test::MachineRootTest {
 protected:
-    void SetUp() override { files::MakeFolder(std::string(kRoot)); }
+    void SetUp() override { EXPECT_TRUE(files::MakeFolder(std::string(kRoot))); }
 
     static NetworkSettingsRecord Filled() {
         NetworkSettingsRecord r = NetworkSettingsRecord::Defaults();

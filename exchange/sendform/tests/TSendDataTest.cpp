@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         test::MakeUnitTaskCurrent(3);
         Context().InstallRoot = "C:\\QV3\\";
-        files::MakeFolder("C:\\QV3\\");
+        EXPECT_TRUE(files::MakeFolder("C:\\QV3\\"));
         RegisterSendData();
     }
     void TearDown() override {
@@ -218,7 +218,7 @@ TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
         std::ofstream ini(machine.Root() / "modems.ini");
         ini << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
     }
-    files::MakeFolder("C:\\RECV\\");
+    EXPECT_TRUE(files::MakeFolder("C:\\RECV\\"));
     Context().CurrentTask.TransferMark = "BJ";
     const std::string data = Random(5000, 9);
     const std::string name = WriteFile(0, "QY", data);

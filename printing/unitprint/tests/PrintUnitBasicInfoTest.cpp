@@ -122,7 +122,7 @@ TEST_F(PrintUnitBasicInfoTest, ManyFieldsSpreadOverPagesAndTheCountIsReturned) {
 }
 
 TEST_F(PrintUnitBasicInfoTest, WithoutACodeStructureNothingIsPrinted) {
-    qv::files::RemoveFile(qv::Context().ParaFolder + "DMJG.QVF");
+    EXPECT_TRUE(qv::files::RemoveFile(qv::Context().ParaFolder + "DMJG.QVF"));
     PrintSettings settings;
     dialogs.Answer(qv::ui::mrOk);
     EXPECT_EQ(PrintUnitBasicInfo(unit.record, unit.fields, settings, false, true), 0);

@@ -142,7 +142,7 @@ TEST_F(TDHDM_DYTest, WithoutAUnitTheLayoutShowsItsOwnTexts) {
 }
 
 TEST_F(TDHDM_DYTest, AMissingFormatPrintsAnEmptySheet) {
-    qv::files::RemoveFile(qv::Context().ParaFolder + "DHDM.PRN");
+    EXPECT_TRUE(qv::files::RemoveFile(qv::Context().ParaFolder + "DHDM.PRN"));
     EXPECT_EQ(Print(false), 1);
     EXPECT_EQ(qv::test::PdfPageCount(pdf), 1);
     EXPECT_TRUE(form->Sheet().items.empty());

@@ -63,9 +63,9 @@ TEST_F(UnitTablePrintTest, TablesThatCannotBePrintedAreRefused) {
     huge.Rows = huge.Columns = 32000;
     EXPECT_FALSE(print.Read(2, huge, unit.record, unit.fields));
 
-    qv::files::RemoveFile(qv::Context().ParaFolder + "FHBHBT.04B");
+    EXPECT_TRUE(qv::files::RemoveFile(qv::Context().ParaFolder + "FHBHBT.04B"));
     EXPECT_FALSE(print.Read(2, Params(2), unit.record, unit.fields));
-    qv::files::RemoveFile(qv::Context().ParaFolder + "FHBZBT.04A");
+    EXPECT_TRUE(qv::files::RemoveFile(qv::Context().ParaFolder + "FHBZBT.04A"));
     EXPECT_FALSE(print.Read(1, Params(1), unit.record, unit.fields));
 }
 

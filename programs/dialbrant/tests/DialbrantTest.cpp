@@ -98,7 +98,7 @@ TEST_F(DialbrantTest, TheRealProgramReceivesACallFromTheSendingDialogAndListensO
     fs::create_directories(server / "C" / "QV3");
     std::ofstream(server / "modems.ini") << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
     Context() = TaskContext{};
-    files::MakeFolder("C:\\QV3\\");
+    EXPECT_TRUE(files::MakeFolder("C:\\QV3\\"));
     ASSERT_TRUE(WriteInOutPaths({"C:\\IN\\", "C:\\SECOND\\"}));
     modem::ModemSettingsRecords settings;
     const std::string device = sim.Device(receiving);

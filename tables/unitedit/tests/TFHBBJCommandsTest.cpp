@@ -223,8 +223,8 @@ TEST_F(TFHBBJCommandsTest, PrintingShowsTheUnitsCodeBoxUnlessTheSmallHeaderFlagI
     std::vector<qv::TableParamRecord> tables(2);
     {
         qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-        qv::ReadTableParams(directory, 1, tables[0]);
-        qv::ReadTableParams(directory, 2, tables[1]);
+        EXPECT_EQ(qv::ReadTableParams(directory, 1, tables[0]), 1);
+        EXPECT_EQ(qv::ReadTableParams(directory, 2, tables[1]), 1);
     }
     for (const char flag : {'Y', 'N'}) {
         SCOPED_TRACE(flag);

@@ -332,6 +332,23 @@ TEST_F(TFHBBJTest, NextAndPreviousUnitStopAtTheEndsWithoutAsking) {
     EXPECT_EQ(dialogs.Messages().size(), 1U);
 }
 
+TEST_F(TFHBBJTest, AUnitThatDoesNotReadIsSaidAndTheUnitShownStays) {
+    const std::string before = machine.ReadFile(qv::Context().DataFolder + database);
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        ASSERT_EQ(Grid(f).GetCells(2, 2), "101.00");
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1);  // the next unit's record
+        dialogs.Answer(qv::ui::mrOk);
+        f.DNClick();
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(f.RecordNumber(), 1);
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "101.00");
+        f.Close();
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_NE(dialogs.Messages()[0].text.find(database + Gb("读文件错!")), std::string::npos);
+    EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + database), before);
+}
+
 TEST_F(TFHBBJTest, ViewModeChangesTheScreenOnlyAndAsksNothing) {
     Edit(1, 1, false, [&](TFHBBJ& f) {
         EXPECT_FALSE(qv::test::Find<QToolButton>(f, "OK").isEnabled());

@@ -32,9 +32,9 @@ protected:
         sim.Start();
         std::ofstream(machine.Root() / "modems.ini") << sim.Device(sending) << "\n" << sim.Device(receiving) << "\n";
         Context().InstallRoot = "C:\\QV3\\";
-        files::MakeFolder("C:\\QV3\\");
-        files::MakeFolder("C:\\QH3\\DATA\\DATA\\");
-        files::MakeFolder("C:\\RECV\\");
+        EXPECT_TRUE(files::MakeFolder("C:\\QV3\\"));
+        EXPECT_TRUE(files::MakeFolder("C:\\QH3\\DATA\\DATA\\"));
+        EXPECT_TRUE(files::MakeFolder("C:\\RECV\\"));
         DialUpPrompt() = [this](int kind, const std::string& gbText) {
             prompts.push_back(text::ToUtf8(gbText));
             kinds.push_back(kind);
