@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/store/RecordFileFormat.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 
@@ -74,12 +75,18 @@ bool Names(const std::vector<std::string>& messages, const fs::path& file) {
                        [&](const std::string& m) { return ContainsCaseBlind(m, name); });
 }
 
+// GB2312 text as UTF-8 for the failure's reader; bytes that are no GB2312 as they are.
+std::string Readable(const std::string& gb) {
+    std::string utf8;
+    return text::TryToUtf8(gb, utf8) ? utf8 : gb;
+}
+
 std::string Render(const SweepOutcome& outcome) {
     std::ostringstream out;
-    out << (outcome.failed ? "said it failed" : "said it succeeded") << "; result \"" << outcome.result
+    out << (outcome.failed ? "said it failed" : "said it succeeded") << "; result \"" << Readable(outcome.result)
         << "\"; messages:";
     if (outcome.messages.empty()) out << " none";
-    for (const std::string& m : outcome.messages) out << "\n    " << text::ToUtf8(m);
+    for (const std::string& m : outcome.messages) out << "\n    " << Readable(m);
     return out.str();
 }
 
@@ -104,7 +111,20 @@ struct Damage {
     std::string what;
     std::size_t input;
     std::string bytes;
+    // Bytes inverted in place (a signature): an operation that went on writes a file that still
+    // carries them, which is the clean run's file with the same bytes inverted.
+    std::size_t invertedAt = 0;
+    std::size_t inverted = 0;
 };
+
+// The clean run's files as a run over `damage` that went on would leave them.
+Snapshot WithDamage(Snapshot files, const std::vector<fs::path>& written, const fs::path& input, const Damage& damage) {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != input || !files[i] || damage.invertedAt + damage.inverted > files[i]->size()) continue;
+        for (std::size_t b = 0; b < damage.inverted; ++b) (*files[i])[damage.invertedAt + b] ^= '\xff';
+    }
+    return files;
+}
 
 std::vector<Damage> Damages(const std::vector<SweepInput>& inputs) {
     std::vector<Damage> damages;
@@ -137,7 +157,8 @@ std::vector<Damage> Damages(const std::vector<SweepInput>& inputs) {
             }
             std::string bytes = *whole;
             for (std::size_t b = 0; b < in.signatureLength; ++b) bytes[in.signatureOffset + b] ^= '\xff';
-            damages.push_back({name + " with its signature overwritten", i, std::move(bytes)});
+            damages.push_back({name + " with its signature overwritten", i, std::move(bytes), in.signatureOffset,
+                               in.signatureLength});
         }
     }
     return damages;
@@ -166,8 +187,10 @@ struct Sweeper {
     Snapshot cleanFiles;
     SweepSummary summary;
 
-    // Checks a faulty run. `file` is the file that did not read whole (empty: none did).
-    void Judge(const std::string& what, const fs::path& file, const Snapshot& before, const SweepOutcome& outcome) {
+    // Checks a faulty run. `file` is the file that did not read whole (empty: none did);
+    // `asClean` the files a run that went on must leave.
+    void Judge(const std::string& what, const fs::path& file, const Snapshot& before, const SweepOutcome& outcome,
+               const Snapshot& asClean) {
         ++summary.runs;
         const Snapshot after = Take(sweep.written);
         if (outcome.failed) {
@@ -185,7 +208,7 @@ struct Sweeper {
         }
         std::string wrong;
         if (!(outcome == clean)) wrong += "\n  its outcome: " + Render(outcome) + "\n  the clean run's: " + Render(clean);
-        const std::string changed = FilesDiffer(sweep.written, cleanFiles, after);
+        const std::string changed = FilesDiffer(sweep.written, asClean, after);
         if (!changed.empty()) wrong += "\n  its files differ from the clean run's:" + changed;
         if (!wrong.empty()) ADD_FAILURE() << what << ": went on as if nothing failed, but" << wrong;
     }
@@ -197,6 +220,58 @@ std::vector<std::string> MessageTexts(const std::vector<ShownMessage>& shown, st
     std::vector<std::string> texts;
     for (std::size_t i = first; i < shown.size(); ++i) texts.push_back(shown[i].text);
     return texts;
+}
+
+SweepInput RecordFileInput(const fs::path& path) {
+    SweepInput input{path, 0, 0, 2, kRecordSignature.size()};
+    const std::optional<std::string> bytes = ReadHost(path);
+    if (!bytes || bytes->size() < static_cast<std::size_t>(kRecordHeaderSize)) {
+        ADD_FAILURE() << path << " is no record file";
+        return input;
+    }
+    const RecordFileHeader header = RecordFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(bytes->data()));
+    input.headerSize = static_cast<std::size_t>(std::max(header.DataOffset, kRecordHeaderSize));
+    input.recordSize = header.RecordLength + (header.FileType >= 2 ? 1U : 0U);  // a mark byte before each
+    return input;
+}
+
+std::vector<SweepInput> InputsIn(const fs::path& folder) {
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file()) paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<SweepInput> inputs;
+    for (const fs::path& path : paths) {
+        const std::optional<std::string> bytes = ReadHost(path);
+        const bool record = bytes && bytes->size() >= static_cast<std::size_t>(kRecordHeaderSize) &&
+                            bytes->compare(2, kRecordSignature.size(), kRecordSignature) == 0;
+        inputs.push_back(record ? RecordFileInput(path) : SweepInput{path});
+    }
+    return inputs;
+}
+
+FolderImage::FolderImage(fs::path folder) : folder_(std::move(folder)) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ec)) {
+        if (entry.is_directory()) folders_.push_back(fs::relative(entry.path(), folder_));
+        if (!entry.is_regular_file()) continue;
+        std::optional<std::string> bytes = ReadHost(entry.path());
+        if (!bytes) ADD_FAILURE() << "cannot read " << entry.path();
+        files_.emplace_back(fs::relative(entry.path(), folder_), bytes.value_or(""));
+    }
+    if (ec) ADD_FAILURE() << "cannot list " << folder_ << ": " << ec.message();
+}
+
+void FolderImage::Restore() const {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+    fs::create_directories(folder_, ec);
+    for (const fs::path& relative : folders_) fs::create_directories(folder_ / relative, ec);
+    for (const auto& [relative, bytes] : files_) {
+        Write(folder_ / relative, bytes);
+    }
 }
 
 SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
@@ -225,7 +300,8 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
         const SweepOutcome outcome = RunOnce(sweep, what);
         const fs::path failed = FaultInjector::FailedFile();
         FaultInjector::Clear();
-        s.Judge(failed.empty() ? what : what + " (in " + failed.filename().string() + ")", failed, before, outcome);
+        s.Judge(failed.empty() ? what : what + " (in " + failed.filename().string() + ")", failed, before, outcome,
+                s.cleanFiles);
     }
 
     sweep.reset();
@@ -237,7 +313,7 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
         FaultInjector::Clear();
         const SweepOutcome outcome = RunOnce(sweep, damage.what);
         FaultInjector::Clear();
-        s.Judge(damage.what, path, before, outcome);
+        s.Judge(damage.what, path, before, outcome, WithDamage(s.cleanFiles, sweep.written, path, damage));
     }
     return s.summary;
 }

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/MessageScript.h"
@@ -50,9 +51,33 @@ struct SweepInput {
     std::size_t signatureLength = 0;
 };
 
+// A record file (the store's format) as an input: its records after the field descriptors, its
+// signature after the file type.
+SweepInput RecordFileInput(const std::filesystem::path& path);
+
+// Every file of `folder` (not its sub-folders), in name order: record files as above, others cut
+// in the middle, with no signature.
+std::vector<SweepInput> InputsIn(const std::filesystem::path& folder);
+
+// The files of a folder tree as they are now, to put back for each run (a reset):
+//   test::FolderImage task(machine.Drive('D') / "T1.QH3");
+//   sweep.reset = [&] { task.Restore(); };
+class FolderImage {
+public:
+    explicit FolderImage(std::filesystem::path folder);
+    // The folder again as it was taken: files made since are removed, the others rewritten.
+    void Restore() const;
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::filesystem::path> folders_;                        // relative paths
+    std::vector<std::pair<std::filesystem::path, std::string>> files_;  // relative path, bytes
+};
+
 struct ReadFaultSweep {
-    // Puts the fixture back into its initial state (fresh files in the machine root). Runs
-    // before every run, the clean one too.
+    // Puts the fixture back into its initial state (fresh files in the machine root), the same
+    // bytes every time (a store that makes a file gives it a new key: restore a FolderImage
+    // rather than build the files again). Runs before every run, the clean one too.
     std::function<void()> reset;
     // Runs the operation once.
     std::function<SweepOutcome()> run;
