@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "core/store/RecordFileFormat.h"
+#include "core/store/Scramble.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 
@@ -31,11 +33,39 @@ std::optional<std::string> ReadHost(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Snapshot Take(const std::vector<fs::path>& paths) {
+// A record file made anew gets a key of its own, which scrambles its records: compared with
+// its records unscrambled and no key, two files that hold the same are the same.
+std::optional<std::string> Unkeyed(std::optional<std::string> file) {
+    if (!file || file->size() < static_cast<std::size_t>(kRecordHeaderSize) ||
+        file->compare(2, kRecordSignature.size(), kRecordSignature) != 0) {
+        return file;
+    }
+    auto* bytes = reinterpret_cast<std::uint8_t*>(file->data());
+    RecordFileHeader header = RecordFileHeader::Decode(bytes);
+    if (header.Key == 0 || header.RecordLength == 0 || header.DataOffset < kRecordHeaderSize) return file;
+    const RecordScramble scramble(header.Key);
+    const std::size_t stride = header.RecordLength + (header.FileType >= 2 ? 1U : 0U);
+    const std::size_t mark = header.FileType >= 2 ? 1 : 0;
+    for (std::size_t at = static_cast<std::size_t>(header.DataOffset); at + stride <= file->size(); at += stride) {
+        scramble.UnscrambleRecords(bytes + at + mark, header.RecordLength, 1);
+    }
+    header.Key = 0;
+    header.Encode(bytes);
+    return file;
+}
+
+Snapshot Unkeyed(Snapshot files) {
+    for (auto& file : files) file = Unkeyed(std::move(file));
+    return files;
+}
+
+Snapshot TakeRaw(const std::vector<fs::path>& paths) {
     Snapshot files;
     for (const fs::path& path : paths) files.push_back(ReadHost(path));
     return files;
 }
+
+Snapshot Take(const std::vector<fs::path>& paths) { return Unkeyed(TakeRaw(paths)); }
 
 std::string Describe(const std::optional<std::string>& file) {
     return file ? std::to_string(file->size()) + " bytes" : std::string("no file");
@@ -185,12 +215,14 @@ struct Sweeper {
     const ReadFaultSweep& sweep;
     SweepOutcome clean;
     Snapshot cleanFiles;
+    Snapshot cleanRaw;  // as on disk, keys and all
     SweepSummary summary;
 
     // Checks a faulty run. `file` is the file that did not read whole (empty: none did);
-    // `asClean` the files a run that went on must leave.
+    // `asClean` the files a run that went on must leave, but for a damaged input `damaged` that
+    // the run left as it was.
     void Judge(const std::string& what, const fs::path& file, const Snapshot& before, const SweepOutcome& outcome,
-               const Snapshot& asClean) {
+               Snapshot asClean, const fs::path& damaged = {}) {
         ++summary.runs;
         const Snapshot after = Take(sweep.written);
         if (outcome.failed) {
@@ -205,6 +237,9 @@ struct Sweeper {
             if (!changed.empty()) wrong += "\n  files written though it failed:" + changed;
             if (!wrong.empty()) ADD_FAILURE() << what << ": said it failed, but" << wrong << "\n  " << Render(outcome);
             return;
+        }
+        for (std::size_t i = 0; i < sweep.written.size(); ++i) {
+            if (!damaged.empty() && sweep.written[i] == damaged && after[i] == before[i]) asClean[i] = after[i];
         }
         std::string wrong;
         if (!(outcome == clean)) wrong += "\n  its outcome: " + Render(outcome) + "\n  the clean run's: " + Render(clean);
@@ -275,13 +310,14 @@ void FolderImage::Restore() const {
 }
 
 SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
-    Sweeper s{sweep, {}, {}, {}};
+    Sweeper s{sweep, {}, {}, {}, {}};
     sweep.reset();
     FaultInjector::Clear();
     s.clean = RunOnce(sweep, "the clean run");
     s.summary.cleanReads = FaultInjector::Count(FileOp::Read);
     FaultInjector::Clear();
-    s.cleanFiles = Take(sweep.written);
+    s.cleanRaw = TakeRaw(sweep.written);
+    s.cleanFiles = Unkeyed(s.cleanRaw);
     if (s.clean.failed) {
         ADD_FAILURE() << "the clean run failed: " << Render(s.clean);
         return s.summary;
@@ -313,7 +349,7 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
         FaultInjector::Clear();
         const SweepOutcome outcome = RunOnce(sweep, damage.what);
         FaultInjector::Clear();
-        s.Judge(damage.what, path, before, outcome, WithDamage(s.cleanFiles, sweep.written, path, damage));
+        s.Judge(damage.what, path, before, outcome, Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage)), path);
     }
     return s.summary;
 }
