@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -307,6 +308,17 @@ void FolderImage::Restore() const {
     for (const auto& [relative, bytes] : files_) {
         Write(folder_ / relative, bytes);
     }
+}
+
+void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
+    auto images = std::make_shared<std::vector<FolderImage>>();
+    for (const fs::path& folder : folders) {
+        images->emplace_back(folder);
+        for (SweepInput& input : InputsIn(folder)) sweep.inputs.push_back(std::move(input));
+    }
+    sweep.reset = [images] {
+        for (const FolderImage& image : *images) image.Restore();
+    };
 }
 
 SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {

@@ -74,6 +74,11 @@ private:
     std::vector<std::pair<std::filesystem::path, std::string>> files_;  // relative path, bytes
 };
 
+struct ReadFaultSweep;
+// The usual fixture: `folders` as they are now, restored for each run (the reset), and every
+// file in them an input to damage.
+void SweepFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders);
+
 struct ReadFaultSweep {
     // Puts the fixture back into its initial state (fresh files in the machine root), the same
     // bytes every time (a store that makes a file gives it a new key: restore a FolderImage

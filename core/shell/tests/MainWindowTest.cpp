@@ -247,9 +247,8 @@ TEST_F(MainWindowTest, TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask) {
     WriteSets({Set("月报集", "MA", 'Y')});
     WriteTasks({Task("A", 'C', "A1", 'Y', "2003", "MA"), Task("B", 'C', "B1", 'J', "2004")}, 1, 5);
     const std::filesystem::path root = machine.Host("C:\\QV3\\");
-    const test::FolderImage image(root);
     test::ReadFaultSweep sweep;
-    sweep.reset = [&] { image.Restore(); };
+    test::SweepFolders(sweep, {root});
     sweep.run = [&] {
         test::ScriptedDialogs run;
         run.AnswerEveryMessage(mrOk);
@@ -261,7 +260,6 @@ TEST_F(MainWindowTest, TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask) {
         return test::SweepOutcome{!run.Messages().empty(), test::MessageTexts(run.Messages()), shown};
     };
     sweep.written = {root / "CONFIG.QVF", root / "SET.QVF"};
-    sweep.inputs = test::InputsIn(root);
     test::RunReadFaultSweep(sweep);
 }
 

@@ -262,14 +262,10 @@ TEST_F(DatabaseTextTest, AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun) {
     test::WriteDatabase("Q.043", fields, 2, records);
     const std::filesystem::path data = machine.Host(Context().DataFolder);
     const std::filesystem::path temp = machine.Host(Context().TempFolder);
-    const test::FolderImage dataImage(data), tempImage(temp);
     test::MessageScript messages;
     messages.AcceptNotices();
     test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        dataImage.Restore();
-        tempImage.Restore();
-    };
+    test::SweepFolders(sweep, {data, temp});
     sweep.run = [&] {
         messages.Clear();
         NoProgress none;
@@ -278,7 +274,6 @@ TEST_F(DatabaseTextTest, AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun) {
                                   std::to_string(static_cast<int>(run))};
     };
     sweep.written = {temp / "Q.ASI"};
-    sweep.inputs = test::InputsIn(data);
     test::RunReadFaultSweep(sweep);
 }
 

@@ -437,21 +437,14 @@ TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
 // record that did not read cannot pass for one that did.
 TEST_F(TFHBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
     const std::filesystem::path data = machine.Host(qv::test::kUnitTaskData);
-    const std::filesystem::path para = machine.Host(qv::test::kUnitTaskPara);
-    const qv::test::FolderImage dataImage(data), paraImage(para);
     qv::test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        dataImage.Restore();
-        paraImage.Restore();
-    };
+    qv::test::SweepFolders(sweep, {data, machine.Host(qv::test::kUnitTaskPara)});
     sweep.run = [&] {
         return qv::test::EditAndSave<TFHBBJ>(
             "TFHBBJ", [&] { qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, true, database, 2); },
             [](TFHBBJ& f) { Type(f, 3, 3, "31"); });
     };
     sweep.written = {data / database};
-    sweep.inputs = qv::test::InputsIn(data);
-    for (const qv::test::SweepInput& input : qv::test::InputsIn(para)) sweep.inputs.push_back(input);
     sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
