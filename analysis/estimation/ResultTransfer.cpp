@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <new>
 
 #include "analysis/estimation/EstimationResults.h"
@@ -175,17 +176,19 @@ private:
 
 }  // namespace
 
-std::vector<std::string> ReadRunningUnitNames(const TaskRecord& aggregationTask) {
+std::optional<std::vector<std::string>> ReadRunningUnitNames(const TaskRecord& aggregationTask) {
     std::string para;
     AggTaskPaths(aggregationTask, para, kParaPath);
     std::vector<std::string> names;
     if (para.empty() || !FileExistsIn(kRunningUnitFile, para)) return names;
-    r_open file(kRunningUnitFile, para, kAccessRead);
+    r_open file;
+    const int opened = file.Open(kRunningUnitFile, para, kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) return std::nullopt;
     if (!file.IsOpen() || file.RecordLength() != kRunningUnitRecordLength) return names;
     const std::int32_t count = std::min<std::int32_t>(file.RecordCount(), kMostUnits);
     std::array<std::uint8_t, kRunningUnitRecordLength> bytes{};
     for (std::int32_t n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, bytes.data()) != kRunningUnitRecordLength) break;
+        if (file.ReadRecord(n, bytes.data()) != kRunningUnitRecordLength) return std::nullopt;
         names.push_back(RunningUnitRecord::Decode(bytes.data()).Name);
     }
     return names;

@@ -16,6 +16,7 @@
 #include "core/layout/TableHeaders.h"
 #include "core/layout/ValueFile.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
@@ -147,6 +148,7 @@ bool TCSBBJ::LayOut(int table, Layout& layout) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("横表头错").c_str());
         break;
     case qv::FixedTableLayout::Fault::NoRows: qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError); break;
+    case qv::FixedTableLayout::Fault::Unread: qv::ShowFileReadFault(qv::Context().AnalFolder + layout.grid.unread); break;
     }
     return false;
 }

@@ -22,6 +22,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/TableEditorFrame.h"
@@ -248,6 +249,10 @@ int TDB_BJ::PrepareTableGrid(int table) {
         columns.GridColumns = std::max<int>(static_cast<int>(columns.Widths.size()), 1);
         columns.Widths.resize(static_cast<std::size_t>(columns.GridColumns), cw);
     }
+    if (columns.Result == AggColumnLayout::Outcome::Unread) {
+        ShowFileReadFault(Context().SingFolder + SingleFileName(SingleFile::HorizontalHeader, table));
+        return 0;
+    }
     if (columns.Result != AggColumnLayout::Outcome::Laid) {
         const char* said = columns.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错";
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(said).c_str());
@@ -255,7 +260,12 @@ int TDB_BJ::PrepareTableGrid(int table) {
     }
     std::vector<HeaderRowItem> rows;
     if (!layout.Floating) {
-        rows = ReadHeaderRowItems(SingleFileName(SingleFile::VerticalHeader, table), Context().SingFolder);
+        bool whole = true;
+        rows = ReadHeaderRowItems(SingleFileName(SingleFile::VerticalHeader, table), Context().SingFolder, &whole);
+        if (!whole) {
+            ShowFileReadFault(Context().SingFolder + SingleFileName(SingleFile::VerticalHeader, table));
+            return 0;
+        }
         if (rows.empty()) {
             ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
             return 0;

@@ -181,12 +181,22 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
             ? AggColumnLayout{}
             : LayOutAggColumns(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder, table_.Columns,
                                table_.Structure, cw, SzTable->viewport()->width(), numbered, numberCaption);
+    if (layout.Result == AggColumnLayout::Outcome::Unread) {
+        ShowFileReadFault(Context().ParaFolder + AggColumnHeaderName(kAggTableKind, table, 'X'));
+        return false;
+    }
     if (layout.Result != AggColumnLayout::Outcome::Laid) {
         const char* said = layout.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错";
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(said).c_str());
         return false;
     }
-    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    bool whole = true;
+    const std::vector<HeaderRowItem> rows =
+        ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder, &whole);
+    if (!whole) {
+        ShowFileReadFault(Context().ParaFolder + AggRowHeaderName(kAggTableKind, table, 'X'));
+        return false;
+    }
     if (rows.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
         return false;

@@ -20,6 +20,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
+#include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/MachineRoot.h"
@@ -236,9 +237,27 @@ TEST_F(ResultTransferTest, AUnitBeyondTheListedOnesIsNamedWithEveryPair) {
 
 // The running units and the table directory come from another program: short, damaged or
 // claiming huge counts, they are read without harm and a unit's data goes nowhere else.
+// A unit list whose reads fail part way was a shorter list, the units after it not offered.
+TEST_F(ResultTransferTest, ARunningUnitListThatDoesNotReadIsNoShorterList) {
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const auto names = ReadRunningUnitNames(agg);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        if (done < nth) {
+            ASSERT_TRUE(names.has_value());
+            EXPECT_EQ(names->size(), static_cast<std::size_t>(kUnits));
+            break;
+        }
+        EXPECT_FALSE(names.has_value());
+    }
+}
+
 TEST_F(ResultTransferTest, DamagedRunningUnitsAndDirectoriesAreReadSafely) {
-    EXPECT_EQ(ReadRunningUnitNames(agg).size(), static_cast<std::size_t>(kUnits));
-    EXPECT_EQ(text::ToUtf8(ReadRunningUnitNames(agg)[2]), "单位 3");
+    ASSERT_TRUE(ReadRunningUnitNames(agg).has_value());
+    EXPECT_EQ(ReadRunningUnitNames(agg)->size(), static_cast<std::size_t>(kUnits));
+    EXPECT_EQ(text::ToUtf8((*ReadRunningUnitNames(agg))[2]), "单位 3");
     Directory({AggTable('X', 2, 2)});
     ASSERT_TRUE(WriteFixedResult("R.001", Context().AnalFolder, Fixed(2, 2, 1)));
     const std::string units = machine.ReadFile(para + std::string(kRunningUnitFile));
@@ -248,7 +267,7 @@ TEST_F(ResultTransferTest, DamagedRunningUnitsAndDirectoriesAreReadSafely) {
     for (int round = 0; round < rounds; ++round) {
         machine.WriteFile(para + std::string(kRunningUnitFile), test::DamagedCopy(units, 96, random));
         machine.WriteFile(para + std::string(kAggregationTableDirectory), test::DamagedCopy(directory, 96, random));
-        const std::vector<std::string> names = ReadRunningUnitNames(agg);
+        const std::vector<std::string> names = ReadRunningUnitNames(agg).value_or(std::vector<std::string>{});
         EXPECT_LE(names.size(), 999u);
         const int count = static_cast<int>(names.size());
         if (count < 1) continue;

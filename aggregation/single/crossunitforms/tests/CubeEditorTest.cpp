@@ -20,6 +20,8 @@
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
+#include "testing/EditorSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TypedCellCases.h"
 
 namespace qv::sumbrant {
@@ -270,6 +272,24 @@ TEST_F(CubeEditorTest, TheSummarySliceOfALongTableFitsBesideTheVerticalScrollBar
         SCOPED_TRACE("shown again");
         expectFitted(Grid(f));
     });
+}
+
+// The 3-D editor opened, a value typed and saved, with each read failing in turn and with each
+// file of the task damaged: it says what did not read and saves nothing from it, or shows and
+// saves what a clean run does. No value of the fixture is zero.
+// Off until these reads are said: BT.HZB (said as 浮动表不能使用该功能) and HZBHBT (said as
+// 表报表参数不全).
+TEST_F(CubeEditorTest, DISABLED_OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {data, machine.Host(Context().ParaFolder)});
+    sweep.run = [&] {
+        return test::EditAndSave<TSWBBJ>("TSWBBJ", [] { Forms().Show3DTableEditor(1, ""); },
+                                         [](TSWBBJ& f) { Type(f, 4, 3, "77"); });
+    };
+    sweep.written = {data / "HZBDATA.03A"};
+    sweep.maxReadRuns = 40;
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
+#include "testing/EditorSweep.h"
 #include "testing/Keyboard.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -443,6 +445,25 @@ TEST_F(THZBBJTest, TheColumnsOfALongTableFitBesideItsVerticalScrollBar) {
         SCOPED_TRACE("short chosen again");
         expectFitted(Grid(f), false);
     });
+}
+
+// Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and
+// with each file of the task damaged: the editor says what did not read and saves nothing from
+// it, or shows and saves what a clean run does. No value of the fixture is zero.
+// Off until these reads are said: BT.HZB (an unread table directory lays out a table the grid
+// refuses with an exception), YXDW.QVH (said as 没有运行单位) and HZBDATA.03A (a unit read as zeros).
+TEST_F(THZBBJTest, DISABLED_OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
+    sweep.run = [&] {
+        return test::EditAndSave<THZBBJ>(
+            "THZBBJ", [] { ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 2, ""); },
+            [](THZBBJ& f) { Type(f, 3, 3, "31"); });
+    };
+    sweep.written = {task / "DATA" / "HZBDATA.03A"};
+    sweep.maxReadRuns = 40;
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace
