@@ -151,6 +151,36 @@ TEST_F(TFHBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     }
 }
 
+// A value beyond the scaled 32-bit field was shown with its decimals and saved as 0: it is
+// refused as the cell is left, the cell gets back what it held, and the message says the
+// largest (or smallest) the field holds; a value at the edge is kept.
+TEST_F(TFHBBJTest, AValueTooLargeForItsFieldIsRefusedWhenTheCellIsLeft) {
+    {
+        qv::r_open db(database, qv::Context().DataFolder, qv::kAccessRead);
+        std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(db.FieldCount()));
+        db.ReadFields(fields.data());
+        ASSERT_EQ(fields.at(2).Type, qv::kFieldScaled32);
+        ASSERT_EQ(fields.at(2).Decimals, 2);
+    }
+    const qv::test::TypedCellCase cases[] = {
+        {2, 2, "99999999999", Qt::Key_Return, "101.00"},
+        {2, 2, "-21474837", Qt::Key_Return, "101.00"},
+        {3, 2, "21474836.47", Qt::Key_Return, "21474836.47"},
+    };
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        dialogs.Answer(qv::ui::mrOk);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::TypeCellCases(f, Grid(f), cases);
+        qv::test::SendClick(qv::test::Find<QToolButton>(f, "OK"));
+        f.Close();
+    });
+    std::vector<std::string> said;
+    for (const auto& message : dialogs.Messages()) said.push_back(qv::ui::ToQString(message.Trimmed()).toStdString());
+    EXPECT_EQ(said, (std::vector<std::string>{"数值太大,该栏最大为21474836.47", "数值太小,该栏最小为-21474836.48"}));
+    EXPECT_DOUBLE_EQ(Stored(1, 1), 101);
+    EXPECT_DOUBLE_EQ(Stored(1, 2), 21474836.47);
+}
+
 // Escape leaves the editor at once: straight away with nothing changed, through the save question
 // after a value typed, whether entered (the next cell open for typing) or still in its cell.
 TEST_F(TFHBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
