@@ -19,23 +19,6 @@
 
 namespace qv {
 
-namespace {
-
-// The digits after the point of the number `typed` begins with (none: 0).
-int TypedDecimals(std::string_view typed) {
-    std::size_t end = 0;
-    if (!LeadingCellNumber(typed, end)) return 0;
-    const std::string_view number = typed.substr(0, end);
-    const std::size_t point = number.find('.');
-    if (point == std::string_view::npos) return 0;
-    int digits = 0;
-    for (std::size_t i = point + 1; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) ++digits;
-    // A double holds no more.
-    return std::min(digits, 15);
-}
-
-}  // namespace
-
 std::string TypedCellRefusal(std::string_view typed, const TypedCell& cell) {
     std::string bare(typed);
     NormaliseBlanks(bare, kBlanksRemoveAll);
@@ -73,7 +56,7 @@ std::string TypedCellText(std::string_view typed, const TypedCell& cell) {
     }
     double value = CellLeadingNumber(typed);
     if (cell.saved >= 0 && cell.saved < cell.decimals) value = RoundToDecimals(value, cell.saved);
-    return FixedTableCellText(value, cell.keepDigits ? std::max(cell.decimals, TypedDecimals(typed)) : cell.decimals);
+    return FixedTableCellText(value, cell.decimals);
 }
 
 void ShowTypedCellsAsSaved(TKvlAutoStringGrid& grid, std::function<TypedCell(int col, int row)> cellOf) {
