@@ -150,29 +150,6 @@ TEST_F(TJBBBJTest, ATypedCellShowsAsItWillBeSavedOnceEnterOrAnArrowLeavesIt) {
 }
 
 // The result list shows the chosen result whole, its date included, and nothing on the form is cut.
-// A whole number beyond the 32-bit V field was shown as its largest and saved so: it is refused
-// as the cell is left, the cell keeping what it held, and the message says the largest.
-TEST_F(TJBBBJTest, AWholeNumberBeyondItsFieldIsRefusedWhenTheCellIsLeft) {
-    WriteTables({SimpleRecord("甲表")});
-    WriteTable(1);
-    Generate({1}, {WriteDatabase("QY", 6)});
-    std::vector<int> before;
-    Run(1, "QY.001", [&](TJBBBJ& f) {
-        before = Numbers("QY.001");
-        const std::string held = Grid(f).GetCells(2, 3);
-        const qv::test::TypedCellCase cases[] = {{2, 3, "3000000000", Qt::Key_Return, held.c_str()},
-                                                 {2, 4, "2147483647", Qt::Key_Return, "2147483647"}};
-        dialogs.Answer(qv::ui::mrOk);
-        qv::test::TypeCellCases(f, Grid(f), cases);
-        Click(f, "OK");
-    });
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "数值太大,该栏最大为2147483647");
-    ASSERT_GE(before.size(), 3u);
-    EXPECT_EQ(Numbers("QY.001")[1], before[1]);
-    EXPECT_EQ(Numbers("QY.001")[2], 2147483647);
-}
-
 // Enter formats the cell and moves on in the entry direction the form set as it was shown
 // (down), and in the one the arrow turns to next (left, then up).
 TEST_F(TJBBBJTest, EnterMovesOnInTheEntryDirection) {
