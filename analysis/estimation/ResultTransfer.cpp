@@ -8,6 +8,7 @@
 #include "analysis/estimation/EstimationResults.h"
 #include "core/blocks/ItemRecords.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
@@ -17,6 +18,7 @@
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -28,7 +30,6 @@ constexpr int kProgressSteps = 10000;
 constexpr int kFloatingUserInt = 4;
 constexpr int kRowsUserInt = 2;
 constexpr int kColumnsUserInt = 3;
-constexpr int kFloatingTail = 4;  // the zero bytes after a generated floating record's values
 
 // What the header of a result says about its records.
 struct ResultShape {
@@ -56,8 +57,7 @@ std::optional<ResultShape> ReadShape(r_open& file) {
     const std::int32_t n = columns > 0 ? columns : file.GetUserInt(kRowsUserInt);
     if (n < 1 || n > FloatingTableLayout::kMaxValues) return std::nullopt;
     shape.Values = n;
-    const int length = FloatingTableLayout::RecordLength(n);
-    if (shape.RecordLength != length && shape.RecordLength != length + kFloatingTail) return std::nullopt;
+    if (!FloatingTableLayout::HoldsValues(shape.RecordLength, n)) return std::nullopt;
     return shape;
 }
 
@@ -118,9 +118,10 @@ public:
                 return false;
             }
             if (!records) return skip(TransferSkip::ResultUnreadable);
+            // The result goes over as it is, header and all: Sumbrant reads its records' tail past.
             const std::string target = FloatingTableFileName(shape->Type, unit_, period_, letter);
-            if (target.empty() || !WriteFloatingTableFile(target, data_, shape->Type, shape->Values, *records,
-                                                          static_cast<std::size_t>(shape->RecordLength))) {
+            if (target.empty() ||
+                CopyFileData(files::JoinWindowsPath(anal, name), files::JoinWindowsPath(data_, target), false) != 1) {
                 return skip(TransferSkip::TargetNotWritten);
             }
             ++outcome.Written;

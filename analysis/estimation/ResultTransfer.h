@@ -1,8 +1,8 @@
 #pragma once
 // Passing estimation results of the current task into an aggregation task as the data of one
 // running unit: a fixed result into a fixed (X) table's value file as the unit's record, a
-// floating result into the unit's file of an F or C table of its own type letter and value
-// count, in the aggregation files' layout (core/layout/AggregationFiles.h). A result passes
+// floating result, copied unchanged, as the unit's file of an F or C table of its own type
+// letter and value count (core/layout/AggregationFiles.h reads its records' tail past). A result passes
 // only where it fits; every pair passed over is named with its reason, so a transfer that did
 // nothing does not look done. Nothing is replaced that was not written whole, and no other
 // unit's data changes.

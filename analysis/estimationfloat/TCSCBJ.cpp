@@ -48,7 +48,7 @@ bool FloatingEstimationEditor::BuildColumnGrid() {
 
 void FloatingEstimationEditor::ShapeColumns() {
     qv::TKvlDataGrid& grid = *SzTable;
-    std::string rowCaption = Gb("行次");
+    std::string rowCaption = Gb("行号");
     bool firstHead = true;
     for (const qv::HeaderColumnItem& item :
          qv::ReadHeaderColumnItems(qv::EstimationFileName("CSBHBTC", table_), qv::Context().AnalFolder)) {

@@ -108,6 +108,8 @@ TJBBBJ::TJBBBJ(QWidget* parent)
     ResultGrid->SetFileGrid(true);
     ResultGrid->SetColCount(12);
     ResultGrid->SetOptions(ResultGrid->Options() << qv::goEditing);
+    // Enter moves on in the entry direction the arrow shows, as in the other editors.
+    ResultGrid->AutoEditNextCell = true;
     ResultGrid->OnTopLeftChangeding = [this] { qv::ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
     ResultGrid->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
     ResultGrid->OnAddRow = [this](int lastRow) { qv::ui::Guarded([&] { SzTableAddRow(lastRow); }); };
@@ -286,6 +288,8 @@ bool TJBBBJ::OpenResult() {
         return false;
     }
     ResultGrid->SetOptions(ResultGrid->Options() << qv::goEditing);
+    // Enter moves on in the entry direction the arrow shows, as in the other editors.
+    ResultGrid->AutoEditNextCell = true;
     ResultGrid->SetRowCount(fixed + std::max(1, work_.Count()));
     for (int r = fixed; r < ResultGrid->RowCount(); ++r) {
         for (int c = 1; c < ResultGrid->ColCount(); ++c) ResultGrid->SetCells(c, r, "");

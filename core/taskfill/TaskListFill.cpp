@@ -113,9 +113,9 @@ std::string SetEntryText(const TaskSetRecord& entry) {
 }
 
 std::vector<std::string> TaskRowTexts(const TaskRecord& task) {
-    const char* driveFormat = task.Location == kLocationInstallRoot ? "%c..." : "%c   ";
-    return {task.Name, FormatText(driveFormat, task.Drive), task.FolderId, std::string(1, task.PeriodKind),
-            task.Year};
+    // The drive alone, as the drive lists write it: "C..." under the install root read as a text
+    // cut short.
+    return {task.Name, FormatText("%c:", task.Drive), task.FolderId, std::string(1, task.PeriodKind), task.Year};
 }
 
 TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,

@@ -96,6 +96,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string cutDestination;
     bool cutSkipped = false;
     std::string failedName;
+    bool missing = false;  // failedName is a file missing on the disk
     for (int disk = 1;; ++disk) {
         if (disk > 1) {
             if (PromptDisk(prompt, disk) < 0) {
@@ -158,6 +159,12 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
         if (copied.Outcome != FloppyOutcome::Done) {
             result.Outcome = copied.Outcome;
             failedName = copied.FailedName;
+            // A file the control file lists but the disk lacks is named as the disk names it,
+            // not by the name it was to take in the task.
+            if (!copied.FailedSource.empty() && !files::FileExists(copied.FailedSource)) {
+                failedName = copied.FailedSource;
+                missing = true;
+            }
             break;
         }
         if (!joinedDestination.empty()) {
@@ -186,7 +193,8 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             prompt.Say(kMessageError, Gb("软盘内容不对,不能装入") + "\n" + Gb("装入没有完成,原有文件没有改变"));
             break;
         case FloppyOutcome::CopyFailed:
-            prompt.Say(kMessageError, "(" + failedName + ")" + Gb("复制失败") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+            prompt.Say(kMessageError, "(" + failedName + ")" + Gb(missing ? "文件不存在" : "复制失败") + "\n" +
+                                          Gb("装入没有完成,原有文件没有改变"));
             break;
         default:
             prompt.Say(kMessageError, Gb("装入没有完成,原有文件没有改变"));

@@ -80,7 +80,9 @@ qv::TypedCell TFHBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, i
     const long long dataRow = std::find(rows.begin(), rows.end(), row) - rows.begin();
     const long long field = firstField_ + dataRow * std::max(dataColumns_, 0) + (col - firstDataColumn_);
     if (field >= 1 && field <= static_cast<long long>(fields_.size())) {
-        cell.saved = fields_[static_cast<std::size_t>(field - 1)].Decimals;
+        const qv::FieldDescriptor& descriptor = fields_[static_cast<std::size_t>(field - 1)];
+        cell.saved = descriptor.Decimals;
+        cell.scaled32 = descriptor.Type == qv::kFieldScaled32;
     }
     return cell;
 }

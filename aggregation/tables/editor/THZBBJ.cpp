@@ -90,12 +90,6 @@ THZBBJ::THZBBJ(QWidget* parent)
 
 THZBBJ::~THZBBJ() = default;
 
-TypedCell THZBBJ::TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const {
-    TypedCell cell = FixedTableEditor::TypedCellOf(grid, col, row);
-    cell.keepDigits = true;
-    return cell;
-}
-
 void THZBBJ::SpreadOver(int width, int height) {
     FixedTableEditor::SpreadOver(width, height);
     BBList->move(width - 2 - BBList->width(), BBList->y());

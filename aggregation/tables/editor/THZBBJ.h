@@ -74,7 +74,6 @@ protected:
     int SaveShown(bool ask) override { return SaveUnitRecord(ask); }
     void SpreadOver(int width, int height) override;
     // A value is saved as its cell reads, so digits typed beyond the cell's decimals stay.
-    TypedCell TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const override;
 
     // The table of list entry `entry` (from 0), 0 when none.
     int TableOfEntry(int entry) const;

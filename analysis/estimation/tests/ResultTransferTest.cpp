@@ -123,9 +123,10 @@ TEST_F(ResultTransferTest, FixedResultsReplaceOnlyTheUnitsRecord) {
     EXPECT_EQ(progress.steps, 10000);
 }
 
-// A floating result for unit 7 into table B of type F in period 2: HZBF007.02B in the
-// aggregation layout, each record's first 65 + 8 x v bytes.
-TEST_F(ResultTransferTest, AFloatingResultTakesTheAggregationLayout) {
+// A floating result for unit 7 into table B of type F in period 2: HZBF007.02B is the result
+// file copied unchanged, its header (user integer 4 = 1, a floating result) and its records'
+// tails too.
+TEST_F(ResultTransferTest, AFloatingResultIsCopiedUnchanged) {
     Directory({AggTable('X', 1, 1), AggTable('F', 1, 2), AggTable('C', 3, 1)});
     FloatingResult result;
     result.Type = 'F';
@@ -142,19 +143,14 @@ TEST_F(ResultTransferTest, AFloatingResultTakesTheAggregationLayout) {
 
     r_open f("HZBF007.02B", data, kAccessRead);
     ASSERT_TRUE(f.IsOpen());
-    EXPECT_EQ(f.RecordLength(), 65 + 16);
+    EXPECT_EQ(f.RecordLength(), 65 + 16 + 4);
     EXPECT_EQ(f.RecordCount(), 3);
-    EXPECT_EQ(f.GetUserInt(2), 0);
     EXPECT_EQ(f.GetUserInt(3), 2);
-    EXPECT_EQ(f.GetUserInt(4), 0);
-    const std::string source = machine.ReadFile(Context().AnalFolder + "CSJG02.004");
-    const std::string copy = machine.ReadFile(data + "HZBF007.02B");
-    for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(copy.substr(96 + r * 81, 81), source.substr(96 + r * 85, 81)) << r;
-    }
+    EXPECT_EQ(f.GetUserInt(4), 1);
+    EXPECT_EQ(machine.ReadFile(data + "HZBF007.02B"), machine.ReadFile(Context().AnalFolder + "CSJG02.004"));
+    EXPECT_EQ(machine.ReadFile(data + "HZBC007.02C"), machine.ReadFile(Context().AnalFolder + "CSJG02.005"));
     r_open c("HZBC007.02C", data, kAccessRead);
     ASSERT_TRUE(c.IsOpen());
-    EXPECT_EQ(c.RecordLength(), 65 + 24);
     EXPECT_EQ(c.GetUserInt(2), 3);
     EXPECT_EQ(c.GetUserInt(3), 0);
 }

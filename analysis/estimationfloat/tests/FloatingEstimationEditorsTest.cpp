@@ -16,12 +16,14 @@
 #include <QtWidgets/QToolButton>
 
 #include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimation/FloatingTableGeneration.h"
 #include "analysis/estimationfloat/TCSCBJ.h"
 #include "analysis/estimationfloat/TCSFBJ.h"
 #include "analysis/estimationmanager/EstimationEditors.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/HeaderItems.h"
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/print/PrintTarget.h"
@@ -33,6 +35,7 @@
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
+#include "testing/UnitTaskBuilder.h"
 
 namespace orvenda {
 namespace {
@@ -98,6 +101,25 @@ TEST_F(FloatingEstimationEditorsTest, TheRowEditorShowsTheResult) {
     qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "DAT.$$$"))) << "work files removed";
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "ZBT.$$$")));
+}
+
+// The C grid heads its number column with the header's L item, and with "行号" when the header
+// has none.
+TEST_F(FloatingEstimationEditorsTest, TheColumnEditorHeadsTheNumberColumnWithTheLItemElseRowNumber) {
+    Fixture('C');
+    const std::string name = qv::EstimationFileName("CSBHBTC", 1);
+    std::vector<qv::HeaderColumnItem> items = qv::ReadHeaderColumnItems(name, qv::Context().AnalFolder);
+    ASSERT_TRUE(std::any_of(items.begin(), items.end(), [](const auto& item) { return item.Attrib == 'L'; }));
+    std::vector<std::string> heads;
+    for (const bool withL : {true, false}) {
+        if (!withL) {
+            std::erase_if(items, [](const auto& item) { return item.Attrib == 'L'; });
+            qv::test::WriteItemFile(qv::Context().AnalFolder, name, qv::kHeaderColumnItemLength, items);
+        }
+        Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { heads.push_back(Utf8(f.Grid().GetCells(1, 0))); });
+        qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    }
+    EXPECT_EQ(heads, (std::vector<std::string>{"行次\r\r", "行号\r\r"}));
 }
 
 // What is typed shows, once the cell is left, with its value's decimals (产值 2, 人数 0, 利润 1),

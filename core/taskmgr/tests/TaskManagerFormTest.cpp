@@ -323,7 +323,7 @@ TEST_F(TaskManagerFormTest, FindingTasksAgainReplacesTheListByTheMarkedOnes) {
     std::vector<std::string> listed;
     dialogs.OnForm("TXZRW", [&](TForm& form) {
         listed = Column(form, "Grid", 3);
-        EXPECT_EQ(Column(form, "Grid", 2), (std::vector<std::string>{"C   ", "D...", "C   ", "C   "}));
+        EXPECT_EQ(Column(form, "Grid", 2), (std::vector<std::string>{"C:", "D:", "C:", "C:"})) << "each drive whole";
         test::Click(form, "AllChiose");
         dialogs.Answer(mrOk);
         test::Click(form, "OK");  // both DUP marked
