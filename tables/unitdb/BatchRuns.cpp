@@ -11,6 +11,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -195,6 +196,9 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     std::int32_t blockFirst = 0;  // the units of the checked block: blockFirst .. + blockCount - 1
     std::int32_t blockCount = 0;
     std::uint64_t foundMask = 0;  // their enterprises in the previous period
+    std::uint64_t unreadMask = 0;  // their lookups there that did not read
+    // The previous period's database is there but did not open.
+    const bool previousUnread = previous && !evaluator.PeriodReadFault().empty();
 
     progress.Start(Gb("正在审核 ") + request.Database + " " + std::to_string(units), units, true);
     const FieldDescriptor* codeField = layout.codeFields >= 1 ? &layout.fields[0] : nullptr;
@@ -227,9 +231,16 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
             blockCount = evaluator.PrepareBlock(run.first(static_cast<std::size_t>(taken) * recordLength),
                                                 recordLength, layout.fields);
             foundMask = evaluator.BlockFound();
+            unreadMask = evaluator.BlockUnread();
             for (std::size_t i = 0; i < bound.size(); ++i) checks[i] = evaluator.CheckBlock(bound[i]);
         }
         const std::uint64_t lane = std::uint64_t{1} << (n - blockFirst);
+        // A unit whose previous record did not read is not audited: its period rules would be
+        // passed over as for a unit new this period.
+        if (previous && (previousUnread || (unreadMask & lane) != 0)) {
+            ++unreadable;
+            continue;
+        }
         const bool found = previous && (foundMask & lane) != 0;
         bool listed = false;
         std::size_t i = 0;
@@ -254,9 +265,11 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     }
     progress.End();
 
-    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits, unreadable > 0);
+    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits,
+                       unreadable > 0 || !evaluator.PeriodReadFault().empty());
     const bool written = report.Close();
     if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
+    if (!evaluator.PeriodReadFault().empty()) ShowFileReadFault(evaluator.PeriodReadFault());
     if (!written) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s写盘错,内容不全").c_str(),
                          std::string(kAuditReportName).c_str());
@@ -295,6 +308,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     std::int64_t notComputed = 0;
     std::int64_t unreadable = 0;
     std::int64_t failedWrites = 0;
+    std::string periodFault;
     {
         RecordStream stream(database);
         FormulaResult result;
@@ -306,7 +320,14 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                 ++unreadable;
                 continue;
             }
+            evaluator.ClearPeriodReadFault();
             const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
+            // A previous record that did not read is no unit new this period: nothing is computed.
+            if (!evaluator.PeriodReadFault().empty()) {
+                ++unreadable;
+                periodFault = evaluator.PeriodReadFault();
+                continue;
+            }
             bool changed = false;
             for (const RuleSlot& slot : store.Slots()) {
                 for (const ComputeFormula& formula : slot.Formulas) {
@@ -326,6 +347,12 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                     changed = true;
                 }
             }
+            // Another period's figure that did not read was taken as 0: the record is not written.
+            if (!evaluator.PeriodReadFault().empty()) {
+                ++unreadable;
+                periodFault = evaluator.PeriodReadFault();
+                continue;
+            }
             if (changed) stream.Changed();
         }
         failedWrites = stream.Flush();
@@ -333,6 +360,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     progress.End();
 
     if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
+    if (!periodFault.empty()) ShowFileReadFault(periodFault);
     if (refused > 0 || notComputed > 0 || failedWrites > 0) {
         ShowCodedMessage(kMsgNone, kMessageError,
                          Gb("(%s)运算有误: %lld个结果超出字段范围未存入, %lld次公式不能计算, %lld户写盘失败").c_str(),

@@ -1,9 +1,11 @@
 #include "aggregation/tables/batch/AggBatchTables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/store/RecordBlock.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/context/TaskContext.h"
@@ -12,13 +14,20 @@
 
 namespace qv::aggbatch {
 
-std::vector<TableParamRecord> ReadAggTableRecords() {
+std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
     std::vector<TableParamRecord> records(kBatchTableSlots);
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) return records;
-    for (int n = 1; n <= kBatchTableSlots; ++n) {
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    // Without the directory there are no tables; one that did not read is no task without them.
+    if (opened <= 0 || !RecordFileIsDataLib(directory)) {
+        if (opened != -ENOENT) unread = Context().ParaFolder + std::string(kAggregationTableDirectory);
+        return records;
+    }
+    const int count = std::min(kBatchTableSlots, static_cast<int>(directory.RecordCount()));
+    for (int n = 1; n <= count; ++n) {
         if (ReadTableParams(directory, n, records[static_cast<std::size_t>(n - 1)]) != 1) {
-            records[static_cast<std::size_t>(n - 1)] = TableParamRecord{};
+            unread = Context().ParaFolder + std::string(kAggregationTableDirectory);
+            return records;
         }
     }
     return records;
@@ -78,7 +87,10 @@ bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
         AggDataFileName(Number, resultName, name);
         FilePath = Context().DataFolder + name;
         File = std::make_unique<AggValueFile>();
-        if (File->Open(name, Context().DataFolder, writable) != AggValueFile::State::Open || File->Cells() != Values) {
+        const AggValueFile::State state = File->Open(name, Context().DataFolder, writable);
+        // A file that is there but did not open is no table to pass over.
+        unread_ = state == AggValueFile::State::Damaged;
+        if (state != AggValueFile::State::Open || File->Cells() != Values) {
             File.reset();
         }
         Evaluator = std::make_unique<sumbrant::BdsQz>();
@@ -121,7 +133,7 @@ void BatchTable::HoldBlockOf(int unit) {
 void BatchTable::WriteChanged() {
     if (!anyChanged_) return;
     anyChanged_ = false;
-    if (unread_) {
+    if (Unread()) {
         // Computed from zeros where the read failed: written back, the units' cells were lost.
         std::fill(changed_.begin(), changed_.end(), 0);
         return;
@@ -225,9 +237,11 @@ std::vector<int> UnitsInARow(const std::vector<int>& units) {
     return ahead;
 }
 
-std::vector<std::string> BatchUnitNames() {
+std::vector<std::string> BatchUnitNames(std::string& unread) {
     std::vector<std::string> names;
-    for (const RunningUnitRecord& unit : ReadRunningUnitFile(Context().ParaFolder).Units) {
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) unread = Context().ParaFolder + std::string(kRunningUnitFile);
+    for (const RunningUnitRecord& unit : list.Units) {
         names.push_back(UnitListName(unit.Name));
     }
     return names;
