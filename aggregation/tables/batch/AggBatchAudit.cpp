@@ -255,7 +255,11 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         return AggBatchOutcome::Unread;
     }
     std::vector<aggbatch::BatchTable> tables =
-        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, false);
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, false, unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
+    }
 
     AuditReportWriter report;
     if (!report.Create()) {

@@ -116,7 +116,8 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
             unread = Context().DataFolder + name;
             return true;
         }
-        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t]) != 0;
+        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t], &unread) != 0;
+        if (!unread.empty()) return true;
         decimals[t] = &ownDecimals[t];
     }
     std::vector<std::span<const double>> spans(cells.begin(), cells.end());
@@ -194,7 +195,11 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
         return AggBatchOutcome::Unread;
     }
     std::vector<aggbatch::BatchTable> tables =
-        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true);
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true, unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
+    }
 
     int failed = 0;
     progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);

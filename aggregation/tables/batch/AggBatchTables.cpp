@@ -35,7 +35,7 @@ std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
 
 std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
                                            const std::vector<TableParamRecord>& records,
-                                           const std::string& resultName, bool withDecimals) {
+                                           const std::string& resultName, bool withDecimals, std::string& unread) {
     const std::string para = Context().ParaFolder;
     std::vector<BatchTable> out;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -61,17 +61,18 @@ std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::
         if (usable && (record.Type == 'F' || record.Type == 'C')) {
             if (!resultName.empty()) {
                 usable = false;
-            } else if (record.Type == 'F') {
-                table.Groups = FloatingGroupsOfRowHeader(
-                    ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table.Number, 'F'), para));
             } else {
-                table.Groups = FloatingGroupsOfColumnHeader(
-                    ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table.Number, 'C'), para));
+                const std::string header = record.Type == 'F' ? AggRowHeaderName(kAggTableKind, table.Number, 'F')
+                                                              : AggColumnHeaderName(kAggTableKind, table.Number, 'C');
+                bool whole = true;
+                table.Groups = record.Type == 'F' ? FloatingGroupsOfRowHeader(ReadHeaderRowItems(header, para, &whole))
+                                                  : FloatingGroupsOfColumnHeader(ReadHeaderColumnItems(header, para, &whole));
+                if (!whole) unread = para + header;
             }
             usable = usable && !table.Groups.empty();
         }
         if (usable && withDecimals) {
-            usable = BuildAggCellDecimals(kAggTableKind, table.Number, record, table.Decimals) != 0 &&
+            usable = BuildAggCellDecimals(kAggTableKind, table.Number, record, table.Decimals, &unread) != 0 &&
                      static_cast<int>(table.Decimals.size()) >= table.Values;
         }
         table.Usable = usable;

@@ -109,10 +109,10 @@ private:
 
 // The marked rows of `tables` with `rules` (as LoadAggRules gave them, in the same order) and
 // BT.HZB's `records` (as ReadAggTableRecords gave them). Floating tables are passed over while a
-// statistics result is chosen.
+// statistics result is chosen. A header that is there but did not read names itself in `unread`.
 std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
                                            const std::vector<TableParamRecord>& records,
-                                           const std::string& resultName, bool withDecimals);
+                                           const std::string& resultName, bool withDecimals, std::string& unread);
 
 // Ends a run's progress whatever way the run leaves.
 struct BatchProgressEnd {
