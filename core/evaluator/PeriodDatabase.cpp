@@ -187,7 +187,8 @@ bool PeriodDatabase::Search(std::string_view mainCode, bool withoutBlock) {
     std::int32_t low = 1;
     std::int32_t high = count_;
     bool later = false;
-    if (looked_ && depth_ > 0) {
+    // After a read that failed the search starts afresh: its probes are no answer to go on from.
+    if (looked_ && !lastUnread_ && depth_ > 0) {
         const int relation = CompareNoCase(mainCode, lastCode_);
         if (relation == 0) {
             return true;  // every probe compares as it did for the last code: the same answer
@@ -282,7 +283,7 @@ bool PeriodDatabase::FindWithoutBlock(std::string_view mainCode, bool& found) {
     if (!IsOpen()) {
         return true;
     }
-    if (!looked_ || mainCode != lastCode_) {
+    if (!looked_ || lastUnread_ || mainCode != lastCode_) {
         if (!Search(mainCode, true)) {
             return false;
         }
@@ -298,7 +299,7 @@ bool PeriodDatabase::Find(std::string_view mainCode, std::int32_t& lastProbed) {
         lastProbed = 0;
         return false;
     }
-    if (!looked_ || mainCode != lastCode_) {
+    if (!looked_ || lastUnread_ || mainCode != lastCode_) {
         Search(mainCode, false);
         looked_ = true;
         lastCode_.assign(mainCode);

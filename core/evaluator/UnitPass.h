@@ -23,6 +23,7 @@ struct UnitDatabaseLayout {
     std::vector<FieldDescriptor> Fields;
     std::uint16_t RecordLength = 0;
     std::int32_t CodeFields = 0;
+    bool Read = true;  // false: the field descriptors did not read
 
     int FirstValueField() const { return CodeFields + 1; }
     int LastField() const { return static_cast<int>(Fields.size()); }
@@ -35,7 +36,7 @@ bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayou
 enum class UnitPassStatus {
     Done,
     Stopped,    // the person asked for a stop
-    ReadError,  // a block of records could not be read
+    ReadError,  // the fields or a block of records could not be read
 };
 
 class UnitPass {
@@ -55,6 +56,8 @@ public:
     template <class Visit>
     UnitPassStatus Run(Progress& progress, Visit&& visit) {
         const std::size_t length = layout_.RecordLength;
+        // Records without their fields would be read as zeros.
+        if (!layout_.Read) return UnitPassStatus::ReadError;
         for (std::int32_t first = 1; first <= count_; first += kBlock) {
             const std::int32_t wanted = std::min(kBlock, count_ - first + 1);
             const std::int32_t got = ReadBlock(first, wanted);
