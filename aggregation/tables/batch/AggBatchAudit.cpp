@@ -20,6 +20,7 @@
 #include "core/progress/Progress.h"
 #include "core/store/r_fopen.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -318,6 +319,8 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     }
     const bool written = report.Close();
     if (!unread.empty()) {
+        // The report is not shown, and a part of one is left to nobody.
+        (void)files::RemoveFile(Context().TempFolder + kAggAuditReportName);
         ShowFileReadFault(unread);
         return AggBatchOutcome::Unread;
     }
