@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <new>
 
+#include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "core/database/AuditReportFile.h"
 #include "core/database/RecordStream.h"
@@ -159,7 +162,11 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
         const RuleLoad load = store.LoadAudit(request.Tables);
         if (load != RuleLoad::Loaded) return kRunNothing;
         compiler.FormulaUse = kPerUnitFormulaUse;
-        compiler.LoadTableParameters(0, true);
+        // A table directory there that did not read would leave every unit's values blank.
+        if (compiler.LoadTableParameters(0, true) == 0 && FileExistsIn(kBaseTableDirectory, Context().ParaFolder)) {
+            ShowFileReadFault(Context().ParaFolder + std::string(kBaseTableDirectory));
+            return kRunNothing;
+        }
         compiler.LoadCodeStructure(true);
     } catch (const std::bad_alloc&) {
         ShowCodedMessage(kMsgNoMemory, kMessageError);
@@ -199,6 +206,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     std::uint64_t unreadMask = 0;  // their lookups there that did not read
     // The previous period's database is there but did not open.
     const bool previousUnread = previous && !evaluator.PeriodReadFault().empty();
+    bool periodFault = false;
 
     progress.Start(Gb("正在审核 ") + request.Database + " " + std::to_string(units), units, true);
     const FieldDescriptor* codeField = layout.codeFields >= 1 ? &layout.fields[0] : nullptr;
@@ -235,11 +243,11 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
             for (std::size_t i = 0; i < bound.size(); ++i) checks[i] = evaluator.CheckBlock(bound[i]);
         }
         const std::uint64_t lane = std::uint64_t{1} << (n - blockFirst);
-        // A unit whose previous record did not read is not audited: its period rules would be
-        // passed over as for a unit new this period.
+        // A unit whose previous record did not read is no unit new this period: the run ends
+        // there, and no report is left of it.
         if (previous && (previousUnread || (unreadMask & lane) != 0)) {
-            ++unreadable;
-            continue;
+            periodFault = true;
+            break;
         }
         const bool found = previous && (foundMask & lane) != 0;
         bool listed = false;
@@ -265,6 +273,12 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     }
     progress.End();
 
+    if (periodFault) {
+        (void)report.Close();
+        if (first) (void)files::RemoveFile(Context().TempFolder + std::string(kAuditReportName));
+        ShowFileReadFault(evaluator.PeriodReadFault());
+        return kRunNothing;
+    }
     EndAuditedDatabase(report, store, request.Database, stopped, failingUnits,
                        unreadable > 0 || !evaluator.PeriodReadFault().empty());
     const bool written = report.Close();
@@ -322,11 +336,12 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
             }
             evaluator.ClearPeriodReadFault();
             const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
-            // A previous record that did not read is no unit new this period: nothing is computed.
+            // A previous record that did not read is no unit new this period: the run ends, and
+            // nothing of the block computed so far is written.
             if (!evaluator.PeriodReadFault().empty()) {
-                ++unreadable;
                 periodFault = evaluator.PeriodReadFault();
-                continue;
+                stream.Discard();
+                break;
             }
             bool changed = false;
             for (const RuleSlot& slot : store.Slots()) {
@@ -347,11 +362,11 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                     changed = true;
                 }
             }
-            // Another period's figure that did not read was taken as 0: the record is not written.
+            // Another period's figure that did not read was taken as 0: the run ends there too.
             if (!evaluator.PeriodReadFault().empty()) {
-                ++unreadable;
                 periodFault = evaluator.PeriodReadFault();
-                continue;
+                stream.Discard();
+                break;
             }
             if (changed) stream.Changed();
         }
