@@ -1,11 +1,14 @@
 #include "aggregation/core/context/AggTableFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 
 namespace qv {
@@ -136,6 +139,28 @@ int AggDataFileName(int n, std::string_view resultName, std::string& out) {
         out = AggValueFileName(period, letter);
     }
     return static_cast<int>(out.size());
+}
+
+std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
+    constexpr int kSlots = 25;
+    std::vector<TableParamRecord> records(kSlots);
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    const RecordFileHeader& header = directory.Header();
+    // Without the directory there are no tables; one that did not read is no task without them.
+    if (opened <= 0 || std::string_view(header.Signature.data(), header.Signature.size()) != kRecordSignature) {
+        if (opened != -ENOENT) unread = path;
+        return records;
+    }
+    const int count = std::min(kSlots, static_cast<int>(directory.RecordCount()));
+    for (int n = 1; n <= count; ++n) {
+        if (ReadTableParams(directory, n, records[static_cast<std::size_t>(n - 1)]) != 1) {
+            unread = path;
+            return records;
+        }
+    }
+    return records;
 }
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/layout/AggregationFiles.h"
+#include "core/layout/TableParamRecord.h"
 
 namespace qv {
 
@@ -48,5 +49,9 @@ int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::v
 // (period 0), "<result>.HZT" for a named period result, else "HZBDATA.MMT". Returns the
 // length of `out`; 0 (out empty) for a table outside 1 to 26.
 int AggDataFileName(int n, std::string_view resultName, std::string& out);
+
+// Every record of BT.HZB up to the 25 letters (A to Y), empty records for tables that are not
+// defined. When the directory is there but did not read (or is no record file), `unread` names it.
+std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread);
 
 }  // namespace qv

@@ -245,7 +245,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Audit, choice.Tables, rules)) return AggBatchOutcome::Ended;
     std::string unread;
-    const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords(unread);
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
     // Tables there whose sizes did not read: the operand lines would be left empty.
     if (!sized && std::ranges::any_of(records, &TableParamRecord::IsDefined)) {
         unread = Context().ParaFolder + std::string(kAggregationTableDirectory);

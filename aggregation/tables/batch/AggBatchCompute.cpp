@@ -189,7 +189,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     if (!LoadAggRules(AggRuleKind::Compute, choice.Tables, rules)) return AggBatchOutcome::Ended;
     // A value file whose records did not read whole: the run ends there.
     std::string unread;
-    const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords(unread);
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
     if (!unread.empty()) {
         ShowFileReadFault(unread);
         return AggBatchOutcome::Unread;

@@ -1,11 +1,9 @@
 #include "aggregation/tables/batch/AggBatchTables.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "aggregation/core/context/AggTableFiles.h"
-#include "aggregation/core/store/RecordBlock.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/context/TaskContext.h"
@@ -13,25 +11,6 @@
 #include "core/store/r_open.h"
 
 namespace qv::aggbatch {
-
-std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
-    std::vector<TableParamRecord> records(kBatchTableSlots);
-    r_open directory;
-    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    // Without the directory there are no tables; one that did not read is no task without them.
-    if (opened <= 0 || !RecordFileIsDataLib(directory)) {
-        if (opened != -ENOENT) unread = Context().ParaFolder + std::string(kAggregationTableDirectory);
-        return records;
-    }
-    const int count = std::min(kBatchTableSlots, static_cast<int>(directory.RecordCount()));
-    for (int n = 1; n <= count; ++n) {
-        if (ReadTableParams(directory, n, records[static_cast<std::size_t>(n - 1)]) != 1) {
-            unread = Context().ParaFolder + std::string(kAggregationTableDirectory);
-            return records;
-        }
-    }
-    return records;
-}
 
 std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
                                            const std::vector<TableParamRecord>& records,

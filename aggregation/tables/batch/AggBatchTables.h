@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/evaluator/BdsQz.h"
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/data/AggValueFile.h"
@@ -122,10 +123,6 @@ struct BatchProgressEnd {
 
 // For each marked unit, how many units from it on are marked in a row (u, u + 1, ...).
 std::vector<int> UnitsInARow(const std::vector<int>& units);
-
-// Every record of BT.HZB up to the 25 letters, empty records for tables that are not defined.
-// When the directory is there but did not read, `unread` names it.
-std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread);
 
 // The running units' names as the report shows them: the text before the first "[".
 // When the list is there but did not read, `unread` names it.
