@@ -8,8 +8,11 @@ namespace qv {
 UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file) {
     UnitDatabaseLayout layout;
     layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
-    // Fields that did not read are no layout: none, for the caller to find short of the count.
-    if (!layout.Fields.empty() && file.ReadFields(layout.Fields.data()) <= 0) layout.Fields.clear();
+    // Fields that did not read are no layout: none, and not read, for the caller to say.
+    if (!layout.Fields.empty() && file.ReadFields(layout.Fields.data()) <= 0) {
+        layout.Fields.clear();
+        layout.Read = false;
+    }
     layout.RecordLength = file.RecordLength();
     layout.CodeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
     return layout;
@@ -36,7 +39,14 @@ UnitPass::UnitPass(r_open& source, std::string_view name)
 }
 
 std::int32_t UnitPass::ReadBlock(std::int32_t first, std::int32_t count) {
-    return source_.ReadRecords(first, records_.data(), count);
+    if (!source_.IsFlagged()) return source_.ReadRecords(first, records_.data(), count);
+    // The block read takes plain files only: a flagged one is read record by record, a record that
+    // is not there (or did not read) ending the block.
+    const std::size_t length = layout_.RecordLength;
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (source_.ReadRecord(first + k, records_.data() + length * static_cast<std::size_t>(k)) <= 0) return k;
+    }
+    return count;
 }
 
 }  // namespace qv

@@ -23,6 +23,7 @@ struct UnitDatabaseLayout {
     std::vector<FieldDescriptor> Fields;
     std::uint16_t RecordLength = 0;
     std::int32_t CodeFields = 0;
+    bool Read = true;  // false: the field descriptors did not read
 
     int FirstValueField() const { return CodeFields + 1; }
     int LastField() const { return static_cast<int>(Fields.size()); }
@@ -57,6 +58,8 @@ public:
     UnitPassStatus Run(Progress& progress, Visit&& visit) {
         if (!fieldsRead_) return UnitPassStatus::ReadError;
         const std::size_t length = layout_.RecordLength;
+        // Records without their fields would be read as zeros.
+        if (!layout_.Read) return UnitPassStatus::ReadError;
         for (std::int32_t first = 1; first <= count_; first += kBlock) {
             const std::int32_t wanted = std::min(kBlock, count_ - first + 1);
             const std::int32_t got = ReadBlock(first, wanted);
