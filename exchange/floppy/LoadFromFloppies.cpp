@@ -11,6 +11,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -44,6 +45,10 @@ std::string LoadWorkFolder(const std::string& targetFolder) {
 
 bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
                       const std::string& targetFolder) {
+    // Every new file is on disk (a joined file with all its pieces) before an old one moves.
+    for (const std::string& name : names) {
+        if (!files::FlushPath(JoinPath(name, workFolder))) return false;
+    }
     const std::string aside = workFolder + "OLD.$$$\\";
     if (!files::MakeFolder(aside)) return false;
     std::vector<std::string> setAside;
@@ -64,6 +69,9 @@ bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& 
         }
         placed.push_back(names[i]);
     }
+    // The new names are durable before the load says it is done; if they cannot be made so,
+    // the old files go back.
+    if (ok && !placed.empty() && !files::FlushPath(targetFolder)) ok = false;
     if (!ok) {
         for (const std::string& name : placed) files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));
         for (const std::string& name : setAside) files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));

@@ -437,6 +437,8 @@ void TTapiDial::StartEvent() {
 }
 
 void TTapiDial::EndEvent() {
+    sendFault_.clear();
+    if (thread_ && !thread_->UnreadFile().empty()) sendFault_ = "(" + thread_->UnreadFile() + ")" + Gb("不能读,没有发送");
     if (OnStopComm && thread_) OnStopComm(this, thread_->Result());
     if (carrierLost_.exchange(false)) CarrierLost();
 }

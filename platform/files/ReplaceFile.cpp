@@ -51,7 +51,7 @@ void RemoveHost(std::string_view winPath) {
     if (auto host = ToHostPath(winPath)) ::unlink(host.path.c_str());
 }
 
-// Flushes a written file to disk; false when the file cannot be opened or the flush fails.
+// Flushes a written file (or a folder) to disk; false when it cannot be opened or the flush fails.
 bool FlushFile(const fs::path& host) {
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -132,6 +132,11 @@ bool ReplaceFile::WriteWork(std::string_view bytes) {
 
 void FlushFolderOf(std::string_view winPath) {
     if (const HostPath host = ToHostPath(winPath)) FlushFolder(host.path.parent_path());
+}
+
+bool FlushPath(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    return host && FlushFile(host.path);
 }
 
 bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {

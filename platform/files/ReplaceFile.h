@@ -46,6 +46,10 @@ private:
 // content is in place either way).
 void FlushFolderOf(std::string_view winPath);
 
+// Flushes the file or folder at `winPath` to disk (a file written in place, or a folder whose
+// renames must be durable before the caller says it is done); false when it cannot.
+bool FlushPath(std::string_view winPath);
+
 // Writes `bytes` as the new content of `winTarget` through a ReplaceFile.
 bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes);
 

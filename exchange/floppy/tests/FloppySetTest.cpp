@@ -398,6 +398,47 @@ TEST_F(FloppyLoadTest, StopLeavesTheTaskAsItWas) {
     ExpectTaskUnchanged();
 }
 
+// The load says it is done only when what it placed is on disk: the copies of the disks, the
+// joined file with all its pieces, each placed file and the target folder after the moves.
+// Each of those flushes gates the load: one that fails leaves the old files and says so.
+TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
+    Folder loaded = before_;
+    loaded["BIG.04D"] = Pattern(25000, 3);
+    loaded["Z.JTJ"] = Pattern(10, 4);
+    ScriptLoad(3);
+    files::FaultInjector::Clear();
+    ASSERT_EQ(LoadFromFloppies(Load(std::string(kTaskData)), progress).Outcome, FloppyOutcome::Done);
+    const int flushes = files::FaultInjector::Count(files::FileOp::Sync);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(test::ReadFolder(Data()), loaded);
+    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the folder.
+    EXPECT_EQ(flushes, 5);
+    for (int nth = 1; nth <= flushes; ++nth) {
+        SCOPED_TRACE(testing::Message() << "flush " << nth << " fails");
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        for (const auto& [name, bytes] : before_) Put(name, bytes);
+        messages.Clear();
+        messages.AcceptNotices();
+        LoadRequest request = Load(std::string(kTaskData));
+        int asked = 0;
+        request.Prompt.Say = [&](int kind, const std::string& text) {
+            if (kind != kMessageYesNo) return CodedMessages()(kind, text);
+            if (++asked > 3) return static_cast<int>('N');
+            Insert(asked);
+            return static_cast<int>('Y');
+        };
+        files::FaultInjector::FailNth(files::FileOp::Sync, nth);
+        const LoadResult result = LoadFromFloppies(request, progress);
+        files::FaultInjector::Clear();
+        EXPECT_NE(result.Outcome, FloppyOutcome::Done);
+        ExpectTaskUnchanged();
+        ASSERT_FALSE(messages.TrimmedTextsUtf8().empty());
+        EXPECT_TRUE(messages.TrimmedTextsUtf8().back().ends_with("装入没有完成,原有文件没有改变"))
+            << messages.TrimmedTextsUtf8().back();
+    }
+}
+
 // The file fault seam over a whole load: whatever operation fails, the task's files are either
 // as they were or the whole set, never a mixture.
 TEST_F(FloppyLoadTest, FaultAnywhereLeavesTheTaskWholeOrLoaded) {

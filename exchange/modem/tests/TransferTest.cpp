@@ -10,6 +10,7 @@
 
 #include "exchange/modem/TWriteThread.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "testing/MachineRoot.h"
 #include "testing/MemoryLine.h"
 
@@ -195,6 +196,44 @@ TEST_F(TransferTest, AMissingFileStopsTheSendAndTheNamesAfterIt) {
     EXPECT_FALSE(Run(pair, {"FIRST.04D", "NONE.04D", "THIRD.04D"}, ""));
     EXPECT_EQ(Received(), std::vector<std::string>{"FIRST.04D"});
     EXPECT_EQ(sent.ends, std::vector<bool>{false});
+}
+
+TEST_F(TransferTest, AFileThatDoesNotReadEndsTheSendAtOnceNamingItWithNoFrameOfIt) {
+    // 100,000 bytes are read in two runs: the first at block 1, the second at block 274.
+    const std::string bytes = Content(100000, 4);
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        Source("DATA.04D", bytes);
+        MemoryLinePair pair(10000000);  // the frames take milliseconds, a give-up 20 s
+        std::int64_t endedAt = -1;
+        TWriteThread sender(pair.A());
+        TWriteThread receiver(pair.B());
+        sender.fileList = {"DATA.04D"};
+        sender.folder = "C:\\SEND\\";
+        sender.onEnd = [&] { endedAt = pair.NowMs(); };
+        receiver.receiveMode = true;
+        receiver.folder = "C:\\RECV\\";
+        files::FaultInjector::FailNth(files::FileOp::Read, failing);
+        pair.A().Attach();
+        receiver.Resume();
+        sender.Resume();
+        pair.A().Detach();
+        sender.WaitFor();
+        receiver.WaitFor();
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(sender.Result());
+        EXPECT_FALSE(sender.Fatal());
+        EXPECT_EQ(sender.UnreadFile(), "DATA.04D");
+        // Ended when the read failed (after the start pause of 2 s), not after the line's time-outs.
+        EXPECT_LT(endedAt, 4000);
+        // Only the frames before the failed read went out: the header, and the first run's blocks.
+        EXPECT_EQ(pair.BytesWritten(MemoryLinePair::AtoB), (failing == 1 ? 1u : 274u) * kDataFrameSize);
+        EXPECT_EQ(Received(), std::vector<std::string>{});
+    }
+    // Whole again, it goes.
+    MemoryLinePair pair;
+    EXPECT_TRUE(Run(pair, {"DATA.04D"}, ""));
+    EXPECT_TRUE(machine.ReadFile("C:\\RECV\\DATA.04D") == bytes);
 }
 
 TEST_F(TransferTest, SenderRefusesAnOverlongPrefixOrNameAsSent) {
