@@ -3,8 +3,8 @@
 // a raw copy of the same 10 MB and a bare stop-and-wait loop (256 bytes out, 16 back, as many
 // frames as the protocol sends), each over a pty pair of its own with plain blocking reads and
 // writes, the three ways in turn for a few rounds (the one going first changing from round to
-// round), each keeping its best: the protocol's throughput as a ratio to the raw copy and to the
-// bare loop (goal: at least 0.8 of the bare loop). Then 256 KB through the AT-modem
+// round): the protocol's throughput as a ratio to the raw copy and to the bare loop, by the best
+// and by the median pass of each way (goal: at least 0.9 of the bare loop by the median). Then 256 KB through the AT-modem
 // simulator paced at 33,600 bit/s (10 bits a byte): the payload's bytes a second against the
 // line's 3,360 (goal: at least 0.85; the frames' overhead alone allows 240/272 = 0.88).
 // Run by hand:  qv_modem_bench
@@ -43,7 +43,7 @@ using comm::SerialPort;
 
 constexpr std::size_t kBig = 10u << 20;
 constexpr std::size_t kSlow = 256u << 10;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kWait = 30000;
 
 [[noreturn]] void Fail(const char* what) {
@@ -239,28 +239,35 @@ void PtyPair() {
     const std::string bytes = Content(kBig, 1);
     std::ofstream(DriveC() / "SEND" / "BIG.DAT", std::ios::binary) << bytes;
     const std::size_t frames = 1 + (kBig + 239) / 240 + (kBig % 240 == 0 ? 1 : 0);  // the header, the blocks
-    double raw = 1e9, bare = 1e9, protocol = 1e9;
+    std::vector<double> raw, bare, protocol;
     for (int round = 0; round < kRounds; ++round) {
         // The way that goes first changes from round to round.
         for (int k = 0; k < 3; ++k) {
             switch ((round + k) % 3) {
-            case 0: raw = std::min(raw, RawCopy(bytes)); break;
-            case 1: bare = std::min(bare, BareLoop(frames)); break;
+            case 0: raw.push_back(RawCopy(bytes)); break;
+            case 1: bare.push_back(BareLoop(frames)); break;
             default: {
                 SerialPort device;
                 SerialPort master;
                 OpenPair(device, master);
-                protocol = std::min(protocol, Protocol(device, master, "BIG.DAT", bytes, 600000));
+                protocol.push_back(Protocol(device, master, "BIG.DAT", bytes, 600000));
             }
             }
         }
     }
+    const auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     const double mb = static_cast<double>(kBig) / (1 << 20);
-    std::printf("10 MB over one pty pair (best of %d): raw %.3f s (%.1f MB/s), bare stop-and-wait %.3f s (%.2f MB/s, "
-                "%zu frames), protocol %.3f s (%.2f MB/s)\n",
-                kRounds, raw, mb / raw, bare, mb / bare, frames, protocol, mb / protocol);
-    std::printf("  protocol / raw %.4f (1/%.0f), protocol / bare loop %.3f (goal 0.8)\n", raw / protocol, protocol / raw,
-                bare / protocol);
+    std::printf("10 MB over one pty pair (%d passes each): raw best %.3f s median %.3f s; bare stop-and-wait best %.3f s "
+                "median %.3f s (%zu frames); protocol best %.3f s median %.3f s (%.2f MB/s)\n",
+                kRounds, best(raw), median(raw), best(bare), median(bare), frames, best(protocol), median(protocol),
+                mb / median(protocol));
+    std::printf("  protocol / raw %.4f (1/%.0f); protocol / bare loop: best %.3f, median %.3f (goal 0.9 by the median)\n",
+                median(raw) / median(protocol), median(protocol) / median(raw), best(bare) / best(protocol),
+                median(bare) / median(protocol));
 }
 
 // For profiling: the protocol once over a pty pair.
