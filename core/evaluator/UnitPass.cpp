@@ -8,7 +8,8 @@ namespace qv {
 UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file) {
     UnitDatabaseLayout layout;
     layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
-    if (!layout.Fields.empty()) file.ReadFields(layout.Fields.data());
+    // Fields that did not read are no layout: none, for the caller to find short of the count.
+    if (!layout.Fields.empty() && file.ReadFields(layout.Fields.data()) <= 0) layout.Fields.clear();
     layout.RecordLength = file.RecordLength();
     layout.CodeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
     return layout;
@@ -29,6 +30,7 @@ bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayou
 
 UnitPass::UnitPass(r_open& source, std::string_view name)
     : source_(source), layout_(ReadUnitDatabaseLayout(source)), count_(std::max(source.RecordCount(), 0)) {
+    fieldsRead_ = layout_.Fields.size() == static_cast<std::size_t>(std::max(source.FieldCount(), 0));
     records_.resize(static_cast<std::size_t>(layout_.RecordLength) * kBlock);
     evaluator_.OpenPreviousPeriodDatabase(name);
 }

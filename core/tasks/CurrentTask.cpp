@@ -1,6 +1,8 @@
 #include "core/tasks/CurrentTask.h"
 
 #include <array>
+#include <cerrno>
+#include <string>
 #include <utility>
 
 #include "core/context/TaskContext.h"
@@ -9,6 +11,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskListConversion.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 
@@ -18,11 +21,23 @@ namespace {
 // The caption's program title of each list's program, UTF-8.
 std::string_view ProgramTitle(int which) { return which == kAggTaskList ? "汇总报表管理系统" : "zozurazo"; }
 
+// A task list that is there but does not read (a failing disk, a damaged file) is said, with
+// the way to rebuild it, never shown as a machine without tasks.
+void SayTaskListUnread(int which) {
+    const std::string path = Context().InstallRoot + std::string(TaskListName(which));
+    ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                     (Gb("任务表(") + path + Gb(")读不出或已损坏,请在任务管理中用“寻找”重建")).c_str());
+}
+
 // Reads task `number` of the open list into `task` when it is a usable current task: inside
 // the list, passing the record check, and its folder there.
 bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& task) {
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (number < 1 || number > list.RecordCount() || list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
+    if (number < 1 || number > list.RecordCount()) {
+        return false;
+    }
+    if (list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
+        SayTaskListUnread(which);
         return false;
     }
     task = TaskRecord::Decode(bytes.data());
@@ -40,14 +55,22 @@ bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& t
 
 // The set whose identifier equals `setId` exactly, or the cleared set.
 TaskSetRecord FindTaskSet(int which, const std::string& setId) {
-    r_open sets(TaskSetListName(which), Context().InstallRoot, kAccessRead);
+    r_open sets;
+    const int opened = sets.Open(TaskSetListName(which), Context().InstallRoot, kAccessRead);
+    const auto unread = [&] {
+        ShowFileReadFault(Context().InstallRoot + std::string(TaskSetListName(which)));
+        return TaskSetRecord{};
+    };
+    if (opened <= 0 && opened != -ENOENT) {
+        return unread();
+    }
     if (!sets.IsOpen() || sets.RecordLength() != kTaskSetRecordLength) {
         return {};
     }
     std::array<std::uint8_t, kTaskSetRecordLength> bytes;
     for (std::int32_t n = 1; n <= sets.RecordCount(); ++n) {
         if (sets.ReadRecord(n, bytes.data()) != kTaskSetRecordLength) {
-            break;
+            return unread();
         }
         TaskSetRecord set = TaskSetRecord::Decode(bytes.data());
         if (set.SetId == setId) {
@@ -88,8 +111,10 @@ int LoadCurrentTask(int which) {
     {
         const std::string_view name = TaskListName(which);
         r_open list;
-        if (!name.empty()) list.Open(name, context.InstallRoot, kAccessRead);
+        const int opened = name.empty() ? -ENOENT : list.Open(name, context.InstallRoot, kAccessRead);
         if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
+            // A list of another record length was refused by the conversion, which said so.
+            if (opened <= 0 && opened != -ENOENT) SayTaskListUnread(which);
             SetMainCaption(Gb(ProgramTitle(which)) + Gb("[没有任务,请设置]"));
             return 0;
         }

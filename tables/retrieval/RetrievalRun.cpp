@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <span>
@@ -59,6 +60,7 @@ private:
 
 struct Selection {
     RetrievalStatus Status = RetrievalStatus::Done;
+    std::string Unread;  // with ReadError
     std::int32_t Count = 0;
     std::size_t LongestText = 0;
     bool Text = false;
@@ -112,9 +114,13 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
         progress.Start(Label("正在检索..."), total, true);
     }
     for (const std::string& name : spec.Databases) {
-        r_open source(name, dataFolder, kAccessRead);
+        r_open source;
+        const int opened = source.Open(name, dataFolder, kAccessRead);
         if (!source.IsOpen()) {
-            continue;
+            if (opened == -ENOENT) continue;
+            out.Status = RetrievalStatus::ReadError;
+            out.Unread = name;
+            return out;
         }
         if (spec.LabelEachDatabase) {
             progress.Start(Label("正在检索文件：") + name, source.RecordCount(), true);
@@ -156,7 +162,8 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
             le::PutInt32(key + kKeyRecordNumberOffset, out.Count);
         });
         if (status == UnitPassStatus::ReadError) {
-            out.Status = RetrievalStatus::DiskError;
+            out.Status = RetrievalStatus::ReadError;
+            out.Unread = name;
             return out;
         }
         if (status == UnitPassStatus::Stopped) {
@@ -238,16 +245,32 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     if (spec.Databases.empty()) {
         return Fail(outcome, RetrievalStatus::SourceMissing);
     }
-    r_open first(spec.Databases.front(), data, kAccessRead);
+    r_open first;
+    const int opened = first.Open(spec.Databases.front(), data, kAccessRead);
     if (!first.IsOpen()) {
         outcome.Database = spec.Databases.front();
-        return Fail(outcome, RetrievalStatus::SourceMissing);
+        return Fail(outcome, opened == -ENOENT ? RetrievalStatus::SourceMissing : RetrievalStatus::ReadError);
     }
     const UnitDatabaseLayout layout = ReadUnitDatabaseLayout(first);
+    if (layout.Fields.size() != static_cast<std::size_t>(std::max(first.FieldCount(), 0))) {
+        outcome.Database = spec.Databases.front();
+        return Fail(outcome, RetrievalStatus::ReadError);
+    }
     // A later database of another layout would be copied byte for byte into the wrong fields.
     for (std::size_t i = 1; i < spec.Databases.size(); ++i) {
-        r_open other(spec.Databases[i], data, kAccessRead);
-        if (other.IsOpen() && !SameUnitDatabaseLayout(layout, ReadUnitDatabaseLayout(other))) {
+        r_open other;
+        const int otherOpened = other.Open(spec.Databases[i], data, kAccessRead);
+        if (!other.IsOpen() && otherOpened != -ENOENT) {
+            outcome.Database = spec.Databases[i];
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
+        if (!other.IsOpen()) continue;
+        const UnitDatabaseLayout otherLayout = ReadUnitDatabaseLayout(other);
+        if (otherLayout.Fields.size() != static_cast<std::size_t>(std::max(other.FieldCount(), 0))) {
+            outcome.Database = spec.Databases[i];
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
+        if (!SameUnitDatabaseLayout(layout, otherLayout)) {
             outcome.Database = spec.Databases[i];
             return Fail(outcome, RetrievalStatus::LayoutDiffers);
         }
@@ -285,6 +308,7 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         }
     }
     outcome.Selected = selected.Count;
+    if (selected.Status == RetrievalStatus::ReadError) outcome.Database = selected.Unread;
     if (selected.Status != RetrievalStatus::Done) {
         return Fail(outcome, selected.Status);
     }
@@ -377,6 +401,11 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
     {
         // The result carries its own name in its title.
         r_open order(kOrderWorkFile, data, kAccessUpdate);
+        if (!order.IsOpen()) {
+            DeleteFiles(kOrderWorkFile, data);
+            outcome.Database = kOrderWorkFile;
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
         order.SetTitle(resultName);
         if (order.Close() != 0) {
             DeleteFiles(kOrderWorkFile, data);
