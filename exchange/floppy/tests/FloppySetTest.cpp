@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "testing/FloppyDisks.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/Unprivileged.h"
 
@@ -437,6 +439,54 @@ TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
         EXPECT_TRUE(messages.TrimmedTextsUtf8().back().ends_with("装入没有完成,原有文件没有改变"))
             << messages.TrimmedTextsUtf8().back();
     }
+}
+
+// Each read of a load failing in turn, and each control file damaged: the load says what did not
+// read, naming it, and the task's files stay as they were; or it loads what a clean load does.
+// The disks lie in folders of their own that the prompt copies into A: as a person swaps them.
+// (A data part cut short on a disk is not among the damages: the control files give no sizes,
+// so a short part cannot be told from a whole one.)
+TEST_F(FloppyLoadTest, ReadFaultSweep) {
+    const std::filesystem::path volumes = machine.Drive('C') / "VOLUMES";
+    std::vector<test::SweepInput> inputs;
+    for (const auto& [n, disk] : disks) {
+        std::filesystem::create_directories(volumes / std::to_string(n));
+        for (const auto& [name, bytes] : disk) {
+            std::ofstream(volumes / std::to_string(n) / name, std::ios::binary) << bytes;
+            if (name.starts_with("QF3DATA")) inputs.push_back({volumes / std::to_string(n) / name});
+        }
+    }
+    const test::FolderImage task(Data());
+    const test::FolderImage sets(volumes);
+    messages.AcceptNotices();
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        task.Restore();
+        sets.Restore();
+        ClearDrive();
+    };
+    sweep.run = [&] {
+        messages.Clear();
+        LoadRequest request = Load(std::string(kTaskData));
+        int asked = 0;
+        request.Prompt.Say = [&](int kind, const std::string& text) {
+            if (kind != kMessageYesNo) return CodedMessages()(kind, text);
+            if (++asked > 3) return static_cast<int>('N');
+            ClearDrive();
+            for (const auto& entry : std::filesystem::directory_iterator(volumes / std::to_string(asked))) {
+                std::filesystem::copy_file(entry.path(), DriveA() / entry.path().filename());
+            }
+            return static_cast<int>('Y');
+        };
+        const LoadResult result = LoadFromFloppies(request, progress);
+        std::string files;
+        for (const auto& [name, bytes] : test::ReadFolder(Data())) files += name + "=" + std::to_string(bytes.size()) + ";";
+        return test::SweepOutcome{result.Outcome != FloppyOutcome::Done, test::MessageTexts(messages.Shown()), files};
+    };
+    for (const std::string name : {"BIG.04D", "KEEP.04D", "Z.JTJ"}) sweep.written.push_back(Data() / name);
+    sweep.inputs = inputs;
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.cleanReads, 3);
 }
 
 // The file fault seam over a whole load: whatever operation fails, the task's files are either
