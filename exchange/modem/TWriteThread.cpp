@@ -9,6 +9,7 @@
 #include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv::modem {
 
@@ -60,6 +61,8 @@ struct TWriteThread::Output {
         return true;
     }
 };
+
+std::string UnreadFileText(const std::string& name) { return "(" + name + ")" + Gb("不能读,没有发送"); }
 
 TWriteThread::TWriteThread(comm::ByteLine& line, ModemTimings timings) : line_(line), timings_(timings) {}
 
@@ -167,6 +170,7 @@ bool TWriteThread::SendFile() {
         return false;
     }
     ahead_.clear();
+    ahead_.reserve(kFileRun);  // an empty last block is built from it too
     aheadAt_ = 0;
     std::uint32_t block = 0;
     int writeTimeouts = 0;
@@ -226,7 +230,8 @@ bool TWriteThread::SendFile() {
 bool TWriteThread::ReadBlock(std::uint32_t block, int fd, DataFrame& frame) {
     const std::uint64_t offset = static_cast<std::uint64_t>(block - 1) * kFrameDataSize;
     if (offset > fileSize_) return false;
-    if (offset < aheadAt_ || offset + kFrameDataSize > aheadAt_ + ahead_.size()) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kFrameDataSize, fileSize_ - offset));
+    if (offset < aheadAt_ || offset + length > aheadAt_ + ahead_.size()) {
         // The run holds what the size sent in the header promises, all of it or the read failed.
         const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(kFileRun, fileSize_ - offset));
         ahead_.resize(run);
@@ -238,7 +243,6 @@ bool TWriteThread::ReadBlock(std::uint32_t block, int fd, DataFrame& frame) {
         }
         aheadAt_ = offset;
     }
-    const std::size_t length = std::min<std::size_t>(kFrameDataSize, ahead_.size() - (offset - aheadAt_));
     BuildDataFrame(frame, ahead_.data() + (offset - aheadAt_), length, block, length == kFrameDataSize ? kMoreFrame : kLastFrame);
     Notify(onBlock);
     return true;

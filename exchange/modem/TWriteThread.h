@@ -30,6 +30,9 @@ class ReplaceFile;
 
 namespace qv::modem {
 
+// What a send says of a file of its list that did not read: "(NAME)不能读,没有发送".
+std::string UnreadFileText(const std::string& name);
+
 class TWriteThread {
 public:
     explicit TWriteThread(comm::ByteLine& line, ModemTimings timings = {});

@@ -13,6 +13,7 @@
 #include "platform/files/FileIo.h"
 #include "testing/MachineRoot.h"
 #include "testing/MemoryLine.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::modem {
 namespace {
@@ -88,8 +89,10 @@ protected:
         pair.A().Detach();
         sender.WaitFor();
         receiver.WaitFor();
+        sentUnread = sender.UnreadFile();
         return sender.Result();
     }
+    std::string sentUnread;  // of the last Run
 
     std::vector<std::string> Received() {
         std::vector<std::string> names;
@@ -234,6 +237,32 @@ TEST_F(TransferTest, AFileThatDoesNotReadEndsTheSendAtOnceNamingItWithNoFrameOfI
     MemoryLinePair pair;
     EXPECT_TRUE(Run(pair, {"DATA.04D"}, ""));
     EXPECT_TRUE(machine.ReadFile("C:\\RECV\\DATA.04D") == bytes);
+}
+
+// Each read of a send failing in turn: the send ends saying which file did not read, and the
+// receiver keeps nothing of it; or the file arrives whole. (The sender does not look into what it
+// sends: a file cut short on its disk is sent as it is, so no damage is made to it here.)
+TEST_F(TransferTest, ReadFaultSweepOfASend) {
+    Source("FIRST.04D", Content(70000, 6));  // read in two runs
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        fs::remove_all(machine.Drive('C') / "RECV");
+        files::MakeFolder("C:\\RECV\\");
+    };
+    sweep.run = [&] {
+        MemoryLinePair pair(10000000);
+        const bool sent = Run(pair, {"FIRST.04D"}, "");
+        std::vector<std::string> said;
+        if (!sentUnread.empty()) said.push_back(UnreadFileText(sentUnread));
+        std::string arrived;
+        for (const std::string& name : Received()) arrived += name + "=" + std::to_string(fs::file_size(machine.Drive('C') / "RECV" / name)) + ";";
+        return test::SweepOutcome{!sent, said, arrived};
+    };
+    sweep.written = {machine.Drive('C') / "RECV" / "FIRST.04D"};
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_EQ(summary.cleanReads, 2);
 }
 
 TEST_F(TransferTest, SenderRefusesAnOverlongPrefixOrNameAsSent) {
