@@ -330,6 +330,33 @@ protected:
         before_ = test::ReadFolder(Data());
         messages.Clear();
     }
+    // The task's files as before the load.
+    void PutBack() {
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        for (const auto& [name, bytes] : before_) Put(name, bytes);
+    }
+    // A load whose prompts put disk n in on each question (`asked` counts them) and answer No
+    // after the set; other messages go to `say`. A failure ends the load early and leaves
+    // answers unused, so they are given by a message function of our own.
+    LoadRequest Swapping(int& asked, FloppyMessages say) {
+        LoadRequest request = Load(std::string(kTaskData));
+        asked = 0;
+        request.Prompt.Say = [this, &asked, say](int kind, const std::string& text) {
+            if (kind != kMessageYesNo) return say(kind, text);
+            if (++asked > 3) return static_cast<int>('N');
+            Insert(asked);
+            return static_cast<int>('Y');
+        };
+        return request;
+    }
+    // The task's files after the whole set came in.
+    Folder Loaded() const {
+        Folder loaded = before_;
+        loaded["BIG.04D"] = Pattern(25000, 3);
+        loaded["Z.JTJ"] = Pattern(10, 4);
+        return loaded;
+    }
     void ExpectTaskUnchanged() {
         EXPECT_EQ(test::ReadFolder(Data()), before_);
         EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "T.QF3" / "DATA.$$$")) << "the work folder is removed";
@@ -404,32 +431,21 @@ TEST_F(FloppyLoadTest, StopLeavesTheTaskAsItWas) {
 // joined file with all its pieces, each placed file and the target folder after the moves.
 // Each of those flushes gates the load: one that fails leaves the old files and says so.
 TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
-    Folder loaded = before_;
-    loaded["BIG.04D"] = Pattern(25000, 3);
-    loaded["Z.JTJ"] = Pattern(10, 4);
     ScriptLoad(3);
     files::FaultInjector::Clear();
     ASSERT_EQ(LoadFromFloppies(Load(std::string(kTaskData)), progress).Outcome, FloppyOutcome::Done);
     const int flushes = files::FaultInjector::Count(files::FileOp::Sync);
     files::FaultInjector::Clear();
-    EXPECT_EQ(test::ReadFolder(Data()), loaded);
+    EXPECT_EQ(test::ReadFolder(Data()), Loaded());
     // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the folder.
     EXPECT_EQ(flushes, 5);
     for (int nth = 1; nth <= flushes; ++nth) {
         SCOPED_TRACE(testing::Message() << "flush " << nth << " fails");
-        std::filesystem::remove_all(Data());
-        std::filesystem::create_directories(Data());
-        for (const auto& [name, bytes] : before_) Put(name, bytes);
+        PutBack();
         messages.Clear();
         messages.AcceptNotices();
-        LoadRequest request = Load(std::string(kTaskData));
         int asked = 0;
-        request.Prompt.Say = [&](int kind, const std::string& text) {
-            if (kind != kMessageYesNo) return CodedMessages()(kind, text);
-            if (++asked > 3) return static_cast<int>('N');
-            Insert(asked);
-            return static_cast<int>('Y');
-        };
+        const LoadRequest request = Swapping(asked, CodedMessages());
         files::FaultInjector::FailNth(files::FileOp::Sync, nth);
         const LoadResult result = LoadFromFloppies(request, progress);
         files::FaultInjector::Clear();
@@ -492,29 +508,16 @@ TEST_F(FloppyLoadTest, ReadFaultSweep) {
 // The file fault seam over a whole load: whatever operation fails, the task's files are either
 // as they were or the whole set, never a mixture.
 TEST_F(FloppyLoadTest, FaultAnywhereLeavesTheTaskWholeOrLoaded) {
-    Folder loaded = before_;
-    loaded["BIG.04D"] = Pattern(25000, 3);
-    loaded["Z.JTJ"] = Pattern(10, 4);
+    const Folder loaded = Loaded();
     for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename,
                                    files::FileOp::Sync, files::FileOp::Remove}) {
         for (int nth = 1; nth < 60; ++nth) {
             SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
-            std::filesystem::remove_all(Data());
-            std::filesystem::create_directories(Data());
-            for (const auto& [name, bytes] : before_) Put(name, bytes);
+            PutBack();
             messages.Clear();
             messages.AcceptNotices();
-            // The prompts: disk n on each question; a failure ends the load early and leaves
-            // answers unused, so they are given by a message function of our own.
-            LoadRequest request = Load(std::string(kTaskData));
             int asked = 0;
-            request.Prompt.Say = [&](int kind, const std::string&) {
-                if (kind != kMessageYesNo) return 1;
-                ++asked;
-                if (asked > 3) return static_cast<int>('N');
-                Insert(asked);
-                return static_cast<int>('Y');
-            };
+            const LoadRequest request = Swapping(asked, [](int, const std::string&) { return 1; });
             files::FaultInjector::Clear();
             files::FaultInjector::FailNth(op, nth);
             const LoadResult result = LoadFromFloppies(request, progress);

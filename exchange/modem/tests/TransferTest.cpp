@@ -72,7 +72,8 @@ protected:
 
     // Sends the names from C:\SEND\ with prefix "BJ" to a receiver into C:\RECV\; both threads
     // end (the receiver after the line stays quiet); returns the sender's result.
-    bool Run(MemoryLinePair& pair, const std::vector<std::string>& names, const std::string& prefix = "BJ") {
+    bool Run(MemoryLinePair& pair, const std::vector<std::string>& names, const std::string& prefix = "BJ",
+             const std::function<void(TWriteThread& sender)>& prepare = {}) {
         TWriteThread sender(pair.A());
         TWriteThread receiver(pair.B());
         sender.fileList = names;
@@ -82,6 +83,7 @@ protected:
         receiver.folder = "C:\\RECV\\";
         Hook(sender, sent);
         Hook(receiver, received);
+        if (prepare) prepare(sender);
         // Time stands while this thread holds the line, until both threads are on it.
         pair.A().Attach();
         receiver.Resume();
@@ -90,9 +92,11 @@ protected:
         sender.WaitFor();
         receiver.WaitFor();
         sentUnread = sender.UnreadFile();
+        sentFatal = sender.Fatal();
         return sender.Result();
     }
     std::string sentUnread;  // of the last Run
+    bool sentFatal = false;
 
     std::vector<std::string> Received() {
         std::vector<std::string> names;
@@ -209,24 +213,14 @@ TEST_F(TransferTest, AFileThatDoesNotReadEndsTheSendAtOnceNamingItWithNoFrameOfI
         Source("DATA.04D", bytes);
         MemoryLinePair pair(10000000);  // the frames take milliseconds, a give-up 20 s
         std::int64_t endedAt = -1;
-        TWriteThread sender(pair.A());
-        TWriteThread receiver(pair.B());
-        sender.fileList = {"DATA.04D"};
-        sender.folder = "C:\\SEND\\";
-        sender.onEnd = [&] { endedAt = pair.NowMs(); };
-        receiver.receiveMode = true;
-        receiver.folder = "C:\\RECV\\";
         files::FaultInjector::FailNth(files::FileOp::Read, failing);
-        pair.A().Attach();
-        receiver.Resume();
-        sender.Resume();
-        pair.A().Detach();
-        sender.WaitFor();
-        receiver.WaitFor();
+        const bool result = Run(pair, {"DATA.04D"}, "", [&](TWriteThread& sender) {
+            sender.onEnd = [&] { endedAt = pair.NowMs(); };
+        });
         files::FaultInjector::Clear();
-        EXPECT_FALSE(sender.Result());
-        EXPECT_FALSE(sender.Fatal());
-        EXPECT_EQ(sender.UnreadFile(), "DATA.04D");
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(sentFatal);
+        EXPECT_EQ(sentUnread, "DATA.04D");
         // Ended when the read failed (after the start pause of 2 s), not after the line's time-outs.
         EXPECT_LT(endedAt, 4000);
         // Only the frames before the failed read went out: the header, and the first run's blocks.
