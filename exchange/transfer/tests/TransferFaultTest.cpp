@@ -62,17 +62,25 @@ protected:
         }
         EXPECT_GT(failures, 0) << "no fault made the load fail";
     }
+
+    // A package of the task's parameters in C:\OUT\, and the task moved to its next year, whose
+    // parameter files are `before`: the folder to load into.
+    std::filesystem::path PackageForNextYear(const Folder& before) {
+        const std::filesystem::path para = Host(Context().ParaFolder);
+        PutIn(Context().ParaFolder, "BT.FHB", "dir");
+        PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
+        PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
+        EXPECT_EQ(PackParameters(std::string(kOut)), 1);
+        // Loaded into the task's next year: the table files are renamed on the way in.
+        Context().CurrentTask.Year = "2005";
+        Restore(para, before);
+        return para;
+    }
 };
 
 TEST_F(TransferFaultTest, PackageLoadLeavesTheParametersAsTheyWereOrLoaded) {
-    const std::filesystem::path para = Host(Context().ParaFolder);
-    PutIn(Context().ParaFolder, "BT.FHB", "dir");
-    PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
-    PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
-    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
-    // Loaded into the task's next year: the table files are renamed on the way in.
-    Context().CurrentTask.Year = "2005";
     const Folder before{{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}};
+    const std::filesystem::path para = PackageForNextYear(before);
     const Folder loaded{{"BT.FHB", "dir"},
                         {"FHBHBT.05A", test::Pattern(3000, 1)},
                         {"FHBGS.05A", "formulas"},
@@ -88,13 +96,7 @@ TEST_F(TransferFaultTest, PackageLoadLeavesTheParametersAsTheyWereOrLoaded) {
 // the load says the package did not read, naming it, and the parameters stay as they were; or it
 // loads what a clean load does.
 TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
-    const std::filesystem::path para = Host(Context().ParaFolder);
-    PutIn(Context().ParaFolder, "BT.FHB", "dir");
-    PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
-    PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
-    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
-    Context().CurrentTask.Year = "2005";
-    Restore(para, {{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}});
+    const std::filesystem::path para = PackageForNextYear({{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}});
     const test::FolderImage parameters(para);
     const test::FolderImage packages(Host(std::string(kOut)));
     messages.AcceptNotices();
