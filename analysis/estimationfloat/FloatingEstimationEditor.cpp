@@ -15,6 +15,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -154,13 +155,15 @@ void FloatingEstimationEditor::LoadResult() {
         qv::ShowCodedMessage(type_ == 'F' ? qv::kMsgNoVerticalHeader : qv::kMsgNoHorizontalHeader, qv::kMessageError);
         break;
     case qv::FloatingResultModel::Load::Missing: FloatEditorStop(Gb("结果不存在")); break;
-    case qv::FloatingResultModel::Load::Mismatch: FloatEditorStop(Gb("结果文件与参数不符")); break;
+    case qv::FloatingResultModel::Load::Mismatch:
+        FloatEditorStop("(" + qv::JoinPath(resultName_, qv::Context().AnalFolder) + ")" + Gb("结果文件与参数不符"));
+        break;
     case qv::FloatingResultModel::Load::Failed: qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError); break;
     case qv::FloatingResultModel::Load::NotWritten:
         FloatEditorStop(qv::JoinPath(model_.NotWrittenFile(), qv::Context().AnalFolder) + Gb("写文件错!"));
         break;
     case qv::FloatingResultModel::Load::Unread:
-        FloatEditorStop(qv::JoinPath(resultName_, qv::Context().AnalFolder) + Gb("读文件错!"));
+        qv::ShowFileReadFault(qv::JoinPath(resultName_, qv::Context().AnalFolder));
         break;
     case qv::FloatingResultModel::Load::Empty: break;
     }
@@ -179,9 +182,14 @@ int FloatingEstimationEditor::SaveResult(const std::string& name, bool ask) {
             if (answer != qv::kAnswerYes) return answer;
         }
     }
-    CommitWindow();
+    // A window or a work file that did not read is said and nothing is saved: the result stays.
+    if (!CommitWindow()) return qv::kAnswerCancel;
     if (!model_.Save(name)) {
-        FloatEditorStop(name + Gb("写文件错!"));
+        if (model_.UnreadFile().empty()) {
+            FloatEditorStop(qv::JoinPath(name, qv::Context().AnalFolder) + Gb("写文件错!"));
+        } else {
+            TellModelFault(qv::kMsgNone);
+        }
         return qv::kAnswerCancel;
     }
     if (!print) SetModified(false);
@@ -202,12 +210,11 @@ void FloatingEstimationEditor::ListChange() {
 }
 
 void FloatingEstimationEditor::CMPClick() {
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
+    if (!model_.IsLoaded() || !CommitWindow()) return;
     qv::ComputeFormulas formulas;
     formulas.Read(table_);
     qv::BdsQz evaluator;
-    if (!model_.Compute(evaluator, formulas, decimals_)) qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+    if (!model_.Compute(evaluator, formulas, decimals_)) TellModelFault(qv::kMsgNoMemory);
     ShowWindow();
     SetModified(true);
 }

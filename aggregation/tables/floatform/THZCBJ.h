@@ -35,7 +35,8 @@ public:
     // Opens the editor for table `table` and running unit `unit` (both from 1) and shows it
     // modally; the work files are removed when it closes.
     void ShowFloatingTableEditor(int table, int unit);
-    // Writes the work files into `name` in DATA (no question; the modified flag stays).
+    // Writes the work files into `name` in DATA (no question; the modified flag stays); false
+    // after saying why (the file then as it was).
     bool SaveToFile(const std::string& name);
     // 0 saved or nothing to save, 78 No, 67 Cancel or a failed save.
     int SaveUnitFile(bool ask);
@@ -73,8 +74,9 @@ protected:
                           std::span<const double> values, std::string_view list);
     // The audit of every record's values and then of the group totals; `across` "行" or "栏".
     void AuditRecords(const char* across);
-    // The compute of every record through the shared floating compute.
-    void ComputeRecords();
+    // The compute of every record through the shared floating compute; false, nothing changed,
+    // after saying why.
+    bool ComputeRecords();
     // Says how many rules were passed over for want of the previous period.
     static void TellPassedOver(int count, const char* what);
     // The record for a print: the shown unit's name (the part in brackets, when there is one) as

@@ -94,10 +94,7 @@ void THZFBJ::PRNClick() {
         return;
     }
     const std::vector<FieldDescriptor> fields = FloatingPrintFields(columns);
-    if (!SaveToFile(kRowPrintWorkName)) {
-        HzfbjStop("硬盘错误/硬盘没有空间");
-        return;
-    }
+    if (!SaveToFile(kRowPrintWorkName)) return;
     const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TPreForm>();

@@ -381,6 +381,44 @@ TEST_F(FloatingEstimationEditorsTest, AFailedSaveKeepsTheOldResultAndTheEdit) {
     EXPECT_EQ(Saved().Records[3].Values, (Values{9, 10, 100}));
 }
 
+// The report: a block pasted with Ctrl+V, the paste's first read failing. It is said naming the
+// work file, the records stay as they were, and 存盘 saves them unchanged, never as zeros.
+TEST_F(FloatingEstimationEditorsTest, APasteWhoseReadFailsChangesNothing) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        Fixture(type);
+        const qv::FloatingResult before = Saved();
+        const std::size_t earlier = dialogs.Messages().size();
+        auto script = [&](FloatingEstimationEditor& f) {
+            qv::TKvlDataGrid& grid = f.Grid();
+            // 甲厂's first value, copied onto 乙厂's.
+            if (type == 'F') grid.FocusCell(2, 2 + 3, true);
+            else grid.FocusCell(2 + 3, 3, true);
+            qv::test::PressOnForm(f, Qt::Key_C, Qt::ControlModifier);
+            if (type == 'F') grid.FocusCell(2, 2 + 4, true);
+            else grid.FocusCell(2 + 4, 3, true);
+            dialogs.Answer(qv::ui::mrOk);
+            qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1);
+            qv::test::PressOnForm(f, Qt::Key_V, Qt::ControlModifier);
+            qv::files::FaultInjector::Clear();
+            const std::vector<std::string> all = Said();
+            const std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end());
+            EXPECT_EQ(said, (std::vector<std::string>{Utf8(qv::Context().AnalFolder) + "DAT.$$$读文件错!"}));
+            Click(f, "OK");
+        };
+        if (type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", script);
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", script);
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        const qv::FloatingResult saved = Saved();
+        ASSERT_EQ(saved.Records.size(), before.Records.size());
+        for (std::size_t i = 0; i < saved.Records.size(); ++i) EXPECT_EQ(saved.Records[i].Values, before.Records[i].Values) << i;
+    }
+}
+
 // A result that does not fit the table's groups, or none at all: the message, the headers only,
 // every record operation inert, the file untouched.
 TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnly) {
@@ -401,7 +439,7 @@ TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnl
     Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { EXPECT_EQ(f.Grid().ColCount(), 5); });
     qv::test::WriteFloatingEstimationTable(1, 'C');
     qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
-    EXPECT_EQ(Said(), (std::vector<std::string>{"结果文件与参数不符", "结果不存在"}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"(" + Utf8(qv::Context().AnalFolder) + "CSJG.001)结果文件与参数不符", "结果不存在"}));
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "CSJG.001"))) << "no default made";
 }
 

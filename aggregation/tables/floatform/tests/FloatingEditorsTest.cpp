@@ -5,6 +5,7 @@
 // the grid menu in the table's direction; figures typed with real keys after 增加; and the
 // manager's edit tab opening the editor of the table's type.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     dialogs.AnswerEveryMessage(ui::mrOk);
     Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
-    EXPECT_EQ(Said(), std::vector<std::string>{"参数与文件不匹配"});
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + std::string(kEditorData) + "HZBF001.03B)参数与文件不匹配"});
 
     dialogs.AnswerEveryMessage(ui::mrNone);
     WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {1, 2}}});
@@ -262,6 +263,27 @@ TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) 
     EXPECT_NE(text.find("编制甲"), std::string::npos) << text;
     EXPECT_NE(text.find("二厂"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "MMM.PRN")));
+}
+
+// 运算 while the work files do not read: said, naming the work file; nothing is computed from
+// zeros, nothing becomes modified, and the unit's file stays as it was.
+TEST_F(FloatingEditorsTest, AComputeWhoseReadFailsChangesNothing) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {3, 4}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+    const std::string before = machine.ReadFile(std::string(kEditorData) + "HZBF001.03B");
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        Click(f, "CMP");
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(f.Modified());
+        Click(f, "Save");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF001.03B"), before);
+    const std::vector<std::string> said = Said();
+    EXPECT_NE(std::find(said.begin(), said.end(), std::string(kEditorData) + "LSDAT.$$$读文件错!"), said.end())
+        << ::testing::PrintToString(said);
 }
 
 // 增加 on the F editor: the typed figures go to the new enterprise's first value cell (the grid
