@@ -142,9 +142,18 @@ void FloatingEstimationEditor::FillResultList() {
 void FloatingEstimationEditor::LoadResult() {
     model_.Close();
     const int n = type_ == 'F' ? record_.Columns : record_.Rows;
-    decimals_ = qv::FloatingValueDecimals(table_, type_, n);
+    std::string unread;
+    decimals_ = qv::FloatingValueDecimals(table_, type_, n, unread);
     decimals_.resize(static_cast<std::size_t>(std::max(n, 0)), 0);
-    const qv::FloatingResultModel::Load load = model_.Open(resultName_, n, qv::ReadFloatingGroups(table_, type_));
+    std::vector<qv::FloatingGroup> groups = qv::ReadFloatingGroups(table_, type_, unread);
+    if (!unread.empty()) {
+        // Values shown with decimals or groups that did not read would be saved altered.
+        qv::ShowFileReadFault(qv::JoinPath(unread, qv::Context().AnalFolder));
+        ShapeForNoResult();
+        SetModified(false);
+        return;
+    }
+    const qv::FloatingResultModel::Load load = model_.Open(resultName_, n, std::move(groups));
     switch (load) {
     case qv::FloatingResultModel::Load::Loaded:
         ShapeForRecords();

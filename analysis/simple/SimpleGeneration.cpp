@@ -21,9 +21,11 @@
 #include "core/formula/RuleFile.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/sort/WorkArea.h"
@@ -449,14 +451,20 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         const std::int32_t count = sortedFile->RecordCount();
         std::vector<std::uint8_t> block(workLength * UnitPass::kBlock);
         for (std::int32_t first = 1; first <= count && readOk; first += UnitPass::kBlock) {
-            const std::int32_t got =
-                sortedFile->ReadRecords(first, block.data(), std::min(UnitPass::kBlock, count - first + 1));
-            readOk = got > 0;
-            for (std::int32_t k = 0; k < got; ++k) put(block.data() + workLength * static_cast<std::size_t>(k));
+            const std::int32_t wanted = std::min(UnitPass::kBlock, count - first + 1);
+            const std::int32_t got = sortedFile->ReadRecords(first, block.data(), wanted);
+            // A short block is no block: the records after it would be left out of the result.
+            readOk = got == wanted;
+            for (std::int32_t k = 0; k < got && readOk; ++k) put(block.data() + workLength * static_cast<std::size_t>(k));
         }
         sortedFile->Close();
     }
-    const bool committed = readOk && writer.Finish() && writer.Commit();
+    if (!readOk) {
+        // The result is not written; the old one, if any, stays.
+        ShowFileReadFault(JoinPath(kSimpleWorkFile, jstj));
+        return false;
+    }
+    const bool committed = writer.Finish() && writer.Commit();
     CopySeconds += SecondsSince(copyStart);
     if (!committed) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, resultName.c_str(), Gb(" 写文件错!").c_str());

@@ -1,6 +1,7 @@
 #include "core/layout/HeaderItems.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
 #include "core/context/TaskContext.h"
@@ -23,15 +24,29 @@ constexpr int kRowDec = 68;
 constexpr int kRowLev = 70;
 
 template <typename Item, int Length>
-std::vector<Item> ReadItems(std::string_view name, std::string_view folder) {
-    std::vector<Item> items;
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != Length) return items;
+HeaderRead ReadItems(std::string_view name, std::string_view folder, std::vector<Item>& items) {
+    items.clear();
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (!file.IsOpen()) return opened == -ENOENT ? HeaderRead::Missing : HeaderRead::Unread;
+    if (file.RecordLength() != Length) return HeaderRead::Missing;
     std::array<std::uint8_t, Length> bytes;
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-        if (file.ReadRecord(n, bytes.data()) != Length) break;
+        if (file.ReadRecord(n, bytes.data()) != Length) {
+            // A header cut short or a record that did not read: the items before it are no
+            // header, and a table laid out from them would be cut short.
+            items.clear();
+            return HeaderRead::Unread;
+        }
         items.push_back(Item::Decode(bytes.data()));
     }
+    return HeaderRead::Read;
+}
+
+template <typename Item, int Length>
+std::vector<Item> ReadItems(std::string_view name, std::string_view folder) {
+    std::vector<Item> items;
+    static_cast<void>(ReadItems<Item, Length>(name, folder, items));
     return items;
 }
 
@@ -102,6 +117,14 @@ std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::
 
 std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder) {
     return ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder);
+}
+
+HeaderRead ReadHeaderColumnItems(std::string_view name, std::string_view folder, std::vector<HeaderColumnItem>& items) {
+    return ReadItems<HeaderColumnItem, kHeaderColumnItemLength>(name, folder, items);
+}
+
+HeaderRead ReadHeaderRowItems(std::string_view name, std::string_view folder, std::vector<HeaderRowItem>& items) {
+    return ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder, items);
 }
 
 }  // namespace qv

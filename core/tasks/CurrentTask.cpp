@@ -22,7 +22,9 @@ std::string_view ProgramTitle(int which) { return which == kAggTaskList ? "汇�
 // the list, passing the record check, and its folder there.
 bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& task) {
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (number < 1 || number > list.RecordCount() || list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
+    if (number < 1 || number > list.RecordCount()) return false;
+    if (list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
+        ReportDamagedTaskList(which);
         return false;
     }
     task = TaskRecord::Decode(bytes.data());
@@ -90,6 +92,9 @@ int LoadCurrentTask(int which) {
         r_open list;
         if (!name.empty()) list.Open(name, context.InstallRoot, kAccessRead);
         if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
+            // A list that is there but does not read is said: the tasks are not gone.
+            // (Records of another length are said by the conversion.)
+            if (!name.empty() && !list.IsOpen() && FileExistsIn(name, context.InstallRoot)) ReportDamagedTaskList(which);
             SetMainCaption(Gb(ProgramTitle(which)) + Gb("[没有任务,请设置]"));
             return 0;
         }

@@ -110,9 +110,11 @@ bool THZCBJ::PrepareGrid() {
     SzTable->SetMyModify(false);
     ShowTitles(record_.MoneyUnit);
     charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
-    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'C'), Context().ParaFolder);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, 'C');
+    std::vector<HeaderRowItem> rows;
+    const HeaderRead read = ReadHeaderRowItems(rowHeader, Context().ParaFolder, rows);
     if (rows.empty()) {
-        HzcbjStop(Gb("没有纵表头"));
+        SayNoHeader(read, rowHeader, "没有纵表头");
         return false;
     }
     LayOutValueRows(rows, record_.Structure, 3);
@@ -125,7 +127,8 @@ bool THZCBJ::PrepareGrid() {
 
 void THZCBJ::LoadUnitFile() {
     work_.Close();
-    columnHeader_ = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'C'), Context().ParaFolder);
+    const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'C');
+    const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columnHeader_);
     if (columnHeader_.size() > 1 && columnHeader_[1].Attrib != 'L') {
         HeaderColumnItem number{Gb("行次"), 1, 0, 'L', 4};
         columnHeader_.insert(columnHeader_.begin() + 1, number);
@@ -133,7 +136,7 @@ void THZCBJ::LoadUnitFile() {
     }
     SzTable->SetRowHeights(0, SzTable->DefaultRowHeight());
     if (columnHeader_.empty()) {
-        HzcbjStop(Gb("没有横表头"));
+        SayNoHeader(read, header, "没有横表头");
         SzTable->SetColCount(5);
         return;
     }
@@ -169,6 +172,14 @@ bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
     default: ShowPrompt(kPromptNoMemory, kMessageError, "%s", ""); break;
     }
     return false;
+}
+
+void THZCBJ::SayNoHeader(HeaderRead read, const std::string& name, const char* none) {
+    if (read == HeaderRead::Unread) {
+        ShowFileReadFault(Context().ParaFolder + name);
+    } else {
+        HzcbjStop(Gb(none));
+    }
 }
 
 int THZCBJ::SaveUnitFile(bool ask) {

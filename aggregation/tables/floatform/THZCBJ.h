@@ -63,6 +63,9 @@ protected:
     virtual void LoadUnitFile();
     // Says why the unit's file could not be loaded; false then.
     bool Loaded(FloatingWorkFiles::Load load);
+    // Says why header `name` in PARA gave no items: `none` ("没有纵表头", "没有横表头") when it
+    // is missing, else that it did not read.
+    static void SayNoHeader(HeaderRead read, const std::string& name, const char* none);
 
     // The unit file's name of the shown unit and the table's letter.
     std::string UnitFileName() const;

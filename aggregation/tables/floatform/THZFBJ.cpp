@@ -69,9 +69,11 @@ bool THZFBJ::PrepareGrid() {
 
 void THZFBJ::LoadUnitFile() {
     work_.Close();
-    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
+    std::vector<HeaderRowItem> rows;
+    const HeaderRead read = ReadHeaderRowItems(header, Context().ParaFolder, rows);
     if (rows.empty()) {
-        HzfbjStop("没有纵表头");
+        SayNoHeader(read, header, "没有纵表头");
         SzTable->SetRowCount(fixedRows_ + 1);
         for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixedRows_, "");
         return;

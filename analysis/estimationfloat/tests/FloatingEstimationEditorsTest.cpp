@@ -32,6 +32,8 @@
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/RecordFileSweep.h"
 #include "testing/TypedCellCases.h"
 
 namespace orvenda {
@@ -416,6 +418,48 @@ TEST_F(FloatingEstimationEditorsTest, APasteWhoseReadFailsChangesNothing) {
         const qv::FloatingResult saved = Saved();
         ASSERT_EQ(saved.Records.size(), before.Records.size());
         for (std::size_t i = 0; i < saved.Records.size(); ++i) EXPECT_EQ(saved.Records[i].Values, before.Records[i].Values) << i;
+    }
+}
+
+// Opening a result, an edit and 存盘 under the read-fault sweep (each read failing in turn, the
+// result cut inside a record or its signature overwritten): the editor says what did not read,
+// naming it, and the result stays as it was, or it saves what a run with no fault saves.
+TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
+    const std::string result = qv::Context().AnalFolder + "CSJG.001";
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        qv::test::ReadFaultSweep sweep;
+        sweep.reset = [&] { Fixture(type); };
+        sweep.run = [&] {
+            const std::size_t first = dialogs.Messages().size();
+            dialogs.AnswerEveryMessage(qv::ui::mrOk);
+            auto script = [&](FloatingEstimationEditor& f) {
+                if (f.Model().IsLoaded()) {
+                    // 乙厂's first value.
+                    if (type == 'F') f.Grid().SetCells(2, 2 + 4, "77");
+                    else f.Grid().SetCells(2 + 4, 3, "77");
+                    f.Grid().SetMyModify(true);
+                    Click(f, "OK");
+                }
+                f.Grid().SetMyModify(false);  // a save refused is not asked about again
+            };
+            if (type == 'F') {
+                Drive<TCSFBJ>("TCSFBJ", script);
+                qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+            } else {
+                Drive<TCSCBJ>("TCSCBJ", script);
+                qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+            }
+            dialogs.AnswerEveryMessage(qv::ui::mrNone);
+            std::vector<std::string> said = qv::test::MessageTexts(dialogs.Messages(), first);
+            const bool failed = !said.empty();
+            return qv::test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
+        };
+        sweep.written = {machine.Host(result)};
+        sweep.reset();
+        sweep.inputs = {qv::test::RecordFileInput(machine.Host(result))};
+        const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.saidFailed, 0);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "controls/grid/TKvlInplaceEdit.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/layout/FieldValue.h"
+#include "core/store/RecordFileFormat.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
@@ -123,6 +124,25 @@ TEST_F(TJBBBJTest, AnEditInTheFortiethRowIsKeptAfterScrollingAndSaved) {
     });
     EXPECT_EQ(Income("QY.001", 40), 777.0);
     EXPECT_FALSE(Exists("DAT.$$$")) << "the copy goes when the editor closes";
+}
+
+// A result that is there but damaged is not called missing: it is said to be damaged, the editor
+// shows no records and the result stays.
+TEST_F(TJBBBJTest, AResultThatIsThereButDoesNotOpenSaysWhatIsWrong) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 3)});
+    const std::string path = qv::Context().JstjFolder + "QY.001";
+    const std::string whole = machine.ReadFile(path);
+    std::string damaged = whole;
+    std::fill_n(damaged.begin(), qv::kRecordHeaderSize, '\0');
+    machine.WriteFile(path, damaged);
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    Run(1, "QY.001", [&](TJBBBJ& f) { EXPECT_EQ(Grid(f).GetCells(1, Grid(f).FixedRows()), ""); });
+    machine.WriteFile(path, whole);
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(QY.001)结果文件已损坏"});
+    EXPECT_EQ(machine.ReadFile(path), whole);
 }
 
 // Enter ends the edit where it stays, and what was typed shows as it will be saved: a number with

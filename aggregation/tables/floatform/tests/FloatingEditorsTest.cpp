@@ -35,6 +35,8 @@
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/RecordFileSweep.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/TypedCellCases.h"
 
@@ -284,6 +286,40 @@ TEST_F(FloatingEditorsTest, AComputeWhoseReadFailsChangesNothing) {
     const std::vector<std::string> said = Said();
     EXPECT_NE(std::find(said.begin(), said.end(), std::string(kEditorData) + "LSDAT.$$$读文件错!"), said.end())
         << ::testing::PrintToString(said);
+}
+
+// Opening a unit's file, an edit and 存盘 under the read-fault sweep (each read failing in turn,
+// the unit's file cut inside a record or its signature overwritten): the editor names what did
+// not read and keeps the file, or saves what a run with no fault saves.
+TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
+    const std::string unitFile = std::string(kEditorData) + "HZBF001.03B";
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        WriteTables(1, 1);
+        WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+    };
+    sweep.run = [&] {
+        const std::size_t first = dialogs.Messages().size();
+        dialogs.AnswerEveryMessage(ui::mrOk);
+        Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+            if (f.Work().IsOpen()) {
+                f.Grid().SetCells(2, 3, "77");  // 一厂's 收入
+                f.Grid().SetMyModify(true);
+                Click(f, "Save");
+            }
+            f.Grid().SetMyModify(false);  // a save refused is not asked about again
+        });
+        ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        dialogs.AnswerEveryMessage(ui::mrNone);
+        std::vector<std::string> said = test::MessageTexts(dialogs.Messages(), first);
+        const bool failed = !said.empty();
+        return test::SweepOutcome{failed, std::move(said), machine.ReadFile(unitFile)};
+    };
+    sweep.written = {machine.Host(unitFile)};
+    sweep.reset();
+    sweep.inputs = {test::RecordFileInput(machine.Host(unitFile))};
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
 }
 
 // 增加 on the F editor: the typed figures go to the new enterprise's first value cell (the grid
