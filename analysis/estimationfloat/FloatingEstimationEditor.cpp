@@ -1,6 +1,7 @@
 #include "analysis/estimationfloat/FloatingEstimationEditor.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -13,9 +14,11 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -71,7 +74,17 @@ void FloatingEstimationEditor::EditTable(int /*kind*/, int table, const std::str
     table_ = table;
     resultName_ = name;
     FillResultList();
-    record_ = qv::ReadEstimationRecord(table);
+    {
+        // A directory that is there but did not read gives no table to lay out: said, naming it.
+        qv::r_open directory;
+        const int opened = directory.Open(qv::kEstimationTableDirectory, qv::Context().AnalFolder, qv::kAccessRead);
+        const bool held = directory.IsOpen() && table >= 1 && table <= directory.RecordCount();
+        if ((!directory.IsOpen() && opened != -ENOENT) || (held && qv::ReadTableParams(directory, table, record_) != 1)) {
+            qv::ShowFileReadFault(qv::JoinPath(qv::kEstimationTableDirectory, qv::Context().AnalFolder));
+            return;
+        }
+        if (!held) record_ = qv::TableParamRecord{};
+    }
     ShowTableName();
     if (!BuildGrid()) return;
     LoadResult();

@@ -491,6 +491,7 @@ std::vector<SimpleResultWork::Cell> SimpleResultWork::WorkbookRow(std::span<cons
 }
 
 SimpleResultWork::Workbook SimpleResultWork::WriteWorkbook(XLSWrite& book, std::string_view title) {
+    unread_ = false;
     Workbook outcome;
     book.WriteString(1, 0, title);
     int column = 0;
@@ -511,6 +512,7 @@ SimpleResultWork::Workbook SimpleResultWork::WriteWorkbook(XLSWrite& book, std::
         if (!ReadBlock(first, records, block)) {
             // Rows of zeros are no result: the workbook is dropped, its file as it was.
             outcome.Unread = true;
+            unread_ = true;
             return outcome;
         }
         for (int k = 0; k < records; ++k, ++row) {

@@ -94,6 +94,11 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
         }
         if (!database.IsOpen()) continue;
         UnitPass pass(database, run.Databases[i]);
+        // The pass reads the layout again: one that did not read this time is not the one compared.
+        if (!SameUnitDatabaseLayout(layout, pass.Layout())) {
+            progress.End();
+            return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[i]);
+        }
         BoundFormula bound;
         if (!everyUnit) {
             pass.Evaluator().Bind(bound, condition, layout.RecordLength, layout.FirstValueField(), layout.LastField(),

@@ -8,7 +8,8 @@ namespace qv {
 UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file) {
     UnitDatabaseLayout layout;
     layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
-    if (!layout.Fields.empty()) file.ReadFields(layout.Fields.data());
+    // Descriptors that did not read are no layout: zeroed ones would read every field as nothing.
+    if (!layout.Fields.empty() && file.ReadFields(layout.Fields.data()) != file.FieldCount()) layout.Fields.clear();
     layout.RecordLength = file.RecordLength();
     layout.CodeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
     return layout;

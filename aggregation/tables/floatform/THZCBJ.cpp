@@ -1,6 +1,7 @@
 #include "aggregation/tables/floatform/THZCBJ.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
@@ -20,6 +21,7 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaResult.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
@@ -83,8 +85,15 @@ void THZCBJ::ShowFloatingTableEditor(int table, int unit) {
     EnsureCreated();
     table_ = table;
     {
-        r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-        if (!directory.IsOpen() || ReadTableParams(directory, table, record_) != 1) return;
+        r_open directory;
+        const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+        if (!directory.IsOpen() || ReadTableParams(directory, table, record_) != 1) {
+            // A directory that is there but did not read is said; a table it does not hold is not.
+            if ((!directory.IsOpen() && opened != -ENOENT) || (directory.IsOpen() && table <= directory.RecordCount())) {
+                ShowFileReadFault(JoinPath(kAggregationTableDirectory, Context().ParaFolder));
+            }
+            return;
+        }
     }
     std::string title;
     ExpandTitleMacros(record_.Subtitle.empty() ? record_.MainTitle : record_.Subtitle, title, Context().CurrentYearText,

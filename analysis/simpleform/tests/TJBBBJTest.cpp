@@ -126,8 +126,8 @@ TEST_F(TJBBBJTest, AnEditInTheFortiethRowIsKeptAfterScrollingAndSaved) {
     EXPECT_FALSE(Exists("DAT.$$$")) << "the copy goes when the editor closes";
 }
 
-// A result that is there but damaged is not called missing: it is said to be damaged, the editor
-// shows no records and the result stays.
+// A result that is there but damaged is not called missing: it is said to be damaged, and the
+// result stays as it was.
 TEST_F(TJBBBJTest, AResultThatIsThereButDoesNotOpenSaysWhatIsWrong) {
     WriteTables({SimpleRecord("甲表")});
     WriteTable(1);
@@ -138,7 +138,7 @@ TEST_F(TJBBBJTest, AResultThatIsThereButDoesNotOpenSaysWhatIsWrong) {
     std::fill_n(damaged.begin(), qv::kRecordHeaderSize, '\0');
     machine.WriteFile(path, damaged);
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
-    Run(1, "QY.001", [&](TJBBBJ& f) { EXPECT_EQ(Grid(f).GetCells(1, Grid(f).FixedRows()), ""); });
+    qv::ui::NewForm<TJBBBJ>()->Execute(20, 1, "QY.001");  // refused before it shows
     machine.WriteFile(path, whole);
     dialogs.AnswerEveryMessage(qv::ui::mrNone);
     EXPECT_EQ(Said(), std::vector<std::string>{"(QY.001)结果文件已损坏"});

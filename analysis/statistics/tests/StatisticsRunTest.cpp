@@ -136,13 +136,17 @@ TEST_F(StatisticsRunTest, GenerationUnderTheReadFaultSweep) {
         ASSERT_TRUE(WriteStatisticsTotals("TJJG03.TJB", Context().JstjFolder, StatisticsTotals{3, 2, {1.0}}));
     };
     sweep.run = [&] {
+        const std::string before = machine.ReadFile(result);
         const StatisticsOutcome outcome = ProduceStatistics(Run({"GONE.04C", first_, second_}), progress_);
         const bool failed = outcome.Status != StatisticsStatus::Written;
-        // The statistics form shows the name the outcome gives.
+        // A result is stored under a key drawn at each write, so its bytes differ from run to run:
+        // the totals written are compared, and a run that failed must leave the old one.
+        if (failed) EXPECT_EQ(machine.ReadFile(result), before) << "the old result kept";
+        std::string totals = std::to_string(outcome.Totals.Units);
+        for (const double v : outcome.Totals.Values) totals += " " + std::to_string(v);
         return test::SweepOutcome{failed, failed ? std::vector<std::string>{outcome.Name} : std::vector<std::string>{},
-                                  machine.ReadFile(result)};
+                                  failed ? std::string() : totals};
     };
-    sweep.written = {machine.Host(result)};
     sweep.reset();
     sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + first_)),
                     test::RecordFileInput(machine.Host(Context().DataFolder + second_))};

@@ -371,6 +371,7 @@ TEST_F(TaskManagerFormTest, ADamagedListIsSaidAndFindingRebuildsIt) {
     dialogs.Answer(mrOk);
     RunManager([&](TRWGL& form) {
         opened = Ids(form);
+        dialogs.Answer(mrOk);  // said again as the entry fills the list
         ChooseEntry(form, 3);
         dialogs.Answer(mrYes);
         test::Click(form, "XZ");

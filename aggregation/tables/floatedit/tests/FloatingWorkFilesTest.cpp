@@ -182,14 +182,15 @@ TEST_F(FloatingWorkFilesTest, AWorkFileThatDoesNotReadIsNeverSaved) {
             const int reads = files::FaultInjector::Count(files::FileOp::Read);
             files::FaultInjector::Clear();
             if (saved) {
-                EXPECT_LT(reads, nth);
+                // A record read alone after its block failed: the save is whole.
                 EXPECT_EQ(ReadFloating("HZBC001.03A", 'C')[1].Values, (std::vector<double>{9, 9}));
+                EXPECT_EQ(ReadFloating("HZBC001.03A", 'C')[3].Values, (std::vector<double>{7, 8}));
                 machine.WriteFile(std::string(kRunData) + "HZBC001.03A", old);
-                break;
+            } else {
+                EXPECT_NE(work.UnreadPath().find("LS"), std::string::npos) << work.UnreadPath();
+                EXPECT_EQ(Bytes("HZBC001.03A"), old);
             }
-            EXPECT_FALSE(work.UnreadPath().empty());
-            EXPECT_NE(work.UnreadPath().find("LS"), std::string::npos) << work.UnreadPath();
-            EXPECT_EQ(Bytes("HZBC001.03A"), old);
+            if (reads < nth) break;
             ASSERT_LT(nth, 50);
         }
     }
