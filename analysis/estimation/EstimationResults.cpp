@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "analysis/estimation/EstimationTables.h"
@@ -111,7 +112,16 @@ FloatingResultRecord FloatingResultRecord::Decode(const std::uint8_t* bytes, int
 }
 
 std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder) {
-    r_open file(name, folder, kAccessRead);
+    bool unread = false;
+    return ReadFloatingResult(name, folder, unread);
+}
+
+std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder, bool& unread) {
+    unread = false;
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    // There but not to be read (its header's read failed, or it is held): not a file of another shape.
+    unread = opened < 0 && opened != -ENOENT;
     if (!file.IsOpen() || file.GetUserInt(kFloatingUserInt) != 1) return std::nullopt;
     FloatingResult result;
     const std::int32_t columns = file.GetUserInt(kColumnsUserInt);
@@ -121,7 +131,10 @@ std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::str
     const int length = file.RecordLength();
     if (length != FloatingResultRecord::Length(n) && length != FloatingResultRecord::Length(n) - 4) return std::nullopt;
     auto bytes = ReadAllRecords(file);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        unread = file.HoldsItsRecords();
+        return std::nullopt;
+    }
     result.ValueCount = n;
     for (std::size_t at = 0; at < bytes->size(); at += static_cast<std::size_t>(length)) {
         result.Records.push_back(FloatingResultRecord::Decode(bytes->data() + at, n));

@@ -92,6 +92,9 @@ struct FloatingResult {
 // or 8 x n + 65 bytes. Nothing when it is missing, not marked floating, or its header does not
 // agree with its records.
 std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder);
+// The same; `unread` says that nothing came because the file is there but did not read (a
+// failing disk), not because it is missing or of another shape.
+std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder, bool& unread);
 // Writes it whole (8 x n + 69-byte records) through a work file. False when a write failed.
 bool WriteFloatingResult(std::string_view name, std::string_view folder, const FloatingResult& result);
 

@@ -8,8 +8,9 @@ namespace qv {
 UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file) {
     UnitDatabaseLayout layout;
     layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
-    // Fields that did not read are no layout: none, and not read, for the caller to say.
-    if (!layout.Fields.empty() && file.ReadFields(layout.Fields.data()) <= 0) {
+    // Descriptors that did not read are no layout (zeroed ones would read every field as
+    // nothing): none, and not read, for the caller to say.
+    if (!layout.Fields.empty() && file.ReadFields(layout.Fields.data()) != file.FieldCount()) {
         layout.Fields.clear();
         layout.Read = false;
     }

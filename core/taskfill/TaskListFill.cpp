@@ -123,7 +123,12 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     TaskListFill fill;
     fill.SetEntry = entry;
     std::optional<TaskList> read = ReadTaskList(which);
-    if (!read || read->Tasks.empty()) return fill;
+    if (!read) {
+        const std::string_view name = TaskListName(which);
+        if (!name.empty() && FileExistsIn(name, Context().InstallRoot)) ReportDamagedTaskList(which);
+        return fill;
+    }
+    if (read->Tasks.empty()) return fill;
 
     TaskContext& context = Context();
     const std::int32_t currentBefore = context.CurrentTaskNumber;
@@ -134,7 +139,12 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
         if (static_cast<int>(p + 1) != skip && !TaskVanished(which, task)) tidy.Tasks.push_back(task);
     }
     tidy.CurrentTaskNumber = SortTasksByYear(tidy.Tasks);
-    if (WriteTaskList(which, tidy)) {
+    // A list that ended early is shown as far as it read and never written back: the tasks
+    // after the record that did not read would be gone for good.
+    if (!read->Whole) {
+        context.CurrentTaskNumber = currentBefore;
+        fill.Tasks = std::move(read->Tasks);
+    } else if (WriteTaskList(which, tidy)) {
         fill.Tasks = std::move(tidy.Tasks);
     } else {
         ReportListNotWritten(which);

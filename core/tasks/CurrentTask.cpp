@@ -21,23 +21,13 @@ namespace {
 // The caption's program title of each list's program, UTF-8.
 std::string_view ProgramTitle(int which) { return which == kAggTaskList ? "汇总报表管理系统" : "zozurazo"; }
 
-// A task list that is there but does not read (a failing disk, a damaged file) is said, with
-// the way to rebuild it, never shown as a machine without tasks.
-void SayTaskListUnread(int which) {
-    const std::string path = Context().InstallRoot + std::string(TaskListName(which));
-    ShowCodedMessage(kMsgNone, kMessageError, "%s",
-                     (Gb("任务表(") + path + Gb(")读不出或已损坏,请在任务管理中用“寻找”重建")).c_str());
-}
-
 // Reads task `number` of the open list into `task` when it is a usable current task: inside
 // the list, passing the record check, and its folder there.
 bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& task) {
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (number < 1 || number > list.RecordCount()) {
-        return false;
-    }
+    if (number < 1 || number > list.RecordCount()) return false;
     if (list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
-        SayTaskListUnread(which);
+        ReportDamagedTaskList(which);
         return false;
     }
     task = TaskRecord::Decode(bytes.data());
@@ -113,8 +103,9 @@ int LoadCurrentTask(int which) {
         r_open list;
         const int opened = name.empty() ? -ENOENT : list.Open(name, context.InstallRoot, kAccessRead);
         if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
-            // A list of another record length was refused by the conversion, which said so.
-            if (opened <= 0 && opened != -ENOENT) SayTaskListUnread(which);
+            // A list that is there but does not read is said: the tasks are not gone.
+            // (Records of another length are said by the conversion.)
+            if (!name.empty() && !list.IsOpen() && opened != -ENOENT) ReportDamagedTaskList(which);
             SetMainCaption(Gb(ProgramTitle(which)) + Gb("[没有任务,请设置]"));
             return 0;
         }

@@ -69,9 +69,11 @@ bool THZFBJ::PrepareGrid() {
 
 void THZFBJ::LoadUnitFile() {
     work_.Close();
-    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
+    std::vector<HeaderRowItem> rows;
+    const HeaderRead read = ReadHeaderRowItems(header, Context().ParaFolder, rows);
     if (rows.empty()) {
-        HzfbjStop("没有纵表头");
+        SayNoHeader(read, header, "没有纵表头");
         SzTable->SetRowCount(fixedRows_ + 1);
         for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixedRows_, "");
         return;
@@ -94,10 +96,7 @@ void THZFBJ::PRNClick() {
         return;
     }
     const std::vector<FieldDescriptor> fields = FloatingPrintFields(columns);
-    if (!SaveToFile(kRowPrintWorkName)) {
-        HzfbjStop("硬盘错误/硬盘没有空间");
-        return;
-    }
+    if (!SaveToFile(kRowPrintWorkName)) return;
     const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TPreForm>();

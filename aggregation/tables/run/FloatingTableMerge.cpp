@@ -95,15 +95,27 @@ private:
 std::vector<std::string> FloatingTableGroups(char type, int n) {
     std::vector<std::string> groups;
     const std::string& para = Context().ParaFolder;
+    // A header that did not read is said as such, naming it: it is there.
+    const auto sayEmpty = [&](HeaderRead read, const std::string& name, int none) {
+        if (read == HeaderRead::Unread) {
+            ShowFileReadFault(para + name);
+        } else {
+            ShowCodedMessage(none, kMessageError);
+        }
+    };
     if (type == 'C') {
-        const std::vector<HeaderColumnItem> items = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, n, 'C'), para);
-        if (items.empty()) ShowCodedMessage(kMsgNoHorizontalHeader, kMessageError);
+        const std::string name = AggColumnHeaderName(kAggTableKind, n, 'C');
+        std::vector<HeaderColumnItem> items;
+        const HeaderRead read = ReadHeaderColumnItems(name, para, items);
+        if (items.empty()) sayEmpty(read, name, kMsgNoHorizontalHeader);
         for (const HeaderColumnItem& item : items) {
             if (item.IsValueColumn()) groups.push_back(item.Caption);
         }
     } else {
-        const std::vector<HeaderRowItem> items = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, n, 'F'), para);
-        if (items.empty()) ShowCodedMessage(kMsgNoVerticalHeader, kMessageError);
+        const std::string name = AggRowHeaderName(kAggTableKind, n, 'F');
+        std::vector<HeaderRowItem> items;
+        const HeaderRead read = ReadHeaderRowItems(name, para, items);
+        if (items.empty()) sayEmpty(read, name, kMsgNoVerticalHeader);
         for (const HeaderRowItem& item : items) {
             if (!item.IsCaptionRow()) groups.push_back(item.Caption);
         }

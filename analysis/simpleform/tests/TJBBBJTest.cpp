@@ -18,6 +18,7 @@
 #include "controls/grid/TKvlInplaceEdit.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/layout/FieldValue.h"
+#include "core/store/RecordFileFormat.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
@@ -124,6 +125,25 @@ TEST_F(TJBBBJTest, AnEditInTheFortiethRowIsKeptAfterScrollingAndSaved) {
     });
     EXPECT_EQ(Income("QY.001", 40), 777.0);
     EXPECT_FALSE(Exists("DAT.$$$")) << "the copy goes when the editor closes";
+}
+
+// A result that is there but damaged is not called missing: it is said to be damaged, and the
+// result stays as it was.
+TEST_F(TJBBBJTest, AResultThatIsThereButDoesNotOpenSaysWhatIsWrong) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 3)});
+    const std::string path = qv::Context().JstjFolder + "QY.001";
+    const std::string whole = machine.ReadFile(path);
+    std::string damaged = whole;
+    std::fill_n(damaged.begin(), qv::kRecordHeaderSize, '\0');
+    machine.WriteFile(path, damaged);
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    qv::ui::NewForm<TJBBBJ>()->Execute(20, 1, "QY.001");  // refused before it shows
+    machine.WriteFile(path, whole);
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(QY.001)结果文件已损坏"});
+    EXPECT_EQ(machine.ReadFile(path), whole);
 }
 
 // Enter or an arrow ends the edit, and what was typed shows as it will be saved: a number with
