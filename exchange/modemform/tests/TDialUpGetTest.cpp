@@ -236,7 +236,7 @@ TEST_F(TDialUpGetTest, DiallingConnectsClosesTheDialogAndSendsWithProgress) {
     // The dialog going (the program ending) closes the line: the receiver waits for the next call.
     form.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!receiver->Connected() && receiver->LineOpen() && !receiver->Transferring(), kLong);
-    EXPECT_FALSE(sim.InCall(sending));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.InCall(sending), kLong);
 }
 
 TEST_F(TDialUpGetTest, ADisconnectReturnsTheDialogToIdle) {
