@@ -95,7 +95,7 @@ TEST(TAddressEditTest, AnAddressTypedAfterAClickAnywhereIsThatAddress) {
             AddressForm f;
             f.address->setText(TAddressEdit::Shown(c.shown));
             f.address->setCursorPosition(place);
-            const QPoint at = f.address->cursorRect().center();
+            const QPoint at = f.address->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
             f.address->setCursorPosition(0);
             f.name->setFocus(Qt::TabFocusReason);
             QTest::mouseClick(f.address, Qt::LeftButton, Qt::NoModifier, at);
@@ -109,7 +109,7 @@ TEST(TAddressEditTest, AnAddressTypedAfterAClickAnywhereIsThatAddress) {
     AddressForm f;
     f.address->setText(TAddressEdit::Shown("10.1.2.3"));
     f.address->setCursorPosition(9);
-    const QPoint at = f.address->cursorRect().center();
+    const QPoint at = f.address->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     f.address->setCursorPosition(0);
     QTest::mouseClick(f.address, Qt::LeftButton, Qt::NoModifier, at);
     test::TypeOnForm(f.form, "44");

@@ -175,13 +175,14 @@ TEST_F(DialbrantTest, TheRealProgramReceivesACallFromTheSendingDialogAndListensO
     for (const auto& [name, bytes] : files) {
         const fs::path got = server / "C" / "IN" / ("BJ" + name);
         const fs::path sent = machine.Drive('C') / "SEND" / name;
+        const std::string& expected = bytes;
         auto content = [&] {
             std::ifstream in(got, std::ios::binary);
             return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         };
         // The server sets a file's time after acknowledging its last block: wait for it.
         std::error_code e;
-        ASSERT_TRUE(DialbrantAwait([&] { return fs::exists(got) && content() == bytes && fs::last_write_time(got, e) == fs::last_write_time(sent); }))
+        ASSERT_TRUE(DialbrantAwait([&] { return fs::exists(got) && content() == expected && fs::last_write_time(got, e) == fs::last_write_time(sent); }))
             << name << "\n" << said;
     }
     EXPECT_FALSE(fs::exists(server / "C" / "SECOND"));

@@ -209,6 +209,7 @@ TEST_F(TDBDYTest, APasteLongerThanTheMainTitleKeepsWhatFits) {
         test::TypeOnForm(f, "x");
         EXPECT_EQ(Utf8(test::Text(f, "BtZbt")), "单表一&1年" + first(thirty, 20));
         EXPECT_EQ(f.EditState().Modified(), TDBDY::kTitlesPage) << "the paste is a person's change";
+        dialogs.Answer(ui::mrNo);  // 标题被修改,存盘吗?
     });
 }
 
