@@ -14,8 +14,10 @@ import asyncio
 import email
 import email.header
 import email.policy
+import logging
 import os
 import sys
+import warnings
 
 try:
     from aiosmtpd.smtp import SMTP, AuthResult
@@ -90,6 +92,9 @@ async def main():
     handler = Sink(folder, [a for a in sys.argv[2:] if not a.startswith("--")], "--drop" in options)
     login = {}
     if "--login" in options:
+        # A login over plain text is what this test server is for.
+        warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
+        logging.getLogger("mail.log").setLevel(logging.ERROR)
         login = dict(auth_required=True, auth_require_tls=False, authenticator=lambda *args: AuthResult(success=False))
     loop = asyncio.get_running_loop()
     server = await loop.create_server(lambda: SMTP(handler, data_size_limit=None, **login), "127.0.0.1", 0)

@@ -36,10 +36,13 @@ QValidator::State GbEditRule::validate(QString& input, int& pos) const {
     std::string gb;
     if (!ui::TryFromQString(input, gb)) return Invalid;
     if (loading_ || maxLength_ == 0 || gb.size() <= static_cast<std::size_t>(maxLength_)) return Acceptable;
-    // Over the limit: the change keeps of what it inserted as much as fits, cut on a character's
-    // end, as typing stops at the limit. A text loaded longer than the limit may keep its length
-    // (a replacement as long as what it replaced).
+    // Over the limit. The program's setText clears the edit's undo steps before it comes here: a
+    // text it sets is taken whole (refused, if at all, when the form is confirmed), as before.
     std::string before;
+    if (!edit_.isUndoAvailable()) return ui::TryFromQString(before_, before) && gb.size() <= before.size() ? Acceptable : Invalid;
+    // A person's change keeps of what it inserted as much as fits, cut on a character's end, as
+    // typing stops at the limit. A text loaded longer than the limit may keep its length (a
+    // replacement as long as what it replaced).
     if (!ui::TryFromQString(before_, before)) return Invalid;
     const ui::TextChange change = ui::ChangeBetween(before_, input);
     std::string inserted;
