@@ -36,8 +36,9 @@ QValidator::State GbEditRule::validate(QString& input, int& pos) const {
     std::string gb;
     if (!ui::TryFromQString(input, gb)) return Invalid;
     if (loading_ || maxLength_ == 0 || gb.size() <= static_cast<std::size_t>(maxLength_)) return Acceptable;
-    // Over the limit. The program's setText clears the edit's undo steps before it comes here: a
-    // text it sets is taken whole (refused, if at all, when the form is confirmed), as before.
+    // Over the limit. A text the program sets goes in whole (its form refuses it, if at all, when
+    // confirmed): setText clears the edit's undo steps before it comes here, a person's change
+    // leaves one.
     std::string before;
     if (!edit_.isUndoAvailable()) return ui::TryFromQString(before_, before) && gb.size() <= before.size() ? Acceptable : Invalid;
     // A person's change keeps of what it inserted as much as fits, cut on a character's end, as
