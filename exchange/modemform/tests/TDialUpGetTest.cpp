@@ -237,7 +237,7 @@ TEST_F(TDialUpGetTest, DiallingConnectsClosesTheDialogAndSendsWithProgress) {
     // The dialog going (the program ending) closes the line: the receiver waits for the next call.
     form.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!receiver->Connected() && receiver->LineOpen() && !receiver->Transferring(), kLong);
-    EXPECT_FALSE(sim.InCall(sending));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.InCall(sending), kLong);
 }
 
 // A file of the send that does not read ends the send at once, and the failure names it.

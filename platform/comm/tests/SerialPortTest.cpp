@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/comm/HayesModem.h"
@@ -30,6 +33,16 @@ ModemResult Await(SerialPort& port, ModemResult wanted, ResultReader& reader) {
         }
     }
     return ModemResult::None;
+}
+
+// Polls the simulator until `done` or a long limit: it changes its state on its own thread.
+bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::string ReadText(SerialPort& port, std::size_t n) {
@@ -93,8 +106,8 @@ TEST_F(SerialPortTest, DialRingAnswerRelayAndHangUpWithTheEscape) {
 
     ma.HangUp(HangUpTimes{100, 100, 5000});
     EXPECT_EQ(Await(b, ModemResult::NoCarrier, rb), ModemResult::NoCarrier);
-    EXPECT_FALSE(sim.InCall(caller));
-    EXPECT_EQ(sim.Commands(caller).back(), "H0");
+    EXPECT_TRUE(Eventually([&] { return !sim.InCall(caller); }));
+    EXPECT_TRUE(Eventually([&] { return sim.Commands(caller).back() == "H0"; })) << sim.Commands(caller).back();
 }
 
 TEST_F(SerialPortTest, ClosingTheDeviceEndsTheCall) {
