@@ -56,7 +56,8 @@ int TCPreForm::PrintCTypeTable(int table, const qv::TableParamRecord& record, bo
     units_.rows = std::max<int>(record.Rows, 0);
     int units = 0;
     {
-        qv::r_open probe(resultName, qv::Context().AnalFolder, qv::kAccessRead);
+        qv::r_open probe;
+        if (!ProbeDataFile(probe, resultName, qv::Context().AnalFolder)) return 0;
         units = probe.IsOpen() ? std::max(probe.RecordCount(), 0) : 0;
         if (units == 0) {
             Say("结果文件没有单位数据");

@@ -94,7 +94,7 @@ bool CTypeResults::RecordsHoldRows(const qv::r_open& file, int rows) {
     return file.IsOpen() && static_cast<long>(file.RecordLength()) >= CTypeLayout::kValuesAt + 8L * std::max(rows, 0);
 }
 
-void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
+bool CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
                              std::vector<std::vector<double>>& values, int nameBytes) {
     rows = std::max(rows, 0);
     count = std::max(count, 0);
@@ -102,10 +102,10 @@ void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, s
     values.assign(static_cast<std::size_t>(rows), std::vector<double>(static_cast<std::size_t>(count), 0.0));
     const std::int32_t total = file.IsOpen() ? file.RecordCount() : 0;
     const std::int32_t available = std::clamp<std::int32_t>(total - first, 0, count);
-    if (available <= 0 || !RecordsHoldRows(file, rows)) return;
+    if (available <= 0 || !RecordsHoldRows(file, rows)) return true;
     const std::size_t length = file.RecordLength();
     std::vector<std::uint8_t> records(static_cast<std::size_t>(available) * length);
-    orvenda::ReadRecordBlock(file, first + 1, records.data(), available);
+    if (!orvenda::ReadRecordBlock(file, first + 1, records.data(), available)) return false;
     for (std::int32_t k = 0; k < available; ++k) {
         const std::uint8_t* record = records.data() + static_cast<std::size_t>(k) * length;
         const std::string name = qv::le::GetText(record, std::clamp(nameBytes, 0, CTypeLayout::kValuesAt));
@@ -115,6 +115,7 @@ void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, s
                 qv::le::GetDouble(record + CTypeLayout::kValuesAt + 8 * r);
         }
     }
+    return true;
 }
 
 }  // namespace qv

@@ -77,8 +77,9 @@ public:
     // The group of `count` units from unit `first` (from 0): the headings of the unit columns
     // (two blanks beyond the last unit; a name is read from the first `nameBytes` bytes and cut
     // to 40 on a character boundary) and the values, row r of slot k at [r][k] (0 beyond the last
-    // unit). Reads only the group's records.
-    static void LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
+    // unit). Reads only the group's records. False when they did not read whole: nothing of
+    // them is to be shown.
+    [[nodiscard]] static bool LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
                           std::vector<std::vector<double>>& values, int nameBytes = CTypeLayout::kNameBytes);
 };
 

@@ -1,6 +1,7 @@
 #include "printing/worksheet/TGZBGL.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <utility>
 
@@ -14,12 +15,14 @@
 #include "core/headerlayout/FitHeaderColumns.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/progress/TSTEP.h"
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/TFont.h"
@@ -245,7 +248,12 @@ bool TGZBGL::TableHasHeaders() const {
 
 void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
     if (!TableHasHeaders()) return;
-    qv::r_open database(database_, qv::Context().DataFolder, qv::kAccessRead);
+    qv::r_open database;
+    const int opened = database.Open(database_, qv::Context().DataFolder, qv::kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) {
+        qv::ShowFileOpenFault(qv::files::JoinWindowsPath(qv::Context().DataFolder, database_), opened);
+        return;
+    }
     if (!database.IsOpen() || database.RecordCount() <= 0) {
         SayStop("数据库没有内容");
         return;
@@ -268,13 +276,17 @@ void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
         qv::ShowCodedMessage(1, qv::kMessageError);
         return;
     }
-    // A cell whose field the database lacks reads as 0.
+    // A cell whose field the database lacks reads as 0; one whose field did not read is never
+    // summed as 0.
     for (std::size_t c = 0; c < n; ++c) {
         const long field = record_.ValueB + static_cast<long>(c);
-        if (field >= 1 && field <= database.FieldCount()) database.ReadField(static_cast<int>(field), cells[c]);
+        if (field >= 1 && field <= database.FieldCount() && database.ReadField(static_cast<int>(field), cells[c]) <= 0) {
+            qv::ShowFileReadFault(database.Path());
+            return;
+        }
     }
 
-    bool summed = false;
+    WorksheetSum summed = WorksheetSum::Stopped;
     {
         auto step = qv::ui::NewForm<qv::TSTEP>();
         step->SetCaption(Gb("打印工作表"));
@@ -282,8 +294,10 @@ void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
         summed = SumWorksheetCells(database, cells, *step, totals);
         step->End();
     }
+    const std::string path = database.Path();
     database.Close();
-    if (!summed) return;
+    if (summed == WorksheetSum::Unread) qv::ShowFileReadFault(path);
+    if (summed != WorksheetSum::Done) return;
 
     auto preview = qv::ui::NewForm<TGPreForm>();
     preview->PrintWorksheet(table_, record_, totals, columns_, database_, cells, indicators);

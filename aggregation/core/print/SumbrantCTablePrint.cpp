@@ -47,7 +47,8 @@ int TCPreForm::PrintAggCTable(int table, const TableParamRecord& record, std::st
     units_.rows = std::max<int>(record.Rows, 0);
     int units = 0;
     {
-        r_open probe(dataFile, Context().DataFolder, kAccessRead);
+        r_open probe;
+        if (!ProbeDataFile(probe, dataFile, Context().DataFolder)) return 0;
         units = probe.IsOpen() ? std::max(probe.RecordCount(), 0) : 0;
         // The file comes from floppies and from the other program: a record too short for the
         // table's rows is never read past its end.

@@ -33,10 +33,11 @@ public:
                    std::vector<int> rowDecimals, std::vector<int> columnDecimals);
 
     int Slots() const override { return static_cast<int>(places_.size()); }
+    std::string FilePath() const override { return file_.Path(); }
     // Every cell of every printed unit, each with the larger of its row's and its column's
     // decimals; `columns` is not looked at.
     int WidestValue(std::span<const int> columns, bool separators) override;
-    void LoadSlots(int first, int count) override;
+    bool LoadSlots(int first, int count) override;
     std::string SlotHead(int slot) const override;
     double SlotValue(int slot, int cell) const override;
 

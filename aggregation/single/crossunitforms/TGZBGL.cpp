@@ -8,6 +8,7 @@
 #include "aggregation/single/crossunitforms/TGPreForm.h"
 #include "aggregation/tables/data/AggPeriodList.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/pickers/AggPeriodBox.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
@@ -154,8 +155,10 @@ void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
     AggDataFileName(table_, ResultName(), valueFile);
     {
         AggValueFile file;
-        const bool readable = file.Open(valueFile, Context().DataFolder, false) == AggValueFile::State::Open;
-        const bool holds = readable && file.Units() > 0 && file.Rows() > 0 && file.Columns() > 0;
+        const AggValueFile::State state = file.Open(valueFile, Context().DataFolder, false);
+        // A file that is there but did not open is not one without data.
+        if (ShowValueFileFault(state, Context().DataFolder, valueFile)) return;
+        const bool holds = state == AggValueFile::State::Open && file.Units() > 0 && file.Rows() > 0 && file.Columns() > 0;
         file.Close();
         if (!holds) {
             SayStop("汇总表没有数据");

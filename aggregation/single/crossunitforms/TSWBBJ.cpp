@@ -14,6 +14,7 @@
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
@@ -284,20 +285,27 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
 
 void TSWBBJ::ShowSliceValues(CubeView view, int index) {
     const std::string name = ValueFileName();
-    if (view == CubeView::Unit) {
+    if (view == CubeView::Unit || !fileFitted_) {
         // The file takes the table's shape and one record per unit; without that no values show
-        // and nothing can be written.
+        // and nothing can be written. The other slices fit only a file the unit slice could not,
+        // so that a file that stays unfit is said again rather than shown as empty cells.
         fileFitted_ = !name.empty() && AggValueFile::Fit(Shape().rows, Shape().columns, Shape().units, name, Context().DataFolder) == 1;
     }
     std::vector<double> values;
     sliceWhole_ = true;
     if (fileFitted_) {
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
+        const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
+        if (state == AggValueFile::State::Open) {
             values = ReadCubeSlice(file, view, index, Shape(), &sliceWhole_);
+            if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
+        } else {
+            sliceWhole_ = false;
+            if (!ShowValueFileFault(state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
         }
     }
-    if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
+    // Cells of a slice that did not read whole are shown as nothing, not as what they lost.
+    if (!sliceWhole_) values.clear();
     ShowLoadedValues(values);
 }
 
