@@ -1,6 +1,7 @@
 #include "core/layout/HeaderItems.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
 #include "core/context/TaskContext.h"
@@ -23,15 +24,18 @@ constexpr int kRowDec = 68;
 constexpr int kRowLev = 70;
 
 template <typename Item, int Length>
-std::vector<Item> ReadItems(std::string_view name, std::string_view folder) {
+std::vector<Item> ReadItems(std::string_view name, std::string_view folder, bool* whole) {
     std::vector<Item> items;
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != Length) return items;
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (whole != nullptr) *whole = opened == -ENOENT;
+    if (opened <= 0 || file.RecordLength() != Length) return items;
     std::array<std::uint8_t, Length> bytes;
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-        if (file.ReadRecord(n, bytes.data()) != Length) break;
+        if (file.ReadRecord(n, bytes.data()) != Length) return items;
         items.push_back(Item::Decode(bytes.data()));
     }
+    if (whole != nullptr) *whole = true;
     return items;
 }
 
@@ -96,12 +100,12 @@ std::string CurrentYearDigits() {
     return year.size() < 4 ? std::string() : year.substr(2, 2);
 }
 
-std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder) {
-    return ReadItems<HeaderColumnItem, kHeaderColumnItemLength>(name, folder);
+std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder, bool* whole) {
+    return ReadItems<HeaderColumnItem, kHeaderColumnItemLength>(name, folder, whole);
 }
 
-std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder) {
-    return ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder);
+std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder, bool* whole) {
+    return ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder, whole);
 }
 
 }  // namespace qv

@@ -67,9 +67,11 @@ void ConvertHeaderItemNumber(HeaderColumnItem& item, bool toByteForm);
 
 // Every item of a header file in `folder`, in order, up to its count or to the first record
 // that does not read whole (a count that claims items past the end gives the ones there).
-// Empty when the file is missing or holds records of another length.
-std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder);
-std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder);
+// Empty when the file is missing or holds records of another length. `whole`, when given, is
+// false when the file is there but did not read to its count (or is of another length).
+std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder,
+                                                    bool* whole = nullptr);
+std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder, bool* whole = nullptr);
 
 // "FHBHBT.04A" and "FHBZBT.04A": the horizontal and vertical header files of base table
 // `letter`, for the year's last two digits.

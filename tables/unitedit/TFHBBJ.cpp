@@ -87,9 +87,16 @@ qv::TypedCell TFHBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, i
 
 int TFHBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveTable(shownTable_, ask) : 0; }
 
-bool TFHBBJ::ReadUnit() {
-    std::fill(record_.begin(), record_.end(), 0);
-    return database_.ReadRecord(recordNumber_, record_.data()) > 0;
+bool TFHBBJ::ReadUnit(int recordNumber) {
+    std::vector<std::uint8_t> record(record_.size(), 0);
+    if (database_.ReadRecord(recordNumber, record.data()) != static_cast<int>(record.size())) {
+        // What did not read is never shown, nor saved over the unit.
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库读盘失败").c_str());
+        return false;
+    }
+    record_ = std::move(record);
+    recordNumber_ = recordNumber;
+    return true;
 }
 
 void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database, int recordNumber) {
@@ -128,9 +135,16 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     recordCount_ = database_.RecordCount();
     codeFields_ = database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt);
     fields_.assign(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)), qv::FieldDescriptor{});
-    if (!fields_.empty()) database_.ReadFields(fields_.data());
+    if (!fields_.empty() && database_.ReadFields(fields_.data()) <= 0) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库读盘失败").c_str());
+        database_.Close();
+        return;
+    }
     record_.assign(database_.RecordLength(), 0);
-    ReadUnit();
+    if (!ReadUnit(recordNumber)) {
+        database_.Close();
+        return;
+    }
     FillTableList(table);
     ShowUnit();
     if (ShowTable(table, true) != 0) {
@@ -253,8 +267,7 @@ void TFHBBJ::BBListChange() {
 void TFHBBJ::DNClick() {
     if (recordNumber_ >= recordCount_) return;
     if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
-    ++recordNumber_;
-    ReadUnit();
+    if (!ReadUnit(recordNumber_ + 1)) return;
     ShowUnit();
     ShowTable(shownTable_, false);
 }
@@ -262,8 +275,7 @@ void TFHBBJ::DNClick() {
 void TFHBBJ::UPClick() {
     if (recordNumber_ <= 1) return;
     if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
-    --recordNumber_;
-    ReadUnit();
+    if (!ReadUnit(recordNumber_ - 1)) return;
     ShowUnit();
     ShowTable(shownTable_, false);
 }

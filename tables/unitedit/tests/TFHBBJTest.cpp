@@ -25,7 +25,9 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/EditorSweep.h"
 #include "testing/Keyboard.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TypedCellCases.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
@@ -427,6 +429,31 @@ TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
     form->EditUnitTables(1, true, database, 1);
     ASSERT_EQ(dialogs.Messages().size(), 1U);
     EXPECT_NE(dialogs.Messages()[0].text.find(Gb("(NONE.04C)数据库打不开")), std::string::npos);
+}
+
+// Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and
+// with each file of the task damaged: the editor says what did not read and saves nothing from
+// it, or shows and saves what a clean run does. Every value of the fixture is not zero, so a
+// record that did not read cannot pass for one that did.
+TEST_F(TFHBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    const std::filesystem::path data = machine.Host(qv::test::kUnitTaskData);
+    const std::filesystem::path para = machine.Host(qv::test::kUnitTaskPara);
+    const qv::test::FolderImage dataImage(data), paraImage(para);
+    qv::test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        dataImage.Restore();
+        paraImage.Restore();
+    };
+    sweep.run = [&] {
+        return qv::test::EditAndSave<TFHBBJ>(
+            "TFHBBJ", [&] { qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, true, database, 2); },
+            [](TFHBBJ& f) { Type(f, 3, 3, "31"); });
+    };
+    sweep.written = {data / database};
+    sweep.inputs = qv::test::InputsIn(data);
+    for (const qv::test::SweepInput& input : qv::test::InputsIn(para)) sweep.inputs.push_back(input);
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace
