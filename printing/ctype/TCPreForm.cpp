@@ -10,6 +10,7 @@
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/RowBlocks.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -44,6 +45,9 @@ bool TCPreForm::BuildCTypeLayout(int table, int units) {
             return false;
         case CTypeLayout::Refusal::NoRoom:
             Say("横表头太宽,放不下单位栏");
+            return false;
+        case CTypeLayout::Refusal::Unread:
+            qv::ShowFileReadFault(units_.layout.UnreadFile());
             return false;
     }
     return false;

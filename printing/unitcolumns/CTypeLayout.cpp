@@ -5,6 +5,7 @@
 
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitcolumns/HeaderItemFiles.h"
 #include "printing/unitcolumns/RecordBlock.h"
@@ -34,7 +35,13 @@ CTypeLayout::Refusal CTypeLayout::Build(int table, std::string_view folder, int 
 CTypeLayout::Refusal CTypeLayout::Build(std::string_view rowHeader, std::string_view columnHeader,
                                         std::string_view folder, int units, const Limits& limits) {
     units_ = std::max(units, 0);
-    orvenda::ReadRowItemFile(rowHeader, folder, rows_);
+    unreadFile_.clear();
+    bool whole = true;
+    orvenda::ReadRowItemFile(rowHeader, folder, rows_, &whole);
+    if (!whole) {
+        unreadFile_ = qv::files::JoinWindowsPath(folder, rowHeader);
+        return Refusal::Unread;
+    }
     for (qv::HeaderRowItem& row : rows_) {
         if (!row.Caption.empty() && (row.Caption[0] == '#' || row.Caption[0] == '@')) {
             DropBang(row.Caption, 1);
@@ -43,7 +50,11 @@ CTypeLayout::Refusal CTypeLayout::Build(std::string_view rowHeader, std::string_
         }
     }
     std::vector<qv::HeaderColumnItem> items;
-    orvenda::ReadColumnItemFile(columnHeader, folder, items);
+    orvenda::ReadColumnItemFile(columnHeader, folder, items, &whole);
+    if (!whole) {
+        unreadFile_ = qv::files::JoinWindowsPath(folder, columnHeader);
+        return Refusal::Unread;
+    }
     columns_.clear();
     labels_ = -1;
     int w = 2;

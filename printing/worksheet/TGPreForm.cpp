@@ -39,8 +39,14 @@ int TGPreForm::PrintWorksheet(int table, const qv::TableParamRecord& record, std
     const int units = std::max(database_.RecordCount(), 0);
 
     std::vector<qv::HeaderRowItem> rows;
-    ReadRowItemFile(qv::BaseRowHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table)),
-                    qv::Context().ParaFolder, rows);
+    const std::string rowHeader = qv::BaseRowHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table));
+    bool whole = true;
+    ReadRowItemFile(rowHeader, qv::Context().ParaFolder, rows, &whole);
+    if (!whole) {
+        database_.Close();
+        qv::ShowFileReadFault(qv::files::JoinWindowsPath(qv::Context().ParaFolder, rowHeader));
+        return 0;
+    }
     source_ = std::make_unique<DatabaseUnitColumns>(totals, cells, record.Rows, record.Columns, database_, nameField_, units);
     // The totals were read already: the layout needs no record.
     const int shown = layout_.Build(record, columns, std::move(rows), indicators, *source_) ? ShowWorksheet(record) : 0;

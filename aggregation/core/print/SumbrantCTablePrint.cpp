@@ -9,6 +9,7 @@
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/TFont.h"
@@ -62,6 +63,10 @@ int TCPreForm::PrintAggCTable(int table, const TableParamRecord& record, std::st
                                                              Context().ParaFolder, units, limits);
     if (refusal == CTypeLayout::Refusal::NoDataColumn) {
         Say("横表头没有数据栏");
+        return 0;
+    }
+    if (refusal == CTypeLayout::Refusal::Unread) {
+        ShowFileReadFault(units_.layout.UnreadFile());
         return 0;
     }
     if (refusal == CTypeLayout::Refusal::NoRoom) {

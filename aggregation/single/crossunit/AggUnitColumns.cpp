@@ -6,7 +6,10 @@
 
 #include "aggregation/core/units/CombinationOrder.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::sumbrant {
@@ -18,6 +21,14 @@ constexpr std::size_t kPlaceNameWidth = 40;
 std::string PlaceName(const RunningUnitRecord& unit) { return text::CutAt(UnitListName(unit.Name), kPlaceNameWidth); }
 
 }  // namespace
+
+bool ReadShownUnits(std::string_view folder, std::vector<RunningUnitRecord>& units) {
+    RunningUnitList list = ReadRunningUnitFile(folder);
+    units = std::move(list.Units);
+    if (list.State != UnitFileState::Refused) return true;
+    ShowFileReadFault(files::JoinWindowsPath(folder, kRunningUnitFile));
+    return false;
+}
 
 std::vector<UnitPlace> WorksheetPlaces(const std::vector<RunningUnitRecord>& units) {
     // Orders beyond the number of units come from another list (YXDW.QVH travels in packages):

@@ -6,6 +6,7 @@
 // whatever shape the file has.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aggregation/tables/data/AggValueFile.h"
@@ -20,6 +21,11 @@ struct UnitPlace {
     int Unit = 0;
     std::string Name;
 };
+
+// The running units (YXDW.QVH of `folder`) a print or view over a value file shows. False after
+// the read fault, naming the file, when the list is there but did not read: it is never taken
+// for a task without units.
+bool ReadShownUnits(std::string_view folder, std::vector<RunningUnitRecord>& units);
 
 // The places a worksheet prints: 1 .. the largest combination order that is not beyond the
 // number of units (a larger order is ignored); every unit in file order when no unit has one.

@@ -9,6 +9,7 @@
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/TApplication.h"
@@ -34,7 +35,13 @@ void TGPreForm::FormCreate() {
 bool TGPreForm::BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
                                      std::span<const HeaderColumnItem> items) {
     std::vector<HeaderRowItem> rows;
-    ::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table, record.Type);
+    bool whole = true;
+    ::orvenda::ReadRowItemFile(rowHeader, Context().ParaFolder, rows, &whole);
+    if (!whole) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, rowHeader));
+        return false;
+    }
     std::vector<int> rowDecimals;
     for (const HeaderRowItem& row : rows) {
         if (row.Number != "0") rowDecimals.push_back(row.Dec);
@@ -43,10 +50,13 @@ bool TGPreForm::BuildWorksheetLayout(int table, const TableParamRecord& record, 
     for (const HeaderColumnItem& item : items) {
         if (item.Attrib == 'F' || item.Attrib == 'N') columnDecimals.push_back(item.Decimals());
     }
-    const RunningUnitList units = ReadRunningUnitFile(Context().ParaFolder);
-    source_ = std::make_unique<AggUnitColumns>(file_, record.Rows, record.Columns, WorksheetPlaces(units.Units),
+    std::vector<RunningUnitRecord> units;
+    if (!ReadShownUnits(Context().ParaFolder, units)) return false;
+    source_ = std::make_unique<AggUnitColumns>(file_, record.Rows, record.Columns, WorksheetPlaces(units),
                                                std::move(rowDecimals), std::move(columnDecimals));
-    return layout_.Build(record, items, std::move(rows), chosen, *source_);
+    if (layout_.Build(record, items, std::move(rows), chosen, *source_)) return true;
+    ShowFileReadFault(file_.Path());
+    return false;
 }
 
 int TGPreForm::PreviewWorksheet(int table, const TableParamRecord& record, std::span<const int> chosen,
@@ -59,12 +69,8 @@ int TGPreForm::PreviewWorksheet(int table, const TableParamRecord& record, std::
         }
         return 0;
     }
-    int shown = 0;
-    if (BuildWorksheetLayout(table, record, chosen, items)) {
-        shown = ShowWorksheet(record);
-    } else {
-        ShowFileReadFault(file_.Path());
-    }
+    // The layout says what did not read.
+    const int shown = BuildWorksheetLayout(table, record, chosen, items) ? ShowWorksheet(record) : 0;
     file_.Close();
     source_.reset();
     return shown;

@@ -33,8 +33,8 @@ protected:
     std::string ValuesPath() const override;
 
 private:
-    // The layout from the headers, the running units and the value file; false when a unit's
-    // record did not read.
+    // The layout from the headers, the running units and the value file; false after the read
+    // fault when the row header or a unit's record did not read.
     bool BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
                               std::span<const HeaderColumnItem> items);
 

@@ -12,6 +12,7 @@
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -67,10 +68,20 @@ int TMPreForm::PrintDetailTable(int table, TableParamRecord& record, const std::
     record.Structure = 'N';
     record_ = record;
     std::vector<HeaderColumnItem> columns;
-    ::orvenda::ReadColumnItemFile(AggColumnHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, columns);
     std::vector<HeaderRowItem> rows;
-    ::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
-    layout_.BuildUnitRows(ReadRunningUnitFile(Context().ParaFolder).Units);
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table, record.Type);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table, record.Type);
+    bool columnsWhole = true;
+    bool rowsWhole = true;
+    ::orvenda::ReadColumnItemFile(columnHeader, Context().ParaFolder, columns, &columnsWhole);
+    ::orvenda::ReadRowItemFile(rowHeader, Context().ParaFolder, rows, &rowsWhole);
+    if (!columnsWhole || !rowsWhole) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, columnsWhole ? rowHeader : columnHeader));
+        return 0;
+    }
+    std::vector<RunningUnitRecord> units;
+    if (!ReadShownUnits(Context().ParaFolder, units)) return 0;
+    layout_.BuildUnitRows(units);
     // A file that is not there prints no values; one that is there and did not read prints
     // nothing.
     const AggValueFile::State state = file_.Open(valueFile, Context().DataFolder, false);

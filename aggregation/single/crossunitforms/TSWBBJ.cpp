@@ -27,6 +27,7 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -157,18 +158,28 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
     rows_.clear();
     units_.clear();
     const int lineWidth = SzTable->viewport()->width() / std::max(charWidth_, 1);
-    FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, columns_,
-                     record_.Columns, fitted_, lineWidth);
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table_, record_.Type);
+    // A header that is there but did not read is said, not taken for a missing one.
+    if (FitHeaderColumns(columnHeader, Context().ParaFolder, columns_, record_.Columns, fitted_, lineWidth) < 0) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, columnHeader));
+        return;
+    }
     if (columns_.empty()) {
         say(Gb("没有横表头"));
         return;
     }
-    if (!::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, rows_) ||
-        rows_.empty()) {
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, record_.Type);
+    bool rowsWhole = true;
+    const bool rowsRead = ::orvenda::ReadRowItemFile(rowHeader, Context().ParaFolder, rows_, &rowsWhole);
+    if (!rowsWhole) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, rowHeader));
+        return;
+    }
+    if (!rowsRead || rows_.empty()) {
         say(Gb("没有纵表头"));
         return;
     }
-    units_ = ReadRunningUnitFile(Context().ParaFolder).Units;
+    if (!ReadShownUnits(Context().ParaFolder, units_)) return;
     // Without running units there is no record to show or write.
     if (units_.empty()) {
         say(Gb("没有运行单位"));

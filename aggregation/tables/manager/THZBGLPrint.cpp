@@ -20,6 +20,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 #include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Gb2312.h"
@@ -34,6 +35,11 @@ void PrintStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s",
 // What a table's print returns when its values did not read (said already): the prints stop,
 // and a run of several throws away what it printed.
 constexpr int kUnreadTable = -1;
+
+int HeaderUnread(const std::string& name) {
+    ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, name));
+    return kUnreadTable;
+}
 
 std::string FootPath(int table) {
     return Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table);
@@ -113,12 +119,15 @@ void THZBGL::PrintTables(const std::vector<int>& units, const std::vector<int>& 
 int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit, bool preview,
                             const PrintSettings* settings) {
     const std::string& para = Context().ParaFolder;
-    std::vector<HeaderColumnItem> columns = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), para);
+    bool whole = true;
+    std::vector<HeaderColumnItem> columns = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), para, &whole);
+    if (!whole) return HeaderUnread(AggColumnHeaderName(kAggTableKind, table, 'X'));
     if (columns.empty()) {
         PrintStop("没有横表头");
         return 0;
     }
-    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), para);
+    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), para, &whole);
+    if (!whole) return HeaderUnread(AggRowHeaderName(kAggTableKind, table, 'X'));
     if (rows.empty()) {
         PrintStop("没有纵表头");
         return 0;
@@ -161,8 +170,10 @@ int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit,
 
 int THZBGL::PrintFloatingRowTable(int table, const TableParamRecord& record, int unit, bool preview,
                                   const PrintSettings* settings) {
+    bool whole = true;
     std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'F'), Context().ParaFolder);
+        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'F'), Context().ParaFolder, &whole);
+    if (!whole) return HeaderUnread(AggColumnHeaderName(kAggTableKind, table, 'F'));
     if (columns.empty()) {
         PrintStop("没有横表头");
         return 0;
@@ -182,11 +193,16 @@ int THZBGL::PrintFloatingRowTable(int table, const TableParamRecord& record, int
 int THZBGL::PrintFloatingColumnTable(int table, const TableParamRecord& record, int unit, bool preview,
                                      const PrintSettings* settings) {
     const std::string& para = Context().ParaFolder;
-    if (ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'C'), para).empty()) {
+    bool whole = true;
+    const bool noRows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'C'), para, &whole).empty();
+    if (!whole) return HeaderUnread(AggRowHeaderName(kAggTableKind, table, 'C'));
+    if (noRows) {
         PrintStop("没有纵表头");
         return 0;
     }
-    if (ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'C'), para).empty()) {
+    const bool noColumns = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'C'), para, &whole).empty();
+    if (!whole) return HeaderUnread(AggColumnHeaderName(kAggTableKind, table, 'C'));
+    if (noColumns) {
         PrintStop("没有横表头");
         return 0;
     }

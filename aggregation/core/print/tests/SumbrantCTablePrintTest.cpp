@@ -161,7 +161,7 @@ TEST_F(SumbrantCTablePrintTest, DamagedDataFilesAndHeadersGiveAMessageOrAPage) {
              WriteData(3);
              machine.WriteFile(Context().ParaFolder + "HZBHBTC.04A", std::string(300, '\xff'));
          },
-         "横表头没有数据栏", {}},
+         "C:\\T1.QH3\\PARA\\HZBHBTC.04A读文件错!", {}},
         {"a negative unit width",
          [&] {
              WriteData(3);
