@@ -8,6 +8,7 @@
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/printedits/TXGHBT.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/single/crossunit/AggUnitColumns.h"
 #include "aggregation/tables/data/ValueFileFaults.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"

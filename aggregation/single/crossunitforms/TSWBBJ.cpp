@@ -13,6 +13,7 @@
 #include "aggregation/core/headers/SumbrantHeaderLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/single/crossunit/AggUnitColumns.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/ValueFileFaults.h"
 #include "controls/lists/TKvlDataGrid.h"
