@@ -102,8 +102,18 @@ std::string ShownName(const fs::path& file) {
 
 bool Names(const std::vector<std::string>& messages, const fs::path& file) {
     const std::string name = ShownName(file);
+    if (std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return ContainsCaseBlind(m, name); })) {
+        return true;
+    }
+    // A work file of the shared replace ("~XXXXXXX.$$$" and the target's extension, beside the
+    // target) is the operation's own: a message naming a file of that extension names it as the
+    // person knows it (the target, which a failed replace leaves as it was or never makes).
+    const std::string own = file.filename().string();
+    const std::size_t mark = own.find(".$$$");
+    if (own.empty() || own[0] != '~' || mark == std::string::npos || mark + 4 >= own.size()) return false;
+    const std::string extension = own.substr(mark + 4);
     return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& m) { return ContainsCaseBlind(m, name); });
+                       [&](const std::string& m) { return ContainsCaseBlind(m, extension); });
 }
 
 // GB2312 text as UTF-8 for the failure's reader; bytes that are no GB2312 as they are.

@@ -1,6 +1,7 @@
 #include "core/picklists/TablePickList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
@@ -95,14 +96,16 @@ TableList ListTables(int kind, bool withNewEntry) {
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty()) return list;
     r_open directory;
-    if (directory.Open(DirectoryName(kind), folder, kAccessRead) > 0) list.tableCount = RecordsOnDisk(directory);
+    const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
+    if (opened > 0) list.tableCount = RecordsOnDisk(directory);
+    list.unread = opened <= 0 && opened != -ENOENT;
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);
     }
     for (int t = 1; t <= list.tableCount; ++t) {
         TableParamRecord record;
-        ReadTableParams(directory, t, record);
+        if (ReadTableParams(directory, t, record) != 1) list.unread = true;
         list.entries.push_back(EntryOf(kind, t, record));
         list.tables.push_back(t);
     }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/store/r_open.h"
@@ -37,6 +38,8 @@ public:
     bool Close();
 
     bool IsOpen() const { return file_.IsOpen(); }
+    // The Windows path opened ("" when closed).
+    const std::string& Path() const { return file_.Path(); }
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     int Cells() const { return rows_ * columns_; }
