@@ -30,7 +30,8 @@ AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, 
     if (target < 1 || target > unitCount) return AggRunOutcome::Skipped;
     AggValueFile file;
     if (file.Open(name, dataFolder, true) != AggValueFile::State::Open) {
-        aggrun::ShowDiskError();
+        // The fit just read it whole: a header that does not read now is a failing disk.
+        ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
         return AggRunOutcome::Failed;
     }
     const std::size_t cells = static_cast<std::size_t>(file.Cells());
@@ -73,7 +74,7 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
                 return AggRunOutcome::Refused;
             }
             if (periods[static_cast<std::size_t>(p - first)].Open(name, dataFolder, false) != AggValueFile::State::Open) {
-                aggrun::ShowDiskError();
+                ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
                 return AggRunOutcome::Failed;
             }
         }
