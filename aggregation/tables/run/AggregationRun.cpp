@@ -4,6 +4,7 @@
 #include "aggregation/tables/run/AggregationRun.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -64,6 +65,7 @@ AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<in
     progress.Start(Gb("数据汇总"), static_cast<int>(ordered.size() * tables.size()), false);
     std::vector<LeftOutFile> leftOut;
     AggRunOutcome outcome = AggRunOutcome::Done;
+    std::vector<aggrun::TableWrite> writes;
     {
         const RunProgressEnd end(progress);
         for (int n : tables) {
@@ -72,21 +74,27 @@ AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<in
             const TableParamRecord& record = records[static_cast<std::size_t>(n - 1)];
             if (!record.IsDefined()) continue;
             AggRunOutcome table = AggRunOutcome::Skipped;
+            aggrun::TableWrite write;
             if (record.Type == 'X') {
                 std::string name;
                 AggDataFileName(n, resultName, name);
-                table = SumFixedTable(context.DataFolder, name, record.Rows, record.Columns, unitCount, ordered, target,
-                                      progress);
+                table = aggrun::ReadFixedTable(context.DataFolder, name, record.Rows, record.Columns, unitCount,
+                                               ordered, target, progress, write);
             } else if (record.Type == 'F' || record.Type == 'C') {
                 const std::vector<std::string> groups = FloatingTableGroups(record.Type, n);
                 if (groups.empty()) continue;
-                table = MergeFloatingTable(context.DataFolder, record.Type, context.CurrentPeriod, letter, groups, ordered,
-                                           target, progress, leftOut);
+                table = aggrun::ReadFloatingTable(context.DataFolder, record.Type, context.CurrentPeriod, letter,
+                                                  groups, ordered, target, progress, leftOut, write);
             }
             if (table == AggRunOutcome::Refused || table == AggRunOutcome::Failed) {
                 outcome = table;
                 break;
             }
+            if (table == AggRunOutcome::Done) writes.push_back(std::move(write));
+        }
+        // Written only when every table read: a failed read leaves every file as it was.
+        for (const aggrun::TableWrite& write : writes) {
+            outcome = aggrun::WriteWhenRead(outcome, write);
         }
     }
     ShowLeftOutFiles(leftOut);

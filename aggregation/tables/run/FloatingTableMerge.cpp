@@ -1,5 +1,6 @@
 // The floating tables' part of the aggregation run.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -123,15 +124,17 @@ std::vector<std::string> FloatingTableGroups(char type, int n) {
     return groups;
 }
 
-AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int period, char letter,
-                                 const std::vector<std::string>& groupTexts, const std::vector<int>& units, int target,
-                                 Progress& progress, std::vector<LeftOutFile>& leftOut) {
+AggRunOutcome aggrun::ReadFloatingTable(std::string_view dataFolder, char type, int period, char letter,
+                                        const std::vector<std::string>& groupTexts, const std::vector<int>& units,
+                                        int target, Progress& progress, std::vector<LeftOutFile>& leftOut,
+                                        TableWrite& write) {
     const std::vector<int> ordered = aggrun::OrderedUnits(units, kMostFloatingUnit);
     const std::string targetName = FloatingTableFile::Name(type, target, period, letter);
     const std::size_t groupCount = groupTexts.size();
     if (ordered.empty() || groupCount == 0 || targetName.empty()) return AggRunOutcome::Skipped;
 
-    MergedGroups merged(type, groupCount);
+    auto gathered = std::make_shared<MergedGroups>(type, groupCount);
+    MergedGroups& merged = *gathered;
     FloatingTableFile file;  // one for every unit, so each read reuses the room of the last
     for (int unit : ordered) {
         const std::string name = FloatingTableFile::Name(type, unit, period, letter);
@@ -162,11 +165,17 @@ AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int per
         merged.Take(file, groupTexts);
     }
 
-    if (!merged.Write(targetName, dataFolder)) {
-        aggrun::ShowDiskError();
-        return AggRunOutcome::Failed;
-    }
+    write = [gathered, targetName, folder = std::string(dataFolder)] { return gathered->Write(targetName, folder); };
     return AggRunOutcome::Done;
+}
+
+AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int period, char letter,
+                                 const std::vector<std::string>& groupTexts, const std::vector<int>& units, int target,
+                                 Progress& progress, std::vector<LeftOutFile>& leftOut) {
+    aggrun::TableWrite write;
+    return aggrun::WriteWhenRead(aggrun::ReadFloatingTable(dataFolder, type, period, letter, groupTexts, units, target,
+                                                          progress, leftOut, write),
+                                 write);
 }
 
 }  // namespace qv
