@@ -450,9 +450,7 @@ TEST_F(THZBBJTest, TheColumnsOfALongTableFitBesideItsVerticalScrollBar) {
 // Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and
 // with each file of the task damaged: the editor says what did not read and saves nothing from
 // it, or shows and saves what a clean run does. No value of the fixture is zero.
-// Off until these reads are said: BT.HZB (an unread table directory lays out a table the grid
-// refuses with an exception), YXDW.QVH (said as 没有运行单位) and HZBDATA.03A (a unit read as zeros).
-TEST_F(THZBBJTest, DISABLED_OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+TEST_F(THZBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
     const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
     test::ReadFaultSweep sweep;
     test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
