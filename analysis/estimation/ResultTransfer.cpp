@@ -19,6 +19,7 @@
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -154,13 +155,19 @@ public:
                         matrix.data() + static_cast<std::size_t>(r) * table.Columns * 8);
         }
         const std::string target = AggValueFileName(period_, letter);
+        const bool made = !FileExistsIn(target, data_);
+        // A file made here for a unit that then did not go in is taken away again.
+        const auto unmade = [&](TransferSkip reason, std::string file) {
+            if (made) files::RemoveFile(data_ + target);
+            return skip(reason, std::move(file));
+        };
         if (FitValueFile(kValueFileAggregation, table.Rows, table.Columns, unitCount_, target, data_) != 1) {
             return skip(TransferSkip::TargetNotWritten);
         }
         r_open file;
-        if (file.Open(target, data_, kAccessUpdate) < 0) return skip(TransferSkip::FileUnread, data_ + target);
+        if (file.Open(target, data_, kAccessUpdate) < 0) return unmade(TransferSkip::FileUnread, data_ + target);
         // A unit written into a file cut short of its records would land past its end.
-        if (file.IsOpen() && !file.HoldsItsRecords()) return skip(TransferSkip::TargetDamaged, data_ + target);
+        if (file.IsOpen() && !file.HoldsItsRecords()) return unmade(TransferSkip::TargetDamaged, data_ + target);
         if (!file.IsOpen() || unit_ > file.RecordCount() || file.RecordLength() != static_cast<int>(matrix.size()) ||
             file.WriteRecord(unit_, matrix.data()) != static_cast<int>(matrix.size()) || file.Close() != 0) {
             return skip(TransferSkip::TargetNotWritten);
@@ -216,7 +223,7 @@ TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, con
     if (stem.empty()) return outcome;
     if (unit < 1 || unit > std::min(unitCount, kMostUnits)) {
         // No record of the value files belongs to such a unit: every pair is passed over, by name.
-        for (const TransferPair& pair : pairs) outcome.Skipped.push_back({pair, TransferSkip::UnitNotListed});
+        for (const TransferPair& pair : pairs) outcome.Skipped.push_back({pair, TransferSkip::UnitNotListed, {}});
         return outcome;
     }
     progress.Start(Gb("测算结果传递"), kProgressSteps, false);

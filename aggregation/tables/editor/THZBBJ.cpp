@@ -31,6 +31,8 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -312,14 +314,23 @@ int THZBBJ::SaveUnitRecord(bool ask) {
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
         AggValueFile file;
-        const bool written = !name.empty() && file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
-                             file.Cells() == static_cast<int>(values.size()) && file.WriteUnit(shownUnit_ + 1, values);
+        const AggValueFile::State opened =
+            name.empty() ? AggValueFile::State::Missing : file.Open(name, Context().DataFolder, true);
+        if (opened != AggValueFile::State::Open && !name.empty() &&
+            files::FileExists(files::JoinWindowsPath(Context().DataFolder, name))) {
+            // There but not opened: said as the file that did not read, not as a full disk.
+            ShowFileReadFault(Context().DataFolder + name);
+            faultSaid_ = true;
+        }
+        const bool written = opened == AggValueFile::State::Open && file.Cells() == static_cast<int>(values.size()) &&
+                             file.WriteUnit(shownUnit_ + 1, values);
         return file.Close() && written;
     });
 }
 
 int THZBBJ::FinishSave(const std::function<bool()>& write) {
     bool written = false;
+    faultSaid_ = false;
     try {
         written = write();
     } catch (const std::bad_alloc&) {
@@ -328,6 +339,7 @@ int THZBBJ::FinishSave(const std::function<bool()>& write) {
     }
     if (!written) {
         // The values stay on screen, still to be saved.
+        if (faultSaid_) return 'C';
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
         return 'C';
     }

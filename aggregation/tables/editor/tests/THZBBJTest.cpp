@@ -241,7 +241,9 @@ TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
             }
             ++failures;
             ASSERT_GT(dialogs.Messages().size(), said);
-            EXPECT_TRUE(Contains(MessageTexts().back(), "硬盘错误/硬盘没有空间"));
+            // A value file that did not open is named; any other step is the disk's.
+            const std::string last = MessageTexts().back();
+            EXPECT_TRUE(Contains(last, "硬盘错误/硬盘没有空间") || Contains(last, "HZBDATA.03A读文件错!")) << last;
             EXPECT_TRUE(stored[0] == 11 || stored[0] == 99);
             EXPECT_EQ(stored[5], 16);
         }
