@@ -280,7 +280,13 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     // copied in key order without a read each.
     std::size_t units = 0;
     for (const std::string& name : spec.Databases) {
-        r_open source(name, data, kAccessRead);
+        r_open source;
+        const int sourceOpened = source.Open(name, data, kAccessRead);
+        // Counted short, the units would not fit the room made for them.
+        if (!source.IsOpen() && sourceOpened != -ENOENT) {
+            outcome.Database = name;
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
         units += source.IsOpen() ? static_cast<std::size_t>(std::max(source.RecordCount(), 0)) : 0;
     }
     WorkArea<std::uint8_t> held;
