@@ -35,11 +35,14 @@ enum class TransferSkip {
     TooLarge,            // an aggregation table of more than 8191 cells
     TargetNotWritten,    // the aggregation file could not be fitted, opened or written
     UnitNotListed,       // the running unit is not one of the task's listed units
+    FileUnread,          // File is there but did not read (refused, a failing disk)
+    TargetDamaged,       // File, the aggregation file, is cut short of its records
 };
 
 struct PassedOver {
     TransferPair Pair;
     TransferSkip Reason = TransferSkip::ResultMissing;
+    std::string File;  // the file a reason is about (ResultUnreadable and after), as a Windows path
 };
 
 struct TransferOutcome {

@@ -143,7 +143,7 @@ StatisticsOutcome SumStatisticsResults(std::span<const std::string> files, std::
     for (const std::string& file : files) {
         const StatisticsRead read = ReadStatisticsTotals(file, folder);
         if (read.Status == StatisticsReadStatus::Missing) continue;
-        if (read.Status == StatisticsReadStatus::Damaged) return StatisticsEnd(StatisticsStatus::Damaged, file);
+        if (read.Status == StatisticsReadStatus::Damaged || read.Status == StatisticsReadStatus::Unreadable) return StatisticsEnd(StatisticsStatus::Damaged, file);
         if (!haveFirst) {
             haveFirst = true;
             sum.CodeFields = read.Totals.CodeFields;

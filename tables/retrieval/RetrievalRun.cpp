@@ -189,7 +189,7 @@ RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
 
 // Calls copy(unit number, where it goes) for the units named by the first `kept` key records in
 // their order (records of `keyLength` bytes ending in the unit's number); a unit number outside
-// 1..units ends it with DiskError.
+// 1..units ends it with DiskError, key records that did not read with ReadError.
 template <class Copy>
 RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t units, r_open& order,
                              std::int32_t kept, Progress& progress, Copy&& copy) {
@@ -204,7 +204,7 @@ RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t u
         const std::int32_t wanted = std::min(kBatch, kept - first + 1);
         const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), wanted);
         if (got != wanted) {
-            return RetrievalStatus::DiskError;
+            return RetrievalStatus::ReadError;
         }
         for (std::int32_t k = 0; k < got; ++k) {
             if (!progress.Step()) {
@@ -280,7 +280,13 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     // copied in key order without a read each.
     std::size_t units = 0;
     for (const std::string& name : spec.Databases) {
-        r_open source(name, data, kAccessRead);
+        r_open source;
+        const int sourceOpened = source.Open(name, data, kAccessRead);
+        // Counted short, the units would not fit the room made for them.
+        if (!source.IsOpen() && sourceOpened != -ENOENT) {
+            outcome.Database = name;
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
         units += source.IsOpen() ? static_cast<std::size_t>(std::max(source.RecordCount(), 0)) : 0;
     }
     WorkArea<std::uint8_t> held;
@@ -340,9 +346,11 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         spec.UnitsKept > 0 && spec.UnitsKept < selected.Count ? spec.UnitsKept : selected.Count;
     {
         const Clock::time_point start = Clock::now();
-        r_open keys(inMemory ? kSortedKeyWorkFile : kKeyWorkFile, data, kAccessReadExclusive);
+        const std::string_view keyFile = inMemory ? kSortedKeyWorkFile : kKeyWorkFile;
+        r_open keys(keyFile, data, kAccessReadExclusive);
         if (!keys.IsOpen()) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            outcome.Database = keyFile;
+            return Fail(outcome, RetrievalStatus::ReadError);
         }
         r_open order;
         RetrievalStatus copied = RetrievalStatus::DiskError;
@@ -363,6 +371,7 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
             }
         }
         outcome.CopySeconds = SecondsSince(start);
+        if (copied == RetrievalStatus::ReadError) outcome.Database = keyFile;
         if (copied != RetrievalStatus::Done) {
             return Fail(outcome, copied);
         }

@@ -1,9 +1,12 @@
 #include "aggregation/tables/editor/THZBBJ.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <string>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
@@ -28,6 +31,8 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -117,9 +122,9 @@ void THZBBJ::ShowAggTableEditor(int table, int unit, std::string_view resultName
         SetCaption(caption);
     }
     table_ = TableParamRecord{};
-    FillTableList(table);
+    if (!FillTableList(table)) return;
     if (!PrepareGrid(table)) return;
-    FillUnitList(unit);
+    if (!FillUnitList(unit)) return;
     if (DWList->count() == 0) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有运行单位").c_str());
         return;
@@ -130,15 +135,22 @@ void THZBBJ::ShowAggTableEditor(int table, int unit, std::string_view resultName
     ShowModal();
 }
 
-void THZBBJ::FillTableList(int table) {
+bool THZBBJ::FillTableList(int table) {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
     tableNumbers_.clear();
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    // A directory or a table that did not read is said: laid out from nothing, the grid is wrong.
+    const auto unread = [] {
+        ShowFileReadFault(Context().ParaFolder + std::string(kAggregationTableDirectory));
+        return false;
+    };
+    if (opened <= 0 && opened != -ENOENT) return unread();
     int selected = -1;
     for (int n = 1; n <= directory.RecordCount() && n <= 26; ++n) {
         TableParamRecord record;
-        if (ReadTableParams(directory, n, record) != 1) continue;
+        if (ReadTableParams(directory, n, record) != 1) return unread();
         if (record.Type == 'F' || record.Type == 'C' || !record.IsDefined()) continue;
         const std::string title = ExpandedTitle(record.Subtitle.empty() ? record.MainTitle : record.Subtitle);
         const std::string entry = std::string(" ") + AggTableLetter(n) + "." + record.ReportNumber + " " + title;
@@ -150,18 +162,26 @@ void THZBBJ::FillTableList(int table) {
         tableNumbers_.push_back(n);
     }
     BBList->setCurrentIndex(selected);
+    return true;
 }
 
-void THZBBJ::FillUnitList(int unit) {
+bool THZBBJ::FillUnitList(int unit) {
     const QSignalBlocker quiet(DWList);
     DWList->clear();
-    units_ = ReadRunningUnitFile(Context().ParaFolder).Units;
+    RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) {
+        units_.clear();
+        ShowFileReadFault(Context().ParaFolder + std::string(kRunningUnitFile));
+        return false;
+    }
+    units_ = std::move(list.Units);
     for (std::size_t i = 0; i < units_.size(); ++i) {
         char entry[120];
         std::snprintf(entry, sizeof entry, " %03d.%-40s", static_cast<int>(i + 1), UnitListName(units_[i].Name).c_str());
         DWList->addItem(ToQString(entry));
     }
     DWList->setCurrentIndex(unit >= 1 && unit <= DWList->count() ? unit - 1 : (DWList->count() > 0 ? 0 : -1));
+    return true;
 }
 
 void THZBBJ::ShowTitles() { FixedTableEditor::ShowTitles(table_); }
@@ -258,7 +278,7 @@ bool THZBBJ::LoadUnitRecord() {
     std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
     {
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open &&
+        if (file.Open(name, Context().DataFolder, false) != AggValueFile::State::Open ||
             !file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values)) {
             // Shown as zeros and saved, the unit's cells would be lost.
             ShowFileReadFault(Context().DataFolder + name);
@@ -288,14 +308,23 @@ int THZBBJ::SaveUnitRecord(bool ask) {
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
         AggValueFile file;
-        const bool written = !name.empty() && file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
-                             file.Cells() == static_cast<int>(values.size()) && file.WriteUnit(shownUnit_ + 1, values);
+        const AggValueFile::State opened =
+            name.empty() ? AggValueFile::State::Missing : file.Open(name, Context().DataFolder, true);
+        if (opened != AggValueFile::State::Open && !name.empty() &&
+            files::FileExists(files::JoinWindowsPath(Context().DataFolder, name))) {
+            // There but not opened: said as the file that did not read, not as a full disk.
+            ShowFileReadFault(Context().DataFolder + name);
+            faultSaid_ = true;
+        }
+        const bool written = opened == AggValueFile::State::Open && file.Cells() == static_cast<int>(values.size()) &&
+                             file.WriteUnit(shownUnit_ + 1, values);
         return file.Close() && written;
     });
 }
 
 int THZBBJ::FinishSave(const std::function<bool()>& write) {
     bool written = false;
+    faultSaid_ = false;
     try {
         written = write();
     } catch (const std::bad_alloc&) {
@@ -304,6 +333,7 @@ int THZBBJ::FinishSave(const std::function<bool()>& write) {
     }
     if (!written) {
         // The values stay on screen, still to be saved.
+        if (faultSaid_) return 'C';
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
         return 'C';
     }

@@ -84,11 +84,13 @@ protected:
     // Ends a save: runs `write` (true when the values were written); a failed write is said and
     // leaves the grid modified ('C'), a done one clears the flag (0).
     int FinishSave(const std::function<bool()>& write);
+    bool faultSaid_ = false;  // the write said what failed itself
     // The running unit whose previous-period record period references read (from 1); 0 when
     // the values on screen have none.
     virtual int PreviousPeriodUnit() const { return shownUnit_ + 1; }
-    void FillTableList(int table);
-    void FillUnitList(int unit);
+    // False after saying that the file did not read.
+    bool FillTableList(int table);
+    bool FillUnitList(int unit);
     void ShowTitles();
     // The value file of the selected table; empty outside the tables' letters.
     std::string ValueFileName() const;

@@ -142,9 +142,8 @@ TEST_F(TCSJGCDTest, WithoutResultsBothListsStayEmptyAndOkDoesNothing) {
 // A result passed into a unit with each read failing in turn and with each file it reads
 // damaged: the dialog says what did not read and writes nothing from it, or lists and passes
 // what a clean run does. No value of the result is zero.
-// Off until these reads are said: BT.HZB and the result (passed over as 测算结果文件不对, the file
-// not named) and the value file being fitted.
-TEST_F(TCSJGCDTest, DISABLED_ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses) {
+// A pair passed over is the transfer saying it failed.
+TEST_F(TCSJGCDTest, ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses) {
     Result("CSJG02.001", 5);
     Result("CSJG02.002", 9);
     const std::filesystem::path anal = machine.Host(qv::Context().AnalFolder);
@@ -162,7 +161,7 @@ TEST_F(TCSJGCDTest, DISABLED_ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPas
                 f.Results().SetRow(1);
                 f.Units().SetRow(4);
                 Click(f, "OK");
-                passed = true;
+                passed = f.LastOutcome().Skipped.empty();
             }
             if (f.isVisible()) Click(f, "Exit");
         });

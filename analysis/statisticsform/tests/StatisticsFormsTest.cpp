@@ -621,9 +621,7 @@ TEST_F(StatisticsFormsTest, ATransferOverwritesOneUnitsFiguresInAnUnprotectedDat
 // A result opened, a value typed and saved, with each read failing in turn and with each file of
 // the task damaged: the editor says what did not read and saves nothing from it, or shows and
 // saves what a clean run does. No figure of the result is zero.
-// Off until the result's reads are said: TJJG03.TJB failing to read shows a message without its
-// name.
-TEST_F(StatisticsFormsTest, DISABLED_OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+TEST_F(StatisticsFormsTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
     ProduceAll("TJJG03.TJB");
     const std::filesystem::path folder = machine.Host(jstj);
     qv::test::ReadFaultSweep sweep;

@@ -352,9 +352,7 @@ TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
 // A saved result opened, a value typed and saved, with each read failing in turn and with each
 // file of the table damaged: the editor says what did not read and saves nothing from it, or
 // shows and saves what a clean run does. No value of the saved result is zero.
-// Off until these reads are said: BT.DBB (an unread directory lays out a table the grid refuses
-// with an exception) and DBBHBT (said as 没有横表头 by the result's layout).
-TEST_F(TDB_BJTest, DISABLED_OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
     Edit(1, "NEW.001", [&](TDB_BJ& f) {
         for (int r = 3; r <= 4; ++r) {
             for (int c = 2; c <= 3; ++c) Type(Fixed(f), c, r, std::to_string(r * 10 + c));

@@ -241,7 +241,9 @@ TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
             }
             ++failures;
             ASSERT_GT(dialogs.Messages().size(), said);
-            EXPECT_TRUE(Contains(MessageTexts().back(), "硬盘错误/硬盘没有空间"));
+            // A value file that did not open is named; any other step is the disk's.
+            const std::string last = MessageTexts().back();
+            EXPECT_TRUE(Contains(last, "硬盘错误/硬盘没有空间") || Contains(last, "HZBDATA.03A读文件错!")) << last;
             EXPECT_TRUE(stored[0] == 11 || stored[0] == 99);
             EXPECT_EQ(stored[5], 16);
         }
@@ -450,9 +452,7 @@ TEST_F(THZBBJTest, TheColumnsOfALongTableFitBesideItsVerticalScrollBar) {
 // Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and
 // with each file of the task damaged: the editor says what did not read and saves nothing from
 // it, or shows and saves what a clean run does. No value of the fixture is zero.
-// Off until these reads are said: BT.HZB (an unread table directory lays out a table the grid
-// refuses with an exception), YXDW.QVH (said as 没有运行单位) and HZBDATA.03A (a unit read as zeros).
-TEST_F(THZBBJTest, DISABLED_OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+TEST_F(THZBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
     const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
     test::ReadFaultSweep sweep;
     test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
