@@ -59,13 +59,21 @@ bool IsValidResultStem(std::string_view stem) {
     return files::IsSafeOutsideName(checked + ".001") && !IsEstimationDefinitionName(checked);
 }
 
-std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder) {
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.GetUserInt(kFloatingUserInt) == 1) return std::nullopt;
+std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder, bool* unread) {
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened <= 0) {
+        if (unread != nullptr && opened != -ENOENT) *unread = true;
+        return std::nullopt;
+    }
+    if (file.GetUserInt(kFloatingUserInt) == 1) return std::nullopt;
     const int length = file.RecordLength();
     if (length < 8 || length % 8 != 0) return std::nullopt;
     auto bytes = ReadAllRecords(file);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        if (unread != nullptr) *unread = true;
+        return std::nullopt;
+    }
     FixedResult result;
     result.Columns = length / 8;
     result.Rows = file.RecordCount();
