@@ -51,7 +51,9 @@ struct FixedResult {
 
 // Reads a fixed result (read-only). Nothing when it is missing, cannot be read, is marked
 // floating (user integer 4 = 1) or its record length is not a whole number of doubles.
-std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder);
+// `unread`, when given, is set when the file is there but did not read whole (a read failed, or it
+// is cut short of its records), apart from a file of another kind.
+std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder, bool* unread = nullptr);
 // Writes it whole through a work file; the old result is replaced only when every record was
 // written. False when a write failed.
 bool WriteFixedResult(std::string_view name, std::string_view folder, const FixedResult& result);

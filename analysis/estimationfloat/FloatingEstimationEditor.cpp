@@ -152,6 +152,35 @@ void FloatingEstimationEditor::FillResultList() {
     }
 }
 
+namespace {
+
+template <class Item>
+std::vector<Item> HeaderOrSay(qv::HeaderRead (*read)(std::string_view, std::string_view, std::vector<Item>&),
+                              const std::string& name, int none, bool* unread) {
+    const std::string& anal = qv::Context().AnalFolder;
+    std::vector<Item> items;
+    const qv::HeaderRead got = read(name, anal, items);
+    if (unread != nullptr) *unread = got == qv::HeaderRead::Unread;
+    if (got == qv::HeaderRead::Unread) {
+        qv::ShowFileReadFault(qv::JoinPath(name, anal));
+        items.clear();
+    } else if (items.empty() && none != 0) {
+        qv::ShowCodedMessage(none, qv::kMessageError);
+    }
+    return items;
+}
+
+}  // namespace
+
+std::vector<qv::HeaderColumnItem> FloatingEstimationEditor::ColumnHeader(const char* prefix, int none, bool* unread) {
+    return HeaderOrSay<qv::HeaderColumnItem>(&qv::ReadHeaderColumnItems, qv::EstimationFileName(prefix, table_), none,
+                                             unread);
+}
+
+std::vector<qv::HeaderRowItem> FloatingEstimationEditor::RowHeader(const char* prefix, int none, bool* unread) {
+    return HeaderOrSay<qv::HeaderRowItem>(&qv::ReadHeaderRowItems, qv::EstimationFileName(prefix, table_), none, unread);
+}
+
 void FloatingEstimationEditor::LoadResult() {
     model_.Close();
     const int n = type_ == 'F' ? record_.Columns : record_.Rows;

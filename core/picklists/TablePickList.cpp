@@ -117,13 +117,17 @@ TableList ListTables(int kind, bool withNewEntry) {
     return list;
 }
 
-int ReadPickedTable(int kind, int table, TableParamRecord& record) {
+int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* unread) {
     record = TableParamRecord{};
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty() || table < 1) return 0;
     r_open directory;
-    if (directory.Open(DirectoryName(kind), folder, kAccessRead) <= 0) return 0;
-    return ReadTableParams(directory, table, record);
+    const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
+    if (opened > 0 && ReadTableParams(directory, table, record) == 1) return 1;
+    if (unread != nullptr && opened != -ENOENT && (opened <= 0 || table <= directory.RecordCount())) {
+        *unread = folder + std::string(DirectoryName(kind));
+    }
+    return 0;
 }
 
 std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {

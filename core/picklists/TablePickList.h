@@ -49,7 +49,8 @@ std::string TableEntry(bool lettered, int table, const TableParamRecord& record,
 int RecordsOnDisk(const r_open& directory);
 
 // Clears `record` and reads table n of the kind's directory into it; 0 when it cannot be read.
-int ReadPickedTable(int kind, int table, TableParamRecord& record);
+// `unread`, when given, names the directory when it is there but table n did not read.
+int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* unread = nullptr);
 
 // The upload files of a folder for the current period: <name>.<MM>Z, or <name>.Z for annual
 // tasks; sorted by name. Nothing for an empty folder.

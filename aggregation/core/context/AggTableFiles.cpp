@@ -66,12 +66,12 @@ std::string AggRowHeaderName(int kind, int n, char type) {
     return RowHeaderFileName(static_cast<DefinitionPageKind>(kind), n, type);
 }
 
-int CheckAggTableParameters(int kind, int n, const TableParamRecord& record) {
+int CheckAggTableParameters(int kind, int n, const TableParamRecord& record, std::string* unread) {
     if (!record.IsDefined()) return 0;
     const int rows = record.Rows;
     const int columns = record.Columns;
-    const auto columnItems = [&] { return static_cast<int>(ColumnItems(kind, n, record.Type).size()); };
-    const auto rowItems = [&] { return static_cast<int>(RowItems(kind, n, record.Type).size()); };
+    const auto columnItems = [&] { return static_cast<int>(ColumnItems(kind, n, record.Type, unread).size()); };
+    const auto rowItems = [&] { return static_cast<int>(RowItems(kind, n, record.Type, unread).size()); };
     switch (kind) {
         case kAggTableKind: {
             if (rows <= 0 || columns <= 0) return 0;
@@ -83,7 +83,7 @@ int CheckAggTableParameters(int kind, int n, const TableParamRecord& record) {
         }
         case kSingleTableKind: {
             if (columns <= 0) return 0;
-            const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type);
+            const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type, unread);
             if (static_cast<int>(items.size()) < columns) return 0;
             if (items.front().Attrib != kLabelColumn) return 1;
             return rows > 0 && rowItems() >= rows ? 1 : 0;

@@ -32,8 +32,9 @@ std::string AggRowHeaderName(int kind, int n, char type);
 // HZBHBTC item and rows HZBZBT items, F: columns HZBHBT items and one HZBZBTF item, other:
 // columns HZBHBT and rows HZBZBT items; kind 50 needs columns DBBHBT items and, when its first
 // item is a label column (W), rows and rows DBBZBT items; another kind 1. A missing or damaged
-// file holds no items; files are read whole, whatever their length.
-int CheckAggTableParameters(int kind, int n, const TableParamRecord& record);
+// file holds no items; files are read whole, whatever their length. `unread`, when given, names
+// a header that is there but did not read whole.
+int CheckAggTableParameters(int kind, int n, const TableParamRecord& record, std::string* unread = nullptr);
 
 // The decimals of every cell of table n, row by row, rows x columns entries (rows 1 when the
 // record has none): each the larger of its column's decimals (the F and N columns of the

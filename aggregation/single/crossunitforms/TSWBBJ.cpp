@@ -146,12 +146,22 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
     }
     const auto say = [](const std::string& gb) { ShowPrompt(kPromptPlain, kMessageError, "%s", gb.c_str()); };
     record_ = TableParamRecord{};
-    ReadPickedTable(kPickAggTables, table_, record_);
+    std::string unread;
+    ReadPickedTable(kPickAggTables, table_, record_, &unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return;
+    }
     if (record_.Type != 'X') {
         say(Gb("浮动表不能使用该功能"));
         return;
     }
-    if (CheckAggTableParameters(kAggTableKind, table_, record_) != 1) {
+    const int complete = CheckAggTableParameters(kAggTableKind, table_, record_, &unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return;
+    }
+    if (complete != 1) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表报表参数不全,不能编辑").c_str(), swbbj_detail::TableLetter(table_));
         return;
     }

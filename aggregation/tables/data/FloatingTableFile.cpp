@@ -69,12 +69,12 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
         have += got;
         if (got < k) break;
     }
-    if (have < count && file.HoldsItsRecords()) {
-        // The records are there but did not read: taken as the end of the file, they would be
-        // lost by the next write.
+    if (have < count) {
+        // Records there that did not read, or a file cut short of its count: taken as the end
+        // of the file, the rest would be lost by the next write.
         values_ = 1;
         bytes_.clear();
-        return State::Unread;
+        return file.HoldsItsRecords() ? State::Unread : State::Damaged;
     }
     bytes_.resize(static_cast<std::size_t>(have) * length);
     return State::Open;

@@ -342,12 +342,18 @@ void THZCBJ::CMPClick() {
 void THZCBJ::PRNClick() {
     if (!work_.IsOpen()) return;
     const std::string& para = Context().ParaFolder;
-    if (ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'C'), para).empty()) {
-        HzcbjStop(Gb("没有纵表头"));
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, 'C');
+    std::vector<HeaderRowItem> rows;
+    const HeaderRead rowsRead = ReadHeaderRowItems(rowHeader, para, rows);
+    if (rows.empty()) {
+        SayNoHeader(rowsRead, rowHeader, "没有纵表头");
         return;
     }
-    if (ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'C'), para).empty()) {
-        HzcbjStop(Gb("没有横表头"));
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table_, 'C');
+    std::vector<HeaderColumnItem> columns;
+    const HeaderRead columnsRead = ReadHeaderColumnItems(columnHeader, para, columns);
+    if (columns.empty()) {
+        SayNoHeader(columnsRead, columnHeader, "没有横表头");
         return;
     }
     if (!SaveToFile(kPrintWorkName)) return;

@@ -36,9 +36,13 @@ bool THZFBJ::PrepareGrid() {
     ShowTitles(record_.MoneyUnit);
     charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
     // The columns as the fixed-table editor lays them out, with the multi-level heading.
-    const AggColumnLayout layout =
-        LayOutAggColumns(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder,
-                         std::max<int>(record_.Columns, 1), record_.Structure, charWidth_, SzTable->viewport()->width());
+    const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'F');
+    const AggColumnLayout layout = LayOutAggColumns(header, Context().ParaFolder, std::max<int>(record_.Columns, 1),
+                                                    record_.Structure, charWidth_, SzTable->viewport()->width());
+    if (layout.Result == AggColumnLayout::Outcome::Unread) {
+        SayNoHeader(HeaderRead::Unread, header, "没有横表头");
+        return false;
+    }
     if (layout.Result != AggColumnLayout::Outcome::Laid) {
         HzfbjStop(layout.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错");
         return false;
@@ -89,10 +93,11 @@ void THZFBJ::LoadUnitFile() {
 
 void THZFBJ::PRNClick() {
     if (!work_.IsOpen()) return;
-    std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'F');
+    std::vector<HeaderColumnItem> columns;
+    const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columns);
     if (columns.empty()) {
-        HzfbjStop("没有横表头");
+        SayNoHeader(read, header, "没有横表头");
         return;
     }
     const std::vector<FieldDescriptor> fields = FloatingPrintFields(columns);

@@ -468,9 +468,7 @@ TEST_F(TCSBBJTest, ThePrintShowsTheValuesOnScreen) {
 // A result opened, a value typed and saved, with each read failing in turn and with each file of
 // the table damaged: the editor says what did not read and saves nothing from it, or shows and
 // saves what a clean run does. No value of the result is zero.
-// Off until these reads are said: BT.CSB (an unread record lays out a table the grid refuses with
-// an exception) and the result's records (shown as zeros and saved).
-TEST_F(TCSBBJTest, DISABLED_OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+TEST_F(TCSBBJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
     Result("A.001", 3, 3, kSample);
     const std::filesystem::path folder = machine.Host(anal);
     qv::test::ReadFaultSweep sweep;

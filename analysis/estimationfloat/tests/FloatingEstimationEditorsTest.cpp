@@ -446,10 +446,7 @@ TEST_F(FloatingEstimationEditorsTest, APasteWhoseReadFailsChangesNothing) {
 // Opening a result, an edit and 存盘 under the read-fault sweep (each read failing in turn, the
 // result cut inside a record or its signature overwritten): the editor says what did not read,
 // naming it, and the result stays as it was, or it saves what a run with no fault saves.
-// Off until the grid's header layout (HeaderColumnLayout, the C editor's header reads) says a
-// header that did not read by name: it now says "没有横表头"/"没有纵表头", and a header read
-// failing in the layout goes on with the layout's defaults. The result and work files pass.
-TEST_F(FloatingEstimationEditorsTest, DISABLED_OpenAndSaveUnderTheReadFaultSweep) {
+TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     const std::string result = qv::Context().AnalFolder + "CSJG.001";
     for (const char type : {'F', 'C'}) {
         SCOPED_TRACE(type);
@@ -468,11 +465,15 @@ TEST_F(FloatingEstimationEditorsTest, DISABLED_OpenAndSaveUnderTheReadFaultSweep
                 }
                 f.Grid().SetMyModify(false);  // a save refused is not asked about again
             };
+            // A header that did not read stops the editor before it shows.
+            dialogs.OnFormIfShown(type == 'F' ? "TCSFBJ" : "TCSCBJ", [&](qv::ui::TForm& shown) {
+                QCoreApplication::processEvents();
+                script(dynamic_cast<FloatingEstimationEditor&>(shown));
+                if (shown.isVisible()) shown.Close();
+            });
             if (type == 'F') {
-                Drive<TCSFBJ>("TCSFBJ", script);
                 qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
             } else {
-                Drive<TCSCBJ>("TCSCBJ", script);
                 qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
             }
             dialogs.AnswerEveryMessage(qv::ui::mrNone);

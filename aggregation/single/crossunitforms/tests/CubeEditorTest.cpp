@@ -281,9 +281,7 @@ TEST_F(CubeEditorTest, TheSummarySliceOfALongTableFitsBesideTheVerticalScrollBar
 // The 3-D editor opened, a value typed and saved, with each read failing in turn and with each
 // file of the task damaged: it says what did not read and saves nothing from it, or shows and
 // saves what a clean run does. No value of the fixture is zero.
-// Off until these reads are said: BT.HZB (said as 浮动表不能使用该功能) and HZBHBT (said as
-// 表报表参数不全).
-TEST_F(CubeEditorTest, DISABLED_OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+TEST_F(CubeEditorTest, OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults) {
     const std::filesystem::path data = machine.Host(Context().DataFolder);
     test::ReadFaultSweep sweep;
     test::SweepFolders(sweep, {data, machine.Host(Context().ParaFolder)});

@@ -158,7 +158,7 @@ TEST_F(FloatingTableFileTest, APassedResultWithItsRecordsTailReadsAsTheSameRecor
     EXPECT_EQ(UploadFile::CheckFloating("HZBF001.03A", kAggData, 'F', 2), UploadFile::State::Read);
 }
 
-TEST_F(FloatingTableFileTest, ADamagedHeaderIsRefusedAndAShortFileGivesItsWholeRecords) {
+TEST_F(FloatingTableFileTest, ADamagedHeaderOrACutFileIsRefused) {
     ASSERT_TRUE(FieldsFile({-1, 1, 2, -2, 1}).Write("HZBF001.03A", kAggData));
     const std::string valid = Bytes("HZBF001.03A");
     const struct {
@@ -172,8 +172,8 @@ TEST_F(FloatingTableFileTest, ADamagedHeaderIsRefusedAndAShortFileGivesItsWholeR
         {"huge v", [](std::string& f) { PutUserInt(f, 3, 0x7FFFFFFF); }, FloatingTableFile::State::Damaged, 0},
         {"record length without v", [](std::string& f) { PutRecordLength(f, 65 + 24); }, FloatingTableFile::State::Damaged, 0},
         {"not a record file", [](std::string& f) { f[3] = '?'; }, FloatingTableFile::State::Damaged, 0},
-        {"cut in the third record", [](std::string& f) { f.resize(96 + 2 * 81 + 30); }, FloatingTableFile::State::Open, 2},
-        {"a count far beyond the bytes", [](std::string& f) { PutRecordCount(f, 0x7FFFFFF0); }, FloatingTableFile::State::Open, 5},
+        {"cut in the third record", [](std::string& f) { f.resize(96 + 2 * 81 + 30); }, FloatingTableFile::State::Damaged, 0},
+        {"a count far beyond the bytes", [](std::string& f) { PutRecordCount(f, 0x7FFFFFF0); }, FloatingTableFile::State::Damaged, 0},
         {"a negative count", [](std::string& f) { PutRecordCount(f, -5); }, FloatingTableFile::State::Damaged, 0},
     };
     for (const auto& c : cases) {

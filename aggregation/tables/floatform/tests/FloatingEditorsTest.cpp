@@ -291,10 +291,7 @@ TEST_F(FloatingEditorsTest, AComputeWhoseReadFailsChangesNothing) {
 // Opening a unit's file, an edit and 存盘 under the read-fault sweep (each read failing in turn,
 // the unit's file cut inside a record or its signature overwritten): the editor names what did
 // not read and keeps the file, or saves what a run with no fault saves.
-// Off until what it still finds is mended: the column header HZBHBT read by the shared column
-// layout is said as "没有横表头", and a unit file cut inside a record opens with the records
-// before the cut (FloatingTableFile::Read takes a cut file as whole). The work files pass.
-TEST_F(FloatingEditorsTest, DISABLED_OpenAndSaveUnderTheReadFaultSweep) {
+TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     const std::string unitFile = std::string(kEditorData) + "HZBF001.03B";
     test::ReadFaultSweep sweep;
     sweep.reset = [&] {
@@ -304,13 +301,17 @@ TEST_F(FloatingEditorsTest, DISABLED_OpenAndSaveUnderTheReadFaultSweep) {
     sweep.run = [&] {
         const std::size_t first = dialogs.Messages().size();
         dialogs.AnswerEveryMessage(ui::mrOk);
-        Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        // A header that did not read stops the editor before it shows.
+        dialogs.OnFormIfShown("THZFBJ", [&](ui::TForm& shown) {
+            QCoreApplication::processEvents();
+            auto& f = dynamic_cast<THZFBJ&>(shown);
             if (f.Work().IsOpen()) {
                 f.Grid().SetCells(2, 3, "77");  // 一厂's 收入
                 f.Grid().SetMyModify(true);
                 Click(f, "Save");
             }
             f.Grid().SetMyModify(false);  // a save refused is not asked about again
+            if (shown.isVisible()) shown.Close();
         });
         ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
         dialogs.AnswerEveryMessage(ui::mrNone);
