@@ -64,7 +64,7 @@ ScriptedDialogs::~ScriptedDialogs() {
     left(printAnswers_.size(), "print dialog");
     left(printerSetupAnswers_.size(), "printer setup");
     for (const auto& [name, script] : scripts_) {
-        if (!script.ran) scriptsNeverRun_.push_back(name);
+        if (!script.ran && !script.mayNotRun) scriptsNeverRun_.push_back(name);
     }
     for (const std::string& name : scriptsNeverRun_) {
         ADD_FAILURE() << "form " << name << " was scripted but never shown modally";
@@ -73,8 +73,13 @@ ScriptedDialogs::~ScriptedDialogs() {
 
 void ScriptedDialogs::OnForm(const std::string& className, FormScript script) {
     Script& slot = scripts_[className];
-    if (slot.run && !slot.ran) scriptsNeverRun_.push_back(className);
-    slot = {std::move(script), false};
+    if (slot.run && !slot.ran && !slot.mayNotRun) scriptsNeverRun_.push_back(className);
+    slot = {std::move(script), false, false};
+}
+
+void ScriptedDialogs::OnFormIfShown(const std::string& className, FormScript script) {
+    OnForm(className, std::move(script));
+    scripts_[className].mayNotRun = true;
 }
 
 void ScriptedDialogs::Answer(int modalResult) { messageAnswers_.push_back({modalResult, 0, {}, {}}); }

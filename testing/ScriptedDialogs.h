@@ -58,6 +58,9 @@ public:
     // form is up. The form must be closed when the script returns (and posted events are done).
     // The script must run at least once before it is replaced or the ScriptedDialogs goes.
     void OnForm(const std::string& className, FormScript script);
+    // The same for a form that may not be shown at all (a run with a read failing may refuse to
+    // open it): a script that never ran is no failure.
+    void OnFormIfShown(const std::string& className, FormScript script);
     // Class names of the forms shown modally, in order.
     const std::vector<std::string>& Forms() const { return forms_; }
 
@@ -110,6 +113,7 @@ private:
     struct Script {
         FormScript run;
         bool ran = false;
+        bool mayNotRun = false;
     };
     std::map<std::string, Script> scripts_;
     std::vector<std::string> scriptsNeverRun_;  // replaced before they ran

@@ -25,7 +25,8 @@ std::string Slurp(const std::filesystem::path& file) {
 
 }  // namespace
 
-SmtpSink::SmtpSink(const std::filesystem::path& folder, const std::vector<std::string>& refused) : folder_(folder) {
+SmtpSink::SmtpSink(const std::filesystem::path& folder, const std::vector<std::string>& refused, SmtpSinkMode mode)
+    : folder_(folder) {
     std::filesystem::create_directories(folder_);
     int out[2];
     int in[2];
@@ -36,6 +37,8 @@ SmtpSink::SmtpSink(const std::filesystem::path& folder, const std::vector<std::s
         return;
     }
     std::vector<std::string> args = {"/usr/bin/python3", QV_SMTP_SINK_SCRIPT, folder_.string()};
+    if (mode == SmtpSinkMode::LoginRequired) args.emplace_back("--login");
+    if (mode == SmtpSinkMode::DropInData) args.emplace_back("--drop");
     args.insert(args.end(), refused.begin(), refused.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

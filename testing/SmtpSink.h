@@ -19,10 +19,15 @@ struct ReceivedMail {
     std::vector<std::pair<std::string, std::string>> attachments;  // decoded name (UTF-8), bytes
 };
 
+// How the server treats every mail: takes it; asks for a login that never succeeds; or takes the
+// message whole and drops the connection before answering it.
+enum class SmtpSinkMode { Open, LoginRequired, DropInData };
+
 class SmtpSink {
 public:
-    // Keeps its messages under `folder`; the recipients in `refused` get 550.
-    explicit SmtpSink(const std::filesystem::path& folder, const std::vector<std::string>& refused = {});
+    // Keeps its messages under `folder`; the senders and recipients in `refused` get 550.
+    explicit SmtpSink(const std::filesystem::path& folder, const std::vector<std::string>& refused = {},
+                      SmtpSinkMode mode = SmtpSinkMode::Open);
     ~SmtpSink();
     SmtpSink(const SmtpSink&) = delete;
     SmtpSink& operator=(const SmtpSink&) = delete;

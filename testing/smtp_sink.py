@@ -1,22 +1,26 @@
 """The tests' mail server: aiosmtpd on 127.0.0.1 at a free port.
 
-    python3 smtp_sink.py <folder> [refused recipient ...]
+    python3 smtp_sink.py <folder> [--login | --drop] [refused address ...]
 
 Prints "PORT <n>" once it listens ("NO-AIOSMTPD" and ends when aiosmtpd is missing). Each message
 is kept before the server answers its DATA, in <folder>/<n>/: "from", "to" (one per line),
 "headers" (name: decoded value, one per line, UTF-8), "body" (the text part's bytes) and for each
 attachment "name-<i>" (its decoded name, UTF-8) and "data-<i>" (its decoded bytes).
-A recipient named on the command line is refused with 550.
+A sender or recipient named on the command line is refused with 550. With --login every mail
+needs a login that never succeeds (MAIL is answered 530); with --drop the server takes a
+message whole and then drops the connection without answering it.
 """
 import asyncio
 import email
 import email.header
 import email.policy
+import logging
 import os
 import sys
+import warnings
 
 try:
-    from aiosmtpd.smtp import SMTP
+    from aiosmtpd.smtp import SMTP, AuthResult
 except ImportError:
     print("NO-AIOSMTPD", flush=True)
     sys.exit(3)
@@ -32,10 +36,18 @@ def decoded(value):
 
 
 class Sink:
-    def __init__(self, folder, refused):
+    def __init__(self, folder, refused, drop):
         self.folder = folder
         self.refused = set(refused)
+        self.drop = drop
         self.count = 0
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if address in self.refused:
+            return "550 5.1.0 Sender refused"
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.refused:
@@ -44,6 +56,9 @@ class Sink:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.drop:
+            server.transport.abort()
+            return "451 dropped"
         self.count += 1
         work = os.path.join(self.folder, "work-%d" % self.count)
         os.makedirs(work)
@@ -73,9 +88,16 @@ class Sink:
 
 async def main():
     folder = sys.argv[1]
-    handler = Sink(folder, sys.argv[2:])
+    options = [a for a in sys.argv[2:] if a.startswith("--")]
+    handler = Sink(folder, [a for a in sys.argv[2:] if not a.startswith("--")], "--drop" in options)
+    login = {}
+    if "--login" in options:
+        # A login over plain text is what this test server is for.
+        warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
+        logging.getLogger("mail.log").setLevel(logging.ERROR)
+        login = dict(auth_required=True, auth_require_tls=False, authenticator=lambda *args: AuthResult(success=False))
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(lambda: SMTP(handler, data_size_limit=None), "127.0.0.1", 0)
+    server = await loop.create_server(lambda: SMTP(handler, data_size_limit=None, **login), "127.0.0.1", 0)
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     # Ends when the test closes its end of the standard input.
     reader = asyncio.StreamReader()

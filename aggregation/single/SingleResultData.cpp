@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "aggregation/single/SingleTableResultFile.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -29,6 +31,12 @@ bool SameFields(const std::vector<FieldDescriptor>& a, const std::vector<FieldDe
 }
 
 std::string NameOf(const std::string& winPath) { return winPath.substr(winPath.find_last_of('\\') + 1); }
+
+// A file without the record file's signature is damaged: its records are not taken, nor made over.
+bool Signed(const r_open& file) {
+    const auto& signature = file.Header().Signature;
+    return std::string_view(signature.data(), signature.size()) == kRecordSignature;
+}
 
 }  // namespace single_data_detail
 
@@ -83,6 +91,7 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
     r_open old(name, folder, kAccessRead);
     // A file that is there but does not open as a record file is not made over.
     if (!old.IsOpen() && files::FileExists(files::JoinWindowsPath(folder, name))) return SingleFitOutcome::Failed;
+    if (old.IsOpen() && !single_data_detail::Signed(old)) return SingleFitOutcome::Failed;
     const std::int32_t oldCount = old.IsOpen() ? old.RecordCount() : 0;
     if (!old.IsOpen() || oldCount <= 0) {
         old.Close();
@@ -144,7 +153,10 @@ bool ReadSingleResultRecords(std::string_view folder, std::string_view name, con
     records.Length = layout.RecordLength();
     records.Resize(0);
     r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != records.Length || records.Length <= 0) return false;
+    if (!file.IsOpen() || !single_data_detail::Signed(file) || file.RecordLength() != records.Length ||
+        records.Length <= 0) {
+        return false;
+    }
     const int count = layout.Floating ? file.RecordCount() : std::min<int>(layout.Rows, file.RecordCount());
     records.Resize(layout.Floating ? count : layout.Rows);
     return ReadSingleRecordsFrom(file, 1, records.Bytes.data(), count);

@@ -36,6 +36,7 @@ SingleResultLayout ReadSingleResultLayout(std::string_view folder, int table, co
     int fitted = 0;
     const int count = FitHeaderColumns(SingleFileName(SingleFile::HorizontalHeader, table), folder, layout.Items,
                                        std::max<int>(record.Columns, 0), fitted, std::max(lineWidth, 1));
+    layout.Unread = count < 0;
     layout.Items.resize(static_cast<std::size_t>(std::max(count, 0)));
     if (layout.Items.empty()) return layout;
     layout.Fitted = fitted;

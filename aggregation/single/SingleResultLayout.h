@@ -25,6 +25,7 @@ struct SingleResultLayout {
     int Rows = 0;     // the records of a fixed table's result; 0 for a floating table
     int Columns = 0;  // the table's data columns
     int Fitted = 0;   // data columns that fit the line width asked for
+    bool Unread = false;  // the header is there but did not read (no Items then)
 
     int RecordLength() const { return Fields.empty() ? 0 : Fields.back().Last; }
     // Whether the table can hold results: it has a header with at least one value column.
@@ -32,7 +33,8 @@ struct SingleResultLayout {
 };
 
 // Table n's layout from "DBBHBT.%03d" in `folder` and its directory record; `lineWidth` in
-// characters decides only Fitted. Items is empty when the header is missing or empty.
+// characters decides only Fitted. Items is empty when the header is missing or empty, or did not
+// read (Unread).
 SingleResultLayout ReadSingleResultLayout(std::string_view folder, int table, const TableParamRecord& record,
                                           int lineWidth);
 

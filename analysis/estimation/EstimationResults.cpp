@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "analysis/estimation/EstimationTables.h"
 #include "core/database/DatabaseWriter.h"
 #include "platform/text/RecordBytes.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
@@ -23,6 +26,12 @@ constexpr int kFloatingUserInt = 4;
 constexpr std::size_t kMaxStem = 8;
 
 // Every record of an open file, one after another; nothing when a read falls short.
+// A file whose header lacks the record file's signature is not a result, whatever it counts.
+bool IsRecordFile(const r_open& file) {
+    const auto& signature = file.Header().Signature;
+    return std::string_view(signature.data(), signature.size()) == kRecordSignature;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadAllRecords(r_open& file) {
     const std::int32_t count = file.RecordCount();
     const std::size_t length = file.RecordLength();
@@ -58,13 +67,21 @@ bool IsValidResultStem(std::string_view stem) {
     return files::IsSafeOutsideName(checked + ".001") && !IsEstimationDefinitionName(checked);
 }
 
-std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder) {
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.GetUserInt(kFloatingUserInt) == 1) return std::nullopt;
+std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder, bool* unread) {
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened <= 0) {
+        if (unread != nullptr && opened != -ENOENT) *unread = true;
+        return std::nullopt;
+    }
+    if (!IsRecordFile(file) || file.GetUserInt(kFloatingUserInt) == 1) return std::nullopt;
     const int length = file.RecordLength();
     if (length < 8 || length % 8 != 0) return std::nullopt;
     auto bytes = ReadAllRecords(file);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        if (unread != nullptr) *unread = true;
+        return std::nullopt;
+    }
     FixedResult result;
     result.Columns = length / 8;
     result.Rows = file.RecordCount();
@@ -111,8 +128,17 @@ FloatingResultRecord FloatingResultRecord::Decode(const std::uint8_t* bytes, int
 }
 
 std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder) {
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.GetUserInt(kFloatingUserInt) != 1) return std::nullopt;
+    bool unread = false;
+    return ReadFloatingResult(name, folder, unread);
+}
+
+std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder, bool& unread) {
+    unread = false;
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    // There but not to be read (its header's read failed, or it is held): not a file of another shape.
+    unread = opened < 0 && opened != -ENOENT;
+    if (!file.IsOpen() || !IsRecordFile(file) || file.GetUserInt(kFloatingUserInt) != 1) return std::nullopt;
     FloatingResult result;
     const std::int32_t columns = file.GetUserInt(kColumnsUserInt);
     result.Type = columns > 0 ? 'F' : 'C';
@@ -121,7 +147,10 @@ std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::str
     const int length = file.RecordLength();
     if (length != FloatingResultRecord::Length(n) && length != FloatingResultRecord::Length(n) - 4) return std::nullopt;
     auto bytes = ReadAllRecords(file);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        unread = file.HoldsItsRecords();
+        return std::nullopt;
+    }
     result.ValueCount = n;
     for (std::size_t at = 0; at < bytes->size(); at += static_cast<std::size_t>(length)) {
         result.Records.push_back(FloatingResultRecord::Decode(bytes->data() + at, n));

@@ -51,7 +51,9 @@ struct FixedResult {
 
 // Reads a fixed result (read-only). Nothing when it is missing, cannot be read, is marked
 // floating (user integer 4 = 1) or its record length is not a whole number of doubles.
-std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder);
+// `unread`, when given, is set when the file is there but did not read whole (a read failed, or it
+// is cut short of its records), apart from a file of another kind.
+std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_view folder, bool* unread = nullptr);
 // Writes it whole through a work file; the old result is replaced only when every record was
 // written. False when a write failed.
 bool WriteFixedResult(std::string_view name, std::string_view folder, const FixedResult& result);
@@ -92,6 +94,9 @@ struct FloatingResult {
 // or 8 x n + 65 bytes. Nothing when it is missing, not marked floating, or its header does not
 // agree with its records.
 std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder);
+// The same; `unread` says that nothing came because the file is there but did not read (a
+// failing disk), not because it is missing or of another shape.
+std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::string_view folder, bool& unread);
 // Writes it whole (8 x n + 69-byte records) through a work file. False when a write failed.
 bool WriteFloatingResult(std::string_view name, std::string_view folder, const FloatingResult& result);
 

@@ -111,6 +111,7 @@ public:
     std::vector<FieldDescriptor> Fields; // the pass's database
     int CodeFields = 0;
     int Error = 0;                       // a message code; 0 = none
+    std::string Unread;                  // a file that is there but did not read: said in its place
     // Told what the run reads now ("数据库：QY.043"), for the progress window's text.
     std::function<void(std::string_view gbText)> OnLabel;
 
@@ -213,9 +214,10 @@ public:
     std::int32_t PassRecords(const ParticipatingTask& task, const std::pair<std::string, std::string>& file);
     // Reads every record of a pass's file into `work`, one progress step each: a stop asked for
     // ends a fixed table's file at once and a floating table's after it (`stopped` set). The
-    // records read.
+    // records read; a file that is there but does not open or read whole gives `unread` its path
+    // (what was read of it is then no result).
     std::int32_t ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
-                              Progress& progress, bool floating, TableWork* work, bool& stopped);
+                              Progress& progress, bool floating, TableWork* work, bool& stopped, std::string& unread);
 
 private:
     struct LineContext;

@@ -8,6 +8,8 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"
 
@@ -90,10 +92,19 @@ bool FixedTableGeneration::Prepare(const TableParamRecord& record, std::string_v
     groups_.clear();
     columnDecimals_.clear();
     rowDecimals_.clear();
+    // A header that is there but did not read would give the result other decimals and groups.
+    const std::string columnName = ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table_, type_);
+    const std::string rowName = RowHeaderFileName(DefinitionPageKind::EstimationTable, table_, type_);
+    std::vector<HeaderColumnItem> columnItems;
+    std::vector<HeaderRowItem> rowItems;
+    const bool columnsUnread = ReadHeaderColumnItems(columnName, anal, columnItems) == HeaderRead::Unread;
+    if (columnsUnread || ReadHeaderRowItems(rowName, anal, rowItems) == HeaderRead::Unread) {
+        ShowFileReadFault(JoinPath(columnsUnread ? columnName : rowName, anal));
+        return false;
+    }
     {
         SizeCounter groups(groups_);
-        for (HeaderColumnItem item :
-             ReadHeaderColumnItems(ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table_, type_), anal)) {
+        for (HeaderColumnItem item : columnItems) {
             ConvertHeaderItemNumber(item, true);
             const char lead = item.Caption.empty() ? '\0' : item.Caption[0];
             if (type_ == 'V' && lead == '!') groups.Open();
@@ -107,8 +118,7 @@ bool FixedTableGeneration::Prepare(const TableParamRecord& record, std::string_v
     }
     {
         SizeCounter groups(groups_);
-        for (const HeaderRowItem& row :
-             ReadHeaderRowItems(RowHeaderFileName(DefinitionPageKind::EstimationTable, table_, type_), anal)) {
+        for (const HeaderRowItem& row : rowItems) {
             std::string_view caption = row.Caption;
             if (!caption.empty() && (caption[0] == '#' || caption[0] == '@')) caption.remove_prefix(1);
             if (type_ == 'U' && !caption.empty() && caption[0] == '!') groups.Open();

@@ -65,6 +65,7 @@ const std::string& FloatingResultModel::Folder() const { return Context().*profi
 FloatingResultModel::~FloatingResultModel() { Close(); }
 
 void FloatingResultModel::Close() {
+    unread_.clear();
     const bool had = values_.IsOpen() || items_.IsOpen();
     values_.Close();
     items_.Close();
@@ -134,7 +135,9 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
     definitions_ = std::move(groups);
     if (definitions_.empty()) return Load::NoHeads;
     if (!files::FileExists(Folder() + std::string(name))) return Load::Missing;
-    std::optional<FloatingResult> result = ReadFloatingResult(name, Folder());
+    bool unread = false;
+    std::optional<FloatingResult> result = ReadFloatingResult(name, Folder(), unread);
+    if (!result && unread) return Load::Unread;
     if (!result || result->Type != type_ || result->ValueCount != n) return Load::Mismatch;
     if (result->Records.empty()) return Load::Empty;
     // Heads -1, -2, ... over exactly the groups, the first record a head; enterprises positive.
@@ -192,12 +195,18 @@ std::string_view FloatingResultModel::ItemName(const std::uint8_t* bytes) const 
 }
 
 std::string FloatingResultModel::Name(int record) {
+    unread_.clear();
     std::vector<std::uint8_t> bytes(items_.RecordLength(), 0);
-    if (record < 0 || record >= Count() || items_.ReadRecord(record + 1, bytes.data()) <= 0) return {};
+    if (record < 0 || record >= Count()) return {};
+    if (items_.ReadRecord(record + 1, bytes.data()) <= 0) {
+        unread_ = type_ == 'F' ? profile_.RowsName : profile_.ColumnsName;
+        return {};
+    }
     return std::string(ItemName(bytes.data()));
 }
 
 std::vector<std::string> FloatingResultModel::Names(int first, int count) {
+    unread_.clear();
     std::vector<std::string> names;
     if (!IsLoaded() || first < 0 || count < 1 || first >= Count()) return names;
     count = std::min(count, Count() - first);
@@ -206,9 +215,17 @@ std::vector<std::string> FloatingResultModel::Names(int first, int count) {
     const std::int32_t read = std::max(items_.ReadRecords(first + 1, bytes.data(), count), 0);
     names.reserve(static_cast<std::size_t>(count));
     for (std::int32_t k = 0; k < count; ++k) {
-        // A record the block could not read is tried alone, as Name does.
-        names.push_back(k < read ? std::string(ItemName(bytes.data() + static_cast<std::size_t>(k) * length))
-                                 : Name(first + k));
+        if (k < read) {
+            names.emplace_back(ItemName(bytes.data() + static_cast<std::size_t>(k) * length));
+            continue;
+        }
+        // A record the block could not read is tried alone; one that does not read ends the list.
+        std::vector<std::uint8_t> one(length, 0);
+        if (items_.ReadRecord(first + k + 1, one.data()) <= 0) {
+            unread_ = type_ == 'F' ? profile_.RowsName : profile_.ColumnsName;
+            break;
+        }
+        names.emplace_back(ItemName(one.data()));
     }
     return names;
 }
@@ -219,15 +236,21 @@ std::vector<double> FloatingResultModel::Values(int record) {
     return out;
 }
 
-void FloatingResultModel::ReadValues(int first, int count, std::span<double> out) {
+bool FloatingResultModel::ReadValues(int first, int count, std::span<double> out) {
+    unread_.clear();
     std::fill(out.begin(), out.end(), 0.0);
-    if (!IsLoaded() || first < 0 || count < 1 || first >= Count()) return;
+    if (!IsLoaded() || first < 0 || count < 1 || first >= Count()) return true;
     count = std::min({count, Count() - first, static_cast<int>(out.size() / static_cast<std::size_t>(n_))});
+    if (count < 1) return true;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * static_cast<std::size_t>(n_) * 8);
-    const std::int32_t read = values_.ReadRecords(first + 1, bytes.data(), count);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(read, 0)) * static_cast<std::size_t>(n_); ++i) {
+    if (values_.ReadRecords(first + 1, bytes.data(), count) != count) {
+        unread_ = profile_.ValuesName;
+        return false;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count) * static_cast<std::size_t>(n_); ++i) {
         out[i] = le::GetDouble(bytes.data() + 8 * i);
     }
+    return true;
 }
 
 bool FloatingResultModel::WriteValues(int record, std::span<const double> values) {
@@ -301,13 +324,13 @@ bool FloatingResultModel::DeleteEnterprise(int record) {
 }
 
 bool FloatingResultModel::LoadAll(std::vector<double>& all) {
+    unread_.clear();
     try {
         all.assign(static_cast<std::size_t>(Count()) * static_cast<std::size_t>(n_), 0.0);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    ReadValues(0, Count(), all);
-    return true;
+    return ReadValues(0, Count(), all);
 }
 
 bool FloatingResultModel::StoreAll(const std::vector<double>& all) {
@@ -331,15 +354,12 @@ bool FloatingResultModel::ClearValues() {
     return StoreAll(all);
 }
 
-DataGridClip FloatingResultModel::CopyBlock(std::span<const int> lines, std::span<const int> across) {
+std::optional<DataGridClip> FloatingResultModel::CopyBlock(std::span<const int> lines, std::span<const int> across) {
+    std::vector<double> all;
+    if (!IsLoaded() || !LoadAll(all)) return std::nullopt;
     DataGridClip clip;
     clip.rows = static_cast<std::int32_t>(lines.size());
     clip.cols = static_cast<std::int32_t>(across.size());
-    std::vector<double> all;
-    if (!IsLoaded() || !LoadAll(all)) {
-        clip.values.assign(lines.size() * across.size(), 0.0);
-        return clip;
-    }
     clip.values = CopyFloatingBlock(all, n_, type_, lines, across);
     return clip;
 }
@@ -386,6 +406,7 @@ bool FloatingResultModel::RunRowCol(THLYS& command, std::span<const std::int8_t>
 }
 
 bool FloatingResultModel::Compute(BdsQz& evaluator, const ComputeFormulas& formulas, std::span<const int> decimals) {
+    unread_.clear();
     if (!IsLoaded() || !formulas.Found()) return IsLoaded();
     const std::size_t n = static_cast<std::size_t>(n_);
     const std::size_t groupCount = definitions_.size();
@@ -409,7 +430,11 @@ bool FloatingResultModel::Compute(BdsQz& evaluator, const ComputeFormulas& formu
         std::size_t head = 0;
         for (int k = 0; k < Count(); ++k) {
             const std::span<std::uint8_t> bytes = stream.Record(k + 1);
-            if (bytes.size() < n * 8) continue;
+            if (bytes.size() < n * 8) {
+                // A record that did not read is in no head's sum: no head is written from them.
+                unread_ = profile_.ValuesName;
+                break;
+            }
             const std::int32_t group = Group(k);
             for (std::size_t i = 0; i < n; ++i) v[i] = le::GetDouble(bytes.data() + 8 * i);
             if (group < 0) {
@@ -429,6 +454,7 @@ bool FloatingResultModel::Compute(BdsQz& evaluator, const ComputeFormulas& formu
         }
         failed = stream.Flush();
     }
+    if (!unread_.empty()) return false;
     RollUpGroupTotals(levels, marks, buckets, n_, static_cast<int>(groupCount));
     bool ok = failed == 0;
     for (std::size_t g = 0; g < groupCount; ++g) {
@@ -441,6 +467,7 @@ bool FloatingResultModel::Compute(BdsQz& evaluator, const ComputeFormulas& formu
 }
 
 bool FloatingResultModel::Save(std::string_view name) {
+    unread_.clear();
     if (!IsLoaded()) return false;
     FloatingResultWriter writer(name, Folder(), type_, n_, true);
     if (!writer.Ok()) return false;
@@ -455,7 +482,12 @@ bool FloatingResultModel::Save(std::string_view name) {
             const std::span<const std::uint8_t> item = items.RecordsFrom(k + 1);
             const int run = static_cast<int>(std::min<std::size_t>(
                 {v.size() / valueLength, item.size() / itemLength, static_cast<std::size_t>(Count() - k)}));
-            if (run == 0) return false;
+            if (run == 0) {
+                // The old result stays: the writer's work file is dropped uncommitted.
+                unread_ = v.size() < valueLength ? profile_.ValuesName
+                                                 : (type_ == 'F' ? profile_.RowsName : profile_.ColumnsName);
+                return false;
+            }
             for (int i = 0; i < run; ++i) {
                 // The values go over in the stored form they have in DAT.$$$.
                 writer.Put(ItemName(item.data() + static_cast<std::size_t>(i) * itemLength), Group(k + i),

@@ -15,6 +15,7 @@
 // ordinals); the low byte of DEC the head's flag. The group numbers are also held in memory.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,9 @@ public:
     // The folder of the work files, and the work file the last Open could not write.
     const std::string& Folder() const;
     const std::string& NotWrittenFile() const { return notWritten_; }
+    // The work file a read of the last record operation, window read or save could not read
+    // ("" when every read was whole). What did not read is never written back.
+    const std::string& UnreadFile() const { return unread_; }
     bool IsLoaded() const { return values_.IsOpen(); }
 
     char Type() const { return type_; }
@@ -94,15 +98,17 @@ public:
     }
 
     std::string Name(int record);
-    // The names of `count` records from `first` read together (fewer past the end).
+    // The names of `count` records from `first` read together (fewer past the end); it stops
+    // before a name that did not read (UnreadFile says so).
     std::vector<std::string> Names(int first, int count);
     std::int32_t Group(int record) const { return groups_[static_cast<std::size_t>(record)]; }
     bool IsHead(int record) const { return Group(record) < 0; }
     // The flag a head record carries from its group (0 for an enterprise), as its item holds it.
     int HeadFlagOf(int record) const;
     std::vector<double> Values(int record);
-    // `count` records from `first`, n values each, into `out` (zeros past the end).
-    void ReadValues(int first, int count, std::span<double> out);
+    // `count` records from `first`, n values each, into `out` (zeros past the end). False when a
+    // record the work file holds did not read (UnreadFile names it): `out` is then no data.
+    bool ReadValues(int first, int count, std::span<double> out);
     bool WriteValues(int record, std::span<const double> values);
     // `count` records from `first` written together, n values each from `values` (zeros where
     // it ends early); records past the end are not written. The grid window's commit.
@@ -115,14 +121,17 @@ public:
     // Deletes enterprise `record`; false for a head or when it failed.
     bool DeleteEnterprise(int record);
 
+    // The shifts, clear, paste and row/column command work on every record's values: when they
+    // did not all read, each returns false and writes nothing (UnreadFile names the work file).
+    //
     // The shifts of codes 1-8 (whichever of them FloatingMenuStepOf calls Shift) at the current
     // record and value (ShiftFloatingValues). False for another code or when a write failed.
     bool Shift(int code, int record, int value);
     // Every value 0.
     bool ClearValues();
     // The block over `lines` x `across` in the grid's sense (F: records x values; C: values x
-    // records), from the work files.
-    DataGridClip CopyBlock(std::span<const int> lines, std::span<const int> across);
+    // records), from the work files; nothing when they did not read.
+    std::optional<DataGridClip> CopyBlock(std::span<const int> lines, std::span<const int> across);
     // Writes `clip` from `record`, `value` on (PasteFloatingBlock).
     bool PasteBlock(const DataGridClip& clip, int record, int value);
     // Runs a prepared row/column command over every record (F: records x values with the value
@@ -132,7 +141,7 @@ public:
     // 运算: enterprises' values summed into their head's bucket (a head flagged below 0 starting
     // from its own values), each enterprise put through the formulas, the buckets rolled up the
     // levels and each head given its bucket put through the formulas. Nothing changes without a
-    // formula file. False when a write failed.
+    // formula file. False when a write failed, or a read (then no head is written).
     bool Compute(BdsQz& evaluator, const ComputeFormulas& formulas, std::span<const int> decimals);
 
     // Writes the records into result `name` of the folder (8 x n + 65 bytes a record) through a work
@@ -160,6 +169,7 @@ private:
     r_open values_;
     r_open items_;
     std::string notWritten_;
+    std::string unread_;
 };
 
 }  // namespace qv

@@ -13,9 +13,11 @@
 #include "core/database/RecordStream.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -44,18 +46,22 @@ void ShowWriteError(const std::string& name) {
 
 }  // namespace
 
-std::vector<FloatingGroup> ReadFloatingGroups(int table, char type) {
+std::vector<FloatingGroup> ReadFloatingGroups(int table, char type, std::string& unread) {
     const std::string& anal = qv::Context().AnalFolder;
     std::vector<FloatingGroup> groups;
     if (type == 'F') {
-        for (const HeaderRowItem& row :
-             ReadHeaderRowItems(RowHeaderFileName(DefinitionPageKind::EstimationTable, table, 'F'), anal)) {
+        const std::string name = RowHeaderFileName(DefinitionPageKind::EstimationTable, table, 'F');
+        std::vector<HeaderRowItem> rows;
+        if (ReadHeaderRowItems(name, anal, rows) == HeaderRead::Unread) unread = name;
+        for (const HeaderRowItem& row : rows) {
             if (row.IsCaptionRow()) continue;
             groups.push_back({text::CutAt(row.Caption, kFloatingTextF), NumberOf(row.Number), row.Dec});
         }
     } else {
-        for (HeaderColumnItem item :
-             ReadHeaderColumnItems(ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, 'C'), anal)) {
+        const std::string name = ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, 'C');
+        std::vector<HeaderColumnItem> items;
+        if (ReadHeaderColumnItems(name, anal, items) == HeaderRead::Unread) unread = name;
+        for (HeaderColumnItem item : items) {
             ConvertHeaderItemNumber(item, true);
             if (!item.IsValueColumn()) continue;
             groups.push_back({text::CutAt(item.Caption, kFloatingTextC), item.Layer & 0xFF, item.Decimals()});
@@ -64,26 +70,40 @@ std::vector<FloatingGroup> ReadFloatingGroups(int table, char type) {
     return groups;
 }
 
-std::vector<int> FloatingValueDecimals(int table, char type, int n) {
+std::vector<FloatingGroup> ReadFloatingGroups(int table, char type) {
+    std::string unread;
+    return ReadFloatingGroups(table, type, unread);
+}
+
+std::vector<int> FloatingValueDecimals(int table, char type, int n, std::string& unread) {
     const std::string& anal = qv::Context().AnalFolder;
     std::vector<int> decimals;
     if (type == 'F') {
-        for (HeaderColumnItem item :
-             ReadHeaderColumnItems(ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, 'F'), anal)) {
+        const std::string name = ColumnHeaderFileName(DefinitionPageKind::EstimationTable, table, 'F');
+        std::vector<HeaderColumnItem> items;
+        if (ReadHeaderColumnItems(name, anal, items) == HeaderRead::Unread) unread = name;
+        for (HeaderColumnItem item : items) {
             ConvertHeaderItemNumber(item, true);
             if (!item.IsValueColumn()) continue;
             if (decimals.size() >= static_cast<std::size_t>(n) || decimals.size() >= kMostDecimals) break;
             decimals.push_back(UsableDecimals(item.Decimals()));
         }
     } else {
-        for (const HeaderRowItem& row :
-             ReadHeaderRowItems(RowHeaderFileName(DefinitionPageKind::EstimationTable, table, 'C'), anal)) {
+        const std::string name = RowHeaderFileName(DefinitionPageKind::EstimationTable, table, 'C');
+        std::vector<HeaderRowItem> rows;
+        if (ReadHeaderRowItems(name, anal, rows) == HeaderRead::Unread) unread = name;
+        for (const HeaderRowItem& row : rows) {
             if (row.IsCaptionRow()) continue;
             if (decimals.size() >= kMostDecimals) break;
             decimals.push_back(UsableDecimals(row.Dec));
         }
     }
     return decimals;
+}
+
+std::vector<int> FloatingValueDecimals(int table, char type, int n) {
+    std::string unread;
+    return FloatingValueDecimals(table, type, n, unread);
 }
 
 FloatingTableGeneration::FloatingTableGeneration(int table, int unitsKept)
@@ -98,14 +118,20 @@ bool FloatingTableGeneration::Prepare(const TableParamRecord& record, std::strin
         ShowCodedMessage(kMsgTableParamsIncomplete, kMessageError, "(%d%s)", table_, Gb("表").c_str());
         return false;
     }
-    groups_ = ReadFloatingGroups(table_, type_);
+    std::string unread;
+    groups_ = ReadFloatingGroups(table_, type_, unread);
+    decimals_ = FloatingValueDecimals(table_, type_, n_, unread);
+    if (!unread.empty()) {
+        // A result made from a header that did not read would list its groups cut short.
+        ShowFileReadFault(JoinPath(unread, Context().AnalFolder));
+        return false;
+    }
     levels_.clear();
     marks_.clear();
     for (const FloatingGroup& group : groups_) {
         levels_.push_back(group.Level);
         marks_.push_back(group.HeadMark);
     }
-    decimals_ = FloatingValueDecimals(table_, type_, n_);
     try {
         totals_.assign(groups_.size() * static_cast<std::size_t>(n_), 0.0);
         listed_.assign(groups_.size(), 0);
@@ -214,9 +240,17 @@ bool FloatingTableGeneration::EndGroup(const std::string& name) {
         first[g] = total;
         total += 1 + listed_[g];
     }
+    // A work file that did not read is said as such, naming it: nothing was left to write.
+    std::string unread;
     {
-        r_open work(listed->WorkName(), listed->WorkFolder(), kAccessRead);
-        r_open out(result.WorkName(), result.WorkFolder(), kAccessUpdate);
+        r_open work;
+        r_open out;
+        if (work.Open(listed->WorkName(), listed->WorkFolder(), kAccessRead) < 0) {
+            unread = JoinPath(listed->WorkName(), listed->WorkFolder());
+        }
+        if (out.Open(result.WorkName(), result.WorkFolder(), kAccessUpdate) < 0 && unread.empty()) {
+            unread = JoinPath(result.WorkName(), result.WorkFolder());
+        }
         copied = copied && work.IsOpen() && work.RecordLength() == bytes_.size() && out.IsOpen() &&
                  work.RecordCount() == total && (total == 0 || out.Truncate(total) != 0);
         // Each group gathers a run of neighbouring result records before one write.
@@ -235,6 +269,7 @@ bool FloatingTableGeneration::EndGroup(const std::string& name) {
         RecordStream stream(work);
         for (std::int32_t r = 1; r <= total && copied; ++r) {
             const std::span<const std::uint8_t> bytes = stream.Record(r);
+            if (bytes.empty()) unread = JoinPath(listed->WorkName(), listed->WorkFolder());
             const std::int32_t group = bytes.empty() ? 0 : le::GetInt32(bytes.data());
             const std::int32_t ordinal = bytes.empty() ? -1 : le::GetInt32(bytes.data() + 4);
             if (group < 1 || static_cast<std::size_t>(group) > groups_.size() || ordinal < 0 ||
@@ -256,7 +291,11 @@ bool FloatingTableGeneration::EndGroup(const std::string& name) {
         if (out.Close() != 0) copied = false;
     }
     if (!copied || !result.Commit()) {
-        ShowWriteError(name);
+        if (unread.empty()) {
+            ShowWriteError(name);
+        } else {
+            ShowFileReadFault(unread);
+        }
         return false;
     }
     return true;

@@ -34,6 +34,10 @@ std::vector<FloatingGroup> ReadFloatingGroups(int table, char type);
 // The decimals of its values, between 0 and 15: F the DEC of the first `n` value columns of
 // CSBHBT.nnn, C the DEC of CSBZBT.nnn's numbered rows, in order.
 std::vector<int> FloatingValueDecimals(int table, char type, int n);
+// The same; `unread` gets the header's name when it is there but did not read whole (no items
+// then, never those before the record that failed).
+std::vector<FloatingGroup> ReadFloatingGroups(int table, char type, std::string& unread);
+std::vector<int> FloatingValueDecimals(int table, char type, int n, std::string& unread);
 
 // The work file of a floating table's generation, in ANAL.
 inline constexpr std::string_view kFloatingWorkFile = "LSDAT";

@@ -2,6 +2,7 @@
 // record: tasks, matching, counting, the progress window, and the walk over the passes.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "analysis/estimation/EstimationRun.h"
@@ -13,6 +14,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
@@ -39,12 +41,17 @@ std::string DatabaseLabel(std::string_view name) { return Gb("数据库：") + s
 std::int32_t RecordCountOf(const std::string& folder, const std::string& name) {
     if (!FileExistsIn(name, folder)) return 0;
     r_open file(name, folder, kAccessRead);
-    return file.IsOpen() ? std::max<std::int32_t>(file.RecordCount(), 0) : 0;
+    // One that is there but does not open is counted, so that its pass meets it and says so.
+    return file.IsOpen() ? std::max<std::int32_t>(file.RecordCount(), 0) : 1;
 }
 
 }  // namespace
 
 void EstimationRun::ShowError() const {
+    if (!Unread.empty()) {
+        ShowFileReadFault(Unread);
+        return;
+    }
     if (Error == kMergedFieldsOverflow) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%d%s)%s", Table, Gb("表").c_str(),
                          Gb("公式引用的数据项超过4000个,请减少").c_str());
@@ -104,7 +111,8 @@ std::int32_t EstimationRun::PassRecords(const ParticipatingTask& task, const std
 }
 
 std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
-                                        Progress& progress, bool floating, TableWork* work, bool& stopped) {
+                                        Progress& progress, bool floating, TableWork* work, bool& stopped,
+                                        std::string& unread) {
     // A task's own database opens only under its own year text; the merged ones are the
     // current task's.
     const bool own = file.first != qv::Context().DataFolder || !(Simultaneous || SameEnterprise);
@@ -113,11 +121,15 @@ std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const st
     bool stopAsked = false;
     {
         r_open source;
-        // One that is there but does not open is passed over as a missing one.
-        if (FileExistsIn(file.second, file.first)) (void)source.Open(file.second, file.first, kAccessRead);
+        const bool there = FileExistsIn(file.second, file.first);
+        if (there) (void)source.Open(file.second, file.first, kAccessRead);  // IsOpen() below: not open is unread
         const int fieldCount = source.IsOpen() ? source.FieldCount() : 0;
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(fieldCount, 0)));
-        if (fieldCount > 0 && source.ReadFields(fields.data()) == fieldCount) {
+        // A database that is there but does not open, read its fields or hold its records whole
+        // is not one of no units: its units would be left out of the result.
+        const bool readable = fieldCount > 0 && source.ReadFields(fields.data()) == fieldCount && source.HoldsItsRecords();
+        if (there && !readable) unread = JoinPath(file.second, file.first);
+        if (readable) {
             // Each database is read by its own layout, whatever the pass's first one holds.
             const int first = std::max<std::int32_t>(source.GetUserInt(kDatabaseCodeFieldsUserInt), 0) + 1;
             if (work != nullptr) work->BeginDatabase(fields, first);
@@ -130,7 +142,10 @@ std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const st
                     if (!floating) break;
                 }
                 const std::span<const std::uint8_t> record = stream.Record(n);
-                if (record.empty()) continue;
+                if (record.empty()) {
+                    unread = JoinPath(file.second, file.first);
+                    break;
+                }
                 ++read;
                 if (work != nullptr) work->Record(record);
             }
@@ -146,10 +161,18 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
                                   bool floating, TableWork* work) {
     Table = table;
     Error = 0;
+    Unread.clear();
     TableParamRecord record;
     {
-        r_open directory(kEstimationTableDirectory, qv::Context().AnalFolder, kAccessRead);
-        if (!directory.IsOpen() || ReadTableParams(directory, table, record) == 0) return false;
+        r_open directory;
+        const int opened = directory.Open(kEstimationTableDirectory, qv::Context().AnalFolder, kAccessRead);
+        if (!directory.IsOpen() || ReadTableParams(directory, table, record) == 0) {
+            // A directory that is there but did not read is said; a table it does not hold is not.
+            if ((!directory.IsOpen() && opened != -ENOENT) || (directory.IsOpen() && table <= directory.RecordCount())) {
+                ShowFileReadFault(JoinPath(kEstimationTableDirectory, qv::Context().AnalFolder));
+            }
+            return false;
+        }
     }
     Scope = ScopeCode(record);
     if (!LoadTaskList(record)) {
@@ -231,7 +254,17 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
                     Label(DatabaseLabel(Simultaneous || SameEnterprise
                                                      ? std::string(database.substr(0, database.find('.')))
                                                      : file->second));
-                    ReadPassFile(Tasks[t], *file, progress, floating, work, stopped);
+                    std::string unread;
+                    ReadPassFile(Tasks[t], *file, progress, floating, work, stopped, unread);
+                    if (!unread.empty()) {
+                        // Nothing is made from a pass that missed records: the old result stays.
+                        pass.End();
+                        if (work != nullptr) work->Drop();
+                        endProgress.End();
+                        FreeWorkBuffers();
+                        ShowFileReadFault(unread);
+                        return false;
+                    }
                     if (stopped) break;
                 }
                 pass.End();

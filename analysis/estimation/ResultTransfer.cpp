@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "analysis/estimation/EstimationResults.h"
 #include "core/blocks/ItemRecords.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
@@ -16,6 +20,8 @@
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -27,7 +33,6 @@ constexpr int kProgressSteps = 10000;
 constexpr int kFloatingUserInt = 4;
 constexpr int kRowsUserInt = 2;
 constexpr int kColumnsUserInt = 3;
-constexpr int kFloatingTail = 4;  // the zero bytes after a generated floating record's values
 
 // What the header of a result says about its records.
 struct ResultShape {
@@ -55,8 +60,7 @@ std::optional<ResultShape> ReadShape(r_open& file) {
     const std::int32_t n = columns > 0 ? columns : file.GetUserInt(kRowsUserInt);
     if (n < 1 || n > FloatingTableLayout::kMaxValues) return std::nullopt;
     shape.Values = n;
-    const int length = FloatingTableLayout::RecordLength(n);
-    if (shape.RecordLength != length && shape.RecordLength != length + kFloatingTail) return std::nullopt;
+    if (!FloatingTableLayout::HoldsValues(shape.RecordLength, n)) return std::nullopt;
     return shape;
 }
 
@@ -85,23 +89,27 @@ public:
 
     // One pair; false when the transfer must end (memory).
     bool Pass(const TransferPair& pair, TransferOutcome& outcome, const std::function<void(std::string_view)>& label) {
-        const auto skip = [&](TransferSkip reason) {
-            outcome.Skipped.push_back({pair, reason});
+        const auto skip = [&](TransferSkip reason, std::string file = {}) {
+            outcome.Skipped.push_back({pair, reason, std::move(file)});
             return true;
         };
         TableParamRecord table;
         const char letter = AggTableLetter(pair.Aggregation);
-        if (letter == 0 || para_.empty() || data_.empty() || !ReadTable(pair.Aggregation, table) ||
-            !table.IsDefined() || table.Rows < 1 || table.Columns < 1) {
+        if (letter == 0 || para_.empty() || data_.empty()) return skip(TransferSkip::NoAggregationTable);
+        const TableRead read = ReadTable(pair.Aggregation, table);
+        if (read == TableRead::Unread) return skip(TransferSkip::FileUnread, para_ + std::string(kAggregationTableDirectory));
+        if (read == TableRead::None || !table.IsDefined() || table.Rows < 1 || table.Columns < 1) {
             return skip(TransferSkip::NoAggregationTable);
         }
         const std::string name = ResultFileName(stem_, pair.Estimation);
         if (label) label(name);
         const std::string& anal = qv::Context().AnalFolder;
         if (!FileExistsIn(name, anal)) return skip(TransferSkip::ResultMissing);
-        r_open result(name, anal, kAccessRead);
+        r_open result;
+        const int opened = result.Open(name, anal, kAccessRead);
+        if (opened < 0) return skip(TransferSkip::FileUnread, anal + name);
         const std::optional<ResultShape> shape = ReadShape(result);
-        if (!shape) return skip(TransferSkip::ResultUnreadable);
+        if (!shape) return skip(TransferSkip::ResultUnreadable, name);
         const std::int64_t cells = std::int64_t{table.Rows} * table.Columns;
         if (cells > kMaxAggValueCells) return skip(TransferSkip::TooLarge);
         if (shape->Floating) {
@@ -116,10 +124,11 @@ public:
                 outcome.OutOfMemory = true;
                 return false;
             }
-            if (!records) return skip(TransferSkip::ResultUnreadable);
+            if (!records) return skip(TransferSkip::FileUnread, anal + name);
+            // The result goes over as it is, header and all: Sumbrant reads its records' tail past.
             const std::string target = FloatingTableFileName(shape->Type, unit_, period_, letter);
-            if (target.empty() || !WriteFloatingTableFile(target, data_, shape->Type, shape->Values, *records,
-                                                          static_cast<std::size_t>(shape->RecordLength))) {
+            if (target.empty() ||
+                CopyFileData(files::JoinWindowsPath(anal, name), files::JoinWindowsPath(data_, target), false) != 1) {
                 return skip(TransferSkip::TargetNotWritten);
             }
             ++outcome.Written;
@@ -136,7 +145,7 @@ public:
             outcome.OutOfMemory = true;
             return false;
         }
-        if (!records) return skip(TransferSkip::ResultUnreadable);
+        if (!records) return skip(TransferSkip::FileUnread, anal + name);
         result.Close();
         // Row r of the table takes the first `columns` values of result record r, whatever the
         // record's length; what the result lacks stays 0.
@@ -147,10 +156,19 @@ public:
                         matrix.data() + static_cast<std::size_t>(r) * table.Columns * 8);
         }
         const std::string target = AggValueFileName(period_, letter);
+        const bool made = !FileExistsIn(target, data_);
+        // A file made here for a unit that then did not go in is taken away again.
+        const auto unmade = [&](TransferSkip reason, std::string file) {
+            if (made) (void)files::RemoveFile(data_ + target);  // made empty here: nothing of the unit's is lost
+            return skip(reason, std::move(file));
+        };
         if (FitValueFile(kValueFileAggregation, table.Rows, table.Columns, unitCount_, target, data_) != 1) {
             return skip(TransferSkip::TargetNotWritten);
         }
-        r_open file(target, data_, kAccessUpdate);
+        r_open file;
+        if (file.Open(target, data_, kAccessUpdate) < 0) return unmade(TransferSkip::FileUnread, data_ + target);
+        // A unit written into a file cut short of its records would land past its end.
+        if (file.IsOpen() && !file.HoldsItsRecords()) return unmade(TransferSkip::TargetDamaged, data_ + target);
         if (!file.IsOpen() || unit_ > file.RecordCount() || file.RecordLength() != static_cast<int>(matrix.size()) ||
             file.WriteRecord(unit_, matrix.data()) != static_cast<int>(matrix.size()) || file.Close() != 0) {
             return skip(TransferSkip::TargetNotWritten);
@@ -160,9 +178,15 @@ public:
     }
 
 private:
-    bool ReadTable(int n, TableParamRecord& record) {
-        r_open directory(kAggregationTableDirectory, para_, kAccessRead);
-        return directory.IsOpen() && n <= directory.RecordCount() && ReadTableParams(directory, n, record) == 1;
+    enum class TableRead { Read, None, Unread };
+    // None: no directory, or no such table in it.
+    TableRead ReadTable(int n, TableParamRecord& record) {
+        r_open directory;
+        const int opened = directory.Open(kAggregationTableDirectory, para_, kAccessRead);
+        if (opened == -ENOENT) return TableRead::None;
+        if (opened <= 0) return TableRead::Unread;
+        if (n > directory.RecordCount()) return TableRead::None;
+        return ReadTableParams(directory, n, record) == 1 ? TableRead::Read : TableRead::Unread;
     }
 
     int unit_;
@@ -175,17 +199,19 @@ private:
 
 }  // namespace
 
-std::vector<std::string> ReadRunningUnitNames(const TaskRecord& aggregationTask) {
+std::optional<std::vector<std::string>> ReadRunningUnitNames(const TaskRecord& aggregationTask) {
     std::string para;
     AggTaskPaths(aggregationTask, para, kParaPath);
     std::vector<std::string> names;
     if (para.empty() || !FileExistsIn(kRunningUnitFile, para)) return names;
-    r_open file(kRunningUnitFile, para, kAccessRead);
+    r_open file;
+    const int opened = file.Open(kRunningUnitFile, para, kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) return std::nullopt;
     if (!file.IsOpen() || file.RecordLength() != kRunningUnitRecordLength) return names;
     const std::int32_t count = std::min<std::int32_t>(file.RecordCount(), kMostUnits);
     std::array<std::uint8_t, kRunningUnitRecordLength> bytes{};
     for (std::int32_t n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, bytes.data()) != kRunningUnitRecordLength) break;
+        if (file.ReadRecord(n, bytes.data()) != kRunningUnitRecordLength) return std::nullopt;
         names.push_back(RunningUnitRecord::Decode(bytes.data()).Name);
     }
     return names;
@@ -198,7 +224,7 @@ TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, con
     if (stem.empty()) return outcome;
     if (unit < 1 || unit > std::min(unitCount, kMostUnits)) {
         // No record of the value files belongs to such a unit: every pair is passed over, by name.
-        for (const TransferPair& pair : pairs) outcome.Skipped.push_back({pair, TransferSkip::UnitNotListed});
+        for (const TransferPair& pair : pairs) outcome.Skipped.push_back({pair, TransferSkip::UnitNotListed, {}});
         return outcome;
     }
     progress.Start(Gb("测算结果传递"), kProgressSteps, false);
@@ -224,11 +250,13 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
         switch (s.Reason) {
             case TransferSkip::NoAggregationTable: text += Gb("汇总表未定义或为空"); break;
             case TransferSkip::ResultMissing: text += Gb("测算结果不存在"); break;
-            case TransferSkip::ResultUnreadable: text += Gb("测算结果文件不对"); break;
+            case TransferSkip::ResultUnreadable: text += Gb("测算结果文件不对") + "(" + s.File + ")"; break;
             case TransferSkip::Misfit: text += Gb("测算结果与汇总表的类型或栏数不符"); break;
             case TransferSkip::TooLarge: text += Gb("汇总表超过8191格"); break;
             case TransferSkip::TargetNotWritten: text += Gb("汇总表数据文件写不进"); break;
             case TransferSkip::UnitNotListed: text += Gb("所选运行单位不在运行单位表中"); break;
+            case TransferSkip::FileUnread: text += s.File + Gb("读文件错!"); break;
+            case TransferSkip::TargetDamaged: text += "(" + s.File + ")" + Gb("文件的结构不对"); break;
         }
         text += "\r\n";
     }

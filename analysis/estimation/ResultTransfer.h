@@ -1,8 +1,8 @@
 #pragma once
 // Passing estimation results of the current task into an aggregation task as the data of one
 // running unit: a fixed result into a fixed (X) table's value file as the unit's record, a
-// floating result into the unit's file of an F or C table of its own type letter and value
-// count, in the aggregation files' layout (core/layout/AggregationFiles.h). A result passes
+// floating result, copied unchanged, as the unit's file of an F or C table of its own type
+// letter and value count (core/layout/AggregationFiles.h reads its records' tail past). A result passes
 // only where it fits; every pair passed over is named with its reason, so a transfer that did
 // nothing does not look done. Nothing is replaced that was not written whole, and no other
 // unit's data changes.
@@ -35,11 +35,14 @@ enum class TransferSkip {
     TooLarge,            // an aggregation table of more than 8191 cells
     TargetNotWritten,    // the aggregation file could not be fitted, opened or written
     UnitNotListed,       // the running unit is not one of the task's listed units
+    FileUnread,          // File is there but did not read (refused, a failing disk)
+    TargetDamaged,       // File, the aggregation file, is cut short of its records
 };
 
 struct PassedOver {
     TransferPair Pair;
     TransferSkip Reason = TransferSkip::ResultMissing;
+    std::string File;  // the file a reason is about (ResultUnreadable and after), as a Windows path
 };
 
 struct TransferOutcome {
@@ -50,8 +53,9 @@ struct TransferOutcome {
 
 // The running units of an aggregation task's PARA\YXDW.QVH, by number from 1 (at most 999: unit
 // numbers are three digits); names as stored. Empty when the file is missing or not one of
-// 52-byte records; a damaged file gives the whole records before the damage.
-std::vector<std::string> ReadRunningUnitNames(const TaskRecord& aggregationTask);
+// 52-byte records; nullopt when it is there but did not read to its count (a failing disk, a
+// file cut short), which is never a shorter list.
+std::optional<std::vector<std::string>> ReadRunningUnitNames(const TaskRecord& aggregationTask);
 
 // Passes the results "<stem>.%03d" of the pairs' estimation tables (the current task's ANAL)
 // into running unit `unit` of the aggregation task; `unitCount` running units shape its value

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <utility>
 
 #include "analysis/estimation/EstimationRun.h"
@@ -165,16 +166,21 @@ bool EstimationRun::PrepareTaskPeriod(std::string_view database, const Participa
     // The pass reads under the task's folders: the caller's KeepCurrentTask puts them back.
     if (!SameEnterprise) folders_->PointDataAt(task.Task);
     const int period = task.Period;
-    r_open source(SourceDatabaseName(database, task, period), qv::Context().DataFolder, kAccessRead);
+    const std::string name = SourceDatabaseName(database, task, period);
+    r_open source;
+    const int opened = source.Open(name, qv::Context().DataFolder, kAccessRead);
     const int count = source.FieldCount();
     if (!source.IsOpen() || count <= 0) {
         Error = kMsgDatabaseEmpty;
+        // There but not to be read is not empty.
+        if (!source.IsOpen() && opened != -ENOENT) Unread = JoinPath(name, qv::Context().DataFolder);
         return false;
     }
     Fields.resize(static_cast<std::size_t>(count));
     if (source.ReadFields(Fields.data()) != count) {
         Fields.clear();
         Error = kMsgDatabaseEmpty;
+        Unread = JoinPath(name, qv::Context().DataFolder);
         return false;
     }
     CodeFields = source.GetUserInt(kDatabaseCodeFieldsUserInt);

@@ -75,8 +75,10 @@ qv::TableDefinitionForm::Profile EstimationTableProfile() {
     profile.caption = "测算报表定义--%s";
     profile.tabName = "CsdyTab";
     profile.directory = qv::kEstimationTableDirectory;
-    profile.columnsFromSource = qv::ColumnsFromSource;
-    profile.rowsFromSource = qv::RowsFromSource;
+    // A new estimation table takes its headers from a base table far more often than from another
+    // estimation table: 读文件 starts there.
+    profile.columnsFromSource = qv::NewColumnsFromSource;
+    profile.rowsFromSource = qv::NewRowsFromSource;
     profile.numberedTables = true;
     profile.autoPaginate = true;
     profile.panelText = "←  单击开始编辑";

@@ -12,10 +12,12 @@
 #include "analysis/estimationmanager/ManagerLists.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/TableHeaders.h"
 #include "core/layout/ValueFile.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
@@ -98,7 +100,8 @@ void TCSBBJ::EditTable(int, int table, std::string_view resultName) {
     if (tableNumbers_.empty() || TableOfEntry(BBList->currentIndex()) != table) return;
     FillResultList();
     if (BuildGrid(table) == 0) return;
-    (void)LoadValues();  // says a result it cannot show
+    // A result that did not read is not shown to be edited over.
+    if (!LoadValues() && unread_) return;
     tablePosition_ = BBList->currentIndex();
     resultPosition_ = JGList->currentIndex();
     ShowModal();
@@ -113,7 +116,13 @@ void TCSBBJ::FillTableList(int table) {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
     tableNumbers_.clear();
-    const std::vector<qv::TableParamRecord> directory = qv::ReadEstimationDirectory();
+    bool unread = false;
+    const std::vector<qv::TableParamRecord> directory = qv::ReadEstimationDirectory(&unread);
+    if (unread) {
+        // A table left out of the list for a record that did not read would look undefined.
+        qv::ShowFileReadFault(qv::JoinPath(qv::kEstimationTableDirectory, qv::Context().AnalFolder));
+        return;
+    }
     for (std::size_t i = 0; i < directory.size(); ++i) {
         const qv::TableParamRecord& record = directory[i];
         if (!record.IsDefined() || record.Type == 'F' || record.Type == 'C') continue;
@@ -138,7 +147,12 @@ void TCSBBJ::FillResultList() {
 }
 
 bool TCSBBJ::LayOut(int table, Layout& layout) {
-    layout.record = qv::ReadEstimationRecord(table);
+    bool unread = false;
+    layout.record = qv::ReadEstimationRecord(table, &unread);
+    if (unread) {
+        qv::ShowFileReadFault(qv::JoinPath(qv::kEstimationTableDirectory, qv::Context().AnalFolder));
+        return false;
+    }
     switch (layout.grid.Read(*SzTable, qv::EstimationFileName("CSBHBT", table), qv::EstimationFileName("CSBZBT", table),
                              qv::Context().AnalFolder, layout.record.Columns)) {
     case qv::FixedTableLayout::Fault::None: return true;
@@ -147,6 +161,7 @@ bool TCSBBJ::LayOut(int table, Layout& layout) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("横表头错").c_str());
         break;
     case qv::FixedTableLayout::Fault::NoRows: qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError); break;
+    case qv::FixedTableLayout::Fault::Unread: qv::ShowFileReadFault(qv::Context().AnalFolder + layout.grid.unread); break;
     }
     return false;
 }
@@ -173,14 +188,22 @@ int TCSBBJ::BuildGrid(int table) {
 bool TCSBBJ::LoadValues() {
     const std::string& anal = qv::Context().AnalFolder;
     if (shownTable_ == 0 || resultName_.empty()) return false;
+    unread_ = true;
     if (qv::FitValueFile(qv::kValueFileEstimation, table_.Rows, table_.Columns, table_.Rows, resultName_, anal) != 1) {
         return false;
     }
-    const std::optional<qv::FixedResult> result = qv::ReadFixedResult(resultName_, anal);
+    bool unread = false;
+    const std::optional<qv::FixedResult> result = qv::ReadFixedResult(resultName_, anal, &unread);
     if (!result) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", resultName_.c_str(), Gb("结果文件与参数不符").c_str());
+        if (unread) {
+            qv::ShowFileReadFault(qv::JoinPath(resultName_, anal));
+        } else {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", resultName_.c_str(),
+                                 Gb("结果文件与参数不符").c_str());
+        }
         return false;
     }
+    unread_ = false;
     loaded_ = *result;
     const std::size_t rows = ValueGrid().DataRows().size();
     const std::size_t columns = static_cast<std::size_t>(dataColumns_);
@@ -197,6 +220,8 @@ bool TCSBBJ::LoadValues() {
 int TCSBBJ::SaveResult(const std::string& name, bool ask) {
     qv::TKvlDataGrid& grid = *SzTable;
     if (!grid.MyModify() || name.empty()) return 0;
+    // The values around the edits never read (said when loading): nothing is written from them.
+    if (unread_) return ask ? 0 : qv::kAnswerCancel;
     if (ask) {
         const int answer =
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNoCancel, "(%s)%s", name.c_str(), Gb("被修改,存盘吗?").c_str());
@@ -268,9 +293,11 @@ void TCSBBJ::JGListChange() {
         return;
     }
     const std::string previous = resultName_;
+    const bool previousUnread = unread_;
     resultName_ = results_.Names[static_cast<std::size_t>(entry)];
     if (!LoadValues()) {
         resultName_ = previous;
+        unread_ = previousUnread;
         PutListsBack();
         return;
     }

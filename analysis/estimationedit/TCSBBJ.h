@@ -70,6 +70,7 @@ private:
 
     std::string resultName_;
     qv::FixedResult loaded_;  // the result as last loaded or saved
+    bool unread_ = false;     // the shown result did not read: nothing is saved over it
     int shownTable_ = 0;
     qv::TableParamRecord table_;
     std::vector<qv::HeaderColumnItem> columnItems_;  // as kept for the grid

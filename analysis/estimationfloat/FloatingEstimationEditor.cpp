@@ -1,6 +1,7 @@
 #include "analysis/estimationfloat/FloatingEstimationEditor.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -13,8 +14,11 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -70,7 +74,17 @@ void FloatingEstimationEditor::EditTable(int /*kind*/, int table, const std::str
     table_ = table;
     resultName_ = name;
     FillResultList();
-    record_ = qv::ReadEstimationRecord(table);
+    {
+        // A directory that is there but did not read gives no table to lay out: said, naming it.
+        qv::r_open directory;
+        const int opened = directory.Open(qv::kEstimationTableDirectory, qv::Context().AnalFolder, qv::kAccessRead);
+        const bool held = directory.IsOpen() && table >= 1 && table <= directory.RecordCount();
+        if ((!directory.IsOpen() && opened != -ENOENT) || (held && qv::ReadTableParams(directory, table, record_) != 1)) {
+            qv::ShowFileReadFault(qv::JoinPath(qv::kEstimationTableDirectory, qv::Context().AnalFolder));
+            return;
+        }
+        if (!held) record_ = qv::TableParamRecord{};
+    }
     ShowTableName();
     if (!BuildGrid()) return;
     LoadResult();
@@ -138,12 +152,50 @@ void FloatingEstimationEditor::FillResultList() {
     }
 }
 
+namespace {
+
+template <class Item>
+std::vector<Item> HeaderOrSay(qv::HeaderRead (*read)(std::string_view, std::string_view, std::vector<Item>&),
+                              const std::string& name, int none, bool* unread) {
+    const std::string& anal = qv::Context().AnalFolder;
+    std::vector<Item> items;
+    const qv::HeaderRead got = read(name, anal, items);
+    if (unread != nullptr) *unread = got == qv::HeaderRead::Unread;
+    if (got == qv::HeaderRead::Unread) {
+        qv::ShowFileReadFault(qv::JoinPath(name, anal));
+        items.clear();
+    } else if (items.empty() && none != 0) {
+        qv::ShowCodedMessage(none, qv::kMessageError);
+    }
+    return items;
+}
+
+}  // namespace
+
+std::vector<qv::HeaderColumnItem> FloatingEstimationEditor::ColumnHeader(const char* prefix, int none, bool* unread) {
+    return HeaderOrSay<qv::HeaderColumnItem>(&qv::ReadHeaderColumnItems, qv::EstimationFileName(prefix, table_), none,
+                                             unread);
+}
+
+std::vector<qv::HeaderRowItem> FloatingEstimationEditor::RowHeader(const char* prefix, int none, bool* unread) {
+    return HeaderOrSay<qv::HeaderRowItem>(&qv::ReadHeaderRowItems, qv::EstimationFileName(prefix, table_), none, unread);
+}
+
 void FloatingEstimationEditor::LoadResult() {
     model_.Close();
     const int n = type_ == 'F' ? record_.Columns : record_.Rows;
-    decimals_ = qv::FloatingValueDecimals(table_, type_, n);
+    std::string unread;
+    decimals_ = qv::FloatingValueDecimals(table_, type_, n, unread);
     decimals_.resize(static_cast<std::size_t>(std::max(n, 0)), 0);
-    const qv::FloatingResultModel::Load load = model_.Open(resultName_, n, qv::ReadFloatingGroups(table_, type_));
+    std::vector<qv::FloatingGroup> groups = qv::ReadFloatingGroups(table_, type_, unread);
+    if (!unread.empty()) {
+        // Values shown with decimals or groups that did not read would be saved altered.
+        qv::ShowFileReadFault(qv::JoinPath(unread, qv::Context().AnalFolder));
+        ShapeForNoResult();
+        SetModified(false);
+        return;
+    }
+    const qv::FloatingResultModel::Load load = model_.Open(resultName_, n, std::move(groups));
     switch (load) {
     case qv::FloatingResultModel::Load::Loaded:
         ShapeForRecords();
@@ -154,13 +206,15 @@ void FloatingEstimationEditor::LoadResult() {
         qv::ShowCodedMessage(type_ == 'F' ? qv::kMsgNoVerticalHeader : qv::kMsgNoHorizontalHeader, qv::kMessageError);
         break;
     case qv::FloatingResultModel::Load::Missing: FloatEditorStop(Gb("结果不存在")); break;
-    case qv::FloatingResultModel::Load::Mismatch: FloatEditorStop(Gb("结果文件与参数不符")); break;
+    case qv::FloatingResultModel::Load::Mismatch:
+        FloatEditorStop("(" + qv::JoinPath(resultName_, qv::Context().AnalFolder) + ")" + Gb("结果文件与参数不符"));
+        break;
     case qv::FloatingResultModel::Load::Failed: qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError); break;
     case qv::FloatingResultModel::Load::NotWritten:
         FloatEditorStop(qv::JoinPath(model_.NotWrittenFile(), qv::Context().AnalFolder) + Gb("写文件错!"));
         break;
     case qv::FloatingResultModel::Load::Unread:
-        FloatEditorStop(qv::JoinPath(resultName_, qv::Context().AnalFolder) + Gb("读文件错!"));
+        qv::ShowFileReadFault(qv::JoinPath(resultName_, qv::Context().AnalFolder));
         break;
     case qv::FloatingResultModel::Load::Empty: break;
     }
@@ -179,9 +233,14 @@ int FloatingEstimationEditor::SaveResult(const std::string& name, bool ask) {
             if (answer != qv::kAnswerYes) return answer;
         }
     }
-    CommitWindow();
+    // A window or a work file that did not read is said and nothing is saved: the result stays.
+    if (!CommitWindow()) return qv::kAnswerCancel;
     if (!model_.Save(name)) {
-        FloatEditorStop(name + Gb("写文件错!"));
+        if (model_.UnreadFile().empty()) {
+            FloatEditorStop(qv::JoinPath(name, qv::Context().AnalFolder) + Gb("写文件错!"));
+        } else {
+            TellModelFault(qv::kMsgNone);
+        }
         return qv::kAnswerCancel;
     }
     if (!print) SetModified(false);
@@ -202,12 +261,11 @@ void FloatingEstimationEditor::ListChange() {
 }
 
 void FloatingEstimationEditor::CMPClick() {
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
+    if (!model_.IsLoaded() || !CommitWindow()) return;
     qv::ComputeFormulas formulas;
     (void)formulas.Read(table_);  // no formulas read: nothing is computed
     qv::BdsQz evaluator;
-    if (!model_.Compute(evaluator, formulas, decimals_)) qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
+    if (!model_.Compute(evaluator, formulas, decimals_)) TellModelFault(qv::kMsgNoMemory);
     ShowWindow();
     SetModified(true);
 }

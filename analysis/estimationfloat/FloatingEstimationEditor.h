@@ -9,6 +9,7 @@
 
 #include "analysis/estimationfloat/FloatingTableEditor.h"
 #include "core/helpers/FileList.h"
+#include "core/layout/HeaderItems.h"
 
 namespace orvenda {
 
@@ -52,6 +53,12 @@ protected:
     int listIndex_ = -1;
 
 private:
+    // The items of header `prefix` of the table in ANAL; empty after a message: the file named
+    // when it is there but did not read whole, else message `none` (0: a missing header is
+    // not said). `unread`, when given, is set when the file did not read.
+    std::vector<qv::HeaderColumnItem> ColumnHeader(const char* prefix, int none, bool* unread = nullptr);
+    std::vector<qv::HeaderRowItem> RowHeader(const char* prefix, int none, bool* unread = nullptr);
+
     // Type C (TCSCBJ.cpp).
     bool BuildColumnGrid();
     void ShapeColumns();
@@ -62,6 +69,8 @@ private:
     void ShapeRows();
     void ShapeNoRows();
     void PrintRows();
+
+    std::vector<qv::HeaderColumnItem> enterpriseHeader_;  // type C: CSBHBTC, read with the grid
 };
 
 // Fills the estimation manager's entries for F and C tables.

@@ -17,10 +17,12 @@
 #include "core/headerlayout/CaptionLines.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CloseOnEscape.h"
 #include "platform/ui/FormControls.h"
@@ -209,17 +211,17 @@ void FloatingTableEditor::ShowWindow() {
         bool& showing;
         ~Done() { showing = false; }
     } done{showing_};
+    bool read = true;
     for (int pass = 0; pass < 3; ++pass) {
-        if (type_ == 'C') {
-            ShowColumnWindow();
-        } else {
-            ShowRowWindow();
-        }
+        read = type_ == 'C' ? ShowColumnWindow() : ShowRowWindow();
         if (WindowStart() == windowStart_) break;
     }
+    windowUnread_ = !read;
+    windowUnreadFile_ = read ? std::string() : model_.UnreadFile();
+    if (!read) TellModelFault(kMsgNone);
 }
 
-void FloatingTableEditor::ShowColumnWindow() {
+bool FloatingTableEditor::ShowColumnWindow() {
     TKvlDataGrid& grid = *SzTable;
     // The cells of the window left behind are emptied: only the window shown holds values.
     for (int col = windowStart_; col < windowStart_ + kWindowColumns && col < grid.ColCount(); ++col) {
@@ -228,9 +230,13 @@ void FloatingTableEditor::ShowColumnWindow() {
     const int left = grid.LeftCol();
     const int n = model_.ValueCount();
     std::vector<double> values(static_cast<std::size_t>(kWindowColumns) * static_cast<std::size_t>(n));
-    model_.ReadValues(left - fixedCols_, kWindowColumns, values);
     const int first = std::max(left - fixedCols_, 0);
-    const std::vector<std::string> names = model_.Names(first, kWindowColumns);
+    std::vector<std::string> names;
+    bool read = model_.ReadValues(left - fixedCols_, kWindowColumns, values);
+    if (read) {
+        names = model_.Names(first, kWindowColumns);
+        read = static_cast<int>(names.size()) >= std::min(kWindowColumns, model_.Count() - first);
+    }
     for (int col = left; col < left + kWindowColumns && col < grid.ColCount(); ++col) {
         const int k = col - fixedCols_;
         if (k < 0 || k >= model_.Count()) continue;
@@ -241,20 +247,26 @@ void FloatingTableEditor::ShowColumnWindow() {
         grid.SetCells(col, 0, lines);
         if (fixedRows_ == 2) grid.SetCells(col, 1, std::to_string(k + 1));
         for (std::size_t v = 0; v < valueRows_.size() && v < static_cast<std::size_t>(n); ++v) {
-            grid.SetCells(col, valueRows_[v], ValueText(values[static_cast<std::size_t>(col - left) * n + v], static_cast<int>(v)));
+            grid.SetCells(col, valueRows_[v],
+                          read ? ValueText(values[static_cast<std::size_t>(col - left) * n + v], static_cast<int>(v)) : "");
         }
     }
     windowStart_ = left;
+    return read;
 }
 
-void FloatingTableEditor::ShowRowWindow() {
+bool FloatingTableEditor::ShowRowWindow() {
     TKvlDataGrid& grid = *SzTable;
     const int top = grid.TopRow();
     const int first = top - fixedRows_;
     const int n = model_.ValueCount();
     std::vector<double> values(static_cast<std::size_t>(kWindowRows) * static_cast<std::size_t>(n));
-    model_.ReadValues(first, kWindowRows, values);
-    const std::vector<std::string> names = model_.Names(std::max(first, 0), kWindowRows);
+    std::vector<std::string> names;
+    bool read = model_.ReadValues(first, kWindowRows, values);
+    if (read) {
+        names = model_.Names(std::max(first, 0), kWindowRows);
+        read = static_cast<int>(names.size()) >= std::min(kWindowRows, model_.Count() - std::max(first, 0));
+    }
     for (int row = top; row < top + kWindowRows && row < grid.RowCount(); ++row) {
         const int k = row - fixedRows_;
         if (k < 0 || k >= model_.Count()) continue;
@@ -262,14 +274,20 @@ void FloatingTableEditor::ShowRowWindow() {
         grid.SetCells(0, row, name < names.size() ? names[name] : std::string());
         if (rowNumbers_) grid.SetCells(1, row, model_.IsHead(k) ? std::string() : std::to_string(model_.Group(k)));
         for (int c = 0; c < n && fixedCols_ + c < grid.ColCount(); ++c) {
-            grid.SetCells(fixedCols_ + c, row, ValueText(values[static_cast<std::size_t>((row - top) * n + c)], c));
+            grid.SetCells(fixedCols_ + c, row, read ? ValueText(values[static_cast<std::size_t>((row - top) * n + c)], c) : "");
         }
     }
     windowStart_ = top;
+    return read;
 }
 
-void FloatingTableEditor::CommitWindow() {
-    if (!model_.IsLoaded()) return;
+bool FloatingTableEditor::CommitWindow() {
+    if (!model_.IsLoaded()) return true;
+    if (windowUnread_) {
+        // Its cells are empty where the records did not read: put back, they would empty them.
+        ShowFileReadFault(model_.Folder() + windowUnreadFile_);
+        return false;
+    }
     const TKvlDataGrid& grid = *SzTable;
     const bool c = type_ == 'C';
     const int n = model_.ValueCount();
@@ -278,7 +296,7 @@ void FloatingTableEditor::CommitWindow() {
     // The window's records lie together: they are written in one go.
     const int from = std::max(windowStart_, fixed);
     const int end = std::min({windowStart_ + window, c ? grid.ColCount() : grid.RowCount(), fixed + model_.Count()});
-    if (end <= from) return;
+    if (end <= from) return true;
     std::vector<double> values(static_cast<std::size_t>(end - from) * static_cast<std::size_t>(n), 0.0);
     for (int line = from; line < end; ++line) {
         double* record = values.data() + static_cast<std::size_t>(line - from) * n;
@@ -290,7 +308,17 @@ void FloatingTableEditor::CommitWindow() {
             for (int v = 0; v < n; ++v) record[v] = CellLeadingNumber(grid.GetCells(fixedCols_ + v, line));
         }
     }
-    model_.WriteValues(from - fixed, end - from, values);
+    if (model_.WriteValues(from - fixed, end - from, values)) return true;
+    FloatEditorStop(model_.Folder() + profile_.Work->ValuesName + Gb("写文件错!"));
+    return false;
+}
+
+void FloatingTableEditor::TellModelFault(int otherwise) {
+    if (!model_.UnreadFile().empty()) {
+        ShowFileReadFault(model_.Folder() + model_.UnreadFile());
+    } else if (otherwise != kMsgNone) {
+        ShowCodedMessage(otherwise, kMessageError);
+    }
 }
 
 int FloatingTableEditor::CurrentRecord() const {
@@ -349,7 +377,7 @@ void FloatingTableEditor::ReturnToGrid() {
 }
 
 void FloatingTableEditor::SzTableTopLeftChangeding() {
-    if (!showing_ && Modified()) CommitWindow();
+    if (!showing_ && Modified()) static_cast<void>(CommitWindow());  // a fault is said; the move goes on
 }
 
 void FloatingTableEditor::SzTableTopLeftChanged() {
@@ -357,8 +385,7 @@ void FloatingTableEditor::SzTableTopLeftChanged() {
 }
 
 void FloatingTableEditor::AddClick() {
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
+    if (!model_.IsLoaded() || !CommitWindow()) return;
     const std::string name = AskBlankFreeText(Gb(profile_.AddTitle), Gb("请输入企业名称"), model_.EnterpriseNameLimit());
     if (name.empty()) {
         ReturnToGrid();
@@ -372,8 +399,7 @@ void FloatingTableEditor::AddClick() {
 }
 
 void FloatingTableEditor::DelClick() {
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
+    if (!model_.IsLoaded() || !CommitWindow()) return;
     const int k = CurrentRecord();
     if (k < 0 || k >= model_.Count()) return;
     const std::string name = model_.Name(k);
@@ -394,26 +420,46 @@ void FloatingTableEditor::DelClick() {
 
 void FloatingTableEditor::SzTableMenuClick(int code, bool& canClip) {
     canClip = false;
-    if (!model_.IsLoaded()) return;
-    CommitWindow();
+    if (!model_.IsLoaded() || !CommitWindow()) return;
+    // False when the work files were left as they were (said): nothing became modified.
+    bool changed = true;
     switch (FloatingMenuStepOf(type_, code)) {
     case FloatingMenuStep::AddEnterprise: AddClick(); return;
     case FloatingMenuStep::DeleteEnterprise: DelClick(); return;
-    case FloatingMenuStep::Shift: model_.Shift(code, CurrentRecord(), CurrentValue()); break;
+    case FloatingMenuStep::Shift:
+        if (!model_.Shift(code, CurrentRecord(), CurrentValue())) {
+            TellModelFault(kMsgNone);
+            changed = false;
+        }
+        break;
     case FloatingMenuStep::Copy: {
         std::vector<int> lines;
         std::vector<int> across;
         SelectedBlock(lines, across);
-        WriteExchangeFile(SzTable->FileName, EncodeDataGridClip(model_.CopyBlock(lines, across)));
+        const std::optional<DataGridClip> clip = model_.CopyBlock(lines, across);
+        if (clip) {
+            WriteExchangeFile(SzTable->FileName, EncodeDataGridClip(*clip));
+        } else {
+            TellModelFault(kMsgNoMemory);
+        }
+        changed = false;
         break;
     }
     case FloatingMenuStep::Paste: {
         const std::optional<DataGridClip> clip = ReadDataGridClip(SzTable->FileName);
-        if (clip && CurrentRecord() >= 0 && CurrentValue() >= 0) model_.PasteBlock(*clip, CurrentRecord(), CurrentValue());
+        if (!clip && files::FileExists(SzTable->FileName)) ShowFileReadFault(SzTable->FileName);
+        changed = clip && CurrentRecord() >= 0 && CurrentValue() >= 0;
+        if (changed && !model_.PasteBlock(*clip, CurrentRecord(), CurrentValue())) {
+            TellModelFault(kMsgNoMemory);
+            changed = false;
+        }
         break;
     }
     case FloatingMenuStep::Clear:
-        if (!model_.ClearValues()) ShowCodedMessage(kMsgNoMemory, kMessageError);
+        if (!model_.ClearValues()) {
+            TellModelFault(kMsgNoMemory);
+            changed = false;
+        }
         break;
     case FloatingMenuStep::RowColCommand: {
         std::string command = FixedTableGrid::AskRowColCommand();
@@ -429,13 +475,16 @@ void FloatingTableEditor::SzTableMenuClick(int code, bool& canClip) {
         }
         std::vector<std::int8_t> decimals;
         for (const int d : decimals_) decimals.push_back(static_cast<std::int8_t>(d));
-        if (!model_.RunRowCol(operation, decimals)) ShowCodedMessage(kMsgNoMemory, kMessageError);
+        if (!model_.RunRowCol(operation, decimals)) {
+            TellModelFault(kMsgNoMemory);
+            changed = false;
+        }
         break;
     }
     case FloatingMenuStep::None: return;
     }
     ShowWindow();
-    SetModified(true);
+    if (changed) SetModified(true);
     ReturnToGrid();
 }
 

@@ -83,7 +83,13 @@ protected:
     // The first grid line (column for C, row for F) the window holds, as the grid is scrolled.
     int WindowStart() const;
     void ShowWindow();
-    void CommitWindow();
+    // The window's values back into the work files. False, nothing written and said, when the
+    // window did not read when shown (its cells are empty, not the records' values) or a write
+    // failed.
+    bool CommitWindow();
+    // Says what the model's last operation that returned false met: a work file that did not
+    // read or could not be written, else `otherwise` (kMsgNone: nothing).
+    void TellModelFault(int otherwise);
     // The current record and value index, from 0 (-1 outside).
     int CurrentRecord() const;
     int CurrentValue() const;
@@ -137,8 +143,11 @@ protected:
 
 private:
     bool showing_ = false;
-    void ShowColumnWindow();
-    void ShowRowWindow();
+    bool windowUnread_ = false;  // the window shown did not read: its cells are no values
+    std::string windowUnreadFile_;
+    // Fill the window; false (its value cells emptied) when its records did not read.
+    bool ShowColumnWindow();
+    bool ShowRowWindow();
 };
 
 }  // namespace qv

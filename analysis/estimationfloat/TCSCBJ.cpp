@@ -36,22 +36,21 @@ bool FloatingEstimationEditor::BuildColumnGrid() {
     grid.SetMyModify(false);
     ShowResultTitles();
     charWidth_ = QFontMetrics(grid.font()).horizontalAdvance('A') + 1;
-    const std::vector<qv::HeaderRowItem> rows =
-        qv::ReadHeaderRowItems(qv::EstimationFileName("CSBZBT", table_), qv::Context().AnalFolder);
-    if (rows.empty()) {
-        qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError);
-        return false;
-    }
+    const std::vector<qv::HeaderRowItem> rows = RowHeader("CSBZBT", qv::kMsgNoVerticalHeader);
+    if (rows.empty()) return false;
+    // The enterprise heading: a missing one keeps the plain captions, one that did not read stops.
+    bool unread = false;
+    enterpriseHeader_ = ColumnHeader("CSBHBTC", 0, &unread);
+    if (unread) return false;
     LayOutValueRows(rows, record_.Structure, kColumnsWithoutResult);
     return true;
 }
 
 void FloatingEstimationEditor::ShapeColumns() {
     qv::TKvlDataGrid& grid = *SzTable;
-    std::string rowCaption = Gb("行次");
+    std::string rowCaption = Gb("行号");
     bool firstHead = true;
-    for (const qv::HeaderColumnItem& item :
-         qv::ReadHeaderColumnItems(qv::EstimationFileName("CSBHBTC", table_), qv::Context().AnalFolder)) {
+    for (const qv::HeaderColumnItem& item : enterpriseHeader_) {
         if (item.Attrib == 'W') {
             grid.SetCells(0, 0, item.Caption + "\r\r");
             if (item.Width > 0 && item.Width < 38) grid.SetColWidths(0, item.Width * charWidth_);
@@ -83,14 +82,8 @@ void FloatingEstimationEditor::ShapeNoColumns() {
 void FloatingEstimationEditor::PrintColumns() {
     const std::string& anal = qv::Context().AnalFolder;
     record_ = qv::ReadEstimationRecord(table_);
-    if (qv::ReadHeaderRowItems(qv::EstimationFileName("CSBZBT", table_), anal).empty()) {
-        qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError);
-        return;
-    }
-    if (qv::ReadHeaderColumnItems(qv::EstimationFileName("CSBHBTC", table_), anal).empty()) {
-        qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
-        return;
-    }
+    if (RowHeader("CSBZBT", qv::kMsgNoVerticalHeader).empty()) return;
+    if (ColumnHeader("CSBHBTC", qv::kMsgNoHorizontalHeader).empty()) return;
     if (SaveResult(kColumnsPrintName, false) != 0) return;
     bool hasRecords = false;
     {

@@ -8,9 +8,11 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/FloatingPrintFields.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tablegrid/HeaderColumnLayout.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
@@ -40,6 +42,10 @@ bool FloatingEstimationEditor::BuildRowGrid() {
                     grid.viewport()->width(), grid.DefaultColWidth());
     if (fault == qv::HeaderColumnLayout::Fault::NoHeader) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
+        return false;
+    }
+    if (fault == qv::HeaderColumnLayout::Fault::Unread) {
+        qv::ShowFileReadFault(qv::JoinPath(qv::EstimationFileName("CSBHBT", table_), qv::Context().AnalFolder));
         return false;
     }
     if (fault == qv::HeaderColumnLayout::Fault::Levels) {
@@ -77,12 +83,9 @@ void FloatingEstimationEditor::ShapeNoRows() {
 void FloatingEstimationEditor::PrintRows() {
     if (!model_.IsLoaded()) return;
     const std::string& anal = qv::Context().AnalFolder;
-    std::vector<qv::HeaderColumnItem> columns = qv::ReadHeaderColumnItems(qv::EstimationFileName("CSBHBT", table_), anal);
+    std::vector<qv::HeaderColumnItem> columns = ColumnHeader("CSBHBT", qv::kMsgNoHorizontalHeader);
+    if (columns.empty()) return;
     for (qv::HeaderColumnItem& item : columns) qv::ConvertHeaderItemNumber(item, true);
-    if (columns.empty()) {
-        qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
-        return;
-    }
     const std::vector<qv::FieldDescriptor> fields = qv::FloatingPrintFields(columns);
     if (SaveResult(kRowsPrintName, false) != 0) return;
     {

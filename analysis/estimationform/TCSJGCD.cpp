@@ -1,6 +1,9 @@
 #include "analysis/estimationform/TCSJGCD.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -11,8 +14,11 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
+#include "core/tasks/TaskPaths.h"
 #include "core/progress/TSTEP.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
@@ -123,7 +129,15 @@ void TCSJGCD::ShowChoices(int estimationTable) {
     }
     XZCSJG->GridINI(1);
 
-    const std::vector<std::string> units = qv::ReadRunningUnitNames(aggregationTask_);
+    const std::optional<std::vector<std::string>> read = qv::ReadRunningUnitNames(aggregationTask_);
+    if (!read) {
+        // No unit is offered from a list that did not read.
+        std::string para;
+        qv::AggTaskPaths(aggregationTask_, para, qv::kParaPath);
+        qv::ShowFileReadFault(para + std::string(qv::kRunningUnitFile));
+        return;
+    }
+    const std::vector<std::string>& units = *read;
     if (units.empty()) return;
     XZDW->SetAvRow(static_cast<int>(units.size()));
     for (std::size_t u = 0; u < units.size(); ++u) {

@@ -1,6 +1,7 @@
 #include "analysis/estimationmanager/ManagerLists.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
@@ -15,23 +16,42 @@
 
 namespace qv {
 
-std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder) {
+namespace {
+
+// Opens a directory to read; false when it did not open, `unread` set unless it is missing.
+bool OpenDirectory(r_open& directory, std::string_view name, std::string_view folder, bool* unread) {
+    const int opened = directory.Open(name, folder, kAccessRead);
+    if (opened > 0) return true;
+    if (unread != nullptr && opened != -ENOENT) *unread = true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder, bool* unread) {
     std::vector<TableParamRecord> records;
-    r_open directory(name, folder, kAccessRead);
-    if (!directory.IsOpen()) return records;
+    r_open directory;
+    if (!OpenDirectory(directory, name, folder, unread)) return records;
     const int count = std::max(directory.RecordCount(), 0);
     for (int n = 1; n <= count; ++n) {
         TableParamRecord record;
-        if (ReadTableParams(directory, n, record) == 0) record = {};
+        if (ReadTableParams(directory, n, record) == 0) {
+            record = {};
+            if (unread != nullptr) *unread = true;
+        }
         records.push_back(std::move(record));
     }
     return records;
 }
 
-TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n) {
+TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n, bool* unread) {
     TableParamRecord record;
-    r_open directory(name, folder, kAccessRead);
-    if (!directory.IsOpen() || n < 1 || ReadTableParams(directory, n, record) == 0) return {};
+    r_open directory;
+    if (n < 1 || !OpenDirectory(directory, name, folder, unread)) return {};
+    if (ReadTableParams(directory, n, record) == 0) {
+        if (unread != nullptr && n <= directory.RecordCount()) *unread = true;
+        return {};
+    }
     return record;
 }
 
@@ -48,11 +68,13 @@ std::string EstimationTableLine(int n, const TableParamRecord& record, std::stri
     return FormatText(" %03d.%s", n, expanded.c_str());
 }
 
-std::vector<TableParamRecord> ReadEstimationDirectory() {
-    return ReadTableDirectory(kEstimationTableDirectory, Context().AnalFolder);
+std::vector<TableParamRecord> ReadEstimationDirectory(bool* unread) {
+    return ReadTableDirectory(kEstimationTableDirectory, Context().AnalFolder, unread);
 }
 
-TableParamRecord ReadEstimationRecord(int n) { return ReadTableRecord(kEstimationTableDirectory, Context().AnalFolder, n); }
+TableParamRecord ReadEstimationRecord(int n, bool* unread) {
+    return ReadTableRecord(kEstimationTableDirectory, Context().AnalFolder, n, unread);
+}
 
 std::vector<FileFindRecord> ListTableResults(int table, std::span<const int> alsoIn) {
     std::vector<FileFindRecord> results;

@@ -26,16 +26,17 @@ inline constexpr std::size_t kMostAggregationTasks = 300;
 std::string EstimationTableLine(int n, const TableParamRecord& record, std::string_view yearText, int period);
 
 // The records of a table directory (BT.CSB, BT.JBB, ...) in `folder`; a record that cannot be
-// read is an empty slot; empty when there is no directory.
-std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder);
-// Record n of such a directory; all zeros when it cannot be read.
-TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n);
+// read is an empty slot; empty when there is no directory. `unread`, when given, is set when the
+// directory is there but did not read whole.
+std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder, bool* unread = nullptr);
+// Record n of such a directory; all zeros when it cannot be read (`unread` set when it is there).
+TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n, bool* unread = nullptr);
 
 // The records of BT.CSB in the current task's ANAL (a record that cannot be read is an empty
 // slot); empty when there is no directory.
-std::vector<TableParamRecord> ReadEstimationDirectory();
+std::vector<TableParamRecord> ReadEstimationDirectory(bool* unread = nullptr);
 // Record n of BT.CSB; all zeros when it cannot be read.
-TableParamRecord ReadEstimationRecord(int n);
+TableParamRecord ReadEstimationRecord(int n, bool* unread = nullptr);
 
 // The results of `table` ("*.%03d" without the definition files, sorted by name, at most 100).
 // With `alsoIn` the names whose stem has a result in every one of those tables too.

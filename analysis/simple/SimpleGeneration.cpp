@@ -4,6 +4,7 @@
 // the key, the row numbers counted afresh under each total row.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,9 +22,11 @@
 #include "core/formula/RuleFile.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/sort/WorkArea.h"
@@ -125,8 +128,12 @@ int SimpleTableRun::LoadRunTotalRows(const TableParamRecord& record) {
 
 int SimpleTableRun::BuildResultFields(int table) {
     Fields = {};
-    const std::vector<HeaderColumnItem> items =
-        ReadHeaderColumnItems(SimpleTableFileName(kSimpleHeaderStem, table), Context().JstjFolder);
+    const std::string header = SimpleTableFileName(kSimpleHeaderStem, table);
+    std::vector<HeaderColumnItem> items;
+    if (ReadHeaderColumnItems(header, Context().JstjFolder, items) == HeaderRead::Unread) {
+        ShowFileReadFault(JoinPath(header, Context().JstjFolder));
+        return 0;
+    }
     if (items.empty()) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s", table, Gb("表没有行表头").c_str());
         return 0;
@@ -165,8 +172,16 @@ bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& da
     Error = 0;
     matcher_.Table = table;
     {
-        r_open directory(kSimpleTableDirectory, Context().JstjFolder, kAccessRead);
-        if (!directory.IsOpen() || ReadTableParams(directory, table, Record) != 1) return true;
+        r_open directory;
+        const int opened = directory.Open(kSimpleTableDirectory, Context().JstjFolder, kAccessRead);
+        if (!directory.IsOpen() || ReadTableParams(directory, table, Record) != 1) {
+            // A directory that is there but did not read is said; a table it does not hold is not.
+            if ((!directory.IsOpen() && opened != -ENOENT) || (directory.IsOpen() && table <= directory.RecordCount())) {
+                ShowFileReadFault(JoinPath(kSimpleTableDirectory, Context().JstjFolder));
+                return false;
+            }
+            return true;
+        }
     }
     if (!Record.IsDefined()) return true;
     Scope = SimpleScopeCode(Record);
@@ -220,12 +235,24 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     const std::string jstj = Context().JstjFolder;
     const std::string data = Context().DataFolder;
     Label(Gb("数据库：") + std::string(Matching ? StemOf(database) : database));
-    r_open file(source, data, kAccessRead);
+    r_open file;
+    const int opened = file.Open(source, data, kAccessRead);
+    // A database that is there but does not open or hold its records whole gives no result:
+    // its units would be missing from it.
+    if ((!file.IsOpen() && opened != -ENOENT) || (file.IsOpen() && !file.HoldsItsRecords())) {
+        ShowFileReadFault(JoinPath(source, data));
+        return false;
+    }
     if (!file.IsOpen() || file.RecordCount() <= 0) return true;
 
     UnitPass pass(file, source);
     const UnitDatabaseLayout& layout = pass.Layout();
-    if (layout.RecordLength == 0 || layout.Fields.empty()) return true;
+    if (layout.RecordLength == 0 || layout.Fields.empty()) {
+        // Fields the database holds that did not read are no empty layout.
+        if (file.FieldCount() <= 0) return true;
+        ShowFileReadFault(JoinPath(source, data));
+        return false;
+    }
     BdsQz& evaluator = pass.Evaluator();
     const int firstValue = layout.FirstValueField();
     const int lastField = layout.LastField();
@@ -389,7 +416,11 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         le::PutInt32(record.data() + keyField.First - 1, static_cast<std::int32_t>(t + 1) * kTotalRowKeyStep);
         keep(t, true);
     }
-    if (status == UnitPassStatus::ReadError || (!inMemory && (!out->Flush() || work->Close() != 0))) {
+    if (status == UnitPassStatus::ReadError) {
+        ShowFileReadFault(JoinPath(source, data));
+        return false;
+    }
+    if (!inMemory && (!out->Flush() || work->Close() != 0)) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, std::string(database).c_str(),
                          Gb(" 读写错误,不产生结果").c_str());
         return false;
@@ -404,7 +435,9 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         const int sorted = SortRecordFile(kSimpleWorkFile, jstj, "", std::span(&key, 1), kSortAscending, quiet);
         SortSeconds += SecondsSince(sortStart);
         if (sorted != kSortDone) {
-            ShowCodedMessage(kMsgNoMemory, kMessageError, "(%03d)", Table);
+            // The sort does not say whether memory or the work file failed it: both are named.
+            ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, JoinPath(kSimpleWorkFile, jstj).c_str(),
+                             Gb(" 内存不够或读写错误,不产生结果").c_str());
             return false;
         }
     }
@@ -421,7 +454,11 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     DatabaseWriter writer(jstj, resultName, shifted, 0);
     std::optional<r_open> sortedFile;
     if (!inMemory) sortedFile.emplace(kSimpleWorkFile, jstj, kAccessReadExclusive);
-    if (!writer.Ok() || (sortedFile && !sortedFile->IsOpen())) {
+    if (sortedFile && !sortedFile->IsOpen()) {
+        ShowFileReadFault(JoinPath(kSimpleWorkFile, jstj));
+        return false;
+    }
+    if (!writer.Ok()) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, resultName.c_str(),
                          Gb(" 写文件错!").c_str());
         return false;
@@ -449,14 +486,20 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         const std::int32_t count = sortedFile->RecordCount();
         std::vector<std::uint8_t> block(workLength * UnitPass::kBlock);
         for (std::int32_t first = 1; first <= count && readOk; first += UnitPass::kBlock) {
-            const std::int32_t got =
-                sortedFile->ReadRecords(first, block.data(), std::min(UnitPass::kBlock, count - first + 1));
-            readOk = got > 0;
-            for (std::int32_t k = 0; k < got; ++k) put(block.data() + workLength * static_cast<std::size_t>(k));
+            const std::int32_t wanted = std::min(UnitPass::kBlock, count - first + 1);
+            const std::int32_t got = sortedFile->ReadRecords(first, block.data(), wanted);
+            // A short block is no block: the records after it would be left out of the result.
+            readOk = got == wanted;
+            for (std::int32_t k = 0; k < got && readOk; ++k) put(block.data() + workLength * static_cast<std::size_t>(k));
         }
         sortedFile->Close();
     }
-    const bool committed = readOk && writer.Finish() && writer.Commit();
+    if (!readOk) {
+        // The result is not written; the old one, if any, stays.
+        ShowFileReadFault(JoinPath(kSimpleWorkFile, jstj));
+        return false;
+    }
+    const bool committed = writer.Finish() && writer.Commit();
     CopySeconds += SecondsSince(copyStart);
     if (!committed) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, resultName.c_str(), Gb(" 写文件错!").c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,9 @@ bool SimpleResultWork::HasRowNumbers() const {
 }
 
 SimpleResultWork::Opened SimpleResultWork::Check(std::string_view name) const {
-    r_open result(name, Context().JstjFolder, kAccessRead);
-    if (!result.IsOpen()) return Opened::Missing;
+    r_open result;
+    const int opened = result.Open(name, Context().JstjFolder, kAccessRead);
+    if (!result.IsOpen()) return opened == -ENOENT ? Opened::Missing : opened < 0 ? Opened::Unread : Opened::Damaged;
     return result.RecordLength() == implied_ && implied_ > 0 ? Opened::Yes : Opened::Mismatch;
 }
 
@@ -71,13 +73,15 @@ SimpleResultWork::Opened SimpleResultWork::Open(std::string_view name) {
     Close();
     const std::string& jstj = Context().JstjFolder;
     (void)files::RemoveFile(WorkCopyPath());  // the copy below replaces one left behind
-    if (name.empty() || !FileExistsIn(name, jstj) || CopyFileData(JoinPath(name, jstj), WorkCopyPath(), false) != 1) {
-        return Opened::Missing;
+    if (name.empty() || !FileExistsIn(name, jstj)) return Opened::Missing;
+    if (CopyFileData(JoinPath(name, jstj), WorkCopyPath(), false) != 1) {
+        (void)files::RemoveFile(WorkCopyPath());  // the editor's own copy
+        return Opened::Unread;
     }
-    (void)file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);  // IsOpen() below
+    const int opened = file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);
     if (!file_.IsOpen()) {
         (void)files::RemoveFile(WorkCopyPath());  // the editor's own copy
-        return Opened::Missing;
+        return opened < 0 ? Opened::Unread : Opened::Damaged;
     }
     if (file_.RecordLength() != implied_ || implied_ <= 0) {
         Discard();
@@ -146,7 +150,10 @@ void SimpleResultWork::Put(std::span<std::uint8_t> record, int column, std::stri
 
 std::vector<std::uint8_t> SimpleResultWork::Record(int n) {
     std::vector<std::uint8_t> record(static_cast<std::size_t>(std::max(implied_, 1)), 0);
-    if (file_.IsOpen() && n >= 1 && n <= Count()) (void)file_.ReadRecord(n, record.data());  // unread: zeros
+    if (file_.IsOpen() && n >= 1 && n <= Count() && file_.ReadRecord(n, record.data()) <= 0) {
+        unread_ = true;
+        return {};
+    }
     return record;
 }
 
@@ -268,19 +275,23 @@ int SimpleResultWork::InsertRow(int n) {
 }
 
 int SimpleResultWork::CopyRowAbove(int n) {
+    unread_ = false;
     if (!file_.IsOpen() || n <= 1 || Count() == 0) return 0;
     const int at = std::min(n, Count() + 1);
     const std::vector<std::uint8_t> above = Record(at - 1);
+    if (above.empty()) return 0;
     if (at <= Count() && file_.InsertRecord(at) != 1) return 0;
     return Write(at, above) ? 1 : 0;
 }
 
 bool SimpleResultWork::CopyToClip(int first, int last, int clipKind, int clipColumn, const std::string& clipPath) {
+    unread_ = false;
     std::vector<std::string> rows;
     first = std::max(first, 1);
     last = std::min(last, Count());
     for (int n = first; n <= last; ++n) {
         const std::vector<std::uint8_t> record = Record(n);
+        if (record.empty()) return false;
         std::string row;
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             if (c > 0) row += kParaClipSeparator;
@@ -318,39 +329,55 @@ int SimpleResultWork::Paste(int n, const std::string& clipPath) {
 }
 
 int SimpleResultWork::DeleteRows(int first, int last) {
+    unread_ = false;
     if (!file_.IsOpen()) return 0;
     first = std::max(first, 1);
     last = std::min(last, Count());
     if (first > last) return 0;
     const int removed = last - first + 1;
     const int count = Count();
-    for (int from = last + 1; from <= count; ++from) Write(from - removed, Record(from));
+    // The records after the block are read whole before any is moved: one that did not read
+    // would be written as zeros over a record that did.
+    std::vector<std::uint8_t> after;
+    if (!ReadBlock(last + 1, count - last, after)) {
+        unread_ = true;
+        return 0;
+    }
+    if (count > last && !WriteBlock(first, count - last, after.data())) return 0;
     file_.Truncate(count - removed);
     return -removed;
 }
 
 bool SimpleResultWork::Renumber(int n) {
+    unread_ = false;
     if (!file_.IsOpen() || n < 1 || n > Count()) return false;
     const auto first = std::find_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.Item.Attrib == 'V'; });
     if (first == columns_.end()) return false;
-    const std::int32_t v = le::GetInt32(Record(n).data() + first->Offset);
-    std::int32_t next = v;
-    for (int k = n + 1; k <= Count(); ++k) {
-        std::vector<std::uint8_t> record = Record(k);
+    // Record n and those after it, read whole before any is written.
+    const int count = Count() - n + 1;
+    std::vector<std::uint8_t> records;
+    if (!ReadBlock(n, count, records)) {
+        unread_ = true;
+        return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(implied_);
+    std::int32_t next = le::GetInt32(records.data() + first->Offset);
+    for (int k = 1; k < count; ++k) {
         ++next;
         for (const Column& c : columns_) {
-            if (c.Item.Attrib == 'V') le::PutInt32(record.data() + c.Offset, next);
+            if (c.Item.Attrib == 'V') le::PutInt32(records.data() + length * static_cast<std::size_t>(k) + c.Offset, next);
         }
-        Write(k, record);
     }
-    return true;
+    return count < 2 || WriteBlock(n + 1, count - 1, records.data() + length);
 }
 
-std::vector<std::vector<double>> SimpleResultWork::Values() {
+std::optional<std::vector<std::vector<double>>> SimpleResultWork::Values() {
+    unread_ = false;
     std::vector<std::vector<double>> values;
     values.reserve(static_cast<std::size_t>(Count()));
     for (int n = 1; n <= Count(); ++n) {
         const std::vector<std::uint8_t> record = Record(n);
+        if (record.empty()) return std::nullopt;
         std::vector<double> row(columns_.size(), 0.0);
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             const Column& column = columns_[c];
@@ -372,17 +399,25 @@ std::vector<std::int8_t> SimpleResultWork::ValueDecimals() const {
     return decimals;
 }
 
-void SimpleResultWork::PutValues(const std::vector<std::vector<double>>& values) {
+bool SimpleResultWork::PutValues(const std::vector<std::vector<double>>& values) {
+    unread_ = false;
     const int count = std::min(Count(), static_cast<int>(values.size()));
+    // The other fields come from the records as they are: all read before any is written.
+    std::vector<std::uint8_t> records;
+    if (!ReadBlock(1, count, records)) {
+        unread_ = true;
+        return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(std::max(implied_, 1));
     for (int n = 1; n <= count; ++n) {
-        std::vector<std::uint8_t> record = Record(n);
+        std::uint8_t* record = records.data() + length * static_cast<std::size_t>(n - 1);
         const std::vector<double>& row = values[static_cast<std::size_t>(n - 1)];
         for (std::size_t c = 0; c < columns_.size() && c < row.size(); ++c) {
             const Column& column = columns_[c];
-            if (column.Item.Attrib == 'F' || column.Item.Attrib == 'N') le::PutDouble(record.data() + column.Offset, row[c]);
+            if (column.Item.Attrib == 'F' || column.Item.Attrib == 'N') le::PutDouble(record + column.Offset, row[c]);
         }
-        Write(n, record);
     }
+    return count < 1 || WriteBlock(1, count, records.data());
 }
 
 std::optional<SortKey> SimpleResultWork::KeyOf(int column) const {
@@ -456,6 +491,7 @@ std::vector<SimpleResultWork::Cell> SimpleResultWork::WorkbookRow(std::span<cons
 }
 
 SimpleResultWork::Workbook SimpleResultWork::WriteWorkbook(XLSWrite& book, std::string_view title) {
+    unread_ = false;
     Workbook outcome;
     book.WriteString(1, 0, title);
     int column = 0;
@@ -473,7 +509,12 @@ SimpleResultWork::Workbook SimpleResultWork::WriteWorkbook(XLSWrite& book, std::
     int row = deepest + 1;
     for (int first = 1; first <= count && !outcome.Cut; first += kBlockRecords) {
         const int records = std::min(kBlockRecords, count - first + 1);
-        (void)ReadBlock(first, records, block);  // what did not read stays zeros
+        if (!ReadBlock(first, records, block)) {
+            // Rows of zeros are no result: the workbook is dropped, its file as it was.
+            outcome.Unread = true;
+            unread_ = true;
+            return outcome;
+        }
         for (int k = 0; k < records; ++k, ++row) {
             if (row > kLastSheetRow) {
                 outcome.Cut = true;

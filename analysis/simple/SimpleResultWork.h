@@ -48,7 +48,9 @@ public:
         int Size = 0;
     };
 
-    enum class [[nodiscard]] Opened { Yes, Mismatch, Missing };
+    // Damaged: the result's header is not one ("结果文件已损坏"); Unread: it is there but did not
+    // read, or could not be copied (its path said).
+    enum class [[nodiscard]] Opened { Yes, Mismatch, Missing, Damaged, Unread };
 
     SimpleResultWork() = default;
     ~SimpleResultWork();
@@ -68,6 +70,7 @@ public:
     // Missing ("结果文件不存在").
     Opened Open(std::string_view name);
     // Only whether JSTJ\<name> has the implied length (its header alone); the copy untouched.
+    // Missing only when there is no such file.
     Opened Check(std::string_view name) const;
     void Close();
     // Closes and deletes DAT.$$$.
@@ -81,6 +84,7 @@ public:
     // Puts a cell's text into a field: C cut to WIDTH on a character boundary, F and N read as a
     // number (0 when it is none or not finite), V as an integer.
     void Put(std::span<std::uint8_t> record, int column, std::string_view text) const;
+    // Record n; empty when it did not read (Unread() then says so).
     std::vector<std::uint8_t> Record(int n);
     bool Write(int n, std::span<const std::uint8_t> record);
     // True when every field is empty: text blank, number below 0.00001 in size, integer 0.
@@ -94,31 +98,34 @@ public:
     // last grid row is cut off the file. The record count. When the window's records did not read
     // whole, now or when it was shown, nothing is written and Unread() says so.
     int CommitWindow(ResultWindowCells& cells);
-    // The last commit wrote nothing: the window's records did not read whole.
+    // The last commit, block command, renumbering, value read or write wrote nothing: records it
+    // works on did not read.
     bool Unread() const { return unread_; }
     // The work copy's path, for the message of a read that failed.
     std::string CopyPath() const;
 
     // Block commands on records (from 1). Each returns the number of grid rows it added (a
-    // negative number: removed), 0 when it did nothing.
+    // negative number: removed), 0 when it did nothing (also when a record it moves or copies
+    // did not read: Unread()).
     int InsertRow(int n);
     int CopyRowAbove(int n);
     // Records first..last into the clip file (clip kind, column): the fields of the columns as
-    // text joined by "|". False when the file could not be written.
+    // text joined by "|". False when the file could not be written or a record did not read.
     bool CopyToClip(int first, int last, int clipKind, int clipColumn, const std::string& clipPath);
     // The clip file's rows inserted before record n (appended past the end), each row's texts
     // put into the columns in order.
     int Paste(int n, const std::string& clipPath);
     int DeleteRows(int first, int last);
     // 排行号: from record n's first V value v, every following record gets v + 1, v + 2, ... in
-    // each V field. False without a V column.
+    // each V field. False without a V column or when the records did not read (nothing written).
     bool Renumber(int n);
 
     // The values a row/column command works on: one row per record, one column per grid
-    // column (F and N values, C and V 0); their decimals; the values written back.
-    std::vector<std::vector<double>> Values();
+    // column (F and N values, C and V 0), nothing when the records did not read; their
+    // decimals; the values written back (false, nothing written, when the records did not read).
+    std::optional<std::vector<std::vector<double>>> Values();
     std::vector<std::int8_t> ValueDecimals() const;
-    void PutValues(const std::vector<std::vector<double>>& values);
+    bool PutValues(const std::vector<std::vector<double>>& values);
     // The sort key of grid column k (from 1).
     std::optional<SortKey> KeyOf(int column) const;
     r_open& File() { return file_; }
@@ -144,6 +151,7 @@ public:
         bool Written = false;  // the workbook closed whole
         int Records = 0;       // records written
         bool Cut = false;      // the records went past the sheet's last row
+        bool Unread = false;   // records did not read: the workbook dropped, its file untouched
     };
     // The result into an open workbook and the workbook closed: `title` at (1, 0), each item's
     // caption at (its column, its level) (a Z item stands above the next column), then one row

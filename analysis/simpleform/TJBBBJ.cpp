@@ -1,6 +1,7 @@
 #include "analysis/simpleform/TJBBBJ.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
@@ -42,6 +43,19 @@ using qv::ui::ToQString;
 namespace {
 
 std::string JbbbjStemOf(const std::string& name) { return qv::text::UpperCase(name.substr(0, name.find('.'))); }
+
+// Why result `name` was not opened: what is wrong with it, named.
+void SayNotOpened(qv::SimpleResultWork::Opened opened, const std::string& name) {
+    using Opened = qv::SimpleResultWork::Opened;
+    const auto say = [](const std::string& gb) { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", gb.c_str()); };
+    switch (opened) {
+    case Opened::Mismatch: say(Gb("结果文件与参数不符")); break;
+    case Opened::Damaged: say("(" + name + ")" + Gb("结果文件已损坏")); break;
+    case Opened::Unread: qv::ShowFileReadFault(qv::Context().JstjFolder + name); break;
+    case Opened::Missing:
+    case Opened::Yes: say(Gb("结果文件不存在")); break;
+    }
+}
 
 // An entry of the result list: name, size and date.
 std::string JbbbjResultEntry(const std::string& name, long size, const std::string& date) {
@@ -108,6 +122,8 @@ TJBBBJ::TJBBBJ(QWidget* parent)
     ResultGrid->SetFileGrid(true);
     ResultGrid->SetColCount(12);
     ResultGrid->SetOptions(ResultGrid->Options() << qv::goEditing);
+    // Enter moves on in the entry direction the arrow shows, as in the other editors.
+    ResultGrid->AutoEditNextCell = true;
     ResultGrid->OnTopLeftChangeding = [this] { qv::ui::Guarded([this] { SzTableTopLeftChangeding(); }); };
     ResultGrid->OnTopLeftChanged = [this] { qv::ui::Guarded([this] { SzTableTopLeftChanged(); }); };
     ResultGrid->OnAddRow = [this](int lastRow) { qv::ui::Guarded([&] { SzTableAddRow(lastRow); }); };
@@ -279,13 +295,15 @@ bool TJBBBJ::OpenResult() {
     const qv::SimpleResultWork::Opened opened = work_.Open(name_);
     const int fixed = FixedRows();
     if (opened != qv::SimpleResultWork::Opened::Yes) {
-        Stop(Gb(opened == qv::SimpleResultWork::Opened::Mismatch ? "结果文件与参数不符" : "结果文件不存在"));
+        SayNotOpened(opened, name_);
         ResultGrid->SetRowCount(fixed + 1);
         for (int c = 0; c < ResultGrid->ColCount(); ++c) ResultGrid->SetCells(c, fixed, "");
         ResultGrid->SetOptions(ResultGrid->Options() >> qv::goEditing);
         return false;
     }
     ResultGrid->SetOptions(ResultGrid->Options() << qv::goEditing);
+    // Enter moves on in the entry direction the arrow shows, as in the other editors.
+    ResultGrid->AutoEditNextCell = true;
     ResultGrid->SetRowCount(fixed + std::max(1, work_.Count()));
     for (int r = fixed; r < ResultGrid->RowCount(); ++r) {
         for (int c = 1; c < ResultGrid->ColCount(); ++c) ResultGrid->SetCells(c, r, "");
@@ -381,7 +399,7 @@ void TJBBBJ::BBListChange() {
                                                              qv::Context().JstjFolder, qv::kHeaderColumnItemLength));
     const qv::SimpleResultWork::Opened fits = probe.Check(chosen);
     if (fits != qv::SimpleResultWork::Opened::Yes) {
-        Stop(Gb(fits == qv::SimpleResultWork::Opened::Mismatch ? "结果文件与参数不符" : "结果文件不存在"));
+        SayNotOpened(fits, chosen);
         restoreTable();
         return;
     }
@@ -413,7 +431,7 @@ void TJBBBJ::JGListChange() {
     const std::string name = resultNames_[static_cast<std::size_t>(index)];
     const qv::SimpleResultWork::Opened fits = work_.Check(name);
     if (fits != qv::SimpleResultWork::Opened::Yes) {
-        Stop(Gb(fits == qv::SimpleResultWork::Opened::Mismatch ? "结果文件与参数不符" : "结果文件不存在"));
+        SayNotOpened(fits, name);
         restore();
         return;
     }
@@ -474,6 +492,8 @@ void TJBBBJ::SzTableEditClip(int value, int startRow, int endRow, bool& canClip)
     }
     default: break;
     }
+    // A block command whose records did not read wrote nothing.
+    if (work_.Unread()) qv::ShowFileReadFault(work_.CopyPath());
     if (added == 0 && wasModified) SetModified(true);
     AfterBlock(added);
 }
@@ -481,6 +501,7 @@ void TJBBBJ::SzTableEditClip(int value, int startRow, int endRow, bool& canClip)
 void TJBBBJ::PHHClick() {
     if (!work_.IsOpen() || !CommitWindow()) return;
     if (work_.Renumber(CurrentRecord())) SetModified(true);
+    else if (work_.Unread()) qv::ShowFileReadFault(work_.CopyPath());
     ShowWindow();
 }
 
@@ -506,18 +527,26 @@ void TJBBBJ::HLYSClick() {
             return;
         }
     } else {
-        std::vector<std::vector<double>> values;
+        std::optional<std::vector<std::vector<double>>> values;
         try {
             values = work_.Values();
         } catch (const std::bad_alloc&) {
             qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError);
             return;
         }
+        if (!values) {
+            qv::ShowFileReadFault(work_.CopyPath());
+            return;
+        }
         std::vector<double*> rows;
-        for (std::vector<double>& row : values) rows.push_back(row.data());
+        for (std::vector<double>& row : *values) rows.push_back(row.data());
         const std::vector<std::int8_t> decimals = work_.ValueDecimals();
         thlys.ExecuteOperation(rows, {}, decimals);
-        work_.PutValues(values);
+        if (!work_.PutValues(*values)) {
+            if (work_.Unread()) qv::ShowFileReadFault(work_.CopyPath());
+            else Stop(work_.CopyPath() + Gb("写文件错!"));
+            return;
+        }
     }
     SetModified(true);
     ShowWindow();
@@ -552,6 +581,10 @@ void TJBBBJ::WriExcelClick() {
     book.SheetName = Gb("检索简表");
     qv::SimpleResultWork::Workbook written;
     if (book.OpenFile()) written = work_.WriteWorkbook(book, title_);
+    if (written.Unread) {
+        qv::ShowFileReadFault(work_.CopyPath());
+        return;
+    }
     if (!written.Written) {
         Stop(*path + Gb("写文件错!"));
         return;

@@ -1,6 +1,7 @@
 #include "analysis/statistics/StatisticsRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <new>
 
@@ -36,10 +37,17 @@ int ValueFieldCount(const UnitDatabaseLayout& layout) {
 
 StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& progress) {
     // The layout every database must have: the first one that opens.
+    // A database that is not there is passed over; one that is there but does not open (a read
+    // that failed, a damaged header) ends the run by name: its units would be missing from the sums.
+    const auto open = [&](r_open& database, std::size_t i) {
+        const int opened = database.Open(run.Databases[i], run.DataFolder, kAccessRead);
+        return database.IsOpen() || opened == -ENOENT;
+    };
     UnitDatabaseLayout layout;
     std::size_t first = 0;
     for (; first < run.Databases.size(); ++first) {
-        r_open database(run.Databases[first], run.DataFolder, kAccessRead);
+        r_open database;
+        if (!open(database, first)) return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[first]);
         if (database.IsOpen()) {
             layout = ReadUnitDatabaseLayout(database);
             break;
@@ -51,7 +59,8 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
 
     std::int64_t total = 0;
     for (std::size_t i = first; i < run.Databases.size(); ++i) {
-        r_open database(run.Databases[i], run.DataFolder, kAccessRead);
+        r_open database;
+        if (!open(database, i)) return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[i]);
         if (!database.IsOpen()) continue;
         const UnitDatabaseLayout other = ReadUnitDatabaseLayout(database);
         if (!SameUnitDatabaseLayout(layout, other) || other.CodeFields != layout.CodeFields) {
@@ -78,9 +87,18 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
     progress.Start(run.ProgressText, static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max())),
                    true);
     for (std::size_t i = first; i < run.Databases.size(); ++i) {
-        r_open database(run.Databases[i], run.DataFolder, kAccessRead);
+        r_open database;
+        if (!open(database, i)) {
+            progress.End();
+            return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[i]);
+        }
         if (!database.IsOpen()) continue;
         UnitPass pass(database, run.Databases[i]);
+        // The pass reads the layout again: one that did not read this time is not the one compared.
+        if (!SameUnitDatabaseLayout(layout, pass.Layout())) {
+            progress.End();
+            return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[i]);
+        }
         BoundFormula bound;
         if (!everyUnit) {
             pass.Evaluator().Bind(bound, condition, layout.RecordLength, layout.FirstValueField(), layout.LastField(),
@@ -125,7 +143,7 @@ StatisticsOutcome SumStatisticsResults(std::span<const std::string> files, std::
     for (const std::string& file : files) {
         const StatisticsRead read = ReadStatisticsTotals(file, folder);
         if (read.Status == StatisticsReadStatus::Missing) continue;
-        if (read.Status == StatisticsReadStatus::Damaged) return StatisticsEnd(StatisticsStatus::Damaged, file);
+        if (read.Status == StatisticsReadStatus::Damaged || read.Status == StatisticsReadStatus::Unreadable) return StatisticsEnd(StatisticsStatus::Damaged, file);
         if (!haveFirst) {
             haveFirst = true;
             sum.CodeFields = read.Totals.CodeFields;

@@ -1,6 +1,8 @@
 #include "analysis/statistics/StatisticsTotalsFile.h"
 
+#include <cerrno>
 #include <array>
+#include <string_view>
 
 #include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
@@ -35,16 +37,27 @@ StatisticsNameCheck CheckStatisticsName(std::string& name) {
 
 StatisticsRead ReadStatisticsTotals(std::string_view file, std::string_view folder) {
     StatisticsRead read;
-    r_open result(file, folder, kAccessRead);
-    if (!result.IsOpen()) return read;
+    r_open result;
+    const int opened = result.Open(file, folder, kAccessRead);
+    if (!result.IsOpen()) {
+        // A header the store refuses is a damaged file; any other refusal but absence is a read fault.
+        if (opened == 0) read.Status = StatisticsReadStatus::Damaged;
+        else if (opened != -ENOENT) read.Status = StatisticsReadStatus::Unreadable;
+        return read;
+    }
     read.Status = StatisticsReadStatus::Damaged;
+    const auto& signature = result.Header().Signature;
+    if (std::string_view(signature.data(), signature.size()) != kRecordSignature) return read;
     const std::size_t length = result.RecordLength();
     if (length < 8 || length % 8 != 0 || result.RecordCount() < 1) return read;
     const std::int32_t units = result.GetUserInt(kStatisticsUnitsUserInt);
     const std::int32_t codeFields = result.GetUserInt(kStatisticsCodeFieldsUserInt);
     if (units < 0 || codeFields < 0) return read;
     std::vector<std::uint8_t> record(length);
-    if (result.ReadRecord(1, record.data()) != static_cast<int>(length)) return read;
+    if (result.ReadRecord(1, record.data()) != static_cast<int>(length)) {
+        if (result.HoldsItsRecords()) read.Status = StatisticsReadStatus::Unreadable;
+        return read;
+    }
     StatisticsTotals& totals = read.Totals;
     totals.Units = units;
     totals.CodeFields = codeFields;

@@ -49,8 +49,9 @@ StatisticsNameCheck CheckStatisticsName(std::string& name);
 
 enum class [[nodiscard]] StatisticsReadStatus {
     Ok,
-    Missing,  // the file cannot be opened
-    Damaged,  // opened, but not a result: length, record or counts do not hold
+    Missing,     // there is no such file
+    Damaged,     // opened, but not a result: length, record or counts do not hold
+    Unreadable,  // there, but it did not read (refused, a failing disk)
 };
 struct StatisticsRead {
     StatisticsReadStatus Status = StatisticsReadStatus::Missing;

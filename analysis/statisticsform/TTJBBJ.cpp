@@ -12,6 +12,7 @@
 #include "analysis/statisticsform/StatisticsTablePrint.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/layout/TableHeaders.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
@@ -88,6 +89,9 @@ bool TTJBBJ::ReadResult(const std::string& name, bool sayDamage) {
     const qv::StatisticsRead read = qv::ReadStatisticsTotals(name, qv::Context().JstjFolder);
     if (read.Status == qv::StatisticsReadStatus::Damaged && sayDamage) {
         qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", name.c_str(), Gb("结果文件已损坏").c_str());
+    }
+    if (read.Status == qv::StatisticsReadStatus::Unreadable && sayDamage) {
+        qv::ShowFileReadFault(qv::Context().JstjFolder + name);
     }
     if (read.Status != qv::StatisticsReadStatus::Ok || read.Totals.Units == 0) return false;
     resultName_ = name;

@@ -13,6 +13,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
 #include "core/picklists/TablePickList.h"
@@ -280,6 +281,10 @@ void TTJBGL::PrintStatisticsResult(const std::string& result) {
     const qv::StatisticsRead read = qv::ReadStatisticsTotals(result, qv::Context().JstjFolder);
     if (read.Status == qv::StatisticsReadStatus::Damaged) {
         TjbglSay("(" + result + ")" + Gb("结果文件已损坏"));
+        return;
+    }
+    if (read.Status == qv::StatisticsReadStatus::Unreadable) {
+        qv::ShowFileReadFault(qv::Context().JstjFolder + result);
         return;
     }
     if (read.Status != qv::StatisticsReadStatus::Ok || read.Totals.Units == 0) return;

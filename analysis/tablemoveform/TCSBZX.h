@@ -46,6 +46,7 @@ protected:
     int Load(int kind) override;
     bool DeleteMarked() override;
     void GridStateChanged() override;
+    bool NothingMarked() const override { return MarkedTables().empty(); }
     void TabEntered(int tab) override;
 
 private:

@@ -22,6 +22,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -42,6 +43,8 @@ namespace {
 constexpr int kMaxGridRows = 2'000'000;
 
 void DiskError() { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
+
+void WorkCopyUnread() { qv::ShowFileReadFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
 
 }  // namespace
 
@@ -251,10 +254,12 @@ void TDMBJ::ShowPage() {
     const std::int32_t count = work_.RecordCount();
     std::vector<std::uint8_t> record(work_.RecordLength());
     const int top = SzTable->TopRow();
+    unreadRecords_.clear();
     for (int r = top; r < top + kPageRows && r < SzTable->RowCount(); ++r) {
         const std::int32_t n = RecordOfRow(r);
         SzTable->SetCells(0, r, std::to_string(n));
         if (n > count || work_.ReadRecord(n, record.data()) != work_.RecordLength()) {
+            if (n <= count) unreadRecords_.push_back(n);
             for (int c = 1; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, r, "");
             continue;
         }
@@ -264,6 +269,7 @@ void TDMBJ::ShowPage() {
         }
     }
     loadedTop_ = top;
+    if (!unreadRecords_.empty()) WorkCopyUnread();
 }
 
 std::int32_t TDMBJ::StorePage() {
@@ -272,6 +278,11 @@ std::int32_t TDMBJ::StorePage() {
     bool lastRowEmpty = false;
     bool reachedLast = false;
     for (int r = loadedTop_; r < loadedTop_ + kPageRows && r < SzTable->RowCount(); ++r) {
+        // A record that did not read shows empty: stored, it would blank the record.
+        if (std::find(unreadRecords_.begin(), unreadRecords_.end(), RecordOfRow(r)) != unreadRecords_.end()) {
+            if (r == SzTable->RowCount() - 1) reachedLast = true;
+            continue;
+        }
         std::fill(record.begin(), record.end(), 0);
         bool empty = true;
         for (int c = 1; c < SzTable->ColCount(); ++c) {
@@ -373,7 +384,11 @@ void TDMBJ::DHBJClick() {
     if (SzTable->MyModify()) work_.Truncate(StorePage());
     const std::int32_t n = RecordOfRow(SzTable->Row());
     std::vector<std::uint8_t> record(work_.RecordLength(), 0);
-    if (n <= work_.RecordCount()) (void)work_.ReadRecord(n, record.data());
+    if (n <= work_.RecordCount() && work_.ReadRecord(n, record.data()) != work_.RecordLength()) {
+        // A blank record edited and stored would stand for the code that did not read.
+        WorkCopyUnread();
+        return;
+    }
     const std::int32_t before = work_.RecordCount();
     int ended = n;
     {
@@ -464,9 +479,13 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
         break;
     case qv::clipCopyAbove: {
         if (d <= 1) break;
-        if (d <= count) work_.InsertRecords(d, 1);
+        // The record above is read before anything moves: one that did not read is no record.
         std::vector<std::uint8_t> record(work_.RecordLength(), 0);
-        (void)work_.ReadRecord(d - 1, record.data());
+        if (work_.ReadRecord(d - 1, record.data()) <= 0) {
+            WorkCopyUnread();
+            break;
+        }
+        if (d <= count) work_.InsertRecords(d, 1);
         work_.WriteRecord(d, record.data());
         SetRows(std::max(count + 1, d));
         SzTable->SetMyModify(true);

@@ -86,6 +86,8 @@ private:
     std::vector<int> widths_;
     qv::r_open work_;
     int loadedTop_ = 1;
+    // Records of the page shown that did not read: their empty cells are no record to store.
+    std::vector<std::int32_t> unreadRecords_;
     bool shown_ = false;
     int listIndex_ = 0;
     std::vector<std::string> libraries_;

@@ -76,8 +76,10 @@ public:
     std::function<void()> OnEnter;
     std::function<void()> OnExit;
     // The editor left a cell whose text it changed: the form may show the typed text in the
-    // cell's own form (a number with its decimals).
+    // cell's own form (a number with its decimals), or put back EditStartText.
     std::function<void(int col, int row)> OnCellEdited;
+    // The text the cell held when the editor took it (in OnCellEdited: what the typing replaced).
+    const std::string& EditStartText() const { return editorStart_; }
 
 protected:
     friend class TKvlInplaceEdit;

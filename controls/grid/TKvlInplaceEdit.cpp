@@ -1,5 +1,7 @@
 #include "controls/grid/TKvlInplaceEdit.h"
 
+#include <algorithm>
+
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QValidator>
@@ -9,6 +11,7 @@
 #include "controls/grid/TKvlCustomGrid.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TextChange.h"
 #include "platform/ui/TApplication.h"
 
 namespace qv {
@@ -26,20 +29,14 @@ public:
         const QString& before = edit_.before_;
         if (input == before) return Acceptable;
         if (edit_.ModificationRefused()) return Invalid;
-        // The inserted part: what lies between the prefix and suffix the two texts share.
-        qsizetype prefix = 0;
-        const qsizetype shorter = std::min(input.size(), before.size());
-        while (prefix < shorter && input[prefix] == before[prefix]) ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < shorter - prefix && input[input.size() - 1 - suffix] == before[before.size() - 1 - suffix]) {
-            ++suffix;
-        }
-        const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+        const ui::TextChange change = ui::ChangeBetween(before, input);
+        const qsizetype prefix = change.prefix;
+        const qsizetype suffix = change.suffix;
+        const QString inserted = change.Inserted(input);
         if (inserted.isEmpty()) return Acceptable;
         std::string gbInserted;
         std::string gbRest;
-        if (!TryFromQString(inserted, gbInserted) ||
-            !TryFromQString(input.left(prefix) + input.right(suffix), gbRest)) {
+        if (!TryFromQString(inserted, gbInserted) || !TryFromQString(change.Rest(input), gbRest)) {
             return Invalid;  // a character the system's text cannot hold
         }
         const TKvlCustomGrid* grid = edit_.grid_;

@@ -1,8 +1,13 @@
 #include "controls/small/GbEditRule.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <QtWidgets/QLineEdit>
 
+#include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TextChange.h"
 
 namespace qv {
 
@@ -31,10 +36,26 @@ QValidator::State GbEditRule::validate(QString& input, int& pos) const {
     std::string gb;
     if (!ui::TryFromQString(input, gb)) return Invalid;
     if (loading_ || maxLength_ == 0 || gb.size() <= static_cast<std::size_t>(maxLength_)) return Acceptable;
-    // Over the limit: only a change that does not lengthen the text (a deletion, a replacement
-    // as long as what it replaced) is let through.
+    // Over the limit. A text the program sets goes in whole (its form refuses it, if at all, when
+    // confirmed): setText clears the edit's undo steps before it comes here, a person's change
+    // leaves one.
     std::string before;
-    return ui::TryFromQString(before_, before) && gb.size() <= before.size() ? Acceptable : Invalid;
+    if (!edit_.isUndoAvailable()) return ui::TryFromQString(before_, before) && gb.size() <= before.size() ? Acceptable : Invalid;
+    // A person's change keeps of what it inserted as much as fits, cut on a character's end, as
+    // typing stops at the limit. A text loaded longer than the limit may keep its length (a
+    // replacement as long as what it replaced).
+    if (!ui::TryFromQString(before_, before)) return Invalid;
+    const ui::TextChange change = ui::ChangeBetween(before_, input);
+    std::string inserted;
+    std::string rest;
+    if (!ui::TryFromQString(change.Inserted(input), inserted) || !ui::TryFromQString(change.Rest(input), rest)) return Invalid;
+    const std::size_t allowed = std::max(static_cast<std::size_t>(maxLength_), before.size());
+    const std::string kept = text::CutAt(inserted, allowed > rest.size() ? allowed - rest.size() : 0);
+    if (kept.empty()) return Invalid;  // nothing fits: the change is not made
+    const QString keptText = ui::ToQString(kept);
+    input = input.left(change.prefix) + keptText + input.right(change.suffix);
+    pos = static_cast<int>(change.prefix + keptText.size());
+    return Acceptable;
 }
 
 }  // namespace qv

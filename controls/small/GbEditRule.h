@@ -1,8 +1,8 @@
 #pragma once
 // What a one-line edit lets into its text: only characters the system's GB2312 text can hold,
 // ASCII letters upper-cased when the edit is set to upper case, and, for a limit in GB2312 bytes,
-// no typed or pasted change that makes the text longer than the limit. Text set by the program
-// (SetLoadedText) is taken whole, as the limit only holds back the person typing.
+// of a typed or pasted change only as much as fits the limit (never half a character). Text set
+// by the program (SetLoadedText) is taken whole, as the limit only holds back the person typing.
 
 #include <string>
 #include <string_view>

@@ -27,6 +27,7 @@ TAddressEdit::TAddressEdit(QWidget* parent) : QLineEdit(parent) {
         if (showing_) return;
         fresh_ = true;
         advanced_ = false;
+        EndRun();
     });
 }
 
@@ -100,8 +101,24 @@ void TAddressEdit::Show(const Groups& groups, int group, int offset) {
     showing_ = false;
 }
 
+void TAddressEdit::EndRun() {
+    run_.clear();
+    runGroup_ = 0;
+}
+
+void TAddressEdit::Retype() {
+    retyping_ = true;
+    Show(runBefore_, 0, 0);
+    fresh_ = true;
+    advanced_ = false;
+    runGroup_ = 0;  // from the first group nothing runs past the last one but an error
+    for (const QChar c : QString(run_)) Type(c);
+    retyping_ = false;
+}
+
 void TAddressEdit::Type(QChar c) {
     Groups groups = Parsed();
+    const Groups before = groups;
     int group = 0;
     int offset = 0;
     if (hasSelectedText()) {
@@ -109,6 +126,21 @@ void TAddressEdit::Type(QChar c) {
         fresh_ = false;
     } else {
         Caret(groups, group, offset);
+    }
+    if (!retyping_) {
+        if (run_.isEmpty()) {
+            runBefore_ = before;
+            runGroup_ = group;
+        }
+        run_ += c;
+    }
+    // Past the last group: an address typed whole after a click into a later group.
+    const bool last = group == kGroups - 1;
+    const bool pastEnd = last && !advanced_ && !groups[group].isEmpty() &&
+                         (c == '.' || (c >= '0' && c <= '9' && !fresh_ && groups[group].size() >= kDigits && offset >= kDigits));
+    if (pastEnd && runGroup_ > 0 && !retyping_) {
+        Retype();
+        return;
     }
     if (c == '.') {
         // A full group has already gone on; an empty one has nothing to end.
@@ -162,6 +194,7 @@ void TAddressEdit::Erase(bool backward) {
     Show(groups, group, offset);
     fresh_ = false;
     advanced_ = false;
+    EndRun();
 }
 
 void TAddressEdit::keyPressEvent(QKeyEvent* event) {
@@ -186,6 +219,7 @@ void TAddressEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     fresh_ = true;
     advanced_ = false;
+    EndRun();
 }
 
 }  // namespace qv

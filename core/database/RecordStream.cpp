@@ -16,6 +16,14 @@ RecordStream::RecordStream(r_open& file, std::size_t blockBytes)
 
 RecordStream::~RecordStream() { Flush(); }
 
+void RecordStream::Discard() {
+    std::fill(dirty_.begin(), dirty_.end(), std::uint8_t{0});
+    changed_ = 0;
+    // The block holds the changes: read again should the run come back to it.
+    first_ = 0;
+    loaded_ = 0;
+}
+
 bool RecordStream::Load(std::int32_t n) {
     Flush();
     first_ = n;

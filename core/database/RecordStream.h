@@ -29,6 +29,8 @@ public:
     // Writes the changed records of the current block; the number of changed records whose
     // write failed so far.
     std::int64_t Flush();
+    // Drops the current block's changes unwritten (what was computed from a read that failed).
+    void Discard();
     std::int64_t FailedWrites() const { return failedWrites_; }
 
 private:

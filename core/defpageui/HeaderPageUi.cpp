@@ -5,6 +5,7 @@
 #include "controls/lists/ParaEditGrid.h"
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/ItemKind.h"
+#include "core/blocks/SourceTasks.h"
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpageui/GridCells.h"
@@ -17,10 +18,16 @@ namespace qv {
 namespace {
 
 template <class Page>
-bool CopyFromSource(Page& page, int itemKind) {
+bool CopyFromSource(Page& page, int itemKind, int startKind = 0) {
     return CopyPageFromSource(page, [&](ParaEditGrid& grid, int count) {
-        return ui::NewForm<TDataSour>()->CopyFromSource(page.Kind(), itemKind, true, &grid, count);
+        return ui::NewForm<TDataSour>()->CopyFromSource(page.Kind(), itemKind, true, &grid, count, startKind);
     });
+}
+
+// A header not begun yet is most often taken from a base table's.
+template <class Page>
+int StartKindOf(const Page& page) {
+    return page.Count() == 0 ? kSourceBaseTables : 0;
 }
 
 template <class Page>
@@ -41,6 +48,8 @@ void ShowInGrid(RowHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid) { Sh
 
 bool ColumnsFromSource(ColumnHeaderPage& page) { return CopyFromSource(page, kItemColumns); }
 bool RowsFromSource(RowHeaderPage& page) { return CopyFromSource(page, kItemRows); }
+bool NewColumnsFromSource(ColumnHeaderPage& page) { return CopyFromSource(page, kItemColumns, StartKindOf(page)); }
+bool NewRowsFromSource(RowHeaderPage& page) { return CopyFromSource(page, kItemRows, StartKindOf(page)); }
 
 bool GetFromSource(FH_HBT& page) { return ColumnsFromSource(page); }
 bool GetFromSource(FH_ZBT& page) { return RowsFromSource(page); }

@@ -48,6 +48,9 @@ void ShowInGrid(RowHeaderPage& page, int pixelsPerInch, ParaEditGrid& grid);
 // The same for a header page of either program, as a definition form's profile names it.
 bool ColumnsFromSource(ColumnHeaderPage& page);
 bool RowsFromSource(RowHeaderPage& page);
+// The same, except that a page without items yet opens the dialog on the base tables.
+bool NewColumnsFromSource(ColumnHeaderPage& page);
+bool NewRowsFromSource(RowHeaderPage& page);
 
 // Runs the parameter source dialog over the page's grid; true (the page reading the grid) when
 // something was copied. The grid gets the focus on column 1 either way. False for a page that

@@ -184,7 +184,19 @@ PeriodDatabase* BdsQz::PeriodSource(int period) {
         name.back() = PeriodLetter(period);
         (void)slot.Database.Open(name);  // IsOpen() below: a database that did not open is not used
     }
-    return slot.Database.IsOpen() ? &slot.Database : nullptr;
+    if (!slot.Database.IsOpen()) {
+        if (const std::string_view fault = slot.Database.ReadFault(); !fault.empty()) periodFault_ = fault;
+        return nullptr;
+    }
+    return &slot.Database;
+}
+
+bool BdsQz::Look(PeriodDatabase& database, std::string_view code) {
+    const bool found = database.Find(code);
+    if (!found) {
+        if (const std::string_view fault = database.ReadFault(); !fault.empty()) periodFault_ = fault;
+    }
+    return found;
 }
 
 int BdsQz::OpenPreviousPeriodDatabase(std::string_view databaseName) {
@@ -203,16 +215,22 @@ int BdsQz::FindEnterpriseRecord(std::span<const std::uint8_t> record) {
     }
     KeepBlock();
     std::int32_t lastProbed = 0;
-    found_ = database->Find(database->MainCode(record), lastProbed);
+    foundCode_.assign(database->MainCode(record));
+    found_ = database->Find(foundCode_, lastProbed);
+    if (!found_) {
+        if (const std::string_view fault = database->ReadFault(); !fault.empty()) periodFault_ = fault;
+    }
     return lastProbed;
 }
 
-std::span<const std::uint8_t> BdsQz::PreviousRecord() const {
-    const int previous = period_ - 1;
-    if (!found_ || previous < 1 || previous > kMaxPeriod) {
+std::span<const std::uint8_t> BdsQz::PreviousRecord() {
+    PeriodDatabase* database = found_ ? PeriodSource(period_ - 1) : nullptr;
+    if (database == nullptr) {
         return {};
     }
-    return periods_[static_cast<std::size_t>(previous)].Database.Record();
+    KeepBlock();
+    // The same code as the database's last lookup reads nothing.
+    return Look(*database, foundCode_) ? database->Record() : std::span<const std::uint8_t>();
 }
 
 namespace {
@@ -275,7 +293,7 @@ double BdsQz::ReadQualifiedValue(const Operands& operands, const FormulaInstruct
     // Before the first period of the year, or a database that does not exist: 0.
     PeriodDatabase* database = PeriodSource(period);
     KeepBlock();
-    if (database == nullptr || !database->Find(operands.MainCode())) {
+    if (database == nullptr || !Look(*database, operands.MainCode())) {
         return 0.0;
     }
     std::int64_t k = 0;
@@ -795,7 +813,7 @@ const std::uint8_t* BdsQz::PreviousOf(std::span<const std::uint8_t> record, cons
     if (mainCode != nullptr) {
         RecordText(record, mainCode->First, mainCode->Last, code);
     }
-    return database->Find(code) ? database->Record().data() : nullptr;
+    return Look(*database, code) ? database->Record().data() : nullptr;
 }
 
 int BdsQz::EvaluateFormula(const BoundFormula& formula, std::span<const std::uint8_t> record,
@@ -836,6 +854,7 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
     Block& block = *block_;
     block.Count = 0;
     block.Kept = false;
+    block.Unread = 0;
     block.RecordLength = recordLength;
     block.CodeFirst = fields.empty() ? 0 : fields[0].First;
     block.CodeLast = fields.empty() ? 0 : fields[0].Last;
@@ -875,6 +894,10 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
         } else if (!database->FindWithoutBlock(code, found)) {
             return taken(k);
         }
+        if (!found && !database->ReadFault().empty()) {
+            periodFault_ = database->ReadFault();
+            block.Unread |= std::uint64_t{1} << k;
+        }
         if (found) {
             const std::span<const std::uint8_t> previous = database->Record();
             if (database->RecordIsSingle()) {
@@ -888,6 +911,8 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
     }
     return taken(count);
 }
+
+std::uint64_t BdsQz::BlockUnread() const { return block_->Unread; }
 
 std::uint64_t BdsQz::BlockFound() const {
     const Block& block = *block_;

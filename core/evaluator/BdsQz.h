@@ -159,7 +159,16 @@ public:
     // The enterprise of the last FindEnterpriseRecord is in the previous period's database, whose
     // record PreviousRecord() then holds.
     bool Found() const { return found_; }
-    std::span<const std::uint8_t> PreviousRecord() const;
+    // Empty when not found. Looked up again when a lookup since (an evaluation's, a block's) has
+    // moved the database's record.
+    std::span<const std::uint8_t> PreviousRecord();
+    // Another period's database that is there but did not read (its header, or a record a lookup
+    // needed) since ClearPeriodReadFault: its file. What was read of it then is no figure (0, or
+    // "not found"). Empty when every lookup read.
+    const std::string& PeriodReadFault() const { return periodFault_; }
+    void ClearPeriodReadFault() { periodFault_.clear(); }
+    // The lanes of the block whose previous-period lookup did not read (bit k for the k-th).
+    std::uint64_t BlockUnread() const;
 
     struct Operands;  // what one evaluation reads and writes
 
@@ -174,8 +183,11 @@ private:
     template <int kEntry>
     int Run(const FormulaProgram& program, Operands& operands, FormulaResult& result, int mode);
     double ReadQualifiedValue(const Operands& operands, const FormulaInstruction& instruction);
-    // The database of period t (1 .. 12), opened at its first use; nullptr when there is none.
+    // The database of period t (1 .. 12), opened at its first use; nullptr when there is none
+    // (or it did not open: PeriodReadFault).
     PeriodDatabase* PeriodSource(int period);
+    // Find, a lookup that did not read kept in PeriodReadFault.
+    bool Look(PeriodDatabase& database, std::string_view code);
     const FormulaProgram& Decoded(std::string_view compiled, FormulaDialect dialect);
     // The bound steps describe this evaluator's year, period and databases.
     bool Matches(const BoundFormula& formula) const;
@@ -188,6 +200,8 @@ private:
     std::string taskId_;
     bool contextMatch_ = false;
     bool found_ = false;
+    std::string foundCode_;  // the code FindEnterpriseRecord looked up
+    std::string periodFault_;
     std::string baseName_;
     std::array<PeriodSlot, kMaxPeriod + 1> periods_;
     std::unique_ptr<Operands> operands_;  // kept for the run: an evaluation sets what it uses
@@ -201,6 +215,7 @@ private:
         int Count = 0;
         std::size_t RecordLength = 0;
         bool Looked = false;  // the previous period's database was searched
+        std::uint64_t Unread = 0;  // lanes whose lookup did not read
         std::uint16_t CodeFirst = 0;
         std::uint16_t CodeLast = 0;
         std::vector<std::uint8_t> Copies;  // previous records copied out of the database's blocks

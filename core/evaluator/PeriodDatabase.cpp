@@ -1,6 +1,7 @@
 #include "core/evaluator/PeriodDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaText.h"
@@ -23,15 +24,22 @@ int PeriodDatabase::Open(std::string_view name) {
     looked_ = false;
     depth_ = 0;
     lastProbed_ = 0;
+    lastUnread_ = false;
+    fileName_ = Context().DataFolder + std::string(name);
     FieldDescriptor code;
-    if (file_.Open(name, Context().DataFolder, kAccessRead) <= 0 || file_.RecordCount() <= 0 ||
-        file_.RecordLength() == 0 || file_.ReadField(1, code) <= 0 || code.First < 1 || code.Last < code.First ||
-        code.Last > file_.RecordLength()) {
+    const int opened = file_.Open(name, Context().DataFolder, kAccessRead);
+    // Not there, or no records: no other period. There but not to be read: no answer at all.
+    openUnread_ = opened <= 0 ? opened != -ENOENT
+                              : file_.RecordCount() > 0 &&
+                                    (file_.RecordLength() == 0 || file_.ReadField(1, code) <= 0 || code.First < 1 ||
+                                     code.Last < code.First || code.Last > file_.RecordLength());
+    if (opened <= 0 || openUnread_ || file_.RecordCount() <= 0) {
         file_.Close();
         return 0;
     }
     const std::size_t length = file_.RecordLength();
     record_.assign(length, 0);
+    probe_.assign(length, 0);
     current_ = record_.data();
     for (Block& block : blocks_) {
         block = Block{};
@@ -102,7 +110,15 @@ const std::uint8_t* PeriodDatabase::Fetch(std::int32_t n, std::int32_t low, std:
             // A file cut short: the record is read on its own, as a lookup alone reads it.
         }
     }
-    return file_.ReadRecord(n, record_.data()) > 0 ? record_.data() : nullptr;
+    return file_.ReadRecord(n, probe_.data()) > 0 ? probe_.data() : nullptr;
+}
+
+void PeriodDatabase::NotFound(bool unread) {
+    lastFound_ = false;
+    lastUnread_ = unread;
+    // No enterprise's record: the block the last one found lay in may be read over or let go.
+    std::fill(record_.begin(), record_.end(), std::uint8_t{0});
+    current_ = record_.data();
 }
 
 std::size_t PeriodDatabase::Shared(std::string_view mainCode, bool later) const {
@@ -171,7 +187,8 @@ bool PeriodDatabase::Search(std::string_view mainCode, bool withoutBlock) {
     std::int32_t low = 1;
     std::int32_t high = count_;
     bool later = false;
-    if (looked_ && depth_ > 0) {
+    // After a read that failed the search starts afresh: its probes are no answer to go on from.
+    if (looked_ && !lastUnread_ && depth_ > 0) {
         const int relation = CompareNoCase(mainCode, lastCode_);
         if (relation == 0) {
             return true;  // every probe compares as it did for the last code: the same answer
@@ -181,7 +198,7 @@ bool PeriodDatabase::Search(std::string_view mainCode, bool withoutBlock) {
         if (level == depth_) {
             // The last search ended between two records, and this one ends there too.
             const Probe& last = path_[depth_ - 1];
-            lastFound_ = false;
+            NotFound(false);
             lastProbed_ = last.Low + (last.High - last.Low) / 2;
             return true;
         }
@@ -233,9 +250,19 @@ bool PeriodDatabase::Search(std::string_view mainCode, bool withoutBlock) {
                 probe.Read = record != nullptr;
             }
             Keep(first, fresh, kept);
-            lastFound_ = record != nullptr;
             lastProbed_ = middle;
-            current_ = record != nullptr ? record : record_.data();
+            if (record == nullptr) {
+                NotFound(true);
+            } else {
+                lastFound_ = true;
+                lastUnread_ = false;
+                // A record read on its own is kept apart from the probes of later lookups.
+                if (record == probe_.data()) {
+                    std::copy(probe_.begin(), probe_.end(), record_.begin());
+                    record = record_.data();
+                }
+                current_ = record;
+            }
             return true;
         }
         if (probe.Order < 0) {
@@ -246,7 +273,7 @@ bool PeriodDatabase::Search(std::string_view mainCode, bool withoutBlock) {
         ++level;
     }
     Keep(first, fresh, kept);
-    lastFound_ = false;
+    NotFound(fresh > 0 && !fresh_[fresh - 1].Read);
     lastProbed_ = middle;
     return true;
 }
@@ -256,7 +283,7 @@ bool PeriodDatabase::FindWithoutBlock(std::string_view mainCode, bool& found) {
     if (!IsOpen()) {
         return true;
     }
-    if (!looked_ || mainCode != lastCode_) {
+    if (!looked_ || lastUnread_ || mainCode != lastCode_) {
         if (!Search(mainCode, true)) {
             return false;
         }
@@ -272,8 +299,8 @@ bool PeriodDatabase::Find(std::string_view mainCode, std::int32_t& lastProbed) {
         lastProbed = 0;
         return false;
     }
-    if (!looked_ || mainCode != lastCode_) {
-        (void)Search(mainCode, false);  // a read that fails answers "not found" here
+    if (!looked_ || lastUnread_ || mainCode != lastCode_) {
+        (void)Search(mainCode, false);  // a read that failed is kept in lastUnread_ for the caller
         looked_ = true;
         lastCode_.assign(mainCode);
     }

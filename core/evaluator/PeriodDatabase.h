@@ -21,9 +21,14 @@ namespace qv {
 class PeriodDatabase {
 public:
     // Opens `name` in the current task's DATA folder (read-only, shared). The record count; 0,
-    // and closed, when the file is missing, holds no records or has no first code field.
+    // and closed, when the file is missing, holds no records or could not be opened (ReadFault).
     [[nodiscard]] int Open(std::string_view name);
     bool IsOpen() const { return count_ > 0; }
+    // The file when it is there but its header or code field did not read, or the last lookup
+    // stopped at a record that did not read: its "not found" is no answer. Empty otherwise.
+    std::string_view ReadFault() const {
+        return openUnread_ || lastUnread_ ? std::string_view(fileName_) : std::string_view();
+    }
     int Count() const { return count_; }
 
     // The main code of a record of this database's layout: the text of its first code field,
@@ -38,17 +43,18 @@ public:
     [[nodiscard]] bool Find(std::string_view mainCode, std::int32_t& lastProbed);
     [[nodiscard]] bool Find(std::string_view mainCode);
 
-    // The record of the last lookup that found its enterprise (after one that found none it is no
-    // enterprise's). It stays where it is until the next lookup reads a record outside the
-    // blocks in memory; a block read counts up Generation(), and the block read before it stays
-    // too (two blocks are kept).
+    // The record of the last lookup that found its enterprise; after one that found none, zeros.
+    // It stays where it is until the next lookup that finds another or none, or reads a record
+    // outside the blocks in memory; a block read counts up Generation(), and the block read
+    // before it stays too (two blocks are kept).
     // Find, unless the lookup would read a block (and so let go of the older of the two): then
-    // false, and nothing is looked up, though a record in the one-record buffer may be gone.
+    // false, and nothing is looked up: Record() and the answer stay the last lookup's.
     [[nodiscard]] bool FindWithoutBlock(std::string_view mainCode, bool& found);
 
     std::span<const std::uint8_t> Record() const { return {current_, record_.size()}; }
     std::uint64_t Generation() const { return generation_; }
-    // True when Record() lies in the one-record buffer that the next lookup overwrites.
+    // True when Record() lies in the one-record buffer that the next lookup that is answered
+    // overwrites.
     bool RecordIsSingle() const { return current_ == record_.data(); }
 
 private:
@@ -90,9 +96,16 @@ private:
                               bool& blockRead);
     // Record n when it is in a block; nullptr when not.
     const std::uint8_t* Held(std::int32_t n) const;
+    // The answer of a lookup that found nothing (`unread`: it stopped at a record that did not
+    // read); Record() zeros.
+    void NotFound(bool unread);
 
     r_open file_;
-    std::vector<std::uint8_t> record_;
+    std::string fileName_;
+    bool openUnread_ = false;
+    bool lastUnread_ = false;
+    std::vector<std::uint8_t> record_;  // the record found when it was read on its own
+    std::vector<std::uint8_t> probe_;   // records read on their own while searching
     const std::uint8_t* current_ = nullptr;
     Block blocks_[2];
     int newest_ = 0;

@@ -8,8 +8,12 @@ namespace qv {
 UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file) {
     UnitDatabaseLayout layout;
     layout.Fields.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
-    // Descriptors that did not read stay blank: the pass then finds no field to evaluate.
-    if (!layout.Fields.empty()) (void)file.ReadFields(layout.Fields.data());
+    // Descriptors that did not read are no layout (zeroed ones would read every field as
+    // nothing): none, and not read, for the caller to say.
+    if (!layout.Fields.empty() && file.ReadFields(layout.Fields.data()) != file.FieldCount()) {
+        layout.Fields.clear();
+        layout.Read = false;
+    }
     layout.RecordLength = file.RecordLength();
     layout.CodeFields = file.GetUserInt(kDatabaseCodeFieldsUserInt);
     return layout;
@@ -30,12 +34,20 @@ bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayou
 
 UnitPass::UnitPass(r_open& source, std::string_view name)
     : source_(source), layout_(ReadUnitDatabaseLayout(source)), count_(std::max(source.RecordCount(), 0)) {
+    fieldsRead_ = layout_.Fields.size() == static_cast<std::size_t>(std::max(source.FieldCount(), 0));
     records_.resize(static_cast<std::size_t>(layout_.RecordLength) * kBlock);
     evaluator_.OpenPreviousPeriodDatabase(name);
 }
 
 std::int32_t UnitPass::ReadBlock(std::int32_t first, std::int32_t count) {
-    return source_.ReadRecords(first, records_.data(), count);
+    if (!source_.IsFlagged()) return source_.ReadRecords(first, records_.data(), count);
+    // The block read takes plain files only: a flagged one is read record by record, a record that
+    // is not there (or did not read) ending the block.
+    const std::size_t length = layout_.RecordLength;
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (source_.ReadRecord(first + k, records_.data() + length * static_cast<std::size_t>(k)) <= 0) return k;
+    }
+    return count;
 }
 
 }  // namespace qv

@@ -23,11 +23,13 @@ struct UnitDatabaseLayout {
     std::vector<FieldDescriptor> Fields;
     std::uint16_t RecordLength = 0;
     std::int32_t CodeFields = 0;
+    bool Read = true;  // false: the field descriptors did not read
 
     int FirstValueField() const { return CodeFields + 1; }
     int LastField() const { return static_cast<int>(Fields.size()); }
 };
 
+// No fields when the file's fields did not read (fewer than its field count).
 UnitDatabaseLayout ReadUnitDatabaseLayout(r_open& file);
 // Same fields at the same places and the same record length.
 bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayout& b);
@@ -35,7 +37,7 @@ bool SameUnitDatabaseLayout(const UnitDatabaseLayout& a, const UnitDatabaseLayou
 enum class [[nodiscard]] UnitPassStatus {
     Done,
     Stopped,    // the person asked for a stop
-    ReadError,  // a block of records could not be read
+    ReadError,  // the fields or a block of records could not be read
 };
 
 class UnitPass {
@@ -54,7 +56,10 @@ public:
     // step for it.
     template <class Visit>
     UnitPassStatus Run(Progress& progress, Visit&& visit) {
+        if (!fieldsRead_) return UnitPassStatus::ReadError;
         const std::size_t length = layout_.RecordLength;
+        // Records without their fields would be read as zeros.
+        if (!layout_.Read) return UnitPassStatus::ReadError;
         for (std::int32_t first = 1; first <= count_; first += kBlock) {
             const std::int32_t wanted = std::min(kBlock, count_ - first + 1);
             const std::int32_t got = ReadBlock(first, wanted);
@@ -75,6 +80,7 @@ private:
 
     r_open& source_;
     UnitDatabaseLayout layout_;
+    bool fieldsRead_ = true;
     BdsQz evaluator_;
     std::int32_t count_ = 0;
     std::vector<std::uint8_t> records_;

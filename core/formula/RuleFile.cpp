@@ -44,6 +44,7 @@ FormulaLineContent ReadFormulaLineFile(std::string_view name, std::string_view f
         content.Lines.emplace_back(bytes, start, end - start);
         start = next;
     }
+    content.Ended = bytes.empty() || bytes.back() == '\n';
     content.State = RuleFileState::Read;
     return content;
 }

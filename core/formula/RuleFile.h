@@ -30,6 +30,7 @@ RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder);
 struct FormulaLineContent {
     RuleFileState State = RuleFileState::Missing;
     std::vector<std::string> Lines;
+    bool Ended = true;  // false: the last line has no line break (a file cut short)
 };
 FormulaLineContent ReadFormulaLineFile(std::string_view name, std::string_view folder);
 

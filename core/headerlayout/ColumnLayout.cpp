@@ -18,6 +18,7 @@ ColumnLayout::Fault ColumnLayout::Read(std::string_view name, std::string_view f
                                        int clientWidth, int defaultWidth, const ColumnLayoutProfile& profile) {
     const int cw = std::max(charWidth, 1);
     const int count = FitHeaderColumns(name, folder, columns, dataColumns, fitted, clientWidth / cw);
+    if (count < 0) return Fault::Unread;
     if (count == 0) {
         columns.clear();
         return Fault::NoHeader;

@@ -54,6 +54,7 @@ struct ColumnLayout {
         None,
         NoHeader,  // "没有横表头"
         Levels,    // "横表头错"
+        Unread,    // the header is there but did not read ("<file>读文件错!")
     };
 
     std::vector<HeaderColumnItem> columns;    // the items kept, marks taken off their captions

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "core/headerlayout/HeaderMarks.h"
 #include "core/store/r_open.h"
@@ -23,13 +24,18 @@ int FitHeaderColumns(std::string_view name, std::string_view folder, std::vector
                      int mostDataColumns, int& fitted, int lineWidth) {
     items.clear();
     fitted = 0;
-    r_open file(name, folder, kAccessRead);
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) return -1;
     if (!file.IsOpen() || file.RecordLength() != kHeaderColumnItemLength) return 0;
     const std::int32_t records = file.RecordCount();
     std::array<std::uint8_t, kHeaderColumnItemLength> bytes;
     int data = 0;
     for (std::int32_t n = 1; n <= records && (mostDataColumns <= 0 || data < mostDataColumns); ++n) {
-        if (file.ReadRecord(n, bytes.data()) != kHeaderColumnItemLength) break;
+        if (file.ReadRecord(n, bytes.data()) != kHeaderColumnItemLength) {
+            items.clear();
+            return -1;
+        }
         HeaderColumnItem item = HeaderColumnItem::Decode(bytes.data());
         if (item.Attrib == 'X') continue;
         if (StartsWith(item.Caption, kBlockMark)) {

@@ -34,6 +34,8 @@ public:
             fd_ = files::OpenShared(host.path, access, disposition, files::Share::DenyNone);
         }
     }
+    // The work file of `replace`, made now: no other program knows its name, so no share marks.
+    explicit OpenFile(files::ReplaceFile& replace) : fd_(replace.OpenWork()) {}
     ~OpenFile() { Close(); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -99,7 +101,7 @@ bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t l
     if (!TargetWritable(replace.Target())) {
         return false;
     }
-    OpenFile work(replace.WorkPath(), files::Access::Write, files::Disposition::CreateAlways);
+    OpenFile work(replace);
     if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0)) {
         return false;
     }

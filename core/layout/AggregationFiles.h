@@ -45,6 +45,12 @@ struct FloatingTableLayout {
     static constexpr int RecordLength(int values) { return kValuesOffset + 8 * values; }
     // The most values a record can hold (record lengths are 16-bit).
     static constexpr int kMaxValues = (0xFFFF - kValuesOffset) / 8;
+    // An estimation result passed into an aggregation task keeps the zero bytes its records end
+    // with; read, they are passed over.
+    static constexpr int kResultTail = 4;
+    static constexpr bool HoldsValues(int recordLength, int values) {
+        return recordLength == RecordLength(values) || recordLength == RecordLength(values) + kResultTail;
+    }
 };
 
 // The header user integers 1 to 4 of a floating table file of type 'F' or 'C' with v values.

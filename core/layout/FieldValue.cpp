@@ -71,22 +71,38 @@ int SetFieldValue(int k, double value, std::span<const FieldDescriptor> fields, 
         return 0;
     }
     std::uint8_t* out = record.data() + (bytes.data() - record.data());
-    const double rounded = RoundToDecimals(value, field.Decimals);
-    if (!std::isfinite(rounded)) {
-        return 0;
-    }
     if (!scaled) {
+        const double rounded = RoundToDecimals(value, field.Decimals);
+        if (!std::isfinite(rounded)) {
+            return 0;
+        }
         le::PutDouble(out, rounded);
         return 1;
     }
-    const double scaledValue = field.Decimals > 0 ? std::floor(rounded * PowerOfTen(field.Decimals) + kHalfUp)
-                                                  : std::floor(rounded + kHalfUp);
-    if (!(scaledValue >= std::numeric_limits<std::int32_t>::min() &&
-          scaledValue <= std::numeric_limits<std::int32_t>::max())) {
+    const std::optional<std::int32_t> stored = ScaledFieldInteger(value, field.Decimals);
+    if (!stored) {
         return 0;
     }
-    le::PutInt32(out, static_cast<std::int32_t>(scaledValue));
+    le::PutInt32(out, *stored);
     return 1;
+}
+
+std::optional<std::int32_t> ScaledFieldInteger(double value, int decimals) {
+    const double rounded = RoundToDecimals(value, decimals);
+    if (!std::isfinite(rounded)) {
+        return std::nullopt;
+    }
+    const double scaled =
+        decimals > 0 ? std::floor(rounded * PowerOfTen(decimals) + kHalfUp) : std::floor(rounded + kHalfUp);
+    if (!(scaled >= std::numeric_limits<std::int32_t>::min() && scaled <= std::numeric_limits<std::int32_t>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(scaled);
+}
+
+double ScaledFieldLimit(int decimals, bool largest) {
+    const double limit = largest ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+    return decimals > 0 ? limit / PowerOfTen(decimals) : limit;
 }
 
 }  // namespace qv

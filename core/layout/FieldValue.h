@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -61,5 +62,11 @@ std::string FieldTextAt(const FieldDescriptor& field, std::span<const std::uint8
 // 32-bit integer, every other type as a double. 1 when stored; 0, the record unchanged, when the
 // value is not finite, does not fit a type-5 field, or the field's bytes cannot hold it.
 int SetFieldValue(int k, double value, std::span<const FieldDescriptor> fields, std::span<std::uint8_t> record);
+
+// The 32-bit integer a type-5 field of `decimals` stores `value` as, rounded as SetFieldValue
+// rounds it; nullopt when it does not fit (or is not finite).
+std::optional<std::int32_t> ScaledFieldInteger(double value, int decimals);
+// The largest (or, without `largest`, the smallest) value a type-5 field of `decimals` holds.
+double ScaledFieldLimit(int decimals, bool largest);
 
 }  // namespace qv

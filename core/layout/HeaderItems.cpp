@@ -1,6 +1,7 @@
 #include "core/layout/HeaderItems.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
 #include "core/context/TaskContext.h"
@@ -22,16 +23,43 @@ constexpr int kRowNumber = 61;
 constexpr int kRowDec = 68;
 constexpr int kRowLev = 70;
 
+// Why a header read gave what it gave; a file of another record length is no header of ours,
+// and for the callers that ask whether it read whole, it did not.
+enum class ItemsRead { Read, Absent, OtherLength, Unread };
+
 template <typename Item, int Length>
-std::vector<Item> ReadItems(std::string_view name, std::string_view folder) {
-    std::vector<Item> items;
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != Length) return items;
+ItemsRead ReadItems(std::string_view name, std::string_view folder, std::vector<Item>& items) {
+    items.clear();
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (!file.IsOpen()) return opened == -ENOENT ? ItemsRead::Absent : ItemsRead::Unread;
+    if (file.RecordLength() != Length) return ItemsRead::OtherLength;
     std::array<std::uint8_t, Length> bytes;
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-        if (file.ReadRecord(n, bytes.data()) != Length) break;
+        if (file.ReadRecord(n, bytes.data()) != Length) {
+            // A header cut short or a record that did not read: the items before it are no
+            // header, and a table laid out from them would be cut short.
+            items.clear();
+            return ItemsRead::Unread;
+        }
         items.push_back(Item::Decode(bytes.data()));
     }
+    return ItemsRead::Read;
+}
+
+HeaderRead Said(ItemsRead read) {
+    switch (read) {
+        case ItemsRead::Read: return HeaderRead::Read;
+        case ItemsRead::Unread: return HeaderRead::Unread;
+        default: return HeaderRead::Missing;
+    }
+}
+
+template <typename Item, int Length>
+std::vector<Item> ReadItems(std::string_view name, std::string_view folder, bool* whole) {
+    std::vector<Item> items;
+    const ItemsRead read = ReadItems<Item, Length>(name, folder, items);
+    if (whole != nullptr) *whole = read == ItemsRead::Read || read == ItemsRead::Absent;
     return items;
 }
 
@@ -96,12 +124,20 @@ std::string CurrentYearDigits() {
     return year.size() < 4 ? std::string() : year.substr(2, 2);
 }
 
-std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder) {
-    return ReadItems<HeaderColumnItem, kHeaderColumnItemLength>(name, folder);
+std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder, bool* whole) {
+    return ReadItems<HeaderColumnItem, kHeaderColumnItemLength>(name, folder, whole);
 }
 
-std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder) {
-    return ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder);
+std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder, bool* whole) {
+    return ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder, whole);
+}
+
+HeaderRead ReadHeaderColumnItems(std::string_view name, std::string_view folder, std::vector<HeaderColumnItem>& items) {
+    return Said(ReadItems<HeaderColumnItem, kHeaderColumnItemLength>(name, folder, items));
+}
+
+HeaderRead ReadHeaderRowItems(std::string_view name, std::string_view folder, std::vector<HeaderRowItem>& items) {
+    return Said(ReadItems<HeaderRowItem, kHeaderRowItemLength>(name, folder, items));
 }
 
 }  // namespace qv

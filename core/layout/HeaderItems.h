@@ -65,11 +65,19 @@ struct HeaderRowItem {
 // with its sign.
 void ConvertHeaderItemNumber(HeaderColumnItem& item, bool toByteForm);
 
-// Every item of a header file in `folder`, in order, up to its count or to the first record
-// that does not read whole (a count that claims items past the end gives the ones there).
-// Empty when the file is missing or holds records of another length.
-[[nodiscard]] std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder);
-[[nodiscard]] std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder);
+// Every item of a header file in `folder`, in order. Empty when the file is missing, holds
+// records of another length, or does not read whole (cut short, or a read failed): never the
+// items before a record that did not read. `whole`, when given, is false when the file is there
+// but did not read to its count (or is of another length).
+[[nodiscard]] std::vector<HeaderColumnItem> ReadHeaderColumnItems(std::string_view name, std::string_view folder,
+                                                                  bool* whole = nullptr);
+[[nodiscard]] std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder, bool* whole = nullptr);
+
+// The same saying why it is empty: Missing (no such file, or records of another length) or
+// Unread (there but not read whole: a caller names the file).
+enum class [[nodiscard]] HeaderRead { Read, Missing, Unread };
+HeaderRead ReadHeaderColumnItems(std::string_view name, std::string_view folder, std::vector<HeaderColumnItem>& items);
+HeaderRead ReadHeaderRowItems(std::string_view name, std::string_view folder, std::vector<HeaderRowItem>& items);
 
 // "FHBHBT.04A" and "FHBZBT.04A": the horizontal and vertical header files of base table
 // `letter`, for the year's last two digits.

@@ -1,6 +1,7 @@
 #include "core/layout/ValueFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -46,7 +47,9 @@ void CopyCells(int kind, const Shape& from, const std::vector<std::uint8_t>& old
     }
 }
 
-bool WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int recordLength, const std::string& target) {
+// False when a write failed, or (`unread` set) when a record of the old file did not read.
+bool WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int recordLength, const std::string& target,
+                 bool& unread) {
     files::ReplaceFile replace(target);
     r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
     if (!out.IsOpen()) {
@@ -65,6 +68,7 @@ bool WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int 
         std::fill(record.begin(), record.end(), 0);
         if (n <= from.records) {
             if (old.ReadRecord(n, oldRecord.data()) != static_cast<int>(oldRecord.size())) {
+                unread = true;
                 return false;
             }
             CopyCells(kind, from, oldRecord, to, record);
@@ -101,14 +105,19 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
     const Shape wanted{rows, columns, kind == kValueFileAggregation ? std::max(recordCount, 0) : rows};
     const std::string target = files::JoinWindowsPath(folder, name);
 
-    r_open old(name, folder, kAccessUpdate);
+    r_open old;
+    const int openedForUpdate = old.Open(name, folder, kAccessUpdate);
     if (!old.IsOpen() && files::FileExists(target)) {
         // There but not to be written: nothing is replaced. A file whose header the store refuses,
         // or one cut short of the records its header counts, is damaged, not a write that failed.
         r_open probe;
         const int opened = probe.Open(name, folder, kAccessRead);
+        const bool refused = openedForUpdate == -EACCES || openedForUpdate == -EPERM || openedForUpdate == -EROFS;
         if (opened == 0 || (opened > 0 && !probe.HoldsItsRecords())) {
             ShowFileStructureFault(target);
+        } else if (openedForUpdate < 0 && !refused) {
+            // Its header did not read (a failing disk): nothing was to be written yet.
+            ShowFileReadFault(target);
         } else {
             ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
         }
@@ -123,7 +132,12 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         old.RecordLength() == recordLength) {
         return 1;
     }
-    if (!WriteFitted(kind, old, stored, wanted, recordLength, target)) {
+    bool unread = false;
+    if (!WriteFitted(kind, old, stored, wanted, recordLength, target, unread)) {
+        if (unread) {
+            ShowFileReadFault(target);
+            return 0;
+        }
         ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
         return 0;
     }

@@ -18,7 +18,8 @@ inline constexpr int kValueColumnsUserInt = 3;
 // both shapes, the rest zero. The file is rewritten beside itself and replaced only when whole.
 // 1, or 0 after a message (no rows: "没有纵表头"; no columns, tested first: "没有横表头"; a file
 // that is there but damaged, its header refused or cut short of its records: "(<file>)文件的结构
-// 不对"; one that cannot be opened or written: "<file>写文件错!"), the file as it was.
+// 不对"; one whose header or records did not read: "<file>读文件错!"; one that cannot be opened
+// for writing or written: "<file>写文件错!"), the file as it was.
 int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_view name, std::string_view folder);
 
 }  // namespace qv

@@ -22,4 +22,12 @@ void ShowFileReadFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(winPath) + Gb("读文件错!")).c_str());
 }
 
+void ShowFileOpenFault(std::string_view winPath, int opened) {
+    if (opened == 0) {
+        ShowFileStructureFault(winPath);
+    } else {
+        ShowFileReadFault(winPath);
+    }
+}
+
 }  // namespace qv

@@ -19,4 +19,8 @@ void ShowFileStructureFault(std::string_view winPath);
 // to be written from them is not written.
 void ShowFileReadFault(std::string_view winPath);
 
+// For a file that is there but did not open (`opened`, what r_open::Open returned, 0 or
+// negative): its header refused is the structure fault, anything else the read fault.
+void ShowFileOpenFault(std::string_view winPath, int opened);
+
 }  // namespace qv

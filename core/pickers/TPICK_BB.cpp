@@ -2,6 +2,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -42,7 +43,15 @@ int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTa
     if (chosen.empty()) return 0;
     const int row = chosen.front();
     const int table = list.tables[static_cast<std::size_t>(row - 1)];
-    if (table >= 1 && table <= list.tableCount && ReadPickedTable(kind, table, record) == -1) return 0;
+    if (table >= 1 && table <= list.tableCount) {
+        // A blank record would be taken for a table not yet defined.
+        std::string unread;
+        ReadPickedTable(kind, table, record, &unread);
+        if (!unread.empty()) {
+            ShowFileReadFault(unread);
+            return 0;
+        }
+    }
     return row;
 }
 
@@ -57,7 +66,13 @@ int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, 
     for (int row : Run(list.entries, 0, false, caption, Gb("允许选择多个报表"))) {
         rows.push_back(row);
         const int table = list.tables[static_cast<std::size_t>(row - 1)];
-        if (table >= 1 && ReadPickedTable(kind, table, records[static_cast<std::size_t>(table - 1)]) == -1) return 0;
+        if (table < 1) continue;
+        std::string unread;
+        ReadPickedTable(kind, table, records[static_cast<std::size_t>(table - 1)], &unread);
+        if (!unread.empty()) {
+            ShowFileReadFault(unread);
+            return 0;
+        }
     }
     return static_cast<int>(rows.size());
 }

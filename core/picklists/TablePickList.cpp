@@ -1,6 +1,7 @@
 #include "core/picklists/TablePickList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
@@ -8,7 +9,6 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/TitleMacros.h"
-#include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -96,21 +96,16 @@ TableList ListTables(int kind, bool withNewEntry) {
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty()) return list;
     r_open directory;
-    if (directory.Open(DirectoryName(kind), folder, kAccessRead) > 0) list.tableCount = RecordsOnDisk(directory);
+    const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
+    if (opened > 0) list.tableCount = RecordsOnDisk(directory);
+    list.unread = opened <= 0 && opened != -ENOENT;
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);
     }
     for (int t = 1; t <= list.tableCount; ++t) {
         TableParamRecord record;
-        // A file of other records lists its tables as not defined; one of directory records
-        // whose record does not read is said.
-        if (!ReadTableParams(directory, t, record) && directory.RecordLength() == kTableParamLength) {
-            // Not listed as a table without a definition: picking it would define it anew. The
-            // tables after it and the new entry (whose number may be taken) are left out too.
-            ShowFileReadFault(directory.Path());
-            return list;
-        }
+        if (ReadTableParams(directory, t, record) != 1) list.unread = true;
         list.entries.push_back(EntryOf(kind, t, record));
         list.tables.push_back(t);
     }
@@ -122,16 +117,17 @@ TableList ListTables(int kind, bool withNewEntry) {
     return list;
 }
 
-int ReadPickedTable(int kind, int table, TableParamRecord& record) {
+int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* unread) {
     record = TableParamRecord{};
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty() || table < 1) return 0;
     r_open directory;
-    if (directory.Open(DirectoryName(kind), folder, kAccessRead) <= 0) return 0;
-    if (ReadTableParams(directory, table, record)) return 1;
-    if (table > RecordsOnDisk(directory) || directory.RecordLength() != kTableParamLength) return 0;
-    ShowFileReadFault(directory.Path());
-    return -1;
+    const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
+    if (opened > 0 && ReadTableParams(directory, table, record) == 1) return 1;
+    if (unread != nullptr && opened != -ENOENT && (opened <= 0 || table <= directory.RecordCount())) {
+        *unread = folder + std::string(DirectoryName(kind));
+    }
+    return 0;
 }
 
 std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {

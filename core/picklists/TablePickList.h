@@ -26,16 +26,17 @@ struct TableList {
     std::vector<int> tables;           // by row - 1: the table number; 0 the inter-table entry
     int tableCount = 0;                // records of the directory
     bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
+    bool unread = false;               // the directory is there but did not open, or a table's
+                                       // record did not read: the list is not the directory's
 };
 
 // The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation
 // tables) or
 // " %03d.%s %s" with the report number and the title (title macros expanded for the current
 // year and period), the number alone for a table not defined. A directory that is missing or
-// cannot be opened counts as empty; an empty one offers no inter-table entry either. A table
-// record that does not read is said ("<file>读文件错!") and ends the list there, without the
-// new entry. With `withNewEntry`, an entry for the next table follows: for lettered tables
-// (base and aggregation) only while there are fewer than 24.
+// cannot be read counts as empty; an empty one offers no inter-table entry either. With
+// `withNewEntry`, an entry for the next table follows: for lettered tables (base and
+// aggregation) only while there are fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);
 
 // The entry of table n: " %c.%s %s" (`lettered`) or " %03d.%s %s" with the report number and
@@ -47,9 +48,9 @@ std::string TableEntry(bool lettered, int table, const TableParamRecord& record,
 // The records a directory really holds: a damaged count beyond the file's end lists no more.
 int RecordsOnDisk(const r_open& directory);
 
-// Clears `record` and reads table n of the kind's directory into it: 1; 0 when the directory or
-// the table is not there; -1 when the table's record did not read ("<file>读文件错!" said).
-[[nodiscard]] int ReadPickedTable(int kind, int table, TableParamRecord& record);
+// Clears `record` and reads table n of the kind's directory into it; 0 when it cannot be read.
+// `unread`, when given, names the directory when it is there but table n did not read.
+int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* unread = nullptr);
 
 // The upload files of a folder for the current period: <name>.<MM>Z, or <name>.Z for annual
 // tasks; sorted by name. Nothing for an empty folder.

@@ -55,9 +55,10 @@ TDataSour::TDataSour(QWidget* parent, int listWidth)
     BTXZ->SetItemIndex(0);
 }
 
-int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStringGrid* grid, int itemCount) {
+int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStringGrid* grid, int itemCount,
+                              int startKind) {
     StartChoice();
-    kindCode_ = callerKind;
+    kindCode_ = startKind != 0 ? startKind : callerKind;
     if (target == kItemColumns || target == kItemRows || target == kItemTotalRows) {
         BTXZ->setEnabled(true);
         BTXZ->SetItemIndex(target);

@@ -26,8 +26,10 @@ public:
     // Shows the dialog and copies the chosen source. `callerKind` is the caller's SourceKind,
     // `target` the ItemKind it edits, `itemCount` the items its list holds now. Returns the data
     // rows the grid now holds (grid mode) or the items written (file mode); 0 when cancelled or
-    // the source is missing, empty or damaged (then nothing changed).
-    int CopyFromSource(int callerKind, int target, bool toGrid, TKvlStringGrid* grid, int itemCount);
+    // the source is missing, empty or damaged (then nothing changed). The dialog opens on the tab
+    // of `startKind`, 0 the caller's own.
+    int CopyFromSource(int callerKind, int target, bool toGrid, TKvlStringGrid* grid, int itemCount,
+                       int startKind = 0);
 
     // 确定: a choice that holds nothing to copy (no such file, or one without items, the table
     // being defined among them) is said, and the dialog stays for another choice.

@@ -1,6 +1,8 @@
 #include "core/tablegrid/BaseTableLayout.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 #include <QtGui/QFontMetrics>
 
@@ -31,8 +33,15 @@ std::vector<std::int8_t> NarrowDecimals(const std::vector<int>& decimals) {
 bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
     const TaskContext& context = Context();
     {
-        r_open directory(kBaseTableDirectory, context.ParaFolder, kAccessRead);
-        if (ReadTableParams(directory, table, Record) != 1) return false;
+        r_open directory;
+        const int opened = directory.Open(kBaseTableDirectory, context.ParaFolder, kAccessRead);
+        if (opened <= 0 || ReadTableParams(directory, table, Record) != 1) {
+            // A table past the directory's end is not there; a directory that did not read is said.
+            if (opened != -ENOENT && !(opened > 0 && (table < 1 || table > directory.RecordCount()))) {
+                ShowFileReadFault(context.ParaFolder + std::string(kBaseTableDirectory));
+            }
+            return false;
+        }
     }
     const std::string year = CurrentYearDigits();
     const char letter = BaseTableLetter(table);
@@ -48,9 +57,19 @@ bool BaseTableLayout::Read(int table, const TKvlDataGrid& grid) {
         ShowCodedMessage(0, kMessageInformation, "%s", Gb("横表头错").c_str());
         return false;
     }
+    if (fault == HeaderColumnLayout::Fault::Unread) {
+        ShowFileReadFault(context.ParaFolder + BaseColumnHeaderName(year, letter));
+        return false;
+    }
     ColumnDecimals.assign(Header.columnDecimals.begin(), Header.columnDecimals.end());
 
-    Rows = ReadHeaderRowItems(BaseRowHeaderName(year, letter), context.ParaFolder);
+    bool whole = true;
+    Rows = ReadHeaderRowItems(BaseRowHeaderName(year, letter), context.ParaFolder, &whole);
+    if (!whole) {
+        Rows.clear();
+        ShowFileReadFault(context.ParaFolder + BaseRowHeaderName(year, letter));
+        return false;
+    }
     if (Rows.empty()) {
         ShowCodedMessage(0, kMessageError, "%s", Gb("没有纵表头").c_str());
         return false;

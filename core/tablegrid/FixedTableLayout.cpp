@@ -20,8 +20,15 @@ FixedTableLayout::Fault FixedTableLayout::Read(const TKvlDataGrid& grid, std::st
     case ColumnLayout::Fault::None: break;
     case ColumnLayout::Fault::NoHeader: return Fault::NoColumns;
     case ColumnLayout::Fault::Levels: return Fault::BadLevels;
+    case ColumnLayout::Fault::Unread: unread = std::string(columnHeader); return Fault::Unread;
     }
-    rows = ReadHeaderRowItems(rowHeader, folder);
+    bool whole = true;
+    rows = ReadHeaderRowItems(rowHeader, folder, &whole);
+    if (!whole) {
+        rows.clear();
+        unread = std::string(rowHeader);
+        return Fault::Unread;
+    }
     if (rows.empty()) return Fault::NoRows;
     rowDecimals.clear();
     for (const HeaderRowItem& row : rows) {

@@ -19,14 +19,15 @@ class TKvlDataGrid;
 
 struct FixedTableLayout : HeaderColumnLayout {
     // Hides the column layout's faults: a fixed table also needs its row items.
-    enum class Fault { None, NoColumns, BadLevels, NoRows };
+    enum class Fault { None, NoColumns, BadLevels, NoRows, Unread };
 
     std::vector<HeaderRowItem> rows;
     std::vector<std::int8_t> rowDecimals;     // per row with values
+    std::string unread;                       // with Unread: the header file that did not read
 
     // Reads the headers `columnHeader` and `rowHeader` of `folder` for `dataColumns` value
     // columns and sizes the columns for `grid`'s font and width. The first fault: no column
-    // items, levels that give no caption, no row items.
+    // items, levels that give no caption, no row items, or a header there that did not read.
     Fault Read(const TKvlDataGrid& grid, std::string_view columnHeader, std::string_view rowHeader,
                std::string_view folder, int dataColumns);
     // Shows the layout on `grid`, clearing everything it held: `dataColumns` value columns after

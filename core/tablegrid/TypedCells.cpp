@@ -1,6 +1,7 @@
 #include "core/tablegrid/TypedCells.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -10,27 +11,39 @@
 #include "core/clipfiles/CellNumbers.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/CodedMessage.h"
 #include "core/tablegrid/FixedTableGrid.h"
+#include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv {
 
-namespace {
-
-// The digits after the point of the number `typed` begins with (none: 0).
-int TypedDecimals(std::string_view typed) {
-    std::size_t end = 0;
-    if (!LeadingCellNumber(typed, end)) return 0;
-    const std::string_view number = typed.substr(0, end);
-    const std::size_t point = number.find('.');
-    if (point == std::string_view::npos) return 0;
-    int digits = 0;
-    for (std::size_t i = point + 1; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) ++digits;
-    // A double holds no more.
-    return std::min(digits, 15);
+std::string TypedCellRefusal(std::string_view typed, const TypedCell& cell) {
+    std::string bare(typed);
+    NormaliseBlanks(bare, kBlanksRemoveAll);
+    if (bare.empty()) return {};
+    int decimals = 0;
+    double value = 0;
+    if (cell.kind == TypedCell::Kind::Whole) {
+        errno = 0;
+        const long long whole = std::strtoll(bare.c_str(), nullptr, 10);
+        if (errno != ERANGE && whole >= std::numeric_limits<std::int32_t>::min() &&
+            whole <= std::numeric_limits<std::int32_t>::max()) {
+            return {};
+        }
+        value = bare[0] == '-' ? -1.0 : 1.0;
+    } else if (cell.kind == TypedCell::Kind::Number && cell.scaled32) {
+        decimals = cell.saved >= 0 ? cell.saved : cell.decimals;
+        value = CellLeadingNumber(typed);
+        if (ScaledFieldInteger(value, decimals)) return {};
+    } else {
+        return {};
+    }
+    const bool large = value > 0;
+    return FormatText(Gb(large ? "数值太大,该栏最大为%.*f" : "数值太小,该栏最小为%.*f").c_str(), std::max(decimals, 0),
+                      ScaledFieldLimit(decimals, large));
 }
-
-}  // namespace
 
 std::string TypedCellText(std::string_view typed, const TypedCell& cell) {
     std::string bare(typed);
@@ -43,13 +56,21 @@ std::string TypedCellText(std::string_view typed, const TypedCell& cell) {
     }
     double value = CellLeadingNumber(typed);
     if (cell.saved >= 0 && cell.saved < cell.decimals) value = RoundToDecimals(value, cell.saved);
-    return FixedTableCellText(value, cell.keepDigits ? std::max(cell.decimals, TypedDecimals(typed)) : cell.decimals);
+    return FixedTableCellText(value, cell.decimals);
 }
 
 void ShowTypedCellsAsSaved(TKvlAutoStringGrid& grid, std::function<TypedCell(int col, int row)> cellOf) {
     grid.OnCellEdited = [&grid, cellOf = std::move(cellOf)](int col, int row) {
         const std::string typed = grid.GetCells(col, row);
-        const std::string shown = TypedCellText(typed, cellOf(col, row));
+        const TypedCell cell = cellOf(col, row);
+        // Stored, such a value would be lost (a scaled field keeps its old bytes): it never
+        // stands in the cell.
+        if (const std::string refusal = TypedCellRefusal(typed, cell); !refusal.empty()) {
+            grid.SetCells(col, row, grid.EditStartText());
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", refusal.c_str());
+            return;
+        }
+        const std::string shown = TypedCellText(typed, cell);
         if (shown != typed) grid.SetCells(col, row, shown);
     };
 }

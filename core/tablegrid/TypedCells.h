@@ -18,19 +18,24 @@ struct TypedCell {
     Kind kind = Kind::Text;
     int decimals = 0;  // Number: the decimals shown
     int saved = -1;    // Number: the decimals the value is saved with (-1: those shown)
-    // Number: the value is saved as typed, so digits typed beyond the decimals stay shown.
-    bool keepDigits = false;
+    // Number: saved as a 32-bit integer scaled by 10^saved (10^decimals when saved is -1).
+    bool scaled32 = false;
 
     static TypedCell Text() { return {}; }
     static TypedCell Whole() { return {Kind::Whole, 0, -1}; }
     static TypedCell Number(int decimals, int saved = -1) { return {Kind::Number, decimals, saved}; }
-    static TypedCell NumberAsTyped(int decimals) { return {Kind::Number, decimals, -1, true}; }
 };
 
 // The text a cell of kind `cell` shows once left with `typed` in it.
 std::string TypedCellText(std::string_view typed, const TypedCell& cell);
 
-// Every cell of `grid` left after typing is shown as `cellOf` (col, row) says.
+// The message (GB2312) that refuses `typed` in a cell of kind `cell`, when its value is beyond
+// what the cell's field holds (a whole-number cell's 32-bit integer, a Number cell's scaled
+// 32-bit field); empty when it fits.
+std::string TypedCellRefusal(std::string_view typed, const TypedCell& cell);
+
+// Every cell of `grid` left after typing is shown as `cellOf` (col, row) says; a value its field
+// cannot hold is refused: the cell gets back what it held and the message says the largest.
 void ShowTypedCellsAsSaved(TKvlAutoStringGrid& grid, std::function<TypedCell(int col, int row)> cellOf);
 
 }  // namespace qv

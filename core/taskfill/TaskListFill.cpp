@@ -112,9 +112,9 @@ std::string SetEntryText(const TaskSetRecord& entry) {
 }
 
 std::vector<std::string> TaskRowTexts(const TaskRecord& task) {
-    const char* driveFormat = task.Location == kLocationInstallRoot ? "%c..." : "%c   ";
-    return {task.Name, FormatText(driveFormat, task.Drive), task.FolderId, std::string(1, task.PeriodKind),
-            task.Year};
+    // The drive alone, as the drive lists write it: "C..." under the install root read as a text
+    // cut short.
+    return {task.Name, FormatText("%c:", task.Drive), task.FolderId, std::string(1, task.PeriodKind), task.Year};
 }
 
 TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,
@@ -122,7 +122,12 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     TaskListFill fill;
     fill.SetEntry = entry;
     std::optional<TaskList> read = ReadTaskList(which);
-    if (!read || read->Tasks.empty()) return fill;
+    if (!read) {
+        const std::string_view name = TaskListName(which);
+        if (!name.empty() && FileExistsIn(name, Context().InstallRoot)) ReportDamagedTaskList(which);
+        return fill;
+    }
+    if (read->Tasks.empty()) return fill;
 
     TaskContext& context = Context();
     const std::int32_t currentBefore = context.CurrentTaskNumber;
@@ -133,7 +138,12 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
         if (static_cast<int>(p + 1) != skip && !TaskVanished(which, task)) tidy.Tasks.push_back(task);
     }
     tidy.CurrentTaskNumber = SortTasksByYear(tidy.Tasks);
-    if (WriteTaskList(which, tidy)) {
+    // A list that ended early is shown as far as it read and never written back: the tasks
+    // after the record that did not read would be gone for good.
+    if (!read->Whole) {
+        context.CurrentTaskNumber = currentBefore;
+        fill.Tasks = std::move(read->Tasks);
+    } else if (WriteTaskList(which, tidy)) {
         fill.Tasks = std::move(tidy.Tasks);
     } else {
         ReportListNotWritten(which);

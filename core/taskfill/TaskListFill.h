@@ -25,8 +25,8 @@ std::vector<TaskSetRecord> ReadTaskSetEntries(int which = kUnitTaskList);
 // An entry as the drop-down list shows it: "%-20s %-4s" (name, identifier).
 std::string SetEntryText(const TaskSetRecord& entry);
 
-// The texts of columns 1 to 5 of a task's row: name, drive ("D   " in the drive root, "D..."
-// under the install root), folder identifier, period kind, year.
+// The texts of columns 1 to 5 of a task's row: name, drive ("D:" wherever on it the task lies),
+// folder identifier, period kind, year.
 std::vector<std::string> TaskRowTexts(const TaskRecord& task);
 
 struct TaskListFill {

@@ -77,8 +77,12 @@ bool TaskIdInUse(const TaskList& list, const std::string& id, int except) {
 std::optional<TaskList> ReadTaskListForUpdate(int which) {
     const std::string_view name = TaskListName(which);
     if (name.empty()) return std::nullopt;
-    if (auto list = ReadTaskList(which)) return list;
-    if (!FileExistsIn(name, Context().InstallRoot)) return TaskList{};
+    if (auto list = ReadTaskList(which)) {
+        // Written back, a list that ended early would lose the tasks after it.
+        if (list->Whole) return list;
+    } else if (!FileExistsIn(name, Context().InstallRoot)) {
+        return TaskList{};
+    }
     ReportTaskListNotRead(which);
     return std::nullopt;
 }

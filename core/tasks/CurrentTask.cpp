@@ -1,6 +1,8 @@
 #include "core/tasks/CurrentTask.h"
 
 #include <array>
+#include <cerrno>
+#include <string>
 #include <utility>
 
 #include "core/context/TaskContext.h"
@@ -9,6 +11,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskListConversion.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 
@@ -22,7 +25,9 @@ std::string_view ProgramTitle(int which) { return which == kAggTaskList ? "汇�
 // the list, passing the record check, and its folder there.
 bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& task) {
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (number < 1 || number > list.RecordCount() || list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
+    if (number < 1 || number > list.RecordCount()) return false;
+    if (list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
+        ReportDamagedTaskList(which);
         return false;
     }
     task = TaskRecord::Decode(bytes.data());
@@ -40,14 +45,22 @@ bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& t
 
 // The set whose identifier equals `setId` exactly, or the cleared set.
 TaskSetRecord FindTaskSet(int which, const std::string& setId) {
-    r_open sets(TaskSetListName(which), Context().InstallRoot, kAccessRead);
+    r_open sets;
+    const int opened = sets.Open(TaskSetListName(which), Context().InstallRoot, kAccessRead);
+    const auto unread = [&] {
+        ShowFileReadFault(Context().InstallRoot + std::string(TaskSetListName(which)));
+        return TaskSetRecord{};
+    };
+    if (opened <= 0 && opened != -ENOENT) {
+        return unread();
+    }
     if (!sets.IsOpen() || sets.RecordLength() != kTaskSetRecordLength) {
         return {};
     }
     std::array<std::uint8_t, kTaskSetRecordLength> bytes;
     for (std::int32_t n = 1; n <= sets.RecordCount(); ++n) {
         if (sets.ReadRecord(n, bytes.data()) != kTaskSetRecordLength) {
-            break;
+            return unread();
         }
         TaskSetRecord set = TaskSetRecord::Decode(bytes.data());
         if (set.SetId == setId) {
@@ -88,7 +101,11 @@ int LoadCurrentTask(int which) {
     {
         const std::string_view name = TaskListName(which);
         r_open list;
-        if (name.empty() || list.Open(name, context.InstallRoot, kAccessRead) <= 0 || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
+        const int opened = name.empty() ? -ENOENT : list.Open(name, context.InstallRoot, kAccessRead);
+        if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
+            // A list that is there but does not read is said: the tasks are not gone.
+            // (Records of another length are said by the conversion.)
+            if (!name.empty() && !list.IsOpen() && opened != -ENOENT) ReportDamagedTaskList(which);
             SetMainCaption(Gb(ProgramTitle(which)) + Gb("[没有任务,请设置]"));
             return 0;
         }

@@ -33,6 +33,14 @@ std::string BadTaskRecordsText(std::string_view listName, int count) {
            Gb("个任务的盘符、目录名或年度有错,已略去");
 }
 
+std::string DamagedTaskListText(std::string_view listName) {
+    return Gb("任务表") + std::string(listName) + Gb("已损坏,读不出任务;在任务管理中按\"寻找\"可以重新建立任务表");
+}
+
+void ReportDamagedTaskList(int which) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", DamagedTaskListText(TaskListName(which)).c_str());
+}
+
 std::string_view TaskListName(int which) {
     return which == kUnitTaskList || which == kAggTaskList ? TaskFamilyOf(which).ListName : std::string_view{};
 }
@@ -65,6 +73,7 @@ std::optional<TaskList> ReadTaskList(int which) {
         if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
             ShowCodedMessage(kMsgNone, kMessageError, "%s", (Gb("任务表") + std::string(name) + Gb("已损坏,只读出了前") +
                             std::to_string(n - 1) + Gb("个任务")).c_str());
+            list.Whole = false;
             break;
         }
         const TaskRecord task = TaskRecord::Decode(bytes.data());

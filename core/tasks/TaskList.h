@@ -40,11 +40,19 @@ bool IsValidTaskRecord(const TaskRecord& task);
 // The message for `count` records of a list that failed IsValidTaskRecord and were left out.
 std::string BadTaskRecordsText(std::string_view listName, int count);
 
+// "任务表CONFIG.QVF已损坏...": a list that is there but does not read, and that 寻找 rebuilds.
+std::string DamagedTaskListText(std::string_view listName);
+// Shows it for list `which`.
+void ReportDamagedTaskList(int which);
+
 // A task list in memory.
 struct TaskList {
     std::vector<TaskRecord> Tasks;       // Tasks[n - 1] is task n
     std::int32_t CurrentTaskNumber = 0;  // user integer 1
     std::int32_t CurrentPeriod = 0;      // user integer 2
+    // False when the list ended early at a record that did not read: the tasks after it are
+    // not here, and the list is not to be written back as it stands.
+    bool Whole = true;
 };
 
 // Reads list `which` from the install root (opened shared for reading). Records that fail

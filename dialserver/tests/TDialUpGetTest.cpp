@@ -449,7 +449,7 @@ TEST_F(TDialUpGetTest, ManualAnswerShowsNothingOnARingUntilAnswered) {
     test::Click(*form, "NoLink");
     EXPECT_FALSE(form->Tim->isActive());  // no watchdog for a manual answer
     ASSERT_TRUE(DialAwait([&] { return form->CallerConnected(); }));
-    EXPECT_TRUE(sender->Connected());
+    ASSERT_TRUE(DialAwait([&] { return sender->Connected(); }));  // the caller's CONNECT comes on its own line
     // Pressed again while a caller is connected: nothing.
     const std::size_t commands = sim->Commands(receiving).size();
     test::Click(*form, "NoLink");

@@ -114,16 +114,21 @@ std::optional<FloppyControlFile> FloppyControlFile::Parse(std::string_view bytes
     return file;
 }
 
-std::optional<FloppyControlFile> ReadControlFile(std::string_view winPath, bool firstDisk) {
+std::optional<FloppyControlFile> ReadControlFile(std::string_view winPath, bool firstDisk, bool* unreadable) {
+    if (unreadable) *unreadable = false;
+    const auto fail = [&] {
+        if (unreadable) *unreadable = true;
+        return std::nullopt;
+    };
     const files::HostPath host = files::ToHostPath(winPath);
-    if (!host) return std::nullopt;
+    if (!host) return fail();
     const int fd = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting,
                                      files::Share::DenyNone);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return fail();
     std::string bytes(kControlFileMaximumBytes + 1, '\0');
     const ssize_t got = files::ReadAt(fd, bytes.data(), bytes.size(), 0);
     (void)files::CloseShared(fd);  // read only: a failed close loses nothing
-    if (got < 0) return std::nullopt;
+    if (got < 0) return fail();
     bytes.resize(static_cast<std::size_t>(got));
     return FloppyControlFile::Parse(bytes, firstDisk);
 }

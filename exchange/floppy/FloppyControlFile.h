@@ -44,6 +44,8 @@ struct FloppyControlFile {
 };
 
 // Reads the control file at `winPath`; nullopt when it cannot be read or fails Parse.
-std::optional<FloppyControlFile> ReadControlFile(std::string_view winPath, bool firstDisk);
+// `unreadable` (when given) tells a file that would not open or read from one that read but is
+// not a control file.
+std::optional<FloppyControlFile> ReadControlFile(std::string_view winPath, bool firstDisk, bool* unreadable = nullptr);
 
 }  // namespace qv

@@ -60,9 +60,10 @@ TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::s
     if (items.empty()) return result;
     progress.Start(Gb("正在复制文件"), static_cast<int>(items.size()), true);
     PendingCopies pending(targetFolder);
-    const auto fail = [&](const std::string& name) {
+    const auto fail = [&](const std::string& name, const std::string& source = {}) {
         result.Outcome = FloppyOutcome::CopyFailed;
         result.FailedName = name;
+        result.FailedSource = source;
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TransferItem& item = items[i];
@@ -73,11 +74,11 @@ TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::s
                 break;
             }
             if (CopyFileData(item.Source, JoinPath(item.Name, targetFolder), true) == 0) {
-                fail(item.Name);
+                fail(item.Name, item.Source);
                 break;
             }
         } else if (!pending.Write(item)) {
-            fail(item.Name);
+            fail(item.Name, item.Content ? std::string() : item.Source);
             break;
         }
         // A stop asked for during the last file comes too late to leave anything out.

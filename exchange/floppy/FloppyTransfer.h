@@ -28,6 +28,7 @@ struct TransferItem {
 struct TransferResult {
     FloppyOutcome Outcome = FloppyOutcome::Done;  // Done, CopyFailed or Stopped
     std::string FailedName;                       // the item that failed
+    std::string FailedSource;                     // its source, when it was copied from one
 };
 
 TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::string& targetFolder, Progress& progress);

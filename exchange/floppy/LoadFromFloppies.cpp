@@ -11,6 +11,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -44,6 +45,10 @@ std::string LoadWorkFolder(const std::string& targetFolder) {
 
 bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
                       const std::string& targetFolder) {
+    // Every new file is on disk (a joined file with all its pieces) before an old one moves.
+    for (const std::string& name : names) {
+        if (!files::FlushPath(JoinPath(name, workFolder))) return false;
+    }
     const std::string aside = workFolder + "OLD.$$$\\";
     if (!files::MakeFolder(aside)) return false;
     std::vector<std::string> setAside;
@@ -64,6 +69,9 @@ bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& 
         }
         placed.push_back(names[i]);
     }
+    // The new names are durable before the load says it is done; if they cannot be made so,
+    // the old files go back.
+    if (ok && !placed.empty() && !files::FlushPath(targetFolder)) ok = false;
     if (!ok) {
         for (const std::string& name : placed) (void)files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));  // put back as far as the disk lets; the failure before is the one said
         for (const std::string& name : setAside) (void)files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));  // put back as far as the disk lets; the failure before is the one said
@@ -77,10 +85,11 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     prompt.Unload = false;
     const FloppyVolumeSet& set = prompt.Set;
     if (PromptDisk(prompt, 1) < 0) return result;
-    std::optional<FloppyControlFile> control = ReadControlFile(set.ControlFilePath(1), true);
+    bool unreadable = false;
+    std::optional<FloppyControlFile> control = ReadControlFile(set.ControlFilePath(1), true, &unreadable);
     if (!control) {
         result.Outcome = FloppyOutcome::BadContent;
-        prompt.Say(kMessageError, Gb("软盘内容不对,不能装入"));
+        prompt.Say(kMessageError, "(" + set.ControlFileName(1) + ")" + Gb(unreadable ? "不能读,不能装入" : "软盘内容不对,不能装入"));
         return result;
     }
     result.Header = *control->Header;
@@ -96,19 +105,23 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string cutDestination;
     bool cutSkipped = false;
     std::string failedName;
+    bool missing = false;    // failedName is a file missing on the disk
+    std::string badControl;  // the control file that did not read or is not right
     for (int disk = 1;; ++disk) {
         if (disk > 1) {
             if (PromptDisk(prompt, disk) < 0) {
                 result.Outcome = FloppyOutcome::GaveUp;
                 break;
             }
-            control = ReadControlFile(set.ControlFilePath(disk), false);
+            control = ReadControlFile(set.ControlFilePath(disk), false, &unreadable);
             if (!control || (!cutSource.empty() && (control->Files.empty() || control->Files[0] != cutSource))) {
                 result.Outcome = FloppyOutcome::BadContent;
+                badControl = set.ControlFileName(disk);
                 break;
             }
         }
         std::vector<TransferItem> items;
+        std::string reassembling;  // the name on the disk of the cut file whose part joins here
         std::string joinedDestination;  // the cut file completed on this disk
         bool bad = false;
         for (std::size_t i = 0; i < control->Files.size() && !bad; ++i) {
@@ -117,6 +130,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             const bool continuation = i == 0 && !cutSource.empty();
             const bool cutHere = i + 1 == control->Files.size() && control->Status == kDiskCut;
             if (continuation) {
+                reassembling = name;
                 if (!cutSkipped) items.push_back({source, std::string(kReassemblyName), true});
                 if (!cutHere) {
                     if (!cutSkipped) joinedDestination = cutDestination;
@@ -141,6 +155,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                 }
             }
             if (cutHere) {
+                reassembling = name;
                 cutSource = name;
                 cutDestination = destination;
                 cutSkipped = skip;
@@ -152,12 +167,21 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
         }
         if (bad) {
             result.Outcome = FloppyOutcome::BadContent;
+            badControl = set.ControlFileName(disk);
+            unreadable = false;
             break;
         }
         const TransferResult copied = CopyToFolder(items, work, progress);
         if (copied.Outcome != FloppyOutcome::Done) {
             result.Outcome = copied.Outcome;
-            failedName = copied.FailedName;
+            // The parts of a cut file are joined under a work name: the file is named as on the disk.
+            failedName = copied.FailedName == kReassemblyName ? reassembling : copied.FailedName;
+            // A file the control file lists but the disk lacks is named as the disk names it,
+            // not by the name it was to take in the task.
+            if (!copied.FailedSource.empty() && !files::FileExists(copied.FailedSource)) {
+                failedName = copied.FailedSource;
+                missing = true;
+            }
             break;
         }
         if (!joinedDestination.empty()) {
@@ -183,10 +207,13 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             }
             break;
         case FloppyOutcome::BadContent:
-            prompt.Say(kMessageError, Gb("软盘内容不对,不能装入") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+            prompt.Say(kMessageError, (badControl.empty() ? "" : "(" + badControl + ")") +
+                                          Gb(unreadable ? "不能读,不能装入" : "软盘内容不对,不能装入") + "\n" +
+                                          Gb("装入没有完成,原有文件没有改变"));
             break;
         case FloppyOutcome::CopyFailed:
-            prompt.Say(kMessageError, "(" + failedName + ")" + Gb("复制失败") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+            prompt.Say(kMessageError, "(" + failedName + ")" + Gb(missing ? "文件不存在" : "复制失败") + "\n" +
+                                          Gb("装入没有完成,原有文件没有改变"));
             break;
         default:
             prompt.Say(kMessageError, Gb("装入没有完成,原有文件没有改变"));

@@ -46,8 +46,9 @@ std::string LoadWorkFolder(const std::string& targetFolder);
 // Removes a work folder with everything in it (silently; what cannot go stays).
 void RemoveWorkFolder(const std::string& winFolder);
 
-// Moves the files `names` of `workFolder` over those of `targetFolder`: the old files are set
-// aside first and put back when any move fails. True when every file is in place.
+// Moves the files `names` of `workFolder` over those of `targetFolder`: each new file is flushed
+// to disk first, the old files are set aside and put back when any move (or the flush of the
+// target folder after the moves) fails. True when every file is in place and on disk.
 bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
                       const std::string& targetFolder);
 

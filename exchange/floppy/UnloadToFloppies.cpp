@@ -71,6 +71,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
 
     std::size_t next = 0;        // the next file of the list
     std::int64_t sent = 0;       // bytes of it already on earlier disks
+    std::optional<std::int64_t> nextLength;  // its size, known from the disk it was cut on
     std::string failedName;
     for (int disk = 1;; ++disk) {
         const std::int64_t free = PromptDisk(prompt, disk);
@@ -78,6 +79,9 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             result.Outcome = disk == 1 ? FloppyOutcome::NotStarted : FloppyOutcome::GaveUp;
             break;
         }
+        // The disk is this run's until the next prompt: a name not there as written is looked up
+        // in one listing of its folder, not in a listing of its own.
+        const files::FolderListingScope listing;
         FloppyControlFile control;
         if (disk == 1) control.Header = request.Header;
         std::vector<TransferItem> copies;  // the control file goes last, once every file is whole
@@ -94,7 +98,9 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             }
             const std::string& source = request.Files[next];
             const std::string& name = next < request.DiskNames.size() ? request.DiskNames[next] : source;
-            const auto length = ReadableSize(JoinPath(source, request.SourceFolder));
+            // A file cut over many disks is looked at once (the copy opens it for each part).
+            if (sent == 0 || !nextLength) nextLength = ReadableSize(JoinPath(source, request.SourceFolder));
+            const std::optional<std::int64_t> length = nextLength;
             if (!length) {
                 if (sent > 0) {  // the rest of a file already cut
                     cutFailed = true;
@@ -139,7 +145,6 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         TransferItem controlFile{.Name = controlName, .Content = control.Text(request.Prompt.Set.HeaderHasMark())};
         copies.push_back(std::move(controlFile));
         const TransferResult copied = CopyToFolder(copies, request.Prompt.Set.Root(), progress);
-        DeleteFiles("*.*", work);
         if (copied.Outcome != FloppyOutcome::Done) {
             result.Outcome = copied.Outcome;
             failedName = copied.FailedName;

@@ -9,6 +9,7 @@
 #include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv::modem {
 
@@ -61,6 +62,8 @@ struct TWriteThread::Output {
     }
 };
 
+std::string UnreadFileText(const std::string& name) { return "(" + name + ")" + Gb("不能读,没有发送"); }
+
 TWriteThread::TWriteThread(comm::ByteLine& line, ModemTimings timings) : line_(line), timings_(timings) {}
 
 TWriteThread::~TWriteThread() {
@@ -92,6 +95,7 @@ void TWriteThread::WaitFor() {
 
 void TWriteThread::Execute() {
     fatal_ = false;
+    unreadFile_.clear();
     if (!receiveMode) {
         line_.Pause(timings_.senderStartPauseMs);
         Notify(onStart);
@@ -161,22 +165,26 @@ bool TWriteThread::SendFile() {
     const files::HostPath host = files::ToHostPath(folder + entry.name);
     const int fd = host ? files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyWrite) : -1;
     if (fd < 0) {
+        unreadFile_ = entry.name;  // there, but it would not open for reading
         line_.PurgeOutput();
         return false;
     }
     ahead_.clear();
+    ahead_.reserve(kFileRun);  // an empty last block is built from it too
     aheadAt_ = 0;
     std::uint32_t block = 0;
     int writeTimeouts = 0;
     std::int64_t progress = line_.NowMs();
     std::size_t sent = 0;
+    bool late = false;  // a write or a reply was late: the output queue may hold old frames
     bool ok = false;
     for (;;) {
         if (terminated_ || line_.NowMs() - progress > timings_.senderProgressMs) break;
-        if (line_.OutputWaiting() > timings_.outputQueueLimit) {
+        if (late && line_.OutputWaiting() > timings_.outputQueueLimit) {
             line_.PurgeOutput();
             sent = 0;
         }
+        late = false;
         std::size_t written = 0;
         const LineStatus status = line_.Write(frame.data() + sent, kDataFrameSize - sent, timings_.senderWriteWaitMs, written);
         sent += written;
@@ -191,10 +199,14 @@ bool TWriteThread::SendFile() {
             break;
         }
         if (status == LineStatus::Cancelled) break;
-        if (sent < kDataFrameSize) continue;
+        if (sent < kDataFrameSize) {
+            late = true;
+            continue;
+        }
         sent = 0;
         if (!WaitAck(block)) {
             if (fatal_) break;
+            late = true;
             continue;  // the same frame again; the progress timer keeps running
         }
         if (FrameType(frame) == kLastFrame) {
@@ -202,7 +214,11 @@ bool TWriteThread::SendFile() {
             break;
         }
         ++block;
-        (void)ReadBlock(block, fd, frame);  // a block that did not read goes as an empty frame
+        // A block that did not read ends the send here: no frame is made of it.
+        if (!ReadBlock(block, fd, frame)) {
+            unreadFile_ = entry.name;
+            break;
+        }
         progress = line_.NowMs();
         writeTimeouts = 0;
     }
@@ -213,13 +229,20 @@ bool TWriteThread::SendFile() {
 
 bool TWriteThread::ReadBlock(std::uint32_t block, int fd, DataFrame& frame) {
     const std::uint64_t offset = static_cast<std::uint64_t>(block - 1) * kFrameDataSize;
-    if (offset < aheadAt_ || offset + kFrameDataSize > aheadAt_ + ahead_.size()) {
-        ahead_.resize(kFileRun);
-        const ssize_t got = files::ReadAt(fd, ahead_.data(), ahead_.size(), static_cast<off_t>(offset));
-        ahead_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (offset > fileSize_) return false;
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kFrameDataSize, fileSize_ - offset));
+    if (offset < aheadAt_ || offset + length > aheadAt_ + ahead_.size()) {
+        // The run holds what the size sent in the header promises, all of it or the read failed.
+        const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(kFileRun, fileSize_ - offset));
+        ahead_.resize(run);
+        const ssize_t got = run == 0 ? 0 : files::ReadAt(fd, ahead_.data(), run, static_cast<off_t>(offset));
+        if (got != static_cast<ssize_t>(run)) {
+            ahead_.clear();
+            aheadAt_ = 0;
+            return false;
+        }
         aheadAt_ = offset;
     }
-    const std::size_t length = std::min<std::size_t>(kFrameDataSize, ahead_.size() - (offset - aheadAt_));
     BuildDataFrame(frame, ahead_.data() + (offset - aheadAt_), length, block, length == kFrameDataSize ? kMoreFrame : kLastFrame);
     Notify(onBlock);
     return true;

@@ -30,6 +30,9 @@ class ReplaceFile;
 
 namespace qv::modem {
 
+// What a send says of a file of its list that did not read: "(NAME)不能读,没有发送".
+std::string UnreadFileText(const std::string& name);
+
 class TWriteThread {
 public:
     explicit TWriteThread(comm::ByteLine& line, ModemTimings timings = {});
@@ -59,6 +62,9 @@ public:
     const std::string& CurrentFileName() const { return currentName_; }
     std::uint32_t FileSize() const { return fileSize_; }
     bool Result() const { return result_; }
+    // The name of a file of the list that is there but could not be read (the send ended at
+    // once, before any frame of what did not read); empty when none.
+    const std::string& UnreadFile() const { return unreadFile_; }
     bool Fatal() const { return fatal_; }
 
     // The thread body and its steps; public for the tests that drive one step on a line.
@@ -75,6 +81,7 @@ public:
 
 private:
     struct Output;
+    // Builds the frame of `block` from the file; false when its bytes did not read.
     [[nodiscard]] bool ReadBlock(std::uint32_t block, int fd, DataFrame& frame);
     void Notify(const std::function<void()>& f) {
         if (f) f();
@@ -92,6 +99,7 @@ private:
     bool fatal_ = false;
     bool result_ = false;
     std::string currentName_;
+    std::string unreadFile_;
     std::uint32_t fileSize_ = 0;
     std::uint16_t dosTime_ = 0;
     std::uint16_t dosDate_ = 0;

@@ -238,7 +238,14 @@ void TDialUpGet::TDialStopComm(TTapiDial*, bool stopMark) {
         progress->deleteLater();
     }
     // A failure is said with the stop icon: the information icon reads as if all went well.
-    if (profile_.showOutcome) profile_.showOutcome(stopMark ? kMessageInformation : kMessageError, Gb(stopMark ? "传输成功" : "传输失败"));
+    if (!profile_.showOutcome) return;
+    if (stopMark) {
+        profile_.showOutcome(kMessageInformation, Gb("传输成功"));
+    } else {
+        // A file that did not read is named: the line is not to blame.
+        const std::string& fault = TDial->SendFault();
+        profile_.showOutcome(kMessageError, (fault.empty() ? "" : fault + "\n") + Gb("传输失败"));
+    }
 }
 
 // ---------------------------------------------------------------- operations

@@ -437,6 +437,8 @@ void TTapiDial::StartEvent() {
 }
 
 void TTapiDial::EndEvent() {
+    sendFault_.clear();
+    if (thread_ && !thread_->UnreadFile().empty()) sendFault_ = modem::UnreadFileText(thread_->UnreadFile());
     if (OnStopComm && thread_) OnStopComm(this, thread_->Result());
     if (carrierLost_.exchange(false)) CarrierLost();
 }

@@ -120,6 +120,9 @@ public:
     bool Transferring() const { return transferring_; }
     bool CallHeld() const { return callHeld_; }
     const std::string& LastError() const { return lastError_; }
+    // Why the send that ended last failed when a file of it did not read ("(NAME)不能读,没有发送");
+    // empty otherwise. Set before OnStopComm.
+    const std::string& SendFault() const { return sendFault_; }
     const std::vector<std::string>& FileList() const { return fileList_; }
     const std::string& Device() const { return device_; }
 
@@ -163,6 +166,7 @@ private:
     int stopMode_ = 0;
     std::vector<std::string> fileList_;
     std::string lastError_;
+    std::string sendFault_;
     std::unique_ptr<modem::TWriteThread> thread_;
 
     struct Waiting;

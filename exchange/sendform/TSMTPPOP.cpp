@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -34,6 +35,23 @@ bool TSMTPPOP::Failed(const std::string& gbReason) const {
 }
 
 TSMTPPOP::~TSMTPPOP() { delete progress_; }
+
+std::string TSMTPPOP::FailureText(const qv::comm::SmtpResult& result, const std::string& host, const std::string& from,
+                                  const std::string& to, const std::string& unreadable) {
+    using qv::comm::SmtpFailure;
+    switch (result.failure) {
+    case SmtpFailure::Unreachable: return Gb("连接不上SMTP服务器") + " " + host;
+    case SmtpFailure::SenderRefused: return Gb("SMTP服务器拒收发信人") + " " + from;
+    case SmtpFailure::RecipientRefused: return Gb("SMTP服务器拒收收信人") + " " + to;
+    case SmtpFailure::MessageRefused: return Gb("SMTP服务器拒收此邮件");
+    case SmtpFailure::LoginFailed: return Gb("SMTP服务器登录失败");
+    case SmtpFailure::Dropped: return Gb("与SMTP服务器的连接中断");
+    case SmtpFailure::Unreadable: return unreadable + Gb("不能读");
+    case SmtpFailure::None:
+    case SmtpFailure::Other: break;
+    }
+    return Gb("邮件没有发出");
+}
 
 void TSMTPPOP::SMTPTrace(const std::string& s, std::size_t size, int) {
     trace_.push_back(s);
@@ -74,7 +92,12 @@ bool TSMTPPOP::SendMail(int mode, const std::string& recipient, const std::vecto
     progress_->Close();
     delete progress_;
     progress_ = nullptr;
-    if (!result.ok) return Failed(result.error);
+    if (!result.ok) {
+        // The library's own words go to the log; the person is told in the system's.
+        trace_.push_back("not sent: " + result.error);
+        std::fprintf(stderr, "mail not sent: %s\n", result.error.c_str());
+        return Failed(FailureText(result, host, mail.from, mail.to, stream.Error()));
+    }
     say_(qv::kMessageInformation, Gb("传输成功"));
     return true;
 }

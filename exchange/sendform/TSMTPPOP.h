@@ -11,7 +11,10 @@
 
 namespace qv {
 class TSTEP;
+namespace comm {
+struct SmtpResult;
 }
+}  // namespace qv
 
 namespace orvenda {
 
@@ -31,8 +34,14 @@ public:
     // The mail library's trace: a line beginning "Sent" (any case) moves the progress on by Size.
     void SMTPTrace(const std::string& s, std::size_t size, int level);
 
-    // The trace lines of the last mail (tests read them; the password is never among them, as
-    // the mail route takes none).
+    // Why a mail did not go, in GB2312 as the person is told it (after "传输失败: "): the server
+    // `host` not reached, the sender `from` or recipient `to` refused, the message refused, the
+    // login failed, the connection broken off, or the file `unreadable` not read.
+    static std::string FailureText(const qv::comm::SmtpResult& result, const std::string& host, const std::string& from,
+                                   const std::string& to, const std::string& unreadable);
+
+    // The trace lines of the last mail, and the library's words when it did not go (tests read
+    // them; the password is never among them, as the mail route takes none).
     const std::vector<std::string>& Trace() const { return trace_; }
 
 private:

@@ -44,6 +44,7 @@ protected:
     void AfterLoad() override;
     bool DeleteMarked() override;
     void GridStateChanged() override;
+    bool NothingMarked() const override { return MarkedNames().empty(); }
 
 private:
     std::vector<std::string> MarkedNames() const;

@@ -134,6 +134,10 @@ void TXRWZR::OKClick() {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘不存在").c_str());
         return;
     }
+    if (From->count() == 0 && From->currentText().trimmed().isEmpty()) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", NoTransferTargetText(true).c_str());
+        return;
+    }
     const int kind = CheckSource(1);
     int installed = 0;
     if (kind == kTargetFloppySet) {

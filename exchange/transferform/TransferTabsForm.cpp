@@ -8,6 +8,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
+#include "core/messages/CodedMessage.h"
 #include "exchange/transferform/TransferTargets.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -203,9 +204,22 @@ void TransferTabsForm::ListSourceOfLoadTab() {
     GridStateChanged();
 }
 
+bool TransferTabsForm::HasNoTarget() const {
+    if (Target->count() > 0 || !Target->currentText().trimmed().isEmpty()) return false;
+    qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", NoTransferTargetText(inOutPaths_).c_str());
+    return true;
+}
+
 void TransferTabsForm::OKClick() {
-    switch (ZxCtrl->TabIndex()) {
+    const int tab = ZxCtrl->TabIndex();
+    if (tab != kDeleteTab && HasNoTarget()) return;
+    switch (tab) {
         case kUnloadTab:
+            if (NothingMarked()) {
+                qv::ShowCodedMessage(qv::kMsgNothingSelected, qv::kMessageError);
+                Grid->setFocus();
+                return;
+            }
             Unload(CheckTarget(2));
             break;
         case kLoadTab: {

@@ -99,6 +99,8 @@ protected:
     virtual bool DeleteMarked() = 0;
     // The grid was enabled or disabled.
     virtual void GridStateChanged() {}
+    // The unload works on the marked rows and none is marked.
+    virtual bool NothingMarked() const { return false; }
     // A tab was entered and set up; a form with more controls than the shared ones sets them.
     virtual void TabEntered(int /*tab*/) {}
 
@@ -109,6 +111,9 @@ protected:
     int ChosenFloppyDrive() const;
     void SelectFirstTarget();
     void ShowTab(int tab);
+    // Neither a floppy drive nor a folder is offered and none is typed: says so and where one
+    // is set.
+    bool HasNoTarget() const;
 
     bool inOutPaths_ = true;
     std::string checked_;

@@ -3,6 +3,7 @@
 #include "core/helpers/CheckTargetPath.h"
 #include "core/inout/InOutPaths.h"
 #include "platform/files/DriveTable.h"
+#include "platform/text/Gb2312.h"
 
 namespace orvenda {
 
@@ -23,6 +24,12 @@ int CheckTransferTarget(const std::string& text, int mode, std::string& checked)
     const int drive = qv::CheckTargetPath(checked, mode);
     if (drive == 0) return kTargetRefused;
     return drive == 1 ? kTargetFloppySet : kTargetFolder;
+}
+
+std::string NoTransferTargetText(bool inOutPaths) {
+    const std::string ini = (qv::files::DriveTable::Instance().MachineRoot() / "drives.ini").string();
+    if (!inOutPaths) return qv::Gb("没有软盘驱动器,请在" + ini + "中设置软盘驱动器(A=removable:文件夹)");
+    return qv::Gb("没有软盘驱动器和报入报出路径,请在系统设置的报入报出路径中设置(软盘驱动器在" + ini + "中设置)");
 }
 
 }  // namespace orvenda

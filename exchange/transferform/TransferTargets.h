@@ -21,4 +21,8 @@ std::vector<std::string> TransferTargets(bool inOutPaths);
 // else kTargetFolder.
 int CheckTransferTarget(const std::string& text, int mode, std::string& checked);
 
+// What a form says (GB2312) when it has no target at all: no floppy drive and, for a form that
+// offers them (`inOutPaths`), no in/out folder, with where each is set.
+std::string NoTransferTargetText(bool inOutPaths);
+
 }  // namespace orvenda

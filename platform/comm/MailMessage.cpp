@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
+#include <sys/types.h>
+
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::comm {
@@ -114,19 +120,21 @@ MailStream::MailStream(const MailContent& mail) {
     head += "--" + std::string(kBoundary) + "\r\n";
     head += "Content-Type: text/plain; charset=\"GB2312\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
     head += Base64Lines(mail.gbBody);
-    segments_.push_back(Segment{head, nullptr, 0, {}});
+    segments_.push_back(Segment{head, -1, false, 0, {}});
 
     for (const MailAttachment& a : mail.attachments) {
         const files::HostPath host = files::ToHostPath(a.winPath);
         std::error_code ec;
-        auto in = std::make_unique<std::ifstream>();
+        int fd = -1;
         std::uint64_t size = 0;
         if (host && std::filesystem::is_regular_file(host.path, ec)) {
             size = std::filesystem::file_size(host.path, ec);
-            in->open(host.path, std::ios::binary);
+            fd = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyWrite);
         }
-        if (!host || ec || !in->is_open()) {
+        if (!host || ec || fd < 0) {
+            if (fd >= 0) (void)files::CloseShared(fd);  // read only: a failed close loses nothing
             openError_ = a.gbName;
+            CloseFiles();
             segments_.clear();
             total_ = 0;
             return;
@@ -136,14 +144,21 @@ MailStream::MailStream(const MailContent& mail) {
         part += "Content-Type: application/octet-stream;\r\n\tname=\"" + name + "\"\r\n";
         part += "Content-Transfer-Encoding: base64\r\n";
         part += "Content-Disposition: attachment;\r\n\tfilename=\"" + name + "\"\r\n\r\n";
-        segments_.push_back(Segment{part, nullptr, 0, {}});
-        segments_.push_back(Segment{{}, std::move(in), size, a.gbName});
+        segments_.push_back(Segment{part, -1, false, 0, {}});
+        segments_.push_back(Segment{{}, fd, true, size, a.gbName});
     }
-    segments_.push_back(Segment{"--" + std::string(kBoundary) + "--\r\n", nullptr, 0, {}});
+    segments_.push_back(Segment{"--" + std::string(kBoundary) + "--\r\n", -1, false, 0, {}});
     for (const Segment& s : segments_) total_ += s.file ? Base64LinesSize(s.fileSize) : s.text.size();
 }
 
-MailStream::~MailStream() = default;
+MailStream::~MailStream() { CloseFiles(); }
+
+void MailStream::CloseFiles() {
+    for (Segment& s : segments_) {
+        if (s.fd >= 0) (void)files::CloseShared(s.fd);  // attachments are only read
+        s.fd = -1;
+    }
+}
 
 bool MailStream::Refill() {
     pending_.clear();
@@ -158,22 +173,26 @@ bool MailStream::Refill() {
         if (!fileStarted_) {
             fileStarted_ = true;
             fileLeft_ = s.fileSize;
+            fileOffset_ = 0;
         }
         if (fileLeft_ == 0) {
-            s.file.reset();
+            (void)files::CloseShared(s.fd);  // read whole: a failed close loses nothing
+            s.fd = -1;
             fileStarted_ = false;
             ++current_;
             continue;
         }
         std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, kLineBytes * 256)), '\0');
-        s.file->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        if (static_cast<std::size_t>(s.file->gcount()) != chunk.size()) {
-            // The file got shorter than it was when the mail was made: the mail is not sent.
+        const ssize_t got = files::ReadAt(s.fd, chunk.data(), chunk.size(), static_cast<off_t>(fileOffset_));
+        if (got < 0 || static_cast<std::size_t>(got) != chunk.size()) {
+            // The read failed, or the file got shorter than it was when the mail was made: the
+            // mail is not sent.
             error_ = s.name;
             current_ = segments_.size();
             return false;
         }
         fileLeft_ -= chunk.size();
+        fileOffset_ += chunk.size();
         pending_ = Base64Lines(chunk);
         return true;
     }

@@ -5,8 +5,6 @@
 // 200 MB database never sits in memory.
 
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,18 +50,21 @@ public:
 
 private:
     struct Segment {
-        std::string text;                   // literal bytes, or
-        std::unique_ptr<std::ifstream> file;  // a file sent in base64 lines
+        std::string text;  // literal bytes, or
+        int fd = -1;       // a file sent in base64 lines, read through the file layer
+        bool file = false;
         std::uint64_t fileSize = 0;
         std::string name;
     };
     bool Refill();
+    void CloseFiles();
 
     std::vector<Segment> segments_;
     std::size_t current_ = 0;
     std::string pending_;
     std::size_t pendingPos_ = 0;
     std::uint64_t fileLeft_ = 0;
+    std::uint64_t fileOffset_ = 0;
     bool fileStarted_ = false;
     std::uint64_t total_ = 0;
     std::string openError_;

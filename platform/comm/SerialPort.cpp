@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -10,6 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 namespace qv::comm {
@@ -26,23 +31,144 @@ speed_t Speed(int bitRate) {
     }
 }
 
-// 8N1 raw, reads that return at once; 0 or -errno.
+// 8N1 raw, a read returning as soon as a byte is there; 0 or -errno.
 int MakeRaw(int fd, int bitRate) {
     termios tio {};
     if (::tcgetattr(fd, &tio) != 0) return -errno;
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE);
     tio.c_cflag |= CS8 | CLOCAL | CREAD | HUPCL;
-    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, Speed(bitRate));
     ::cfsetospeed(&tio, Speed(bitRate));
     return ::tcsetattr(fd, TCSANOW, &tio) != 0 ? -errno : 0;
 }
 
+// Clears O_NONBLOCK: reads and writes wait in the kernel. 0 or -errno.
+int MakeBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return -errno;
+    return 0;
+}
+
+// The signal that interrupts a blocking call: its handler does nothing, and without SA_RESTART
+// the call returns EINTR.
+int InterruptSignal() {
+    static const int number = [] {
+        // Ignored by default, and not queued: a late or doubled one does no harm.
+        const int sig = SIGURG;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        ::sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction(sig, &action, nullptr);
+        return sig;
+    }();
+    // A thread started with the signal blocked would never be interrupted.
+    thread_local const bool unblocked = [] {
+        sigset_t set;
+        ::sigemptyset(&set);
+        ::sigaddset(&set, number);
+        return ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr) == 0;
+    }();
+    (void)unblocked;
+    return number;
+}
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
-SerialPort::SerialPort() : cancel_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+// Sleeps until the time of the call in hand is up, or until a cancel, and then interrupts the
+// call with a signal (again every few milliseconds: the signal may come just before the call
+// blocks). A call announces itself without a system call; it wakes the watch only when it ends
+// sooner than the watch means to look, which a steady flow of frames with one time-out never does.
+class SerialPort::Watch {
+public:
+    explicit Watch(const std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
+    ~Watch() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // The calling thread is about to block until `untilMs`; false when another thread's call is
+    // in hand (the caller then polls).
+    bool Begin(std::int64_t untilMs) {
+        bool idle = false;
+        if (!busy_.compare_exchange_strong(idle, true)) return false;
+        if (!thread_.joinable()) {
+            // Started by the first call; only the holder of the watch gets here.
+            std::lock_guard lock(mutex_);
+            thread_ = std::thread([this] { Run(); });
+        }
+        caller_ = ::pthread_self();
+        until_.store(untilMs);
+        calling_.store(true);
+        if (planned_.load() > untilMs) Nudge();
+        return true;
+    }
+    void End() {
+        {
+            // The watch signals only under the lock: never a thread that has left its call (and
+            // may have ended).
+            std::lock_guard lock(mutex_);
+            calling_.store(false);
+        }
+        busy_.store(false);
+    }
+    // A cancel: the call in hand is interrupted at once.
+    void Nudge() {
+        std::lock_guard lock(mutex_);
+        wake_.notify_one();
+    }
+
+private:
+    void Run() {
+        const int signal = InterruptSignal();
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            const std::int64_t now = SteadyMs();
+            std::int64_t next = now + 1000;
+            bool interrupted = false;
+            if (calling_.load()) {
+                const std::int64_t until = until_.load();
+                if (cancelled_.load() || now >= until) {
+                    ::pthread_kill(caller_, signal);
+                    next = now + 2;
+                    interrupted = true;
+                } else {
+                    next = until;
+                }
+            }
+            planned_.store(next);
+            // A call that began before the plan was stored saw the old one.
+            if (!interrupted && calling_.load() && (cancelled_.load() || until_.load() < next)) continue;
+            wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::milliseconds(next)));
+        }
+    }
+
+    const std::atomic<bool>& cancelled_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> busy_{false};     // a thread holds the watch
+    std::atomic<bool> calling_{false};  // it is in (or entering) its call
+    std::atomic<std::int64_t> until_{0};
+    std::atomic<std::int64_t> planned_{std::numeric_limits<std::int64_t>::max()};
+    pthread_t caller_{};
+    std::thread thread_;
+};
+
+SerialPort::SerialPort() : cancel_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), watch_(std::make_unique<Watch>(cancelled_)) {}
 
 SerialPort::~SerialPort() {
     Close();
@@ -64,7 +190,7 @@ int SerialPort::Open(const std::string& hostPath, int bitRate) {
         return -EBUSY;
     }
     ::ioctl(fd, TIOCEXCL);
-    if (const int error = MakeRaw(fd, bitRate); error != 0) {
+    if (int error = MakeRaw(fd, bitRate); error != 0 || (error = MakeBlocking(fd)) != 0) {
         ::close(fd);
         return error;
     }
@@ -75,14 +201,12 @@ int SerialPort::Open(const std::string& hostPath, int bitRate) {
 
 int SerialPort::Adopt(int fd, const std::string& name) {
     Close();
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || !::isatty(fd)) {
-        const int error = ::isatty(fd) ? errno : ENOTTY;
+    if (!::isatty(fd)) {
         ::close(fd);
-        return -error;
+        return -ENOTTY;
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    if (const int error = MakeRaw(fd, 115200); error != 0) {
+    if (int error = MakeRaw(fd, 115200); error != 0 || (error = MakeBlocking(fd)) != 0) {
         ::close(fd);
         return error;
     }
@@ -110,9 +234,7 @@ bool SerialPort::PulseDtr(int ms) {
     return true;
 }
 
-std::int64_t SerialPort::NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+std::int64_t SerialPort::NowMs() { return SteadyMs(); }
 
 LineStatus SerialPort::PollFor(short events, int timeoutMs) {
     if (fd_ < 0) return LineStatus::Failed;
@@ -132,36 +254,89 @@ LineStatus SerialPort::PollFor(short events, int timeoutMs) {
     }
 }
 
+ssize_t SerialPort::Blocking(bool write, std::uint8_t* data, std::size_t count, std::int64_t untilMs) {
+    if (fd_ < 0) return -EBADF;
+    InterruptSignal();
+    for (;;) {
+        if (cancelled_.load()) return -ECANCELED;
+        ssize_t n = 0;
+        int error = 0;
+        if (watch_->Begin(untilMs)) {
+            // Checked again once the watch knows of the call: a cancel from now on interrupts it.
+            if (cancelled_.load()) {
+                watch_->End();
+                return -ECANCELED;
+            }
+            n = write ? ::write(fd_, data, count) : ::read(fd_, data, count);
+            error = errno;
+            watch_->End();
+        } else {
+            // Another thread's call holds the watch: this one waits by polling.
+            const LineStatus ready = PollFor(write ? POLLOUT : POLLIN, static_cast<int>(std::max<std::int64_t>(untilMs - NowMs(), 0)));
+            if (ready == LineStatus::Cancelled) return -ECANCELED;
+            if (ready == LineStatus::TimedOut) return -ETIMEDOUT;
+            if (ready == LineStatus::Failed) return write ? -EIO : 0;
+            n = write ? ::write(fd_, data, count) : ::read(fd_, data, count);
+            error = errno;
+        }
+        if (n >= 0) return n;
+        if (error != EINTR) return -error;
+        // Interrupted: by the watch when the time is up or the line cancelled, else tried again.
+        if (cancelled_.load()) return -ECANCELED;
+        if (NowMs() >= untilMs) return -ETIMEDOUT;
+    }
+}
+
 LineStatus SerialPort::Write(const std::uint8_t* data, std::size_t count, int timeoutMs, std::size_t& written) {
     written = 0;
+    if (fd_ < 0) return LineStatus::Failed;
     const std::int64_t until = NowMs() + std::max(timeoutMs, 0);
     while (written < count) {
-        const ssize_t n = ::write(fd_, data + written, count - written);
+        if (timeoutMs <= 0) {
+            // No time to wait: only what the device takes at once.
+            const LineStatus ready = PollFor(POLLOUT, 0);
+            if (ready != LineStatus::Ok) return ready;
+        }
+        // (No time at all: the watch ends a write the device cannot take whole at once.)
+        const ssize_t n = Blocking(true, const_cast<std::uint8_t*>(data) + written, count - written,
+                                   timeoutMs <= 0 ? NowMs() + 1 : until);
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return LineStatus::Failed;
-        const LineStatus status = PollFor(POLLOUT, static_cast<int>(std::max<std::int64_t>(until - NowMs(), 0)));
-        if (status != LineStatus::Ok) return status;
+        if (n == -ECANCELED) return LineStatus::Cancelled;
+        if (n == -ETIMEDOUT) return LineStatus::TimedOut;
+        return LineStatus::Failed;
     }
     return LineStatus::Ok;
 }
 
 LineStatus SerialPort::Read(std::uint8_t* buffer, std::size_t count, int timeoutMs, int intervalMs, std::size_t& got) {
     got = 0;
-    int wait = timeoutMs;
+    if (fd_ < 0) return LineStatus::Failed;
+    if (count == 0) return LineStatus::Ok;
+    // The first bytes: waited for inside the read (a steady flow costs one call a frame).
+    // No time to wait: only what is there now.
+    if (timeoutMs <= 0) {
+        const LineStatus ready = PollFor(POLLIN, 0);
+        if (ready != LineStatus::Ok) return ready;
+    }
+    const ssize_t first = Blocking(false, buffer, count, NowMs() + std::max(timeoutMs, 1));
+    if (first == -ECANCELED) return LineStatus::Cancelled;
+    if (first == -ETIMEDOUT) return LineStatus::TimedOut;
+    if (first <= 0) return LineStatus::Failed;  // the device went away
+    got = static_cast<std::size_t>(first);
+    // The rest of a piece that came apart: until a pause of `intervalMs`.
     while (got < count) {
-        const LineStatus status = PollFor(POLLIN, wait);
-        if (status == LineStatus::TimedOut) return got > 0 ? LineStatus::Ok : status;
+        const LineStatus status = PollFor(POLLIN, intervalMs);
+        if (status == LineStatus::TimedOut) return LineStatus::Ok;
         if (status != LineStatus::Ok) return status;
         const ssize_t n = ::read(fd_, buffer + got, count - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-            return got > 0 ? LineStatus::Ok : LineStatus::Failed;  // the device went away
+        } else if (n == 0 || errno != EINTR) {
+            return LineStatus::Ok;  // the device went away: what came is given first
         }
-        wait = intervalMs;
     }
     return LineStatus::Ok;
 }
@@ -199,11 +374,14 @@ void SerialPort::PurgeOutput() {
 }
 
 void SerialPort::Cancel() {
+    cancelled_.store(true);
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(cancel_, &one, sizeof one);
+    watch_->Nudge();
 }
 
 void SerialPort::ClearCancel() {
+    cancelled_.store(false);
     std::uint64_t value = 0;
     [[maybe_unused]] const ssize_t n = ::read(cancel_, &value, sizeof value);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace qv::comm {
 
@@ -13,7 +15,54 @@ namespace {
 struct Transfer {
     MailStream* message;
     const SmtpTrace* trace;
+    // The dialogue as far as it came: a reply seen at all, the last command sent, and the first
+    // command the server refused with that refusal's code.
+    bool answered = false;
+    std::string command;
+    std::string refusedCommand;
+    int refusal = 0;
 };
+
+// The verb of a command line the library sent ("MAIL FROM:<a>" -> "MAIL").
+std::string Verb(std::string_view line) {
+    std::string verb;
+    for (const char c : line) {
+        if (c == ' ' || c == ':' || c == '\r' || c == '\n') break;
+        verb += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return verb;
+}
+
+// The code of a server reply line, 0 when the line does not start with three digits.
+int ReplyCode(std::string_view line) {
+    if (line.size() < 3 || !std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; })) return 0;
+    return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+}
+
+void Follow(Transfer& t, curl_infotype type, std::string_view data) {
+    if (type == CURLINFO_HEADER_OUT) {
+        t.command = Verb(data);
+    } else if (type == CURLINFO_HEADER_IN) {
+        t.answered = true;
+        const int code = ReplyCode(data);
+        if (code >= 400 && t.refusal == 0) {
+            t.refusal = code;
+            t.refusedCommand = t.command;
+        }
+    }
+}
+
+SmtpFailure Classify(const Transfer& t, CURLcode code) {
+    if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || !t.answered) return SmtpFailure::Unreachable;
+    if (code == CURLE_LOGIN_DENIED || t.refusedCommand == "AUTH") return SmtpFailure::LoginFailed;
+    // 530 and 534 to 538: authentication required, too weak, failed or to be set up first.
+    if (t.refusal == 530 || (t.refusal >= 534 && t.refusal <= 538)) return SmtpFailure::LoginFailed;
+    if (t.refusal != 0 && t.refusedCommand == "MAIL") return SmtpFailure::SenderRefused;
+    if (t.refusal != 0 && t.refusedCommand == "RCPT") return SmtpFailure::RecipientRefused;
+    if (t.refusal != 0 && t.refusedCommand == "DATA") return SmtpFailure::MessageRefused;
+    if (t.refusal == 0 && code == CURLE_OUT_OF_MEMORY) return SmtpFailure::Other;
+    return SmtpFailure::Dropped;
+}
 
 std::size_t ReadMessage(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -24,7 +73,8 @@ std::size_t ReadMessage(char* buffer, std::size_t size, std::size_t count, void*
 }
 
 int Debug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
-    const auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<Transfer*>(user);
+    Follow(*t, type, std::string_view(data, size));
     if (!*t->trace) return 0;
     switch (type) {
     case CURLINFO_DATA_OUT: (*t->trace)("Sent " + std::to_string(size) + " bytes", size); break;
@@ -97,13 +147,13 @@ int SmtpPort() {
 
 SmtpResult SendSmtpMail(std::string_view host, int port, std::string_view from, std::string_view to, MailStream& message,
                         const SmtpTrace& trace) {
-    if (!HostName(host)) return {false, "No such mail server"};
-    if (!message.OpenError().empty()) return {false, "Cannot read " + message.OpenError()};
+    if (!HostName(host)) return {false, "No such mail server", SmtpFailure::Other};
+    if (!message.OpenError().empty()) return {false, "Cannot read " + message.OpenError(), SmtpFailure::Unreadable};
     const CurlLibrary* library = Curl();
-    if (library == nullptr) return {false, "The mail library libcurl.so.4 cannot be loaded"};
+    if (library == nullptr) return {false, "The mail library libcurl.so.4 cannot be loaded", SmtpFailure::Other};
 
     CURL* curl = library->init();
-    if (curl == nullptr) return {false, "Out of memory"};
+    if (curl == nullptr) return {false, "Out of memory", SmtpFailure::Other};
     char errors[CURL_ERROR_SIZE] = {};
     Transfer transfer{&message, &trace};
     const std::string url = "smtp://" + std::string(host) + ":" + std::to_string(port);
@@ -129,8 +179,8 @@ SmtpResult SendSmtpMail(std::string_view host, int port, std::string_view from, 
     library->slistFreeAll(recipients);
     library->cleanup(curl);
     if (code == CURLE_OK) return {true, {}};
-    if (!message.Error().empty()) return {false, "Cannot read " + message.Error()};
-    return {false, errors[0] != '\0' ? std::string(errors) : std::string(library->strerror(code))};
+    if (!message.Error().empty()) return {false, "Cannot read " + message.Error(), SmtpFailure::Unreadable};
+    return {false, errors[0] != '\0' ? std::string(errors) : std::string(library->strerror(code)), Classify(transfer, code)};
 }
 
 }  // namespace qv::comm

@@ -13,9 +13,23 @@ namespace qv::comm {
 
 int SmtpPort();
 
+// Why a mail did not go, as the person is told it.
+enum class SmtpFailure {
+    None,
+    Unreachable,       // no connection to the server came about
+    SenderRefused,     // the server answered MAIL FROM with a refusal
+    RecipientRefused,  // ... RCPT TO
+    MessageRefused,    // ... the message itself
+    LoginFailed,       // the server wants a login this mail route cannot give, or refused it
+    Dropped,           // the connection broke off or the server stopped answering
+    Unreadable,        // a file to go with the mail could not be read
+    Other,             // the mail library missing, a bad server name, no memory
+};
+
 struct SmtpResult {
     bool ok = false;
-    std::string error;  // why not, in English as the library words it
+    std::string error;  // why not, in English as the library words it: for the log
+    SmtpFailure failure = SmtpFailure::None;
 };
 
 // `trace` gets each line of the dialogue and, for the message's bytes as they go out, a line

@@ -46,14 +46,18 @@ bool IsMountPoint(const std::filesystem::path& folder, std::string_view mounts) 
 
 }  // namespace
 
-DiskState FloppyDiskState(char letter, std::string_view mounts) {
+namespace {
+
+// `mounts` gives the mount table; it is asked only for a removable drive of the host.
+template <typename Mounts>
+DiskState StateOf(char letter, const Mounts& mounts) {
     const DriveTable& drives = DriveTable::Instance();
     const auto folder = drives.DriveFolder(letter);
     if (!folder || drives.Kind(letter) == DriveKind::Absent) {
         return DiskState::NotReady;
     }
     const bool ownFolder = *folder == drives.MachineRoot() / std::string(1, static_cast<char>(std::toupper(letter)));
-    if (!ownFolder && drives.Kind(letter) == DriveKind::Removable && !IsMountPoint(*folder, mounts)) {
+    if (!ownFolder && drives.Kind(letter) == DriveKind::Removable && !IsMountPoint(*folder, mounts())) {
         return DiskState::NotReady;
     }
     DIR* directory = ::opendir(folder->c_str());
@@ -64,11 +68,20 @@ DiskState FloppyDiskState(char letter, std::string_view mounts) {
     return DiskState::Ready;
 }
 
+}  // namespace
+
+DiskState FloppyDiskState(char letter, std::string_view mounts) {
+    return StateOf(letter, [&] { return mounts; });
+}
+
 DiskState FloppyDiskState(char letter) {
-    std::ifstream file("/proc/self/mounts");
-    std::ostringstream mounts;
-    mounts << file.rdbuf();
-    return FloppyDiskState(letter, mounts.str());
+    // Read only where it decides: a drive in the machine's own folder is always there.
+    return StateOf(letter, [] {
+        std::ifstream file("/proc/self/mounts");
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    });
 }
 
 }  // namespace qv::files

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct Faults {
     long long diskLeft = 0;
     int shortWriteAt = 0;  // the write count at which a write comes out short; 0 for none
     std::size_t shortKeep = 0;
+    std::filesystem::path failedFile;
 };
 
 Faults& State() {
@@ -63,6 +65,16 @@ int Inject(FileOp op, std::size_t bytes = 0) {
 
 int Result(int rc) { return rc == 0 ? 0 : -errno; }
 
+// Keeps the file an injected fault fell on; only faults pay for the look-up.
+int Failed(int fault, int fd) {
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    f.failedFile = ec ? std::filesystem::path() : std::move(file);
+    return fault;
+}
+
 // The bytes the write just counted really stores.
 std::size_t StoredBytes(std::size_t count) {
     Faults& f = State();
@@ -74,7 +86,7 @@ std::size_t StoredBytes(std::size_t count) {
 }  // namespace
 
 ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
-    if (int fault = Inject(FileOp::Read)) return fault;
+    if (int fault = Inject(FileOp::Read)) return Failed(fault, fd);
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -90,7 +102,7 @@ ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
 }
 
 ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
-    if (int fault = Inject(FileOp::Write, count)) return fault;
+    if (int fault = Inject(FileOp::Write, count)) return Failed(fault, fd);
     const std::size_t stored = StoredBytes(count);
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
@@ -192,12 +204,19 @@ void FaultInjector::Clear() {
     f.rules.clear();
     f.diskLimited = false;
     f.diskLeft = 0;
+    f.failedFile.clear();
 }
 
 int FaultInjector::Count(FileOp op) {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
     return op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
+}
+
+std::filesystem::path FaultInjector::FailedFile() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    return f.failedFile;
 }
 
 }  // namespace qv::files

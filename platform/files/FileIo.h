@@ -48,6 +48,9 @@ public:
     static void Clear();
     // Operations of each kind counted since the last Clear (all kinds for Any).
     [[nodiscard]] static int Count(FileOp op);
+    // The file the last injected read or write fault fell on (empty when none did since Clear),
+    // so a test can ask that the message names it.
+    [[nodiscard]] static std::filesystem::path FailedFile();
 };
 
 }  // namespace qv::files

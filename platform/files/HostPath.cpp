@@ -1,7 +1,9 @@
 #include "platform/files/HostPath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/files/DriveTable.h"
@@ -37,20 +39,53 @@ bool Exists(const fs::path& p) {
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// One listing of a folder: each entry's GB2312 name with ASCII letters upper-cased, and the
+// first entry (in byte order) of each such name.
+struct Listing {
+    fs::path folder;
+    std::vector<std::pair<std::string, std::string>> entries;  // sorted by the upper-cased name
+};
+
+Listing ListFolder(const fs::path& folder) {
+    Listing listing{folder, {}};
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string host = it->path().filename().string();
+        std::string gb;
+        if (text::TryFromUtf8(host, gb)) listing.entries.emplace_back(text::UpperCase(gb), std::move(host));
+    }
+    std::sort(listing.entries.begin(), listing.entries.end());
+    return listing;
+}
+
+std::optional<std::string> Lookup(const Listing& listing, const std::string& upperName) {
+    const auto it = std::lower_bound(listing.entries.begin(), listing.entries.end(), std::make_pair(upperName, std::string()));
+    if (it == listing.entries.end() || it->first != upperName) return std::nullopt;
+    return it->second;
+}
+
+// The listings kept while a FolderListingScope lives on the thread.
+thread_local int listingScopes = 0;
+thread_local std::vector<Listing> keptListings;
+thread_local std::string presentDrives;  // drive letters whose folder was there
+
 // The entry of `folder` that stands for `gbName`: the exact UTF-8 name when it exists, else the
 // first (in byte order) whose GB2312 form equals it with ASCII letters upper-cased.
 std::optional<fs::path> FindEntry(const fs::path& folder, std::string_view gbName, const std::string& utf8Name) {
     if (Exists(folder / utf8Name)) return fs::path(utf8Name);
     const std::string wanted = text::UpperCase(gbName);
-    std::optional<std::string> best;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string host = it->path().filename().string();
-        std::string gb;
-        if (!text::TryFromUtf8(host, gb) || text::UpperCase(gb) != wanted) continue;
-        if (!best || host < *best) best = host;
+    std::optional<std::string> found;
+    if (listingScopes > 0) {
+        auto kept = std::find_if(keptListings.begin(), keptListings.end(), [&](const Listing& l) { return l.folder == folder; });
+        if (kept == keptListings.end()) {
+            keptListings.push_back(ListFolder(folder));
+            kept = keptListings.end() - 1;
+        }
+        found = Lookup(*kept, wanted);
+    } else {
+        found = Lookup(ListFolder(folder), wanted);
     }
-    if (best) return fs::path(*best);
+    if (found) return fs::path(*found);
     return std::nullopt;
 }
 
@@ -84,6 +119,15 @@ bool IsFolder(const fs::path& p) {
 
 }  // namespace
 
+FolderListingScope::FolderListingScope() { ++listingScopes; }
+
+FolderListingScope::~FolderListingScope() {
+    if (--listingScopes == 0) {
+        keptListings.clear();
+        presentDrives.clear();
+    }
+}
+
 HostPath ToHostPath(std::string_view winPath) {
     if (winPath.empty()) return {{}, PathError::BadName};
     const DriveTable& drives = DriveTable::Instance();
@@ -108,7 +152,12 @@ HostPath ToHostPath(std::string_view winPath) {
         letter = winPath[0];
         rest = winPath.substr(2);
     }
-    if (drives.Kind(letter) == DriveKind::Absent) return {{}, PathError::Absent};
+    // Within a listing scope a drive's folder is looked for once.
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (listingScopes == 0 || presentDrives.find(upper) == std::string::npos) {
+        if (drives.Kind(letter) == DriveKind::Absent) return {{}, PathError::Absent};
+        if (listingScopes > 0) presentDrives.push_back(upper);
+    }
     return Resolve(*drives.DriveFolder(letter), rest);
 }
 

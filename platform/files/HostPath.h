@@ -27,6 +27,18 @@ struct HostPath {
 // are kept as given. "." and ".." components are refused (BadName): stored paths never hold them.
 [[nodiscard]] HostPath ToHostPath(std::string_view winPath);
 
+// While one lives on a thread, a name not there as written is matched in one listing of its
+// folder, taken at the first such lookup there, rather than in a listing of its own. For a run
+// that alone changes the folders it looks in meanwhile (a floppy being written): a name it makes
+// after the listing is found as written (as it makes them), never in another case.
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+};
+
 // Host path -> the Windows form under the drive table ("C:\QV3\..."); nullopt when the path lies
 // under no drive or a name has no GB2312 form.
 [[nodiscard]] std::optional<std::string> ToWindowsPath(const std::filesystem::path& host);

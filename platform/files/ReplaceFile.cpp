@@ -47,11 +47,7 @@ bool PathExists(const fs::path& p) {
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
-void RemoveHost(std::string_view winPath) {
-    if (auto host = ToHostPath(winPath)) ::unlink(host.path.c_str());
-}
-
-// Flushes a written file to disk; false when the file cannot be opened or the flush fails.
+// Flushes a written file (or a folder) to disk; false when it cannot be opened or the flush fails.
 bool FlushFile(const fs::path& host) {
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -76,17 +72,17 @@ ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : t
     // A name already taken is drawn again; with 36^5 names a clash is rare.
     for (int attempt = 0; attempt < 100; ++attempt) {
         work_ = std::string(folder) + RandomName() + std::string(workSuffix);
-        const HostPath host = ToHostPath(work_);
-        if (!host || !PathExists(host.path)) break;
+        workHost_ = ToHostPath(work_);
+        if (!workHost_ || !PathExists(workHost_.path)) break;
     }
 }
 
 ReplaceFile::~ReplaceFile() {
-    if (!committed_) RemoveHost(work_);
+    if (!committed_ && workHost_) ::unlink(workHost_.path.c_str());
 }
 
 bool ReplaceFile::Flush() {
-    const HostPath work = ToHostPath(work_);
+    const HostPath& work = workHost_;
     std::error_code ec;
     flushed_ = work && fs::is_regular_file(work.path, ec) && FlushFile(work.path);
     return flushed_;
@@ -94,13 +90,13 @@ bool ReplaceFile::Flush() {
 
 bool ReplaceFile::Commit(bool flushFolder) {
     if (committed_) return false;
-    const HostPath work = ToHostPath(work_);
+    const HostPath& work = workHost_;
     const HostPath target = ToHostPath(target_);
     std::error_code ec;
     const bool ready = work && target && fs::is_regular_file(work.path, ec) && (flushed_ || FlushFile(work.path)) &&
                        RenameFile(work.path, target.path) == 0;
     if (!ready) {
-        RemoveHost(work_);
+        if (work) ::unlink(work.path.c_str());
         return false;
     }
     committed_ = true;
@@ -109,18 +105,23 @@ bool ReplaceFile::Commit(bool flushFolder) {
 }
 
 bool ReplaceFile::LinkWork(std::string_view winSource) {
-    const HostPath work = ToHostPath(work_);
+    const HostPath& work = workHost_;
     const HostPath source = ToHostPath(winSource);
     std::error_code ec;
     return work && source && fs::is_regular_file(source.path, ec) && LinkFile(source.path, work.path) == 0;
 }
 
-bool ReplaceFile::WriteWork(std::string_view bytes) {
-    const HostPath work = ToHostPath(work_);
-    if (!work) return false;
+int ReplaceFile::OpenWork() {
+    const HostPath& work = workHost_;
+    if (!work) return -ENOENT;
     const auto open = [&] { return ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
     int fd = open();
     if (fd < 0 && errno == ENOENT && MakeMissingTaskSubfolder(work.path.parent_path())) fd = open();
+    return fd < 0 ? -errno : fd;
+}
+
+bool ReplaceFile::WriteWork(std::string_view bytes) {
+    const int fd = OpenWork();
     if (fd < 0) return false;
     const bool written = WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     // The flush before the rename then waits for less: the disk is already writing while the
@@ -132,6 +133,11 @@ bool ReplaceFile::WriteWork(std::string_view bytes) {
 
 void FlushFolderOf(std::string_view winPath) {
     if (const HostPath host = ToHostPath(winPath)) FlushFolder(host.path.parent_path());
+}
+
+bool FlushPath(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    return host && FlushFile(host.path);
 }
 
 bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {

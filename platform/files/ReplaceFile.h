@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/HostPath.h"
+
 namespace qv::files {
 
 class ReplaceFile {
@@ -22,6 +24,9 @@ public:
     // Creates the work file with `bytes` as its whole content (once) and starts writing it to
     // disk; false when it cannot be created or written.
     [[nodiscard]] bool WriteWork(std::string_view bytes);
+    // Creates the work file (once) and returns a descriptor to write it, which the caller
+    // closes; -errno when it cannot be created. No share marks: no other program knows the name.
+    [[nodiscard]] int OpenWork();
     // Makes the work file a second name of the existing file `winSource` (a hard link: no byte
     // copied; the replacements here make new files, so it keeps the content `winSource` has
     // now). False when the file system cannot (the caller copies instead).
@@ -38,6 +43,7 @@ public:
 private:
     std::string target_;
     std::string work_;
+    HostPath workHost_;  // resolved once: the name is ours and stays as chosen
     bool committed_ = false;
     bool flushed_ = false;
 };
@@ -45,6 +51,10 @@ private:
 // Makes the renames into the folder of `winPath` durable; a failure is not reported (the new
 // content is in place either way).
 void FlushFolderOf(std::string_view winPath);
+
+// Flushes the file or folder at `winPath` to disk (a file written in place, or a folder whose
+// renames must be durable before the caller says it is done); false when it cannot.
+bool FlushPath(std::string_view winPath);
 
 // Writes `bytes` as the new content of `winTarget` through a ReplaceFile.
 [[nodiscard]] bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes);

@@ -184,7 +184,7 @@ bool PageCanvas::Print() {
     return FinishPrinting(own);
 }
 
-bool PageCanvas::PrintDirect(const std::function<void()>& render) {
+bool PageCanvas::PrintDirect(const std::function<bool()>& render) {
     FinishPage();
     pages_.clear();
     QPainter own;
@@ -201,14 +201,29 @@ bool PageCanvas::PrintDirect(const std::function<void()>& render) {
             canvas.direct_ = nullptr;
         }
     };
+    bool rendered = true;
     {
         direct_ = painter;
         directPages_ = 0;
         const DirectScope scope{*this};
-        for (int copy = 0; copy < copies_; ++copy) render();
+        for (int copy = 0; copy < copies_ && rendered; ++copy) rendered = render();
     }
     Changed();
-    return FinishPrinting(own);
+    if (rendered) return FinishPrinting(own);
+    AbandonPrinting(own);
+    return false;
+}
+
+void PageCanvas::AbandonPrinting(QPainter& own) {
+    if (run_ != nullptr) {
+        run_->Abandon();
+        run_ = nullptr;
+        return;
+    }
+    if (file_ == nullptr || !file_->ToFile()) printer_->abort();
+    if (own.isActive()) own.end();
+    // Uncommitted, the work file goes and the file is left as it was.
+    file_.reset();
 }
 
 }  // namespace qv::print

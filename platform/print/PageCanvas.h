@@ -69,8 +69,10 @@ public:
     bool Print();
     // Prints what `render` draws, Copies() times, straight onto the printer: its pages are not
     // recorded (the canvas holds none afterwards), which spares recording and replaying a long
-    // print. False as Print.
-    bool PrintDirect(const std::function<void()>& render);
+    // print. False as Print. A render that returns false (what it was to print did not read)
+    // abandons the print: a PDF file stays as it was, a printer's job is aborted, a print run is
+    // abandoned whole (PrintRun::Abandon); false, and no printer failure to tell.
+    bool PrintDirect(const std::function<bool()>& render);
     // Whether the last print found the printer unable to start or could not write its PDF file,
     // outside a print run (whose owner says it once for the whole run): the caller tells the
     // person (ShowPrintFailed). A print left without a place to print chosen is no failure to tell.
@@ -89,6 +91,8 @@ private:
     // Starts a page of the print; `started` counts the pages begun on a job of its own.
     void NextPrinterPage(int& started);
     bool FinishPrinting(QPainter& own);
+    // Throws away what the print drew (see PrintDirect).
+    void AbandonPrinting(QPainter& own);
 
     QPrinter* printer_;
     PrintRun* run_ = nullptr;  // while a print joins an open run

@@ -39,6 +39,17 @@ bool PrintRun::Finish() {
     return !failed_;
 }
 
+void PrintRun::Abandon() {
+    abandoned_ = true;
+    closed_ = true;
+    if (painter_.isActive()) {
+        if (file_ == nullptr || !file_->ToFile()) printer_->abort();
+        painter_.end();
+    }
+    // Uncommitted, the work file goes and the file is left as it was.
+    file_.reset();
+}
+
 PrintRun* PrintRun::For(const QPrinter& printer) { return gOpenRunPrinter == &printer ? gOpenRun : nullptr; }
 
 QPainter* PrintRun::Join(const QString& docName) {

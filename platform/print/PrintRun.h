@@ -43,6 +43,11 @@ public:
     bool Left() const { return left_; }
     // Ends the document; later prints of the run fail. Succeeded() afterwards.
     bool Finish();
+    // Throws the document away, when a print of the run found that what it was to print did not
+    // read: a PDF file stays as it was, a printer's job is aborted. Later prints of the run
+    // print nothing; Finish() then has nothing to end and no failure to report.
+    void Abandon();
+    bool Abandoned() const { return abandoned_; }
 
 private:
     QPrinter* printer_;
@@ -53,6 +58,7 @@ private:
     bool failed_ = false;
     bool left_ = false;
     bool closed_ = false;
+    bool abandoned_ = false;
     int pages_ = 0;
 };
 

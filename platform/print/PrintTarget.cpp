@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <QtCore/QDir>
@@ -13,7 +14,10 @@
 #include <QtPrintSupport/QPrinterInfo>
 
 #include "core/messages/CodedMessage.h"
+#include "platform/files/DriveTable.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/QtText.h"
@@ -93,6 +97,38 @@ std::optional<fs::path> AskPdfFile(fs::path& proposed) {
     }
 }
 
+// The folder of the last PDF, kept in the machine root from one run to the next.
+constexpr const char* kPrintSettingsFile = "printing.ini";
+constexpr std::string_view kPdfFolderKey = "pdf-folder=";
+
+fs::path PrintSettingsPath() { return files::DriveTable::Instance().MachineRoot() / kPrintSettingsFile; }
+
+// The folder remembered, when it is still there; empty otherwise (also when the settings do not
+// read: the home folder is offered then, nothing is lost).
+fs::path RememberedPdfFolder() {
+    std::string text;
+    if (!files::ReadWholeFile(PrintSettingsPath().string(), text)) return {};
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        if (line.starts_with(kPdfFolderKey)) {
+            const fs::path folder(std::string(line.substr(kPdfFolderKey.size())));
+            std::error_code error;
+            return fs::is_directory(folder, error) ? folder : fs::path();
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+// A settings file that cannot be written only costs the proposal next time: the print goes on.
+void RememberPdfFolder(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    if (folder.empty() || folder == RememberedPdfFolder()) return;
+    (void)files::WriteFileReplacing(PrintSettingsPath().string(), std::string(kPdfFolderKey) + folder.string() + "\n");
+}
+
 // The name offered for the next print's file.
 fs::path ProposedPdfFile(PdfChoice& choice) {
     if (!choice.setUpFile.isEmpty()) {
@@ -103,7 +139,11 @@ fs::path ProposedPdfFile(PdfChoice& choice) {
         choice.own = WithPdfExtension(named);
         return FreeOrBeside(choice.own);
     }
-    if (choice.own.empty()) choice.own = fs::path(QDir::homePath().toStdString()) / fs::path(u8"打印.pdf");
+    if (choice.own.empty()) {
+        fs::path folder = RememberedPdfFolder();
+        if (folder.empty()) folder = fs::path(QDir::homePath().toStdString());
+        choice.own = folder / fs::path(u8"打印.pdf");
+    }
     return FreeOrBeside(choice.own);
 }
 
@@ -163,6 +203,7 @@ bool EnsurePrintTarget(QPrinter& printer) {
     // A name of the person's own (not the one offered) is what later names are numbered beside.
     if (*file != proposed) choice.own = *file;
     choice.printed = *file;
+    RememberPdfFolder(*file);
     printer.setOutputFileName(QString::fromStdString(file->string()));
     return true;
 }

@@ -5,6 +5,7 @@
 // the pages out again.
 
 #include <algorithm>
+#include <cerrno>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 #include "controls/small/TUpDown.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 #include "printing/unitcolumns/CTypeUnitPages.h"
 
 namespace qv {
@@ -24,15 +27,22 @@ public:
 
     void RenderPages(int first, int last) override {
         this->SyncOptions();
-        this->Pages().RenderUnitPages(first, last, [this](int group) { LoadUnitGroup(group); });
+        this->Pages().RenderUnitPages(first, last, [this](int group) { return LoadUnitGroup(group); });
     }
     void PLNum_UDClick() override {
         units_.layout.SetUnitsPerPage(this->PLNum_UD->Position());
         AttachUnits();
         this->UnitPagesChanged(units_.layout.UnitsPerPage());
     }
-    // The headings and values of unit group `group` (from 0), read from the data file.
-    void LoadUnitGroup(int group) { this->Pages().firstDataColumnOffset = units_.LoadGroup(group); }
+    // The headings and values of unit group `group` (from 0), read from the data file; false
+    // when they did not read.
+    [[nodiscard]] bool LoadUnitGroup(int group) {
+        int offset = 0;
+        if (!units_.LoadGroup(group, offset)) return false;
+        this->Pages().firstDataColumnOffset = offset;
+        return true;
+    }
+    std::string ValuesPath() const override { return units_.data.Path(); }
 
     const CTypeLayout& Layout() const { return units_.layout; }
 
@@ -48,25 +58,48 @@ protected:
     // With the layout built for `units` units: the unit pages laid out under `record` and the
     // foot text, shown (`preview`) or all printed, the values read from `dataFile` in `folder`
     // as each unit group is drawn. `unitPagesInTitle`: the title counts the pages of units.
+    // 1, or 0 when the file could not be opened or a group drawn did not read (said, nothing
+    // shown or printed).
     int ShowUnitPages(const TableParamRecord& record, std::string_view footPath, std::string_view dataFile,
                       const std::string& folder, int units, bool preview, bool unitPagesInTitle) {
         this->BeginUnitPages(record, units_.layout.Rows(), 'Y', footPath);
         this->Pages().unitPagesInTitle = unitPagesInTitle;
         AttachUnits();
-        if (units > 0) (void)units_.data.Open(dataFile, folder, kAccessRead);  // one that did not open prints zeros
+        if (units > 0) {
+            const int opened = units_.data.Open(dataFile, folder, kAccessRead);
+            if (opened <= 0) {
+                ShowFileOpenFault(files::JoinWindowsPath(folder, dataFile), opened);
+                return 0;
+            }
+        }
 
         this->PreparePrintJob(preview);
         this->ShowUnitsPerPage(std::min(units, CTypeLayout::kUnitColumns), units_.layout.UnitsPerPage());
         if (preview) {
             this->Redraw();
-            this->ShowModal();
+            if (!this->Unread()) this->ShowModal();
         } else {
             this->PrintPages(1, this->totalPages_);
         }
         units_.data.Close();
         this->Pages().unitPages = 0;
         this->Pages().unitPagesInTitle = false;
-        return 1;
+        return this->Unread() ? 0 : 1;
+    }
+
+    // Opens the data file read-only into `probe`. False after a message when it is there but
+    // did not open or is cut short of its records: such a file is not one without units.
+    static bool ProbeDataFile(r_open& probe, std::string_view dataFile, const std::string& folder) {
+        const int opened = probe.Open(dataFile, folder, kAccessRead);
+        if (opened <= 0 && opened != -ENOENT) {
+            ShowFileOpenFault(files::JoinWindowsPath(folder, dataFile), opened);
+            return false;
+        }
+        if (opened > 0 && !probe.HoldsItsRecords()) {
+            ShowFileStructureFault(files::JoinWindowsPath(folder, dataFile));
+            return false;
+        }
+        return true;
     }
 
     CTypeUnitPages units_;

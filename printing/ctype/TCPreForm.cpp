@@ -10,6 +10,7 @@
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/RowBlocks.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -45,6 +46,9 @@ bool TCPreForm::BuildCTypeLayout(int table, int units) {
         case CTypeLayout::Refusal::NoRoom:
             Say("横表头太宽,放不下单位栏");
             return false;
+        case CTypeLayout::Refusal::Unread:
+            qv::ShowFileReadFault(units_.layout.UnreadFile());
+            return false;
     }
     return false;
 }
@@ -56,7 +60,8 @@ int TCPreForm::PrintCTypeTable(int table, const qv::TableParamRecord& record, bo
     units_.rows = std::max<int>(record.Rows, 0);
     int units = 0;
     {
-        qv::r_open probe(resultName, qv::Context().AnalFolder, qv::kAccessRead);
+        qv::r_open probe;
+        if (!ProbeDataFile(probe, resultName, qv::Context().AnalFolder)) return 0;
         units = probe.IsOpen() ? std::max(probe.RecordCount(), 0) : 0;
         if (units == 0) {
             Say("结果文件没有单位数据");

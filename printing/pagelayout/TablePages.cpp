@@ -114,6 +114,7 @@ void TablePages::PreparePrintJob() {
 void TablePages::BeginDocument() {
     qv::print::PrintCanvas& canvas = Canvas();
     recordRow_ = 0;
+    unread = false;
     canvas.BeginDoc();
     if (canvas.PenWidth() == 0) canvas.SetPenWidth(1);
     geometry.y = geometry.topEdge;
@@ -137,7 +138,7 @@ void TablePages::RenderPages(int first, int last) {
     BeginDocument();
     bool drawn = false;
     auto draw = [&](int number) {
-        if (number >= first && number <= last) DrawNumberedPage(number, drawn);
+        if (number >= first && number <= last && !unread) DrawNumberedPage(number, drawn);
     };
     const int columnPageCount = ColumnPageCount();
     if (rows.empty() && rowsPerPage > 0) {
@@ -168,20 +169,23 @@ void TablePages::RenderPages(int first, int last) {
     canvas.EndDoc();
 }
 
-void TablePages::RenderUnitPages(int first, int last, const std::function<void(int unitPage)>& fill) {
+void TablePages::RenderUnitPages(int first, int last, const std::function<bool(int unitPage)>& fill) {
     BeginDocument();
     bool drawn = false;
     const int blocks = static_cast<int>(rowBlocks.size());
     const int across = unitPagesAcrossColumnPages ? std::max(ColumnPageCount(), 1) : 1;
     const int perUnitPage = blocks * across;
-    for (int u = 0; u < unitPages; ++u) {
+    for (int u = 0; u < unitPages && !unread; ++u) {
         if ((u + 1) * perUnitPage < first || u * perUnitPage + 1 > last) continue;
         bool filled = false;
-        for (int j = 0; j < across; ++j) {
+        for (int j = 0; j < across && !unread; ++j) {
             for (int b = 0; b < blocks; ++b) {
                 const int number = blocks * (j + u * across) + b + 1;
                 if (number < first || number > last) continue;
-                if (!filled) fill(u);
+                if (!filled && !fill(u)) {
+                    unread = true;
+                    break;
+                }
                 filled = true;
                 currentColumnPage = j;
                 currentRowBlock = b;
@@ -517,7 +521,8 @@ BodyValue TablePages::ReadValue(int row, int field) {
     BodyValue value;
     if (row < 1 || field < 1) return value;
     if (dataFile != nullptr) {
-        if (field > static_cast<int>(dataFields.size()) || row > dataFile->RecordCount()) return value;
+        // After a record that did not read nothing more is read into the pages.
+        if (unread || field > static_cast<int>(dataFields.size()) || row > dataFile->RecordCount()) return value;
         const qv::FieldDescriptor& d = dataFields[static_cast<std::size_t>(field - 1)];
         if (d.First < 1 || d.Last < d.First || d.Last > dataFile->RecordLength()) return value;
         const std::size_t size = d.Last - d.First + 1U;
@@ -525,16 +530,13 @@ BodyValue TablePages::ReadValue(int row, int field) {
             recordBytes_.assign(static_cast<std::size_t>(dataFile->RecordLength()) + 8, 0);
             recordRow_ = dataFile->ReadRecord(row, recordBytes_.data()) == dataFile->RecordLength() ? row : 0;
         }
-        std::vector<std::uint8_t> part;
-        const std::uint8_t* bytes = nullptr;
-        if (recordRow_ == row) {
-            bytes = recordBytes_.data() + d.First - 1;
-        } else {
-            // A record that cannot be read whole (cut short by damage) gives what it holds.
-            part.assign(size + 8, 0);
-            if (dataFile->ReadPart(d.First, d.Last, part.data(), row) <= 0) return value;
-            bytes = part.data();
+        if (recordRow_ != row) {
+            // A record that did not read whole (a failing disk, a file cut short) prints nothing
+            // and stops the print; a flagged file's absent record is blank.
+            if (!dataFile->IsFlagged()) unread = true;
+            return value;
         }
+        const std::uint8_t* bytes = recordBytes_.data() + d.First - 1;
         if (d.Type >= 1 && d.Type <= 3) {
             value.kind = BodyValue::Text;
             for (std::size_t i = 0; i < size && bytes[i] != 0; ++i) value.text.push_back(static_cast<char>(bytes[i]));

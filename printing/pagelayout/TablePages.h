@@ -105,12 +105,17 @@ public:
 
     // The geometry for the current table and fonts; the set-up page is discarded.
     void PreparePrintJob();
-    // Opens a document, draws pages first..last (from 1) and closes it.
+    // Opens a document, draws pages first..last (from 1) and closes it. A data file's record
+    // that does not read whole sets `unread` and no page is drawn after the one that needed it.
     virtual void RenderPages(int first, int last);
     // The same for a table of unit pages: every row block of unit page u (from 0) before the
     // next unit page, on column page 0; `fill` (u) runs once before the first page of u that is
-    // drawn, so that only the pages in the range are filled.
-    void RenderUnitPages(int first, int last, const std::function<void(int unitPage)>& fill);
+    // drawn, so that only the pages in the range are filled. A fill that returns false (its
+    // records did not read) sets `unread` and draws no page of u or after it.
+    void RenderUnitPages(int first, int last, const std::function<bool(int unitPage)>& fill);
+    // Whether the last render stopped at values that did not read: what it drew is not to be
+    // shown or printed.
+    bool unread = false;
     int DrawPage();
     int DrawTitleBlock(int w);
     int DrawUnitTitleBlock(int w);

@@ -1,6 +1,7 @@
 #include "printing/preview/TablePreviewForm.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QtCore/QSignalBlocker>
 #include <QtPrintSupport/QPrinter>
@@ -13,6 +14,7 @@
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/RowBlocks.h"
 #include "platform/clock/Clock.h"
@@ -237,13 +239,21 @@ int TablePreviewForm::PrintTableFromFile(const qv::TableParamRecord& record, std
 
 int TablePreviewForm::Entry(const EntryArgs& args) {
     EnsureCreated();
+    unread_ = false;
     TablePages& p = *pages_;
     const bool file = args.source == Source::File;
     // Each entry decides from its own arguments whether values are printed.
     valuesPresent_ = file ? !args.dataPath.empty() : args.values != nullptr;
     int n = kBlankFormRows;
     if (file && valuesPresent_) {
-        qv::r_open probe(args.dataPath, "", qv::kAccessRead);
+        qv::r_open probe;
+        const int opened = probe.Open(args.dataPath, "", qv::kAccessRead);
+        // A file that is there but did not open is not one without records.
+        if (opened <= 0 && opened != -ENOENT) {
+            ShowFileOpenFault(args.dataPath, opened);
+            unread_ = true;
+            return 0;
+        }
         n = probe.IsOpen() ? probe.RecordCount() : 0;
     }
     if (n < 1 || n > kMaxRecords) return 0;
@@ -277,7 +287,12 @@ int TablePreviewForm::Entry(const EntryArgs& args) {
     p.dataFields = {};
     dataFile_.Close();
     if (file && valuesPresent_) {
-        if (dataFile_.Open(args.dataPath, "", qv::kAccessRead) <= 0) return 0;
+        const int opened = dataFile_.Open(args.dataPath, "", qv::kAccessRead);
+        if (opened <= 0) {
+            ShowFileOpenFault(args.dataPath, opened);
+            unread_ = true;
+            return 0;
+        }
         fields_.assign(args.fields.begin(), args.fields.end());
         p.dataFile = &dataFile_;
         p.dataFields = fields_;
@@ -287,17 +302,18 @@ int TablePreviewForm::Entry(const EntryArgs& args) {
     PreparePrintJob(args.preview);
     if (args.preview) {
         Redraw();
-        ShowModal();
+        if (!unread_) ShowModal();
     } else {
         PrintPages(1, totalPages_);
     }
     dataFile_.Close();
     p.dataFile = nullptr;
-    return 1;
+    return unread_ ? 0 : 1;
 }
 
 void TablePreviewForm::BeginUnitPages(const qv::TableParamRecord& record, std::span<const qv::HeaderRowItem> rows,
                               char fallback, std::string_view footPath) {
+    unread_ = false;
     TablePages& p = *pages_;
     const char letter = record.Structure;
     const bool laysRows = letter == 'B' || letter == 'K' || letter == 'N' || letter == 'Y';
@@ -391,8 +407,22 @@ void TablePreviewForm::RenderPages(int first, int last) {
 
 void TablePreviewForm::Redraw() {
     Canvas().Clear();
+    // Nothing more is drawn from values that did not read.
+    if (unread_) return;
     RenderPages(currentPage_, currentPage_);
+    if (pages_->unread) {
+        StopUnread();
+        return;
+    }
     Pre->SetPageNumber(1);
+}
+
+void TablePreviewForm::StopUnread() {
+    Canvas().Clear();
+    const bool first = !unread_;
+    unread_ = true;
+    if (first) ShowFileReadFault(ValuesPath());
+    if (isVisible()) Close();
 }
 
 void TablePreviewForm::Relay() {
@@ -431,6 +461,7 @@ void TablePreviewForm::OKClick() {
     if (end >= start) {
         C_Page->SetPosition(start);
         PrintPages(start, end);
+        if (unread_) return;
     }
     if (totalPages_ > 1) C_Page->SetPosition(currentPage_);
     Redraw();
@@ -439,9 +470,16 @@ void TablePreviewForm::OKClick() {
 void TablePreviewForm::PrintPages(int first, int last) {
     // Drawn straight onto the printer: a range of hundreds of pages is not recorded first.
     Canvas().SetCopies(COPYS_UD->Position());
-    Canvas().PrintDirect([&] { RenderPages(first, last); });
+    Canvas().PrintDirect([&] {
+        RenderPages(first, last);
+        return !pages_->unread;
+    });
     Canvas().SetCopies(1);
-    if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());
+    if (pages_->unread) {
+        StopUnread();
+    } else if (Canvas().PrinterFailed()) {
+        qv::print::ShowPrintFailed(&Canvas().Printer());
+    }
 }
 
 void TablePreviewForm::OneOKClick() {

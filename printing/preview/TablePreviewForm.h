@@ -68,6 +68,9 @@ public:
     void PreparePrintJob(bool reset);
 
     int TotalPages() const { return totalPages_; }
+    // Whether the last entry stopped because the values it was to show did not read (said, and
+    // nothing shown or printed).
+    bool Unread() const { return unread_; }
     int CurrentPage() const { return currentPage_; }
     int RowsPerPage() const;
     // The page layout, for descendants and tests.
@@ -137,6 +140,12 @@ protected:
     void Relay() override;
     // Prints pages first..last with the copies of COPYS.
     void PrintPages(int first, int last);
+    // The file whose values the pages show (a Windows path), named when they did not read: the
+    // data file by default.
+    virtual std::string ValuesPath() const { return dataFile_.Path(); }
+    // After a render that stopped at values that did not read: the canvas is cleared, the file
+    // named ("<file>读文件错!") and the form closed; Unread() is true from then on.
+    void StopUnread();
     void SetPagingMaxima(int total);
     void BuildControls();
 
@@ -150,6 +159,7 @@ protected:
     int currentPage_ = 1;
     bool valuesPresent_ = true;
     int labelFields_ = 0;
+    bool unread_ = false;
 
     QComboBox* RQDYWZ;
     QComboBox* YMDYWZ;

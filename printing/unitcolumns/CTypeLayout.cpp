@@ -5,6 +5,7 @@
 
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "printing/unitcolumns/HeaderItemFiles.h"
 #include "printing/unitcolumns/RecordBlock.h"
@@ -34,7 +35,13 @@ CTypeLayout::Refusal CTypeLayout::Build(int table, std::string_view folder, int 
 CTypeLayout::Refusal CTypeLayout::Build(std::string_view rowHeader, std::string_view columnHeader,
                                         std::string_view folder, int units, const Limits& limits) {
     units_ = std::max(units, 0);
-    (void)orvenda::ReadRowItemFile(rowHeader, folder, rows_);  // a header that did not read gives no rows
+    unreadFile_.clear();
+    bool whole = true;
+    orvenda::ReadRowItemFile(rowHeader, folder, rows_, &whole);
+    if (!whole) {
+        unreadFile_ = qv::files::JoinWindowsPath(folder, rowHeader);
+        return Refusal::Unread;
+    }
     for (qv::HeaderRowItem& row : rows_) {
         if (!row.Caption.empty() && (row.Caption[0] == '#' || row.Caption[0] == '@')) {
             DropBang(row.Caption, 1);
@@ -43,7 +50,11 @@ CTypeLayout::Refusal CTypeLayout::Build(std::string_view rowHeader, std::string_
         }
     }
     std::vector<qv::HeaderColumnItem> items;
-    (void)orvenda::ReadColumnItemFile(columnHeader, folder, items);  // one that did not read gives no columns
+    orvenda::ReadColumnItemFile(columnHeader, folder, items, &whole);
+    if (!whole) {
+        unreadFile_ = qv::files::JoinWindowsPath(folder, columnHeader);
+        return Refusal::Unread;
+    }
     columns_.clear();
     labels_ = -1;
     int w = 2;
@@ -94,7 +105,7 @@ bool CTypeResults::RecordsHoldRows(const qv::r_open& file, int rows) {
     return file.IsOpen() && static_cast<long>(file.RecordLength()) >= CTypeLayout::kValuesAt + 8L * std::max(rows, 0);
 }
 
-void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
+bool CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
                              std::vector<std::vector<double>>& values, int nameBytes) {
     rows = std::max(rows, 0);
     count = std::max(count, 0);
@@ -102,10 +113,10 @@ void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, s
     values.assign(static_cast<std::size_t>(rows), std::vector<double>(static_cast<std::size_t>(count), 0.0));
     const std::int32_t total = file.IsOpen() ? file.RecordCount() : 0;
     const std::int32_t available = std::clamp<std::int32_t>(total - first, 0, count);
-    if (available <= 0 || !RecordsHoldRows(file, rows)) return;
+    if (available <= 0 || !RecordsHoldRows(file, rows)) return true;
     const std::size_t length = file.RecordLength();
     std::vector<std::uint8_t> records(static_cast<std::size_t>(available) * length);
-    (void)orvenda::ReadRecordBlock(file, first + 1, records.data(), available);  // what did not read stays zeros
+    if (!orvenda::ReadRecordBlock(file, first + 1, records.data(), available)) return false;
     for (std::int32_t k = 0; k < available; ++k) {
         const std::uint8_t* record = records.data() + static_cast<std::size_t>(k) * length;
         const std::string name = qv::le::GetText(record, std::clamp(nameBytes, 0, CTypeLayout::kValuesAt));
@@ -115,6 +126,7 @@ void CTypeResults::LoadGroup(qv::r_open& file, int first, int count, int rows, s
                 qv::le::GetDouble(record + CTypeLayout::kValuesAt + 8 * r);
         }
     }
+    return true;
 }
 
 }  // namespace qv

@@ -27,8 +27,8 @@ public:
     static constexpr int kValuesAt = 65;      // the first double of a record
     static constexpr int kHeadingBytes = 40;  // the longest unit heading
 
-    // Why a table cannot be laid out.
-    enum class Refusal { None, NoRows, NoDataColumn, NoRoom };
+    // Why a table cannot be laid out; Unread: a header that is there did not read (UnreadFile).
+    enum class Refusal { None, NoRows, NoDataColumn, NoRoom, Unread };
 
     // How many units a page takes at first.
     struct Limits {
@@ -49,6 +49,8 @@ public:
     // The units per page (1 .. the smaller of the units and 20) and the unit pages that follow.
     void SetUnitsPerPage(int n);
 
+    // The Windows path of the header that did not read, after Refusal::Unread.
+    const std::string& UnreadFile() const { return unreadFile_; }
     int LabelCount() const { return labels_; }
     int UnitsPerPage() const { return unitsPerPage_; }
     int UnitPages() const { return unitPages_; }
@@ -62,6 +64,7 @@ public:
 private:
     std::vector<qv::HeaderColumnItem> columns_;
     std::vector<qv::HeaderRowItem> rows_;
+    std::string unreadFile_;
     int labels_ = 0;
     int fit_ = 1;
     int units_ = 0;
@@ -77,8 +80,9 @@ public:
     // The group of `count` units from unit `first` (from 0): the headings of the unit columns
     // (two blanks beyond the last unit; a name is read from the first `nameBytes` bytes and cut
     // to 40 on a character boundary) and the values, row r of slot k at [r][k] (0 beyond the last
-    // unit). Reads only the group's records.
-    static void LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
+    // unit). Reads only the group's records. False when they did not read whole: nothing of
+    // them is to be shown.
+    [[nodiscard]] static bool LoadGroup(qv::r_open& file, int first, int count, int rows, std::vector<std::string>& headings,
                           std::vector<std::vector<double>>& values, int nameBytes = CTypeLayout::kNameBytes);
 };
 

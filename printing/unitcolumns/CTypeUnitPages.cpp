@@ -20,12 +20,12 @@ std::span<HeaderColumnItem> CTypeUnitPages::Attach() {
     return {layout.Columns().data(), static_cast<std::size_t>(layout.ColumnCount())};
 }
 
-int CTypeUnitPages::LoadGroup(int group) {
+bool CTypeUnitPages::LoadGroup(int group, int& offset) {
     const int perPage = layout.UnitsPerPage();
     const int first = group * perPage;
     std::vector<std::string> headings;
     std::vector<std::vector<double>> read;
-    CTypeResults::LoadGroup(data, first, perPage, rows, headings, read, nameBytes);
+    if (!CTypeResults::LoadGroup(data, first, perPage, rows, headings, read, nameBytes)) return false;
     std::vector<HeaderColumnItem>& columns = layout.Columns();
     const int m = layout.LabelCount();
     const int labelData = LabelDataColumns();
@@ -36,7 +36,8 @@ int CTypeUnitPages::LoadGroup(int group) {
                 read[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
         }
     }
-    return first;
+    offset = first;
+    return true;
 }
 
 }  // namespace qv

@@ -25,8 +25,9 @@ public:
     // The laid-out columns (labels and the units of a page); the value rows sized for them.
     std::span<HeaderColumnItem> Attach();
     // The headings and values of unit group `group` (from 0) taken into the columns and value
-    // rows; returns the number of the group's first unit less one, the columns' number offset.
-    int LoadGroup(int group);
+    // rows; `offset` the number of the group's first unit less one, the columns' number offset.
+    // False when the group's records did not read: nothing is taken.
+    [[nodiscard]] bool LoadGroup(int group, int& offset);
 
 private:
     // The labels that take a data column of their own (a C label would).

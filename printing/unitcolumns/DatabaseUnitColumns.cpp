@@ -49,15 +49,19 @@ int DatabaseUnitColumns::WidestValue(std::span<const int> columns, bool separato
     return widest;
 }
 
-void DatabaseUnitColumns::LoadSlots(int first, int count) {
+std::string DatabaseUnitColumns::FilePath() const { return database_.Path(); }
+
+bool DatabaseUnitColumns::LoadSlots(int first, int count) {
     // Slot s holds record s; slot 0 is the total.
     firstRecord_ = std::max(first, 1);
     const int lastRecord = std::min(first + count - 1, units_);
     length_ = database_.IsOpen() ? database_.RecordLength() : 0;
     records_.clear();
-    if (lastRecord < firstRecord_ || length_ == 0) return;
+    if (lastRecord < firstRecord_ || length_ == 0) return true;
     records_.resize(static_cast<std::size_t>(lastRecord - firstRecord_ + 1) * length_);
-    (void)ReadRecordBlock(database_, firstRecord_, records_.data(), lastRecord - firstRecord_ + 1);  // unread: zeros
+    if (ReadRecordBlock(database_, firstRecord_, records_.data(), lastRecord - firstRecord_ + 1)) return true;
+    records_.clear();
+    return false;
 }
 
 std::span<const std::uint8_t> DatabaseUnitColumns::Record(int slot) const {

@@ -23,9 +23,10 @@ public:
                         int tableColumns, qv::r_open& database, const qv::FieldDescriptor& nameField, int units);
 
     int Slots() const override { return units_ + 1; }
+    std::string FilePath() const override;
     // The totals of the chosen cells, each with its field's decimals.
     int WidestValue(std::span<const int> columns, bool separators) override;
-    void LoadSlots(int first, int count) override;
+    bool LoadSlots(int first, int count) override;
     std::string SlotHead(int slot) const override;
     double SlotValue(int slot, int cell) const override;
 

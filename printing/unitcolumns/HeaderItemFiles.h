@@ -11,9 +11,13 @@
 namespace orvenda {
 
 // The items of a vertical header; false (and no items) when the file is missing or its records
-// are not row items.
-[[nodiscard]] bool ReadRowItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderRowItem>& items);
+// are not row items. `whole`, when given, is false when the file is there but did not open or
+// did not read to its count (a failing disk, a file cut short): no items then either, never a
+// shorter header.
+bool ReadRowItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderRowItem>& items,
+                     bool* whole = nullptr);
 // The items of a horizontal header, in the same way.
-[[nodiscard]] bool ReadColumnItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderColumnItem>& items);
+bool ReadColumnItemFile(std::string_view name, std::string_view folder, std::vector<qv::HeaderColumnItem>& items,
+                        bool* whole = nullptr);
 
 }  // namespace orvenda

@@ -86,7 +86,7 @@ void FoldLastGroup(std::vector<qv::HeaderColumnItem>& walk) {
 
 }  // namespace
 
-void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
+bool WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
                             std::vector<qv::HeaderRowItem> rows, std::span<const int> indicators,
                             qv::UnitColumnSource& source) {
     source_ = &source;
@@ -119,7 +119,10 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
         if (items[static_cast<std::size_t>(item)].Attrib == 'F') separators = true;
     }
 
-    smallestWidth_ = std::max(source.WidestValue(indicatorColumns_, separators), 4);
+    const int widest = source.WidestValue(indicatorColumns_, separators);
+    // Widths measured without the records that did not read would lay out a made-up page.
+    if (widest == qv::UnitColumnSource::kUnread) return false;
+    smallestWidth_ = std::max(widest, 4);
     if (profile_.evenNaturalWidth && smallestWidth_ % 2 != 0) ++smallestWidth_;
     currentWidth_ = std::clamp(smallestWidth_, profile_.narrowest, kWidestAtFirst);
 
@@ -129,7 +132,7 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
     if (items.empty() || chosenItems.empty()) {
         unitsPerPage_ = 1;
         RebuildColumns();
-        return;
+        return true;
     }
     labels_.push_back(items[0]);
     labels_[0].Width = static_cast<std::int16_t>(rowTextWidth_);
@@ -147,7 +150,7 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
         block_.push_back(column);
         unitsPerPage_ = std::max((kLineWidth - LabelsWidth()) / std::max(column.Width + 2, 1), 1);
         RebuildColumns();
-        return;
+        return true;
     }
 
     // Several indicators: a block of the group heads and chosen columns under each unit's head.
@@ -188,6 +191,7 @@ void WorksheetLayout::Build(const qv::TableParamRecord& record, std::span<const 
     const int line = std::max(labels + blockWidth, kLineWidth);
     unitsPerPage_ = std::max((line - labels) / std::max(blockWidth, 1), 1);
     RebuildColumns();
+    return true;
 }
 
 int WorksheetLayout::UnitPages() const {
@@ -270,11 +274,13 @@ void WorksheetLayout::RebuildColumns() {
     values_.assign(static_cast<std::size_t>(tableRows_), std::vector<double>(static_cast<std::size_t>(data), 0.0));
 }
 
-void WorksheetLayout::FillUnitPage(int u) {
+bool WorksheetLayout::FillUnitPage(int u) {
     const int perPage = unitsPerPage_;
     const int firstSlot = u * perPage;
     const int slots = source_ != nullptr ? source_->Slots() : 0;
-    if (source_ != nullptr) source_->LoadSlots(firstSlot, std::min(perPage, std::max(slots - firstSlot, 0)));
+    if (source_ != nullptr && !source_->LoadSlots(firstSlot, std::min(perPage, std::max(slots - firstSlot, 0)))) {
+        return false;
+    }
 
     int labelData = 0;
     for (const qv::HeaderColumnItem& item : labels_) labelData += TakesField(item.Attrib) ? 1 : 0;
@@ -308,6 +314,7 @@ void WorksheetLayout::FillUnitPage(int u) {
             }
         }
     }
+    return true;
 }
 
 }  // namespace orvenda

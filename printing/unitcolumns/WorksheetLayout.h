@@ -54,8 +54,9 @@ public:
 
     // `items`: the table's column items as fitted for printing; `rows` its vertical header;
     // `indicators` positions in the chooser's list (from 1); `source` the unit columns, which
-    // must live while pages are filled. The arrays are copied where kept.
-    void Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
+    // must live while pages are filled. The arrays are copied where kept. False when the source
+    // could not be read to measure the values: nothing is to be shown.
+    [[nodiscard]] bool Build(const qv::TableParamRecord& record, std::span<const qv::HeaderColumnItem> items,
                std::vector<qv::HeaderRowItem> rows, std::span<const int> indicators, qv::UnitColumnSource& source);
 
     int UnitsPerPage() const { return unitsPerPage_; }
@@ -96,8 +97,9 @@ public:
     // Labels followed by units-per-page blank blocks, and value rows of zeros.
     void RebuildColumns();
     // Fills unit page u (from 0): the heads and the values of its slots, slots beyond the last
-    // blank. The source reads only the page's records.
-    void FillUnitPage(int u);
+    // blank. The source reads only the page's records. False when they did not read: the page
+    // is not to be drawn.
+    [[nodiscard]] bool FillUnitPage(int u);
 
 private:
     int LabelsWidth() const;

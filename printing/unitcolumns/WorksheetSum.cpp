@@ -37,12 +37,12 @@ CellPlace PlaceOf(const qv::FieldDescriptor& field, std::size_t length) {
 
 }  // namespace
 
-bool SumWorksheetCells(qv::r_open& database, std::span<const qv::FieldDescriptor> cells, qv::Progress& progress,
-                       std::vector<double>& totals) {
+WorksheetSum SumWorksheetCells(qv::r_open& database, std::span<const qv::FieldDescriptor> cells, qv::Progress& progress,
+                               std::vector<double>& totals) {
     totals.assign(cells.size(), 0.0);
     const std::int32_t count = database.RecordCount();
     const std::size_t length = database.RecordLength();
-    if (count <= 0 || length == 0) return true;
+    if (count <= 0 || length == 0) return WorksheetSum::Done;
     const std::int32_t perBlock = static_cast<std::int32_t>(std::max<std::size_t>(kBlockBytes / length, 1));
     std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * length);
     std::vector<CellPlace> places;
@@ -50,10 +50,9 @@ bool SumWorksheetCells(qv::r_open& database, std::span<const qv::FieldDescriptor
     for (const qv::FieldDescriptor& cell : cells) places.push_back(PlaceOf(cell, length));
     for (std::int32_t a = 1; a <= count; a += perBlock) {
         const std::int32_t want = std::min(perBlock, count - a + 1);
-        // Records that cannot be read add nothing: they read as zeros.
-        (void)ReadRecordBlock(database, a, block.data(), want);
+        if (!ReadRecordBlock(database, a, block.data(), want)) return WorksheetSum::Unread;
         for (std::int32_t r = 0; r < want; ++r) {
-            if (!progress.Step(1)) return false;
+            if (!progress.Step(1)) return WorksheetSum::Stopped;
             const std::uint8_t* record = block.data() + static_cast<std::size_t>(r) * length;
             for (std::size_t c = 0; c < places.size(); ++c) {
                 const CellPlace& place = places[c];
@@ -66,7 +65,7 @@ bool SumWorksheetCells(qv::r_open& database, std::span<const qv::FieldDescriptor
             }
         }
     }
-    return true;
+    return WorksheetSum::Done;
 }
 
 }  // namespace orvenda

@@ -23,12 +23,16 @@ public:
     explicit TGPreForm(QWidget* parent = nullptr);
     ~TGPreForm() override;
 
-    // Lays the worksheet out, shows it modally and closes the database; returns 1. `totals` and
+    // Lays the worksheet out, shows it modally and closes the database; returns 1, or 0 when the
+    // database or a page's records did not read (said, nothing shown). `totals` and
     // `cells` hold one entry per cell (rows x columns, row by row) and live until it returns;
     // `indicators` are positions in the chooser's list (from 1).
     int PrintWorksheet(int table, const qv::TableParamRecord& record, std::span<const double> totals,
                        std::span<const qv::HeaderColumnItem> columns, const std::string& database,
                        std::span<const qv::FieldDescriptor> cells, std::span<const int> indicators);
+
+protected:
+    std::string ValuesPath() const override;
 
 private:
     qv::r_open database_;

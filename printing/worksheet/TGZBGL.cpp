@@ -1,6 +1,7 @@
 #include "printing/worksheet/TGZBGL.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "core/store/r_open.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/TFont.h"
@@ -127,18 +129,43 @@ void TGZBGL::FormKeyPress(char& key) {
 
 void TGZBGL::SayStop(const char* utf8Text) const { profile_.sayStop(Gb(utf8Text)); }
 
+bool TGZBGL::DirectoryUnread(std::string_view name) {
+    const std::string& folder = qv::Context().ParaFolder;
+    qv::r_open directory;
+    const int opened = directory.Open(name, folder, qv::kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) {
+        qv::ShowFileOpenFault(qv::files::JoinWindowsPath(folder, name), opened);
+        return true;
+    }
+    if (opened > 0 && !directory.HoldsItsRecords()) {
+        qv::ShowFileStructureFault(qv::files::JoinWindowsPath(folder, name));
+        return true;
+    }
+    return false;
+}
+
+bool TGZBGL::ReadTableRecord(int kind, std::string_view name, int table) {
+    if (qv::ReadPickedTable(kind, table, record_) != 0) return true;
+    columns_.clear();
+    unreadHeader_ = qv::files::JoinWindowsPath(qv::Context().ParaFolder, name);
+    return false;
+}
+
 bool TGZBGL::LoadTable(int row) {
     loadedRow_ = row;
     table_ = row;
-    if (qv::ReadPickedTable(qv::kPickBaseTables, table_, record_) == -1) return false;
-    return LoadColumns();
+    return ReadTableRecord(qv::kPickBaseTables, qv::kBaseTableDirectory, table_) && LoadColumns();
+}
+
+bool TGZBGL::FitColumns(const std::string& name, int lineWidth) {
+    int fitted = 0;
+    const bool read = qv::FitHeaderColumns(name, qv::Context().ParaFolder, columns_, record_.Columns, fitted, lineWidth) >= 0;
+    unreadHeader_ = read ? std::string() : qv::files::JoinWindowsPath(qv::Context().ParaFolder, name);
+    return !columns_.empty();
 }
 
 bool TGZBGL::LoadColumns() {
-    int fitted = 0;
-    const std::string name = qv::BaseColumnHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table_));
-    qv::FitHeaderColumns(name, qv::Context().ParaFolder, columns_, record_.Columns, fitted, kLineWidth);
-    return !columns_.empty();
+    return FitColumns(qv::BaseColumnHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table_)), kLineWidth);
 }
 
 void TGZBGL::FillIndicators() {
@@ -162,7 +189,12 @@ void TGZBGL::DropBlankMarks() {
 
 void TGZBGL::Execute(const std::string& database) {
     EnsureCreated();
+    if (DirectoryUnread(qv::kBaseTableDirectory)) return;
     const qv::TableList tables = qv::ListTables(qv::kPickBaseTables, false);
+    if (tables.unread) {
+        qv::ShowFileReadFault(qv::files::JoinWindowsPath(qv::Context().ParaFolder, qv::kBaseTableDirectory));
+        return;
+    }
     if (tables.tableCount <= 0) {
         SayStop("没有基层报表参数");
         return;
@@ -174,7 +206,11 @@ void TGZBGL::Execute(const std::string& database) {
     }
     qv::orvenda::FillListGrid(*XZBB, OneColumn(entries), 1, 1);
     if (!LoadTable(1)) {
-        SayStop("没有横表头");
+        if (!unreadHeader_.empty()) {
+            qv::ShowFileReadFault(unreadHeader_);
+        } else {
+            SayStop("没有横表头");
+        }
         return;
     }
     FillIndicators();
@@ -233,6 +269,10 @@ void TGZBGL::OKClick() {
 }
 
 bool TGZBGL::TableHasHeaders() const {
+    if (!unreadHeader_.empty()) {
+        qv::ShowFileReadFault(unreadHeader_);
+        return false;
+    }
     if (record_.Columns <= 0) {
         SayStop("没有横表头");
         return false;
@@ -246,14 +286,24 @@ bool TGZBGL::TableHasHeaders() const {
 
 void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
     if (!TableHasHeaders()) return;
-    qv::r_open database(database_, qv::Context().DataFolder, qv::kAccessRead);
+    qv::r_open database;
+    const int opened = database.Open(database_, qv::Context().DataFolder, qv::kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) {
+        qv::ShowFileOpenFault(qv::files::JoinWindowsPath(qv::Context().DataFolder, database_), opened);
+        return;
+    }
     if (!database.IsOpen() || database.RecordCount() <= 0) {
         SayStop("数据库没有内容");
         return;
     }
     {
         const std::string rows = qv::BaseRowHeaderName(qv::CurrentYearDigits(), qv::BaseTableLetter(table_));
-        qv::r_open header(rows, qv::Context().ParaFolder, qv::kAccessRead);
+        qv::r_open header;
+        const int opened = header.Open(rows, qv::Context().ParaFolder, qv::kAccessRead);
+        if (opened <= 0 && opened != -ENOENT) {
+            qv::ShowFileOpenFault(qv::files::JoinWindowsPath(qv::Context().ParaFolder, rows), opened);
+            return;
+        }
         if (!header.IsOpen() || header.RecordCount() <= 0) {
             SayStop("没有纵表头");
             return;
@@ -269,17 +319,17 @@ void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
         qv::ShowCodedMessage(1, qv::kMessageError);
         return;
     }
-    // A cell whose field the database lacks reads as 0.
+    // A cell whose field the database lacks reads as 0; one whose field did not read is never
+    // summed as 0.
     for (std::size_t c = 0; c < n; ++c) {
         const long field = record_.ValueB + static_cast<long>(c);
         if (field >= 1 && field <= database.FieldCount() && database.ReadField(static_cast<int>(field), cells[c]) <= 0) {
-            // A blank descriptor would print its cell as 0.
             qv::ShowFileReadFault(database.Path());
             return;
         }
     }
 
-    bool summed = false;
+    WorksheetSum summed = WorksheetSum::Stopped;
     {
         auto step = qv::ui::NewForm<qv::TSTEP>();
         step->SetCaption(Gb("打印工作表"));
@@ -287,8 +337,10 @@ void TGZBGL::PrintWorksheet(std::span<const int> indicators) {
         summed = SumWorksheetCells(database, cells, *step, totals);
         step->End();
     }
+    const std::string path = database.Path();
     database.Close();
-    if (!summed) return;
+    if (summed == WorksheetSum::Unread) qv::ShowFileReadFault(path);
+    if (summed != WorksheetSum::Done) return;
 
     auto preview = qv::ui::NewForm<TGPreForm>();
     preview->PrintWorksheet(table_, record_, totals, columns_, database_, cells, indicators);

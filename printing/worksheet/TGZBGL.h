@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QtCore/QRect>
@@ -84,14 +85,25 @@ protected:
     // Before 开始 takes the marks: false stops it.
     virtual bool ReadyToStart();
     void FillIndicators();
-    // The table has rows and columns; else "没有横表头" or "没有纵表头" is said.
+    // The table has rows and columns; else "没有横表头" or "没有纵表头" is said, or the read fault
+    // of a column header that is there but did not read.
     bool TableHasHeaders() const;
+    // Fits the column header `name` of PARA into columns_ (FitHeaderColumns); notes a header
+    // that did not read, which is said rather than taken for a missing one.
+    bool FitColumns(const std::string& name, int lineWidth);
+    // The table directory `name` of PARA: true after the fault is said when it is there but did
+    // not open or is cut short of its tables (it would list fewer tables, or none).
+    static bool DirectoryUnread(std::string_view name);
+    // Table `table`'s record of the directory `name` into record_; a record that did not read is
+    // noted as the unread header (no columns are laid out from it).
+    bool ReadTableRecord(int kind, std::string_view name, int table);
     void SayStop(const char* utf8Text) const;
 
     int loadedRow_ = 0;
     int table_ = 1;
     qv::TableParamRecord record_;
     std::vector<qv::HeaderColumnItem> columns_;
+    std::string unreadHeader_;  // the column header that did not read, else empty
 
     QComboBox* DbList = nullptr;  // without a database list, null
     qv::TMyStringGrid* XZBB;

@@ -31,7 +31,7 @@ public:
 
     void RenderPages(int first, int last) override {
         this->SyncOptions();
-        this->Pages().RenderUnitPages(first, last, [this](int u) { layout_.FillUnitPage(u); });
+        this->Pages().RenderUnitPages(first, last, [this](int u) { return layout_.FillUnitPage(u); });
     }
 
     // 页单位数: a count whose columns would pass 100 springs back.
@@ -96,8 +96,9 @@ protected:
     }
 
     // After the layout was built: the pages, the spin and the +/- buttons set, the current page
-    // drawn and the form shown modally.
-    void ShowWorksheet(const TableParamRecord& record) {
+    // drawn and the form shown modally; 1, or 0 when the first page's values did not read (said,
+    // nothing shown).
+    int ShowWorksheet(const TableParamRecord& record) {
         this->BeginUnitPages(record, layout_.Rows(), 'N', "");
         // The worksheet's pages carry no column numbers.
         this->Pages().record.Structure = 'N';
@@ -108,8 +109,9 @@ protected:
         AddSpace->setEnabled(single);
         SunSpace->setEnabled(single);
         this->Redraw();
-        this->ShowModal();
+        if (!this->Unread()) this->ShowModal();
         this->Pages().unitPages = 0;
+        return this->Unread() ? 0 : 1;
     }
 
     ::orvenda::WorksheetLayout layout_;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -280,10 +281,17 @@ void SayWriteFailed(std::string_view name) {
 
 TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::string_view winTarget,
                            Progress& progress) {
-    r_open database(name, folder, kAccessRead);
+    r_open database;
+    const int opened = database.Open(name, folder, kAccessRead);
+    // A database that is there but does not read is said, never taken for one without units.
+    const auto unread = [&] {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库读盘失败").c_str(), std::string(name).c_str());
+        return TextRun::Failed;
+    };
+    if (opened <= 0 && opened != -ENOENT) return unread();
     if (!database.IsOpen() || database.RecordCount() <= 0 || database.FieldCount() <= 0) return TextRun::Empty;
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(database.FieldCount()));
-    if (database.ReadFields(fields.data()) <= 0) return TextRun::Empty;
+    if (database.ReadFields(fields.data()) <= 0) return unread();
     const std::size_t length = std::max<std::size_t>(1, database.RecordLength());
     const std::int32_t count = database.RecordCount();
     const std::string target(winTarget);
@@ -312,10 +320,7 @@ TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::
     const bool closed = sink.Close();
     progress.End();
     if (stopped) return TextRun::Stopped;
-    if (!read) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库读盘失败").c_str(), std::string(name).c_str());
-        return TextRun::Failed;
-    }
+    if (!read) return unread();
     if (!closed || !replace.Commit()) {
         SayWriteFailed(target);
         return TextRun::Failed;

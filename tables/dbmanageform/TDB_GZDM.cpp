@@ -14,6 +14,7 @@
 #include "core/helpers/FileList.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -141,14 +142,19 @@ void TDB_GZDM::ShowPage() {
     qv::FieldDescriptor code{{}, qv::kFieldText, 0, 0, 1, codeBytes_};
     qv::FieldDescriptor name{{}, qv::kFieldText, 0, 0, static_cast<std::uint16_t>(nameOffset_ + 1),
                              static_cast<std::uint16_t>(nameOffset_ + nameBytes_)};
+    unreadRecords_.clear();
     for (int row = top; row < top + kListRows && row < SzTable->RowCount(); ++row) {
         const std::int32_t n = row - SzTable->FixedRows() + 1;
         std::fill(window.begin(), window.end(), std::uint8_t{0});
-        (void)work_.ReadPart(1, window_, window.data(), n);  // a record that did not read shows blank
+        if (work_.ReadPart(1, window_, window.data(), n) <= 0) {
+            unreadRecords_.push_back(n);
+            std::fill(window.begin(), window.end(), std::uint8_t{0});
+        }
         SzTable->SetCells(0, row, std::to_string(n));
         SzTable->SetCells(1, row, std::string(qv::FieldTextView(code, window)));
         SzTable->SetCells(2, row, nameBytes_ > 0 ? std::string(qv::FieldTextView(name, window)) : std::string());
     }
+    if (!unreadRecords_.empty()) qv::ShowFileReadFault(qv::Context().DataFolder + std::string(qv::kMainCodeWorkCopy));
 }
 
 std::int32_t TDB_GZDM::StorePage() {
@@ -157,6 +163,8 @@ std::int32_t TDB_GZDM::StorePage() {
     std::vector<std::uint8_t> field(codeBytes_);
     for (int row = listedTop_; row < listedTop_ + kListRows && row < SzTable->RowCount(); ++row) {
         const std::int32_t n = row - SzTable->FixedRows() + 1;
+        // A record that did not read shows an empty code: stored, it would empty the unit's code.
+        if (std::find(unreadRecords_.begin(), unreadRecords_.end(), n) != unreadRecords_.end()) continue;
         const std::string typed = qv::text::CutAt(SzTable->GetCells(1, row), codeBytes_ - 1U);
         std::fill(field.begin(), field.end(), std::uint8_t{0});
         std::memcpy(field.data(), typed.data(), typed.size());

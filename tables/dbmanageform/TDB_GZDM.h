@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
@@ -58,6 +59,8 @@ private:
     std::uint16_t nameOffset_ = 0;
     std::uint16_t nameBytes_ = 0;
     int listedTop_ = 0;
+    // Records of the page shown that did not read: their empty cells are no codes to store.
+    std::vector<std::int32_t> unreadRecords_;
 
     qv::TKvlAutoStringGrid* SzTable;
     QLineEdit* Edit;

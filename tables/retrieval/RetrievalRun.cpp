@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <span>
@@ -59,6 +60,7 @@ private:
 
 struct Selection {
     RetrievalStatus Status = RetrievalStatus::Done;
+    std::string Unread;  // with ReadError
     std::int32_t Count = 0;
     std::size_t LongestText = 0;
     bool Text = false;
@@ -112,9 +114,13 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
         progress.Start(Label("正在检索..."), total, true);
     }
     for (const std::string& name : spec.Databases) {
-        r_open source(name, dataFolder, kAccessRead);
+        r_open source;
+        const int opened = source.Open(name, dataFolder, kAccessRead);
         if (!source.IsOpen()) {
-            continue;
+            if (opened == -ENOENT) continue;
+            out.Status = RetrievalStatus::ReadError;
+            out.Unread = name;
+            return out;
         }
         if (spec.LabelEachDatabase) {
             progress.Start(Label("正在检索文件：") + name, source.RecordCount(), true);
@@ -156,7 +162,8 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
             le::PutInt32(key + kKeyRecordNumberOffset, out.Count);
         });
         if (status == UnitPassStatus::ReadError) {
-            out.Status = RetrievalStatus::DiskError;
+            out.Status = RetrievalStatus::ReadError;
+            out.Unread = name;
             return out;
         }
         if (status == UnitPassStatus::Stopped) {
@@ -182,7 +189,7 @@ RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
 
 // Calls copy(unit number, where it goes) for the units named by the first `kept` key records in
 // their order (records of `keyLength` bytes ending in the unit's number); a unit number outside
-// 1..units ends it with DiskError.
+// 1..units ends it with DiskError, key records that did not read with ReadError.
 template <class Copy>
 RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t units, r_open& order,
                              std::int32_t kept, Progress& progress, Copy&& copy) {
@@ -197,7 +204,7 @@ RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t u
         const std::int32_t wanted = std::min(kBatch, kept - first + 1);
         const std::int32_t got = keys.ReadRecords(first, keyRecords.data(), wanted);
         if (got != wanted) {
-            return RetrievalStatus::DiskError;
+            return RetrievalStatus::ReadError;
         }
         for (std::int32_t k = 0; k < got; ++k) {
             if (!progress.Step()) {
@@ -238,16 +245,32 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     if (spec.Databases.empty()) {
         return Fail(outcome, RetrievalStatus::SourceMissing);
     }
-    r_open first(spec.Databases.front(), data, kAccessRead);
+    r_open first;
+    const int opened = first.Open(spec.Databases.front(), data, kAccessRead);
     if (!first.IsOpen()) {
         outcome.Database = spec.Databases.front();
-        return Fail(outcome, RetrievalStatus::SourceMissing);
+        return Fail(outcome, opened == -ENOENT ? RetrievalStatus::SourceMissing : RetrievalStatus::ReadError);
     }
     const UnitDatabaseLayout layout = ReadUnitDatabaseLayout(first);
+    if (layout.Fields.size() != static_cast<std::size_t>(std::max(first.FieldCount(), 0))) {
+        outcome.Database = spec.Databases.front();
+        return Fail(outcome, RetrievalStatus::ReadError);
+    }
     // A later database of another layout would be copied byte for byte into the wrong fields.
     for (std::size_t i = 1; i < spec.Databases.size(); ++i) {
-        r_open other(spec.Databases[i], data, kAccessRead);
-        if (other.IsOpen() && !SameUnitDatabaseLayout(layout, ReadUnitDatabaseLayout(other))) {
+        r_open other;
+        const int otherOpened = other.Open(spec.Databases[i], data, kAccessRead);
+        if (!other.IsOpen() && otherOpened != -ENOENT) {
+            outcome.Database = spec.Databases[i];
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
+        if (!other.IsOpen()) continue;
+        const UnitDatabaseLayout otherLayout = ReadUnitDatabaseLayout(other);
+        if (otherLayout.Fields.size() != static_cast<std::size_t>(std::max(other.FieldCount(), 0))) {
+            outcome.Database = spec.Databases[i];
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
+        if (!SameUnitDatabaseLayout(layout, otherLayout)) {
             outcome.Database = spec.Databases[i];
             return Fail(outcome, RetrievalStatus::LayoutDiffers);
         }
@@ -257,7 +280,13 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     // copied in key order without a read each.
     std::size_t units = 0;
     for (const std::string& name : spec.Databases) {
-        r_open source(name, data, kAccessRead);
+        r_open source;
+        const int sourceOpened = source.Open(name, data, kAccessRead);
+        // Counted short, the units would not fit the room made for them.
+        if (!source.IsOpen() && sourceOpened != -ENOENT) {
+            outcome.Database = name;
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
         units += source.IsOpen() ? static_cast<std::size_t>(std::max(source.RecordCount(), 0)) : 0;
     }
     WorkArea<std::uint8_t> held;
@@ -285,6 +314,7 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         }
     }
     outcome.Selected = selected.Count;
+    if (selected.Status == RetrievalStatus::ReadError) outcome.Database = selected.Unread;
     if (selected.Status != RetrievalStatus::Done) {
         return Fail(outcome, selected.Status);
     }
@@ -316,9 +346,11 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         spec.UnitsKept > 0 && spec.UnitsKept < selected.Count ? spec.UnitsKept : selected.Count;
     {
         const Clock::time_point start = Clock::now();
-        r_open keys(inMemory ? kSortedKeyWorkFile : kKeyWorkFile, data, kAccessReadExclusive);
+        const std::string_view keyFile = inMemory ? kSortedKeyWorkFile : kKeyWorkFile;
+        r_open keys(keyFile, data, kAccessReadExclusive);
         if (!keys.IsOpen()) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            outcome.Database = keyFile;
+            return Fail(outcome, RetrievalStatus::ReadError);
         }
         r_open order;
         RetrievalStatus copied = RetrievalStatus::DiskError;
@@ -339,6 +371,7 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
             }
         }
         outcome.CopySeconds = SecondsSince(start);
+        if (copied == RetrievalStatus::ReadError) outcome.Database = keyFile;
         if (copied != RetrievalStatus::Done) {
             return Fail(outcome, copied);
         }
@@ -377,6 +410,11 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
     {
         // The result carries its own name in its title.
         r_open order(kOrderWorkFile, data, kAccessUpdate);
+        if (!order.IsOpen()) {
+            DeleteFiles(kOrderWorkFile, data);
+            outcome.Database = kOrderWorkFile;
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
         order.SetTitle(resultName);
         if (order.Close() != 0) {
             DeleteFiles(kOrderWorkFile, data);

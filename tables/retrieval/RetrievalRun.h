@@ -60,6 +60,7 @@ enum class RetrievalStatus {
     SourceMissing,  // the first database does not open
     LayoutDiffers,  // a later database's layout is not the first's (Database names it)
     DiskError,      // a work file or the result could not be created or written
+    ReadError,      // a database or a work file did not read (Database names it): nothing is left out unsaid
     NoneSelected,   // no unit met the condition
     MixedKeys,      // the sort expression gave texts for some units and numbers for others
     Stopped,        // the person stopped it
@@ -69,7 +70,7 @@ struct RetrievalOutcome {
     RetrievalStatus Status = RetrievalStatus::Done;
     std::int32_t Selected = 0;  // units that met the condition
     std::int32_t Kept = 0;      // units in the result
-    std::string Database;       // the database a SourceMissing or LayoutDiffers is about
+    std::string Database;       // the database a SourceMissing, LayoutDiffers or ReadError is about
     // Seconds spent selecting, sorting and copying in key order.
     double SelectSeconds = 0;
     double SortSeconds = 0;

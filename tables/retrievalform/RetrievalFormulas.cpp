@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace orvenda {
@@ -20,7 +25,14 @@ bool CompileRetrievalFormulas(qv::ConditionRecord& settings, std::string& compil
     qv::cffx cx;
     // Compiled as the unit databases' own formulas, so that a reference may name another period.
     cx.FormulaUse = qv::kPerUnitFormulaUse;
-    cx.LoadTableParameters(0, true);
+    if (cx.LoadTableParameters(0, true) != 1) {
+        // Compiled without the tables, every reference would be called wrong.
+        const std::string directory = qv::Context().ParaFolder + std::string(qv::kBaseTableDirectory);
+        if (qv::files::FileExists(directory)) {
+            qv::ShowFileReadFault(directory);
+            return false;
+        }
+    }
     cx.LoadCodeStructure(true);
     std::string condition = FieldText(settings.Condition);
     if (Blank(condition)) {

@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "core/prompt/LoadOrSaveConditionFile.h"
 #include "platform/text/Gb2312.h"
@@ -122,6 +123,9 @@ bool RetrievalSettingsForm::ReportOutcome(const qv::RetrievalOutcome& outcome, b
             return false;
         case qv::RetrievalStatus::DiskError:
             Say(qv::kMessageError, Gb("硬盘错误/硬盘没有空间"));
+            return false;
+        case qv::RetrievalStatus::ReadError:
+            Say(qv::kMessageError, qv::Context().DataFolder + outcome.Database + Gb("读文件错!"));
             return false;
         case qv::RetrievalStatus::NoneSelected:
             Say(qv::kMessageInformation, Gb("没有满足条件的企业"));

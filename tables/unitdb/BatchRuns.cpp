@@ -5,14 +5,18 @@
 #include <cstdio>
 #include <new>
 
+#include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaText.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "core/database/AuditReportFile.h"
 #include "core/database/RecordStream.h"
@@ -158,7 +162,11 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
         const RuleLoad load = store.LoadAudit(request.Tables);
         if (load != RuleLoad::Loaded) return kRunNothing;
         compiler.FormulaUse = kPerUnitFormulaUse;
-        compiler.LoadTableParameters(0, true);
+        // A table directory there that did not read would leave every unit's values blank.
+        if (compiler.LoadTableParameters(0, true) == 0 && FileExistsIn(kBaseTableDirectory, Context().ParaFolder)) {
+            ShowFileReadFault(Context().ParaFolder + std::string(kBaseTableDirectory));
+            return kRunNothing;
+        }
         compiler.LoadCodeStructure(true);
     } catch (const std::bad_alloc&) {
         ShowCodedMessage(kMsgNoMemory, kMessageError);
@@ -195,6 +203,10 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     std::int32_t blockFirst = 0;  // the units of the checked block: blockFirst .. + blockCount - 1
     std::int32_t blockCount = 0;
     std::uint64_t foundMask = 0;  // their enterprises in the previous period
+    std::uint64_t unreadMask = 0;  // their lookups there that did not read
+    // The previous period's database is there but did not open.
+    const bool previousUnread = previous && !evaluator.PeriodReadFault().empty();
+    bool periodFault = false;
 
     progress.Start(Gb("正在审核 ") + request.Database + " " + std::to_string(units), units, true);
     const FieldDescriptor* codeField = layout.codeFields >= 1 ? &layout.fields[0] : nullptr;
@@ -227,9 +239,16 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
             blockCount = evaluator.PrepareBlock(run.first(static_cast<std::size_t>(taken) * recordLength),
                                                 recordLength, layout.fields);
             foundMask = evaluator.BlockFound();
+            unreadMask = evaluator.BlockUnread();
             for (std::size_t i = 0; i < bound.size(); ++i) checks[i] = evaluator.CheckBlock(bound[i]);
         }
         const std::uint64_t lane = std::uint64_t{1} << (n - blockFirst);
+        // A unit whose previous record did not read is no unit new this period: the run ends
+        // there, and no report is left of it.
+        if (previous && (previousUnread || (unreadMask & lane) != 0)) {
+            periodFault = true;
+            break;
+        }
         const bool found = previous && (foundMask & lane) != 0;
         bool listed = false;
         std::size_t i = 0;
@@ -254,9 +273,17 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     }
     progress.End();
 
-    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits, unreadable > 0);
+    if (periodFault) {
+        (void)report.Close();
+        if (first) (void)files::RemoveFile(Context().TempFolder + std::string(kAuditReportName));
+        ShowFileReadFault(evaluator.PeriodReadFault());
+        return kRunNothing;
+    }
+    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits,
+                       unreadable > 0 || !evaluator.PeriodReadFault().empty());
     const bool written = report.Close();
     if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
+    if (!evaluator.PeriodReadFault().empty()) ShowFileReadFault(evaluator.PeriodReadFault());
     if (!written) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s写盘错,内容不全").c_str(),
                          std::string(kAuditReportName).c_str());
@@ -295,6 +322,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     std::int64_t notComputed = 0;
     std::int64_t unreadable = 0;
     std::int64_t failedWrites = 0;
+    std::string periodFault;
     {
         RecordStream stream(database);
         FormulaResult result;
@@ -306,7 +334,15 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                 ++unreadable;
                 continue;
             }
+            evaluator.ClearPeriodReadFault();
             const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
+            // A previous record that did not read is no unit new this period: the run ends, and
+            // nothing of the block computed so far is written.
+            if (!evaluator.PeriodReadFault().empty()) {
+                periodFault = evaluator.PeriodReadFault();
+                stream.Discard();
+                break;
+            }
             bool changed = false;
             for (const RuleSlot& slot : store.Slots()) {
                 for (const ComputeFormula& formula : slot.Formulas) {
@@ -326,6 +362,12 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                     changed = true;
                 }
             }
+            // Another period's figure that did not read was taken as 0: the run ends there too.
+            if (!evaluator.PeriodReadFault().empty()) {
+                periodFault = evaluator.PeriodReadFault();
+                stream.Discard();
+                break;
+            }
             if (changed) stream.Changed();
         }
         failedWrites = stream.Flush();
@@ -333,6 +375,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     progress.End();
 
     if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
+    if (!periodFault.empty()) ShowFileReadFault(periodFault);
     if (refused > 0 || notComputed > 0 || failedWrites > 0) {
         ShowCodedMessage(kMsgNone, kMessageError,
                          Gb("(%s)运算有误: %lld个结果超出字段范围未存入, %lld次公式不能计算, %lld户写盘失败").c_str(),

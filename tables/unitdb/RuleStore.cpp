@@ -6,6 +6,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
 #include "platform/text/Gb2312.h"
 
@@ -19,7 +20,7 @@ long FileBytes(const std::string& name, std::string_view folder) {
     return file.IsOpen() ? file.Length() : -1;
 }
 
-enum class FileState { NoRules, Lines, Refused };
+enum class FileState { NoRules, Lines, Refused, Unread };
 
 // Reads the compiled file of one table into `lines`; Refused when the compiled file is
 // missing while the source is there, or could not be read whole.
@@ -34,8 +35,10 @@ FileState ReadCompiled(FormulaBlockKind kind, int table, std::vector<std::string
         return FileState::NoRules;
     }
     FormulaLineContent content = ReadFormulaLineFile(compiled, folder);
-    if (content.State != RuleFileState::Read) {
-        return FileState::Refused;
+    // There but not read to its end, or cut inside a line: said, naming it.
+    if (content.State != RuleFileState::Read || !content.Ended) {
+        ShowFileReadFault(folder + compiled);
+        return FileState::Unread;
     }
     lines = std::move(content.Lines);
     return lines.empty() ? FileState::NoRules : FileState::Lines;
@@ -76,6 +79,10 @@ RuleLoad RuleStore::LoadAudit(const std::vector<ChosenTable>& chosen) {
     for (const ChosenTable* table : RunOrder(chosen)) {
         std::vector<std::string> lines;
         const FileState state = ReadCompiled(FormulaBlockKind::BaseAudit, table->Table, lines);
+        if (state == FileState::Unread) {
+            slots_.clear();
+            return RuleLoad::Refused;
+        }
         // A compiled file of broken triples would pair every later condition with the wrong
         // message: refused like a file that was never compiled.
         if (state == FileState::Refused || lines.size() % 3 != 0) {
@@ -106,6 +113,10 @@ RuleLoad RuleStore::LoadCompute(const std::vector<ChosenTable>& chosen) {
     for (const ChosenTable* table : RunOrder(chosen)) {
         std::vector<std::string> lines;
         const FileState state = ReadCompiled(FormulaBlockKind::BaseCompute, table->Table, lines);
+        if (state == FileState::Unread) {
+            slots_.clear();
+            return RuleLoad::Refused;
+        }
         if (state == FileState::Refused) {
             slots_.clear();
             ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("运算公式有错").c_str());

@@ -82,21 +82,24 @@ qv::TypedCell TFHBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, i
     const long long dataRow = std::find(rows.begin(), rows.end(), row) - rows.begin();
     const long long field = firstField_ + dataRow * std::max(dataColumns_, 0) + (col - firstDataColumn_);
     if (field >= 1 && field <= static_cast<long long>(fields_.size())) {
-        cell.saved = fields_[static_cast<std::size_t>(field - 1)].Decimals;
+        const qv::FieldDescriptor& descriptor = fields_[static_cast<std::size_t>(field - 1)];
+        cell.saved = descriptor.Decimals;
+        cell.scaled32 = descriptor.Type == qv::kFieldScaled32;
     }
     return cell;
 }
 
 int TFHBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveTable(shownTable_, ask) : 0; }
 
-bool TFHBBJ::ReadUnit() {
+bool TFHBBJ::ReadUnit(int recordNumber) {
     std::vector<std::uint8_t> record(record_.size(), 0);
-    if (database_.ReadRecord(recordNumber_, record.data()) <= 0) {
-        // Shown as zeros and saved, the unit's values would be lost.
-        qv::ShowFileReadFault(database_.Path());
+    if (database_.ReadRecord(recordNumber, record.data()) != static_cast<int>(record.size())) {
+        // What did not read is never shown, nor saved over the unit.
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库读盘失败").c_str());
         return false;
     }
     record_ = std::move(record);
+    recordNumber_ = recordNumber;
     return true;
 }
 
@@ -136,13 +139,13 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     recordCount_ = database_.RecordCount();
     codeFields_ = database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt);
     fields_.assign(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)), qv::FieldDescriptor{});
-    if (!fields_.empty() && database_.ReadFields(fields_.data()) != static_cast<int>(fields_.size())) {
-        qv::ShowFileReadFault(database_.Path());
+    if (!fields_.empty() && database_.ReadFields(fields_.data()) <= 0) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库读盘失败").c_str());
         database_.Close();
         return;
     }
     record_.assign(database_.RecordLength(), 0);
-    if (!ReadUnit()) {
+    if (!ReadUnit(recordNumber)) {
         database_.Close();
         return;
     }
@@ -268,11 +271,7 @@ void TFHBBJ::BBListChange() {
 void TFHBBJ::DNClick() {
     if (recordNumber_ >= recordCount_) return;
     if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
-    ++recordNumber_;
-    if (!ReadUnit()) {
-        --recordNumber_;  // the unit shown stays
-        return;
-    }
+    if (!ReadUnit(recordNumber_ + 1)) return;
     ShowUnit();
     ShowTable(shownTable_, false);
 }
@@ -280,11 +279,7 @@ void TFHBBJ::DNClick() {
 void TFHBBJ::UPClick() {
     if (recordNumber_ <= 1) return;
     if (SaveTable(shownTable_, true) == qv::kAnswerCancel) return;
-    --recordNumber_;
-    if (!ReadUnit()) {
-        ++recordNumber_;  // the unit shown stays
-        return;
-    }
+    if (!ReadUnit(recordNumber_ - 1)) return;
     ShowUnit();
     ShowTable(shownTable_, false);
 }

@@ -80,7 +80,9 @@ private:
     void Apply(const qv::BaseTableLayout& layout);
     void LoadValues();
     void ShowUnit();
-    [[nodiscard]] bool ReadUnit();
+    // Reads unit `recordNumber` and makes it the one shown; false (the shown unit kept) after
+    // saying that it did not read.
+    [[nodiscard]] bool ReadUnit(int recordNumber);
     qv::ShownTable Shown() const;
 
     qv::r_open database_;

@@ -1,11 +1,14 @@
 #include "aggregation/core/context/AggTableFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 
 namespace qv {
@@ -30,14 +33,23 @@ const std::string& HeaderFolder(int kind) {
     return kind == kAggTableKind ? Context().ParaFolder : Context().SingFolder;
 }
 
-std::vector<HeaderColumnItem> ColumnItems(int kind, int n, char type) {
+// A header that is there but did not read whole names itself in `unread` (when given).
+std::vector<HeaderColumnItem> ColumnItems(int kind, int n, char type, std::string* unread = nullptr) {
     const std::string name = AggColumnHeaderName(kind, n, type);
-    return name.empty() ? std::vector<HeaderColumnItem>{} : ReadHeaderColumnItems(name, HeaderFolder(kind));
+    if (name.empty()) return {};
+    bool whole = true;
+    std::vector<HeaderColumnItem> items = ReadHeaderColumnItems(name, HeaderFolder(kind), &whole);
+    if (!whole && unread != nullptr) *unread = HeaderFolder(kind) + name;
+    return items;
 }
 
-std::vector<HeaderRowItem> RowItems(int kind, int n, char type) {
+std::vector<HeaderRowItem> RowItems(int kind, int n, char type, std::string* unread = nullptr) {
     const std::string name = AggRowHeaderName(kind, n, type);
-    return name.empty() ? std::vector<HeaderRowItem>{} : ReadHeaderRowItems(name, HeaderFolder(kind));
+    if (name.empty()) return {};
+    bool whole = true;
+    std::vector<HeaderRowItem> items = ReadHeaderRowItems(name, HeaderFolder(kind), &whole);
+    if (!whole && unread != nullptr) *unread = HeaderFolder(kind) + name;
+    return items;
 }
 
 std::int8_t LowByte(std::int16_t dec) { return static_cast<std::int8_t>(dec & 0xFF); }
@@ -54,12 +66,12 @@ std::string AggRowHeaderName(int kind, int n, char type) {
     return RowHeaderFileName(static_cast<DefinitionPageKind>(kind), n, type);
 }
 
-int CheckAggTableParameters(int kind, int n, const TableParamRecord& record) {
+int CheckAggTableParameters(int kind, int n, const TableParamRecord& record, std::string* unread) {
     if (!record.IsDefined()) return 0;
     const int rows = record.Rows;
     const int columns = record.Columns;
-    const auto columnItems = [&] { return static_cast<int>(ColumnItems(kind, n, record.Type).size()); };
-    const auto rowItems = [&] { return static_cast<int>(RowItems(kind, n, record.Type).size()); };
+    const auto columnItems = [&] { return static_cast<int>(ColumnItems(kind, n, record.Type, unread).size()); };
+    const auto rowItems = [&] { return static_cast<int>(RowItems(kind, n, record.Type, unread).size()); };
     switch (kind) {
         case kAggTableKind: {
             if (rows <= 0 || columns <= 0) return 0;
@@ -71,7 +83,7 @@ int CheckAggTableParameters(int kind, int n, const TableParamRecord& record) {
         }
         case kSingleTableKind: {
             if (columns <= 0) return 0;
-            const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type);
+            const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type, unread);
             if (static_cast<int>(items.size()) < columns) return 0;
             if (items.front().Attrib != kLabelColumn) return 1;
             return rows > 0 && rowItems() >= rows ? 1 : 0;
@@ -81,7 +93,8 @@ int CheckAggTableParameters(int kind, int n, const TableParamRecord& record) {
     }
 }
 
-int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::vector<std::int8_t>& out) {
+int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::vector<std::int8_t>& out,
+                         std::string* unread) {
     out.clear();
     const std::size_t rows = record.Rows > 0 ? static_cast<std::size_t>(record.Rows) : 1;
     const std::size_t columns = record.Columns > 0 ? static_cast<std::size_t>(record.Columns) : 0;
@@ -90,8 +103,8 @@ int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::v
     std::vector<std::int8_t> rowDecimals;
     bool labelFirst = false;
     if (record.Type != kTypeC) {
-        const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type);
-        if (items.empty()) return 0;
+        const std::vector<HeaderColumnItem> items = ColumnItems(kind, n, record.Type, unread);
+        if (items.empty() || (unread != nullptr && !unread->empty())) return 0;
         labelFirst = items.front().Attrib == kLabelColumn;
         for (const HeaderColumnItem& item : items) {
             if (columnDecimals.size() >= columns) break;
@@ -99,8 +112,8 @@ int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::v
         }
     }
     if (record.Type != kTypeF && labelFirst) {
-        const std::vector<HeaderRowItem> items = RowItems(kind, n, record.Type);
-        if (items.empty()) return 0;
+        const std::vector<HeaderRowItem> items = RowItems(kind, n, record.Type, unread);
+        if (items.empty() || (unread != nullptr && !unread->empty())) return 0;
         for (const HeaderRowItem& item : items) {
             if (rowDecimals.size() >= rows) break;
             if (!item.IsCaptionRow()) rowDecimals.push_back(LowByte(item.Dec));
@@ -126,6 +139,28 @@ int AggDataFileName(int n, std::string_view resultName, std::string& out) {
         out = AggValueFileName(period, letter);
     }
     return static_cast<int>(out.size());
+}
+
+std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
+    constexpr int kSlots = 25;
+    std::vector<TableParamRecord> records(kSlots);
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    const RecordFileHeader& header = directory.Header();
+    // Without the directory there are no tables; one that did not read is no task without them.
+    if (opened <= 0 || std::string_view(header.Signature.data(), header.Signature.size()) != kRecordSignature) {
+        if (opened != -ENOENT) unread = path;
+        return records;
+    }
+    const int count = std::min(kSlots, static_cast<int>(directory.RecordCount()));
+    for (int n = 1; n <= count; ++n) {
+        if (ReadTableParams(directory, n, records[static_cast<std::size_t>(n - 1)]) != 1) {
+            unread = path;
+            return records;
+        }
+    }
+    return records;
 }
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 #include "aggregation/core/evaluator/BdsQz.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "core/context/TaskContext.h"
 #include "core/store/RecordFileFormat.h"
@@ -69,13 +71,24 @@ int BdsQz::OpenAggPreviousPeriod(int n) {
     }
     char name[16];
     std::snprintf(name, sizeof name, "HZBDATA.%02d%c", period - 1, 'A' + n - 1);
-    if (previousFile_.Open(name, Context().DataFolder, kAccessRead) <= 0) {
+    const int opened = previousFile_.Open(name, Context().DataFolder, kAccessRead);
+    if (opened <= 0) {
         previousFile_.Close();
+        // Not there: no previous period. There but not to be read: no answer of any unit's.
+        if (opened != -ENOENT) previousUnread_ = Context().DataFolder + name;
         return 0;
     }
     const std::int32_t count = previousFile_.RecordCount();
     const std::size_t length = previousFile_.RecordLength();
-    if (count <= 0 || length < kCellBytes) {
+    const RecordFileHeader& header = previousFile_.Header();
+    // Not a value file (its signature overwritten, no cell in a record): damaged, not empty.
+    if (std::string_view(header.Signature.data(), header.Signature.size()) != kRecordSignature ||
+        length < kCellBytes) {
+        previousUnread_ = previousFile_.Path();
+        previousFile_.Close();
+        return 0;
+    }
+    if (count <= 0) {
         previousFile_.Close();
         return 0;
     }
@@ -114,7 +127,9 @@ int BdsQz::ReadAggPreviousPeriodRecord(int u) {
             std::memcpy(previousBytes_.data(), ahead_.data() + static_cast<std::size_t>(u - aheadFirst_) * length,
                         length);
         } else if (previousFile_.ReadRecord(u, previousBytes_.data()) <= 0) {
-            // A unit on its own, or one the block did not give whole (a flagged file, one cut short).
+            // A unit on its own, or one the block did not give whole (a flagged file, one cut
+            // short): the file counts it, so it is there and did not read.
+            previousUnread_ = previousFile_.Path();
             return 0;
         }
     }
@@ -125,6 +140,7 @@ int BdsQz::ReadAggPreviousPeriodRecord(int u) {
 
 void BdsQz::CloseAggPreviousPeriod() {
     previousFile_.Close();
+    previousUnread_.clear();
     previousCount_ = 0;
     loaded_ = false;
     previousBytes_.clear();
@@ -211,6 +227,7 @@ int BdsQz::PrepareBlock(std::span<const std::uint8_t> records, std::size_t recor
         // alone, as a unit by itself reads it.
         if (previous != nullptr && k >= read && previousFile_.ReadRecord(firstUnit + k, previous) <= 0) {
             previous = nullptr;
+            previousUnread_ = previousFile_.Path();
         }
         block.Previous[k] = previous;
     }

@@ -59,6 +59,9 @@ public:
     // Reads unit u's previous record: u, or 0 (nothing loaded) when u is not in the file. A unit
     // of the block PrepareBlock took last gets the record read for it there.
     int ReadAggPreviousPeriodRecord(int u);
+    // The previous period's file when it is there but could not be opened, or a record it holds
+    // did not read: the units it was asked for have no answer, not "no previous record".
+    const std::string& PreviousUnread() const { return previousUnread_; }
     void CloseAggPreviousPeriod();
     bool Loaded() const { return loaded_; }
     int PreviousCount() const { return previousCount_; }
@@ -92,6 +95,7 @@ private:
     FormulaProgram scratch_;
     std::vector<FieldDescriptor> cellFields_;  // Bind's layout: every cell a double of its own
     r_open previousFile_;
+    std::string previousUnread_;
     int previousCount_ = 0;
     std::vector<std::uint8_t> previousBytes_;  // one record of the previous file
     std::vector<double> previousRecord_;

@@ -22,6 +22,11 @@ AggColumnLayout LayOutAggColumns(std::string_view headerName, std::string_view f
     AggColumnLayout layout;
     layout.Columns = std::move(columns.columns);
     if (fault == ColumnLayout::Fault::NoHeader) return layout;
+    if (fault == ColumnLayout::Fault::Unread) {
+        layout.Columns.clear();
+        layout.Result = AggColumnLayout::Outcome::Unread;
+        return layout;
+    }
     layout.Result = fault == ColumnLayout::Fault::Levels ? AggColumnLayout::Outcome::BadHeader : AggColumnLayout::Outcome::Laid;
     layout.Captions = std::move(columns.captions);
     layout.Lines = columns.lines;

@@ -19,7 +19,7 @@
 namespace qv::sumbrant {
 
 struct AggColumnLayout {
-    enum class Outcome { Laid, NoHeader, BadHeader };  // "没有横表头", "横表头错"
+    enum class Outcome { Laid, NoHeader, BadHeader, Unread };  // "没有横表头", "横表头错", "<file>读文件错!"
     Outcome Result = Outcome::NoHeader;
     std::vector<HeaderColumnItem> Columns;      // the items shown, a row-number item inserted when asked
     std::vector<HeaderCellText> Captions;       // per grid column, for the heading row

@@ -9,6 +9,7 @@
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/TFont.h"
@@ -47,7 +48,8 @@ int TCPreForm::PrintAggCTable(int table, const TableParamRecord& record, std::st
     units_.rows = std::max<int>(record.Rows, 0);
     int units = 0;
     {
-        r_open probe(dataFile, Context().DataFolder, kAccessRead);
+        r_open probe;
+        if (!ProbeDataFile(probe, dataFile, Context().DataFolder)) return 0;
         units = probe.IsOpen() ? std::max(probe.RecordCount(), 0) : 0;
         // The file comes from floppies and from the other program: a record too short for the
         // table's rows is never read past its end.
@@ -61,6 +63,10 @@ int TCPreForm::PrintAggCTable(int table, const TableParamRecord& record, std::st
                                                              Context().ParaFolder, units, limits);
     if (refusal == CTypeLayout::Refusal::NoDataColumn) {
         Say("横表头没有数据栏");
+        return 0;
+    }
+    if (refusal == CTypeLayout::Refusal::Unread) {
+        ShowFileReadFault(units_.layout.UnreadFile());
         return 0;
     }
     if (refusal == CTypeLayout::Refusal::NoRoom) {

@@ -72,7 +72,7 @@ TEST_F(AggTaskManagerTest, OpeningSortsTheListByYearFollowsTheCurrentTaskAndKeep
         listed.push_back(Ids(form));
         ChooseEntry(form, 3);  // 所有任务
         listed.push_back(Ids(form));
-        EXPECT_EQ(Column(form, "XzRw", 2).front(), "C   ");
+        EXPECT_EQ(Column(form, "XzRw", 2).front(), "C:");
         test::Click(form, "Exit");
     });
     EXPECT_EQ(entry, "年报集" + std::string(15, ' ') + "NB");
@@ -269,9 +269,12 @@ TEST_F(AggTaskManagerTest, FindingTasksOnCAndERebuildsTheListOrLeavesItWhenCance
     MakeWindow();
 
     std::vector<std::string> listed;
+    std::vector<std::string> drives;
+    std::vector<std::string> managed;
     bool keep = false;
     dialogs.OnForm("TXZRW", [&](TForm& form) {
         listed = Column(form, "Grid", 3);
+        drives = Column(form, "Grid", 2);
         if (!keep) {
             test::Click(form, "ToolbarButton971");
             return;
@@ -286,14 +289,18 @@ TEST_F(AggTaskManagerTest, FindingTasksOnCAndERebuildsTheListOrLeavesItWhenCance
         RunManager([&](TForm& form) {
             dialogs.Answer(mrYes);
             test::Click(form, "XZ");
+            managed = Column(form, "XzRw", 2);
             test::Click(form, "Exit");
         });
         EXPECT_EQ(listed, (std::vector<std::string>{"ETASK", "OLD", "OLD"})) << "the bare twin under 汇总任务 is not offered";
+        // The drive whole, under the install root too (ETASK lies in E:'s 汇总任务).
+        EXPECT_EQ(drives, (std::vector<std::string>{"E:", "C:", "E:"}));
         if (!k) {
             EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVH"), list);
         }
     }
     EXPECT_EQ(StoredAggIds(), (std::vector<std::string>{"ETASK", "OLD"}));
+    EXPECT_EQ(managed, (std::vector<std::string>{"E:", "E:"}));
     EXPECT_EQ(StoredAggList().Tasks.at(1).Drive, 'E');
     EXPECT_EQ(StoredAggList().CurrentTaskNumber, 0);
     EXPECT_EQ(Context().CurrentTaskNumber, 0);

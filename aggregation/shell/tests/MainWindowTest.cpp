@@ -13,6 +13,7 @@
 #include "aggregation/shell/tests/SumbrantFixture.h"
 #include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
+#include "testing/ReadFaultSweep.h"
 #include "platform/ui/QtText.h"
 
 namespace qv::sumbrant {
@@ -235,6 +236,29 @@ TEST_F(MainWindowTest, EscClosesWithoutAQuestionAndTheAboutBoxNamesTheProgram) {
     });
     main.CommandAction(7, 2)->trigger();
     EXPECT_EQ(title, "岚冈泰汇总报表系统");
+}
+
+// The start with each read failing in turn and with each file of the install root damaged: it
+// says which file did not read, or shows the current task as a clean start does.
+TEST_F(MainWindowTest, TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask) {
+    WriteAggSets({MakeSet("汇总集", "HZ", 'Y')});
+    WriteAggTasks({MakeTask("A", 'C', "A1", 'Y', "2003", "HZ"), MakeTask("B", 'C', "B1", 'J', "2004")}, 1, 5);
+    const std::filesystem::path root = Host("C:\\QV3\\");
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {root});
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(mrOk);
+        Context() = TaskContext{};
+        TQVH& main = MakeWindow();
+        const std::string shown = main.Caption() + "\n" + FromQString(test::Find<QToolButton>(main, "Gbyf").text()) +
+                                  "\n" + Context().DataFolder;
+        window.reset();
+        sumbrant::QVH = nullptr;
+        return test::SweepOutcome{!run.Messages().empty(), test::MessageTexts(run.Messages()), shown};
+    };
+    sweep.written = {root / "CONFIG.QVH", root / "SET.QVH", root / "CONFIG.QVF", root / "SET.QVF"};
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include "aggregation/core/units/CombinationOrder.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::sumbrant {
@@ -18,6 +21,14 @@ constexpr std::size_t kPlaceNameWidth = 40;
 std::string PlaceName(const RunningUnitRecord& unit) { return text::CutAt(UnitListName(unit.Name), kPlaceNameWidth); }
 
 }  // namespace
+
+bool ReadShownUnits(std::string_view folder, std::vector<RunningUnitRecord>& units) {
+    RunningUnitList list = ReadRunningUnitFile(folder);
+    units = std::move(list.Units);
+    if (list.State != UnitFileState::Refused) return true;
+    ShowFileReadFault(files::JoinWindowsPath(folder, kRunningUnitFile));
+    return false;
+}
 
 std::vector<UnitPlace> WorksheetPlaces(const std::vector<RunningUnitRecord>& units) {
     // Orders beyond the number of units come from another list (YXDW.QVH travels in packages):
@@ -67,7 +78,8 @@ int AggUnitColumns::WidestValue(std::span<const int> /*columns*/, bool separator
     char buffer[400];
     std::string text;
     for (const UnitPlace& place : places_) {
-        if (place.Unit == 0 || !file_.ReadUnitAs(place.Unit, rows_, columns_, values)) continue;
+        if (place.Unit == 0) continue;
+        if (!file_.ReadUnitAs(place.Unit, rows_, columns_, values)) return kUnread;
         for (int cell = 0; cell < cells; ++cell) {
             const double value = values[static_cast<std::size_t>(cell)];
             if (!std::isfinite(value)) continue;
@@ -85,7 +97,7 @@ int AggUnitColumns::WidestValue(std::span<const int> /*columns*/, bool separator
     return static_cast<int>(widest);
 }
 
-void AggUnitColumns::LoadSlots(int first, int count) {
+bool AggUnitColumns::LoadSlots(int first, int count) {
     first_ = std::max(first, 0);
     loaded_ = std::clamp(count, 0, std::max(Slots() - first_, 0));
     const std::size_t cells = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_);
@@ -93,9 +105,14 @@ void AggUnitColumns::LoadSlots(int first, int count) {
     for (int k = 0; k < loaded_; ++k) {
         const UnitPlace& place = places_[static_cast<std::size_t>(first_ + k)];
         if (place.Unit == 0) continue;
-        // A unit the file does not hold reads as zeros.
-        (void)file_.ReadUnitAs(place.Unit, rows_, columns_, std::span<double>(values_.data() + cells * k, cells));
+        // A unit the file does not hold reads as zeros; one it holds that did not read shows nothing.
+        if (!file_.ReadUnitAs(place.Unit, rows_, columns_, std::span<double>(values_.data() + cells * k, cells))) {
+            loaded_ = 0;
+            values_.clear();
+            return false;
+        }
     }
+    return true;
 }
 
 std::string AggUnitColumns::SlotHead(int slot) const {

@@ -6,6 +6,7 @@
 // whatever shape the file has.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aggregation/tables/data/AggValueFile.h"
@@ -21,6 +22,11 @@ struct UnitPlace {
     std::string Name;
 };
 
+// The running units (YXDW.QVH of `folder`) a print or view over a value file shows. False after
+// the read fault, naming the file, when the list is there but did not read: it is never taken
+// for a task without units.
+bool ReadShownUnits(std::string_view folder, std::vector<RunningUnitRecord>& units);
+
 // The places a worksheet prints: 1 .. the largest combination order that is not beyond the
 // number of units (a larger order is ignored); every unit in file order when no unit has one.
 std::vector<UnitPlace> WorksheetPlaces(const std::vector<RunningUnitRecord>& units);
@@ -33,10 +39,11 @@ public:
                    std::vector<int> rowDecimals, std::vector<int> columnDecimals);
 
     int Slots() const override { return static_cast<int>(places_.size()); }
+    std::string FilePath() const override { return file_.Path(); }
     // Every cell of every printed unit, each with the larger of its row's and its column's
     // decimals; `columns` is not looked at.
     int WidestValue(std::span<const int> columns, bool separators) override;
-    void LoadSlots(int first, int count) override;
+    bool LoadSlots(int first, int count) override;
     std::string SlotHead(int slot) const override;
     double SlotValue(int slot, int cell) const override;
 

@@ -121,8 +121,11 @@ SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeVi
     const SliceSize size = CubeSliceSize(view, shape);
     const std::size_t needed = static_cast<std::size_t>(std::max(size.rows, 0)) * static_cast<std::size_t>(std::max(size.columns, 0));
     AggValueFile file;
+    const AggValueFile::State opened = file.Open(name, folder, true);
+    // The file is there but did not open to be written over: said as a read fault, not a full disk.
+    if (opened == AggValueFile::State::Damaged) return SliceWrite::Unread;
     // Positions of another shape would land in other cells of the file.
-    if (file.Open(name, folder, true) != AggValueFile::State::Open || file.Rows() != shape.rows ||
+    if (opened != AggValueFile::State::Open || file.Rows() != shape.rows ||
         file.Columns() != shape.columns || values.size() < needed || !InCube(view, index, shape)) {
         return SliceWrite::Refused;
     }

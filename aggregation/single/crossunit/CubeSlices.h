@@ -40,7 +40,8 @@ enum class SliceWrite {
     Written,
     Refused,     // the file is missing or not of the table's shape (it was not fitted), is not
                  // writable, `values` is short or the index is outside the cube
-    Unread,      // a block of the file's records did not read whole
+    Unread,      // the file did not open (damaged, or its header did not read) or a block of
+                 // its records did not read whole
     NotWritten,  // a write failed
 };
 

@@ -64,7 +64,7 @@ void DetailLayout::BuildUnitRows(const std::vector<RunningUnitRecord>& units) {
     }
 }
 
-void DetailLayout::Build(const TableParamRecord& record, const std::vector<HeaderColumnItem>& columnItems,
+bool DetailLayout::Build(const TableParamRecord& record, const std::vector<HeaderColumnItem>& columnItems,
                          const std::vector<HeaderRowItem>& rowItems, AggValueFile& file) {
     tableRows_ = std::max<int>(record.Rows, 0);
     tableColumns_ = std::max<int>(record.Columns, 0);
@@ -133,7 +133,9 @@ void DetailLayout::Build(const TableParamRecord& record, const std::vector<Heade
     char buffer[400];
     std::string text;
     for (int unit : unitRecords_) {
-        if (!file.ReadUnitAs(unit, tableRows_, tableColumns_, values)) continue;
+        if (!file.IsOpen()) break;
+        // Widths measured without a unit that did not read would lay out a made-up page.
+        if (!file.ReadUnitAs(unit, tableRows_, tableColumns_, values)) return false;
         for (int cell = 0; cell < cells; ++cell) {
             const double value = values[static_cast<std::size_t>(cell)];
             if (!std::isfinite(value)) continue;
@@ -151,6 +153,7 @@ void DetailLayout::Build(const TableParamRecord& record, const std::vector<Heade
     width_ = std::max(static_cast<int>(widest), 8);
     naturalWidth_ = std::max(static_cast<int>(widest), 4);
     AllocateValues();
+    return true;
 }
 
 int DetailLayout::LeadItems() const { return source_.size() > 1 && source_[1].Attrib == 'L' ? 2 : 1; }
@@ -258,7 +261,7 @@ void DetailLayout::Relayout(bool setWidths, bool automatic, int value) {
     AllocateValues();
 }
 
-void DetailLayout::LoadIndicatorPage(int i) {
+bool DetailLayout::LoadIndicatorPage(int i) {
     const int lead = printed_.size() > 1 && printed_[1].Attrib == 'L' ? 2 : 1;
     const int blockSize = paged_ ? static_cast<int>(printed_.size()) - lead : SourceCount() - lead;
     const int cells = tableRows_ * tableColumns_;
@@ -280,10 +283,13 @@ void DetailLayout::LoadIndicatorPage(int i) {
             ++column;
         }
     }
-    if (file_ == nullptr) return;
+    if (file_ == nullptr || !file_->IsOpen()) return true;
     for (std::size_t u = 0; u < unitRecords_.size(); ++u) {
         std::fill(unit.begin(), unit.end(), 0.0);
-        if (!file_->ReadUnitAs(unitRecords_[u], tableRows_, tableColumns_, unit)) continue;
+        if (!file_->ReadUnitAs(unitRecords_[u], tableRows_, tableColumns_, unit)) {
+            for (std::vector<double>& row : values_) std::fill(row.begin(), row.end(), 0.0);
+            return false;
+        }
         std::vector<double>& row = values_[u];
         for (int q = 0; q < perPage_; ++q) {
             const int indicator = i * perPage_ + q;
@@ -293,6 +299,7 @@ void DetailLayout::LoadIndicatorPage(int i) {
             }
         }
     }
+    return true;
 }
 
 std::vector<HeaderColumnItem> DetailLayout::EditableHeader() const { return paged_ ? printed_ : source_; }

@@ -31,7 +31,8 @@ public:
     // The source header from the table's column items (the header file's records), the
     // indicators from its row items, the indicator header laid out automatically, the row
     // blocks marked and the value widths measured over `file` (open, or closed: no values).
-    void Build(const TableParamRecord& record, const std::vector<HeaderColumnItem>& columnItems,
+    // False when a unit's record did not read: nothing is to be shown.
+    [[nodiscard]] bool Build(const TableParamRecord& record, const std::vector<HeaderColumnItem>& columnItems,
                const std::vector<HeaderRowItem>& rowItems, AggValueFile& file);
 
     // The indicator header (indicators per page automatic, or `perPage`); the printed count.
@@ -45,7 +46,8 @@ public:
     // out. The value arrays follow.
     void Relayout(bool setWidths, bool automatic, int value);
     // Fills indicator page i (from 0): the indicator heads, the decimals and the units' values.
-    void LoadIndicatorPage(int i);
+    // False when a unit's record did not read: the page is not to be drawn.
+    [[nodiscard]] bool LoadIndicatorPage(int i);
 
     // The printed header as the source for the header editor (the printed one in the paged
     // mode), and the edited list taken back as the new source.

@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/TApplication.h"
 #include "printing/unitcolumns/HeaderItemFiles.h"
@@ -26,10 +32,16 @@ void TGPreForm::FormCreate() {
     XG_hbt->setEnabled(false);
 }
 
-void TGPreForm::BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
+bool TGPreForm::BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
                                      std::span<const HeaderColumnItem> items) {
     std::vector<HeaderRowItem> rows;
-    (void)::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table, record.Type);
+    bool whole = true;
+    ::orvenda::ReadRowItemFile(rowHeader, Context().ParaFolder, rows, &whole);
+    if (!whole) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, rowHeader));
+        return false;
+    }
     std::vector<int> rowDecimals;
     for (const HeaderRowItem& row : rows) {
         if (row.Number != "0") rowDecimals.push_back(row.Dec);
@@ -38,23 +50,33 @@ void TGPreForm::BuildWorksheetLayout(int table, const TableParamRecord& record, 
     for (const HeaderColumnItem& item : items) {
         if (item.Attrib == 'F' || item.Attrib == 'N') columnDecimals.push_back(item.Decimals());
     }
-    const RunningUnitList units = ReadRunningUnitFile(Context().ParaFolder);
-    source_ = std::make_unique<AggUnitColumns>(file_, record.Rows, record.Columns, WorksheetPlaces(units.Units),
+    std::vector<RunningUnitRecord> units;
+    if (!ReadShownUnits(Context().ParaFolder, units)) return false;
+    source_ = std::make_unique<AggUnitColumns>(file_, record.Rows, record.Columns, WorksheetPlaces(units),
                                                std::move(rowDecimals), std::move(columnDecimals));
-    layout_.Build(record, items, std::move(rows), chosen, *source_);
+    if (layout_.Build(record, items, std::move(rows), chosen, *source_)) return true;
+    ShowFileReadFault(file_.Path());
+    return false;
 }
 
 int TGPreForm::PreviewWorksheet(int table, const TableParamRecord& record, std::span<const int> chosen,
                                 const std::string& valueFile, std::span<const HeaderColumnItem> items) {
     EnsureCreated();
-    // A file that cannot be read prints no values.
-    (void)file_.Open(valueFile, Context().DataFolder, false);
-    BuildWorksheetLayout(table, record, chosen, items);
-    ShowWorksheet(record);
+    const AggValueFile::State state = file_.Open(valueFile, Context().DataFolder, false);
+    if (state != AggValueFile::State::Open) {
+        if (!ShowValueFileFault(state, Context().DataFolder, valueFile)) {
+            ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("汇总表没有数据").c_str());
+        }
+        return 0;
+    }
+    // The layout says what did not read.
+    const int shown = BuildWorksheetLayout(table, record, chosen, items) ? ShowWorksheet(record) : 0;
     file_.Close();
     source_.reset();
-    return 1;
+    return shown;
 }
+
+std::string TGPreForm::ValuesPath() const { return file_.Path(); }
 
 QV_REGISTER_FORM(TGPreForm)
 

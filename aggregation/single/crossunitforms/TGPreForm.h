@@ -23,16 +23,19 @@ public:
     explicit TGPreForm(QWidget* parent = nullptr);
 
     // Lays table n's worksheet out over `valueFile` in DATA for the chosen indicators (ordinals
-    // among the F and N items, from 1), previews it modally and closes the file; returns 1.
+    // among the F and N items, from 1), previews it modally and closes the file; returns 1, or 0
+    // when the file or a page's records did not read (said, nothing shown).
     int PreviewWorksheet(int table, const TableParamRecord& record, std::span<const int> chosen,
                          const std::string& valueFile, std::span<const HeaderColumnItem> items);
 
 protected:
     void FormCreate() override;
+    std::string ValuesPath() const override;
 
 private:
-    // The layout from the headers, the running units and the value file.
-    void BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
+    // The layout from the headers, the running units and the value file; false after the read
+    // fault when the row header or a unit's record did not read.
+    bool BuildWorksheetLayout(int table, const TableParamRecord& record, std::span<const int> chosen,
                               std::span<const HeaderColumnItem> items);
 
     AggValueFile file_;

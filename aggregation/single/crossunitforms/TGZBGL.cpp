@@ -1,5 +1,7 @@
 #include "aggregation/single/crossunitforms/TGZBGL.h"
 
+#include <cerrno>
+
 #include <QtWidgets/QPushButton>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -8,11 +10,13 @@
 #include "aggregation/single/crossunitforms/TGPreForm.h"
 #include "aggregation/tables/data/AggPeriodList.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/pickers/AggPeriodBox.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
-#include "core/headerlayout/FitHeaderColumns.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
 #include "core/picklists/TablePickList.h"
 #include "core/store/r_open.h"
 #include "core/taskmgr/TaskListGrids.h"
@@ -90,23 +94,25 @@ TGZBGL::TGZBGL(QWidget* parent) : ::orvenda::TGZBGL(parent, SumbrantWorksheetPro
 bool TGZBGL::LoadColumns() {
     columns_.clear();
     if (table_ < 1) return false;
-    int fitted = 0;
-    FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, columns_,
-                     record_.Columns, fitted, kWorksheetLineWidth);
-    return !columns_.empty();
+    return FitColumns(AggColumnHeaderName(kAggTableKind, table_, record_.Type), kWorksheetLineWidth);
 }
 
 bool TGZBGL::LoadTable(int row) {
     loadedRow_ = row;
     table_ = row >= 1 && row <= static_cast<int>(tables_.size()) ? tables_[static_cast<std::size_t>(row - 1)] : 0;
     record_ = TableParamRecord{};
-    if (table_ >= 1 && ReadPickedTable(kPickAggTables, table_, record_) == -1) return false;
+    if (table_ >= 1 && !ReadTableRecord(kPickAggTables, kAggregationTableDirectory, table_)) return false;
     return LoadColumns();
 }
 
 void TGZBGL::ShowWorksheetPrint() {
     EnsureCreated();
+    if (DirectoryUnread(kAggregationTableDirectory)) return;
     const TableList listed = ListTables(kPickAggTables, false);
+    if (listed.unread) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory));
+        return;
+    }
     if (listed.tableCount <= 0) {
         SayStop("没有报表参数");
         return;
@@ -115,7 +121,12 @@ void TGZBGL::ShowWorksheetPrint() {
     tables_.clear();
     for (std::size_t i = 0; i < listed.entries.size() && i < listed.tables.size(); ++i) {
         TableParamRecord record;
-        if (ReadPickedTable(kPickAggTables, listed.tables[i], record) == 0 || record.Type != 'X') continue;
+        if (ReadPickedTable(kPickAggTables, listed.tables[i], record) == 0) {
+            // A listed table whose record did not read is not left out unsaid.
+            ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory));
+            return;
+        }
+        if (record.Type != 'X') continue;
         std::string entry = listed.entries[i];
         // A table not yet defined shows its letter alone.
         if (record.Structure == 0) entry = std::string(1, static_cast<char>('A' + listed.tables[i] - 1));
@@ -125,7 +136,11 @@ void TGZBGL::ShowWorksheetPrint() {
     orvenda::FillListGrid(*XZBB, WorksheetRows(rows), 1, 1);
     if (!tables_.empty()) {
         if (!LoadTable(1)) {
-            SayStop("没有横表头");
+            if (!unreadHeader_.empty()) {
+                ShowFileReadFault(unreadHeader_);
+            } else {
+                SayStop("没有横表头");
+            }
             return;
         }
     } else {
@@ -154,8 +169,10 @@ void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
     AggDataFileName(table_, ResultName(), valueFile);
     {
         AggValueFile file;
-        const bool readable = file.Open(valueFile, Context().DataFolder, false) == AggValueFile::State::Open;
-        const bool holds = readable && file.Units() > 0 && file.Rows() > 0 && file.Columns() > 0;
+        const AggValueFile::State state = file.Open(valueFile, Context().DataFolder, false);
+        // A file that is there but did not open is not one without data.
+        if (ShowValueFileFault(state, Context().DataFolder, valueFile)) return;
+        const bool holds = state == AggValueFile::State::Open && file.Units() > 0 && file.Rows() > 0 && file.Columns() > 0;
         file.Close();
         if (!holds) {
             SayStop("汇总表没有数据");
@@ -163,13 +180,21 @@ void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
         }
     }
     {
-        r_open rows(AggRowHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, kAccessRead);
+        const std::string name = AggRowHeaderName(kAggTableKind, table_, record_.Type);
+        r_open rows;
+        const int opened = rows.Open(name, Context().ParaFolder, kAccessRead);
+        if (opened <= 0 && opened != -ENOENT) {
+            ShowFileOpenFault(files::JoinWindowsPath(Context().ParaFolder, name), opened);
+            return;
+        }
         if (!rows.IsOpen() || rows.RecordCount() <= 0) {
             SayStop("没有纵表头");
             return;
         }
     }
-    if (ReadRunningUnitFile(Context().ParaFolder).Units.empty()) {
+    std::vector<RunningUnitRecord> units;
+    if (!ReadShownUnits(Context().ParaFolder, units)) return;
+    if (units.empty()) {
         SayStop("没有运行单位");
         return;
     }

@@ -8,8 +8,12 @@
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/printedits/TXGHBT.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/single/crossunit/AggUnitColumns.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -65,29 +69,47 @@ int TMPreForm::PrintDetailTable(int table, TableParamRecord& record, const std::
     record.Structure = 'N';
     record_ = record;
     std::vector<HeaderColumnItem> columns;
-    (void)::orvenda::ReadColumnItemFile(AggColumnHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, columns);
     std::vector<HeaderRowItem> rows;
-    (void)::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table, record.Type), Context().ParaFolder, rows);
-    layout_.BuildUnitRows(ReadRunningUnitFile(Context().ParaFolder).Units);
-    // A file that cannot be read prints no values.
-    (void)file_.Open(valueFile, Context().DataFolder, false);
-    layout_.Build(record_, columns, rows, file_);
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table, record.Type);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table, record.Type);
+    bool columnsWhole = true;
+    bool rowsWhole = true;
+    ::orvenda::ReadColumnItemFile(columnHeader, Context().ParaFolder, columns, &columnsWhole);
+    ::orvenda::ReadRowItemFile(rowHeader, Context().ParaFolder, rows, &rowsWhole);
+    if (!columnsWhole || !rowsWhole) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, columnsWhole ? rowHeader : columnHeader));
+        return 0;
+    }
+    std::vector<RunningUnitRecord> units;
+    if (!ReadShownUnits(Context().ParaFolder, units)) return 0;
+    layout_.BuildUnitRows(units);
+    // A file that is not there prints no values; one that is there and did not read prints
+    // nothing.
+    const AggValueFile::State state = file_.Open(valueFile, Context().DataFolder, false);
+    if (ShowValueFileFault(state, Context().DataFolder, valueFile)) return 0;
+    if (!layout_.Build(record_, columns, rows, file_)) {
+        ShowFileReadFault(file_.Path());
+        file_.Close();
+        return 0;
+    }
 
     BeginUnitPages(record_, layout_.UnitRows(), 'N', "");
     Attach();
     PreparePrintJob(true);
     ShowSpin();
     Redraw();
-    ShowModal();
+    if (!Unread()) ShowModal();
     file_.Close();
     Pages().unitPages = 0;
     Pages().unitPagesAcrossColumnPages = false;
-    return 1;
+    return Unread() ? 0 : 1;
 }
+
+std::string TMPreForm::ValuesPath() const { return file_.Path(); }
 
 void TMPreForm::RenderPages(int first, int last) {
     SyncOptions();
-    Pages().RenderUnitPages(first, last, [this](int i) { layout_.LoadIndicatorPage(i); });
+    Pages().RenderUnitPages(first, last, [this](int i) { return layout_.LoadIndicatorPage(i); });
 }
 
 void TMPreForm::Relayout(bool setWidths, bool automatic) {

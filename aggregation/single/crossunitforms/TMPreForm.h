@@ -20,7 +20,7 @@ public:
     explicit TMPreForm(QWidget* parent = nullptr);
 
     // Lays table n out over `valueFile` in DATA, previews it modally and closes the file;
-    // returns 1. The caller's record is printed with structure "N".
+    // returns 1, or 0 when the file or a page's records did not read (said, nothing shown). The caller's record is printed with structure "N".
     int PrintDetailTable(int table, TableParamRecord& record, const std::string& valueFile);
 
     void RenderPages(int first, int last) override;
@@ -34,6 +34,7 @@ public:
 
 protected:
     void FormCreate() override;
+    std::string ValuesPath() const override;
 
 private:
     // The header, the pages and the spin after any change; the current page drawn again.

@@ -13,7 +13,9 @@
 #include "aggregation/core/headers/SumbrantHeaderLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/single/crossunit/AggUnitColumns.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
@@ -26,6 +28,7 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -143,12 +146,22 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
     }
     const auto say = [](const std::string& gb) { ShowPrompt(kPromptPlain, kMessageError, "%s", gb.c_str()); };
     record_ = TableParamRecord{};
-    if (ReadPickedTable(kPickAggTables, table_, record_) == -1) return;
+    std::string unread;
+    ReadPickedTable(kPickAggTables, table_, record_, &unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return;
+    }
     if (record_.Type != 'X') {
         say(Gb("浮动表不能使用该功能"));
         return;
     }
-    if (CheckAggTableParameters(kAggTableKind, table_, record_) != 1) {
+    const int complete = CheckAggTableParameters(kAggTableKind, table_, record_, &unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return;
+    }
+    if (complete != 1) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表报表参数不全,不能编辑").c_str(), swbbj_detail::TableLetter(table_));
         return;
     }
@@ -156,18 +169,28 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
     rows_.clear();
     units_.clear();
     const int lineWidth = SzTable->viewport()->width() / std::max(charWidth_, 1);
-    FitHeaderColumns(AggColumnHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, columns_,
-                     record_.Columns, fitted_, lineWidth);
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table_, record_.Type);
+    // A header that is there but did not read is said, not taken for a missing one.
+    if (FitHeaderColumns(columnHeader, Context().ParaFolder, columns_, record_.Columns, fitted_, lineWidth) < 0) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, columnHeader));
+        return;
+    }
     if (columns_.empty()) {
         say(Gb("没有横表头"));
         return;
     }
-    if (!::orvenda::ReadRowItemFile(AggRowHeaderName(kAggTableKind, table_, record_.Type), Context().ParaFolder, rows_) ||
-        rows_.empty()) {
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, record_.Type);
+    bool rowsWhole = true;
+    const bool rowsRead = ::orvenda::ReadRowItemFile(rowHeader, Context().ParaFolder, rows_, &rowsWhole);
+    if (!rowsWhole) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, rowHeader));
+        return;
+    }
+    if (!rowsRead || rows_.empty()) {
         say(Gb("没有纵表头"));
         return;
     }
-    units_ = ReadRunningUnitFile(Context().ParaFolder).Units;
+    if (!ReadShownUnits(Context().ParaFolder, units_)) return;
     // Without running units there is no record to show or write.
     if (units_.empty()) {
         say(Gb("没有运行单位"));
@@ -284,20 +307,27 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
 
 void TSWBBJ::ShowSliceValues(CubeView view, int index) {
     const std::string name = ValueFileName();
-    if (view == CubeView::Unit) {
+    if (view == CubeView::Unit || !fileFitted_) {
         // The file takes the table's shape and one record per unit; without that no values show
-        // and nothing can be written.
+        // and nothing can be written. The other slices fit only a file the unit slice could not,
+        // so that a file that stays unfit is said again rather than shown as empty cells.
         fileFitted_ = !name.empty() && AggValueFile::Fit(Shape().rows, Shape().columns, Shape().units, name, Context().DataFolder) == 1;
     }
     std::vector<double> values;
     sliceWhole_ = true;
     if (fileFitted_) {
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
+        const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
+        if (state == AggValueFile::State::Open) {
             values = ReadCubeSlice(file, view, index, Shape(), &sliceWhole_);
+            if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
+        } else {
+            sliceWhole_ = false;
+            if (!ShowValueFileFault(state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
         }
     }
-    if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
+    // Cells of a slice that did not read whole are shown as nothing, not as what they lost.
+    if (!sliceWhole_) values.clear();
     ShowLoadedValues(values);
 }
 

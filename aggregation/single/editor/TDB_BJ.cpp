@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
@@ -20,8 +21,10 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/TableEditorFrame.h"
@@ -159,7 +162,7 @@ bool TDB_BJ::GridModified() const { return ShownGrid().MyModify(); }
 void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
     EnsureCreated();
     resultName_ = std::string(resultName.substr(0, 63));
-    FillTableList(table);
+    if (!FillTableList(table)) return;
     if (PrepareTableGrid(table) == 0) return;
     if (!LoadResult()) return;
     FillResultList(table);
@@ -170,11 +173,16 @@ void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
 
 void TDB_BJ::ShowTitle() { ShowTitles(record_); }
 
-void TDB_BJ::FillTableList(int table) {
+bool TDB_BJ::FillTableList(int table) {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
     tableNumbers_.clear();
-    const std::vector<TableParamRecord> tables = ReadSingleTables(Context().SingFolder).value_or(std::vector<TableParamRecord>{});
+    const auto read = ReadSingleTables(Context().SingFolder);
+    if (!read) {
+        ShowFileReadFault(Context().SingFolder + std::string(kAggregationSingleDirectory));
+        return false;
+    }
+    const std::vector<TableParamRecord>& tables = *read;
     int selected = -1;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const TableParamRecord& record = tables[i];
@@ -191,6 +199,7 @@ void TDB_BJ::FillTableList(int table) {
         tableNumbers_.push_back(n);
     }
     BBList->setCurrentIndex(selected);
+    return true;
 }
 
 void TDB_BJ::FillResultList(int table) {
@@ -218,14 +227,21 @@ void TDB_BJ::FillResultList(int table) {
 
 int TDB_BJ::PrepareTableGrid(int table) {
     TableParamRecord record;
-    if (const auto tables = ReadSingleTables(Context().SingFolder);
-        tables && table >= 1 && table <= static_cast<int>(tables->size())) {
-        record = (*tables)[static_cast<std::size_t>(table - 1)];
+    const auto tables = ReadSingleTables(Context().SingFolder);
+    if (!tables) {
+        // Laid out from no directory record, the grid would be wrong.
+        ShowFileReadFault(Context().SingFolder + std::string(kAggregationSingleDirectory));
+        return 0;
     }
+    if (table >= 1 && table <= static_cast<int>(tables->size())) record = (*tables)[static_cast<std::size_t>(table - 1)];
     TKvlAutoStringGrid& probe = layout_.Floating ? static_cast<TKvlAutoStringGrid&>(*DbTable) : *SzTable;
     const int cw = QFontMetrics(probe.font()).horizontalAdvance("A") + 1;
     const int client = probe.viewport()->width();
     SingleResultLayout layout = ReadSingleResultLayout(Context().SingFolder, table, record, client / std::max(cw, 1));
+    if (layout.Unread) {
+        ShowFileReadFault(Context().SingFolder + SingleFileName(SingleFile::HorizontalHeader, table));
+        return 0;
+    }
     if (layout.Items.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
         return 0;
@@ -248,6 +264,10 @@ int TDB_BJ::PrepareTableGrid(int table) {
         columns.GridColumns = std::max<int>(static_cast<int>(columns.Widths.size()), 1);
         columns.Widths.resize(static_cast<std::size_t>(columns.GridColumns), cw);
     }
+    if (columns.Result == AggColumnLayout::Outcome::Unread) {
+        ShowFileReadFault(Context().SingFolder + SingleFileName(SingleFile::HorizontalHeader, table));
+        return 0;
+    }
     if (columns.Result != AggColumnLayout::Outcome::Laid) {
         const char* said = columns.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错";
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(said).c_str());
@@ -255,7 +275,12 @@ int TDB_BJ::PrepareTableGrid(int table) {
     }
     std::vector<HeaderRowItem> rows;
     if (!layout.Floating) {
-        rows = ReadHeaderRowItems(SingleFileName(SingleFile::VerticalHeader, table), Context().SingFolder);
+        bool whole = true;
+        rows = ReadHeaderRowItems(SingleFileName(SingleFile::VerticalHeader, table), Context().SingFolder, &whole);
+        if (!whole) {
+            ShowFileReadFault(Context().SingFolder + SingleFileName(SingleFile::VerticalHeader, table));
+            return 0;
+        }
         if (rows.empty()) {
             ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
             return 0;

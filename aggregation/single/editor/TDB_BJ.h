@@ -32,7 +32,7 @@ public:
     void ShowSingleTableEditor(int table, std::string_view resultName);
 
     void ShowTitle();
-    void FillTableList(int table);
+    bool FillTableList(int table);  // false after saying BT.DBB did not read
     void FillResultList(int table);
     // Lays the grid out for `table`: the table number, or 0 after "没有横表头", "横表头错" or
     // "没有纵表头".

@@ -7,6 +7,7 @@
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/shell/FormEntries.h"
+#include "aggregation/single/SingleResultLayout.h"
 #include "aggregation/single/SingleResultMerge.h"
 #include "aggregation/single/SingleTableDirectoryFile.h"
 #include "core/picklists/SingleTableFiles.h"
@@ -17,6 +18,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
@@ -341,6 +343,10 @@ void TDBGL::MergeResults(int table) {
     const TableParamRecord record =
         table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
     const SingleResultLayout layout = ReadSingleResultLayout(sing, table, record, dbgl_detail::kDbglMergeLine);
+    if (layout.Unread) {
+        ShowFileReadFault(files::JoinWindowsPath(sing, SingleFileName(SingleFile::HorizontalHeader, table)));
+        return;
+    }
     if (!layout.Usable()) {
         dbgl_detail::DbglStop(Gb("没有横表头"));
         return;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_fopen.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -72,10 +75,13 @@ struct AuditUnitBlock {
 // zeros in place of its cells would be reported as its figures.
 void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName,
                      AggFormulaCompiler& compiler, AuditUnitBlock& block, std::string& unread) {
-    if (!table.OpenFixed(resultName, false)) return;
+    if (!table.OpenFixed(resultName, false)) {
+        if (table.Unread()) unread = table.UnreadFile();
+        return;
+    }
     const std::span<const double> values = table.UnitRecord(unit);
     if (table.Unread()) {
-        unread = table.FilePath;
+        unread = table.UnreadFile();
         return;
     }
     sumbrant::BdsQz& evaluator = *table.Evaluator;
@@ -87,6 +93,11 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std
     // gave the checks.
     bool previousRead = checks == nullptr;
     const bool previous = checks != nullptr ? (checks->Loaded >> lane & 1) != 0 : table.LoadPrevious(unit);
+    // A previous record that did not read is no "缺上期数据".
+    if (table.Unread()) {
+        unread = table.UnreadFile();
+        return;
+    }
     std::vector<int> passedOver;
     int number = 0;
     for (AggAuditRule& rule : table.Rules->Audit) {
@@ -102,6 +113,10 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std
             if (!previousRead) {
                 previousRead = true;
                 table.LoadPrevious(unit);
+                if (table.Unread()) {
+                    unread = table.UnreadFile();
+                    return;
+                }
             }
         } else {
             FormulaResult result;
@@ -225,13 +240,27 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     sumbrant::BdsQz evaluator;
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    LoadAggTableSizes(compiler, 0, true);
+    const bool sized = LoadAggTableSizes(compiler, 0, true) != 0;
 
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Audit, choice.Tables, rules)) return AggBatchOutcome::Ended;
-    const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords();
+    std::string unread;
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
+    // Tables there whose sizes did not read: the operand lines would be left empty.
+    if (!sized && std::ranges::any_of(records, &TableParamRecord::IsDefined)) {
+        unread = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    }
+    const std::vector<std::string> names = aggbatch::BatchUnitNames(unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
+    }
     std::vector<aggbatch::BatchTable> tables =
-        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, false);
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, false, unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
+    }
 
     AuditReportWriter report;
     if (!report.Create()) {
@@ -242,10 +271,8 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%d%s%d%s%d%s %02d:%02d", now.year, Gb("年").c_str(), now.month,
                   Gb("月").c_str(), now.day, Gb("日").c_str(), now.hour, now.minute);
-    const std::vector<std::string> names = aggbatch::BatchUnitNames();
 
     // A file whose records did not read: the run ends there and no report is shown.
-    std::string unread;
     progress.Start(Gb("汇总数据审核"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
     {
         const aggbatch::BatchProgressEnd end{progress};
@@ -292,6 +319,8 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     }
     const bool written = report.Close();
     if (!unread.empty()) {
+        // The report is not shown, and a part of one is left to nobody.
+        (void)files::RemoveFile(Context().TempFolder + kAggAuditReportName);
         ShowFileReadFault(unread);
         return AggBatchOutcome::Unread;
     }

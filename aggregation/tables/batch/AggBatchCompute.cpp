@@ -92,7 +92,7 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
             // The unit's compute has changed this record already, so it is written back anyway.
             cells[t] = table->ChangeUnit(unit);
             if (table->Unread()) {
-                unread = table->FilePath;
+                unread = table->UnreadFile();
                 return true;
             }
             decimals[t] = &table->Decimals;
@@ -104,14 +104,20 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         std::string name;
         AggDataFileName(n, resultName, name);
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) != AggValueFile::State::Open) continue;
+        const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
+        if (state == AggValueFile::State::Damaged) {
+            unread = Context().DataFolder + name;
+            return true;
+        }
+        if (state != AggValueFile::State::Open) continue;
         if (file.Cells() != static_cast<int>(own[t].size()) || unit > file.Units()) continue;
         if (!file.ReadUnit(unit, own[t])) {
             // Zeros in place of the unit's cells, written back, would lose them.
             unread = Context().DataFolder + name;
             return true;
         }
-        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t]) != 0;
+        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t], &unread) != 0;
+        if (!unread.empty()) return true;
         decimals[t] = &ownDecimals[t];
     }
     std::vector<std::span<const double>> spans(cells.begin(), cells.end());
@@ -181,13 +187,21 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     sumbrant::BdsQz evaluator;
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Compute, choice.Tables, rules)) return AggBatchOutcome::Ended;
-    const std::vector<TableParamRecord> records = aggbatch::ReadAggTableRecords();
-    std::vector<aggbatch::BatchTable> tables =
-        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true);
-
-    int failed = 0;
     // A value file whose records did not read whole: the run ends there.
     std::string unread;
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
+    }
+    std::vector<aggbatch::BatchTable> tables =
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true, unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
+    }
+
+    int failed = 0;
     progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
     {
         const aggbatch::BatchProgressEnd end{progress};
@@ -201,7 +215,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                 if (table.Record.Type == 'X') {
                     ComputeFixedTable(table, unit, ahead[i], choice.ResultName);
                     if (table.Unread()) {
-                        unread = table.FilePath;
+                        unread = table.UnreadFile();
                         break;
                     }
                 } else {
@@ -229,7 +243,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     if (failed > 0) {
         ShowPrompt(kPromptPlain, kMessageError, "%s(%d)", Gb("硬盘错误/硬盘没有空间").c_str(), failed);
     }
-    return AggBatchOutcome::Done;
+    return unread.empty() ? AggBatchOutcome::Done : AggBatchOutcome::Unread;
 }
 
 }  // namespace qv

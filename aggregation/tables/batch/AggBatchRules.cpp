@@ -14,6 +14,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 
@@ -89,6 +90,13 @@ bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<
         set.Table = table;
         const std::string compiled = RuleFileName(audit ? "HZBRLTJG" : "HZBCMPJG", table);
         const FormulaLineContent content = ReadFormulaLineFile(compiled, folder);
+        // A rule file there that did not read, or was cut inside a line, is no table without
+        // rules nor one of fewer.
+        if (ask && (content.State == RuleFileState::Incomplete || !content.Ended)) {
+            ShowFileReadFault(folder + compiled);
+            out.clear();
+            return false;
+        }
         if (content.State != RuleFileState::Read) {
             if (ask && (content.State != RuleFileState::Missing ||
                         FileExistsIn(RuleFileName(audit ? "HZBRLT" : "HZBCMP", table), folder))) {

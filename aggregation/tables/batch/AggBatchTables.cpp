@@ -12,21 +12,9 @@
 
 namespace qv::aggbatch {
 
-std::vector<TableParamRecord> ReadAggTableRecords() {
-    std::vector<TableParamRecord> records(kBatchTableSlots);
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) return records;
-    for (int n = 1; n <= kBatchTableSlots; ++n) {
-        if (ReadTableParams(directory, n, records[static_cast<std::size_t>(n - 1)]) != 1) {
-            records[static_cast<std::size_t>(n - 1)] = TableParamRecord{};
-        }
-    }
-    return records;
-}
-
 std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
                                            const std::vector<TableParamRecord>& records,
-                                           const std::string& resultName, bool withDecimals) {
+                                           const std::string& resultName, bool withDecimals, std::string& unread) {
     const std::string para = Context().ParaFolder;
     std::vector<BatchTable> out;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -52,17 +40,18 @@ std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::
         if (usable && (record.Type == 'F' || record.Type == 'C')) {
             if (!resultName.empty()) {
                 usable = false;
-            } else if (record.Type == 'F') {
-                table.Groups = FloatingGroupsOfRowHeader(
-                    ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table.Number, 'F'), para));
             } else {
-                table.Groups = FloatingGroupsOfColumnHeader(
-                    ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table.Number, 'C'), para));
+                const std::string header = record.Type == 'F' ? AggRowHeaderName(kAggTableKind, table.Number, 'F')
+                                                              : AggColumnHeaderName(kAggTableKind, table.Number, 'C');
+                bool whole = true;
+                table.Groups = record.Type == 'F' ? FloatingGroupsOfRowHeader(ReadHeaderRowItems(header, para, &whole))
+                                                  : FloatingGroupsOfColumnHeader(ReadHeaderColumnItems(header, para, &whole));
+                if (!whole) unread = para + header;
             }
             usable = usable && !table.Groups.empty();
         }
         if (usable && withDecimals) {
-            usable = BuildAggCellDecimals(kAggTableKind, table.Number, record, table.Decimals) != 0 &&
+            usable = BuildAggCellDecimals(kAggTableKind, table.Number, record, table.Decimals, &unread) != 0 &&
                      static_cast<int>(table.Decimals.size()) >= table.Values;
         }
         table.Usable = usable;
@@ -78,7 +67,10 @@ bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
         AggDataFileName(Number, resultName, name);
         FilePath = Context().DataFolder + name;
         File = std::make_unique<AggValueFile>();
-        if (File->Open(name, Context().DataFolder, writable) != AggValueFile::State::Open || File->Cells() != Values) {
+        const AggValueFile::State state = File->Open(name, Context().DataFolder, writable);
+        // A file that is there but did not open is no table to pass over.
+        unread_ = state == AggValueFile::State::Damaged;
+        if (state != AggValueFile::State::Open || File->Cells() != Values) {
             File.reset();
         }
         Evaluator = std::make_unique<sumbrant::BdsQz>();
@@ -121,7 +113,7 @@ void BatchTable::HoldBlockOf(int unit) {
 void BatchTable::WriteChanged() {
     if (!anyChanged_) return;
     anyChanged_ = false;
-    if (unread_) {
+    if (Unread()) {
         // Computed from zeros where the read failed: written back, the units' cells were lost.
         std::fill(changed_.begin(), changed_.end(), 0);
         return;
@@ -225,9 +217,11 @@ std::vector<int> UnitsInARow(const std::vector<int>& units) {
     return ahead;
 }
 
-std::vector<std::string> BatchUnitNames() {
+std::vector<std::string> BatchUnitNames(std::string& unread) {
     std::vector<std::string> names;
-    for (const RunningUnitRecord& unit : ReadRunningUnitFile(Context().ParaFolder).Units) {
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) unread = Context().ParaFolder + std::string(kRunningUnitFile);
+    for (const RunningUnitRecord& unit : list.Units) {
         names.push_back(UnitListName(unit.Name));
     }
     return names;

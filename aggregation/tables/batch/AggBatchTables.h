@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/evaluator/BdsQz.h"
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/data/AggValueFile.h"
@@ -57,9 +58,9 @@ struct BatchTable {
     std::vector<BoundFormula> BoundCompute;
 
     // Opens the value file of `resultName` (for writing with `writable`) once; false when there
-    // is none to read.
+    // is none to read (Unread() when it is there but did not open).
     [[nodiscard]] bool OpenFixed(const std::string& resultName, bool writable);
-    // Loads unit u's previous record; false when there is none.
+    // Loads unit u's previous record; false when there is none (Unread() when it did not read).
     bool LoadPrevious(int unit);
     // Unit u's record of the open value file (zeros where the file holds nothing), read with the
     // units after it in blocks of about a megabyte, as marked units mostly come in order.
@@ -71,9 +72,13 @@ struct BatchTable {
     // Writes back what is changed; returns how many units could not be written since the last
     // call (their records keep what the file held).
     int WriteBack();
-    // A block of units did not read whole (a failing disk): its records hold zeros for what was
-    // lost, so from then on nothing of the table is written back; the run ends.
-    bool Unread() const { return unread_; }
+    // The value file did not open, a block of units did not read whole (a failing disk), or a
+    // previous record did not: what was computed from it holds zeros for what was lost, so from
+    // then on nothing of the table is written back; the run ends naming UnreadFile().
+    bool Unread() const { return unread_ || (Evaluator != nullptr && !Evaluator->PreviousUnread().empty()); }
+    const std::string& UnreadFile() const {
+        return unread_ || Evaluator == nullptr ? FilePath : Evaluator->PreviousUnread();
+    }
 
     // The audit rules over unit u and the units after it, `ahead` of them marked in a row: the
     // checks of a block of them, or of the block already checked that holds u. Null when the
@@ -105,10 +110,10 @@ private:
 
 // The marked rows of `tables` with `rules` (as LoadAggRules gave them, in the same order) and
 // BT.HZB's `records` (as ReadAggTableRecords gave them). Floating tables are passed over while a
-// statistics result is chosen.
+// statistics result is chosen. A header that is there but did not read names itself in `unread`.
 std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::vector<AggRuleSet>& rules,
                                            const std::vector<TableParamRecord>& records,
-                                           const std::string& resultName, bool withDecimals);
+                                           const std::string& resultName, bool withDecimals, std::string& unread);
 
 // Ends a run's progress whatever way the run leaves.
 struct BatchProgressEnd {
@@ -119,10 +124,8 @@ struct BatchProgressEnd {
 // For each marked unit, how many units from it on are marked in a row (u, u + 1, ...).
 std::vector<int> UnitsInARow(const std::vector<int>& units);
 
-// Every record of BT.HZB up to the 25 letters, empty records for tables that are not defined.
-std::vector<TableParamRecord> ReadAggTableRecords();
-
 // The running units' names as the report shows them: the text before the first "[".
-std::vector<std::string> BatchUnitNames();
+// When the list is there but did not read, `unread` names it.
+std::vector<std::string> BatchUnitNames(std::string& unread);
 
 }  // namespace qv::aggbatch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -39,8 +40,9 @@ AggValueFile::State AggValueFile::Open(std::string_view name, std::string_view f
     const int opened = file_.Open(name, folder, writable ? kAccessUpdate : kAccessRead);
     if (opened <= 0) {
         file_.Close();
-        // Not there (or not to be opened) against there but with a header the store refuses.
-        return opened < 0 ? State::Missing : State::Damaged;
+        // Only a file that is not there is Missing (no data yet); one that is there but could not
+        // be opened or whose header did not read is no empty table.
+        return opened == -ENOENT ? State::Missing : State::Damaged;
     }
     const std::int64_t rows = file_.GetUserInt(kValueRowsUserInt);
     const std::int64_t columns = file_.GetUserInt(kValueColumnsUserInt);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/store/r_open.h"
@@ -26,8 +27,9 @@ public:
     // 1, or 0 after a message ("没有横表头", "没有纵表头", a write error); the file is unchanged then.
     static int Fit(int rows, int columns, int units, std::string_view name, std::string_view folder);
 
-    // Opens an existing file, for reading and writing when `writable`. Damaged (and closed) when
-    // rows or columns are not positive or do not give the record length, the records are
+    // Opens an existing file, for reading and writing when `writable`. Missing only when there is
+    // no such file. Damaged (and closed) when it could not be opened or its header read, when rows
+    // or columns are not positive or do not give the record length, the records are
     // flagged, or the signature is not a record file's.
     State Open(std::string_view name, std::string_view folder, bool writable);
     // Creates (or empties) a file of the shape with no records, for reading and writing.
@@ -36,6 +38,8 @@ public:
     bool Close();
 
     bool IsOpen() const { return file_.IsOpen(); }
+    // The Windows path opened ("" when closed).
+    const std::string& Path() const { return file_.Path(); }
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     int Cells() const { return rows_ * columns_; }

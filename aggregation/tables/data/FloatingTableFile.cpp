@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <unordered_set>
+#include <vector>
 
 #include "aggregation/core/store/RecordBlock.h"
 #include "platform/text/RecordBytes.h"
@@ -41,27 +42,39 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
         return State::Damaged;
     }
     const std::int64_t values = file.GetUserInt(ValuesUserInt(type_));
-    if (values < 1 || values > Layout::kMaxValues || Layout::RecordLength(static_cast<int>(values)) != file.RecordLength()) {
+    if (values < 1 || values > Layout::kMaxValues || !Layout::HoldsValues(file.RecordLength(), static_cast<int>(values))) {
         return State::Damaged;
     }
     values_ = static_cast<int>(values);
     // Read in chunks, so a count the file's bytes cannot hold costs no more than the bytes there.
     const std::int32_t count = file.RecordCount();
     const std::size_t length = static_cast<std::size_t>(RecordLength());
+    const auto stride = static_cast<std::size_t>(file.RecordLength());
+    std::vector<std::uint8_t> tailed;  // records with a result's tail, read before it is dropped
     std::int32_t have = 0;
     while (have < count) {
         const std::int32_t k = std::min<std::int32_t>(count - have, kFloatingReadChunk);
         bytes_.resize(static_cast<std::size_t>(have + k) * length);
-        const std::int32_t got = file.ReadRecords(have + 1, bytes_.data() + static_cast<std::size_t>(have) * length, k);
+        std::uint8_t* at = bytes_.data() + static_cast<std::size_t>(have) * length;
+        std::int32_t got = 0;
+        if (stride == length) {
+            got = file.ReadRecords(have + 1, at, k);
+        } else {
+            tailed.resize(static_cast<std::size_t>(k) * stride);
+            got = file.ReadRecords(have + 1, tailed.data(), k);
+            for (std::int32_t r = 0; r < got; ++r) {
+                std::copy_n(tailed.data() + static_cast<std::size_t>(r) * stride, length, at + static_cast<std::size_t>(r) * length);
+            }
+        }
         have += got;
         if (got < k) break;
     }
-    if (have < count && file.HoldsItsRecords()) {
-        // The records are there but did not read: taken as the end of the file, they would be
-        // lost by the next write.
+    if (have < count) {
+        // Records there that did not read, or a file cut short of its count: taken as the end
+        // of the file, the rest would be lost by the next write.
         values_ = 1;
         bytes_.clear();
-        return State::Unread;
+        return file.HoldsItsRecords() ? State::Unread : State::Damaged;
     }
     bytes_.resize(static_cast<std::size_t>(have) * length);
     return State::Open;

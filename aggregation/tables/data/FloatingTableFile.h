@@ -53,9 +53,9 @@ public:
     FloatingTableFile(char type, int values);
 
     // Reads the whole file. Damaged (the object emptied) when it is not a record file of plain
-    // records, or its v is not positive or does not give its record length; a file shorter than
-    // its count gives the whole records it has; one that holds them all but could not read them
-    // is Unread (the object emptied), never taken as a shorter file.
+    // records, or its v is not positive or does not give its record length, or it is cut short of
+    // its count; one that holds them all but could not read them is Unread (the object emptied),
+    // never taken as a shorter file.
     State Read(std::string_view name, std::string_view folder, char type);
     // Writes the whole file through a work file, replacing the old one only when every record was
     // written; false (old file kept) when a step failed.

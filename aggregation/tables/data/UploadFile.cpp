@@ -84,8 +84,8 @@ UploadFile::State UploadFile::CheckFloating(std::string_view name, std::string_v
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
     if (opened < 0) return State::Missing;
-    const std::int64_t length = FloatingTableFile::Layout::RecordLength(values);
-    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || values < 1 || file.RecordLength() != length ||
+    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || values < 1 ||
+        !FloatingTableFile::Layout::HoldsValues(file.RecordLength(), values) ||
         file.GetUserInt(FloatingTableFile::ValuesUserInt(type)) != values) {
         return State::Refused;
     }

@@ -1,9 +1,12 @@
 #include "aggregation/tables/editor/THZBBJ.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <string>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
@@ -28,6 +31,8 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -90,12 +95,6 @@ THZBBJ::THZBBJ(QWidget* parent)
 
 THZBBJ::~THZBBJ() = default;
 
-TypedCell THZBBJ::TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const {
-    TypedCell cell = FixedTableEditor::TypedCellOf(grid, col, row);
-    cell.keepDigits = true;
-    return cell;
-}
-
 void THZBBJ::SpreadOver(int width, int height) {
     FixedTableEditor::SpreadOver(width, height);
     BBList->move(width - 2 - BBList->width(), BBList->y());
@@ -123,9 +122,9 @@ void THZBBJ::ShowAggTableEditor(int table, int unit, std::string_view resultName
         SetCaption(caption);
     }
     table_ = TableParamRecord{};
-    FillTableList(table);
+    if (!FillTableList(table)) return;
     if (!PrepareGrid(table)) return;
-    FillUnitList(unit);
+    if (!FillUnitList(unit)) return;
     if (DWList->count() == 0) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有运行单位").c_str());
         return;
@@ -136,15 +135,22 @@ void THZBBJ::ShowAggTableEditor(int table, int unit, std::string_view resultName
     ShowModal();
 }
 
-void THZBBJ::FillTableList(int table) {
+bool THZBBJ::FillTableList(int table) {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
     tableNumbers_.clear();
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    // A directory or a table that did not read is said: laid out from nothing, the grid is wrong.
+    const auto unread = [] {
+        ShowFileReadFault(Context().ParaFolder + std::string(kAggregationTableDirectory));
+        return false;
+    };
+    if (opened <= 0 && opened != -ENOENT) return unread();
     int selected = -1;
     for (int n = 1; n <= directory.RecordCount() && n <= 26; ++n) {
         TableParamRecord record;
-        if (ReadTableParams(directory, n, record) != 1) continue;
+        if (ReadTableParams(directory, n, record) != 1) return unread();
         if (record.Type == 'F' || record.Type == 'C' || !record.IsDefined()) continue;
         const std::string title = ExpandedTitle(record.Subtitle.empty() ? record.MainTitle : record.Subtitle);
         const std::string entry = std::string(" ") + AggTableLetter(n) + "." + record.ReportNumber + " " + title;
@@ -156,18 +162,26 @@ void THZBBJ::FillTableList(int table) {
         tableNumbers_.push_back(n);
     }
     BBList->setCurrentIndex(selected);
+    return true;
 }
 
-void THZBBJ::FillUnitList(int unit) {
+bool THZBBJ::FillUnitList(int unit) {
     const QSignalBlocker quiet(DWList);
     DWList->clear();
-    units_ = ReadRunningUnitFile(Context().ParaFolder).Units;
+    RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) {
+        units_.clear();
+        ShowFileReadFault(Context().ParaFolder + std::string(kRunningUnitFile));
+        return false;
+    }
+    units_ = std::move(list.Units);
     for (std::size_t i = 0; i < units_.size(); ++i) {
         char entry[120];
         std::snprintf(entry, sizeof entry, " %03d.%-40s", static_cast<int>(i + 1), UnitListName(units_[i].Name).c_str());
         DWList->addItem(ToQString(entry));
     }
     DWList->setCurrentIndex(unit >= 1 && unit <= DWList->count() ? unit - 1 : (DWList->count() > 0 ? 0 : -1));
+    return true;
 }
 
 void THZBBJ::ShowTitles() { FixedTableEditor::ShowTitles(table_); }
@@ -181,12 +195,22 @@ bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption
             ? AggColumnLayout{}
             : LayOutAggColumns(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder, table_.Columns,
                                table_.Structure, cw, SzTable->viewport()->width(), numbered, numberCaption);
+    if (layout.Result == AggColumnLayout::Outcome::Unread) {
+        ShowFileReadFault(Context().ParaFolder + AggColumnHeaderName(kAggTableKind, table, 'X'));
+        return false;
+    }
     if (layout.Result != AggColumnLayout::Outcome::Laid) {
         const char* said = layout.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错";
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(said).c_str());
         return false;
     }
-    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    bool whole = true;
+    const std::vector<HeaderRowItem> rows =
+        ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder, &whole);
+    if (!whole) {
+        ShowFileReadFault(Context().ParaFolder + AggRowHeaderName(kAggTableKind, table, 'X'));
+        return false;
+    }
     if (rows.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
         return false;
@@ -254,7 +278,7 @@ bool THZBBJ::LoadUnitRecord() {
     std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
     {
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open &&
+        if (file.Open(name, Context().DataFolder, false) != AggValueFile::State::Open ||
             !file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values)) {
             // Shown as zeros and saved, the unit's cells would be lost.
             ShowFileReadFault(Context().DataFolder + name);
@@ -284,14 +308,23 @@ int THZBBJ::SaveUnitRecord(bool ask) {
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
         AggValueFile file;
-        const bool written = !name.empty() && file.Open(name, Context().DataFolder, true) == AggValueFile::State::Open &&
-                             file.Cells() == static_cast<int>(values.size()) && file.WriteUnit(shownUnit_ + 1, values);
+        const AggValueFile::State opened =
+            name.empty() ? AggValueFile::State::Missing : file.Open(name, Context().DataFolder, true);
+        if (opened != AggValueFile::State::Open && !name.empty() &&
+            files::FileExists(files::JoinWindowsPath(Context().DataFolder, name))) {
+            // There but not opened: said as the file that did not read, not as a full disk.
+            ShowFileReadFault(Context().DataFolder + name);
+            faultSaid_ = true;
+        }
+        const bool written = opened == AggValueFile::State::Open && file.Cells() == static_cast<int>(values.size()) &&
+                             file.WriteUnit(shownUnit_ + 1, values);
         return file.Close() && written;
     });
 }
 
 int THZBBJ::FinishSave(const std::function<bool()>& write) {
     bool written = false;
+    faultSaid_ = false;
     try {
         written = write();
     } catch (const std::bad_alloc&) {
@@ -300,6 +333,7 @@ int THZBBJ::FinishSave(const std::function<bool()>& write) {
     }
     if (!written) {
         // The values stay on screen, still to be saved.
+        if (faultSaid_) return 'C';
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
         return 'C';
     }

@@ -74,7 +74,6 @@ protected:
     int SaveShown(bool ask) override { return SaveUnitRecord(ask); }
     void SpreadOver(int width, int height) override;
     // A value is saved as its cell reads, so digits typed beyond the cell's decimals stay.
-    TypedCell TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const override;
 
     // The table of list entry `entry` (from 0), 0 when none.
     int TableOfEntry(int entry) const;
@@ -85,11 +84,13 @@ protected:
     // Ends a save: runs `write` (true when the values were written); a failed write is said and
     // leaves the grid modified ('C'), a done one clears the flag (0).
     int FinishSave(const std::function<bool()>& write);
+    bool faultSaid_ = false;  // the write said what failed itself
     // The running unit whose previous-period record period references read (from 1); 0 when
     // the values on screen have none.
     virtual int PreviousPeriodUnit() const { return shownUnit_ + 1; }
-    void FillTableList(int table);
-    void FillUnitList(int unit);
+    // False after saying that the file did not read.
+    bool FillTableList(int table);
+    bool FillUnitList(int unit);
     void ShowTitles();
     // The value file of the selected table; empty outside the tables' letters.
     std::string ValueFileName() const;

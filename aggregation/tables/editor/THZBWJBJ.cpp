@@ -55,7 +55,7 @@ std::string THZBWJBJ::BlockPathOf(const std::string& name) {
 void THZBWJBJ::ShowOutsideDataEditor(int table) {
     EnsureCreated();
     table_ = TableParamRecord{};
-    FillTableList(table);
+    if (!FillTableList(table)) return;
     if (table_.Type != 'X') {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("浮动表不能使用该功能").c_str());
         return;

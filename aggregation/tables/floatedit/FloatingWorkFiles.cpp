@@ -65,31 +65,36 @@ std::string FloatingWorkFiles::NumberText(int k) const {
     return field < 0 ? std::string() : std::to_string(field);
 }
 
-FloatingTableFile FloatingWorkFiles::ToFile() {
+std::optional<FloatingTableFile> FloatingWorkFiles::ToFile() {
     const int n = Values();
+    std::vector<double> all(static_cast<std::size_t>(Count()) * static_cast<std::size_t>(n));
+    if (!model_.ReadValues(0, Count(), all)) return std::nullopt;
+    const std::vector<std::string> names = model_.Names(0, Count());
+    if (static_cast<int>(names.size()) < Count()) return std::nullopt;
     FloatingTableFile file(Type(), n);
     file.Reserve(Count());
-    const std::vector<std::string> names = model_.Names(0, Count());
-    std::vector<double> all(static_cast<std::size_t>(Count()) * static_cast<std::size_t>(n));
-    model_.ReadValues(0, Count(), all);
     for (int k = 0; k < Count(); ++k) {
-        const int i = file.AppendSubtotal(1, static_cast<std::size_t>(k) < names.size() ? names[static_cast<std::size_t>(k)] : "");
+        const int i = file.AppendSubtotal(1, names[static_cast<std::size_t>(k)]);
         file.SetGroupField(i, model_.Group(k));
         for (int j = 0; j < n; ++j) file.SetValue(i, j, all[static_cast<std::size_t>(k) * n + j]);
     }
     return file;
 }
 
-void FloatingWorkFiles::TakeValues(const FloatingTableFile& file) {
+bool FloatingWorkFiles::TakeValues(const FloatingTableFile& file) {
     const int n = Values();
     const int count = std::min(file.Count(), Count());
     std::vector<double> all(static_cast<std::size_t>(count) * static_cast<std::size_t>(n));
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < n; ++j) all[static_cast<std::size_t>(i) * n + j] = file.Value(i, j);
     }
-    if (count > 0) model_.WriteValues(0, count, all);
+    return count == 0 || model_.WriteValues(0, count, all);
 }
 
-bool FloatingWorkFiles::Save(std::string_view name) { return IsOpen() && ToFile().Write(name, Context().DataFolder); }
+bool FloatingWorkFiles::Save(std::string_view name) {
+    if (!IsOpen()) return false;
+    const std::optional<FloatingTableFile> file = ToFile();
+    return file && file->Write(name, Context().DataFolder);
+}
 
 }  // namespace qv

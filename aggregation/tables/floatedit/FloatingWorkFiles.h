@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,13 +69,18 @@ public:
     // Deletes enterprise k and renumbers.
     void Delete(int k) { model_.DeleteEnterprise(k - 1); }
 
-    // The whole unit's file as the work files hold it.
-    FloatingTableFile ToFile();
-    // Takes the values of `file` (the same records) back.
-    void TakeValues(const FloatingTableFile& file);
+    // The whole unit's file as the work files hold it; nothing when they did not read whole
+    // (UnreadPath names the work file).
+    std::optional<FloatingTableFile> ToFile();
+    // Takes the values of `file` (the same records) back; false when the write failed.
+    bool TakeValues(const FloatingTableFile& file);
     // Writes the unit's file `name` in DATA through a work file; false (old file kept) when a
-    // step failed.
+    // step failed: a work file that did not read (UnreadPath) or a write.
     bool Save(std::string_view name);
+    // The path of the work file the last ToFile or Save could not read ("" when none).
+    std::string UnreadPath() const {
+        return model_.UnreadFile().empty() ? std::string() : model_.Folder() + model_.UnreadFile();
+    }
 
     // The header's groups, in order.
     const std::vector<FloatingHeaderGroup>& Groups() const { return groups_; }

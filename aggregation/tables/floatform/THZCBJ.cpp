@@ -1,6 +1,7 @@
 #include "aggregation/tables/floatform/THZCBJ.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
@@ -20,9 +21,11 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaResult.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
@@ -82,8 +85,15 @@ void THZCBJ::ShowFloatingTableEditor(int table, int unit) {
     EnsureCreated();
     table_ = table;
     {
-        r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-        if (!directory.IsOpen() || ReadTableParams(directory, table, record_) != 1) return;
+        r_open directory;
+        const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+        if (!directory.IsOpen() || ReadTableParams(directory, table, record_) != 1) {
+            // A directory that is there but did not read is said; a table it does not hold is not.
+            if ((!directory.IsOpen() && opened != -ENOENT) || (directory.IsOpen() && table <= directory.RecordCount())) {
+                ShowFileReadFault(JoinPath(kAggregationTableDirectory, Context().ParaFolder));
+            }
+            return;
+        }
     }
     std::string title;
     ExpandTitleMacros(record_.Subtitle.empty() ? record_.MainTitle : record_.Subtitle, title, Context().CurrentYearText,
@@ -109,9 +119,11 @@ bool THZCBJ::PrepareGrid() {
     SzTable->SetMyModify(false);
     ShowTitles(record_.MoneyUnit);
     charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
-    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'C'), Context().ParaFolder);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, 'C');
+    std::vector<HeaderRowItem> rows;
+    const HeaderRead read = ReadHeaderRowItems(rowHeader, Context().ParaFolder, rows);
     if (rows.empty()) {
-        HzcbjStop(Gb("没有纵表头"));
+        SayNoHeader(read, rowHeader, "没有纵表头");
         return false;
     }
     LayOutValueRows(rows, record_.Structure, 3);
@@ -124,7 +136,8 @@ bool THZCBJ::PrepareGrid() {
 
 void THZCBJ::LoadUnitFile() {
     work_.Close();
-    columnHeader_ = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'C'), Context().ParaFolder);
+    const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'C');
+    const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columnHeader_);
     if (columnHeader_.size() > 1 && columnHeader_[1].Attrib != 'L') {
         HeaderColumnItem number{Gb("行次"), 1, 0, 'L', 4};
         columnHeader_.insert(columnHeader_.begin() + 1, number);
@@ -132,7 +145,7 @@ void THZCBJ::LoadUnitFile() {
     }
     SzTable->SetRowHeights(0, SzTable->DefaultRowHeight());
     if (columnHeader_.empty()) {
-        HzcbjStop(Gb("没有横表头"));
+        SayNoHeader(read, header, "没有横表头");
         SzTable->SetColCount(5);
         return;
     }
@@ -162,12 +175,20 @@ void THZCBJ::LoadUnitFile() {
 bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
     switch (load) {
     case FloatingWorkFiles::Load::Loaded: return true;
-    case FloatingWorkFiles::Load::Mismatch: HzcbjStop(Gb("参数与文件不匹配")); break;
+    case FloatingWorkFiles::Load::Mismatch: HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" + Gb("参数与文件不匹配")); break;
     case FloatingWorkFiles::Load::NotWritten: HzcbjStop(work_.NotWrittenPath() + Gb("写文件错!")); break;
     case FloatingWorkFiles::Load::Unread: HzcbjStop(Context().DataFolder + UnitFileName() + Gb("读文件错!")); break;
     default: ShowPrompt(kPromptNoMemory, kMessageError, "%s", ""); break;
     }
     return false;
+}
+
+void THZCBJ::SayNoHeader(HeaderRead read, const std::string& name, const char* none) {
+    if (read == HeaderRead::Unread) {
+        ShowFileReadFault(Context().ParaFolder + name);
+    } else {
+        HzcbjStop(Gb(none));
+    }
 }
 
 int THZCBJ::SaveUnitFile(bool ask) {
@@ -179,18 +200,21 @@ int THZCBJ::SaveUnitFile(bool ask) {
                                       Gb("表数据被修改,存盘吗?").c_str());
         if (answer != 'Y') return answer == 'N' ? kHzcbjNo : kHzcbjCancel;
     }
-    CommitWindow();
-    if (!work_.Save(UnitFileName())) {
-        HzcbjStop(Gb("硬盘错误/硬盘没有空间"));
-        return kHzcbjCancel;
-    }
+    // A window or a work file that did not read is said and nothing is saved: the file stays.
+    if (!SaveToFile(UnitFileName())) return kHzcbjCancel;
     SetModified(false);
     return 0;
 }
 
 bool THZCBJ::SaveToFile(const std::string& name) {
-    CommitWindow();
-    return work_.Save(name);
+    if (!CommitWindow()) return false;
+    if (work_.Save(name)) return true;
+    if (work_.UnreadPath().empty()) {
+        HzcbjStop(Gb("硬盘错误/硬盘没有空间"));
+    } else {
+        ShowFileReadFault(work_.UnreadPath());
+    }
+    return false;
 }
 
 void THZCBJ::ListChange() {
@@ -236,7 +260,12 @@ void THZCBJ::AuditRecords(const char* across) {
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Audit, {table_}, rules, false) || rules.empty()) return;
     BdsQz evaluator;
-    FloatingTableFile file = work_.ToFile();
+    const std::optional<FloatingTableFile> read = work_.ToFile();
+    if (!read) {
+        ShowFileReadFault(work_.UnreadPath());
+        return;
+    }
+    const FloatingTableFile& file = *read;
     std::vector<double> values(static_cast<std::size_t>(file.Values()));
     int passedOver = 0;
     for (AggAuditRule& rule : rules.front().Audit) passedOver += rule.PeriodReference ? 1 : 0;
@@ -274,50 +303,60 @@ void THZCBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, st
     out = BuildAggAuditDetail(compiler, evaluator, list, values);
 }
 
-void THZCBJ::ComputeRecords() {
+bool THZCBJ::ComputeRecords() {
     std::vector<AggRuleSet> rules;
-    if (!LoadAggRules(AggRuleKind::Compute, {table_}, rules, false) || rules.empty()) return;
+    if (!LoadAggRules(AggRuleKind::Compute, {table_}, rules, false) || rules.empty()) return false;
     int passedOver = 0;
     for (const AggComputeFormula& formula : rules.front().Compute) passedOver += formula.PeriodReference ? 1 : 0;
     BdsQz evaluator;
-    FloatingTableFile file = work_.ToFile();
-    ComputeFloatingFile(file, work_.Groups(), rules.front(), ValueDecimals(), evaluator);
-    work_.TakeValues(file);
+    std::optional<FloatingTableFile> file = work_.ToFile();
+    if (!file) {
+        ShowFileReadFault(work_.UnreadPath());
+        return false;
+    }
+    ComputeFloatingFile(*file, work_.Groups(), rules.front(), ValueDecimals(), evaluator);
+    if (!work_.TakeValues(*file)) {
+        HzcbjStop(work_.Model().Folder() + FloatingWorkFiles::kValuesName + Gb("写文件错!"));
+        return false;
+    }
     TellPassedOver(passedOver, "条公式需要上期数据,未运算");
+    return true;
 }
 
 void THZCBJ::RLTClick() {
     if (!work_.IsOpen()) return;
     const bool modified = Modified();
-    CommitWindow();
+    if (!CommitWindow()) return;
     AuditRecords(type_ == 'C' ? "行" : "栏");
     ShowWindow();
     SetModified(modified);
 }
 
 void THZCBJ::CMPClick() {
-    if (!work_.IsOpen()) return;
-    CommitWindow();
-    ComputeRecords();
+    if (!work_.IsOpen() || !CommitWindow()) return;
+    const bool computed = ComputeRecords();
     ShowWindow();
-    SetModified(true);
+    if (computed) SetModified(true);
 }
 
 void THZCBJ::PRNClick() {
     if (!work_.IsOpen()) return;
     const std::string& para = Context().ParaFolder;
-    if (ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'C'), para).empty()) {
-        HzcbjStop(Gb("没有纵表头"));
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, 'C');
+    std::vector<HeaderRowItem> rows;
+    const HeaderRead rowsRead = ReadHeaderRowItems(rowHeader, para, rows);
+    if (rows.empty()) {
+        SayNoHeader(rowsRead, rowHeader, "没有纵表头");
         return;
     }
-    if (ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'C'), para).empty()) {
-        HzcbjStop(Gb("没有横表头"));
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table_, 'C');
+    std::vector<HeaderColumnItem> columns;
+    const HeaderRead columnsRead = ReadHeaderColumnItems(columnHeader, para, columns);
+    if (columns.empty()) {
+        SayNoHeader(columnsRead, columnHeader, "没有横表头");
         return;
     }
-    if (!SaveToFile(kPrintWorkName)) {
-        HzcbjStop(Gb("硬盘错误/硬盘没有空间"));
-        return;
-    }
+    if (!SaveToFile(kPrintWorkName)) return;
     const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TCPreForm>();

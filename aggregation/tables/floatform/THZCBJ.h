@@ -35,7 +35,8 @@ public:
     // Opens the editor for table `table` and running unit `unit` (both from 1) and shows it
     // modally; the work files are removed when it closes.
     void ShowFloatingTableEditor(int table, int unit);
-    // Writes the work files into `name` in DATA (no question; the modified flag stays).
+    // Writes the work files into `name` in DATA (no question; the modified flag stays); false
+    // after saying why (the file then as it was).
     bool SaveToFile(const std::string& name);
     // 0 saved or nothing to save, 78 No, 67 Cancel or a failed save.
     int SaveUnitFile(bool ask);
@@ -62,6 +63,9 @@ protected:
     virtual void LoadUnitFile();
     // Says why the unit's file could not be loaded; false then.
     bool Loaded(FloatingWorkFiles::Load load);
+    // Says why header `name` in PARA gave no items: `none` ("没有纵表头", "没有横表头") when it
+    // is missing, else that it did not read.
+    static void SayNoHeader(HeaderRead read, const std::string& name, const char* none);
 
     // The unit file's name of the shown unit and the table's letter.
     std::string UnitFileName() const;
@@ -73,8 +77,9 @@ protected:
                           std::span<const double> values, std::string_view list);
     // The audit of every record's values and then of the group totals; `across` "行" or "栏".
     void AuditRecords(const char* across);
-    // The compute of every record through the shared floating compute.
-    void ComputeRecords();
+    // The compute of every record through the shared floating compute; false, nothing changed,
+    // after saying why.
+    bool ComputeRecords();
     // Says how many rules were passed over for want of the previous period.
     static void TellPassedOver(int count, const char* what);
     // The record for a print: the shown unit's name (the part in brackets, when there is one) as

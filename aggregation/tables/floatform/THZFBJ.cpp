@@ -36,9 +36,13 @@ bool THZFBJ::PrepareGrid() {
     ShowTitles(record_.MoneyUnit);
     charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
     // The columns as the fixed-table editor lays them out, with the multi-level heading.
-    const AggColumnLayout layout =
-        LayOutAggColumns(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder,
-                         std::max<int>(record_.Columns, 1), record_.Structure, charWidth_, SzTable->viewport()->width());
+    const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'F');
+    const AggColumnLayout layout = LayOutAggColumns(header, Context().ParaFolder, std::max<int>(record_.Columns, 1),
+                                                    record_.Structure, charWidth_, SzTable->viewport()->width());
+    if (layout.Result == AggColumnLayout::Outcome::Unread) {
+        SayNoHeader(HeaderRead::Unread, header, "没有横表头");
+        return false;
+    }
     if (layout.Result != AggColumnLayout::Outcome::Laid) {
         HzfbjStop(layout.Result == AggColumnLayout::Outcome::NoHeader ? "没有横表头" : "横表头错");
         return false;
@@ -69,9 +73,11 @@ bool THZFBJ::PrepareGrid() {
 
 void THZFBJ::LoadUnitFile() {
     work_.Close();
-    const std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
+    std::vector<HeaderRowItem> rows;
+    const HeaderRead read = ReadHeaderRowItems(header, Context().ParaFolder, rows);
     if (rows.empty()) {
-        HzfbjStop("没有纵表头");
+        SayNoHeader(read, header, "没有纵表头");
         SzTable->SetRowCount(fixedRows_ + 1);
         for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixedRows_, "");
         return;
@@ -87,17 +93,15 @@ void THZFBJ::LoadUnitFile() {
 
 void THZFBJ::PRNClick() {
     if (!work_.IsOpen()) return;
-    std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table_, 'F'), Context().ParaFolder);
+    const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'F');
+    std::vector<HeaderColumnItem> columns;
+    const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columns);
     if (columns.empty()) {
-        HzfbjStop("没有横表头");
+        SayNoHeader(read, header, "没有横表头");
         return;
     }
     const std::vector<FieldDescriptor> fields = FloatingPrintFields(columns);
-    if (!SaveToFile(kRowPrintWorkName)) {
-        HzfbjStop("硬盘错误/硬盘没有空间");
-        return;
-    }
+    if (!SaveToFile(kRowPrintWorkName)) return;
     const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TPreForm>();

@@ -11,13 +11,16 @@
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/manager/THZBGL.h"
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/FloatingPrintFields.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 #include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Gb2312.h"
@@ -28,6 +31,15 @@ namespace qv::sumbrant {
 namespace {
 
 void PrintStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
+
+// What a table's print returns when its values did not read (said already): the prints stop,
+// and a run of several throws away what it printed.
+constexpr int kUnreadTable = -1;
+
+int HeaderUnread(const std::string& name) {
+    ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, name));
+    return kUnreadTable;
+}
 
 std::string FootPath(int table) {
     return Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table);
@@ -71,30 +83,51 @@ void THZBGL::PrintTables(const std::vector<int>& units, const std::vector<int>& 
     std::optional<print::PrintRun> job;
     if (batch) job.emplace();
     r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    bool unread = false;
     for (const int table : tables) {
         TableParamRecord record;
-        if (!directory.IsOpen() || ReadTableParams(directory, table, record) != 1 || !record.IsDefined()) continue;
+        if (!directory.IsOpen()) continue;
+        if (ReadTableParams(directory, table, record) != 1) {
+            // A table the directory holds whose record did not read is not passed over unsaid.
+            if (table >= 1 && table <= directory.RecordCount()) {
+                ShowFileReadFault(directory.Path());
+                unread = true;
+                break;
+            }
+            continue;
+        }
+        if (!record.IsDefined()) continue;
         for (const int unit : units) {
             const PrintSettings* applied = batch ? &settings : nullptr;
             const TableParamRecord shown = WithCompilingUnit(record, unit);
             const int pages = record.Type == 'F'   ? PrintFloatingRowTable(table, shown, unit, !batch, applied)
                               : record.Type == 'C' ? PrintFloatingColumnTable(table, shown, unit, !batch, applied)
                                                    : PrintFixedTable(table, shown, unit, !batch, applied);
+            if (pages == kUnreadTable) {
+                unread = true;
+                break;
+            }
             if (continuous) settings.pageNumbering += pages;
         }
+        if (unread) break;
     }
+    // Nothing of a run is printed when a table of it did not read.
+    if (unread && job) job->Abandon();
     if (job && !job->Finish() && !job->Left()) qv::print::ShowPrintFailed(&job->Printer());
 }
 
 int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit, bool preview,
                             const PrintSettings* settings) {
     const std::string& para = Context().ParaFolder;
-    std::vector<HeaderColumnItem> columns = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), para);
+    bool whole = true;
+    std::vector<HeaderColumnItem> columns = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), para, &whole);
+    if (!whole) return HeaderUnread(AggColumnHeaderName(kAggTableKind, table, 'X'));
     if (columns.empty()) {
         PrintStop("没有横表头");
         return 0;
     }
-    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), para);
+    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), para, &whole);
+    if (!whole) return HeaderUnread(AggRowHeaderName(kAggTableKind, table, 'X'));
     if (rows.empty()) {
         PrintStop("没有纵表头");
         return 0;
@@ -115,8 +148,11 @@ int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit,
     std::string name;
     AggDataFileName(table, resultName_, name);
     AggValueFile file;
-    if (file.Open(name, Context().DataFolder, false) == AggValueFile::State::Open) {
-        (void)file.ReadUnitAs(unit, height, width, cells);  // a unit that did not read stays zeros
+    const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
+    if (ShowValueFileFault(state, Context().DataFolder, name)) return kUnreadTable;
+    if (state == AggValueFile::State::Open && !file.ReadUnitAs(unit, height, width, cells)) {
+        ShowFileReadFault(file.Path());
+        return kUnreadTable;
     }
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
@@ -126,14 +162,18 @@ int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit,
     }
     auto form = ui::NewForm<TPreForm>();
     if (settings != nullptr) form->ApplyPrintSettings(*settings);
-    if (form->PrintTableFromMemory(record, columns, rows, &values, FootPath(table), preview) != 1) return 0;
+    // A table without its value file holds no data yet: its form prints blank, not as zeros.
+    const TPreForm::ValueRows* shownValues = state == AggValueFile::State::Open ? &values : nullptr;
+    if (form->PrintTableFromMemory(record, columns, rows, shownValues, FootPath(table), preview) != 1) return 0;
     return form->TotalPages();
 }
 
 int THZBGL::PrintFloatingRowTable(int table, const TableParamRecord& record, int unit, bool preview,
                                   const PrintSettings* settings) {
+    bool whole = true;
     std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'F'), Context().ParaFolder);
+        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'F'), Context().ParaFolder, &whole);
+    if (!whole) return HeaderUnread(AggColumnHeaderName(kAggTableKind, table, 'F'));
     if (columns.empty()) {
         PrintStop("没有横表头");
         return 0;
@@ -144,25 +184,34 @@ int THZBGL::PrintFloatingRowTable(int table, const TableParamRecord& record, int
     auto form = ui::NewForm<TPreForm>();
     if (settings != nullptr) form->ApplyPrintSettings(*settings);
     form->SetLabelFields(FloatingLabelFields(columns));
-    if (form->PrintTableFromFile(record, columns, {}, fields, path, FootPath(table), preview) != 1) return 0;
+    if (form->PrintTableFromFile(record, columns, {}, fields, path, FootPath(table), preview) != 1) {
+        return form->Unread() ? kUnreadTable : 0;
+    }
     return form->TotalPages();
 }
 
 int THZBGL::PrintFloatingColumnTable(int table, const TableParamRecord& record, int unit, bool preview,
                                      const PrintSettings* settings) {
     const std::string& para = Context().ParaFolder;
-    if (ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'C'), para).empty()) {
+    bool whole = true;
+    const bool noRows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'C'), para, &whole).empty();
+    if (!whole) return HeaderUnread(AggRowHeaderName(kAggTableKind, table, 'C'));
+    if (noRows) {
         PrintStop("没有纵表头");
         return 0;
     }
-    if (ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'C'), para).empty()) {
+    const bool noColumns = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'C'), para, &whole).empty();
+    if (!whole) return HeaderUnread(AggColumnHeaderName(kAggTableKind, table, 'C'));
+    if (noColumns) {
         PrintStop("没有横表头");
         return 0;
     }
     auto form = ui::NewForm<TCPreForm>();
     if (settings != nullptr) form->ApplyPrintSettings(*settings);
     const std::string name = FloatingTableFile::Name('C', unit, Context().CurrentPeriod, AggTableLetter(table));
-    if (form->PrintAggCTable(table, record, name, FootPath(table), preview) != 1) return 0;
+    if (form->PrintAggCTable(table, record, name, FootPath(table), preview) != 1) {
+        return form->Unread() ? kUnreadTable : 0;
+    }
     return form->TotalPages();
 }
 

@@ -5,6 +5,7 @@
 #include <QtWidgets/QLabel>
 
 #include "controls/lists/TMyStringGrid.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -42,7 +43,15 @@ int PickOneAggReport(int initialRow, TableParamRecord& record, int kind, bool ne
     form.reset();
     if (row == 0) return 0;
     const int table = list.tables[static_cast<std::size_t>(row - 1)];
-    if (table >= 1 && table <= list.tableCount && ReadPickedTable(kind, table, record) == -1) return 0;
+    if (table >= 1 && table <= list.tableCount) {
+        // A blank record would be taken for a table not yet defined.
+        std::string unread;
+        ReadPickedTable(kind, table, record, &unread);
+        if (!unread.empty()) {
+            ShowFileReadFault(unread);
+            return 0;
+        }
+    }
     return row;
 }
 
@@ -62,7 +71,12 @@ int PickAggReportAndPeriod(int initialRow, TableParamRecord& record, std::string
     const int row = form->ChosenRow();
     if (row == 0) return 0;
     const int table = list.tables[static_cast<std::size_t>(row - 1)];
-    if (ReadPickedTable(kPickAggTables, table, record) == -1) return 0;
+    std::string unread;
+    ReadPickedTable(kPickAggTables, table, record, &unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return 0;
+    }
     resultName = form->ResultName();
     if (withPeriods) periodItem = form->PeriodItem() + 1;
     return table;

@@ -4,6 +4,8 @@
 #include "aggregation/tables/run/AggregationRun.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/messages/ShowPrompt.h"
@@ -12,8 +14,8 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
-#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 
@@ -53,32 +55,46 @@ AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<in
     const std::vector<int> ordered = aggrun::OrderedUnits(units, unitCount);
     if (ordered.empty() || tables.empty()) return AggRunOutcome::Done;
     const TaskContext& context = Context();
+    // A directory that did not read would pass every table over as undefined.
+    std::string unread;
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggRunOutcome::Failed;
+    }
     progress.Start(Gb("数据汇总"), static_cast<int>(ordered.size() * tables.size()), false);
     std::vector<LeftOutFile> leftOut;
     AggRunOutcome outcome = AggRunOutcome::Done;
+    std::vector<aggrun::TableWrite> writes;
     {
         const RunProgressEnd end(progress);
-        r_open directory(kAggregationTableDirectory, context.ParaFolder, kAccessRead);
         for (int n : tables) {
-            TableParamRecord record;
             const char letter = AggTableLetter(n);
-            if (letter == 0 || ReadTableParams(directory, n, record) != 1 || !record.IsDefined()) continue;
+            if (letter == 0 || n > static_cast<int>(records.size())) continue;
+            const TableParamRecord& record = records[static_cast<std::size_t>(n - 1)];
+            if (!record.IsDefined()) continue;
             AggRunOutcome table = AggRunOutcome::Skipped;
+            aggrun::TableWrite write;
             if (record.Type == 'X') {
                 std::string name;
                 AggDataFileName(n, resultName, name);
-                table = SumFixedTable(context.DataFolder, name, record.Rows, record.Columns, unitCount, ordered, target,
-                                      progress);
+                table = aggrun::ReadFixedTable(context.DataFolder, name, record.Rows, record.Columns, unitCount,
+                                               ordered, target, progress, write);
             } else if (record.Type == 'F' || record.Type == 'C') {
                 const std::vector<std::string> groups = FloatingTableGroups(record.Type, n);
                 if (groups.empty()) continue;
-                table = MergeFloatingTable(context.DataFolder, record.Type, context.CurrentPeriod, letter, groups, ordered,
-                                           target, progress, leftOut);
+                table = aggrun::ReadFloatingTable(context.DataFolder, record.Type, context.CurrentPeriod, letter,
+                                                  groups, ordered, target, progress, leftOut, write);
             }
             if (table == AggRunOutcome::Refused || table == AggRunOutcome::Failed) {
                 outcome = table;
                 break;
             }
+            if (table == AggRunOutcome::Done) writes.push_back(std::move(write));
+        }
+        // Written only when every table read: a failed read leaves every file as it was.
+        for (const aggrun::TableWrite& write : writes) {
+            outcome = aggrun::WriteWhenRead(outcome, write);
         }
     }
     ShowLeftOutFiles(leftOut);
@@ -91,14 +107,15 @@ AggRunOutcome RunAccumulation(int first, int last, int unitCount, Progress& prog
     const int most = kind == kPeriodMonthly ? 12 : 4;
     if (kind == kPeriodAnnual || first < 1 || last < first || last > most) return AggRunOutcome::Done;
     std::vector<AccumulatedTable> tables;
-    {
-        r_open directory(kAggregationTableDirectory, context.ParaFolder, kAccessRead);
-        for (int n = 1; directory.IsOpen() && n <= directory.RecordCount() && AggTableLetter(n) != 0; ++n) {
-            TableParamRecord record;
-            if (ReadTableParams(directory, n, record) == 1 && record.IsDefined() && record.Type == 'X') {
-                tables.push_back({AggTableLetter(n), record.Rows, record.Columns});
-            }
-        }
+    std::string unread;
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return AggRunOutcome::Failed;
+    }
+    for (int n = 1; n <= static_cast<int>(records.size()) && AggTableLetter(n) != 0; ++n) {
+        const TableParamRecord& record = records[static_cast<std::size_t>(n - 1)];
+        if (record.IsDefined() && record.Type == 'X') tables.push_back({AggTableLetter(n), record.Rows, record.Columns});
     }
     progress.Start(Gb(kind == kPeriodMonthly ? "按月统计" : "按季统计"),
                    static_cast<int>(tables.size()) * std::max(unitCount, 0) * (last - first + 1), false);

@@ -12,7 +12,9 @@
 //
 // Files are written through work files: a merged floating file or an accumulated result replaces
 // its target only when written whole, and a failed write ends the run with
-// "硬盘错误/硬盘没有空间" and leaves the old files as they were.
+// "硬盘错误/硬盘没有空间" and leaves the old files as they were. Every table of a run or an
+// accumulation is read and summed before the first file is written, so a read that fails in a
+// later table leaves the earlier tables' files as they were too.
 
 #include <string>
 #include <string_view>

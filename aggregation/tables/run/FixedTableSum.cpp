@@ -1,5 +1,6 @@
 // The fixed tables' part of the aggregation run and the accumulation of periods.
 
+#include <memory>
 #include <vector>
 
 #include "aggregation/tables/data/AggValueFile.h"
@@ -23,14 +24,17 @@ void AddFixedCells(double* __restrict sum, const double* __restrict add, std::si
 
 }  // namespace
 
-AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,
-                            const std::vector<int>& units, int target, Progress& progress) {
+AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns,
+                                     int unitCount, const std::vector<int>& units, int target, Progress& progress,
+                                     TableWrite& write) {
     if (AggValueFile::Fit(rows, columns, unitCount, name, dataFolder) != 1) return AggRunOutcome::Refused;
     const std::vector<int> ordered = aggrun::OrderedUnits(units, unitCount);
     if (target < 1 || target > unitCount) return AggRunOutcome::Skipped;
-    AggValueFile file;
+    auto opened = std::make_shared<AggValueFile>();
+    AggValueFile& file = *opened;
     if (file.Open(name, dataFolder, true) != AggValueFile::State::Open) {
-        aggrun::ShowDiskError();
+        // The fit just read it whole: a header that does not read now is a failing disk.
+        ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
         return AggRunOutcome::Failed;
     }
     const std::size_t cells = static_cast<std::size_t>(file.Cells());
@@ -55,16 +59,23 @@ AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, 
         progress.Step(static_cast<int>(j - i));
         i = j;
     }
-    if (!file.WriteUnit(target, sum) || !file.Close()) {
-        aggrun::ShowDiskError();
-        return AggRunOutcome::Failed;
-    }
+    write = [opened, target, sum = std::move(sum)] { return opened->WriteUnit(target, sum) && opened->Close(); };
     return AggRunOutcome::Done;
+}
+
+AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,
+                            const std::vector<int>& units, int target, Progress& progress) {
+    aggrun::TableWrite write;
+    return aggrun::WriteWhenRead(
+        aggrun::ReadFixedTable(dataFolder, name, rows, columns, unitCount, units, target, progress, write), write);
 }
 
 AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<AccumulatedTable>& tables, int first,
                                 int last, int unitCount, Progress& progress) {
     if (first < 1 || last < first || last > 12 || unitCount < 0) return AggRunOutcome::Skipped;
+    // Every table's result is made before any replaces its old one: a later table's read that
+    // fails leaves every result as it was.
+    std::vector<std::unique_ptr<files::ReplaceFile>> made;
     for (const AccumulatedTable& table : tables) {
         std::vector<AggValueFile> periods(static_cast<std::size_t>(last - first + 1));
         for (int p = first; p <= last; ++p) {
@@ -73,13 +84,13 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
                 return AggRunOutcome::Refused;
             }
             if (periods[static_cast<std::size_t>(p - first)].Open(name, dataFolder, false) != AggValueFile::State::Open) {
-                aggrun::ShowDiskError();
+                ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
                 return AggRunOutcome::Failed;
             }
         }
         // The result is made beside its name and replaces the old one only when whole.
-        files::ReplaceFile replace(
-            files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter)));
+        files::ReplaceFile& replace = *made.emplace_back(std::make_unique<files::ReplaceFile>(
+            files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter))));
         AggValueFile result;
         if (!result.Create(replace.WorkPath(), "", table.Rows, table.Columns)) {
             aggrun::ShowDiskError();
@@ -108,11 +119,18 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
                 return AggRunOutcome::Failed;
             }
         }
-        if (!result.Close() || !replace.Commit()) {
+        if (!result.Close() || !replace.Flush()) {
             aggrun::ShowDiskError();
             return AggRunOutcome::Failed;
         }
     }
+    for (const std::unique_ptr<files::ReplaceFile>& replace : made) {
+        if (!replace->Commit(false)) {
+            aggrun::ShowDiskError();
+            return AggRunOutcome::Failed;
+        }
+    }
+    if (!made.empty()) files::FlushFolderOf(made.front()->Target());
     return AggRunOutcome::Done;
 }
 

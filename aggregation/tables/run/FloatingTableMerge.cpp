@@ -1,5 +1,6 @@
 // The floating tables' part of the aggregation run.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -95,15 +96,27 @@ private:
 std::vector<std::string> FloatingTableGroups(char type, int n) {
     std::vector<std::string> groups;
     const std::string& para = Context().ParaFolder;
+    // A header that did not read is said as such, naming it: it is there.
+    const auto sayEmpty = [&](HeaderRead read, const std::string& name, int none) {
+        if (read == HeaderRead::Unread) {
+            ShowFileReadFault(para + name);
+        } else {
+            ShowCodedMessage(none, kMessageError);
+        }
+    };
     if (type == 'C') {
-        const std::vector<HeaderColumnItem> items = ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, n, 'C'), para);
-        if (items.empty()) ShowCodedMessage(kMsgNoHorizontalHeader, kMessageError);
+        const std::string name = AggColumnHeaderName(kAggTableKind, n, 'C');
+        std::vector<HeaderColumnItem> items;
+        const HeaderRead read = ReadHeaderColumnItems(name, para, items);
+        if (items.empty()) sayEmpty(read, name, kMsgNoHorizontalHeader);
         for (const HeaderColumnItem& item : items) {
             if (item.IsValueColumn()) groups.push_back(item.Caption);
         }
     } else {
-        const std::vector<HeaderRowItem> items = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, n, 'F'), para);
-        if (items.empty()) ShowCodedMessage(kMsgNoVerticalHeader, kMessageError);
+        const std::string name = AggRowHeaderName(kAggTableKind, n, 'F');
+        std::vector<HeaderRowItem> items;
+        const HeaderRead read = ReadHeaderRowItems(name, para, items);
+        if (items.empty()) sayEmpty(read, name, kMsgNoVerticalHeader);
         for (const HeaderRowItem& item : items) {
             if (!item.IsCaptionRow()) groups.push_back(item.Caption);
         }
@@ -111,15 +124,17 @@ std::vector<std::string> FloatingTableGroups(char type, int n) {
     return groups;
 }
 
-AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int period, char letter,
-                                 const std::vector<std::string>& groupTexts, const std::vector<int>& units, int target,
-                                 Progress& progress, std::vector<LeftOutFile>& leftOut) {
+AggRunOutcome aggrun::ReadFloatingTable(std::string_view dataFolder, char type, int period, char letter,
+                                        const std::vector<std::string>& groupTexts, const std::vector<int>& units,
+                                        int target, Progress& progress, std::vector<LeftOutFile>& leftOut,
+                                        TableWrite& write) {
     const std::vector<int> ordered = aggrun::OrderedUnits(units, kMostFloatingUnit);
     const std::string targetName = FloatingTableFile::Name(type, target, period, letter);
     const std::size_t groupCount = groupTexts.size();
     if (ordered.empty() || groupCount == 0 || targetName.empty()) return AggRunOutcome::Skipped;
 
-    MergedGroups merged(type, groupCount);
+    auto gathered = std::make_shared<MergedGroups>(type, groupCount);
+    MergedGroups& merged = *gathered;
     FloatingTableFile file;  // one for every unit, so each read reuses the room of the last
     for (int unit : ordered) {
         const std::string name = FloatingTableFile::Name(type, unit, period, letter);
@@ -150,11 +165,17 @@ AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int per
         merged.Take(file, groupTexts);
     }
 
-    if (!merged.Write(targetName, dataFolder)) {
-        aggrun::ShowDiskError();
-        return AggRunOutcome::Failed;
-    }
+    write = [gathered, targetName, folder = std::string(dataFolder)] { return gathered->Write(targetName, folder); };
     return AggRunOutcome::Done;
+}
+
+AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int period, char letter,
+                                 const std::vector<std::string>& groupTexts, const std::vector<int>& units, int target,
+                                 Progress& progress, std::vector<LeftOutFile>& leftOut) {
+    aggrun::TableWrite write;
+    return aggrun::WriteWhenRead(aggrun::ReadFloatingTable(dataFolder, type, period, letter, groupTexts, units, target,
+                                                          progress, leftOut, write),
+                                 write);
 }
 
 }  // namespace qv

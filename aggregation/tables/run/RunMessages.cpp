@@ -26,6 +26,15 @@ std::vector<int> OrderedUnits(const std::vector<int>& units, int most) {
     return ordered;
 }
 
+AggRunOutcome WriteWhenRead(AggRunOutcome read, const TableWrite& write) {
+    if (read != AggRunOutcome::Done) return read;
+    if (!write()) {
+        ShowDiskError();
+        return AggRunOutcome::Failed;
+    }
+    return AggRunOutcome::Done;
+}
+
 int RecordsPerBlock(int recordBytes) { return std::max(1, kRunBlockBytes / std::max(recordBytes, 1)); }
 
 }  // namespace qv::aggrun

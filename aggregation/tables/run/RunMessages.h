@@ -1,7 +1,12 @@
 #pragma once
-// What the aggregation run says, and the units it works on.
+// What the aggregation run says, the units it works on, and the tables read before any is written.
 
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "aggregation/tables/run/AggregationRun.h"
 
 namespace qv::aggrun {
 
@@ -11,5 +16,20 @@ void ShowDiskError();
 std::vector<int> OrderedUnits(const std::vector<int>& units, int most);
 // Records read at once: about a megabyte of records of `recordBytes` each, at least one.
 int RecordsPerBlock(int recordBytes);
+
+// A table's write, made only once every table of the run has read and summed: a later table's
+// read that fails then leaves the earlier tables' files as they were. False when it failed.
+using TableWrite = std::function<bool()>;
+
+
+// `write` made when `read` is Done ("硬盘错误/硬盘没有空间" and Failed when it fails); else `read`.
+AggRunOutcome WriteWhenRead(AggRunOutcome read, const TableWrite& write);
+
+// SumFixedTable and MergeFloatingTable without their write: on Done, `write` makes it.
+AggRunOutcome ReadFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,
+                             const std::vector<int>& units, int target, Progress& progress, TableWrite& write);
+AggRunOutcome ReadFloatingTable(std::string_view dataFolder, char type, int period, char letter,
+                                const std::vector<std::string>& groupTexts, const std::vector<int>& units, int target,
+                                Progress& progress, std::vector<LeftOutFile>& leftOut, TableWrite& write);
 
 }  // namespace qv::aggrun

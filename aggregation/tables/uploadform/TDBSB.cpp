@@ -185,7 +185,7 @@ std::int64_t TDBSB::CheckFloppy(int drive) {
 void TDBSB::StartClick() {
     if (TO->count() == 0) {
         // No drive A: or B: and no in/out folder: nothing to produce to or read from.
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有报入报出路径,请在系统设置的报入报出路径中设置").c_str());
+        ShowPrompt(kPromptPlain, kMessageError, "%s", ::orvenda::NoTransferTargetText(true).c_str());
         XZBB->ClearMark();
         return;
     }

@@ -10,6 +10,8 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/RecordFileSweep.h"
 
 namespace qv {
 namespace {
@@ -179,6 +181,51 @@ TEST_F(FixedGenerationTest, AStopKeepsTheOldResult) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Values, std::vector<double>{77});
     ExpectNothingLeft();
+}
+
+// Generation under the read-fault sweep (each read failing in turn; the database and the table's
+// headers cut inside a record or their signature overwritten), fixed and floating: the result a
+// run with no fault makes, or the old result byte for byte and a message naming what did not read.
+TEST_F(FixedGenerationTest, GenerationUnderTheReadFaultSweep) {
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "fixed");
+        const std::string anal = Context().AnalFolder;
+        const std::string result = anal + "CSJG.001";
+        test::ReadFaultSweep sweep;
+        sweep.reset = [&] {
+            if (floating) {
+                Table(1, test::EstimationTable('F', 1, 2, 0), {},
+                      {test::RowItem("A组", "1", 1), test::RowItem("B组", "2", 0), test::RowItem("C组", "2", 0)});
+                Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(2,1)]|[#004]|:"}, {"", "[#005]|[2]|>", ""});
+            } else {
+                Table(1, test::EstimationTable('X', 1, 2, 0));
+                Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(1,2)]|[#004]|:"});
+            }
+            Units(tasks.Current, 3, "QY", {{1.5, 10}, {2.5, 20}, {3.5, 30}});
+            FixedResult old;
+            old.Rows = old.Columns = 1;
+            old.Values = {77};
+            ASSERT_TRUE(WriteFixedResult("CSJG.001", anal, old));
+        };
+        sweep.run = [&] {
+            const std::size_t first = messages.Shown().size();
+            FixedTableGeneration fixed(1);
+            FloatingTableGeneration listed(1, 0);
+            const bool made = floating ? Generate(listed, 1, {"QY.043"}, {}, "CSJG", true) : Generate(fixed, 1, {"QY.043"});
+            return test::SweepOutcome{!made, test::MessageTexts(messages.Shown(), first), machine.ReadFile(result)};
+        };
+        sweep.written = {machine.Host(result)};
+        sweep.reset();
+        sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + "QY.043"))};
+        for (const char* header : {"CSBHBT", "CSBZBT"}) {
+            const std::vector<FileFindRecord> found = ListFiles(anal + header + "*.001", 4);
+            for (const FileFindRecord& file : found) sweep.inputs.push_back(test::RecordFileInput(machine.Host(anal + file.name)));
+        }
+        const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.saidFailed, 0);
+    }
 }
 
 // Table records and headers from outside: a table without rows is refused with its number;

@@ -284,7 +284,7 @@ TEST_F(FloatingResultModelTest, BlockCopyAndPasteByOrientation) {
         ASSERT_EQ(OpenFixture(model), Load::Loaded);
         const std::vector<int> records{3, 4};
         const std::vector<int> values{1, 2};
-        const DataGridClip clip = model.CopyBlock(records, values);
+        const DataGridClip clip = model.CopyBlock(records, values).value();
         EXPECT_EQ(clip.rows, 2);
         EXPECT_EQ(clip.cols, 2);
         EXPECT_EQ(clip.values, (Values{10, 100, 20, 200}));
@@ -301,7 +301,7 @@ TEST_F(FloatingResultModelTest, BlockCopyAndPasteByOrientation) {
         ASSERT_EQ(OpenFixture(model), Load::Loaded);
         const std::vector<int> values{0, 1};
         const std::vector<int> records{3, 4};
-        const DataGridClip clip = model.CopyBlock(values, records);
+        const DataGridClip clip = model.CopyBlock(values, records).value();
         EXPECT_EQ(clip.values, (Values{1, 2, 10, 20}));  // rows are values, columns records
         ASSERT_TRUE(model.PasteBlock(clip, 8, 1));        // 丁厂, the last record
         EXPECT_EQ(model.Values(8), (Values{4, 1, 10}));
@@ -412,6 +412,116 @@ TEST_F(FloatingResultModelTest, SaveWritesTheEditorsShapeWholeOrNotAtAll) {
             EXPECT_EQ(Bytes("CSJG.001"), before);
         }
         EXPECT_EQ(model.Values(4), (Values{1, 1, 1}));  // the edit is still there to save again
+    }
+}
+
+// A read that fails is never taken for values: the grid menu's operations that work on every
+// record (paste, shift, clear, the row/column command), copy and 运算 write nothing and name the
+// work file. The report: the first read of a paste failing, the nine records became zeros but
+// the pasted 42, and the paste said it succeeded.
+TEST_F(FloatingResultModelTest, AnOperationWhoseReadFailsWritesNothing) {
+    struct Case {
+        const char* what;
+        std::function<bool(FloatingResultModel&)> run;
+    };
+    const std::vector<Case> cases{
+        {"paste", [](FloatingResultModel& m) { return m.PasteBlock(DataGridClip{1, 1, {42}}, 4, 1); }},
+        {"shift", [](FloatingResultModel& m) { return m.Shift(5, 3, 0); }},
+        {"clear", [](FloatingResultModel& m) { return m.ClearValues(); }},
+        {"row/column command",
+         [](FloatingResultModel& m) {
+             THLYS command;
+             std::string text = m.Type() == 'F' ? "L3=1+2" : "H3=1+2";
+             std::string compiled;
+             const int records = m.Count();
+             EXPECT_TRUE(command.PrepareOperation(text, compiled, m.Type() == 'F' ? 3 : records,
+                                                  m.Type() == 'F' ? records : 3, kRowColAssign));
+             const std::vector<std::int8_t> decimals{2, 0, 1};
+             return m.RunRowCol(command, decimals);
+         }},
+        {"copy",
+         [](FloatingResultModel& m) {
+             const std::vector<int> lines{3, 4};
+             const std::vector<int> across{0, 1};
+             return m.CopyBlock(lines, across).has_value();
+         }},
+        {"compute",
+         [](FloatingResultModel& m) {
+             test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
+             ComputeFormulas formulas;
+             EXPECT_TRUE(formulas.Read(1));
+             BdsQz evaluator;
+             const std::vector<int> decimals{2, 0, 1};
+             return m.Compute(evaluator, formulas, decimals);
+         }},
+    };
+    for (const char type : {'F', 'C'}) {
+        for (const Case& c : cases) {
+            for (const bool persistent : {false, true}) {
+                SCOPED_TRACE(std::string(1, type) + ": " + c.what + (persistent ? ", every read failing" : ", the first read failing"));
+                FloatingResultModel model(type);
+                ASSERT_EQ(OpenFixture(model), Load::Loaded);
+                const auto before = AllValues(model);
+                files::FaultInjector::FailNth(files::FileOp::Read, 1, persistent);
+                const bool ran = c.run(model);
+                files::FaultInjector::Clear();
+                if (ran) {
+                    // A record read alone after its block failed: the operation saw every value.
+                    EXPECT_FALSE(persistent);
+                    EXPECT_TRUE(model.UnreadFile().empty());
+                    continue;
+                }
+                EXPECT_EQ(model.UnreadFile(), FloatingResultModel::kValuesName);
+                EXPECT_EQ(AllValues(model), before);
+            }
+        }
+    }
+    // The paste's only read is the one that fails.
+    FloatingResultModel model('F');
+    ASSERT_EQ(OpenFixture(model), Load::Loaded);
+    const auto before = AllValues(model);
+    files::FaultInjector::FailNth(files::FileOp::Read, 1);
+    EXPECT_FALSE(model.PasteBlock(DataGridClip{1, 1, {42}}, 4, 1));
+    files::FaultInjector::Clear();
+    EXPECT_EQ(AllValues(model), before);
+    ASSERT_TRUE(model.PasteBlock(DataGridClip{1, 1, {42}}, 4, 1));
+    EXPECT_EQ(model.Values(4), (Values{2, 42, 200}));
+}
+
+// The window's reads and the save: a read that fails is said (false, the work file named), the
+// result file is not written, and a result that does not open for a read is not taken for one
+// of another shape.
+TEST_F(FloatingResultModelTest, AWindowOrSaveWhoseReadFailsIsRefused) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        FloatingResultModel model(type);
+        ASSERT_EQ(OpenFixture(model), Load::Loaded);
+        Values window(40 * 3, -1.0);
+        files::FaultInjector::FailNth(files::FileOp::Read, 1);
+        EXPECT_FALSE(model.ReadValues(0, 40, window));
+        files::FaultInjector::Clear();
+        EXPECT_EQ(model.UnreadFile(), FloatingResultModel::kValuesName);
+        ASSERT_TRUE(model.ReadValues(0, 40, window));
+        EXPECT_TRUE(model.UnreadFile().empty());
+        files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        EXPECT_TRUE(model.Names(2, 4).empty());
+        files::FaultInjector::Clear();
+        EXPECT_EQ(model.UnreadFile(), type == 'F' ? FloatingResultModel::kRowsName : FloatingResultModel::kColumnsName);
+
+        ASSERT_TRUE(model.WriteValues(4, Values{7, 8, 9}));
+        const std::string before = Bytes("CSJG.001");
+        files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        EXPECT_FALSE(model.Save("CSJG.001"));
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(model.UnreadFile().empty());
+        EXPECT_EQ(Bytes("CSJG.001"), before);
+        model.Close();
+        std::vector<FloatingGroup> groups = ReadFloatingGroups(1, type);
+        files::FaultInjector::FailNth(files::FileOp::Read, 1);
+        EXPECT_EQ(model.Open("CSJG.001", 3, std::move(groups)), Load::Unread);
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(WorkFilesExist(type));
+        EXPECT_EQ(Bytes("CSJG.001"), before);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
+#include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/MachineRoot.h"
@@ -122,9 +123,10 @@ TEST_F(ResultTransferTest, FixedResultsReplaceOnlyTheUnitsRecord) {
     EXPECT_EQ(progress.steps, 10000);
 }
 
-// A floating result for unit 7 into table B of type F in period 2: HZBF007.02B in the
-// aggregation layout, each record's first 65 + 8 x v bytes.
-TEST_F(ResultTransferTest, AFloatingResultTakesTheAggregationLayout) {
+// A floating result for unit 7 into table B of type F in period 2: HZBF007.02B is the result
+// file copied unchanged, its header (user integer 4 = 1, a floating result) and its records'
+// tails too.
+TEST_F(ResultTransferTest, AFloatingResultIsCopiedUnchanged) {
     Directory({AggTable('X', 1, 1), AggTable('F', 1, 2), AggTable('C', 3, 1)});
     FloatingResult result;
     result.Type = 'F';
@@ -141,19 +143,14 @@ TEST_F(ResultTransferTest, AFloatingResultTakesTheAggregationLayout) {
 
     r_open f("HZBF007.02B", data, kAccessRead);
     ASSERT_TRUE(f.IsOpen());
-    EXPECT_EQ(f.RecordLength(), 65 + 16);
+    EXPECT_EQ(f.RecordLength(), 65 + 16 + 4);
     EXPECT_EQ(f.RecordCount(), 3);
-    EXPECT_EQ(f.GetUserInt(2), 0);
     EXPECT_EQ(f.GetUserInt(3), 2);
-    EXPECT_EQ(f.GetUserInt(4), 0);
-    const std::string source = machine.ReadFile(Context().AnalFolder + "CSJG02.004");
-    const std::string copy = machine.ReadFile(data + "HZBF007.02B");
-    for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(copy.substr(96 + r * 81, 81), source.substr(96 + r * 85, 81)) << r;
-    }
+    EXPECT_EQ(f.GetUserInt(4), 1);
+    EXPECT_EQ(machine.ReadFile(data + "HZBF007.02B"), machine.ReadFile(Context().AnalFolder + "CSJG02.004"));
+    EXPECT_EQ(machine.ReadFile(data + "HZBC007.02C"), machine.ReadFile(Context().AnalFolder + "CSJG02.005"));
     r_open c("HZBC007.02C", data, kAccessRead);
     ASSERT_TRUE(c.IsOpen());
-    EXPECT_EQ(c.RecordLength(), 65 + 24);
     EXPECT_EQ(c.GetUserInt(2), 3);
     EXPECT_EQ(c.GetUserInt(3), 0);
 }
@@ -236,9 +233,27 @@ TEST_F(ResultTransferTest, AUnitBeyondTheListedOnesIsNamedWithEveryPair) {
 
 // The running units and the table directory come from another program: short, damaged or
 // claiming huge counts, they are read without harm and a unit's data goes nowhere else.
+// A unit list whose reads fail part way was a shorter list, the units after it not offered.
+TEST_F(ResultTransferTest, ARunningUnitListThatDoesNotReadIsNoShorterList) {
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const auto names = ReadRunningUnitNames(agg);
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        if (done < nth) {
+            ASSERT_TRUE(names.has_value());
+            EXPECT_EQ(names->size(), static_cast<std::size_t>(kUnits));
+            break;
+        }
+        EXPECT_FALSE(names.has_value());
+    }
+}
+
 TEST_F(ResultTransferTest, DamagedRunningUnitsAndDirectoriesAreReadSafely) {
-    EXPECT_EQ(ReadRunningUnitNames(agg).size(), static_cast<std::size_t>(kUnits));
-    EXPECT_EQ(text::ToUtf8(ReadRunningUnitNames(agg)[2]), "单位 3");
+    ASSERT_TRUE(ReadRunningUnitNames(agg).has_value());
+    EXPECT_EQ(ReadRunningUnitNames(agg)->size(), static_cast<std::size_t>(kUnits));
+    EXPECT_EQ(text::ToUtf8((*ReadRunningUnitNames(agg))[2]), "单位 3");
     Directory({AggTable('X', 2, 2)});
     ASSERT_TRUE(WriteFixedResult("R.001", Context().AnalFolder, Fixed(2, 2, 1)));
     const std::string units = machine.ReadFile(para + std::string(kRunningUnitFile));
@@ -248,7 +263,7 @@ TEST_F(ResultTransferTest, DamagedRunningUnitsAndDirectoriesAreReadSafely) {
     for (int round = 0; round < rounds; ++round) {
         machine.WriteFile(para + std::string(kRunningUnitFile), test::DamagedCopy(units, 96, random));
         machine.WriteFile(para + std::string(kAggregationTableDirectory), test::DamagedCopy(directory, 96, random));
-        const std::vector<std::string> names = ReadRunningUnitNames(agg);
+        const std::vector<std::string> names = ReadRunningUnitNames(agg).value_or(std::vector<std::string>{});
         EXPECT_LE(names.size(), 999u);
         const int count = static_cast<int>(names.size());
         if (count < 1) continue;

@@ -88,9 +88,10 @@ protected:
     qv::TableParamRecord record;
 };
 
-// 读文件 on the header page of a new table opens the source dialog on the estimation tables,
-// where this table, without a header yet, comes first: 确定 on it says there is nothing to copy
-// and leaves the dialog open for another choice; the page stays as it was.
+// 读文件 on the header page of a new table opens the source dialog on the base tables, whose
+// headers a new table most often takes; on the estimation tables this table, without a header
+// yet, comes first: 确定 on it says there is nothing to copy and leaves the dialog open for
+// another choice; the page stays as it was.
 TEST_F(TCSBDYTest, ReadingAHeaderFromATableWithoutOneSaysSo) {
     bool stayed = false;
     Run(1, 2, [&](TCSBDY& f) {
@@ -100,7 +101,10 @@ TEST_F(TCSBDYTest, ReadingAHeaderFromATableWithoutOneSaysSo) {
         ChooseTab(f, TCSBDY::kColumnsPage);
         ASSERT_EQ(f.CurrentPage(), TCSBDY::kColumnsPage);
         dialogs.OnForm("TDataSour", [&](TForm& d) {
-            EXPECT_EQ(Find<qv::TCEOTabControl>(d, "BlockRead").TabIndex(), 2) << "测 算 表";
+            auto& tabs = Find<qv::TCEOTabControl>(d, "BlockRead");
+            EXPECT_EQ(tabs.TabIndex(), 0) << "基 层 表";
+            QTest::mouseClick(tabs.TabBar(), Qt::LeftButton, {}, tabs.TabBar()->tabRect(2).center());
+            ASSERT_EQ(tabs.TabIndex(), 2) << "测 算 表";
             Click(d, "OK");
             stayed = d.isVisible();
             Click(d, "Exit");

@@ -27,7 +27,9 @@
 #include "platform/print/SharedPrinter.h"
 #include "printing/preview/TPreForm.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/EditorSweep.h"
 #include "testing/FormTest.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
@@ -461,6 +463,24 @@ TEST_F(TCSBBJTest, ThePrintShowsTheValuesOnScreen) {
     EXPECT_NE(text.find("分组"), std::string::npos);
     EXPECT_EQ(text.find('!'), std::string::npos) << "criteria marks are not printed";
     EXPECT_EQ(Stored("A.001"), kSample);
+}
+
+// A result opened, a value typed and saved, with each read failing in turn and with each file of
+// the table damaged: the editor says what did not read and saves nothing from it, or shows and
+// saves what a clean run does. No value of the result is zero.
+TEST_F(TCSBBJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    Result("A.001", 3, 3, kSample);
+    const std::filesystem::path folder = machine.Host(anal);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {folder});
+    sweep.run = [&] {
+        return qv::test::EditAndSave<TCSBBJ>(
+            "TCSBBJ", [] { qv::ui::NewForm<TCSBBJ>()->EditTable(30, 1, "A.001"); },
+            [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); });
+    };
+    sweep.written = {folder / "A.001"};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -16,12 +16,14 @@
 #include <QtWidgets/QToolButton>
 
 #include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimation/FloatingTableGeneration.h"
 #include "analysis/estimationfloat/TCSCBJ.h"
 #include "analysis/estimationfloat/TCSFBJ.h"
 #include "analysis/estimationmanager/EstimationEditors.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/HeaderItems.h"
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/print/PrintTarget.h"
@@ -32,7 +34,10 @@
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/RecordFileSweep.h"
 #include "testing/TypedCellCases.h"
+#include "testing/UnitTaskBuilder.h"
 
 namespace orvenda {
 namespace {
@@ -98,6 +103,25 @@ TEST_F(FloatingEstimationEditorsTest, TheRowEditorShowsTheResult) {
     qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "DAT.$$$"))) << "work files removed";
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "ZBT.$$$")));
+}
+
+// The C grid heads its number column with the header's L item, and with "行号" when the header
+// has none.
+TEST_F(FloatingEstimationEditorsTest, TheColumnEditorHeadsTheNumberColumnWithTheLItemElseRowNumber) {
+    Fixture('C');
+    const std::string name = qv::EstimationFileName("CSBHBTC", 1);
+    std::vector<qv::HeaderColumnItem> items = qv::ReadHeaderColumnItems(name, qv::Context().AnalFolder);
+    ASSERT_TRUE(std::any_of(items.begin(), items.end(), [](const auto& item) { return item.Attrib == 'L'; }));
+    std::vector<std::string> heads;
+    for (const bool withL : {true, false}) {
+        if (!withL) {
+            std::erase_if(items, [](const auto& item) { return item.Attrib == 'L'; });
+            qv::test::WriteItemFile(qv::Context().AnalFolder, name, qv::kHeaderColumnItemLength, items);
+        }
+        Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { heads.push_back(Utf8(f.Grid().GetCells(1, 0))); });
+        qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    }
+    EXPECT_EQ(heads, (std::vector<std::string>{"行次\r\r", "行号\r\r"}));
 }
 
 // What is typed shows, once the cell is left, with its value's decimals (产值 2, 人数 0, 利润 1),
@@ -381,6 +405,90 @@ TEST_F(FloatingEstimationEditorsTest, AFailedSaveKeepsTheOldResultAndTheEdit) {
     EXPECT_EQ(Saved().Records[3].Values, (Values{9, 10, 100}));
 }
 
+// The report: a block pasted with Ctrl+V, the paste's first read failing. It is said naming the
+// work file, the records stay as they were, and 存盘 saves them unchanged, never as zeros.
+TEST_F(FloatingEstimationEditorsTest, APasteWhoseReadFailsChangesNothing) {
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        Fixture(type);
+        const qv::FloatingResult before = Saved();
+        const std::size_t earlier = dialogs.Messages().size();
+        auto script = [&](FloatingEstimationEditor& f) {
+            qv::TKvlDataGrid& grid = f.Grid();
+            // 甲厂's first value, copied onto 乙厂's.
+            if (type == 'F') grid.FocusCell(2, 2 + 3, true);
+            else grid.FocusCell(2 + 3, 3, true);
+            qv::test::PressOnForm(f, Qt::Key_C, Qt::ControlModifier);
+            if (type == 'F') grid.FocusCell(2, 2 + 4, true);
+            else grid.FocusCell(2 + 4, 3, true);
+            dialogs.Answer(qv::ui::mrOk);
+            qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1);
+            qv::test::PressOnForm(f, Qt::Key_V, Qt::ControlModifier);
+            qv::files::FaultInjector::Clear();
+            const std::vector<std::string> all = Said();
+            const std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end());
+            EXPECT_EQ(said, (std::vector<std::string>{Utf8(qv::Context().AnalFolder) + "DAT.$$$读文件错!"}));
+            Click(f, "OK");
+        };
+        if (type == 'F') {
+            Drive<TCSFBJ>("TCSFBJ", script);
+            qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+        } else {
+            Drive<TCSCBJ>("TCSCBJ", script);
+            qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+        }
+        const qv::FloatingResult saved = Saved();
+        ASSERT_EQ(saved.Records.size(), before.Records.size());
+        for (std::size_t i = 0; i < saved.Records.size(); ++i) EXPECT_EQ(saved.Records[i].Values, before.Records[i].Values) << i;
+    }
+}
+
+// Opening a result, an edit and 存盘 under the read-fault sweep (each read failing in turn, the
+// result cut inside a record or its signature overwritten): the editor says what did not read,
+// naming it, and the result stays as it was, or it saves what a run with no fault saves.
+TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
+    const std::string result = qv::Context().AnalFolder + "CSJG.001";
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(type);
+        qv::test::ReadFaultSweep sweep;
+        sweep.reset = [&] { Fixture(type); };
+        sweep.run = [&] {
+            const std::size_t first = dialogs.Messages().size();
+            dialogs.AnswerEveryMessage(qv::ui::mrOk);
+            auto script = [&](FloatingEstimationEditor& f) {
+                if (f.Model().IsLoaded()) {
+                    // 乙厂's first value.
+                    if (type == 'F') f.Grid().SetCells(2, 2 + 4, "77");
+                    else f.Grid().SetCells(2 + 4, 3, "77");
+                    f.Grid().SetMyModify(true);
+                    Click(f, "OK");
+                }
+                f.Grid().SetMyModify(false);  // a save refused is not asked about again
+            };
+            // A header that did not read stops the editor before it shows.
+            dialogs.OnFormIfShown(type == 'F' ? "TCSFBJ" : "TCSCBJ", [&](qv::ui::TForm& shown) {
+                QCoreApplication::processEvents();
+                script(dynamic_cast<FloatingEstimationEditor&>(shown));
+                if (shown.isVisible()) shown.Close();
+            });
+            if (type == 'F') {
+                qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+            } else {
+                qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+            }
+            dialogs.AnswerEveryMessage(qv::ui::mrNone);
+            std::vector<std::string> said = qv::test::MessageTexts(dialogs.Messages(), first);
+            const bool failed = !said.empty();
+            return qv::test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
+        };
+        sweep.written = {machine.Host(result)};
+        sweep.reset();
+        sweep.inputs = {qv::test::RecordFileInput(machine.Host(result))};
+        const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.saidFailed, 0);
+    }
+}
+
 // A result that does not fit the table's groups, or none at all: the message, the headers only,
 // every record operation inert, the file untouched.
 TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnly) {
@@ -401,7 +509,7 @@ TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnl
     Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { EXPECT_EQ(f.Grid().ColCount(), 5); });
     qv::test::WriteFloatingEstimationTable(1, 'C');
     qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
-    EXPECT_EQ(Said(), (std::vector<std::string>{"结果文件与参数不符", "结果不存在"}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"(" + Utf8(qv::Context().AnalFolder) + "CSJG.001)结果文件与参数不符", "结果不存在"}));
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "CSJG.001"))) << "no default made";
 }
 

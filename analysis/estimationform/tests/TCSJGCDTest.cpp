@@ -19,6 +19,8 @@
 #include "core/tasks/TaskPaths.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
+#include "testing/GridText.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitTaskBuilder.h"
@@ -135,6 +137,43 @@ TEST_F(TCSJGCDTest, WithoutResultsBothListsStayEmptyAndOkDoesNothing) {
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_TRUE(progress.starts.empty());
     EXPECT_TRUE(std::filesystem::is_empty(machine.Host(data)));
+}
+
+// A result passed into a unit with each read failing in turn and with each file it reads
+// damaged: the dialog says what did not read and writes nothing from it, or lists and passes
+// what a clean run does. No value of the result is zero.
+// A pair passed over is the transfer saying it failed.
+TEST_F(TCSJGCDTest, ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses) {
+    Result("CSJG02.001", 5);
+    Result("CSJG02.002", 9);
+    const std::filesystem::path anal = machine.Host(qv::Context().AnalFolder);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {anal, machine.Host(para), machine.Host(data)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        std::string shown;
+        bool passed = false;
+        run.OnFormIfShown("TCSJGCD", [&](qv::ui::TForm& shownForm) {
+            auto& f = dynamic_cast<TCSJGCD&>(shownForm);
+            shown = qv::test::GridText(f.Results()) + qv::test::GridText(f.Units());
+            if (f.Results().AvRow() >= 1 && f.Units().AvRow() >= 4) {
+                f.Results().SetRow(1);
+                f.Units().SetRow(4);
+                Click(f, "OK");
+                passed = f.LastOutcome().Skipped.empty();
+            }
+            if (f.isVisible()) Click(f, "Exit");
+        });
+        auto transfer = qv::ui::NewForm<TCSJGCD>();
+        transfer->SetProgress(&progress);
+        const int pairs = transfer->Execute(1, {1}, agg, {1});
+        return qv::test::SweepOutcome{!passed, qv::test::MessageTexts(run.Messages()),
+                                      std::to_string(pairs) + "\n" + shown};
+    };
+    sweep.written = {machine.Host(data) / "HZBDATA.02A"};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileIo.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/RecordFileSweep.h"
 #include "testing/SampleSize.h"
 
 namespace qv {
@@ -195,6 +197,43 @@ TEST_P(SimpleGenerationTest, AResultReplacesTheOldOnlyWhenWrittenWhole) {
     files::FaultInjector::Clear();
     EXPECT_EQ(machine.ReadFile(path), before);
     EXPECT_EQ(Said().size(), 1U);
+}
+
+// Generation under the read-fault sweep (each read failing in turn; the database and the header
+// cut inside a record or their signature overwritten): the result made with no
+// fault, or the old result byte for byte and a message naming what did not read; never a
+// result cut short.
+TEST_P(SimpleGenerationTest, GenerationUnderTheReadFaultSweep) {
+    const std::string jstj = Context().JstjFolder;
+    const std::string result = jstj + "QY.001";
+    std::string database;
+    std::string old;
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        UsualTable();
+        if (old.empty()) {
+            database = WriteDatabase("QY", 2);
+            run.GenerateSimpleTables({1}, {database}, progress);
+            old = machine.ReadFile(result);
+        }
+        machine.WriteFile(result, old);
+        WriteDatabase("QY", 40);
+    };
+    sweep.run = [&] {
+        const std::size_t first = messages.Shown().size();
+        run.GenerateSimpleTables({1}, {database}, progress);
+        std::vector<std::string> said = test::MessageTexts(messages.Shown(), first);
+        const bool failed = !said.empty();
+        return test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
+    };
+    sweep.written = {machine.Host(result), machine.Host(jstj + std::string(kSimpleWorkFile))};
+    sweep.reset();
+    // (The formula file is left out: a text file cut short reads as a shorter file, which the
+    // formula reader cannot tell from a whole one.)
+    sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + database)),
+                    test::RecordFileInput(machine.Host(jstj + "JBBHBT.001"))};
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
 }
 
 // Damaged total-row files, as a floppy set may bring them: whatever the bytes, the reader takes

@@ -7,8 +7,11 @@
 // when no record is left), and damaged records and clip files read without reading or writing
 // past a record.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -17,6 +20,7 @@
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/rowcol/THLYS.h"
+#include "core/store/RecordFileFormat.h"
 #include "platform/files/FileIo.h"
 #include "platform/xlsx/XLSWrite.h"
 #include "testing/SampleSize.h"
@@ -302,7 +306,8 @@ TEST_F(SimpleResultWorkTest, DamagedRecordsAreShownWithinTheirFields) {
     EXPECT_EQ(work.Text(read, 4).size(), 304U);
     EXPECT_FALSE(work.IsEmpty(read));
     const auto values = work.Values();
-    EXPECT_EQ(values[0][2], 0.0) << "a value that is not finite counts as 0 in a command";
+    ASSERT_TRUE(values);
+    EXPECT_EQ((*values)[0][2], 0.0) << "a value that is not finite counts as 0 in a command";
     std::vector<std::uint8_t> put = read;
     work.Put(put, 2, "inf");
     work.Put(put, 1, "99999999999999");
@@ -318,10 +323,11 @@ TEST_F(SimpleResultWorkTest, RowAndColumnCommandsWorkOnTheValuesAndSortTheRecord
     std::string output;
     ASSERT_TRUE(thlys.PrepareOperation(command, output, 5, work.Count(), kRowColAssign));
     auto values = work.Values();
+    ASSERT_TRUE(values);
     std::vector<double*> rows;
-    for (auto& row : values) rows.push_back(row.data());
+    for (auto& row : *values) rows.push_back(row.data());
     thlys.ExecuteOperation(rows, {}, work.ValueDecimals());
-    work.PutValues(values);
+    ASSERT_TRUE(work.PutValues(*values));
     EXPECT_EQ(Shown()[1][4], "0.92");
     EXPECT_EQ(Shown()[0][4], "0.95") << "63 / 66 on the total line";
     command = "MJ3{2~4}";
@@ -402,6 +408,72 @@ TEST_F(SimpleResultWorkTest, EachReadFailingInTurnLeavesTheResultAsItWasOrEdited
         }
     }
     EXPECT_TRUE(someUnread);
+}
+
+// Every command that reads records before it writes: when they do not read, it writes nothing
+// (no record of zeros, no empty rows), the copy stays byte for byte, and Unread() says so.
+TEST_F(SimpleResultWorkTest, ACommandWhoseRecordsDoNotReadWritesNothing) {
+    struct Case {
+        const char* what;
+        std::function<bool()> run;  // true when it did what it was asked
+    };
+    const std::string clip = Clip();
+    const std::string book = Context().TempFolder + "QY.xlsx";
+    const std::vector<Case> cases{
+        {"delete", [&] { return work.DeleteRows(2, 3) != 0; }},
+        {"renumber", [&] { return work.Renumber(2); }},
+        {"copy the row above", [&] { return work.CopyRowAbove(4) != 0; }},
+        {"copy to the clip file", [&] { return work.CopyToClip(2, 4, 1, 1, clip); }},
+        {"values back", [&] { return work.PutValues(std::vector<std::vector<double>>(9, std::vector<double>(5, 3.0))); }},
+        {"values", [&] { return work.Values().has_value(); }},
+        {"workbook",
+         [&] {
+             XLSWrite xls;
+             xls.FileName = book;
+             EXPECT_TRUE(xls.OpenFile());
+             const SimpleResultWork::Workbook written = work.WriteWorkbook(xls, "T");
+             EXPECT_EQ(written.Unread, !written.Written);
+             return written.Written;
+         }},
+    };
+    Produce(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::Yes);
+        const std::string before = machine.ReadFile(work.CopyPath());
+        files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        const bool done = c.run();
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(work.Unread());
+        EXPECT_EQ(machine.ReadFile(work.CopyPath()), before);
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(clip)));
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(book)));
+        EXPECT_TRUE(c.run()) << "whole once the records read";
+        EXPECT_FALSE(work.Unread());
+        std::filesystem::remove(machine.Host(clip));
+        std::filesystem::remove(machine.Host(book));
+    }
+}
+
+// A result that is there but damaged, or that does not read, is not called missing.
+TEST_F(SimpleResultWorkTest, AResultThatIsThereButDoesNotOpenSaysWhy) {
+    Produce(2);
+    work.Close();
+    const std::string result = Context().JstjFolder + "QY.001";
+    EXPECT_EQ(work.Check("NONE.001"), SimpleResultWork::Opened::Missing);
+    EXPECT_EQ(work.Open("NONE.001"), SimpleResultWork::Opened::Missing);
+    files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+    EXPECT_EQ(work.Check("QY.001"), SimpleResultWork::Opened::Unread);
+    EXPECT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::Unread);
+    files::FaultInjector::Clear();
+    EXPECT_FALSE(FileExistsIn(kSimpleEditorCopy, Context().JstjFolder));
+    std::string bytes = machine.ReadFile(result);
+    std::fill_n(bytes.begin(), kRecordHeaderSize, '\0');  // no header
+    machine.WriteFile(result, bytes);
+    EXPECT_EQ(work.Check("QY.001"), SimpleResultWork::Opened::Damaged);
+    EXPECT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::Damaged);
+    EXPECT_FALSE(FileExistsIn(kSimpleEditorCopy, Context().JstjFolder));
 }
 
 TEST_F(SimpleResultWorkTest, WorkbookRowsHoldTextsAndNumbers) {

@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QLabel>
 
 #include "analysis/simpleform/TJBBBJ.h"
@@ -17,6 +18,7 @@
 #include "controls/grid/TKvlInplaceEdit.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/layout/FieldValue.h"
+#include "core/store/RecordFileFormat.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
@@ -125,7 +127,26 @@ TEST_F(TJBBBJTest, AnEditInTheFortiethRowIsKeptAfterScrollingAndSaved) {
     EXPECT_FALSE(Exists("DAT.$$$")) << "the copy goes when the editor closes";
 }
 
-// Enter ends the edit where it stays, and what was typed shows as it will be saved: a number with
+// A result that is there but damaged is not called missing: it is said to be damaged, and the
+// result stays as it was.
+TEST_F(TJBBBJTest, AResultThatIsThereButDoesNotOpenSaysWhatIsWrong) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 3)});
+    const std::string path = qv::Context().JstjFolder + "QY.001";
+    const std::string whole = machine.ReadFile(path);
+    std::string damaged = whole;
+    std::fill_n(damaged.begin(), qv::kRecordHeaderSize, '\0');
+    machine.WriteFile(path, damaged);
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    qv::ui::NewForm<TJBBBJ>()->Execute(20, 1, "QY.001");  // refused before it shows
+    machine.WriteFile(path, whole);
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(QY.001)结果文件已损坏"});
+    EXPECT_EQ(machine.ReadFile(path), whole);
+}
+
+// Enter or an arrow ends the edit, and what was typed shows as it will be saved: a number with
 // its column's decimals, a V number as the whole number, a name as typed.
 TEST_F(TJBBBJTest, ATypedCellShowsAsItWillBeSavedOnceEnterOrAnArrowLeavesIt) {
     WriteTables({SimpleRecord("甲表")});
@@ -149,6 +170,27 @@ TEST_F(TJBBBJTest, ATypedCellShowsAsItWillBeSavedOnceEnterOrAnArrowLeavesIt) {
 }
 
 // The result list shows the chosen result whole, its date included, and nothing on the form is cut.
+// Enter formats the cell and moves on in the entry direction the form set as it was shown
+// (down), and in the one the arrow turns to next (left, then up).
+TEST_F(TJBBBJTest, EnterMovesOnInTheEntryDirection) {
+    WriteTables({SimpleRecord("甲表")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 6)});
+    Run(1, "QY.001", [&](TJBBBJ& f) {
+        auto& grid = Grid(f);
+        Type(f, 3, 3, "5");
+        EXPECT_EQ(grid.GetCells(3, 3), "5.00");
+        EXPECT_EQ(std::make_pair(grid.Col(), grid.Row()), std::make_pair(3, 4)) << "down";
+        qv::test::SendClick(Find<QToolButton>(f, "Arrow"));
+        Type(f, 3, 4, "6");
+        EXPECT_EQ(grid.GetCells(3, 4), "6.00");
+        EXPECT_EQ(std::make_pair(grid.Col(), grid.Row()), std::make_pair(2, 4)) << "left";
+        Click(f, "OK");
+    });
+    EXPECT_EQ(Income("QY.001", 2), 5.0);
+    EXPECT_EQ(Income("QY.001", 3), 6.0);
+}
+
 TEST_F(TJBBBJTest, TheResultListShowsItsEntryWholeOnAFormThatFits) {
     WriteTables({SimpleRecord("甲表")});
     WriteTable(1);

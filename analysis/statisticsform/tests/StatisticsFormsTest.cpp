@@ -32,7 +32,9 @@
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "printing/preview/TPreForm.h"
+#include "testing/EditorSweep.h"
 #include "testing/FormTest.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/RecordingProgress.h"
@@ -614,6 +616,28 @@ TEST_F(StatisticsFormsTest, ATransferOverwritesOneUnitsFiguresInAnUnprotectedDat
     }
     qv::ui::NewForm<TTJB_CD>()->TransferStatisticsResult("R.TJB");
     EXPECT_EQ(Said().back(), "没有数据库");
+}
+
+// A result opened, a value typed and saved, with each read failing in turn and with each file of
+// the task damaged: the editor says what did not read and saves nothing from it, or shows and
+// saves what a clean run does. No figure of the result is zero.
+TEST_F(StatisticsFormsTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    ProduceAll("TJJG03.TJB");
+    const std::filesystem::path folder = machine.Host(jstj);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {folder, machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        return qv::test::EditAndSave<TTJBBJ>(
+            "TTJBBJ", [] { qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "TJJG03.TJB"); },
+            [](TTJBBJ& e) {
+                auto& grid = Find<qv::TKvlDataGrid>(e, "SzTable");
+                grid.SetCells(2, 2, "9");
+                grid.SetMyModify(true);
+            });
+    };
+    sweep.written = {folder / "TJJG03.TJB"};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

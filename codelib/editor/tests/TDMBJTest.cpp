@@ -17,6 +17,7 @@
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/tasks/TaskList.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/Keyboard.h"
 #include "testing/FormTest.h"
@@ -68,6 +69,12 @@ protected:
         bool can = true;
         e.SzTableEditClip(value, s, e2, can);
         EXPECT_FALSE(can);
+    }
+
+    std::vector<std::string> Said() const {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs.Messages()) texts.push_back(qv::text::ToUtf8(m.Trimmed()));
+        return texts;
     }
 
     qv::CodeLibraryLayout layout;
@@ -152,6 +159,31 @@ TEST_F(TDMBJTest, TypedCodesLoseTheirBlanksTheBlankLastRowIsDroppedAndAMiddleOne
     // Saved in main-code order: the blank record first.
     EXPECT_EQ(saved[0][0], "");
     EXPECT_EQ(saved[1][0], "1234");
+}
+
+// Ctrl+F while the record above does not read: said, naming the work copy, and no blank record
+// is written in its place; a page whose records did not read is not stored back as blanks.
+TEST_F(TDMBJTest, ACopyAboveOrAPageThatDoesNotReadWritesNoBlankRecord) {
+    const std::vector<std::string> before = Codes(Library());
+    const std::string unread = qv::text::ToUtf8(qv::Context().CodeFolder) + "DAT.$$$读文件错!";
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    Run([&](TDMBJ& e) {
+        e.Grid().FocusCell(1, 3, true);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
+        qv::test::PressOnForm(e, Qt::Key_F, Qt::ControlModifier);
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(Codes(Work(e)), before) << "nothing copied, nothing blanked";
+        // The page shown afterwards did not read: its empty rows are no records to store.
+        e.Grid().SetMyModify(true);
+        e.StorePage();
+        EXPECT_EQ(Codes(Work(e)), before);
+        e.Grid().SetMyModify(false);
+        e.Close();
+    });
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    ASSERT_FALSE(Said().empty());
+    EXPECT_EQ(Said().front(), unread);
+    EXPECT_EQ(Codes(Library()), before);
 }
 
 TEST_F(TDMBJTest, CodesEqualButForCaseRefuseTheSaveAndTheClosingQuestionCanBeCancelled) {

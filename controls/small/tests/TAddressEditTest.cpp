@@ -75,6 +75,47 @@ TEST(TAddressEditTest, TypedAddressesComeOutAsTyped) {
     }
 }
 
+// A real click anywhere in the field, the caret landing at each of its places, then a whole
+// address typed: the address comes out as typed, whatever group the click fell in.
+TEST(TAddressEditTest, AnAddressTypedAfterAClickAnywhereIsThatAddress) {
+    const struct {
+        const char* shown;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"0.0.0.0", "127.0.0.1", "127.0.0.1"},
+        {"192.168.100.200", "10.0.0.25", "10.0.0.25"},
+        {"0.0.0.0", "202.96.0.133", "202.96.0.133"},
+        {"0.0.0.0", "192168001001", "192.168.001.001"},
+    };
+    for (const auto& c : cases) {
+        const int width = TAddressEdit::Shown(c.shown).size();
+        for (int place = 0; place <= width; ++place) {
+            SCOPED_TRACE(std::string(c.typed) + " after a click at place " + std::to_string(place) + " of " + c.shown);
+            AddressForm f;
+            f.address->setText(TAddressEdit::Shown(c.shown));
+            f.address->setCursorPosition(place);
+            const QPoint at = f.address->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            f.address->setCursorPosition(0);
+            f.name->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(f.address, Qt::LeftButton, Qt::NoModifier, at);
+            ASSERT_EQ(&test::KeyboardFocus(f.form), f.address);
+            ASSERT_EQ(f.address->cursorPosition(), place);
+            test::TypeOnForm(f.form, c.typed);
+            EXPECT_EQ(f.Stored(), c.stored);
+        }
+    }
+    // A click into a group and a few digits still mend that group only.
+    AddressForm f;
+    f.address->setText(TAddressEdit::Shown("10.1.2.3"));
+    f.address->setCursorPosition(9);
+    const QPoint at = f.address->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    f.address->setCursorPosition(0);
+    QTest::mouseClick(f.address, Qt::LeftButton, Qt::NoModifier, at);
+    test::TypeOnForm(f.form, "44");
+    EXPECT_EQ(f.Stored(), "10.1.44.3");
+}
+
 TEST(TAddressEditTest, BackspaceAndDeleteMendADigitInPlace) {
     AddressForm f;
     f.address->setText(TAddressEdit::Shown("10.1.2.3"));

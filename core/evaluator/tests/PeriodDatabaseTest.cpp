@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/evaluator/PeriodDatabase.h"
 #include "core/evaluator/tests/EvaluatorFixture.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "testing/MachineRoot.h"
 
 namespace qv {
@@ -415,6 +417,11 @@ protected:
 
     std::map<std::string, LoneAnswer> alone_;
 
+    // Every byte read: a record left in freed memory shows under the address sanitizer.
+    static bool Zeros(std::span<const std::uint8_t> record) {
+        return std::all_of(record.begin(), record.end(), [](std::uint8_t b) { return b == 0; });
+    }
+
     // Cuts the previous period's file inside record `keep` + 1: the header still counts them all.
     void Cut(std::int32_t records, std::int32_t keep, std::size_t length) {
         std::filesystem::path file;
@@ -459,6 +466,7 @@ protected:
                 if (answer.Found) answer.Value = GetFieldValue(kFirstValue, layout, run.Record());
                 const LoneAnswer alone = Alone(code, layout);
                 ASSERT_EQ(answer, alone) << name << ", lookup " << i + 1 << " of " << code;
+                if (!answer.Found) ASSERT_TRUE(Zeros(run.Record())) << name << ", lookup " << i + 1 << " of " << code;
             }
         }
 
@@ -534,6 +542,117 @@ TEST_F(PeriodRunTest, RunsOverDatabasesOutOfOrderAnswerAsLoneLookups) {
     ASSERT_TRUE(run.Find("C1"));
     ASSERT_TRUE(run.Find("C4"));
     EXPECT_EQ(GetFieldValue(kFirstValue, fields, run.Record()), 5);
+}
+
+// Found by fuzzing under the address sanitizer: after a lookup that found nothing but read a
+// block, Record() still pointed at the record found before, inside the block buffer that lookup
+// had grown and freed; BdsQz::PreviousRecord() read it on the strength of an earlier lookup. Six
+// lookups on a sorted, whole database of 600 records of some 4.8 KB (blocks of 256): a miss, a
+// hit, then four misses, three of which read blocks.
+TEST_F(PeriodRunTest, RecordIsNeverLeftInABlockALookupReadOverOrLetGo) {
+    const std::vector<FieldDescriptor> layout = test::EnterpriseLayout(600);
+    std::vector<std::pair<std::string, double>> units;
+    for (int n = 1; n <= 600; ++n) units.emplace_back(Code(2 * n, false), n);  // odd codes are not there
+    WriteDatabase('2', units, layout);
+    PeriodDatabase run;
+    ASSERT_EQ(run.Open("UNIT.042"), 600);
+    const struct {
+        int number;
+        bool blockRead;
+    } lookups[] = {{1, false}, {1190, true}, {3, false}, {201, true}, {601, true}, {1177, true}};
+    for (const auto& lookup : lookups) {
+        const std::string code = Code(lookup.number, false);
+        SCOPED_TRACE(code);
+        const std::uint64_t generation = run.Generation();
+        const bool found = run.Find(code);
+        ASSERT_EQ(found, lookup.number % 2 == 0 && lookup.number <= 1200);
+        EXPECT_EQ(run.Generation() != generation, lookup.blockRead);
+        if (found) {
+            EXPECT_EQ(GetFieldValue(kFirstValue, layout, run.Record()), lookup.number / 2);
+        } else {
+            EXPECT_TRUE(Zeros(run.Record()));
+        }
+    }
+
+    // The evaluator's previous record of an earlier lookup, after the database has moved on.
+    BdsQz bdsqz;
+    ASSERT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 600);
+    std::vector<std::uint8_t> records;
+    for (const auto& lookup : lookups) {
+        test::EnterpriseRecord unit(layout);
+        unit.Code(1, Code(lookup.number, false));
+        records.insert(records.end(), unit.Bytes().begin(), unit.Bytes().end());
+    }
+    test::EnterpriseRecord hit(layout);
+    hit.Code(1, Code(lookups[1].number, false));
+    bdsqz.FindEnterpriseRecord(hit.Bytes());
+    ASSERT_TRUE(bdsqz.Found());
+    bdsqz.PrepareBlock(records, layout.back().Last, layout);
+    EXPECT_EQ(GetFieldValue(kFirstValue, layout, bdsqz.PreviousRecord()), lookups[1].number / 2);
+}
+
+// A read of the previous period's database that fails is no "not found": the lookup says which
+// file did not read, and so does the evaluator that asked; a database that is not there is none.
+TEST_F(PeriodRunTest, AReadThatFailsIsNamedAndNotTakenForNotFound) {
+    const std::vector<FieldDescriptor> layout = test::EnterpriseLayout(600);
+    std::vector<std::pair<std::string, double>> units;
+    for (int n = 1; n <= 600; ++n) units.emplace_back(Code(2 * n, false), n);
+    WriteDatabase('2', units, layout);
+    std::vector<std::string> codes;
+    for (int n = 1; n <= 1210; n += 7) codes.push_back(Code(n, false));
+    const std::string file = std::string(kData) + "UNIT.042";
+    bool faulted = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        PeriodDatabase run;
+        const int count = run.Open("UNIT.042");
+        bool fault = count == 0;
+        if (count == 0) EXPECT_EQ(run.ReadFault(), file);
+        for (std::size_t i = 0; count > 0 && i < codes.size(); ++i) {
+            const bool found = run.Find(codes[i]);
+            const LoneAnswer alone = Alone(codes[i], layout);
+            if (!run.ReadFault().empty()) {
+                ASSERT_FALSE(found);
+                EXPECT_EQ(run.ReadFault(), file);
+                fault = true;
+            } else {
+                ASSERT_EQ(found, alone.Found) << codes[i];
+            }
+        }
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        faulted = faulted || fault;
+        if (done < nth) {
+            EXPECT_FALSE(fault);
+            break;
+        }
+        ASSERT_LT(nth, 100);
+    }
+    EXPECT_TRUE(faulted);
+
+    // The evaluator: the file that did not open, or the lookup's, until cleared.
+    for (const bool atOpen : {true, false}) {
+        SCOPED_TRACE(atOpen ? "the open" : "a lookup");
+        BdsQz bdsqz;
+        if (atOpen) files::FaultInjector::FailNth(files::FileOp::Read, 1);
+        bdsqz.OpenPreviousPeriodDatabase("UNIT.043");
+        files::FaultInjector::FailNth(files::FileOp::Read, 1);
+        test::EnterpriseRecord unit(layout);
+        unit.Code(1, Code(2, false));
+        bdsqz.FindEnterpriseRecord(unit.Bytes());
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(bdsqz.Found());
+        EXPECT_EQ(bdsqz.PeriodReadFault(), file);
+        bdsqz.ClearPeriodReadFault();
+        bdsqz.FindEnterpriseRecord(unit.Bytes());
+        EXPECT_EQ(bdsqz.Found(), !atOpen) << "the lookup is made again; a database that did not open stays unread";
+        EXPECT_EQ(bdsqz.PeriodReadFault().empty(), !atOpen);
+    }
+    std::filesystem::remove(machine.Drive('C') / "T.QF3" / "DATA" / "UNIT.042");
+    PeriodDatabase none;
+    EXPECT_EQ(none.Open("UNIT.042"), 0);
+    EXPECT_TRUE(none.ReadFault().empty());
 }
 
 // Records of 41 bytes: the whole database in one block.

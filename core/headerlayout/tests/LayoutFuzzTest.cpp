@@ -1,6 +1,7 @@
 // Random headers through every layout function: damaged items and files give bounded results,
 // never a crash, a caption over its room or a line wider than its column.
 
+#include <algorithm>
 #include <random>
 
 #include "core/headerlayout/CaptionLines.h"
@@ -202,7 +203,9 @@ TEST_F(FitFuzzTest, DamagedHeaderFilesGiveBoundedResults) {
         int fitted = -1;
         const int kept = FitHeaderColumns("FHBHBT.04A", kPara, items, random.Between(-1, 12), fitted,
                                           random.Between(-10, 200));
-        EXPECT_EQ(kept, static_cast<int>(items.size()));
+        // -1: the file did not read to its count, and nothing of it is kept.
+        EXPECT_GE(kept, -1);
+        EXPECT_EQ(std::max(kept, 0), static_cast<int>(items.size()));
         EXPECT_LE(kept, records);
         EXPECT_GE(fitted, 0);
     }

@@ -7,6 +7,7 @@
 
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/tests/LayoutFixture.h"
+#include "platform/files/FileIo.h"
 
 namespace qv {
 namespace {
@@ -121,6 +122,31 @@ TEST_F(TableHeadersTest, AHeaderTheLayoutRefusesIsNotComplete) {
         c.write();
         EXPECT_EQ(answers(), std::pair(c.complete ? 1 : 0, c.complete));
     }
+}
+
+// A header that does not read whole, a record failing or the file cut inside a record, gives no
+// items and says so: never the items before it, which would lay a table out cut short.
+TEST_F(TableHeadersTest, AHeaderThatDoesNotReadWholeGivesNoItems) {
+    const std::string rows = BaseRowHeaderName("04", 'A');
+    const std::string path = std::string(kPara) + rows;
+    Items(kPara, rows, 5);
+    const std::string whole = machine.ReadFile(path);
+    std::vector<HeaderRowItem> items;
+    ASSERT_EQ(ReadHeaderRowItems(rows, kPara, items), HeaderRead::Read);
+    ASSERT_EQ(items.size(), 5U);
+    for (int nth = 2; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const HeaderRead read = ReadHeaderRowItems(rows, kPara, items);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(read, HeaderRead::Unread);
+        EXPECT_TRUE(items.empty());
+    }
+    machine.WriteFile(path, whole.substr(0, whole.size() - kHeaderRowItemLength / 2));
+    EXPECT_EQ(ReadHeaderRowItems(rows, kPara, items), HeaderRead::Unread);
+    EXPECT_TRUE(items.empty());
+    EXPECT_TRUE(ReadHeaderRowItems(rows, kPara).empty());
+    EXPECT_EQ(ReadHeaderRowItems("NONE.04A", kPara, items), HeaderRead::Missing);
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ TEST_F(ValueFileTest, AFailedRewriteLeavesTheOldFileWhole) {
             if (result == 0) {
                 EXPECT_EQ(machine.ReadFile(std::string(kAnal) + "CSB.002"), before);
                 EXPECT_EQ(messages.Shown().size(), 1U);
+                if (op == files::FileOp::Read && !messages.Shown().empty()) {
+                    // A header or record that did not read is no write that failed.
+                    EXPECT_EQ(messages.Shown()[0].Trimmed(), std::string(kAnal) + "CSB.002" + Gb("读文件错!"));
+                }
             } else {
                 int rows = 0;
                 int columns = 0;

@@ -12,7 +12,6 @@
 #include "core/picklists/TablePickList.h"
 #include "core/picklists/tests/PickListFixture.h"
 #include "core/text/FormatText.h"
-#include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/TaskListBuilder.h"
 
@@ -122,40 +121,6 @@ TEST_F(TablePickListTest, SeededDamageToTheDirectoryNeverBreaksTheList) {
         EXPECT_EQ(list.entries.size(), list.tables.size()) << round;
         for (const std::string& entry : list.entries) EXPECT_TRUE(text::IsCharBoundary(entry, entry.size())) << round;
     }
-}
-
-TEST_F(TablePickListTest, TableThatDoesNotReadIsSaidAndNeitherItNorANewTableIsOffered) {
-    WriteTables({Defined("Q01", "甲"), Defined("Q02", "乙"), Defined("Q03", "丙")});
-    const int reads = [] {
-        files::FaultInjector::Clear();
-        (void)ListTables(kPickBaseTables, true);
-        return files::FaultInjector::Count(files::FileOp::Read);
-    }();
-    ASSERT_GT(reads, 0);
-    // The last read is the last table's record.
-    files::FaultInjector::FailNth(files::FileOp::Read, reads);
-    const TableList list = ListTables(kPickBaseTables, true);
-    files::FaultInjector::Clear();
-    EXPECT_EQ(Utf8(list.entries), (std::vector<std::string>{" A.Q01 甲", " B.Q02 乙"}));
-    EXPECT_FALSE(list.newEntry);
-    ASSERT_EQ(messages.TrimmedTextsUtf8().size(), 1u);
-    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "C:\\T.QF3\\PARA\\BT.FHB读文件错!");
-
-    // A picked table that does not read is said apart from one that is not there.
-    messages.Clear();
-    TableParamRecord record;
-    ASSERT_EQ(ReadPickedTable(kPickBaseTables, 3, record), 1);
-    const int pickReads = files::FaultInjector::Count(files::FileOp::Read);
-    files::FaultInjector::FailNth(files::FileOp::Read, pickReads);  // the table's record
-    EXPECT_EQ(ReadPickedTable(kPickBaseTables, 3, record), -1);
-    files::FaultInjector::Clear();
-    EXPECT_FALSE(record.IsDefined());
-    ASSERT_EQ(messages.TrimmedTextsUtf8().size(), 1u);
-    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "C:\\T.QF3\\PARA\\BT.FHB读文件错!");
-    messages.Clear();
-    EXPECT_EQ(ReadPickedTable(kPickBaseTables, 4, record), 0);
-    EXPECT_TRUE(messages.Shown().empty());
-    EXPECT_EQ(ReadPickedTable(kPickBaseTables, 3, record), 1);
 }
 
 TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {

@@ -18,6 +18,7 @@
 #include "core/shell/tests/ShellFixture.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::orvenda {
 namespace {
@@ -238,6 +239,28 @@ TEST_F(MainWindowTest, ClosingWithoutAnyConnectionJustCloses) {
     test::Click(main, "Exit");
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// The start with each read failing in turn and with each file of the install root damaged: it
+// says which file did not read, or shows the current task as a clean start does.
+TEST_F(MainWindowTest, TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask) {
+    WriteSets({Set("月报集", "MA", 'Y')});
+    WriteTasks({Task("A", 'C', "A1", 'Y', "2003", "MA"), Task("B", 'C', "B1", 'J', "2004")}, 1, 5);
+    const std::filesystem::path root = machine.Host("C:\\QV3\\");
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {root});
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(mrOk);
+        Context() = TaskContext{};
+        TQVF& main = MakeWindow();
+        const std::string shown = main.Caption() + "\n" + FromQString(test::Find<QToolButton>(main, "Gbyf").text()) +
+                                  "\n" + Context().DataFolder;
+        window.reset();
+        return test::SweepOutcome{!run.Messages().empty(), test::MessageTexts(run.Messages()), shown};
+    };
+    sweep.written = {root / "CONFIG.QVF", root / "SET.QVF"};
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

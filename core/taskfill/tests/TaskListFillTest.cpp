@@ -207,8 +207,8 @@ TEST_F(TaskListFillTest, ListThatCannotBeWrittenIsShownAsTheFileHoldsIt) {
 
 TEST_F(TaskListFillTest, RowTexts) {
     EXPECT_EQ(TaskRowTexts(MakeTask("甲", 'D', "ABC", 'J', "2004")),
-              (std::vector<std::string>{Gb("甲"), "D   ", "ABC", "J", "2004"}));
-    EXPECT_EQ(TaskRowTexts(MakeTask("乙", 'E', "X", 'Y', "2003", "", kLocationInstallRoot))[1], "E...");
+              (std::vector<std::string>{Gb("甲"), "D:", "ABC", "J", "2004"}));
+    EXPECT_EQ(TaskRowTexts(MakeTask("乙", 'E', "X", 'Y', "2003", "", kLocationInstallRoot))[1], "E:");
 }
 
 TEST_F(TaskListFillTest, ChoosingATaskFitsThePeriodAndStoresIt) {

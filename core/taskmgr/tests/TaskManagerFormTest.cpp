@@ -323,7 +323,7 @@ TEST_F(TaskManagerFormTest, FindingTasksAgainReplacesTheListByTheMarkedOnes) {
     std::vector<std::string> listed;
     dialogs.OnForm("TXZRW", [&](TForm& form) {
         listed = Column(form, "Grid", 3);
-        EXPECT_EQ(Column(form, "Grid", 2), (std::vector<std::string>{"C   ", "D...", "C   ", "C   "}));
+        EXPECT_EQ(Column(form, "Grid", 2), (std::vector<std::string>{"C:", "D:", "C:", "C:"})) << "each drive whole";
         test::Click(form, "AllChiose");
         dialogs.Answer(mrOk);
         test::Click(form, "OK");  // both DUP marked
@@ -349,6 +349,53 @@ TEST_F(TaskManagerFormTest, FindingTasksAgainReplacesTheListByTheMarkedOnes) {
     EXPECT_EQ(shown, StoredIds());
     EXPECT_EQ(StoredList().CurrentTaskNumber, 0);
     EXPECT_EQ(Context().CurrentTaskNumber, 0);
+}
+
+// A damaged task list: opening the manager says so and that 寻找 rebuilds it, and 寻找 clicked
+// finds the tasks again. A list cut inside its last record shows what read and is not written
+// back cut.
+TEST_F(TaskManagerFormTest, ADamagedListIsSaidAndFindingRebuildsIt) {
+    const TaskRecord first = MakeTask("旧", 'C', "OLD", 'N', "2001");
+    const TaskRecord second = MakeTask("新", 'C', "NEW", 'N', "2004");
+    MakeTasks({second, first}, 0, 0);
+    const std::string whole = FileBytes("C:\\QV3\\CONFIG.QVF");
+    std::string damaged = whole;
+    damaged[17] = 9;  // the header's record length
+    machine.WriteFile("C:\\QV3\\CONFIG.QVF", damaged);
+    dialogs.OnForm("TXZRW", [&](TForm& form) {
+        test::Click(form, "AllChiose");
+        test::Click(form, "OK");
+    });
+    std::vector<std::string> opened;
+    std::vector<std::string> found;
+    dialogs.Answer(mrOk);
+    RunManager([&](TRWGL& form) {
+        opened = Ids(form);
+        dialogs.Answer(mrOk);  // said again as the entry fills the list
+        ChooseEntry(form, 3);
+        dialogs.Answer(mrYes);
+        test::Click(form, "XZ");
+        found = Ids(form);
+        test::Click(form, "Exit");
+    });
+    ASSERT_FALSE(Said().empty());
+    EXPECT_EQ(Said().front(), text::ToUtf8(DamagedTaskListText("CONFIG.QVF")));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(found, (std::vector<std::string>{"NEW", "OLD"}));
+    EXPECT_EQ(StoredIds(), found);
+
+    // Cut inside the last record: the first task shows, the list stays as it was.
+    machine.WriteFile("C:\\QV3\\CONFIG.QVF", whole.substr(0, whole.size() - 30));
+    const std::string cut = FileBytes("C:\\QV3\\CONFIG.QVF");
+    dialogs.AnswerEveryMessage(mrOk);
+    RunManager([&](TRWGL& form) {
+        ChooseEntry(form, 3);
+        opened = Ids(form);
+        test::Click(form, "Exit");
+    });
+    dialogs.AnswerEveryMessage(mrNone);
+    EXPECT_EQ(opened, std::vector<std::string>{"NEW"});
+    EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), cut);
 }
 
 TEST_F(TaskManagerFormTest, FindingNothingOrLeavingTheListChangesNothing) {

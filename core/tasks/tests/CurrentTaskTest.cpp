@@ -1,6 +1,7 @@
 // Loading the task context from the task list, the caption, and the scoped folders.
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "core/tasks/CurrentTask.h"
@@ -8,6 +9,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskListConversion.h"
 #include "core/tasks/tests/TaskFixture.h"
+#include "platform/files/FileIo.h"
 
 namespace qv {
 namespace {
@@ -55,6 +57,45 @@ TEST_F(CurrentTaskTest, NoTaskListLeavesTheOtherValues) {
     WriteList("CONFIG.QVF", {}, 1, 1);  // an empty list is no list
     EXPECT_EQ(LoadCurrentTask(), 0);
     EXPECT_EQ(Context().MainCaption, Gb("zozurazo[没有任务,请设置]"));
+}
+
+// At start, a list that is there but does not read (its header damaged, cut inside the current
+// task's record, its reads failing) is said, with how to rebuild it: its tasks are not gone.
+TEST_F(CurrentTaskTest, ATaskListThatDoesNotReadIsSaidAtStart) {
+    std::filesystem::create_directories(machine.Drive('D') / "A1.QF3");
+    WriteList("CONFIG.QVF", {MakeTask("A", 'D', "A1", 'Y', "2003")}, 1, 3);
+    const std::string whole = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
+    const std::string said = text::ToUtf8(DamagedTaskListText("CONFIG.QVF"));
+    EXPECT_NE(said.find("寻找"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const std::vector<Case> cases{
+        {"the header's data offset overwritten",
+         [&] {
+             std::string bytes = whole;
+             bytes[21] = 7;
+             machine.WriteFile("C:\\QV3\\CONFIG.QVF", bytes);
+         }},
+        {"cut inside the current task's record",
+         [&] { machine.WriteFile("C:\\QV3\\CONFIG.QVF", whole.substr(0, whole.size() - kTaskRecordLength / 2)); }},
+        {"every read failing", [] { files::FaultInjector::FailNth(files::FileOp::Read, 1, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile("C:\\QV3\\CONFIG.QVF", whole);
+        messages.Clear();
+        c.damage();
+        LoadCurrentTask();
+        files::FaultInjector::Clear();
+        EXPECT_EQ(Context().CurrentTaskNumber, 0);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{said});
+    }
+    machine.WriteFile("C:\\QV3\\CONFIG.QVF", whole);
+    messages.Clear();
+    EXPECT_EQ(LoadCurrentTask(), 1);
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(CurrentTaskTest, ListWithoutCurrentTask) {

@@ -2,9 +2,11 @@
 // testing/AuditBenchData.h) written as QF3DATA onto volumes of 1,457,664 bytes and read back,
 // each direction against the plain loop doing the same: the unload against cutting the file into
 // volume-sized pieces, each written and flushed, the load against joining those pieces back into
-// one flushed file. The prompt of each disk renames the full volume aside (unload) or puts the next
-// one in place (load), as a person swaps disks. Both the load's file and the plain join are checked
-// against the database byte for byte. Three rounds run the four ways in turn (unload, cut, load,
+// one file with the load's durability (written under a work name, flushed, renamed over its
+// target, the folder flushed). The prompt of each disk renames the full volume aside (unload) or
+// puts the next one in place (load), as a person swaps disks; the swaps are timed apart and left
+// out of the engine's time. Both the load's file and the plain join are checked against the
+// database byte for byte. Three rounds run the four ways in turn (unload, cut, load,
 // join), each keeping its best pass; the goal is each direction within 2x of its plain loop.
 // Run by hand:  qv_floppy_bench
 
@@ -30,6 +32,7 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/HostPath.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFileReplace.h"
 
 namespace qv {
 namespace {
@@ -63,19 +66,19 @@ int PlainCut(const std::filesystem::path& source, const std::filesystem::path& f
     return pieces;
 }
 
-// The plain join: the pieces read in order into one file, flushed at the end.
-void PlainJoin(const std::filesystem::path& folder, int pieces, const std::filesystem::path& joined,
-               std::int64_t piece) {
+// The plain join: the pieces read in order into a work file, which is flushed and renamed over
+// the target, and the folder flushed, as the load makes its file durable.
+void PlainJoin(const std::filesystem::path& folder, int pieces, std::string_view winFolder, std::int64_t piece) {
     std::vector<char> buffer(static_cast<std::size_t>(piece));
-    const int out = ::open(joined.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = ::open(Host(std::string(winFolder) + "JOINED.$$$").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (int i = 0; i < pieces; ++i) {
         const int part = ::open((folder / std::to_string(i)).c_str(), O_RDONLY);
         const ssize_t got = ::read(part, buffer.data(), buffer.size());
         if (got < 0 || ::write(out, buffer.data(), static_cast<std::size_t>(got)) != got) std::abort();
         ::close(part);
     }
-    ::fsync(out);
     ::close(out);
+    if (!PlainReplaceFile(winFolder, "JOINED.$$$", "JOINED")) std::abort();
 }
 
 bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -101,7 +104,9 @@ void BM_FloppySet(benchmark::State& state) {
     const std::filesystem::path source = Host(folder + std::string(kCurrentName));
     const std::filesystem::path driveA = files::DriveTable::Instance().MachineRoot() / "A";
     const std::filesystem::path plainFolder = files::DriveTable::Instance().MachineRoot() / "PLAIN";
-    const std::filesystem::path plainJoined = files::DriveTable::Instance().MachineRoot() / "JOINED";
+    const std::string plainJoinFolder = "C:\\JOINED\\";
+    std::filesystem::create_directories(Host(plainJoinFolder));
+    const std::filesystem::path plainJoined = Host(plainJoinFolder + "JOINED");
     const std::int64_t piece = kVolume - kFloppyReserve;
     double unload = 1e9, load = 1e9, cut = 1e9, join = 1e9;
     int disks = 0;
@@ -120,18 +125,22 @@ void BM_FloppySet(benchmark::State& state) {
             request.Header.Name = "BENCH";
             request.Header.FolderId = "BENCH";
             request.Header.PeriodKind = kPeriodMonthly;
+            // The person's swap of disks is not the engine's time.
+            double swapping = 0;
             request.Prompt.Say = [&](int kind, const std::string&) {
                 if (kind != kMessageYesNo) return 1;
+                const auto swap = Clock::now();
                 if (++asked > 1) {
                     std::filesystem::rename(driveA, Volume(asked - 1));
                     std::filesystem::create_directories(driveA);
                 }
+                swapping += Seconds(Clock::now() - swap);
                 return static_cast<int>('Y');
             };
             NoProgress quiet;
             auto start = Clock::now();
             const UnloadResult written = UnloadToFloppies(request, quiet);
-            unload = std::min(unload, Seconds(Clock::now() - start));
+            unload = std::min(unload, Seconds(Clock::now() - start) - swapping);
             if (written.Outcome != FloppyOutcome::Done) state.SkipWithError("the unload did not finish");
             disks = written.Disks;
             std::filesystem::rename(driveA, Volume(disks));
@@ -148,22 +157,25 @@ void BM_FloppySet(benchmark::State& state) {
             back.TargetFolder = target;
             back.Overwrite = true;
             asked = 0;
+            swapping = 0;
             back.Prompt.Say = [&](int kind, const std::string&) {
                 if (kind != kMessageYesNo) return 1;
+                const auto swap = Clock::now();
                 ++asked;
                 std::filesystem::remove_all(driveA);
                 std::filesystem::rename(Volume(asked), driveA);
+                swapping += Seconds(Clock::now() - swap);
                 return static_cast<int>('Y');
             };
             start = Clock::now();
             const LoadResult loaded = LoadFromFloppies(back, quiet);
-            load = std::min(load, Seconds(Clock::now() - start));
+            load = std::min(load, Seconds(Clock::now() - start) - swapping);
             if (loaded.Outcome != FloppyOutcome::Done || !SameBytes(Host(target + std::string(kCurrentName)), source)) {
                 state.SkipWithError("the load did not give the database back");
             }
 
             start = Clock::now();
-            PlainJoin(plainFolder, pieces, plainJoined, piece);
+            PlainJoin(plainFolder, pieces, plainJoinFolder, piece);
             join = std::min(join, Seconds(Clock::now() - start));
             if (!SameBytes(plainJoined, source)) state.SkipWithError("the plain join did not give the database back");
             files::SetDriveCapacityForTests('A', std::nullopt);

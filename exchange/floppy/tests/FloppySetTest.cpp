@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "testing/FloppyDisks.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/Unprivileged.h"
 
@@ -328,6 +330,33 @@ protected:
         before_ = test::ReadFolder(Data());
         messages.Clear();
     }
+    // The task's files as before the load.
+    void PutBack() {
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        for (const auto& [name, bytes] : before_) Put(name, bytes);
+    }
+    // A load whose prompts put disk n in on each question (`asked` counts them) and answer No
+    // after the set; other messages go to `say`. A failure ends the load early and leaves
+    // answers unused, so they are given by a message function of our own.
+    LoadRequest Swapping(int& asked, FloppyMessages say) {
+        LoadRequest request = Load(std::string(kTaskData));
+        asked = 0;
+        request.Prompt.Say = [this, &asked, say](int kind, const std::string& text) {
+            if (kind != kMessageYesNo) return say(kind, text);
+            if (++asked > 3) return static_cast<int>('N');
+            Insert(asked);
+            return static_cast<int>('Y');
+        };
+        return request;
+    }
+    // The task's files after the whole set came in.
+    Folder Loaded() const {
+        Folder loaded = before_;
+        loaded["BIG.04D"] = Pattern(25000, 3);
+        loaded["Z.JTJ"] = Pattern(10, 4);
+        return loaded;
+    }
     void ExpectTaskUnchanged() {
         EXPECT_EQ(test::ReadFolder(Data()), before_);
         EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "T.QF3" / "DATA.$$$")) << "the work folder is removed";
@@ -398,32 +427,97 @@ TEST_F(FloppyLoadTest, StopLeavesTheTaskAsItWas) {
     ExpectTaskUnchanged();
 }
 
+// The load says it is done only when what it placed is on disk: the copies of the disks, the
+// joined file with all its pieces, each placed file and the target folder after the moves.
+// Each of those flushes gates the load: one that fails leaves the old files and says so.
+TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
+    ScriptLoad(3);
+    files::FaultInjector::Clear();
+    ASSERT_EQ(LoadFromFloppies(Load(std::string(kTaskData)), progress).Outcome, FloppyOutcome::Done);
+    const int flushes = files::FaultInjector::Count(files::FileOp::Sync);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(test::ReadFolder(Data()), Loaded());
+    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the folder.
+    EXPECT_EQ(flushes, 5);
+    for (int nth = 1; nth <= flushes; ++nth) {
+        SCOPED_TRACE(testing::Message() << "flush " << nth << " fails");
+        PutBack();
+        messages.Clear();
+        messages.AcceptNotices();
+        int asked = 0;
+        const LoadRequest request = Swapping(asked, CodedMessages());
+        files::FaultInjector::FailNth(files::FileOp::Sync, nth);
+        const LoadResult result = LoadFromFloppies(request, progress);
+        files::FaultInjector::Clear();
+        EXPECT_NE(result.Outcome, FloppyOutcome::Done);
+        ExpectTaskUnchanged();
+        ASSERT_FALSE(messages.TrimmedTextsUtf8().empty());
+        EXPECT_TRUE(messages.TrimmedTextsUtf8().back().ends_with("装入没有完成,原有文件没有改变"))
+            << messages.TrimmedTextsUtf8().back();
+    }
+}
+
+// Each read of a load failing in turn, and each control file damaged: the load says what did not
+// read, naming it, and the task's files stay as they were; or it loads what a clean load does.
+// The disks lie in folders of their own that the prompt copies into A: as a person swaps them.
+// (A data part cut short on a disk is not among the damages: the control files give no sizes,
+// so a short part cannot be told from a whole one.)
+TEST_F(FloppyLoadTest, ReadFaultSweep) {
+    const std::filesystem::path volumes = machine.Drive('C') / "VOLUMES";
+    std::vector<test::SweepInput> inputs;
+    for (const auto& [n, disk] : disks) {
+        std::filesystem::create_directories(volumes / std::to_string(n));
+        for (const auto& [name, bytes] : disk) {
+            std::ofstream(volumes / std::to_string(n) / name, std::ios::binary) << bytes;
+            if (name.starts_with("QF3DATA")) inputs.push_back({volumes / std::to_string(n) / name});
+        }
+    }
+    const test::FolderImage task(Data());
+    const test::FolderImage sets(volumes);
+    messages.AcceptNotices();
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        task.Restore();
+        sets.Restore();
+        ClearDrive();
+    };
+    sweep.run = [&] {
+        messages.Clear();
+        LoadRequest request = Load(std::string(kTaskData));
+        int asked = 0;
+        request.Prompt.Say = [&](int kind, const std::string& text) {
+            if (kind != kMessageYesNo) return CodedMessages()(kind, text);
+            if (++asked > 3) return static_cast<int>('N');
+            ClearDrive();
+            for (const auto& entry : std::filesystem::directory_iterator(volumes / std::to_string(asked))) {
+                std::filesystem::copy_file(entry.path(), DriveA() / entry.path().filename());
+            }
+            return static_cast<int>('Y');
+        };
+        const LoadResult result = LoadFromFloppies(request, progress);
+        std::string files;
+        for (const auto& [name, bytes] : test::ReadFolder(Data())) files += name + "=" + std::to_string(bytes.size()) + ";";
+        return test::SweepOutcome{result.Outcome != FloppyOutcome::Done, test::MessageTexts(messages.Shown()), files};
+    };
+    for (const std::string name : {"BIG.04D", "KEEP.04D", "Z.JTJ"}) sweep.written.push_back(Data() / name);
+    sweep.inputs = inputs;
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.cleanReads, 3);
+}
+
 // The file fault seam over a whole load: whatever operation fails, the task's files are either
 // as they were or the whole set, never a mixture.
 TEST_F(FloppyLoadTest, FaultAnywhereLeavesTheTaskWholeOrLoaded) {
-    Folder loaded = before_;
-    loaded["BIG.04D"] = Pattern(25000, 3);
-    loaded["Z.JTJ"] = Pattern(10, 4);
+    const Folder loaded = Loaded();
     for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename,
                                    files::FileOp::Sync, files::FileOp::Remove}) {
         for (int nth = 1; nth < 60; ++nth) {
             SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
-            std::filesystem::remove_all(Data());
-            std::filesystem::create_directories(Data());
-            for (const auto& [name, bytes] : before_) Put(name, bytes);
+            PutBack();
             messages.Clear();
             messages.AcceptNotices();
-            // The prompts: disk n on each question; a failure ends the load early and leaves
-            // answers unused, so they are given by a message function of our own.
-            LoadRequest request = Load(std::string(kTaskData));
             int asked = 0;
-            request.Prompt.Say = [&](int kind, const std::string&) {
-                if (kind != kMessageYesNo) return 1;
-                ++asked;
-                if (asked > 3) return static_cast<int>('N');
-                Insert(asked);
-                return static_cast<int>('Y');
-            };
+            const LoadRequest request = Swapping(asked, [](int, const std::string&) { return 1; });
             files::FaultInjector::Clear();
             files::FaultInjector::FailNth(op, nth);
             const LoadResult result = LoadFromFloppies(request, progress);

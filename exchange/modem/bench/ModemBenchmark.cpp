@@ -3,13 +3,14 @@
 // a raw copy of the same 10 MB and a bare stop-and-wait loop (256 bytes out, 16 back, as many
 // frames as the protocol sends), each over a pty pair of its own with plain blocking reads and
 // writes, the three ways in turn for a few rounds (the one going first changing from round to
-// round), each keeping its best: the protocol's throughput as a ratio to the raw copy and to the
-// bare loop (goal: at least 0.8 of the bare loop). Then 256 KB through the AT-modem
+// round): the protocol's throughput as a ratio to the raw copy and to the bare loop, by the best
+// and by the median pass of each way (goal: at least 0.9 of the bare loop by the median). Then 256 KB through the AT-modem
 // simulator paced at 33,600 bit/s (10 bits a byte): the payload's bytes a second against the
 // line's 3,360 (goal: at least 0.85; the frames' overhead alone allows 240/272 = 0.88).
 // Run by hand:  qv_modem_bench
 
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ using comm::SerialPort;
 
 constexpr std::size_t kBig = 10u << 20;
 constexpr std::size_t kSlow = 256u << 10;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kWait = 30000;
 
 [[noreturn]] void Fail(const char* what) {
@@ -58,6 +59,15 @@ std::string Content(std::size_t size, std::uint32_t seed) {
     std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     return bytes;
+}
+
+// The process's processor time (user and system, all threads) so far: the steadier figure of a
+// pass on a loaded machine, where the wall time waits on the scheduler twice a frame.
+double CpuSeconds() {
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -186,6 +196,8 @@ double BareLoop(std::size_t frames) {
     return Seconds(Clock::now() - start);
 }
 
+double protocolCpuSeconds = 0;  // of the last Protocol, the same span as its wall time
+
 // One file from `name` in C:\SEND\ to C:\RECV\ with a protocol end on each line; the seconds
 // from the sender's start to its end. The received file is checked against the sent one.
 double Protocol(comm::ByteLine& sending, comm::ByteLine& receiving, const std::string& name, const std::string& bytes,
@@ -207,9 +219,11 @@ double Protocol(comm::ByteLine& sending, comm::ByteLine& receiving, const std::s
     sender.onEnd = [&] { sent.Raise(); };
     receiver.Resume();
     const auto start = Clock::now();
+    const double cpu = CpuSeconds();
     sender.Resume();
     sent.WaitFor(1, waitMs);
     const double seconds = Seconds(Clock::now() - start);
+    protocolCpuSeconds = CpuSeconds() - cpu;
     if (!sender.Result()) Fail("the sender failed");
     received.WaitFor(1, kWait);
     receiver.Terminate();
@@ -239,31 +253,54 @@ void PtyPair() {
     const std::string bytes = Content(kBig, 1);
     std::ofstream(DriveC() / "SEND" / "BIG.DAT", std::ios::binary) << bytes;
     const std::size_t frames = 1 + (kBig + 239) / 240 + (kBig % 240 == 0 ? 1 : 0);  // the header, the blocks
-    double raw = 1e9, bare = 1e9, protocol = 1e9;
+    std::vector<double> raw, bare, protocol, bareCpu, protocolCpu;
     for (int round = 0; round < kRounds; ++round) {
         // The way that goes first changes from round to round.
         for (int k = 0; k < 3; ++k) {
+            const double cpu = CpuSeconds();
             switch ((round + k) % 3) {
-            case 0: raw = std::min(raw, RawCopy(bytes)); break;
-            case 1: bare = std::min(bare, BareLoop(frames)); break;
+            case 0: raw.push_back(RawCopy(bytes)); break;
+            case 1:
+                bare.push_back(BareLoop(frames));
+                bareCpu.push_back(CpuSeconds() - cpu);
+                break;
             default: {
                 SerialPort device;
                 SerialPort master;
                 OpenPair(device, master);
-                protocol = std::min(protocol, Protocol(device, master, "BIG.DAT", bytes, 600000));
+                protocol.push_back(Protocol(device, master, "BIG.DAT", bytes, 600000));
+                protocolCpu.push_back(protocolCpuSeconds);
             }
             }
         }
     }
+    const auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto passes = [](const char* way, const std::vector<double>& v) {
+        std::printf("  %s:", way);
+        for (const double seconds : v) std::printf(" %.3f", seconds);
+        std::printf(" s\n");
+    };
+    passes("raw", raw);
+    passes("bare loop", bare);
+    passes("protocol", protocol);
+    passes("bare loop, processor", bareCpu);
+    passes("protocol, processor", protocolCpu);
     const double mb = static_cast<double>(kBig) / (1 << 20);
-    std::printf("10 MB over one pty pair (best of %d): raw %.3f s (%.1f MB/s), bare stop-and-wait %.3f s (%.2f MB/s, "
-                "%zu frames), protocol %.3f s (%.2f MB/s)\n",
-                kRounds, raw, mb / raw, bare, mb / bare, frames, protocol, mb / protocol);
-    std::printf("  protocol / raw %.4f (1/%.0f), protocol / bare loop %.3f (goal 0.8)\n", raw / protocol, protocol / raw,
-                bare / protocol);
+    std::printf("10 MB over one pty pair (%d passes each): raw best %.3f s median %.3f s; bare stop-and-wait best %.3f s "
+                "median %.3f s (%zu frames); protocol best %.3f s median %.3f s (%.2f MB/s)\n",
+                kRounds, best(raw), median(raw), best(bare), median(bare), frames, best(protocol), median(protocol),
+                mb / median(protocol));
+    std::printf("  protocol / raw %.4f (1/%.0f); protocol / bare loop: best %.3f, median %.3f (goal 0.9 by the median); "
+                "processor, median: %.3f\n",
+                median(raw) / median(protocol), median(protocol) / median(raw), best(bare) / best(protocol),
+                median(bare) / median(protocol), median(bareCpu) / median(protocolCpu));
 }
 
-// For profiling: the protocol once over a pty pair.
+// For profiling: the protocol once over a pty pair ("protocol"; "bare": the bare loop once).
 void ProtocolOnly() {
     const std::string bytes = Content(kBig, 1);
     std::ofstream(DriveC() / "SEND" / "BIG.DAT", std::ios::binary) << bytes;
@@ -311,5 +348,6 @@ int main(int argc, char** argv) {
     if (part.empty() || part == "pty") qv::PtyPair();
     if (part.empty() || part == "simulator") qv::Simulated();
     if (part == "protocol") qv::ProtocolOnly();
+    if (part == "bare") std::printf("bare loop %.3f s\n", qv::BareLoop(43692));
     return 0;
 }

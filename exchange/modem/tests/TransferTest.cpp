@@ -10,8 +10,10 @@
 
 #include "exchange/modem/TWriteThread.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "testing/MachineRoot.h"
 #include "testing/MemoryLine.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::modem {
 namespace {
@@ -70,7 +72,8 @@ protected:
 
     // Sends the names from C:\SEND\ with prefix "BJ" to a receiver into C:\RECV\; both threads
     // end (the receiver after the line stays quiet); returns the sender's result.
-    bool Run(MemoryLinePair& pair, const std::vector<std::string>& names, const std::string& prefix = "BJ") {
+    bool Run(MemoryLinePair& pair, const std::vector<std::string>& names, const std::string& prefix = "BJ",
+             const std::function<void(TWriteThread& sender)>& prepare = {}) {
         TWriteThread sender(pair.A());
         TWriteThread receiver(pair.B());
         sender.fileList = names;
@@ -80,6 +83,7 @@ protected:
         receiver.folder = "C:\\RECV\\";
         Hook(sender, sent);
         Hook(receiver, received);
+        if (prepare) prepare(sender);
         // Time stands while this thread holds the line, until both threads are on it.
         pair.A().Attach();
         receiver.Resume();
@@ -87,8 +91,12 @@ protected:
         pair.A().Detach();
         sender.WaitFor();
         receiver.WaitFor();
+        sentUnread = sender.UnreadFile();
+        sentFatal = sender.Fatal();
         return sender.Result();
     }
+    std::string sentUnread;  // of the last Run
+    bool sentFatal = false;
 
     std::vector<std::string> Received() {
         std::vector<std::string> names;
@@ -195,6 +203,60 @@ TEST_F(TransferTest, AMissingFileStopsTheSendAndTheNamesAfterIt) {
     EXPECT_FALSE(Run(pair, {"FIRST.04D", "NONE.04D", "THIRD.04D"}, ""));
     EXPECT_EQ(Received(), std::vector<std::string>{"FIRST.04D"});
     EXPECT_EQ(sent.ends, std::vector<bool>{false});
+}
+
+TEST_F(TransferTest, AFileThatDoesNotReadEndsTheSendAtOnceNamingItWithNoFrameOfIt) {
+    // 100,000 bytes are read in two runs: the first at block 1, the second at block 274.
+    const std::string bytes = Content(100000, 4);
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        Source("DATA.04D", bytes);
+        MemoryLinePair pair(10000000);  // the frames take milliseconds, a give-up 20 s
+        std::int64_t endedAt = -1;
+        files::FaultInjector::FailNth(files::FileOp::Read, failing);
+        const bool result = Run(pair, {"DATA.04D"}, "", [&](TWriteThread& sender) {
+            sender.onEnd = [&] { endedAt = pair.NowMs(); };
+        });
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(sentFatal);
+        EXPECT_EQ(sentUnread, "DATA.04D");
+        // Ended when the read failed (after the start pause of 2 s), not after the line's time-outs.
+        EXPECT_LT(endedAt, 4000);
+        // Only the frames before the failed read went out: the header, and the first run's blocks.
+        EXPECT_EQ(pair.BytesWritten(MemoryLinePair::AtoB), (failing == 1 ? 1u : 274u) * kDataFrameSize);
+        EXPECT_EQ(Received(), std::vector<std::string>{});
+    }
+    // Whole again, it goes.
+    MemoryLinePair pair;
+    EXPECT_TRUE(Run(pair, {"DATA.04D"}, ""));
+    EXPECT_TRUE(machine.ReadFile("C:\\RECV\\DATA.04D") == bytes);
+}
+
+// Each read of a send failing in turn: the send ends saying which file did not read, and the
+// receiver keeps nothing of it; or the file arrives whole. (The sender does not look into what it
+// sends: a file cut short on its disk is sent as it is, so no damage is made to it here.)
+TEST_F(TransferTest, ReadFaultSweepOfASend) {
+    Source("FIRST.04D", Content(70000, 6));  // read in two runs
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        fs::remove_all(machine.Drive('C') / "RECV");
+        ASSERT_TRUE(files::MakeFolder("C:\\RECV\\"));
+    };
+    sweep.run = [&] {
+        MemoryLinePair pair(10000000);
+        const bool sent = Run(pair, {"FIRST.04D"}, "");
+        std::vector<std::string> said;
+        if (!sentUnread.empty()) said.push_back(UnreadFileText(sentUnread));
+        std::string arrived;
+        for (const std::string& name : Received()) arrived += name + "=" + std::to_string(fs::file_size(machine.Drive('C') / "RECV" / name)) + ";";
+        return test::SweepOutcome{!sent, said, arrived};
+    };
+    sweep.written = {machine.Drive('C') / "RECV" / "FIRST.04D"};
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_EQ(summary.cleanReads, 2);
 }
 
 TEST_F(TransferTest, SenderRefusesAnOverlongPrefixOrNameAsSent) {

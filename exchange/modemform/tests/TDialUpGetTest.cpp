@@ -17,6 +17,7 @@
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/MachineRoot.h"
@@ -236,7 +237,30 @@ TEST_F(TDialUpGetTest, DiallingConnectsClosesTheDialogAndSendsWithProgress) {
     // The dialog going (the program ending) closes the line: the receiver waits for the next call.
     form.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!receiver->Connected() && receiver->LineOpen() && !receiver->Transferring(), kLong);
-    EXPECT_FALSE(sim.InCall(sending));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.InCall(sending), kLong);
+}
+
+// A file of the send that does not read ends the send at once, and the failure names it.
+TEST_F(TDialUpGetTest, AFileThatDoesNotReadIsNamedInTheFailure) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    machine.WriteFile("C:\\SEND\\FIRST.04D", Content(1000, 1));
+    auto receiver = Receiver();
+    receiver->Timings.transfer.receiverProgressMs = 500;  // gives the begun file up soon
+    auto form = Dialog();
+    DialFrom(*form, "2002");
+    ASSERT_TRUE(form->Connected());
+    files::FaultInjector::FailNth(files::FileOp::Read, 1);
+    const std::vector<char> names = Slots({"FIRST.04D"});
+    ASSERT_TRUE(form->SendFiles(1, names.data(), "BJ", "C:\\SEND\\"));
+    dialogs.Answer(ui::mrOk);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.Messages().empty(), kLong);
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(text::ToUtf8(dialogs.Messages()[0].text).starts_with("(FIRST.04D)不能读,没有发送\n传输失败"))
+        << text::ToUtf8(dialogs.Messages()[0].text);
+    EXPECT_EQ(dialogs.Messages()[0].icon, ui::MessageIcon::Stop);
+    // No last frame was sent: the receiver never has the file, and drops what it began.
+    QTRY_VERIFY_WITH_TIMEOUT(Received().empty(), kLong);
+    EXPECT_TRUE(form->Connected());  // the call stays
 }
 
 TEST_F(TDialUpGetTest, ADisconnectReturnsTheDialogToIdle) {

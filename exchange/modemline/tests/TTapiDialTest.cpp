@@ -211,7 +211,7 @@ TEST_F(TTapiDialTest, ThreeFilesInOneCallArriveWholeAndTheReceiverListensAgain) 
     QTRY_VERIFY_WITH_TIMEOUT(sender->Connected(), kLong);
     EXPECT_TRUE(sent.Has("calling 正在连接 ..."));
     EXPECT_TRUE(sent.Has("connected 电话已接通"));
-    EXPECT_TRUE(received.Has("connected 电话已接通"));
+    QTRY_VERIFY_WITH_TIMEOUT(received.Has("connected 电话已接通"), kLong);  // its own CONNECT, maybe later
     ASSERT_TRUE(sender->SandFile({"FIRST.04D", "SECOND.04D", "THIRD.04D"}));
     QTRY_VERIFY_WITH_TIMEOUT(!sent.stops.empty(), kLong);
     EXPECT_EQ(sent.stops, std::vector<bool>{true});
@@ -410,7 +410,7 @@ TEST_F(TTapiDialTest, DestroyingTheComponentMidTransferStopsTheThread) {
     QTRY_VERIFY_WITH_TIMEOUT(received.blocks > 5, kLong);
     sender.reset();  // mid-transfer, with notices on their way
     receiver.reset();
-    EXPECT_FALSE(sim.InCall(sending));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.InCall(sending), kLong);  // the simulator sees the line drop on its own thread
     EXPECT_EQ(Received(), std::vector<std::string>{});
 }
 

@@ -13,6 +13,7 @@
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -61,17 +62,25 @@ protected:
         }
         EXPECT_GT(failures, 0) << "no fault made the load fail";
     }
+
+    // A package of the task's parameters in C:\OUT\, and the task moved to its next year, whose
+    // parameter files are `before`: the folder to load into.
+    std::filesystem::path PackageForNextYear(const Folder& before) {
+        const std::filesystem::path para = Host(Context().ParaFolder);
+        PutIn(Context().ParaFolder, "BT.FHB", "dir");
+        PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
+        PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
+        EXPECT_EQ(PackParameters(std::string(kOut)), 1);
+        // Loaded into the task's next year: the table files are renamed on the way in.
+        Context().CurrentTask.Year = "2005";
+        Restore(para, before);
+        return para;
+    }
 };
 
 TEST_F(TransferFaultTest, PackageLoadLeavesTheParametersAsTheyWereOrLoaded) {
-    const std::filesystem::path para = Host(Context().ParaFolder);
-    PutIn(Context().ParaFolder, "BT.FHB", "dir");
-    PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
-    PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
-    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
-    // Loaded into the task's next year: the table files are renamed on the way in.
-    Context().CurrentTask.Year = "2005";
     const Folder before{{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}};
+    const std::filesystem::path para = PackageForNextYear(before);
     const Folder loaded{{"BT.FHB", "dir"},
                         {"FHBHBT.05A", test::Pattern(3000, 1)},
                         {"FHBGS.05A", "formulas"},
@@ -81,6 +90,34 @@ TEST_F(TransferFaultTest, PackageLoadLeavesTheParametersAsTheyWereOrLoaded) {
         messages.Answer(ui::mrYes);
         return LoadParameterPackage(std::string(kOut), "T.FPR", " X");
     });
+}
+
+// Each read of a package load failing in turn, and the package cut or its signature overwritten:
+// the load says the package did not read, naming it, and the parameters stay as they were; or it
+// loads what a clean load does.
+TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
+    const std::filesystem::path para = PackageForNextYear({{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}});
+    const test::FolderImage parameters(para);
+    const test::FolderImage packages(Host(std::string(kOut)));
+    messages.AcceptNotices();
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        parameters.Restore();
+        packages.Restore();
+    };
+    sweep.run = [&] {
+        messages.Clear();
+        messages.Answer(ui::mrYes);
+        const int loaded = LoadParameterPackage(std::string(kOut), "T.FPR", " X");
+        std::string files;
+        for (const auto& [name, bytes] : test::ReadFolder(para)) files += name + "=" + std::to_string(bytes.size()) + ";";
+        return test::SweepOutcome{loaded != 1, test::MessageTexts(messages.Shown(), 1), files};
+    };
+    for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A", "KEEP.TXT"}) sweep.written.push_back(para / name);
+    sweep.inputs = test::InputsIn(Host(std::string(kOut)));
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.cleanReads, 0);
+    EXPECT_GT(summary.saidFailed, 0);
 }
 
 TEST_F(TransferFaultTest, FolderLoadLeavesTheDatabasesAsTheyWereOrLoaded) {

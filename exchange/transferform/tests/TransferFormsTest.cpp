@@ -173,6 +173,54 @@ TEST_F(TransferFormsTest, StatisticsResultsOfferOnlyTheFloppies) {
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().JstjFolder + "S.TJB")));
 }
 
+// A machine without floppy drives and without in/out folders: the target list is empty and
+// 开始卸出, 开始装入 and 确定 of the install form say so and where each is set, where "盘符错"
+// was all they said; with drive A: there, 开始卸出 with nothing marked says nothing is marked.
+TEST_F(TransferFormsTest, NoTargetAndNothingMarkedAreSaid) {
+    machine.WriteFile(qv::Context().DataFolder + "ABC.043", "abc");
+    machine.WriteFile(qv::Context().JstjFolder + "S.TJB", "s");
+    const std::string missing = (machine.Root() / "none").string();
+    machine.WriteDrivesIni("A=removable:" + missing + "\nB=removable:" + missing + "\n");
+    const std::string ini = (machine.Root() / "drives.ini").string();
+    const std::string both = "没有软盘驱动器和报入报出路径,请在系统设置的报入报出路径中设置(软盘驱动器在" + ini + "中设置)";
+    const std::string floppies = "没有软盘驱动器,请在" + ini + "中设置软盘驱动器(A=removable:文件夹)";
+    const auto pressOk = [&](TForm& f, int tab) {
+        if (tab != TabOf(f)) ChooseTab(f, tab);
+        EXPECT_EQ(Find<QComboBox>(f, "TOS").count(), 0);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::SendClick(Find<QPushButton>(f, "OK"));
+    };
+    for (const int mode : {qv::kTransferDatabases, qv::kTransferStatistics}) {
+        dialogs.OnForm("TSJKZX", [&](TForm& f) {
+            pressOk(f, TSJKZX::kUnloadTab);
+            pressOk(f, TSJKZX::kLoadTab);
+            f.Close();
+        });
+        qv::orvenda::Forms().MoveFiles(mode);
+    }
+    dialogs.OnForm("TXRWZR", [&](TForm& f) {
+        EXPECT_EQ(Find<QComboBox>(f, "From").count(), 0);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::SendClick(Find<QPushButton>(f, "OK"));
+        f.Close();
+    });
+    qv::orvenda::Forms().InstallNewTask();
+    std::vector<std::string> said;
+    for (const auto& message : dialogs.Messages()) said.push_back(Utf8(message.Trimmed()));
+    EXPECT_EQ(said, (std::vector<std::string>{both, both, floppies, floppies, both}));
+
+    machine.WriteDrivesIni("");
+    dialogs.OnForm("TSJKZX", [&](TForm& f) {
+        ASSERT_EQ(Find<QComboBox>(f, "TOS").count(), 2);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::SendClick(Find<QPushButton>(f, "OK"));
+        f.Close();
+    });
+    qv::orvenda::Forms().MoveFiles(qv::kTransferDatabases);
+    EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "没有选择");
+    EXPECT_TRUE(qv::test::ReadFolder(machine.Drive('A')).empty());
+}
+
 TEST_F(TransferFormsTest, InstallOnTheSecondFixedDiskFromAPackage) {
     ASSERT_EQ(qv::PackParameters("C:\\OUT\\"), 1);
     ASSERT_TRUE(qv::WriteInOutPaths({"C:\\OUT\\"}));

@@ -8,6 +8,7 @@
 
 #include "platform/comm/MailMessage.h"
 #include "platform/comm/SmtpSender.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/SmtpSink.h"
@@ -111,6 +112,16 @@ TEST_F(MailTest, AnUnreadableOrShrinkingAttachmentIsNamed) {
     const std::string got = ReadAll(shrinking, 4096);
     EXPECT_LT(got.size(), shrinking.TotalSize());
     EXPECT_EQ(shrinking.Error(), "QY.04Y");
+
+    // A read that fails half-way through the file is named the same way.
+    machine.WriteFile("C:\\SEND\\QY.04Y", Random(50000, 2));
+    MailStream failing(m);
+    ASSERT_EQ(failing.OpenError(), "");
+    files::FaultInjector::FailNth(files::FileOp::Read, 2);
+    const std::string cut = ReadAll(failing, 4096);
+    files::FaultInjector::Clear();
+    EXPECT_LT(cut.size(), failing.TotalSize());
+    EXPECT_EQ(failing.Error(), "QY.04Y");
 }
 
 class SmtpSenderTest : public MailTest {
@@ -167,11 +178,13 @@ TEST_F(SmtpSenderTest, ARefusedRecipientOrNoServerIsAFailureWithItsReason) {
     const SmtpResult refused = SendSmtpMail("127.0.0.1", sink.Port(), m.from, m.to, s, {});
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.error.empty());
+    EXPECT_EQ(refused.failure, SmtpFailure::RecipientRefused);
     EXPECT_TRUE(sink.Messages().empty());
 
     MailStream again(Mail());
     const SmtpResult bad = SendSmtpMail("127.0.0.1/x@evil", sink.Port(), "a@b", "c@d", again, {});
     EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.failure, SmtpFailure::Other);
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/comm/HayesModem.h"
 #include "platform/comm/SerialPort.h"
@@ -25,6 +33,16 @@ ModemResult Await(SerialPort& port, ModemResult wanted, ResultReader& reader) {
         }
     }
     return ModemResult::None;
+}
+
+// Polls the simulator until `done` or a long limit: it changes its state on its own thread.
+bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::string ReadText(SerialPort& port, std::size_t n) {
@@ -88,8 +106,8 @@ TEST_F(SerialPortTest, DialRingAnswerRelayAndHangUpWithTheEscape) {
 
     ma.HangUp(HangUpTimes{100, 100, 5000});
     EXPECT_EQ(Await(b, ModemResult::NoCarrier, rb), ModemResult::NoCarrier);
-    EXPECT_FALSE(sim.InCall(caller));
-    EXPECT_EQ(sim.Commands(caller).back(), "H0");
+    EXPECT_TRUE(Eventually([&] { return !sim.InCall(caller); }));
+    EXPECT_TRUE(Eventually([&] { return sim.Commands(caller).back() == "H0"; })) << sim.Commands(caller).back();
 }
 
 TEST_F(SerialPortTest, ClosingTheDeviceEndsTheCall) {
@@ -135,6 +153,81 @@ TEST_F(SerialPortTest, BusyNoAnswerNoDialtoneAndUnknownNumbers) {
     EXPECT_EQ(Await(c, ModemResult::NoDialtone, rc), ModemResult::NoDialtone);
     EXPECT_FALSE(HayesModem(c).Dial("12\rATH"));
     EXPECT_EQ(sim.Commands(third), (std::vector<std::string>{"DT2002", "DT1001"}));
+}
+
+// A port on each side of a pseudo-terminal: the device as a program opens it, and the master.
+struct PtyPorts {
+    PtyPorts() {
+        int master = -1;
+        int device = -1;
+        char name[256] = {};
+        termios raw {};
+        ::cfmakeraw(&raw);
+        if (::openpty(&master, &device, name, &raw, nullptr) != 0) return;
+        opened = onDevice.Open(name) == 0 && onMaster.Adopt(master, "master") == 0;
+        ::close(device);
+    }
+    SerialPort onDevice;
+    SerialPort onMaster;
+    bool opened = false;
+};
+
+// The reads and writes wait inside their calls: what comes ends a read at once, its time ends it
+// when nothing comes, and a cancel from another thread ends it at once, on either side.
+TEST(SerialPortLine, ReadsAndWritesEndOnDataOnTheirTimeOrOnACancel) {
+    PtyPorts pty;
+    ASSERT_TRUE(pty.opened);
+    for (SerialPort* port : {&pty.onDevice, &pty.onMaster}) {
+        SerialPort& other = port == &pty.onDevice ? pty.onMaster : pty.onDevice;
+        SCOPED_TRACE(port == &pty.onDevice ? "device side" : "master side");
+        std::uint8_t buffer[64];
+        std::size_t got = 0;
+
+        // Nothing comes: the read ends when its time is up.
+        const std::int64_t start = port->NowMs();
+        EXPECT_EQ(port->Read(buffer, sizeof buffer, 300, 50, got), LineStatus::TimedOut);
+        EXPECT_GE(port->NowMs() - start, 300);
+        EXPECT_EQ(got, 0u);
+
+        // Data waited for inside the read.
+        auto reading = std::async(std::launch::async, [&] {
+            std::size_t n = 0;
+            const LineStatus status = port->Read(buffer, 5, 60000, 250, n);
+            return std::make_pair(status, n);
+        });
+        std::size_t written = 0;
+        ASSERT_EQ(other.Write(reinterpret_cast<const std::uint8_t*>("hello"), 5, 1000, written), LineStatus::Ok);
+        const auto [status, n] = reading.get();
+        EXPECT_EQ(status, LineStatus::Ok);
+        ASSERT_EQ(n, 5u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 5), "hello");
+
+        // A cancel ends a read that would wait a minute, and every wait after it until cleared.
+        auto waiting = std::async(std::launch::async, [&] {
+            std::size_t none = 0;
+            return port->Read(buffer, sizeof buffer, 60000, 250, none);
+        });
+        port->Cancel();
+        EXPECT_EQ(waiting.get(), LineStatus::Cancelled);
+        EXPECT_EQ(port->Read(buffer, sizeof buffer, 60000, 250, got), LineStatus::Cancelled);
+        port->ClearCancel();
+
+        // A write the other side does not take ends on its time, and on a cancel.
+        const std::vector<std::uint8_t> lots(1 << 20, 'x');
+        EXPECT_EQ(port->Write(lots.data(), lots.size(), 300, written), LineStatus::TimedOut);
+        EXPECT_LT(written, lots.size());
+        auto blocked = std::async(std::launch::async, [&] {
+            std::size_t some = 0;
+            return port->Write(lots.data(), lots.size(), 60000, some);
+        });
+        port->Cancel();
+        EXPECT_EQ(blocked.get(), LineStatus::Cancelled);
+        port->ClearCancel();
+        // What went over is read away before the other side's turn.
+        std::vector<std::uint8_t> drain(1 << 16);
+        while (other.Read(drain.data(), drain.size(), 200, 20, got) == LineStatus::Ok) {
+        }
+    }
 }
 
 }  // namespace

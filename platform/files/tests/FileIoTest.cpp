@@ -76,6 +76,18 @@ TEST_F(FileIoTest, NthOperationOfAKindFailsOnceOrFromThenOn) {
     EXPECT_EQ(TruncateTo(fd, 0), 0);  // other kinds unaffected
 }
 
+TEST_F(FileIoTest, AFaultKeepsTheFileItFellOn) {
+    EXPECT_EQ(FaultInjector::FailedFile(), fs::path());
+    FaultInjector::FailNth(FileOp::Read, 2);
+    EXPECT_EQ(Read(1), "");
+    EXPECT_EQ(FaultInjector::FailedFile(), fs::path()) << "the first read did not fail";
+    char c;
+    EXPECT_EQ(ReadAt(fd, &c, 1, 0), -EIO);
+    EXPECT_EQ(FaultInjector::FailedFile(), fs::canonical(path));
+    FaultInjector::Clear();
+    EXPECT_EQ(FaultInjector::FailedFile(), fs::path());
+}
+
 TEST_F(FileIoTest, AnyCountsEveryKind) {
     struct Step {
         FileOp op;

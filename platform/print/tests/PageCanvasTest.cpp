@@ -78,7 +78,10 @@ TEST_F(PageCanvasTest, PrintingStraightGivesThePagesOfAReplayedPrint) {
     int changes = 0;
     canvas.SetOnChanged([&] { ++changes; });
     canvas.SetCopies(2);
-    ASSERT_TRUE(canvas.PrintDirect([&] { DrawThreePages(canvas); }));
+    ASSERT_TRUE(canvas.PrintDirect([&] {
+        DrawThreePages(canvas);
+        return true;
+    }));
     EXPECT_EQ(canvas.PageCount(), 0) << "nothing recorded";
     EXPECT_EQ(changes, 1);
     const std::vector<test::PdfWord> straight = test::PdfWords(pdf);
@@ -105,7 +108,10 @@ TEST_F(PageCanvasTest, PrintingStraightGivesThePagesOfAReplayedPrint) {
     QPrinter nowhere;
     qv::print::PrintIntoFile(nowhere, machine.Root() / "missing" / "x.pdf");
     PageCanvas refused(&nowhere);
-    EXPECT_FALSE(refused.PrintDirect([&] { DrawThreePages(refused); }));
+    EXPECT_FALSE(refused.PrintDirect([&] {
+        DrawThreePages(refused);
+        return true;
+    }));
 }
 
 TEST_F(PageCanvasTest, FontsKeepTheirPointSizeAndWidthsMatchThePrintedText) {

@@ -109,7 +109,10 @@ TEST_F(PrintFileTest, AFailingDiskLeavesTheEarlierFileAndNamesIt) {
         if (!c.existed) std::filesystem::remove(old);
         FaultInjector::FailNth(c.op, 1, false, c.error);
         PageCanvas canvas(&printer);
-        EXPECT_FALSE(canvas.PrintDirect([&] { Draw(canvas, 2); }));
+        EXPECT_FALSE(canvas.PrintDirect([&] {
+            Draw(canvas, 2);
+            return true;
+        }));
         EXPECT_TRUE(canvas.PrinterFailed());
         FaultInjector::Clear();
         if (c.existed) {

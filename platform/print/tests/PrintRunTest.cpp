@@ -1,10 +1,17 @@
 // A print run: the prints of several canvases, recorded and straight, with their copies, in one
 // document in order; prints after the run start jobs of their own again; a printer that cannot
-// start fails every print of the run; a finished run takes no more pages.
+// start fails every print of the run; a finished run takes no more pages; a print that did not
+// read its values is thrown away, alone or with its run.
 
 #include "platform/print/PrintRun.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <QtPrintSupport/QPrinter>
 
@@ -58,7 +65,10 @@ TEST_F(PrintRunTest, EveryPrintOfTheRunLandsInOneDocumentInOrder) {
         ASSERT_TRUE(first.Print());
         PageCanvas second(&printer);
         second.SetCopies(2);
-        ASSERT_TRUE(second.PrintDirect([&] { DrawPages(second, "B", 1); }));
+        ASSERT_TRUE(second.PrintDirect([&] {
+            DrawPages(second, "B", 1);
+            return true;
+        }));
         first.Clear();
         DrawPages(first, "C", 1);
         ASSERT_TRUE(first.Print());
@@ -92,7 +102,10 @@ TEST_F(PrintRunTest, APrinterThatCannotStartFailsEveryPrintOfTheRun) {
     PageCanvas canvas(&printer);
     DrawPages(canvas, "A", 1);
     EXPECT_FALSE(canvas.Print());
-    EXPECT_FALSE(canvas.PrintDirect([&] { DrawPages(canvas, "B", 1); }));
+    EXPECT_FALSE(canvas.PrintDirect([&] {
+        DrawPages(canvas, "B", 1);
+        return true;
+    }));
     EXPECT_FALSE(run.Succeeded());
     EXPECT_FALSE(run.Finish());
 }
@@ -142,6 +155,67 @@ TEST_F(PrintRunTest, AFinishedRunTakesNoMorePages) {
     DrawPages(canvas, "B", 1);
     EXPECT_FALSE(canvas.Print());
     EXPECT_EQ(PageLabels(), (std::vector<std::string>{"A-1"}));
+}
+
+}  // namespace
+}  // namespace qv::print
+
+namespace qv::print {
+namespace {
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A print whose render says that what it was to print did not read is thrown away, alone or in
+// a run: the PDF there before stays byte for byte, no work file is left, no printer failure is
+// noted, and the rest of the run prints nothing.
+TEST_F(PrintRunTest, ARenderThatDidNotReadThrowsThePrintAway) {
+    {
+        PageCanvas earlier(&printer);
+        DrawPages(earlier, "OLD", 1);
+        ASSERT_TRUE(earlier.Print());
+    }
+    const std::string before = FileBytes(pdf);
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(pdf.parent_path())) {
+            if (entry.path().extension() == ".pdf") found.push_back(entry.path().filename().string());
+        }
+        return found;
+    };
+    const std::vector<std::string> alone = names();
+
+    PageCanvas canvas(&printer);
+    EXPECT_FALSE(canvas.PrintDirect([&] {
+        DrawPages(canvas, "NEW", 2);
+        return false;
+    }));
+    EXPECT_FALSE(canvas.PrinterFailed());
+    EXPECT_EQ(FileBytes(pdf), before);
+    EXPECT_EQ(names(), alone) << "the work file is gone";
+
+    {
+        PrintRun run(&printer);
+        PageCanvas first(&printer);
+        DrawPages(first, "A", 2);
+        ASSERT_TRUE(first.Print());
+        PageCanvas second(&printer);
+        EXPECT_FALSE(second.PrintDirect([&] {
+            DrawPages(second, "B", 1);
+            return false;
+        }));
+        EXPECT_FALSE(second.PrinterFailed());
+        EXPECT_TRUE(run.Abandoned());
+        PageCanvas third(&printer);
+        DrawPages(third, "C", 1);
+        EXPECT_FALSE(third.Print()) << "nothing more of the run is printed";
+        EXPECT_TRUE(run.Finish()) << "no failure of the printer to tell";
+    }
+    EXPECT_EQ(FileBytes(pdf), before);
+    EXPECT_EQ(names(), alone);
+    EXPECT_EQ(PageLabels(), std::vector<std::string>{"OLD-1"});
 }
 
 }  // namespace

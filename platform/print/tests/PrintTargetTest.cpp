@@ -116,6 +116,26 @@ TEST_F(PrintTargetTest, EveryPrintAsksForItsOwnFile) {
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
+// The program started again (a printer of its own, nothing chosen in this run): the first print's
+// file is proposed in the folder of the last PDF, which the machine's settings keep, not in the
+// home folder.
+TEST_F(PrintTargetTest, TheFirstPrintAfterARestartProposesTheFolderOfTheLastPdf) {
+    AnswerSetUpWith("报表.pdf");
+    AnswerFile("报表.pdf");
+    ASSERT_TRUE(Print("FIRST"));
+
+    QPrinter restarted{QPrinter::HighResolution};
+    PrintIntoFile(restarted, {});
+    dialogs.AnswerPrinterSetup(true, [](QPrinter& p) { p.setOutputFormat(QPrinter::PdfFormat); });
+    dialogs.AnswerFile(std::nullopt);
+    PageCanvas canvas(&restarted);
+    Draw(canvas, "AGAIN");
+    EXPECT_FALSE(canvas.Print());
+    ASSERT_EQ(dialogs.Dialogs().back().kind, DialogKind::Save);
+    EXPECT_EQ(dialogs.Dialogs().back().folder, Gb("C:\\PDF"));
+    EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("打印.pdf"));
+}
+
 // The name offered beside a file the person named: a number of the program's own, the first
 // free one; a number that ends the person's name is theirs and is kept as typed.
 TEST_F(PrintTargetTest, TheNameProposedAddsANumberOfItsOwn) {

@@ -1,5 +1,6 @@
 // The C-type table print: 25 units on three pages of 9, 9 and 7, 页单位数 in the live preview,
-// column numbers running on across unit pages, and result files and headers that are refused.
+// column numbers running on across unit pages, and result files and headers that are refused;
+// a result that did not read (cut, failing, each read in turn) said and printed from nothing.
 
 #include "printing/ctype/TCPreForm.h"
 
@@ -16,7 +17,10 @@
 #include "platform/text/Gb2312.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "platform/files/FileIo.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -165,6 +169,58 @@ TEST_F(TCPreFormTest, ResultFilesAndHeadersThatCannotBePrintedAreRefusedWithAMes
     }
     EXPECT_TRUE(dialogs.Forms().empty()) << "nothing is shown";
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A result cut inside a record, or a unit group's read failing while the pages print: the
+// result is named and nothing is printed (the units past the cut printed blank).
+TEST_F(TCPreFormTest, AResultThatDidNotReadIsSaidAndNothingIsPrinted) {
+    WriteResults(25);
+    const std::string path = anal + "CJG.001";
+    const std::string whole = machine.ReadFile(path);
+    const int first = qv::files::FaultInjector::Count(qv::files::FileOp::Read);
+    ASSERT_EQ(qv::ui::NewForm<TCPreForm>()->PrintCTypeTable(1, record, false, "CJG.001", ""), 1);
+    // The pages read the last group's records; the PDF's check of its end is the one read after.
+    const int reads = qv::files::FaultInjector::Count(qv::files::FileOp::Read) - first - 1;
+    std::filesystem::remove(pdf);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"cut inside the last record", [&] { machine.WriteFile(path, whole.substr(0, whole.size() - 9)); }},
+        // The print reads the last group's records last.
+        {"the last group's read failing", [&] { qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, reads); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, whole);
+        c.damage();
+        dialogs.Answer(qv::ui::mrOk);
+        const std::size_t before = dialogs.Messages().size();
+        EXPECT_EQ(qv::ui::NewForm<TCPreForm>()->PrintCTypeTable(1, record, false, "CJG.001", ""), 0);
+        qv::files::FaultInjector::Clear();
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_NE(dialogs.Messages().back().Trimmed().find(path), std::string::npos) << dialogs.Messages().back().Trimmed();
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+}
+
+// The print of every page, with each read failing in turn and each file of ANAL damaged: it
+// names what did not read and prints nothing, or prints what a clean run prints.
+TEST_F(TCPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
+    WriteResults(25);
+    const std::filesystem::path folder = machine.Host(anal);
+    const qv::test::FolderImage image(folder);
+    qv::test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        image.Restore();
+        std::filesystem::remove(pdf);
+    };
+    sweep.run = qv::test::PrintSweepRun(
+        pdf, [](qv::test::ScriptedDialogs&) {},
+        [&] { qv::ui::NewForm<TCPreForm>()->PrintCTypeTable(1, record, false, "CJG.001", ""); });
+    sweep.inputs = qv::test::InputsIn(folder);
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/layout/CodeStructure.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/tests/RecordingCanvas.h"
@@ -305,9 +306,10 @@ TEST_F(TablePagesTest, DataFilePagesTakeRowsPerPageAndRunAcrossColumnPagesFirst)
     EXPECT_EQ(canvas.Find(Gb("值")).front().page, 2) << "the second column page of rows 1..23";
 }
 
-// Each record is read once for its row; a record cut short by damage still gives the fields it
-// holds, and a file changed between renders is read anew.
-TEST_F(TablePagesTest, DataFileRowsGiveTheirFieldsAndACutRecordWhatItHolds) {
+// Each record is read once for its row, and a file changed between renders is read anew; a
+// record cut short by damage, or one whose read fails, prints nothing of itself and stops the
+// render, which says so.
+TEST_F(TablePagesTest, DataFileRowsGiveTheirFieldsAndARecordThatDidNotReadStopsTheRender) {
     std::vector<qv::FieldDescriptor> fields(2);
     fields[0].Type = 1;
     fields[0].Width = 8;
@@ -343,12 +345,27 @@ TEST_F(TablePagesTest, DataFileRowsGiveTheirFieldsAndACutRecordWhatItHolds) {
     pages.dataFile = &file;
     Render();
     for (const char* text : {"U1", "U2", "U3", "11.5", "12.5", "13.5"}) EXPECT_EQ(canvas.Find(text).size(), 1U) << text;
+    EXPECT_FALSE(pages.unread);
+
+    // The second record's read fails.
+    canvas.Clear();
+    qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 2);
+    pages.RenderPages(1, pages.TotalPages());
+    qv::files::FaultInjector::Clear();
+    EXPECT_TRUE(pages.unread);
+    EXPECT_TRUE(canvas.Find("U2").empty());
+    EXPECT_TRUE(canvas.Find("12.5").empty());
+    canvas.Clear();
+    Render();
+    EXPECT_FALSE(pages.unread) << "the next render starts over";
 
     canvas.Clear();
     ASSERT_GT(file.Open(qv::Context().TempFolder + "B.DBF", "", qv::kAccessRead), 0);
     pages.RenderPages(1, pages.TotalPages());
-    for (const char* text : {"U1", "U2", "U3", "21.5", "22.5"}) EXPECT_EQ(canvas.Find(text).size(), 1U) << text;
+    EXPECT_TRUE(pages.unread);
+    for (const char* text : {"U1", "U2", "21.5", "22.5"}) EXPECT_EQ(canvas.Find(text).size(), 1U) << text;
     EXPECT_TRUE(canvas.Find("13.5").empty()) << "nothing of the file read before";
+    EXPECT_TRUE(canvas.Find("U3").empty()) << "nothing of the cut record";
     EXPECT_TRUE(canvas.Find("23.5").empty());
 }
 

@@ -127,7 +127,9 @@ TEST_F(TXGBTTest, LimitsHoldBackTypingButAStoredLongerTextIsShownAndKeptWhole) {
     ASSERT_TRUE(Run([&](qv::ui::TForm& f) {
         EXPECT_EQ(qv::test::Text(f, "BtFbt"), longSubtitle);
         qv::test::SetText(f, "BtBbbh", std::string(21, 'X'));
-        EXPECT_EQ(qv::test::Text(f, "BtBbbh"), Gb("企01表")) << "typing past the limit is refused";
+        EXPECT_EQ(qv::test::Text(f, "BtBbbh"), std::string(20, 'X')) << "of a change past the limit what fits is kept";
+        qv::test::SetText(f, "BtBbbh", std::string(19, 'Y') + Gb("表"));
+        EXPECT_EQ(qv::test::Text(f, "BtBbbh"), std::string(19, 'Y')) << "never half a character";
         qv::test::SetText(f, "BtBbbh", std::string(20, 'X'));
         qv::test::Click(f, "OK");
     }));

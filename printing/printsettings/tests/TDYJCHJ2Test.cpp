@@ -127,8 +127,10 @@ TEST_F(TDYJCHJ2Test, TheDateTakesAtMost23BytesInWholeCharacters) {
         EXPECT_EQ(test::Text(f, "DATE").size(), 23U);
         date.insert("y");
         EXPECT_EQ(test::Text(f, "DATE").size(), 23U);
+        const std::string typed = test::Text(f, "DATE");
         test::SetText(f, "DATE", "123456789012345678901234567890");
-        EXPECT_EQ(test::Text(f, "DATE").size(), 23U) << "a longer paste is refused whole";
+        EXPECT_EQ(test::Text(f, "DATE"), "12345678901234567890123") << "a longer paste keeps what fits";
+        test::SetText(f, "DATE", typed);
         Click(f, "OK");
     });
     EXPECT_EQ(Utf8(settings.date), "一二三四五六七八九十一x");

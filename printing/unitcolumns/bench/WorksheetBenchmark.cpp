@@ -91,7 +91,10 @@ void BM_WorksheetSum(benchmark::State& state) {
     std::vector<double> totals;
     for (auto _ : state) {
         CountingProgress progress;
-        orvenda::SumWorksheetCells(database, gCells, progress, totals);
+        if (orvenda::SumWorksheetCells(database, gCells, progress, totals) != orvenda::WorksheetSum::Done) {
+            state.SkipWithError("the database did not read");
+            return;
+        }
         benchmark::DoNotOptimize(totals.data());
     }
 }
@@ -141,13 +144,19 @@ void BM_FillUnitPage(benchmark::State& state) {
     const std::vector<int> indicators = {1, 2, 3, 4};
     orvenda::WorksheetLayout layout;
     orvenda::DatabaseUnitColumns source(totals, gCells, kRows, kColumns, database, gFields[1], kUnits);
-    layout.Build(record, items, rows, indicators, source);
+    if (!layout.Build(record, items, rows, indicators, source)) {
+        state.SkipWithError("the database did not read");
+        return;
+    }
     // 100,001 slots (the total and the units) fill 9,091 pages of 11: the last page is full.
     layout.SetUnitsPerPage(11);
     layout.RebuildColumns();
     const int page = state.range(0) == 0 ? 0 : layout.UnitPages() - 1;
     for (auto _ : state) {
-        layout.FillUnitPage(page);
+        if (!layout.FillUnitPage(page)) {
+            state.SkipWithError("the database did not read");
+            return;
+        }
         benchmark::DoNotOptimize(layout.Values().data());
     }
     state.SetLabel(state.range(0) == 0 ? "first page" : "last page");

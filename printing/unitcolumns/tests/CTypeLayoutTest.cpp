@@ -119,7 +119,7 @@ TEST_F(CTypeLayoutTest, AGroupReadsItsUnitsNamesCutOnACharacterBoundary) {
     EXPECT_FALSE(CTypeResults::RecordsHoldRows(file, kRows + 1));
     std::vector<std::string> headings;
     std::vector<std::vector<double>> values;
-    CTypeResults::LoadGroup(file, 1, 4, kRows, headings, values);
+    ASSERT_TRUE(CTypeResults::LoadGroup(file, 1, 4, kRows, headings, values));
     ASSERT_EQ(headings.size(), 4U);
     EXPECT_EQ(headings[0], "a" + std::string(39, 'x'));
     EXPECT_EQ(headings[1].size(), 39U) << "a character is never split";
@@ -151,7 +151,10 @@ TEST_F(CTypeLayoutTest, DamagedHeadersAndResultFilesStayWithinTheirRecords) {
         std::vector<std::string> headings;
         std::vector<std::vector<double>> values;
         for (int group = 0; group < std::min(layout.UnitPages(), 5); ++group) {
-            CTypeResults::LoadGroup(file, group * layout.UnitsPerPage(), layout.UnitsPerPage(), kRows, headings, values);
+            if (!CTypeResults::LoadGroup(file, group * layout.UnitsPerPage(), layout.UnitsPerPage(), kRows, headings, values)) {
+                EXPECT_FALSE(file.HoldsItsRecords()) << "only a file cut short of its records fails to load";
+                break;
+            }
             for (const std::string& heading : headings) EXPECT_LE(heading.size(), 40U);
         }
     }

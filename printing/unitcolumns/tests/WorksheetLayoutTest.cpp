@@ -73,7 +73,7 @@ protected:
 
     void Build(std::vector<int> indicators, int units = 5) {
         source = std::make_unique<DatabaseUnitColumns>(totals, cells, record.Rows, record.Columns, closed, nameField, units);
-        layout.Build(record, items, rows, indicators, *source);
+        ASSERT_TRUE(layout.Build(record, items, rows, indicators, *source));
     }
 
     qv::r_open closed;
@@ -197,7 +197,7 @@ protected:
         cells.resize(9);
         for (int c = 0; c < 9; ++c) ASSERT_GT(database.ReadField(record.ValueB + c, cells[c]), 0);
         qv::NoProgress none;
-        ASSERT_TRUE(SumWorksheetCells(database, cells, none, totals));
+        ASSERT_EQ(SumWorksheetCells(database, cells, none, totals), WorksheetSum::Done);
         int fitted = 0;
         ASSERT_GT(qv::FitHeaderColumns("FHBHBT.04A", qv::Context().ParaFolder, items, 3, fitted, 76), 0);
         ASSERT_TRUE(ReadRowItemFile("FHBZBT.04A", qv::Context().ParaFolder, rows));
@@ -216,7 +216,7 @@ protected:
 
 TEST_F(WorksheetPagesTest, FiveUnitsAtFiveAPageFillTwoPagesTheSecondWithFourBlankGroups) {
     DatabaseUnitColumns source(totals, cells, record.Rows, record.Columns, database, nameField, 5);
-    layout.Build(record, items, rows, std::vector<int>{1, 3}, source);
+    ASSERT_TRUE(layout.Build(record, items, rows, std::vector<int>{1, 3}, source));
     ASSERT_TRUE(layout.SetUnitsPerPage(5));
     layout.RebuildColumns();
     EXPECT_EQ(layout.UnitPages(), 2);
@@ -224,7 +224,7 @@ TEST_F(WorksheetPagesTest, FiveUnitsAtFiveAPageFillTwoPagesTheSecondWithFourBlan
     const std::size_t block = layout.Block().size();
     ASSERT_EQ(block, 4U);
 
-    layout.FillUnitPage(0);
+    ASSERT_TRUE(layout.FillUnitPage(0));
     const char* heads[] = {"合计", "单位1", "单位2", "单位3", "单位4"};
     for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(layout.Columns()[labels + k * block].Caption, Gb(heads[k])) << k;
     // Cell 0 is value field 1; cell 2 (户数) value field 3.
@@ -235,7 +235,7 @@ TEST_F(WorksheetPagesTest, FiveUnitsAtFiveAPageFillTwoPagesTheSecondWithFourBlan
     EXPECT_DOUBLE_EQ(layout.Values()[0][3], 103);
     EXPECT_DOUBLE_EQ(layout.Values()[2][9], 409);
 
-    layout.FillUnitPage(1);
+    ASSERT_TRUE(layout.FillUnitPage(1));
     EXPECT_EQ(layout.Columns()[labels].Caption, Gb("单位5"));
     EXPECT_DOUBLE_EQ(layout.Values()[1][0], 504);
     for (std::size_t k = 1; k < 5; ++k) {
@@ -256,11 +256,11 @@ TEST_F(WorksheetPagesTest, FourUnitsFitOnePageAndAnEmptyNameIsHeadedWithBlanks) 
     }
     ASSERT_GT(database.Open(name, qv::Context().DataFolder, qv::kAccessRead), 0);
     DatabaseUnitColumns source(totals, cells, record.Rows, record.Columns, database, nameField, 4);
-    layout.Build(record, items, rows, std::vector<int>{2}, source);
+    ASSERT_TRUE(layout.Build(record, items, rows, std::vector<int>{2}, source));
     ASSERT_TRUE(layout.SetUnitsPerPage(5));
     layout.RebuildColumns();
     EXPECT_EQ(layout.UnitPages(), 1);
-    layout.FillUnitPage(0);
+    ASSERT_TRUE(layout.FillUnitPage(0));
     const std::size_t labels = layout.Labels().size();
     EXPECT_EQ(layout.Columns()[labels + 1].Caption, Gb("单位1"));
     EXPECT_EQ(layout.Columns()[labels + 2].Caption, "    ");

@@ -1,6 +1,7 @@
 // The worksheet from the main window's entry to the printed pages: the chooser's lists and
 // messages, five units at five a page with one indicator and with several, a stop during the
-// summing, and the preview's units per page and width buttons.
+// summing, and the preview's units per page and width buttons; a database that did not read
+// (cut, failing while summed or printed, each read in turn) said and printed from nothing.
 
 #include "printing/worksheet/TGZBGL.h"
 
@@ -27,7 +28,11 @@
 #include "printing/worksheet/TGPreForm.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -317,6 +322,94 @@ TEST_F(WorksheetTest, UnitsPerPageAndWidthsInThePreview) {
         for (int i = 0; i < 20; ++i) qv::test::Click(f, "SunSpace");
         EXPECT_EQ(f.Layout().CurrentWidth(), f.Layout().SmallestWidth());
     });
+}
+
+// The database cut inside a record, or a read failing while the totals are summed: the
+// worksheet names the database and shows nothing (it printed a 合计 of what did read).
+TEST_F(WorksheetTest, ADatabaseThatDidNotReadWhileSummedIsSaidAndNothingIsShown) {
+    const std::string path = qv::Context().DataFolder + database;
+    const std::filesystem::path host = qv::files::ToHostPath(path).path;
+    const std::string whole = machine.ReadFile(path);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"cut inside the last record", [&] { std::filesystem::resize_file(host, whole.size() - 5); }},
+        // Every read from the database's open on (the sum's block read alone: WorksheetSumTest).
+        {"the reads failing", [] { qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, whole);
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        dialogs.OnForm("TGZBGL", [&](qv::ui::TForm& f) {
+            auto& list = qv::test::Find<qv::TMyStringGrid>(f, "XZLZB");
+            list.setFocus();
+            qv::test::SendKey(list, Qt::Key_F7);
+            c.damage();
+            qv::test::Click(f, "OK");
+            qv::files::FaultInjector::Clear();
+            qv::test::SendKey(list, Qt::Key_Escape);
+        });
+        qv::orvenda::Forms().PrintWorksheets(database);
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), path + Gb("读文件错!"));
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+}
+
+// A read failing while the shown worksheet prints its pages: nothing is printed, the database is
+// named and the preview closes.
+TEST_F(WorksheetTest, AReadFailingWhileThePagesPrintThrowsThePrintAway) {
+    bool openAfter = true;
+    dialogs.Answer(qv::ui::mrOk);
+    PrintFromTheEntry({0}, [&](TGPreForm& f) {
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1);
+        qv::test::Click(f, "OK");
+        qv::files::FaultInjector::Clear();
+        openAfter = f.isVisible();
+    });
+    EXPECT_FALSE(openAfter);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), qv::Context().DataFolder + database + Gb("读文件错!"));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// The worksheet from its entry to every page printed, with each read failing in turn and each
+// file of the task damaged: it names what did not read and prints nothing, or prints what a
+// clean run prints. No unit's value is zero.
+TEST_F(WorksheetTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
+    const std::filesystem::path data = machine.Host(qv::test::kUnitTaskData);
+    const std::filesystem::path para = machine.Host(qv::test::kUnitTaskPara);
+    const qv::test::FolderImage dataImage(data), paraImage(para);
+    qv::test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        dataImage.Restore();
+        paraImage.Restore();
+        std::filesystem::remove(pdf);
+    };
+    sweep.run = qv::test::PrintSweepRun(
+        pdf,
+        [](qv::test::ScriptedDialogs& d) {
+            d.OnFormIfShown("TGPreForm", [](qv::ui::TForm& f) {
+                qv::test::Click(f, "OK");
+                f.Close();
+            });
+            d.OnFormIfShown("TGZBGL", [](qv::ui::TForm& f) {
+                auto& list = qv::test::Find<qv::TMyStringGrid>(f, "XZLZB");
+                list.SetXzMark(0, 1);
+                list.SetXzMark(2, 2);
+                qv::test::Click(f, "OK");
+                f.Close();
+            });
+        },
+        [&] { qv::orvenda::Forms().PrintWorksheets(database); });
+    sweep.inputs = qv::test::InputsIn(data);
+    for (const qv::test::SweepInput& input : qv::test::InputsIn(para)) sweep.inputs.push_back(input);
+    sweep.maxReadRuns = 60;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

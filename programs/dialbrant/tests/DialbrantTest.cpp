@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <string>
+#include <system_error>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -172,11 +174,16 @@ TEST_F(DialbrantTest, TheRealProgramReceivesACallFromTheSendingDialogAndListensO
 
     for (const auto& [name, bytes] : files) {
         const fs::path got = server / "C" / "IN" / ("BJ" + name);
-        ASSERT_TRUE(fs::exists(got)) << name << "\n" << said;
-        std::ifstream in(got, std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(content == bytes) << name;
-        EXPECT_EQ(fs::last_write_time(got), fs::last_write_time(machine.Drive('C') / "SEND" / name)) << name;
+        const fs::path sent = machine.Drive('C') / "SEND" / name;
+        const std::string& expected = bytes;
+        auto content = [&] {
+            std::ifstream in(got, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        // The server sets a file's time after acknowledging its last block: wait for it.
+        std::error_code e;
+        ASSERT_TRUE(DialbrantAwait([&] { return fs::exists(got) && content() == expected && fs::last_write_time(got, e) == fs::last_write_time(sent); }))
+            << name << "\n" << said;
     }
     EXPECT_FALSE(fs::exists(server / "C" / "SECOND"));
 

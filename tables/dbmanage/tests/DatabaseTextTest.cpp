@@ -12,8 +12,10 @@
 #include "core/text/FormatText.h"
 #include "platform/files/FileIo.h"
 #include "tables/dbmanage/DatabaseText.h"
+#include "tables/dbmanage/TextExchange.h"
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 
 namespace qv {
@@ -248,6 +250,31 @@ TEST_F(DatabaseTextTest, AStopDuringTheSortKeepsTheTarget) {
         EXPECT_EQ(test::ReadDatabase("Q.043"), before);
         EXPECT_EQ(dataFiles(), files) << "no work file is left";
     }
+}
+
+// 转成文本 with each read failing in turn and with the database damaged: it says what did not
+// read and leaves no text from it, or writes the text a clean run writes. No value is zero.
+TEST_F(DatabaseTextTest, AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun) {
+    std::vector<std::vector<std::uint8_t>> records;
+    for (int n = 1; n <= 30; ++n) {
+        records.push_back(MakeRecord(fields, {FormatText("U%03d", n), "name"}, {n + 0.5, n * 2.0, n * 3.0}));
+    }
+    test::WriteDatabase("Q.043", fields, 2, records);
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    const std::filesystem::path temp = machine.Host(Context().TempFolder);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {data, temp});
+    sweep.run = [&] {
+        messages.Clear();
+        NoProgress none;
+        const TextRun run = ExportDatabaseToText("Q.043", none);
+        return test::SweepOutcome{run != TextRun::Done, test::MessageTexts(messages.Shown()),
+                                  std::to_string(static_cast<int>(run))};
+    };
+    sweep.written = {temp / "Q.ASI"};
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TColor.h"
 #include "tables/dbmanage/tests/TextFixture.h"
@@ -267,6 +268,33 @@ TEST_F(TDB_GLTest, MainCodeChangeFindsADuplicateThenSavesInOrder) {
     EXPECT_EQ(NameOf(saved[0]), "丙 厂") << "names keep their blanks and their units";
     EXPECT_DOUBLE_EQ(qv::GetFieldValue(codeFields + 1, fields, saved[0]), 30);
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().DataFolder + "DAT.$$$")));
+}
+
+// 修改主代码 over a page whose records did not read: said, naming the work copy, and the empty
+// code it shows is never saved over the unit's main code.
+TEST_F(TDB_GLTest, AMainCodeThatDidNotReadIsNotSavedEmpty) {
+    WriteUnits("M.043", {{"U0001", "甲 厂"}});
+    dialogs.OnForm("TDB_GZDM", [&](TForm& form) {
+        auto& f = dynamic_cast<TDB_GZDM&>(form);
+        auto& grid = Find<qv::TKvlAutoStringGrid>(f, "SzTable");
+        dialogs.Answer(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
+        f.ShowPage();  // as a scroll shows the page
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(grid.GetCells(1, 1), "");
+        grid.SetMyModify(true);
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "OK");
+        EXPECT_EQ(grid.GetCells(1, 1), "U0001") << "read again after the save";
+        qv::test::SendKey(grid, Qt::Key_Escape);
+    });
+    Run([&](TDB_GL& f) {
+        ChooseTab(f, TDB_GL::kMainCodeTab);
+        Choose(f, "M.043");
+        Click(f, "OK");
+    });
+    EXPECT_THAT(Said(), ElementsAre(Utf8(qv::Context().DataFolder) + "DAT.$$$读文件错!", "(M.043)的主代码被修改,存盘吗?"));
+    EXPECT_THAT(Codes("M.043"), ElementsAre("U0001"));
 }
 
 TEST_F(TDB_GLTest, CodeReplacementAsksForUnitsOnOneSideOnly) {

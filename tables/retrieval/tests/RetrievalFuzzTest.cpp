@@ -86,7 +86,9 @@ TEST_F(RetrievalFuzzTest, DamagedKeyFilesAreCopiedSoundlyOrRefused) {
         NoProgress progress;
         const std::int32_t kept = keys.IsOpen() ? std::min(keys.RecordCount(), kUnits) : 0;
         const RetrievalStatus status = CopyInKeyOrder(keys, selection, order, kept, progress);
-        ASSERT_TRUE(status == RetrievalStatus::Done || status == RetrievalStatus::DiskError);
+        // Refused: a key file cut short reads short (ReadError), a unit number out of range is DiskError.
+        ASSERT_TRUE(status == RetrievalStatus::Done || status == RetrievalStatus::DiskError ||
+                    status == RetrievalStatus::ReadError);
         if (status != RetrievalStatus::Done) continue;
         ++done;
         ASSERT_EQ(order.RecordCount(), kept);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <tuple>
 
 #include <QtTest/QTest>
@@ -19,6 +20,7 @@
 #include "tables/retrieval/ResultSettings.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -213,6 +215,36 @@ TEST_F(TJSB_GLTest, NothingSelectedIsSaid) {
     dialogs.Answer(qv::ui::mrOk);
     EXPECT_EQ(Run({first}, "none", "A(1,1)>1000", "", 0, "0"), 0);
     EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("没有满足条件的企业"));
+}
+
+// A result over two databases with each read failing in turn and with each file of the task
+// damaged: the dialog says what did not read and leaves no result from it, or makes the result
+// a clean run makes. The condition keeps units whose values are not zero.
+// Off until these reads are said: INX read by the sort, and the first database's fields read
+// again while the result's work file is made like it (in both a failed read is told from a failed
+// write by nothing, and said as 硬盘错误/硬盘没有空间 without a name).
+TEST_F(TJSB_GLTest, DISABLED_AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
+    const std::filesystem::path data = machine.Host(qv::test::kUnitTaskData);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {data, machine.Host(qv::test::kUnitTaskPara)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        run.OnFormIfShown("TJSB_GL", [&](qv::ui::TForm& f) {
+            qv::test::SetText(f, "FileName", "top");
+            qv::test::SetText(f, "JSTJ", "A(1,1)>30");
+            qv::test::SetText(f, "PxBds", "A(1,1)");
+            qv::test::Find<QComboBox>(f, "PxDir").setCurrentIndex(1);
+            qv::test::SetText(f, "BLHS", "3");
+            qv::test::Click(f, "OK");
+            if (f.isVisible()) qv::test::Click(f, "Exit");
+        });
+        const int kept = qv::ui::NewForm<TJSB_GL>()->ProduceResult({first, second}, 1);
+        return qv::test::SweepOutcome{kept == 0, qv::test::MessageTexts(run.Messages()), std::to_string(kept)};
+    };
+    sweep.written = {data / "TOP.043", data / "TOP.JTJ"};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/EditorSweep.h"
 #include "testing/Keyboard.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TypedCellCases.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
@@ -149,6 +151,40 @@ TEST_F(TFHBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
         const int k = (c.row == 2 ? 0 : c.row == 3 ? 3 : 6) + c.col - 2;  // the cell's value field, from 0
         EXPECT_DOUBLE_EQ(Stored(1, k + 1), qv::CellLeadingNumber(c.shown)) << c.typed << ": saved as shown";
     }
+}
+
+// A value beyond the scaled 32-bit field was shown with its decimals and saved as 0: it is
+// refused as the cell is left, the cell gets back what it held, and the message says the
+// largest (or smallest) the field holds; a value at the edge is kept.
+TEST_F(TFHBBJTest, AValueTooLargeForItsFieldIsRefusedWhenTheCellIsLeft) {
+    // Table B's rows are stored in scaled 32-bit fields: 人数 with no decimals (value field 10),
+    // 工资 with one (11); unit 1 holds 110 and 111 there, 113 in the second row's 工资.
+    {
+        qv::r_open db(database, qv::Context().DataFolder, qv::kAccessRead);
+        std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(db.FieldCount()));
+        ASSERT_EQ(db.ReadFields(fields.data()), db.FieldCount());
+        ASSERT_EQ(fields.at(12).Type, qv::kFieldScaled32);
+        ASSERT_EQ(fields.at(12).Decimals, 1);
+        ASSERT_EQ(fields.at(11).Type, qv::kFieldScaled32);
+    }
+    const qv::test::TypedCellCase cases[] = {
+        {2, 1, "99999999999", Qt::Key_Return, "111.0"},
+        {2, 2, "-214748365", Qt::Key_Return, "113.0"},
+        {1, 1, "2147483647", Qt::Key_Return, "2147483647"},
+    };
+    Edit(2, 1, true, [&](TFHBBJ& f) {
+        dialogs.Answer(qv::ui::mrOk);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::TypeCellCases(f, Grid(f), cases);
+        qv::test::SendClick(qv::test::Find<QToolButton>(f, "OK"));
+        f.Close();
+    });
+    std::vector<std::string> said;
+    for (const auto& message : dialogs.Messages()) said.push_back(qv::ui::ToQString(message.Trimmed()).toStdString());
+    EXPECT_EQ(said, (std::vector<std::string>{"数值太大,该栏最大为214748364.7", "数值太小,该栏最小为-214748364.8"}));
+    EXPECT_DOUBLE_EQ(Stored(1, 11), 111);
+    EXPECT_DOUBLE_EQ(Stored(1, 13), 113);
+    EXPECT_DOUBLE_EQ(Stored(1, 10), 2147483647);
 }
 
 // Escape leaves the editor at once: straight away with nothing changed, through the save question
@@ -444,6 +480,24 @@ TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
     form->EditUnitTables(1, true, database, 1);
     ASSERT_EQ(dialogs.Messages().size(), 1U);
     EXPECT_NE(dialogs.Messages()[0].text.find(Gb("(NONE.04C)数据库打不开")), std::string::npos);
+}
+
+// Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and
+// with each file of the task damaged: the editor says what did not read and saves nothing from
+// it, or shows and saves what a clean run does. Every value of the fixture is not zero, so a
+// record that did not read cannot pass for one that did.
+TEST_F(TFHBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    const std::filesystem::path data = machine.Host(qv::test::kUnitTaskData);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {data, machine.Host(qv::test::kUnitTaskPara)});
+    sweep.run = [&] {
+        return qv::test::EditAndSave<TFHBBJ>(
+            "TFHBBJ", [&] { qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, true, database, 2); },
+            [](TFHBBJ& f) { Type(f, 3, 3, "31"); });
+    };
+    sweep.written = {data / database};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -103,19 +103,22 @@ TEST_F(AggTableFilesTest, HeaderFilesHoldEnoughItems) {
     EXPECT_EQ(CheckAggTableParameters(60, 2, Table('X', 9, 3, 0)), 0);
 }
 
-TEST_F(AggTableFilesTest, HeadersAreReadWholeAndDamagedOnesHoldWhatReads) {
+TEST_F(AggTableFilesTest, HeadersAreReadWholeAndDamagedOnesHoldNothing) {
     // More than a thousand columns are counted, all of them.
     Columns(kPara, "HZBHBT.04A", Many(1200));
     Rows(kPara, "HZBZBT.04A", ManyRows(1));
     EXPECT_EQ(CheckAggTableParameters(kAggTableKind, 1, Table('X', 1, 1200)), 1);
     EXPECT_EQ(CheckAggTableParameters(kAggTableKind, 1, Table('X', 1, 1201)), 0);
 
-    // A count that claims items past the end of the file: only those there count.
+    // A count that claims items past the end of the file: a header cut short, which lays out
+    // no table (the rows there would make a shorter one) and is named as not read.
     Rows(kPara, "HZBZBT.04A", ManyRows(9));
     std::string raw = machine.ReadFile("D:\\T1.QH3\\PARA\\HZBZBT.04A");
     raw[13] = 10;
     machine.WriteFile("D:\\T1.QH3\\PARA\\HZBZBT.04A", raw);
-    EXPECT_EQ(CheckAggTableParameters(kAggTableKind, 1, Table('X', 9, 3)), 1);
+    std::string unread;
+    EXPECT_EQ(CheckAggTableParameters(kAggTableKind, 1, Table('X', 9, 3), &unread), 0);
+    EXPECT_NE(unread.find("HZBZBT.04A"), std::string::npos) << unread;
     EXPECT_EQ(CheckAggTableParameters(kAggTableKind, 1, Table('X', 10, 3)), 0);
 
     // Records of another length are no header items.

@@ -126,7 +126,7 @@ struct Laid {
         pages.PreparePrintJob();
     }
     void Render(int first, int last) {
-        pages.RenderUnitPages(first, last, [this](int group) { pages.firstDataColumnOffset = units.LoadGroup(group); });
+        pages.RenderUnitPages(first, last, [this](int group) { return units.LoadGroup(group, pages.firstDataColumnOffset); });
     }
     qv::CTypeUnitPages units;
     qv::TablePages pages;

@@ -1,13 +1,16 @@
 // Sumbrant's C-table print: 25 units on pages of 9, 9 and 7 (two blank unit columns on the last)
 // under (一) titles, 页单位数 in the live preview, column numbers running on across unit pages,
 // more than 20 units on a page when they fit, the leading columns alone without data, and
-// damaged data files and headers: a message or a page, never a read past a record.
+// damaged data files and headers: a message or a page, never a read past a record; each read
+// failing in turn said or printed as without faults.
 
 #include "aggregation/core/print/SumbrantCTablePrint.h"
 
 #include <gtest/gtest.h>
 
 #include "controls/small/TUpDown.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/print/PageCanvas.h"
 #include "aggregation/core/print/tests/SumbrantPrintFixture.h"
@@ -161,7 +164,7 @@ TEST_F(SumbrantCTablePrintTest, DamagedDataFilesAndHeadersGiveAMessageOrAPage) {
              WriteData(3);
              machine.WriteFile(Context().ParaFolder + "HZBHBTC.04A", std::string(300, '\xff'));
          },
-         "横表头没有数据栏", {}},
+         "C:\\T1.QH3\\PARA\\HZBHBTC.04A读文件错!", {}},
         {"a negative unit width",
          [&] {
              WriteData(3);
@@ -221,6 +224,26 @@ TEST_F(SumbrantCTablePrintTest, DamagedDataFilesAndHeadersGiveAMessageOrAPage) {
         WriteRows({RowItem("产值", "1", 1), RowItem("利润", "2", 1)});
         WriteColumns({ColumnItem("指标", 1, 'W', 10), ColumnItem("行次", 1, 'L', 20), ColumnItem("企业", 1, 'F', 12, 1)});
     }
+}
+
+// Every page printed, with each read failing in turn and each file of PARA and DATA damaged: the
+// print names what did not read and prints nothing, or prints what a clean run prints.
+TEST_F(SumbrantCTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
+    WriteData(25);
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    const std::filesystem::path para = machine.Host(Context().ParaFolder);
+    const test::FolderImage dataImage(data), paraImage(para);
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        dataImage.Restore();
+        paraImage.Restore();
+        std::filesystem::remove(pdf);
+    };
+    sweep.run = test::PrintSweepRun(pdf, [](test::ScriptedDialogs&) {},
+                                    [&] { ui::NewForm<TCPreForm>()->PrintAggCTable(1, record, "HZBC.04A", "", false); });
+    sweep.inputs = test::InputsIn(data);
+    for (const test::SweepInput& input : test::InputsIn(para)) sweep.inputs.push_back(input);
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -366,9 +366,8 @@ TEST_F(AggSendDataMailTest, ARefusedConnectionIsATransferFailureThatSaysWhy) {
         dialogs.Answer(ui::mrOk);
         test::Click(f, "OK");
         ASSERT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(Said()[0].rfind("传输失败: ", 0), 0u) << Said()[0];
+        EXPECT_EQ(Said()[0], "传输失败: 连接不上SMTP服务器 127.0.0.1");
         EXPECT_EQ(dialogs.Messages()[0].icon, ui::MessageIcon::Stop);
-        EXPECT_GT(Said()[0].size(), std::string("传输失败: ").size());
         dialogs.Answer(ui::mrYes);
         test::Click(f, "Exit");
     });

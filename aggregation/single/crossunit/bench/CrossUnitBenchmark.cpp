@@ -217,13 +217,19 @@ void BM_WorksheetUnitPage(benchmark::State& state) {
     const std::vector<qv::HeaderRowItem> rows = RowItems();
     orvenda::WorksheetLayout layout(orvenda::kAggWorksheet);
     const std::vector<int> chosen = {1, 2, 3, 4};
-    layout.Build(record, items, rows, chosen, source);
+    if (!layout.Build(record, items, rows, chosen, source)) {
+        state.SkipWithError("the value file did not read");
+        return;
+    }
     // 1,000 units fill 100 pages of 10: the last page is full.
     layout.SetUnitsPerPage(10);
     layout.RebuildColumns();
     const int page = state.range(0) == 0 ? 0 : layout.UnitPages() - 1;
     for (auto _ : state) {
-        layout.FillUnitPage(page);
+        if (!layout.FillUnitPage(page)) {
+            state.SkipWithError("the value file did not read");
+            return;
+        }
         benchmark::DoNotOptimize(layout.Values().data());
     }
     state.SetLabel(state.range(0) == 0 ? "first page" : "last page");
@@ -239,10 +245,16 @@ void BM_DetailIndicatorPage(benchmark::State& state) {
     const std::vector<qv::HeaderRowItem> rows = RowItems();
     qv::sumbrant::DetailLayout layout;
     layout.BuildUnitRows(units);
-    layout.Build(record, items, rows, file);
+    if (!layout.Build(record, items, rows, file)) {
+        state.SkipWithError("the value file did not read");
+        return;
+    }
     const int page = state.range(0) == 0 ? 0 : layout.IndicatorPages() - 1;
     for (auto _ : state) {
-        layout.LoadIndicatorPage(page);
+        if (!layout.LoadIndicatorPage(page)) {
+            state.SkipWithError("the value file did not read");
+            return;
+        }
         benchmark::DoNotOptimize(layout.Values().data());
     }
     state.SetLabel(state.range(0) == 0 ? "first page" : "last page");

@@ -100,7 +100,7 @@ TEST_F(AggWorksheetLayoutTest, TheNaturalWidthCoversEveryCellOfEveryPrintedUnitW
     ::orvenda::WorksheetLayout layout(::orvenda::kAggWorksheet);
     printed.push_back({3, "c"});
     AggUnitColumns both(file, 2, 2, printed, {0, 3}, {1, 0});
-    layout.Build(record, items, rows, std::vector<int>{1}, both);
+    ASSERT_TRUE(layout.Build(record, items, rows, std::vector<int>{1}, both));
     EXPECT_EQ(layout.SmallestWidth(), 14);
     EXPECT_EQ(layout.CurrentWidth(), 14);
     EXPECT_EQ(layout.Labels()[0].Width, 20) << "row labels at least 20 here";
@@ -116,19 +116,19 @@ TEST_F(AggWorksheetLayoutTest, SmallValuesStartAtEightAndUnitPagesCountThePrinte
                                                  ColumnItem("乙", 1, 'N', 12)};
     std::vector<HeaderRowItem> rows = {RowItem("一行", "1"), RowItem("@二行", "2")};
     ::orvenda::WorksheetLayout layout(::orvenda::kAggWorksheet);
-    layout.Build(record, items, rows, std::vector<int>{1, 2}, source);
+    ASSERT_TRUE(layout.Build(record, items, rows, std::vector<int>{1, 2}, source));
     EXPECT_EQ(layout.SmallestWidth(), 4) << "4512 has four characters";
     EXPECT_EQ(layout.CurrentWidth(), 8);
     ASSERT_TRUE(layout.SetUnitsPerPage(6));
     layout.RebuildColumns();
     EXPECT_EQ(layout.UnitPages(), 8);
-    layout.FillUnitPage(1);
+    ASSERT_TRUE(layout.FillUnitPage(1));
     const std::size_t labels = layout.Labels().size();
     const std::size_t block = layout.Block().size();
     EXPECT_EQ(text::ToUtf8(layout.Columns()[labels].Caption), "单位7");
     EXPECT_EQ(text::ToUtf8(layout.Columns()[labels + 5 * block].Caption), "单位12");
     EXPECT_DOUBLE_EQ(layout.Values()[1][0], 710);
-    layout.FillUnitPage(7);
+    ASSERT_TRUE(layout.FillUnitPage(7));
     EXPECT_EQ(text::ToUtf8(layout.Columns()[labels + 2 * block].Caption), "单位45");
     EXPECT_EQ(layout.Columns()[labels + 3 * block].Caption, "  ") << "past the last unit";
 }
@@ -161,7 +161,7 @@ TEST_F(AggWorksheetLayoutTest, OneIndicatorIsHeadedByEveryGroupHeadMetWithinFort
     for (const Case& c : cases) {
         TableParamRecord record = test::BaseTable("表", 1, 2, 'N');
         ::orvenda::WorksheetLayout layout(::orvenda::kAggWorksheet);
-        layout.Build(record, c.items, {RowItem("一行", "1")}, std::vector<int>{c.indicator}, none);
+        ASSERT_TRUE(layout.Build(record, c.items, {RowItem("一行", "1")}, std::vector<int>{c.indicator}, none));
         ASSERT_EQ(layout.Labels().size(), 2U) << c.head;
         EXPECT_EQ(text::ToUtf8(layout.Labels()[1].Caption), c.head);
     }
@@ -175,14 +175,14 @@ TEST_F(AggWorksheetLayoutTest, AGroupLeftWithOneColumnFoldsIntoItBeforeTheNextGr
     AggUnitColumns none(file, 1, 4, {}, {}, {});
     const TableParamRecord record = test::BaseTable("表", 1, 4, 'N');
     ::orvenda::WorksheetLayout layout(::orvenda::kAggWorksheet);
-    layout.Build(record, items, {RowItem("一行", "1")}, std::vector<int>{1, 3, 4}, none);
+    ASSERT_TRUE(layout.Build(record, items, {RowItem("一行", "1")}, std::vector<int>{1, 3, 4}, none));
     EXPECT_EQ(Captions(layout.Block()), (std::vector<std::string>{"    ", "人员: 户数", "金额", "本 年", "上年"}));
     const int levels[] = {1, 2, 2, 3, 3};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(layout.Block()[i].Layer, levels[i]) << i;
 
     // The per-unit worksheet keeps such a group until the end.
     ::orvenda::WorksheetLayout unitLayout;
-    unitLayout.Build(record, items, {RowItem("一行", "1")}, std::vector<int>{1, 3, 4}, none);
+    ASSERT_TRUE(unitLayout.Build(record, items, {RowItem("一行", "1")}, std::vector<int>{1, 3, 4}, none));
     EXPECT_EQ(Captions(unitLayout.Block()), (std::vector<std::string>{"    ", "人员", "户数", "金额", "本 年", "上年"}));
 }
 

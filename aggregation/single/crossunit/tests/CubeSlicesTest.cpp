@@ -206,10 +206,10 @@ TEST_F(CubeSlicesTest, ASliceReadShortOfTheFilesRecordsIsNotWhole) {
         const std::vector<double> slice = ReadCubeSlice(file, c.view, c.index, big, &whole);
         EXPECT_EQ(whole, c.whole) << static_cast<int>(c.view) << " " << c.index;
     }
-    // Refused for writing: a cut file is not opened to be written.
+    // A cut file is not opened to be written: it did not read.
     file.Close();
     EXPECT_EQ(WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Row, 5, big, std::vector<double>(90 * 40, 1.0)),
-              SliceWrite::Refused);
+              SliceWrite::Unread);
     EXPECT_EQ(Bytes(), bytes);
 }
 

@@ -42,8 +42,8 @@ TEST_F(DetailLayoutTest, UnitsTakeTheirPlacesAndManyUnitsFallIntoBlocksOfAboutFo
     const Case cases[] = {{100, {35, 68}}, {48, {}}, {49, {26}}, {81, {28, 55}}};
     for (const Case& c : cases) {
         layout.BuildUnitRows(DetailUnits(c.units));
-        layout.Build(test::BaseTable("表", 1, 1, 'N'), {ColumnItem("项目", 1, 'W', 20), ColumnItem("值", 1, 'N', 10)},
-                     {RowItem("一", "1")}, file);
+        ASSERT_TRUE(layout.Build(test::BaseTable("表", 1, 1, 'N'), {ColumnItem("项目", 1, 'W', 20), ColumnItem("值", 1, 'N', 10)},
+                                 {RowItem("一", "1")}, file));
         std::vector<int> starts;
         for (std::size_t i = 0; i < layout.UnitRows().size(); ++i) {
             if (layout.UnitRows()[i].Caption[0] == '@') starts.push_back(static_cast<int>(i) + 1);
@@ -74,7 +74,7 @@ TEST_F(DetailLayoutTest, TheSourceHeaderLeadsWithUnitNamesAndRepeatsIndicatorsAc
                                                    ColumnItem("上年", 2, 'F', 12, 2), ColumnItem("户数", 1, 'N', 8),
                                                    ColumnItem("多余", 1, 'N', 8)};
     const std::vector<HeaderRowItem> rows = {RowItem("收 入", "1", 1), RowItem("小计", "0"), RowItem("#支出", "2")};
-    layout.Build(test::BaseTable("表", 2, 3, 'N'), columns, rows, file);
+    ASSERT_TRUE(layout.Build(test::BaseTable("表", 2, 3, 'N'), columns, rows, file));
     EXPECT_EQ(Texts(layout.Source()), (std::vector<std::string>{"单位名称", "行次", "    ", "金额", "本年", "上年", "户数"}))
         << "stops at the table's three columns";
     EXPECT_EQ(layout.Source()[0].Width, 10);
@@ -93,17 +93,17 @@ TEST_F(DetailLayoutTest, TheSourceHeaderLeadsWithUnitNamesAndRepeatsIndicatorsAc
     layout.Relayout(false, true, 1);
     EXPECT_EQ(layout.IndicatorsPerPage(), 1);
     EXPECT_EQ(layout.IndicatorPages(), 2);
-    layout.LoadIndicatorPage(1);
+    ASSERT_TRUE(layout.LoadIndicatorPage(1));
     EXPECT_EQ(text::ToUtf8(layout.Printed()[2].Caption), "支出") << "blanks and the mark gone";
     EXPECT_EQ(layout.Printed()[4].Dec, 2) << "the column's own decimals";
     EXPECT_EQ(layout.Printed()[6].Dec, 0);
-    layout.LoadIndicatorPage(0);
+    ASSERT_TRUE(layout.LoadIndicatorPage(0));
     EXPECT_EQ(text::ToUtf8(layout.Printed()[2].Caption), "收入");
     EXPECT_EQ(layout.Printed()[6].Dec, 1) << "the row's decimals where larger";
 
     std::vector<HeaderColumnItem> twelve = {ColumnItem("项目", 1, 'W', 20)};
     for (int i = 0; i < 11; ++i) twelve.push_back(ColumnItem("栏", 1, 'N', 8));
-    layout.Build(test::BaseTable("表", 1, 10, 'N'), twelve, rows, file);
+    ASSERT_TRUE(layout.Build(test::BaseTable("表", 1, 10, 'N'), twelve, rows, file));
     ASSERT_EQ(layout.SourceCount(), 12);
     EXPECT_EQ(layout.SpinSetting(1).most, 10);
 }
@@ -117,13 +117,13 @@ TEST_F(DetailLayoutTest, IndicatorPagesCarryTheirNamesDecimalsAndUnitValues) {
     const std::vector<HeaderColumnItem> columns = {ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'N', 10),
                                                    ColumnItem("乙", 1, 'N', 10)};
     const std::vector<HeaderRowItem> rows = {RowItem("一", "1", 2), RowItem("二", "2"), RowItem("三", "3")};
-    layout.Build(test::BaseTable("表", 3, 2, 'N'), columns, rows, file);
+    ASSERT_TRUE(layout.Build(test::BaseTable("表", 3, 2, 'N'), columns, rows, file));
     EXPECT_EQ(layout.DataWidth(), 8);
     EXPECT_EQ(layout.NaturalWidth(), 6) << "300.125 with the first row's two decimals";
     layout.Relayout(false, true, 2);
     ASSERT_EQ(layout.IndicatorsPerPage(), 2);
     EXPECT_EQ(layout.IndicatorPages(), 2);
-    layout.LoadIndicatorPage(1);
+    ASSERT_TRUE(layout.LoadIndicatorPage(1));
     // Page 2: indicator 3 and a position past the last indicator.
     const std::vector<std::vector<double>>& values = layout.Values();
     ASSERT_EQ(values.size(), 2U);
@@ -133,7 +133,7 @@ TEST_F(DetailLayoutTest, IndicatorPagesCarryTheirNamesDecimalsAndUnitValues) {
     EXPECT_DOUBLE_EQ(values[0][2], 0) << "past the last indicator";
     EXPECT_EQ(text::ToUtf8(layout.Printed()[1].Caption), "三");
     EXPECT_EQ(layout.Printed()[4].Caption, "  ");
-    layout.LoadIndicatorPage(0);
+    ASSERT_TRUE(layout.LoadIndicatorPage(0));
     EXPECT_EQ(layout.Printed()[2].Dec, 2);
     EXPECT_EQ(layout.Printed()[5].Dec, 0);
     EXPECT_DOUBLE_EQ(values[1][3], 111.125);
@@ -147,7 +147,7 @@ TEST_F(DetailLayoutTest, AHeaderWithParallelBlocksPrintsOneIndicatorOverHorizont
     columns.push_back(ColumnItem("#项目", 1, 'W', 20));
     columns.push_back(ColumnItem("行次", 1, 'L', 4));
     for (int i = 1; i <= 4; ++i) columns.push_back(ColumnItem("支" + std::to_string(i), 1, 'N', 10));
-    layout.Build(test::BaseTable("表", 2, 10, 'N'), columns, {RowItem("一", "1"), RowItem("二", "2")}, file);
+    ASSERT_TRUE(layout.Build(test::BaseTable("表", 2, 10, 'N'), columns, {RowItem("一", "1"), RowItem("二", "2")}, file));
     ASSERT_TRUE(layout.PagedMode());
     // Three horizontal pages of four columns: the group head comes again over the second page.
     layout.Relayout(false, true, 3);
@@ -160,7 +160,7 @@ TEST_F(DetailLayoutTest, AHeaderWithParallelBlocksPrintsOneIndicatorOverHorizont
     EXPECT_EQ(spin.most, 20);
     EXPECT_EQ(spin.position, 3);
     EXPECT_EQ(layout.IndicatorsPerPage(), 1);
-    layout.LoadIndicatorPage(1);
+    ASSERT_TRUE(layout.LoadIndicatorPage(1));
     EXPECT_EQ(text::ToUtf8(layout.Printed()[2].Caption), "二");
     EXPECT_EQ(text::ToUtf8(layout.Printed()[10].Caption), "二") << "every page names the indicator";
     EXPECT_EQ(text::ToUtf8(layout.Printed()[11].Caption), "收入") << "a level-2 head keeps its text";

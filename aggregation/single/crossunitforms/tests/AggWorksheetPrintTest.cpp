@@ -1,7 +1,8 @@
 // Sumbrant's worksheet from the main window's entry to the printed pages, read back from the
 // PDF: 45 units at six a page over two row blocks, the combination order's places with a gap,
 // one indicator in tables of one and of several columns, several indicators, the units-per-page
-// spin springing back, the widths, 人工调整栏宽, and the chooser's refusals.
+// spin springing back, the widths, 人工调整栏宽, and the chooser's refusals; a value file that did
+// not read, cut or failing, said and printed from nothing.
 
 #include "aggregation/single/crossunitforms/TGZBGL.h"
 
@@ -19,6 +20,9 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TUpDown.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileIo.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -249,6 +253,81 @@ TEST_F(AggWorksheetPrintTest, EnterStartsAndEscapeLeaves) {
     EXPECT_EQ(Said(), (std::vector<std::string>{"没有选择项目"}));
     EXPECT_TRUE(openAfterEnter);
     EXPECT_FALSE(openAfterEscape);
+}
+
+// A new user's HZBDATA.03A cut inside a record: the indicators marked with F7 and the print
+// started with Enter, the worksheet says the file did not read, naming it, and shows and prints
+// nothing (it printed its units' cells blank).
+TEST_F(AggWorksheetPrintTest, AValueFileCutShortIsSaidAndNothingIsShown) {
+    WriteUnits(3);
+    WriteValues(2, 3, 3);
+    const std::filesystem::path host = machine.Host(Context().DataFolder + "HZBDATA.03A");
+    // Unit 1 whole, unit 2 cut after 28 of its 48 bytes, unit 3 gone.
+    std::filesystem::resize_file(host, std::filesystem::file_size(host) - 48 - 20);
+    Drive<TGZBGL>("TGZBGL", [&](TGZBGL& f) {
+        auto& list = test::Find<TMyStringGrid>(f, "XZLZB");
+        list.setFocus();
+        test::SendKey(list, Qt::Key_F7);
+        test::SendKey(list, Qt::Key_Return);
+        test::SendKey(list, Qt::Key_Escape);
+    });
+    Forms().WorksheetPrint();
+    EXPECT_EQ(Said(), std::vector<std::string>{"C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!"});
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A read failing while the shown worksheet prints: the print is thrown away, the file named,
+// the preview closed.
+TEST_F(AggWorksheetPrintTest, AReadFailingWhileItPrintsThrowsThePrintAway) {
+    WriteUnits(3);
+    WriteValues(2, 3, 3);
+    bool openAfter = true;
+    PrintFromTheEntry({0}, [&](TGPreForm& f) {
+        files::FaultInjector::FailNth(files::FileOp::Read, 1);
+        test::Click(f, "OK");
+        files::FaultInjector::Clear();
+        openAfter = f.isVisible();
+    });
+    EXPECT_FALSE(openAfter);
+    EXPECT_EQ(Said(), std::vector<std::string>{"C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!"});
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// The worksheet from its entry to every page printed, with each read failing in turn and each
+// file of the task damaged: it says what did not read and prints nothing, or prints what a
+// clean run prints. Every unit's cells are not zero.
+TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
+    WriteUnits(5);
+    WriteValues(2, 3, 5);
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    const std::filesystem::path para = machine.Host(Context().ParaFolder);
+    const test::FolderImage dataImage(data), paraImage(para);
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        dataImage.Restore();
+        paraImage.Restore();
+        std::filesystem::remove(pdf);
+    };
+    sweep.run = test::PrintSweepRun(
+        pdf,
+        [](test::ScriptedDialogs& d) {
+            d.OnFormIfShown("TGPreForm", [](ui::TForm& f) {
+                test::Click(f, "OK");
+                f.Close();
+            });
+            d.OnFormIfShown("TGZBGL", [](ui::TForm& f) {
+                auto& list = test::Find<TMyStringGrid>(f, "XZLZB");
+                list.SetXzMark(0, 1);
+                list.SetXzMark(2, 2);
+                test::Click(f, "OK");
+                f.Close();
+            });
+        },
+        [] { Forms().WorksheetPrint(); });
+    sweep.inputs = test::InputsIn(data);
+    for (const test::SweepInput& input : test::InputsIn(para)) sweep.inputs.push_back(input);
+    sweep.maxReadRuns = 60;
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

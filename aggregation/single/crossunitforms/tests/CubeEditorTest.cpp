@@ -2,13 +2,17 @@
 // value file and in the 汇总表 and 明细表 slices after 存盘; No drops the edits and Cancel stays;
 // after unit 5 and a tab change an edit goes to indicator 1; a block pasted across a heading row;
 // a row/column command rounding to the cells' decimals; the captions, lists and refusals; a save
-// whose read fails leaving the file as it was.
+// whose read fails leaving the file as it was; the 工作表 and 明细表 slices of a cut file or of a
+// read failing say so and show no cells.
 
 #include "aggregation/single/crossunitforms/TSWBBJ.h"
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QScrollBar>
 
 #include "aggregation/shell/FormEntries.h"
@@ -20,6 +24,8 @@
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
+#include "testing/EditorSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TypedCellCases.h"
 
 namespace qv::sumbrant {
@@ -270,6 +276,82 @@ TEST_F(CubeEditorTest, TheSummarySliceOfALongTableFitsBesideTheVerticalScrollBar
         SCOPED_TRACE("shown again");
         expectFitted(Grid(f));
     });
+}
+
+// The 3-D editor opened, a value typed and saved, with each read failing in turn and with each
+// file of the task damaged: it says what did not read and saves nothing from it, or shows and
+// saves what a clean run does. No value of the fixture is zero.
+TEST_F(CubeEditorTest, OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {data, machine.Host(Context().ParaFolder)});
+    sweep.run = [&] {
+        return test::EditAndSave<TSWBBJ>("TSWBBJ", [] { Forms().Show3DTableEditor(1, ""); },
+                                         [](TSWBBJ& f) { Type(f, 4, 3, "77"); });
+    };
+    sweep.written = {data / "HZBDATA.03A"};
+    sweep.maxReadRuns = 40;
+    test::RunReadFaultSweep(sweep);
+}
+
+// The person clicks tab `tab` of the strip.
+void ClickTab(TSWBBJ& f, int tab) {
+    QTabBar& bar = *test::Find<TCEOTabControl>(f, "BjTab").TabBar();
+    const QPointF at(bar.tabRect(tab).center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &release);
+}
+
+// Every data cell of the grid is empty.
+bool NoCellShown(TSWBBJ& f) {
+    auto& grid = test::Find<TKvlDataGrid>(f, "SzTable");
+    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r) {
+        for (int c = grid.FixedCols(); c < grid.ColCount(); ++c) {
+            if (!grid.GetCells(c, r).empty()) return false;
+        }
+    }
+    return true;
+}
+
+// A value file cut inside a record: the unit slice says it is damaged, and so do the 工作表 and
+// 明细表 slices the person clicks to (they showed empty cells without a word).
+TEST_F(CubeEditorTest, TheColumnAndRowSlicesOfACutFileSaySoToo) {
+    const std::filesystem::path host = machine.Host(Context().DataFolder + "HZBDATA.03A");
+    std::filesystem::resize_file(host, std::filesystem::file_size(host) - 20);
+    const std::string damaged = Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件的结构不对");
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    std::vector<std::string> said;
+    Open([&](TSWBBJ& f) {
+        for (int tab : {1, 2}) {
+            ClickTab(f, tab);
+            EXPECT_EQ(f.CurrentTab(), tab);
+            EXPECT_TRUE(NoCellShown(f)) << tab;
+        }
+        for (const test::ShownMessage& m : dialogs.Messages()) said.push_back(m.Trimmed());
+    });
+    EXPECT_EQ(said, (std::vector<std::string>{damaged, damaged, damaged}));
+}
+
+// A read failing as the 工作表 or 明细表 slice is read: the file is named and no cell shows, not
+// zeros for what did not read.
+TEST_F(CubeEditorTest, ASliceWhoseReadFailsShowsNoCells) {
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    std::vector<std::string> said;
+    Open([&](TSWBBJ& f) {
+        for (int tab : {1, 2}) {
+            // The slice opens the file (its header) and reads its block of units.
+            files::FaultInjector::FailNth(files::FileOp::Read, 2);
+            ClickTab(f, tab);
+            files::FaultInjector::Clear();
+            EXPECT_EQ(f.CurrentTab(), tab);
+            EXPECT_TRUE(NoCellShown(f)) << tab;
+        }
+        for (const test::ShownMessage& m : dialogs.Messages()) said.push_back(m.Trimmed());
+    });
+    const std::string unread = Gb("C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!");
+    EXPECT_EQ(said, (std::vector<std::string>{unread, unread}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Sumbrant's detail table from the main window's entry to the printed pages, read back from the
 // PDF: a hundred units in row blocks of 34, 33 and 33, indicators per page and their decimals,
 // horizontal pages for a header with parallel blocks, and 人工调整栏宽 with a new width and a
-// deleted column refused.
+// deleted column refused; a value file that did not read said and printed from nothing.
 
 #include "aggregation/single/crossunitforms/TMPreForm.h"
 
@@ -16,6 +16,8 @@
 #include "aggregation/single/crossunitforms/tests/CrossUnitFixture.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/small/TUpDown.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -162,6 +164,50 @@ TEST_F(DetailTablePrintTest, TheHeaderEditorPrintsANewWidthAndRefusesADeletedCol
     ASSERT_GE(test::PdfPageCount(pdf), 1);
     // 24 characters hold the separated value of unit 2's 本年.
     EXPECT_NE(test::PdfPages(pdf)[0].find("200.00"), std::string::npos);
+}
+
+// The value file cut inside a record: the detail table names it and shows nothing (its units
+// past the cut printed as blanks).
+TEST_F(DetailTablePrintTest, AValueFileCutShortIsSaidAndNothingIsShown) {
+    WriteUnits(3);
+    WriteValues(2, 3, 3);
+    const std::filesystem::path host = machine.Host(Context().DataFolder + "HZBDATA.03A");
+    std::filesystem::resize_file(host, std::filesystem::file_size(host) - 20);
+    Forms().PrintDetailTable(1, table, "HZBDATA.03A");
+    std::vector<std::string> said;
+    for (const test::ShownMessage& m : dialogs.Messages()) said.push_back(m.Trimmed());
+    EXPECT_EQ(said, std::vector<std::string>{Gb("C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!")});
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// The detail table from its entry to every page printed, with each read failing in turn and
+// each file of the task damaged: it names what did not read and prints nothing, or prints what
+// a clean run prints.
+TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
+    WriteUnits(4);
+    WriteValues(2, 3, 4);
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    const std::filesystem::path para = machine.Host(Context().ParaFolder);
+    const test::FolderImage dataImage(data), paraImage(para);
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        dataImage.Restore();
+        paraImage.Restore();
+        std::filesystem::remove(pdf);
+    };
+    sweep.run = test::PrintSweepRun(
+        pdf,
+        [](test::ScriptedDialogs& d) {
+            d.OnFormIfShown("TMPreForm", [](ui::TForm& f) {
+                test::Click(f, "OK");
+                f.Close();
+            });
+        },
+        [&] { Forms().PrintDetailTable(1, table, "HZBDATA.03A"); });
+    sweep.inputs = test::InputsIn(data);
+    for (const test::SweepInput& input : test::InputsIn(para)) sweep.inputs.push_back(input);
+    sweep.maxReadRuns = 60;
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/FormControls.h"
+#include "testing/EditorSweep.h"
 #include "testing/FormGeometry.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
@@ -345,6 +347,30 @@ TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
         const std::vector<std::string> faults = test::FaultsOnUsersScreens(f);
         EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
     });
+}
+
+// A saved result opened, a value typed and saved, with each read failing in turn and with each
+// file of the table damaged: the editor says what did not read and saves nothing from it, or
+// shows and saves what a clean run does. No value of the saved result is zero.
+TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    Edit(1, "NEW.001", [&](TDB_BJ& f) {
+        for (int r = 3; r <= 4; ++r) {
+            for (int c = 2; c <= 3; ++c) Type(Fixed(f), c, r, std::to_string(r * 10 + c));
+        }
+        Type(Fixed(f), 4, 3, "ab");
+        test::Click(f, "OK");
+    });
+    const std::filesystem::path folder = machine.Host(kSingFolder);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {folder});
+    sweep.run = [&] {
+        return test::EditAndSave<TDB_BJ>(
+            "TDB_BJ", [] { ui::NewForm<TDB_BJ>()->ShowSingleTableEditor(1, "NEW.001"); },
+            [](TDB_BJ& f) { Type(Fixed(f), 3, 4, "99"); });
+    };
+    sweep.written = {folder / "NEW.001"};
+    sweep.maxReadRuns = 40;
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/print/SumbrantParameterPrint.h"
@@ -36,6 +39,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
+#include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
@@ -170,6 +174,43 @@ TEST_F(TDBDYTest, ANewTableStaysOnItsTitlesUntilTheyAreSaved) {
     EXPECT_EQ(Utf8(tables[3].CompilingUnit), "统计科");
     EXPECT_EQ(tables[3].Structure, 'K');
     EXPECT_EQ(record, tables[3]) << "the caller gets the working record";
+}
+
+// A paste (Ctrl+V) longer than 主标题's 50 bytes keeps what fits, as typing stops at the limit,
+// and never half a character; typing on past the limit adds nothing.
+TEST_F(TDBDYTest, APasteLongerThanTheMainTitleKeepsWhatFits) {
+    const std::string ten = "一二三四五六七八九十";
+    const std::string thirty = ten + ten + ten;
+    auto first = [](const std::string& utf8, int characters) { return QString::fromStdString(utf8).left(characters).toStdString(); };
+    const struct {
+        const char* what;
+        bool atEnd;  // pasted behind the text there, else over all of it
+        std::string pasted;
+        std::string kept;
+    } cases[] = {
+        {"20 characters fit whole", false, ten + ten, ten + ten},
+        {"30 characters: the first 25", false, thirty, first(thirty, 25)},
+        {"a letter first: 24 after it, not half of a 25th", false, "a" + thirty, "a" + first(thirty, 24)},
+        {"behind a title of 10 bytes: 20 more", true, thirty, "单表一&1年" + first(thirty, 20)},
+    };
+    Run(1, 1, [&](TDBDY& f) {
+        auto& title = Find<QLineEdit>(f, "BtZbt");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            title.setText(ui::ToQString(Gb("单表一&1年")));
+            title.setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(&test::KeyboardFocus(f), &title);
+            test::PressOnForm(f, c.atEnd ? Qt::Key_End : Qt::Key_A, c.atEnd ? Qt::NoModifier : Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+            test::PressOnForm(f, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(Utf8(test::Text(f, "BtZbt")), c.kept);
+        }
+        test::TypeOnForm(f, "x");
+        EXPECT_EQ(Utf8(test::Text(f, "BtZbt")), "单表一&1年" + first(thirty, 20));
+        EXPECT_EQ(f.EditState().Modified(), TDBDY::kTitlesPage) << "the paste is a person's change";
+        dialogs.Answer(ui::mrNo);  // 标题被修改,存盘吗?
+    });
 }
 
 TEST_F(TDBDYTest, BlankTitlesDeleteTheTableOnlyWhenTheAnswerIsYes) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/single/moveform/TDBBZX.h"
@@ -130,6 +131,27 @@ TEST_F(TDBBZXTest, ASetNamingAFileNoSingleTableHasIsRefusedWhole) {
     EXPECT_EQ(Files(), FilesOf("X1", 1, 1, true, kMoveSingleTables)) << "nothing of the set arrived";
     EXPECT_TRUE(Utf8(dialogs.Messages().back().text).find("软盘内容不对") != std::string::npos)
         << Utf8(dialogs.Messages().back().text);
+}
+
+// A set whose disk lacks a file its control file lists names that file as the disk has it
+// (DBBHBT.001), not as it was to arrive in the task (DBBHBT.002), and loads nothing.
+TEST_F(TDBBZXTest, AFileMissingOnTheDiskIsNamedAsTheDiskNamesIt) {
+    Put({{"T1"}});
+    Open([&](TDBBZX& f) {
+        test::Find<TMyStringGrid>(f, "XZBB").SetXzMark(0, 1);
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "OK");
+        ASSERT_TRUE(std::filesystem::remove(floppy.DriveA() / "DBBHBT.001"));
+        Put({{"X1"}});
+        ChooseTab(f, TDBBZX::kLoadTab);
+        dialogs.Answer(ui::mrYes);  // disk 1
+        dialogs.Answer(ui::mrYes);  // the set's task
+        dialogs.Answer(ui::mrOk);   // the refusal
+        test::SendClick(test::Find<QPushButton>(f, "OK"));
+    });
+    EXPECT_EQ(Tags(), std::vector<std::string>{"X1"});
+    EXPECT_EQ(Files(), FilesOf("X1", 1, 1, true, kMoveSingleTables)) << "nothing of the set arrived";
+    EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(A:\\DBBHBT.001)文件不存在\n装入没有完成,原有文件没有改变");
 }
 
 TEST_F(TDBBZXTest, DeletedTablesRenumberTheRestAndResultsAreChosenForOneTable) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
 #include "platform/clock/Clock.h"
@@ -127,51 +129,113 @@ TEST_F(AggBatchAuditTest, FixedTablesReadThePreviousPeriodAndRulesWithoutItAreNa
     EXPECT_EQ(progress.starts.at(0).total, 4);
 }
 
-// A fixed table's units are read a block at a time and audited. A block that did not read whole
-// came back as zeros and was audited as the units' figures, its units reported against rules
-// their records hold. Each read failing in turn now ends the run with "<file>读文件错!", no report shown, or audits every unit
-// from its own figures.
-TEST_F(AggBatchAuditTest, EachReadFailingInTurnEndsTheRunOrAuditsTheUnitsAsTheyAre) {
-    constexpr int kRows = 100, kColumns = 80, kUnits = 40;  // 64,000 bytes a unit: three blocks
-    WriteTables({{'X', kRows, kColumns}});
-    WriteUnits(kUnits);
-    WriteAuditRules('A', {{"A(1,1)>0", "正数", ""}});
-    WriteFixed("HZBDATA.03A", kRows, kColumns, kUnits, [](int n) {
-        std::vector<double> cells(kRows * kColumns);
-        for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = n * 100000.0 + static_cast<double>(i) + 1;
-        return cells;
-    });
+// 40 units of a fixed table read a block at a time, with rules every unit breaks, one over the
+// previous period. A read that failed (BT.HZB, a table's directory record, the value file's header
+// or a block, the previous period's file) or a damaged file was taken for "no table", "no data" or
+// "缺上期数据", and the run ended with units "全部正确". Now the run either ends naming the file,
+// no report shown, or reports every unit against both rules with its own figures.
+class AggBatchAuditFaultTest : public AggBatchAuditTest {
+protected:
+    static constexpr int kRows = 100, kColumns = 80, kUnits = 40;  // 64,000 bytes a unit: three blocks
+    static double First(int unit, int period) { return unit * 100000.0 + period; }
+
+    void SetUp() override {
+        AggBatchAuditTest::SetUp();
+        WriteTables({{'X', kRows, kColumns}});
+        WriteUnits(kUnits);
+        WriteAuditRules('A', {{"A(1,1)<0", "负数", "A(1,1)"}, {"A(1,1)<A0(1,1)", "小于上期", "A(1,1);A0(1,1)"}});
+        for (const int period : {2, 3}) {
+            WriteFixed(period == 3 ? "HZBDATA.03A" : "HZBDATA.02A", kRows, kColumns, kUnits, [period](int n) {
+                std::vector<double> cells(kRows * kColumns);
+                for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = First(n, period) + static_cast<double>(i);
+                return cells;
+            });
+        }
+        for (int n = 1; n <= kUnits; ++n) all.push_back(n);
+    }
+
+    // The run's outcome checked: a fault that names `file` (any file when empty), no report; or
+    // every unit reported against both rules with its own figures.
+    void Check(AggBatchOutcome outcome, const std::string& file) {
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        if (outcome == AggBatchOutcome::Unread) {
+            ASSERT_EQ(said.size(), 1U);
+            EXPECT_TRUE(said[0].ends_with(file + "读文件错!")) << said[0];
+            return;
+        }
+        ASSERT_TRUE(file.empty()) << "a damaged " << file << " was audited";
+        ASSERT_EQ(outcome, AggBatchOutcome::Done);
+        EXPECT_TRUE(said.empty());
+        std::vector<std::string> expected;
+        for (int n = 1; n <= kUnits; ++n) {
+            const std::string now = AggReportNumber(First(n, 3)), before = AggReportNumber(First(n, 2));
+            expected.insert(expected.end(), {"", kEquals, "  单位:单位" + std::to_string(n) + " [2004年3月15日 09:05]",
+                                             kDashes, "  T: 负数", "    A(1,1)=" + now + "  ", "  T: 小于上期",
+                                             "    A(1,1)=" + now + "  A0(1,1)=" + before + "  ", kEquals, "", ""});
+        }
+        ASSERT_EQ(ReportLines(), expected);
+    }
+
     std::vector<int> all;
-    for (int n = 1; n <= kUnits; ++n) all.push_back(n);
-    bool someUnread = false;
+};
+
+TEST_F(AggBatchAuditFaultTest, EachReadFailingInTurnEndsTheRunNamingTheFileOrAuditsEveryUnit) {
+    const FixedClock clock({2004, 3, 15, 9, 5, 0});
+    std::set<std::string> named;
     for (int nth = 1;; ++nth) {
         SCOPED_TRACE(nth);
         messages.Clear();
         messages.AcceptNotices();
+        std::filesystem::remove(machine.Host(Context().TempFolder + kAggAuditReportName));
         files::FaultInjector::FailNth(files::FileOp::Read, nth);
         const AggBatchOutcome outcome = RunAggBatchAudit({all, {1}, ""}, progress);
         const int done = files::FaultInjector::Count(files::FileOp::Read);
         files::FaultInjector::Clear();
-        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
         if (outcome == AggBatchOutcome::Unread) {
-            someUnread = true;
-            ASSERT_EQ(said.size(), 1U);
-            EXPECT_TRUE(said[0].ends_with("HZBDATA.03A读文件错!")) << said[0];
+            const std::string said = messages.TrimmedTextsUtf8().at(0);
+            named.insert(said.substr(said.rfind('\\') + 1));
         }
-        if (ReportExists()) {
-            int rightUnits = 0;
-            for (const std::string& line : ReportLines()) {
-                ASSERT_EQ(line.find("正数"), std::string::npos) << "a unit audited from zeros: " << line;
-                rightUnits += line == "  全部正确" ? 1 : 0;
-            }
-            if (outcome == AggBatchOutcome::Done) EXPECT_EQ(rightUnits, kUnits);
+        if (outcome == AggBatchOutcome::Ended) {
+            // The rule file did not read: the formula check asks, as for a rule file not compiled.
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"A表审核公式可能有错,请检查"});
+            continue;
         }
-        if (done < nth) {
-            EXPECT_EQ(outcome, AggBatchOutcome::Done);
-            break;
-        }
+        ASSERT_NO_FATAL_FAILURE(Check(outcome, ""));
+        if (done < nth) break;
+        ASSERT_LT(nth, 100);
     }
-    EXPECT_TRUE(someUnread);
+    EXPECT_EQ(named, (std::set<std::string>{"BT.HZB读文件错!", "YXDW.QVH读文件错!", "HZBDATA.03A读文件错!",
+                                            "HZBDATA.02A读文件错!"}));
+}
+
+TEST_F(AggBatchAuditFaultTest, ADamagedFileEndsTheRunNamingIt) {
+    const FixedClock clock({2004, 3, 15, 9, 5, 0});
+    const struct {
+        const char* what;
+        std::string file;
+        std::string folder;
+        void (*damage)(std::string&);
+    } cases[] = {
+        {"value file signature", "HZBDATA.03A", std::string(kRunData), [](std::string& f) { f[2] = 'X'; }},
+        {"value file cut inside a unit", "HZBDATA.03A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }},
+        {"previous period signature", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f[2] = 'X'; }},
+        {"previous period cut inside a unit", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }},
+        {"table directory signature", "BT.HZB", std::string(kRunPara), [](std::string& f) { f[2] = 'X'; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        messages.AcceptNotices();
+        const std::string path = c.folder + c.file;
+        const std::string whole = machine.ReadFile(path);
+        std::string damaged = whole;
+        c.damage(damaged);
+        machine.WriteFile(path, damaged);
+        Check(RunAggBatchAudit({all, {1}, ""}, progress), c.file);
+        machine.WriteFile(path, whole);
+    }
+    messages.Clear();
+    Check(RunAggBatchAudit({all, {1}, ""}, progress), "");
 }
 
 TEST_F(AggBatchAuditTest, ARuleFileThatIsNotCompiledEndsTheAuditBeforeTheReport) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,31 +212,34 @@ TEST_F(AggBatchComputeTest, AFailedWriteOfFixedTablesKeepsTheirOldRecordsAndCoun
 
 // A fixed table's units are read a block of about a megabyte at a time, computed and written
 // back. A block that did not read whole came back as zeros, was computed from them and written,
-// every cell of its units lost. Each read failing in turn now leaves every unit's record old or
-// computed, and a block that did not read ends the run with "<file>读文件错!".
+// every cell of its units lost; a table directory, value file, header or previous period that did
+// not read left the table or its period formulas out without a word. Each read failing in turn
+// now leaves every unit's record old or computed, and a run that left any unit old ends naming
+// the file that did not read.
 TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
     constexpr int kRows = 100, kColumns = 80, kUnits = 40;  // 64,000 bytes a unit: three blocks
     WriteTables({{'X', kRows, kColumns}});
     WriteUnits(kUnits);
     WriteFixedHeaders('A', kRows, std::vector<int>(kColumns, 0));
-    WriteComputeRules('A', {"A(1,1)=A(1,2)+1"});
+    WriteComputeRules('A', {"A(1,1)=A(1,2)+1", "A(1,3)=A0(1,1)+1"});
     const auto cellsOf = [](int n) {
         std::vector<double> cells(kRows * kColumns);
         for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = n * 100000.0 + static_cast<double>(i);
         return cells;
     };
     WriteFixed("HZBDATA.03A", kRows, kColumns, kUnits, cellsOf);
+    WriteFixed("HZBDATA.02A", kRows, kColumns, kUnits, [&](int n) { return cellsOf(n + 1000); });
     const std::string old = Bytes("HZBDATA.03A");
     std::vector<int> all;
     for (int n = 1; n <= kUnits; ++n) all.push_back(n);
-    bool blockUnread = false;
+    std::set<std::string> named;
     for (int nth = 1;; ++nth) {
         SCOPED_TRACE(nth);
         messages.Clear();
         messages.AcceptNotices();
         machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", old);
         files::FaultInjector::FailNth(files::FileOp::Read, nth);
-        RunAggBatchCompute({all, {1}, ""}, progress);
+        const AggBatchOutcome outcome = RunAggBatchCompute({all, {1}, ""}, progress);
         const int done = files::FaultInjector::Count(files::FileOp::Read);
         files::FaultInjector::Clear();
         int computed = 0;
@@ -243,16 +247,22 @@ TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
             std::vector<double> cells = ReadFixed("HZBDATA.03A", n);
             const std::vector<double> before = cellsOf(n);
             ASSERT_EQ(cells.size(), before.size());
-            const bool isComputed = cells[0] == before[1] + 1;
-            ASSERT_TRUE(isComputed || cells[0] == before[0]) << "unit " << n << ": " << cells[0];
+            const bool isComputed = cells[0] == before[1] + 1 && cells[2] == cellsOf(n + 1000)[0] + 1;
+            ASSERT_TRUE(isComputed || (cells[0] == before[0] && cells[2] == before[2])) << "unit " << n << ": " << cells[0];
             cells[0] = before[0];
+            cells[2] = before[2];
             ASSERT_TRUE(cells == before) << "unit " << n << ": every other cell as it was";
             computed += isComputed ? 1 : 0;
         }
         const std::vector<std::string> said = messages.TrimmedTextsUtf8();
-        const bool unread = said.size() == 1 && said[0].ends_with("HZBDATA.03A读文件错!");
-        blockUnread = blockUnread || unread;
-        if (unread) EXPECT_LT(computed, kUnits);
+        if (outcome == AggBatchOutcome::Ended) {
+            EXPECT_EQ(said, std::vector<std::string>{"A表运算公式可能有错,请检查"});
+        } else if (computed < kUnits) {
+            ASSERT_EQ(outcome, AggBatchOutcome::Unread);
+            ASSERT_EQ(said.size(), 1U);
+            ASSERT_TRUE(said[0].ends_with("读文件错!")) << said[0];
+            named.insert(said[0].substr(said[0].rfind('\\') + 1));
+        }
         if (done < nth) {
             EXPECT_EQ(computed, kUnits);
             EXPECT_TRUE(said.empty());
@@ -260,7 +270,8 @@ TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
         }
         ASSERT_LT(nth, 2000);
     }
-    EXPECT_TRUE(blockUnread) << "some block's read failed";
+    EXPECT_EQ(named, (std::set<std::string>{"BT.HZB读文件错!", "HZBHBT.04A读文件错!", "HZBZBT.04A读文件错!",
+                                            "HZBDATA.03A读文件错!", "HZBDATA.02A读文件错!"}));
 }
 
 TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhole) {

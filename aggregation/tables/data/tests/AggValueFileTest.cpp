@@ -142,6 +142,15 @@ TEST_F(AggValueFileTest, AFileWhoseHeaderDoesNotDescribeItsRecordsIsNotRead) {
     }
     AggValueFile file;
     EXPECT_EQ(file.Open("HZBDATA.Z", kAggData, false), AggValueFile::State::Missing);
+    // A header that did not read was taken for a file not there, and the table for one of no
+    // data yet.
+    PutBytes("HZBDATA.A", valid);
+    for (const bool writable : {false, true}) {
+        files::FaultInjector::FailNth(files::FileOp::Read, 1);
+        EXPECT_EQ(file.Open("HZBDATA.A", kAggData, writable), AggValueFile::State::Damaged) << writable;
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(file.IsOpen());
+    }
 }
 
 TEST_F(AggValueFileTest, AFileShorterThanItsCountGivesItsWholeRecordsAndZerosAfter) {

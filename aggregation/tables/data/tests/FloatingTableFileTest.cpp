@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "aggregation/tables/data/UploadFile.h"
 #include "aggregation/tables/data/tests/AggDataFixture.h"
 #include "core/layout/AggregationFiles.h"
+#include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 
@@ -130,7 +132,33 @@ TEST_F(FloatingTableFileTest, AReadAfterAnotherGivesOnlyTheNewFile) {
     EXPECT_EQ(read.Count(), 0);
 }
 
-TEST_F(FloatingTableFileTest, ADamagedHeaderIsRefusedAndAShortFileGivesItsWholeRecords) {
+// An estimation result passed in unchanged: its records end in four zero bytes and its header
+// says it is a floating result (user integer 4 = 1). Read, it gives the same records as the
+// file in Sumbrant's own layout; the upload takes it as well.
+TEST_F(FloatingTableFileTest, APassedResultWithItsRecordsTailReadsAsTheSameRecords) {
+    const FloatingTableFile own = FieldsFile({-1, 1, 2, -2});
+    const int length = FloatingTableLayout::RecordLength(2);
+    std::vector<std::uint8_t> tailed;
+    for (int i = 0; i < own.Count(); ++i) {
+        tailed.insert(tailed.end(), own.Record(i), own.Record(i) + length);
+        tailed.insert(tailed.end(), 4, 0);
+    }
+    {
+        r_open out("HZBF001.03A", kModeCreate, kRecordVersion, kTypePlain, length + 4, kAggData);
+        ASSERT_TRUE(out.IsOpen());
+        ASSERT_NE(out.SetUserInt(3, 2), 0);
+        ASSERT_NE(out.SetUserInt(4, 1), 0);
+        ASSERT_EQ(out.WriteRecords(1, tailed.data(), own.Count()), own.Count());
+        ASSERT_EQ(out.Close(), 0);
+    }
+    FloatingTableFile read;
+    ASSERT_EQ(read.Read("HZBF001.03A", kAggData, 'F'), FloatingTableFile::State::Open);
+    EXPECT_EQ(read.Values(), 2);
+    EXPECT_EQ(std::string(read.Bytes().begin(), read.Bytes().end()), std::string(own.Bytes().begin(), own.Bytes().end()));
+    EXPECT_EQ(UploadFile::CheckFloating("HZBF001.03A", kAggData, 'F', 2), UploadFile::State::Read);
+}
+
+TEST_F(FloatingTableFileTest, ADamagedHeaderOrACutFileIsRefused) {
     ASSERT_TRUE(FieldsFile({-1, 1, 2, -2, 1}).Write("HZBF001.03A", kAggData));
     const std::string valid = Bytes("HZBF001.03A");
     const struct {
@@ -144,8 +172,8 @@ TEST_F(FloatingTableFileTest, ADamagedHeaderIsRefusedAndAShortFileGivesItsWholeR
         {"huge v", [](std::string& f) { PutUserInt(f, 3, 0x7FFFFFFF); }, FloatingTableFile::State::Damaged, 0},
         {"record length without v", [](std::string& f) { PutRecordLength(f, 65 + 24); }, FloatingTableFile::State::Damaged, 0},
         {"not a record file", [](std::string& f) { f[3] = '?'; }, FloatingTableFile::State::Damaged, 0},
-        {"cut in the third record", [](std::string& f) { f.resize(96 + 2 * 81 + 30); }, FloatingTableFile::State::Open, 2},
-        {"a count far beyond the bytes", [](std::string& f) { PutRecordCount(f, 0x7FFFFFF0); }, FloatingTableFile::State::Open, 5},
+        {"cut in the third record", [](std::string& f) { f.resize(96 + 2 * 81 + 30); }, FloatingTableFile::State::Damaged, 0},
+        {"a count far beyond the bytes", [](std::string& f) { PutRecordCount(f, 0x7FFFFFF0); }, FloatingTableFile::State::Damaged, 0},
         {"a negative count", [](std::string& f) { PutRecordCount(f, -5); }, FloatingTableFile::State::Damaged, 0},
     };
     for (const auto& c : cases) {

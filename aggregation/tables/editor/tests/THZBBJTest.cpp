@@ -15,7 +15,9 @@
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
+#include "testing/EditorSweep.h"
 #include "testing/Keyboard.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -160,7 +162,7 @@ TEST_F(THZBBJTest, TheValueFileIsFittedToMoreUnitsRowsAndColumnsKeepingItsCells)
 
 TEST_F(THZBBJTest, SavingWritesTheShownUnitsRecordAsTheGridShowsIt) {
     Edit(1, 2, [&](THZBBJ& f) {
-        Type(f, 2, 2, "1.234");  // more digits than the cell shows: kept as typed
+        Type(f, 2, 2, "1.234");  // the cell's text is what is saved
         Type(f, 3, 4, "-7");
         Type(f, 2, 3, "abc");    // no number: 0
         test::Click(f, "OK");
@@ -170,9 +172,9 @@ TEST_F(THZBBJTest, SavingWritesTheShownUnitsRecordAsTheGridShowsIt) {
     EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{11, 12, 13, 14, 15, 16})) << "other units untouched";
 }
 
-// A number typed into a cell shows, once the cell is left, as it will be saved: with the cell's
-// decimals as the loaded values beside it; digits typed beyond them are kept, since the value is
-// saved as the cell reads.
+// A number typed into a cell shows, once the cell is left, as it will be saved: rounded to the
+// cell's decimals as the loaded values beside it (7.456 kept its digits, and the next 运算 or 三维表编辑
+// save made it 7.46), and saved as it shows.
 TEST_F(THZBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
     struct Case {
         int row;
@@ -180,7 +182,7 @@ TEST_F(THZBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
         const char* shown;
     };
     // Column 2 has no decimals of its own; rows 2, 3 and 4 have 2, 0 and 1.
-    const Case cases[] = {{2, "200", "200.00"}, {3, "1.25", "1.25"}, {4, "-3.06", "-3.06"}};
+    const Case cases[] = {{2, "7.456", "7.46"}, {3, "1.5", "2"}, {4, "-3.06", "-3.1"}};
     Edit(1, 1, [&](THZBBJ& f) {
         TKvlDataGrid& g = Grid(f);
         ASSERT_EQ(g.Col(), 2);
@@ -194,7 +196,7 @@ TEST_F(THZBBJTest, ATypedNumberShowsAsItWillBeSavedOnceTheCellIsLeft) {
         }
         test::Click(f, "OK");
     });
-    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{200, 12, 1.25, 14, -3.06, 16})) << "saved as shown";
+    EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{7.46, 12, 2, 14, -3.1, 16})) << "saved as shown";
 }
 
 // Escape leaves the editor at once: straight away with nothing changed, through the save question
@@ -239,7 +241,9 @@ TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
             }
             ++failures;
             ASSERT_GT(dialogs.Messages().size(), said);
-            EXPECT_TRUE(Contains(MessageTexts().back(), "硬盘错误/硬盘没有空间"));
+            // A value file that did not open is named; any other step is the disk's.
+            const std::string last = MessageTexts().back();
+            EXPECT_TRUE(Contains(last, "硬盘错误/硬盘没有空间") || Contains(last, "HZBDATA.03A读文件错!")) << last;
             EXPECT_TRUE(stored[0] == 11 || stored[0] == 99);
             EXPECT_EQ(stored[5], 16);
         }
@@ -443,6 +447,23 @@ TEST_F(THZBBJTest, TheColumnsOfALongTableFitBesideItsVerticalScrollBar) {
         SCOPED_TRACE("short chosen again");
         expectFitted(Grid(f), false);
     });
+}
+
+// Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and
+// with each file of the task damaged: the editor says what did not read and saves nothing from
+// it, or shows and saves what a clean run does. No value of the fixture is zero.
+TEST_F(THZBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
+    sweep.run = [&] {
+        return test::EditAndSave<THZBBJ>(
+            "THZBBJ", [] { ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 2, ""); },
+            [](THZBBJ& f) { Type(f, 3, 3, "31"); });
+    };
+    sweep.written = {task / "DATA" / "HZBDATA.03A"};
+    sweep.maxReadRuns = 40;
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,37 @@ TEST_F(FloatingWorkFilesTest, AFailedSaveKeepsTheOldFileWhole) {
                 break;
             }
             EXPECT_EQ(Bytes("HZBC001.03A"), old);
+            ASSERT_LT(nth, 50);
+        }
+    }
+}
+
+// A save, an audit's or compute's copy whose work-file read fails: nothing made of zeros, the
+// unit's file kept, the work file named. Each read in turn fails once, and then every read.
+TEST_F(FloatingWorkFilesTest, AWorkFileThatDoesNotReadIsNeverSaved) {
+    WriteFloating("HZBC001.03A", 'C', 2, {{-1, "a", {1, 2}}, {1, "e", {3, 4}}, {-2, "b", {5, 6}}, {-3, "c", {7, 8}}});
+    const std::string old = Bytes("HZBC001.03A");
+    FloatingWorkFiles work;
+    ASSERT_EQ(work.LoadC("HZBC001.03A", 2, ColumnHeader()), FloatingWorkFiles::Load::Loaded);
+    work.WriteValues(2, std::vector<double>{9, 9});
+    for (const bool persistent : {false, true}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(std::to_string(nth) + (persistent ? " and after" : ""));
+            files::FaultInjector::FailNth(files::FileOp::Read, nth, persistent);
+            const std::optional<FloatingTableFile> file = work.ToFile();
+            const bool saved = file && work.Save("HZBC001.03A");
+            const int reads = files::FaultInjector::Count(files::FileOp::Read);
+            files::FaultInjector::Clear();
+            if (saved) {
+                // A record read alone after its block failed: the save is whole.
+                EXPECT_EQ(ReadFloating("HZBC001.03A", 'C')[1].Values, (std::vector<double>{9, 9}));
+                EXPECT_EQ(ReadFloating("HZBC001.03A", 'C')[3].Values, (std::vector<double>{7, 8}));
+                machine.WriteFile(std::string(kRunData) + "HZBC001.03A", old);
+            } else {
+                EXPECT_NE(work.UnreadPath().find("LS"), std::string::npos) << work.UnreadPath();
+                EXPECT_EQ(Bytes("HZBC001.03A"), old);
+            }
+            if (reads < nth) break;
             ASSERT_LT(nth, 50);
         }
     }

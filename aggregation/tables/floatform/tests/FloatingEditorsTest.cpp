@@ -5,6 +5,7 @@
 // the grid menu in the table's direction; figures typed with real keys after 增加; and the
 // manager's edit tab opening the editor of the table's type.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/RecordFileSweep.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/TypedCellCases.h"
 
@@ -173,7 +176,7 @@ TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     dialogs.AnswerEveryMessage(ui::mrOk);
     Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
-    EXPECT_EQ(Said(), std::vector<std::string>{"参数与文件不匹配"});
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + std::string(kEditorData) + "HZBF001.03B)参数与文件不匹配"});
 
     dialogs.AnswerEveryMessage(ui::mrNone);
     WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {1, 2}}});
@@ -262,6 +265,65 @@ TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) 
     EXPECT_NE(text.find("编制甲"), std::string::npos) << text;
     EXPECT_NE(text.find("二厂"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "MMM.PRN")));
+}
+
+// 运算 while the work files do not read: said, naming the work file; nothing is computed from
+// zeros, nothing becomes modified, and the unit's file stays as it was.
+TEST_F(FloatingEditorsTest, AComputeWhoseReadFailsChangesNothing) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {3, 4}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+    const std::string before = machine.ReadFile(std::string(kEditorData) + "HZBF001.03B");
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        Click(f, "CMP");
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(f.Modified());
+        Click(f, "Save");
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF001.03B"), before);
+    const std::vector<std::string> said = Said();
+    EXPECT_NE(std::find(said.begin(), said.end(), std::string(kEditorData) + "LSDAT.$$$读文件错!"), said.end())
+        << ::testing::PrintToString(said);
+}
+
+// Opening a unit's file, an edit and 存盘 under the read-fault sweep (each read failing in turn,
+// the unit's file cut inside a record or its signature overwritten): the editor names what did
+// not read and keeps the file, or saves what a run with no fault saves.
+TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
+    const std::string unitFile = std::string(kEditorData) + "HZBF001.03B";
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        WriteTables(1, 1);
+        WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+    };
+    sweep.run = [&] {
+        const std::size_t first = dialogs.Messages().size();
+        dialogs.AnswerEveryMessage(ui::mrOk);
+        // A header that did not read stops the editor before it shows.
+        dialogs.OnFormIfShown("THZFBJ", [&](ui::TForm& shown) {
+            QCoreApplication::processEvents();
+            auto& f = dynamic_cast<THZFBJ&>(shown);
+            if (f.Work().IsOpen()) {
+                f.Grid().SetCells(2, 3, "77");  // 一厂's 收入
+                f.Grid().SetMyModify(true);
+                Click(f, "Save");
+            }
+            f.Grid().SetMyModify(false);  // a save refused is not asked about again
+            if (shown.isVisible()) shown.Close();
+        });
+        ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        dialogs.AnswerEveryMessage(ui::mrNone);
+        std::vector<std::string> said = test::MessageTexts(dialogs.Messages(), first);
+        const bool failed = !said.empty();
+        return test::SweepOutcome{failed, std::move(said), machine.ReadFile(unitFile)};
+    };
+    sweep.written = {machine.Host(unitFile)};
+    sweep.reset();
+    sweep.inputs = {test::RecordFileInput(machine.Host(unitFile))};
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
 }
 
 // 增加 on the F editor: the typed figures go to the new enterprise's first value cell (the grid

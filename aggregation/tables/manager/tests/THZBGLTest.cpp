@@ -5,6 +5,8 @@
 // compiling unit.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,70 @@ TEST_F(THZBGLTest, OneTableOfOneUnitIsPreviewedAndTwoUnitsPrintAsOneJob) {
     EXPECT_NE(two.find("42.00"), std::string::npos) << "both units in the one file";
     EXPECT_NE(two.find("乙厂"), std::string::npos) << "a name without a bracket is the compiling unit";
     EXPECT_NE(two.find("原单位"), std::string::npos) << "an empty bracket keeps the table's own";
+}
+
+// A value file that did not read (cut inside a record, or its signature overwritten) in a run of
+// two tables for two units: the file is named and nothing of the run is printed, the PDF there
+// before is left as it was (the table printed as zeros); printed alone, no preview shows.
+TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
+    WriteTables({{'X', 1, 1}, {'X', 1, 1}});
+    WriteUnitCount(2);
+    for (const char letter : {'A', 'B'}) {
+        WriteColumns(letter, {2});
+        WriteRows(letter, 1);
+        const std::string name = std::string("HZBDATA.03") + letter;
+        ASSERT_EQ(AggValueFile::Fit(1, 1, 2, name, kHzbglData), 1);
+        AggValueFile file;
+        ASSERT_EQ(file.Open(name, kHzbglData, true), AggValueFile::State::Open);
+        ASSERT_TRUE(file.WriteUnit(1, std::vector<double>{11.5}));
+        ASSERT_TRUE(file.WriteUnit(2, std::vector<double>{22.5}));
+        ASSERT_TRUE(file.Close());
+    }
+    const std::string b = std::string(kHzbglData) + "HZBDATA.03B";
+    const std::string whole = machine.ReadFile(b);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    };
+    std::string signature = whole;
+    signature[3] = static_cast<char>(~signature[3]);
+    const Case cases[] = {
+        {"cut inside unit 2's record", whole.substr(0, whole.size() - 3), "D:\\T1.QH3\\DATA\\HZBDATA.03B读文件错!"},
+        {"its signature overwritten", signature, "(D:\\T1.QH3\\DATA\\HZBDATA.03B)文件的结构不对"},
+    };
+    const std::string earlier = "%PDF-1.4 an earlier print";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(b, c.bytes);
+        std::ofstream(pdf, std::ios::binary) << earlier;
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(ui::mrOk);
+        Run([&](THZBGL& f) {
+            ChooseTab(f, THZBGL::kPrintTab);
+            f.Units().SetXzMark(0, 1);
+            f.Units().SetXzMark(1, 2);
+            f.Tables().SetXzMark(0, 1);
+            f.Tables().SetXzMark(1, 2);
+            dialogs.OnForm("TDYJCHJ2", [](TForm& p) { Click(p, "OK"); });
+            Click(f, "Start");
+        });
+        ASSERT_EQ(Said().size(), before + 1);
+        EXPECT_EQ(Said().back(), c.said);
+        std::ifstream in(pdf, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+
+        // Unit 2 of table B alone: no preview.
+        dialogs.Answer(ui::mrOk);
+        Run([&](THZBGL& f) {
+            ChooseTab(f, THZBGL::kPrintTab);
+            f.Units().SetXzMark(1, 1);
+            f.Tables().SetXzMark(1, 1);
+            Click(f, "Start");
+        });
+        ASSERT_EQ(Said().size(), before + 2);
+        EXPECT_EQ(Said().back(), c.said);
+    }
 }
 
 }  // namespace

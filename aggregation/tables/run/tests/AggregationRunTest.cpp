@@ -2,6 +2,7 @@
 // a statistics result for every running unit, missing periods made with zeros, and the old
 // result kept whole when a write fails.
 
+#include <string>
 #include <vector>
 
 #include "aggregation/tables/data/StatisticsResultFile.h"
@@ -123,6 +124,36 @@ TEST_F(AggregationRunTest, AFailureAtAnyWriteOrRenameKeepsTheOldResultWhole) {
         }
     }
     EXPECT_EQ(ReadFixed("03-04.HZD", 1), Accumulated({9, 4}, 1, 3));
+}
+
+// A table directory that did not read, or one that is no record file, passed every table over as
+// undefined: the run and the accumulation ended Done, nothing summed, without a word.
+TEST_F(AggregationRunTest, ATableDirectoryThatDidNotReadEndsTheRunNamingIt) {
+    const std::string directory = std::string(test::kRunPara) + "BT.HZB";
+    const std::string whole = machine.ReadFile(directory);
+    const std::string sums = Bytes("HZBDATA.03A");
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "signature overwritten" : "its header's read failing");
+        for (const bool accumulation : {false, true}) {
+            messages.Clear();
+            messages.AcceptNotices();
+            if (damaged) {
+                std::string bytes = whole;
+                bytes[2] = 'X';
+                machine.WriteFile(directory, bytes);
+            } else {
+                files::FaultInjector::FailNth(files::FileOp::Read, 1);
+            }
+            const AggRunOutcome outcome =
+                accumulation ? RunAccumulation(1, 3, 3, progress) : RunAggregation({1, 2}, {1}, 3, "", 3, progress);
+            files::FaultInjector::Clear();
+            machine.WriteFile(directory, whole);
+            EXPECT_EQ(outcome, AggRunOutcome::Failed) << accumulation;
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{directory + "读文件错!"});
+            EXPECT_FALSE(Exists("01-03.HZA"));
+            EXPECT_EQ(Bytes("HZBDATA.03A"), sums);
+        }
+    }
 }
 
 }  // namespace

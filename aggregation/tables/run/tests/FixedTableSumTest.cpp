@@ -2,6 +2,9 @@
 // record, unrounded, in the current period or a chosen result; what ends the run; a block of
 // units that did not read whole summing nothing.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,6 +172,10 @@ TEST_F(FixedTableSumTest, EachReadFailingInTurnWritesTheWholeSumOrNothing) {
             }
             EXPECT_TRUE(outcome == AggRunOutcome::Done ? c.whole() : c.untouched());
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+            // Whatever read failed, the run names the file that did not read.
+            if (outcome != AggRunOutcome::Done) {
+                EXPECT_THAT(said, testing::ElementsAre(testing::MatchesRegex(".*(HZBDATA\\.0[23]A|02-03\\.HZA)读文件错!")));
+            }
             unread = unread || (said.size() == 1 && said[0].ends_with("读文件错!"));
             ASSERT_LT(nth, 100);
         }

@@ -177,7 +177,8 @@ TEST_F(TDBSBTest, NoTargetSaysWhereOneIsSet) {
             test::Click(d, "Start");
         }
     });
-    const std::string said = "没有报入报出路径,请在系统设置的报入报出路径中设置";
+    const std::string said = "没有软盘驱动器和报入报出路径,请在系统设置的报入报出路径中设置(软盘驱动器在" +
+                             (machine.Root() / "drives.ini").string() + "中设置)";
     EXPECT_EQ(Said(), (std::vector<std::string>{said, said}));
     EXPECT_FALSE(StagingThere());
     EXPECT_EQ(UnitValues(1), Cells(1));

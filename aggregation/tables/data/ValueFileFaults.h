@@ -1,0 +1,16 @@
+#pragma once
+// What a reader of a fixed table's value file says when the file did not open: a file that is
+// not there holds no data yet, one that is there and did not open is never read as empty.
+
+#include <string_view>
+
+#include "aggregation/tables/data/AggValueFile.h"
+
+namespace qv {
+
+// After AggValueFile::Open gave `state` (not Open) for `name` in `folder`: the structure fault
+// ((<file>)文件的结构不对) for a damaged file, the read fault (<file>读文件错!) for one that is
+// there but could not be opened; true then. False, nothing said, when the file is not there.
+bool ShowValueFileFault(AggValueFile::State state, std::string_view folder, std::string_view name);
+
+}  // namespace qv

@@ -1,0 +1,96 @@
+// Orvenda's batch audit and compute under the shared read-fault sweep: each read failing in
+// turn, each input of the task cut or its signature overwritten. Rules every unit breaks, one of
+// them over the previous period, and figures that are not zero, so a unit passed over shows.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/messages/PageMessages.h"
+#include "tables/unitdb/BatchRuns.h"
+#include "tables/unitdb/tests/UnitDbFixture.h"
+#include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
+
+namespace qv {
+namespace {
+
+class BatchSweepTest : public test::UnitDbTest {
+protected:
+    void SetUp() override {
+        UnitDbTest::SetUp();
+        test::MakeUnitTaskCurrent(2);
+        test::WriteUnitDatabase("QY", 30, [](int unit, int field) { return 1000.0 * unit + field; });
+        test::MakeUnitTaskCurrent(3);
+        db = test::WriteUnitDatabase("QY", 30, [](int unit, int field) { return 100.0 * unit + field; });
+        root = machine.Host(Context().DataFolder).parent_path();
+        task = std::make_unique<test::FolderImage>(root);
+    }
+
+    test::ReadFaultSweep Sweep() {
+        test::ReadFaultSweep sweep;
+        sweep.reset = [this] {
+            task->Restore();
+            std::filesystem::remove(machine.Host(Context().TempFolder + "SHERR.PRN"));
+        };
+        for (const std::filesystem::path& folder : {machine.Host(Context().ParaFolder), machine.Host(Context().DataFolder)}) {
+            for (test::SweepInput& input : test::InputsIn(folder)) sweep.inputs.push_back(input);
+        }
+        return sweep;
+    }
+
+    // The database as the window holds it open for its batch runs: an open that fails is said
+    // there, naming it.
+    template <class Batch>
+    int Run(const Batch& batch) {
+        r_open database(db, Context().DataFolder, kAccessUpdate);
+        if (!database.IsOpen()) {
+            ShowFileReadFault(Context().DataFolder + db);
+            return kRunNothing;
+        }
+        return batch(database);
+    }
+
+    std::string db;
+    std::filesystem::path root;
+    std::unique_ptr<test::FolderImage> task;
+    test::RecordingProgress progress;
+    test::MessageScript messages;
+};
+
+TEST_F(BatchSweepTest, TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead) {
+    WriteAudit(1, {{"A(1,1)<0", "负数", "A(1,1)"}, {"A-1(1,1)<=500", "上期过大", ""}});
+    task = std::make_unique<test::FolderImage>(root);
+    test::ReadFaultSweep sweep = Sweep();
+    const BatchRequest request = Request(db, Tables({1}));
+    sweep.run = [&] {
+        messages.Clear();
+        messages.AcceptNotices();
+        const int outcome = Run([&](r_open& database) { return AuditDatabase(database, request, true, progress); });
+        const std::string report = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
+        const std::vector<std::string> said = test::MessageTexts(messages.Shown());
+        return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, report};
+    };
+    sweep.written = {machine.Host(Context().TempFolder + "SHERR.PRN")};
+    EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+}
+
+TEST_F(BatchSweepTest, TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead) {
+    WriteCompiledCompute(1, {Compile("A(1,1)=A(1,2)+1", kComputeFormula), "[#002]|[#001.-1]|[1]|+|:"});
+    task = std::make_unique<test::FolderImage>(root);
+    test::ReadFaultSweep sweep = Sweep();
+    const BatchRequest request = Request(db, Tables({1}));
+    sweep.run = [&] {
+        messages.Clear();
+        messages.AcceptNotices();
+        const int outcome = Run([&](r_open& database) { return ComputeDatabase(database, request, progress); });
+        const std::vector<std::string> said = test::MessageTexts(messages.Shown());
+        return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, ""};
+    };
+    sweep.written = {machine.Host(Context().DataFolder + db)};
+    EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+// The runs of a print for a read-fault sweep (ReadFaultSweep.h): `scripts` registers what drives
+// the forms that may show (OnFormIfShown), `start` opens the print; every message is answered
+// with OK. The result is the text of the PDF the printer writes. A run failed when it wrote no
+// PDF or said something (a print may be whole before a later redraw finds a read failing); a PDF
+// it wrote must then read as the clean run's, never as one printed from what did not read. A
+// PDF's bytes differ from run to run (its creation time): it is compared by its text, not listed
+// among the files written.
+//
+//   sweep.run = test::PrintSweepRun(pdf, [&](test::ScriptedDialogs& d) { d.OnFormIfShown(...); },
+//                                   [&] { Forms().WorksheetPrint(); });
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/TForm.h"
+#include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace qv::test {
+
+inline std::function<SweepOutcome()> PrintSweepRun(std::filesystem::path pdf,
+                                                   std::function<void(ScriptedDialogs&)> scripts,
+                                                   std::function<void()> start) {
+    auto clean = std::make_shared<std::string>();
+    auto first = std::make_shared<bool>(true);
+    return [=] {
+        ScriptedDialogs run;
+        run.AnswerEveryMessage(ui::mrOk);
+        scripts(run);
+        start();
+        SweepOutcome outcome;
+        outcome.messages = MessageTexts(run.Messages());
+        const bool printed = std::filesystem::exists(pdf);
+        if (printed) outcome.result = PdfText(pdf);
+        outcome.failed = !printed || !outcome.messages.empty();
+        if (*first) {
+            *first = false;
+            *clean = outcome.result;
+        } else if (printed) {
+            EXPECT_EQ(outcome.result, *clean) << "a PDF printed from what did not read";
+        }
+        return outcome;
+    };
+}
+
+}  // namespace qv::test

@@ -1,0 +1,379 @@
+#include "testing/ReadFaultSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "core/store/RecordFileFormat.h"
+#include "core/store/Scramble.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using files::FaultInjector;
+using files::FileOp;
+
+// A written file as it stands: nullopt when it is not there.
+using Snapshot = std::vector<std::optional<std::string>>;
+
+std::optional<std::string> ReadHost(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A record file made anew gets a key of its own, which scrambles its records: compared with
+// its records unscrambled and no key, two files that hold the same are the same.
+std::optional<std::string> Unkeyed(std::optional<std::string> file) {
+    if (!file || file->size() < static_cast<std::size_t>(kRecordHeaderSize) ||
+        file->compare(2, kRecordSignature.size(), kRecordSignature) != 0) {
+        return file;
+    }
+    auto* bytes = reinterpret_cast<std::uint8_t*>(file->data());
+    RecordFileHeader header = RecordFileHeader::Decode(bytes);
+    if (header.Key == 0 || header.RecordLength == 0 || header.DataOffset < kRecordHeaderSize) return file;
+    const RecordScramble scramble(header.Key);
+    const std::size_t stride = header.RecordLength + (header.FileType >= 2 ? 1U : 0U);
+    const std::size_t mark = header.FileType >= 2 ? 1 : 0;
+    for (std::size_t at = static_cast<std::size_t>(header.DataOffset); at + stride <= file->size(); at += stride) {
+        scramble.UnscrambleRecords(bytes + at + mark, header.RecordLength, 1);
+    }
+    header.Key = 0;
+    header.Encode(bytes);
+    return file;
+}
+
+Snapshot Unkeyed(Snapshot files) {
+    for (auto& file : files) file = Unkeyed(std::move(file));
+    return files;
+}
+
+Snapshot TakeRaw(const std::vector<fs::path>& paths) {
+    Snapshot files;
+    for (const fs::path& path : paths) files.push_back(ReadHost(path));
+    return files;
+}
+
+Snapshot Take(const std::vector<fs::path>& paths) { return Unkeyed(TakeRaw(paths)); }
+
+std::string Describe(const std::optional<std::string>& file) {
+    return file ? std::to_string(file->size()) + " bytes" : std::string("no file");
+}
+
+// Where `now` differs from `before`, one line a file.
+std::string FilesDiffer(const std::vector<fs::path>& paths, const Snapshot& before, const Snapshot& now) {
+    std::string said;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (before[i] == now[i]) continue;
+        said += "\n  " + paths[i].string() + ": " + Describe(before[i]) + " became " + Describe(now[i]);
+        if (before[i] && now[i]) {
+            const auto at = std::mismatch(before[i]->begin(), before[i]->end(), now[i]->begin(), now[i]->end());
+            said += ", first differing at byte " + std::to_string(at.first - before[i]->begin());
+        }
+    }
+    return said;
+}
+
+char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool ContainsCaseBlind(const std::string& text, const std::string& part) {
+    return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [](char a, char b) { return Fold(a) == Fold(b); }) != text.end();
+}
+
+// The file's name as a message would show it (GB2312).
+std::string ShownName(const fs::path& file) {
+    const std::string utf8 = file.filename().string();
+    std::string gb;
+    return text::TryFromUtf8(utf8, gb) ? gb : utf8;
+}
+
+bool Names(const std::vector<std::string>& messages, const fs::path& file) {
+    const std::string name = ShownName(file);
+    if (std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return ContainsCaseBlind(m, name); })) {
+        return true;
+    }
+    // A work file of the shared replace ("~XXXXXXX.$$$" and the target's extension, beside the
+    // target) is the operation's own: a message naming a file of that extension names it as the
+    // person knows it (the target, which a failed replace leaves as it was or never makes).
+    const std::string own = file.filename().string();
+    const std::size_t mark = own.find(".$$$");
+    if (own.empty() || own[0] != '~' || mark == std::string::npos || mark + 4 >= own.size()) return false;
+    const std::string extension = own.substr(mark + 4);
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return ContainsCaseBlind(m, extension); });
+}
+
+// GB2312 text as UTF-8 for the failure's reader; bytes that are no GB2312 as they are.
+std::string Readable(const std::string& gb) {
+    std::string utf8;
+    return text::TryToUtf8(gb, utf8) ? utf8 : gb;
+}
+
+std::string Render(const SweepOutcome& outcome) {
+    std::ostringstream out;
+    out << (outcome.failed ? "said it failed" : "said it succeeded") << "; result \"" << Readable(outcome.result)
+        << "\"; messages:";
+    if (outcome.messages.empty()) out << " none";
+    for (const std::string& m : outcome.messages) out << "\n    " << Readable(m);
+    return out.str();
+}
+
+SweepOutcome RunOnce(const ReadFaultSweep& sweep, const std::string& what) {
+    try {
+        return sweep.run();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << what << ": the operation threw: " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << what << ": the operation threw";
+    }
+    return SweepOutcome{true, {}, "(threw)"};
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "could not damage " << path;
+}
+
+struct Damage {
+    std::string what;
+    std::size_t input;
+    std::string bytes;
+    // Bytes inverted in place (a signature): an operation that went on writes a file that still
+    // carries them, which is the clean run's file with the same bytes inverted.
+    std::size_t invertedAt = 0;
+    std::size_t inverted = 0;
+};
+
+// The clean run's files as a run over `damage` that went on would leave them.
+Snapshot WithDamage(Snapshot files, const std::vector<fs::path>& written, const fs::path& input, const Damage& damage) {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != input || !files[i] || damage.invertedAt + damage.inverted > files[i]->size()) continue;
+        for (std::size_t b = 0; b < damage.inverted; ++b) (*files[i])[damage.invertedAt + b] ^= '\xff';
+    }
+    return files;
+}
+
+std::vector<Damage> Damages(const std::vector<SweepInput>& inputs) {
+    std::vector<Damage> damages;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const SweepInput& in = inputs[i];
+        const std::optional<std::string> whole = ReadHost(in.path);
+        if (!whole) {
+            ADD_FAILURE() << "input " << in.path << " is not there after the reset";
+            continue;
+        }
+        const std::string name = in.path.filename().string();
+        std::vector<std::size_t> cuts;
+        const std::size_t records = in.recordSize == 0 || whole->size() < in.headerSize
+                                        ? 0
+                                        : (whole->size() - in.headerSize) / in.recordSize;
+        if (records == 0) {
+            cuts.push_back(whole->size() / 2);
+        } else {
+            cuts.push_back(in.headerSize + in.recordSize / 2);
+            if (records > 1) cuts.push_back(in.headerSize + (records - 1) * in.recordSize + in.recordSize / 2);
+        }
+        for (std::size_t cut : cuts) {
+            damages.push_back({name + " cut to " + std::to_string(cut) + " of " + std::to_string(whole->size()) + " bytes",
+                               i, whole->substr(0, cut)});
+        }
+        if (in.signatureLength > 0) {
+            if (in.signatureOffset + in.signatureLength > whole->size()) {
+                ADD_FAILURE() << name << "'s signature lies beyond its end";
+                continue;
+            }
+            std::string bytes = *whole;
+            for (std::size_t b = 0; b < in.signatureLength; ++b) bytes[in.signatureOffset + b] ^= '\xff';
+            damages.push_back({name + " with its signature overwritten", i, std::move(bytes), in.signatureOffset,
+                               in.signatureLength});
+        }
+    }
+    return damages;
+}
+
+// The reads that fail in turn, 1-based.
+std::vector<int> ReadsToFail(int reads, int most) {
+    std::vector<int> nths;
+    if (most <= 0 || reads <= most) {
+        for (int n = 1; n <= reads; ++n) nths.push_back(n);
+        return nths;
+    }
+    const int first = std::max(1, most / 2);
+    for (int n = 1; n <= first; ++n) nths.push_back(n);
+    const int spread = most - first;
+    for (int k = 1; k <= spread; ++k) {
+        const int n = first + static_cast<int>(static_cast<long long>(reads - first) * k / spread);
+        if (n > nths.back()) nths.push_back(n);
+    }
+    return nths;
+}
+
+struct Sweeper {
+    const ReadFaultSweep& sweep;
+    SweepOutcome clean;
+    Snapshot cleanFiles;
+    Snapshot cleanRaw;  // as on disk, keys and all
+    SweepSummary summary;
+
+    // Checks a faulty run. `file` is the file that did not read whole (empty: none did);
+    // `asClean` the files a run that went on must leave, but for a damaged input `damaged` that
+    // the run left as it was.
+    void Judge(const std::string& what, const fs::path& file, const Snapshot& before, const SweepOutcome& outcome,
+               Snapshot asClean, const fs::path& damaged = {}) {
+        ++summary.runs;
+        const Snapshot after = Take(sweep.written);
+        if (outcome.failed) {
+            ++summary.saidFailed;
+            if (file.empty()) {
+                ADD_FAILURE() << what << ": said it failed though nothing failed\n  " << Render(outcome);
+                return;
+            }
+            std::string wrong;
+            if (!Names(outcome.messages, file)) wrong += "\n  no message names " + file.filename().string();
+            const std::string changed = FilesDiffer(sweep.written, before, after);
+            if (!changed.empty()) wrong += "\n  files written though it failed:" + changed;
+            if (!wrong.empty()) ADD_FAILURE() << what << ": said it failed, but" << wrong << "\n  " << Render(outcome);
+            return;
+        }
+        for (std::size_t i = 0; i < sweep.written.size(); ++i) {
+            if (!damaged.empty() && sweep.written[i] == damaged && after[i] == before[i]) asClean[i] = after[i];
+        }
+        std::string wrong;
+        if (!(outcome == clean)) wrong += "\n  its outcome: " + Render(outcome) + "\n  the clean run's: " + Render(clean);
+        const std::string changed = FilesDiffer(sweep.written, asClean, after);
+        if (!changed.empty()) wrong += "\n  its files differ from the clean run's:" + changed;
+        if (!wrong.empty()) ADD_FAILURE() << what << ": went on as if nothing failed, but" << wrong;
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> MessageTexts(const std::vector<ShownMessage>& shown, std::size_t first) {
+    std::vector<std::string> texts;
+    for (std::size_t i = first; i < shown.size(); ++i) texts.push_back(shown[i].text);
+    return texts;
+}
+
+SweepInput RecordFileInput(const fs::path& path) {
+    SweepInput input{path, 0, 0, 2, kRecordSignature.size()};
+    const std::optional<std::string> bytes = ReadHost(path);
+    if (!bytes || bytes->size() < static_cast<std::size_t>(kRecordHeaderSize)) {
+        ADD_FAILURE() << path << " is no record file";
+        return input;
+    }
+    const RecordFileHeader header = RecordFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(bytes->data()));
+    input.headerSize = static_cast<std::size_t>(std::max(header.DataOffset, kRecordHeaderSize));
+    input.recordSize = header.RecordLength + (header.FileType >= 2 ? 1U : 0U);  // a mark byte before each
+    return input;
+}
+
+std::vector<SweepInput> InputsIn(const fs::path& folder) {
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file()) paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<SweepInput> inputs;
+    for (const fs::path& path : paths) {
+        const std::optional<std::string> bytes = ReadHost(path);
+        const bool record = bytes && bytes->size() >= static_cast<std::size_t>(kRecordHeaderSize) &&
+                            bytes->compare(2, kRecordSignature.size(), kRecordSignature) == 0;
+        inputs.push_back(record ? RecordFileInput(path) : SweepInput{path});
+    }
+    return inputs;
+}
+
+FolderImage::FolderImage(fs::path folder) : folder_(std::move(folder)) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder_, ec)) {
+        if (entry.is_directory()) folders_.push_back(fs::relative(entry.path(), folder_));
+        if (!entry.is_regular_file()) continue;
+        std::optional<std::string> bytes = ReadHost(entry.path());
+        if (!bytes) ADD_FAILURE() << "cannot read " << entry.path();
+        files_.emplace_back(fs::relative(entry.path(), folder_), bytes.value_or(""));
+    }
+    if (ec) ADD_FAILURE() << "cannot list " << folder_ << ": " << ec.message();
+}
+
+void FolderImage::Restore() const {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+    fs::create_directories(folder_, ec);
+    for (const fs::path& relative : folders_) fs::create_directories(folder_ / relative, ec);
+    for (const auto& [relative, bytes] : files_) {
+        Write(folder_ / relative, bytes);
+    }
+}
+
+void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
+    auto images = std::make_shared<std::vector<FolderImage>>();
+    for (const fs::path& folder : folders) {
+        images->emplace_back(folder);
+        for (SweepInput& input : InputsIn(folder)) sweep.inputs.push_back(std::move(input));
+    }
+    sweep.reset = [images] {
+        for (const FolderImage& image : *images) image.Restore();
+    };
+}
+
+SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
+    Sweeper s{sweep, {}, {}, {}, {}};
+    sweep.reset();
+    FaultInjector::Clear();
+    s.clean = RunOnce(sweep, "the clean run");
+    s.summary.cleanReads = FaultInjector::Count(FileOp::Read);
+    FaultInjector::Clear();
+    s.cleanRaw = TakeRaw(sweep.written);
+    s.cleanFiles = Unkeyed(s.cleanRaw);
+    if (s.clean.failed) {
+        ADD_FAILURE() << "the clean run failed: " << Render(s.clean);
+        return s.summary;
+    }
+    if (s.summary.cleanReads == 0) {
+        ADD_FAILURE() << "the clean run read nothing through the file layer";
+        return s.summary;
+    }
+
+    for (int nth : ReadsToFail(s.summary.cleanReads, sweep.maxReadRuns)) {
+        const std::string what = "read #" + std::to_string(nth) + " of " + std::to_string(s.summary.cleanReads) + " failing";
+        sweep.reset();
+        const Snapshot before = Take(sweep.written);
+        FaultInjector::Clear();
+        FaultInjector::FailNth(FileOp::Read, nth);
+        const SweepOutcome outcome = RunOnce(sweep, what);
+        const fs::path failed = FaultInjector::FailedFile();
+        FaultInjector::Clear();
+        s.Judge(failed.empty() ? what : what + " (in " + failed.filename().string() + ")", failed, before, outcome,
+                s.cleanFiles);
+    }
+
+    sweep.reset();
+    for (const Damage& damage : Damages(sweep.inputs)) {
+        sweep.reset();
+        const fs::path& path = sweep.inputs[damage.input].path;
+        Write(path, damage.bytes);
+        const Snapshot before = Take(sweep.written);
+        FaultInjector::Clear();
+        const SweepOutcome outcome = RunOnce(sweep, damage.what);
+        FaultInjector::Clear();
+        s.Judge(damage.what, path, before, outcome, Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage)), path);
+    }
+    return s.summary;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,109 @@
+#pragma once
+// An operation a user starts that reads files, run once clean, then with each read failing in
+// turn, then with each input file damaged (cut inside a record, its signature overwritten).
+// After each faulty run either the operation said it failed, a message shown names the file that
+// did not read (its name, case-blind), and every file it may write is byte for byte as before the
+// run; or its outcome and its files equal the clean run's. Anything else fails the test, naming
+// the run and what differed.
+//
+//   test::ReadFaultSweep sweep;
+//   sweep.reset = [&] { WriteFixture(); };            // fresh files, as before the first run
+//   sweep.run = [&] {
+//       messages.Clear();
+//       const bool ok = RunTheOperation();
+//       return test::SweepOutcome{!ok, test::MessageTexts(messages.Shown()), RenderResult()};
+//   };
+//   sweep.written = {machine.Host("C:\\...\\RESULT.DAT")};
+//   sweep.inputs = {{machine.Host("C:\\...\\DATA.DAT"), 64, 32, 0, 4}};
+//   test::RunReadFaultSweep(sweep);
+//
+// The fixture's clean answer must differ from what a skipped read gives (a rule every unit
+// breaks, values that are not zero), or a read taken for data passes unseen.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/MessageScript.h"
+
+namespace qv::test {
+
+// What one run of the operation gave.
+struct SweepOutcome {
+    bool failed = false;                // the operation said it failed (its own result, not a guess)
+    std::vector<std::string> messages;  // every message it showed, in order (GB2312)
+    std::string result;                 // a rendering of its result that equal results share
+    bool operator==(const SweepOutcome&) const = default;
+};
+
+// An input file to damage. A cut falls in the middle of the first and of the last whole record
+// (records of `recordSize` bytes after `headerSize`; with no records, in the middle of the file).
+// The signature, `signatureLength` bytes at `signatureOffset` (0: none), is overwritten with its
+// bytes inverted.
+struct SweepInput {
+    std::filesystem::path path;  // host path
+    std::size_t headerSize = 0;
+    std::size_t recordSize = 0;
+    std::size_t signatureOffset = 0;
+    std::size_t signatureLength = 0;
+};
+
+// A record file (the store's format) as an input: its records after the field descriptors, its
+// signature after the file type.
+SweepInput RecordFileInput(const std::filesystem::path& path);
+
+// Every file of `folder` (not its sub-folders), in name order: record files as above, others cut
+// in the middle, with no signature.
+std::vector<SweepInput> InputsIn(const std::filesystem::path& folder);
+
+// The files of a folder tree as they are now, to put back for each run (a reset):
+//   test::FolderImage task(machine.Drive('D') / "T1.QH3");
+//   sweep.reset = [&] { task.Restore(); };
+class FolderImage {
+public:
+    explicit FolderImage(std::filesystem::path folder);
+    // The folder again as it was taken: files made since are removed, the others rewritten.
+    void Restore() const;
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::filesystem::path> folders_;                        // relative paths
+    std::vector<std::pair<std::filesystem::path, std::string>> files_;  // relative path, bytes
+};
+
+struct ReadFaultSweep;
+// The usual fixture: `folders` as they are now, restored for each run (the reset), and every
+// file in them an input to damage.
+void SweepFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders);
+
+struct ReadFaultSweep {
+    // Puts the fixture back into its initial state (fresh files in the machine root), the same
+    // bytes every time (a store that makes a file gives it a new key: restore a FolderImage
+    // rather than build the files again). Runs before every run, the clean one too.
+    std::function<void()> reset;
+    // Runs the operation once.
+    std::function<SweepOutcome()> run;
+    // Host paths of every file the operation may write.
+    std::vector<std::filesystem::path> written;
+    std::vector<SweepInput> inputs;
+    // With more reads than this in the clean run, the first half of this many reads fail in
+    // turn and the rest are spread evenly up to the last (0: every read).
+    int maxReadRuns = 0;
+};
+
+// How the runs ended.
+struct SweepSummary {
+    int cleanReads = 0;  // reads of the clean run
+    int runs = 0;        // faulty runs made
+    int saidFailed = 0;  // of them, those that said they failed
+};
+
+SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep);
+
+// The texts of `shown` from `first` on (for SweepOutcome::messages).
+std::vector<std::string> MessageTexts(const std::vector<ShownMessage>& shown, std::size_t first = 0);
+
+}  // namespace qv::test
