@@ -118,11 +118,9 @@ std::vector<std::string> BaseTableListItems() {
     r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
     for (int i = 1; i <= directory.RecordCount(); ++i) {
         TableParamRecord record;
-        if (!ReadTableParams(directory, i, record) && directory.RecordLength() == kTableParamLength) {
-            // Not offered as a table without a definition; the tables after it are left out too.
-            ShowFileReadFault(directory.Path());
-            break;
-        }
+        // A title that did not read lists blank: the list only names the tables, and the table
+        // chosen is read again (and refused when it does not read) before it is shown.
+        (void)ReadTableParams(directory, i, record);
         std::string title;
         ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, Context().CurrentYearText,
                           Context().CurrentPeriod);

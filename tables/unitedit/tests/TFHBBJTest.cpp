@@ -381,7 +381,7 @@ TEST_F(TFHBBJTest, AUnitThatDoesNotReadIsSaidAndTheUnitShownStays) {
         f.Close();
     });
     ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_NE(dialogs.Messages()[0].text.find(database + Gb("读文件错!")), std::string::npos);
+    EXPECT_NE(dialogs.Messages()[0].text.find("(" + database + ")" + Gb("数据库读盘失败")), std::string::npos);
     EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + database), before);
 }
 
