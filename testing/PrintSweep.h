@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,17 @@
 #include "testing/ScriptedDialogs.h"
 
 namespace qv::test {
+
+// The sweep's inputs and reset for a print over `folders`: each folder put back as it was, and no
+// PDF left from the run before.
+inline void PrintSweepFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders,
+                              std::filesystem::path pdf) {
+    SweepFolders(sweep, folders);
+    sweep.reset = [restore = sweep.reset, pdf] {
+        restore();
+        std::filesystem::remove(pdf);
+    };
+}
 
 inline std::function<SweepOutcome()> PrintSweepRun(std::filesystem::path pdf,
                                                    std::function<void(ScriptedDialogs&)> scripts,

@@ -3,6 +3,7 @@
 // the menus and tool bar of its command table, help, the about box and closing.
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStyle>
@@ -15,6 +16,11 @@
 #include "testing/DamagedFiles.h"
 #include "testing/ReadFaultSweep.h"
 #include "platform/ui/QtText.h"
+
+// The build names the task-list corpus; a file compiled on its own finds it from its own place.
+#ifndef QV_TASK_LIST_CORPUS
+#define QV_TASK_LIST_CORPUS (std::filesystem::path(__FILE__).parent_path() / "../../../core/tasks/tests/corpus/task-list")
+#endif
 
 namespace qv::sumbrant {
 namespace {

@@ -232,17 +232,10 @@ TEST_F(SumbrantCTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFau
     WriteData(25);
     const std::filesystem::path data = machine.Host(Context().DataFolder);
     const std::filesystem::path para = machine.Host(Context().ParaFolder);
-    const test::FolderImage dataImage(data), paraImage(para);
     test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        dataImage.Restore();
-        paraImage.Restore();
-        std::filesystem::remove(pdf);
-    };
+    test::PrintSweepFolders(sweep, {data, para}, pdf);
     sweep.run = test::PrintSweepRun(pdf, [](test::ScriptedDialogs&) {},
                                     [&] { ui::NewForm<TCPreForm>()->PrintAggCTable(1, record, "HZBC.04A", "", false); });
-    sweep.inputs = test::InputsIn(data);
-    for (const test::SweepInput& input : test::InputsIn(para)) sweep.inputs.push_back(input);
     test::RunReadFaultSweep(sweep);
 }
 

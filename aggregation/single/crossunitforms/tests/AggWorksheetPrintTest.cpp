@@ -301,13 +301,8 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
     WriteValues(2, 3, 5);
     const std::filesystem::path data = machine.Host(Context().DataFolder);
     const std::filesystem::path para = machine.Host(Context().ParaFolder);
-    const test::FolderImage dataImage(data), paraImage(para);
     test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        dataImage.Restore();
-        paraImage.Restore();
-        std::filesystem::remove(pdf);
-    };
+    test::PrintSweepFolders(sweep, {data, para}, pdf);
     sweep.run = test::PrintSweepRun(
         pdf,
         [](test::ScriptedDialogs& d) {
@@ -324,8 +319,6 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
             });
         },
         [] { Forms().WorksheetPrint(); });
-    sweep.inputs = test::InputsIn(data);
-    for (const test::SweepInput& input : test::InputsIn(para)) sweep.inputs.push_back(input);
     sweep.maxReadRuns = 60;
     test::RunReadFaultSweep(sweep);
 }

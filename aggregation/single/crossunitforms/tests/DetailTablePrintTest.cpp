@@ -188,13 +188,8 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
     WriteValues(2, 3, 4);
     const std::filesystem::path data = machine.Host(Context().DataFolder);
     const std::filesystem::path para = machine.Host(Context().ParaFolder);
-    const test::FolderImage dataImage(data), paraImage(para);
     test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        dataImage.Restore();
-        paraImage.Restore();
-        std::filesystem::remove(pdf);
-    };
+    test::PrintSweepFolders(sweep, {data, para}, pdf);
     sweep.run = test::PrintSweepRun(
         pdf,
         [](test::ScriptedDialogs& d) {
@@ -204,8 +199,6 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
             });
         },
         [&] { Forms().PrintDetailTable(1, table, "HZBDATA.03A"); });
-    sweep.inputs = test::InputsIn(data);
-    for (const test::SweepInput& input : test::InputsIn(para)) sweep.inputs.push_back(input);
     sweep.maxReadRuns = 60;
     test::RunReadFaultSweep(sweep);
 }
