@@ -164,7 +164,7 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
                                 progress);
     }
     if (sorted == kSortStopped) stopped = true;
-    if (sorted == kSortFailed) ok = false;
+    if (sorted != kSortDone && sorted != kSortStopped) ok = false;
     if (ok && !stopped) {
         r_open file(kCodeMergeWorkFile, Folder(), kAccessUpdate);
         merge.Groups = file.IsOpen() ? NumberDuplicateRuns(file, merge.Field(1), merge.LibraryLength) : -1;

@@ -69,7 +69,7 @@ std::int32_t GroupOf(const CodeMerge& merge, std::span<const std::uint8_t> recor
 std::string_view FieldTextOf(const CodeMerge& merge, std::span<const std::uint8_t> record, int k);
 
 // Sorts NEW (which `file` holds open and holds again after) by field `column`, ascending, its
-// text compared without regard to letter case. kSortDone or kSortFailed (no window offers a
+// text compared without regard to letter case. kSortDone, kSortUnread or kSortFailed (no window offers a
 // stop here); the sort column changes only when it sorted.
 int SortCodeMerge(r_open& file, CodeMerge& merge, int column);
 

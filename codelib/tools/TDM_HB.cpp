@@ -11,6 +11,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/sort/RecordSort.h"
@@ -180,7 +181,11 @@ void TDM_HB::PxClick() {
     if (col != merge_.SortColumn && file_.IsOpen()) {
         const int old = merge_.SortColumn;
         const int sorted = qv::SortCodeMerge(file_, merge_, col);
-        if (sorted == qv::kSortFailed) {
+        if (sorted == qv::kSortUnread) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s",
+                                 qv::JoinPath(qv::kCodeMergeWorkFile, qv::Context().CodeFolder).c_str(),
+                                 Gb("读文件错!").c_str());
+        } else if (sorted == qv::kSortFailed) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
         }
         if (merge_.SortColumn != old) {

@@ -33,7 +33,8 @@ constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 // copied, so that the waits for the scattered records overlap.
 constexpr std::size_t kGatherAhead = 16;
 
-enum class Outcome { Done, Stopped, Failed };
+// Unread: the file being sorted did not read, told from the failures of the sort's own work.
+enum class Outcome { Done, Stopped, Failed, Unread };
 
 // Counts records and looks for a stop every kSortRunLength of them, or now.
 class StopPoll {
@@ -562,8 +563,10 @@ public:
             return Outcome::Failed;
         }
         r_open file(name_, folder_, kAccessUpdate);
-        if (!file.IsOpen() || file.IsFlagged() || file.RecordCount() < 0 ||
-            !order_.Build(keys, file.RecordLength(), direction == kSortDescending)) {
+        if (!file.IsOpen() || file.RecordCount() < 0) {
+            return Outcome::Unread;
+        }
+        if (file.IsFlagged() || !order_.Build(keys, file.RecordLength(), direction == kSortDescending)) {
             return Outcome::Failed;
         }
         count_ = file.RecordCount();
@@ -636,7 +639,7 @@ private:
                 return Outcome::Stopped;
             }
             if (file.ReadRecords(first, records.data() + static_cast<std::size_t>(first - 1) * recordLength_, n) != n) {
-                return Outcome::Failed;
+                return Outcome::Unread;
             }
         }
         return poll_.StoppedNow() ? Outcome::Stopped : Outcome::Done;
@@ -649,7 +652,7 @@ private:
         for (std::int32_t first = 1; first <= count_ && !outOfOrder;) {
             const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
             if (file.ReadRecords(first, block.data(), n) != n) {
-                return Outcome::Failed;
+                return Outcome::Unread;
             }
             const std::uint8_t* before = first > 1 ? previous.data() : nullptr;
             for (std::int32_t i = 0; i < n && !outOfOrder; ++i) {
@@ -682,7 +685,7 @@ private:
         for (std::int32_t first = 1; first <= count_;) {
             const std::int32_t n = std::min(ReadBlockRecords(), count_ - first + 1);
             if (file.ReadRecords(first, block.data(), n) != n) {
-                return Outcome::Failed;
+                return Outcome::Unread;
             }
             for (std::int32_t i = 0; i < n; ++i) {
                 if (poll_.Stopped()) {
@@ -794,8 +797,12 @@ private:
     // A copy of the file in key order, put in the file's place only when whole.
     Outcome Rewrite(r_open& file, OrderSource& source) {
         files::ReplaceFile replace(WorkPath(name_));
-        r_open copy(file, replace.WorkPath(), kAccessUpdate, "");
-        if (!copy.IsOpen() || (file.Key() != 0 && copy.NewKey() == 0) ||
+        r_open copy;
+        const int made = copy.CreateLike(file, replace.WorkPath(), kAccessUpdate, "");
+        if (made == kCreateSourceUnread) {
+            return Outcome::Unread;
+        }
+        if (made <= 0 || (file.Key() != 0 && copy.NewKey() == 0) ||
             copy.SetUserInt(1, file.GetUserInt(1)) == 0) {
             return Outcome::Failed;
         }
@@ -907,7 +914,7 @@ private:
                 const auto first = static_cast<std::int32_t>(b) * blockRecords + 1;
                 const std::int32_t n = std::min(blockRecords, count_ - first + 1);
                 if (file.ReadRecords(first, block.data(), n) != n) {
-                    return Outcome::Failed;
+                    return Outcome::Unread;
                 }
                 for (std::uint32_t i = starts[b]; i < starts[b + 1]; ++i) {
                     if (poll_.Stopped()) {
@@ -953,6 +960,7 @@ int SortRecordFile(std::string_view name, std::string_view folder, std::string_v
     switch (sorter.Run(keyFileName, keys, direction)) {
     case Outcome::Done: return kSortDone;
     case Outcome::Stopped: return kSortStopped;
+    case Outcome::Unread: return kSortUnread;
     default: return kSortFailed;
     }
 }

@@ -28,8 +28,9 @@ inline constexpr int kSortAscending = 0;
 inline constexpr int kSortDescending = 1;
 
 // Results of SortRecordFile.
-inline constexpr int kSortFailed = 0;    // memory lacking, a bad key list, or a read or write failed
+inline constexpr int kSortFailed = 0;    // memory lacking, a bad key list, a write or a work file's read failed
 inline constexpr int kSortDone = 1;
+inline constexpr int kSortUnread = 2;    // the file being sorted did not read (its records or fields)
 inline constexpr int kSortStopped = 100;
 
 // Records between two looks at the stop key.
@@ -50,9 +51,10 @@ inline constexpr std::string_view kSortMergeWorkFile = "MFIL.002";
 // (Step(0): no step counted) every kSortRunLength records and between the steps; a caller that
 // shows a stop button passes its progress window, so the button reaches the sort.
 // The file is replaced only when every read and write succeeded and the copy holds every record;
-// a stop (kSortStopped) or a failure (kSortFailed) leaves it untouched and no work files behind.
+// a stop (kSortStopped) or a failure (kSortFailed, kSortUnread) leaves it untouched and no work
+// files behind.
 // Flagged files (with a mark byte before each record) are not sorted (kSortFailed).
-int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
+[[nodiscard]] int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
                    std::span<const SortKey> keys, int direction, Progress& stop,
                    std::size_t memoryBudget = kSortMemoryBudget);
 

@@ -146,8 +146,11 @@ int r_open::CreateLike(const r_open& source, std::string_view name, int access,
     const std::size_t descriptorBytes = static_cast<std::size_t>(model.FieldCount) * kFieldDescriptorSize;
     if (descriptorBytes > 0) {
         std::vector<std::uint8_t> descriptors(descriptorBytes);
-        if (!ReadExactly(source.fd_, descriptors.data(), descriptorBytes, kRecordHeaderSize) ||
-            !WriteExactly(fd_, descriptors.data(), descriptorBytes, kRecordHeaderSize)) {
+        if (!ReadExactly(source.fd_, descriptors.data(), descriptorBytes, kRecordHeaderSize)) {
+            Abandon();
+            return kCreateSourceUnread;
+        }
+        if (!WriteExactly(fd_, descriptors.data(), descriptorBytes, kRecordHeaderSize)) {
             Abandon();
             return 0;
         }

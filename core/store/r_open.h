@@ -24,6 +24,9 @@ inline constexpr int kAccessRead = 1;            // mode 3, deny none
 inline constexpr int kAccessUpdateShared = 2;    // mode 1, deny none
 inline constexpr int kAccessReadExclusive = 3;   // mode 3, deny read
 
+// CreateLike's answer when the source's field descriptors did not read: no errno gives it.
+inline constexpr int kCreateSourceUnread = -100000;
+
 // Type code = file type x 10 + share code (0 deny read, 1 deny none). The system creates 10.
 inline constexpr int kTypePlain = 10;
 
@@ -45,7 +48,8 @@ public:
     r_open& operator=(r_open&& other) noexcept;
 
     // Create, Open and CreateLike close what the object held and return what OpenFile returned
-    // (0 for a refused access code or source).
+    // (0 for a refused access code or source; kCreateSourceUnread when the source's field
+    // descriptors did not read, told from a failed write of the new file).
     [[nodiscard]] int Create(std::string_view name, int mode, std::string_view version, int typeCode,
                int recordLength, std::string_view folder);
     [[nodiscard]] int Open(std::string_view name, std::string_view folder, int access);

@@ -135,7 +135,7 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
                                 progress);
     }
     if (sorted == kSortStopped) stopped = true;
-    if (sorted == kSortFailed) ok = false;
+    if (sorted != kSortDone && sorted != kSortStopped) ok = false;
     if (ok && !stopped) {
         r_open file(kMergeWorkFile, Context().DataFolder, kAccessUpdate);
         work.Count = file.RecordCount();

@@ -189,10 +189,11 @@ RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
 
 // Calls copy(unit number, where it goes) for the units named by the first `kept` key records in
 // their order (records of `keyLength` bytes ending in the unit's number); a unit number outside
-// 1..units ends it with DiskError, key records that did not read with ReadError.
+// 1..units ends it with DiskError, key records that did not read with ReadError, and so does a
+// unit that did not read (copy gives false), which sets *unitUnread.
 template <class Copy>
 RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t units, r_open& order,
-                             std::int32_t kept, Progress& progress, Copy&& copy) {
+                             std::int32_t kept, Progress& progress, Copy&& copy, bool* unitUnread) {
     const std::size_t length = order.RecordLength();
     // Key records of another length would not fit the buffer.
     if (keys.RecordLength() != keyLength || keyLength < 4 || kept > keys.RecordCount()) {
@@ -212,8 +213,12 @@ RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t u
             }
             const std::int32_t n =
                 le::GetInt32(keyRecords.data() + keyLength * static_cast<std::size_t>(k) + keyLength - 4);
-            if (n < 1 || n > units || !copy(n, out.Next())) {
+            if (n < 1 || n > units) {
                 return RetrievalStatus::DiskError;
+            }
+            if (!copy(n, out.Next())) {
+                if (unitUnread != nullptr) *unitUnread = true;
+                return RetrievalStatus::ReadError;
             }
         }
     }
@@ -223,14 +228,15 @@ RetrievalStatus ForEachKeyed(r_open& keys, std::size_t keyLength, std::int32_t u
 }  // namespace
 
 RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept,
-                               Progress& progress) {
+                               Progress& progress, bool* selectionUnread) {
     // Units of another length would not fit the order file.
     if (order.RecordLength() != selection.RecordLength()) {
         return RetrievalStatus::DiskError;
     }
     static_assert(kKeyRecordNumberOffset == kKeyRecordLength - 4);
     return ForEachKeyed(keys, kKeyRecordLength, selection.RecordCount(), order, kept, progress,
-                        [&](std::int32_t n, std::uint8_t* to) { return selection.ReadRecord(n, to) != 0; });
+                        [&](std::int32_t n, std::uint8_t* to) { return selection.ReadRecord(n, to) != 0; },
+                        selectionUnread);
 }
 
 void DeleteRetrievalWorkFiles(std::string_view dataFolder) {
@@ -303,7 +309,12 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     {
         r_open selection;
         r_open keys(kKeyWorkFile, kModeCreate, "V1.0", kTypePlain, kKeyRecordLength, data);
-        if ((!inMemory && selection.CreateLike(first, kSelectionWorkFile, 0, data) <= 0) || !keys.IsOpen()) {
+        const int made = inMemory ? 1 : selection.CreateLike(first, kSelectionWorkFile, 0, data);
+        if (made == kCreateSourceUnread) {
+            outcome.Database = spec.Databases.front();
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
+        if (made <= 0 || !keys.IsOpen()) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
         const Clock::time_point start = Clock::now();
@@ -337,6 +348,10 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         if (sorted == kSortStopped) {
             return Fail(outcome, RetrievalStatus::Stopped);
         }
+        if (sorted == kSortUnread) {
+            outcome.Database = kKeyWorkFile;
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
         if (sorted != kSortDone) {
             return Fail(outcome, RetrievalStatus::DiskError);
         }
@@ -354,24 +369,35 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         }
         r_open order;
         RetrievalStatus copied = RetrievalStatus::DiskError;
+        // The database whose fields the order file takes, named when they did not read.
+        std::string_view model = spec.Databases.front();
+        int made = 0;
+        bool selectionUnread = false;
         if (inMemory) {
             const std::size_t length = layout.RecordLength;
-            if (order.CreateLike(first, kOrderWorkFile, 0, data) > 0) {
+            made = order.CreateLike(first, kOrderWorkFile, 0, data);
+            if (made > 0) {
                 const std::size_t entryLength = key.Last - key.First + 1 + 4;
                 copied = ForEachKeyed(keys, entryLength, selected.Count, order, kept, progress,
                                       [&](std::int32_t n, std::uint8_t* to) {
                     std::memcpy(to, held.data() + length * static_cast<std::size_t>(n - 1), length);
                     return true;
-                });
+                }, nullptr);
             }
         } else {
             r_open selection(kSelectionWorkFile, data, kAccessReadExclusive);
-            if (selection.IsOpen() && order.CreateLike(selection, kOrderWorkFile, 0, data) > 0) {
-                copied = CopyInKeyOrder(keys, selection, order, kept, progress);
+            model = kSelectionWorkFile;
+            made = selection.IsOpen() ? order.CreateLike(selection, kOrderWorkFile, 0, data) : 0;
+            if (made > 0) {
+                copied = CopyInKeyOrder(keys, selection, order, kept, progress, &selectionUnread);
             }
         }
         outcome.CopySeconds = SecondsSince(start);
-        if (copied == RetrievalStatus::ReadError) outcome.Database = keyFile;
+        if (made == kCreateSourceUnread) {
+            outcome.Database = model;
+            return Fail(outcome, RetrievalStatus::ReadError);
+        }
+        if (copied == RetrievalStatus::ReadError) outcome.Database = selectionUnread ? kSelectionWorkFile : keyFile;
         if (copied != RetrievalStatus::Done) {
             return Fail(outcome, copied);
         }
@@ -439,10 +465,11 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
     } dropOrder{data};
 
     r_open order(kOrderWorkFile, data, kAccessReadExclusive);
-    if (!order.IsOpen()) {
-        return Fail(outcome, RetrievalStatus::DiskError);
+    const UnitDatabaseLayout source = order.IsOpen() ? ReadUnitDatabaseLayout(order) : UnitDatabaseLayout{};
+    if (!order.IsOpen() || source.Fields.size() != static_cast<std::size_t>(std::max(order.FieldCount(), 0))) {
+        outcome.Database = kOrderWorkFile;
+        return Fail(outcome, RetrievalStatus::ReadError);
     }
-    const UnitDatabaseLayout source = ReadUnitDatabaseLayout(order);
     const int codeFields = std::clamp(source.CodeFields, 0, static_cast<int>(source.Fields.size()));
     // Code fields as they are, every value field a double with its decimals.
     std::vector<FieldDescriptor> fields = source.Fields;
@@ -478,7 +505,8 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
                 return Fail(outcome, RetrievalStatus::Stopped);
             }
             if (order.ReadRecord(r, record.data()) == 0) {
-                return Fail(outcome, RetrievalStatus::DiskError);
+                outcome.Database = kOrderWorkFile;
+                return Fail(outcome, RetrievalStatus::ReadError);
             }
             std::uint8_t* converted = out.Next();
             std::memset(converted, 0, static_cast<std::size_t>(length));

@@ -93,9 +93,11 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
 RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& progress);
 
 // The copy in key order: the units of `selection` (LSSJK) named by the first `kept` key records
-// of `keys` (INX), in their order, appended to `order` (JSJGZ). A key record that cannot be read
-// or names no unit of `selection` ends it with DiskError.
-RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept, Progress& progress);
+// of `keys` (INX), in their order, appended to `order` (JSJGZ). A key record that names no unit of
+// `selection` ends it with DiskError; one that cannot be read, or a unit that cannot, with
+// ReadError (the unit's sets *selectionUnread).
+RetrievalStatus CopyInKeyOrder(r_open& keys, r_open& selection, r_open& order, std::int32_t kept, Progress& progress,
+                               bool* selectionUnread = nullptr);
 
 // Deletes the work files of a retrieval in `dataFolder` (after a crash of an earlier run).
 void DeleteRetrievalWorkFiles(std::string_view dataFolder);

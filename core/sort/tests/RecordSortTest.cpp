@@ -187,7 +187,8 @@ TEST_F(RecordSortTest, BadKeyListsAndFlaggedFilesAreRefused) {
     EXPECT_EQ(SortRecordFile("BAD.DAT", kTempFolder, "bad.dat", keys, kSortAscending, NoStop()), kSortFailed)
         << "the key file would take the file's place";
     EXPECT_EQ(Raw(kTempFolder, "BAD.DAT"), before);
-    EXPECT_EQ(SortRecordFile("NONE.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortFailed);
+    // A file that does not open did not read: its caller names it.
+    EXPECT_EQ(SortRecordFile("NONE.DAT", kTempFolder, "", keys, kSortAscending, NoStop()), kSortUnread);
     EXPECT_EQ(Names(kTempFolder), (std::vector<std::string>{"BAD.DAT", "FLAG.DAT"}));
 }
 
@@ -212,6 +213,13 @@ TEST_F(RecordSortTest, AStopAnywhereLeavesTheFileAndNoWorkFiles) {
     }
 }
 
+// What a sort that met the injected fault answers: a read of the file being sorted is told from
+// every other failure (the sort's own work files, writes, renames), so its caller can name the file.
+int FailureOf(files::FileOp op) {
+    return op == files::FileOp::Read && files::FaultInjector::FailedFile().filename() == "FAIL.DAT" ? kSortUnread
+                                                                                                     : kSortFailed;
+}
+
 TEST_F(RecordSortTest, AFailedReadOrWriteLeavesTheFileAndNoWorkFiles) {
     const SortKey keys[] = {kTextKey};
     for (files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename,
@@ -226,13 +234,14 @@ TEST_F(RecordSortTest, AFailedReadOrWriteLeavesTheFileAndNoWorkFiles) {
             files::FaultInjector::FailNth(op, nth);
             const int result = SortRecordFile("FAIL.DAT", kTempFolder, "", keys, kSortAscending, NoStop());
             completed = files::FaultInjector::Count(op) < nth;
+            const int expected = FailureOf(op);
             files::FaultInjector::Clear();
             EXPECT_EQ(Names(kTempFolder), std::vector<std::string>{"FAIL.DAT"});
             if (completed || result == kSortDone) {
                 EXPECT_EQ(result, kSortDone);
                 EXPECT_EQ(Read(kTempFolder, "FAIL.DAT").front().number, 2100);
             } else {
-                EXPECT_EQ(result, kSortFailed);
+                EXPECT_EQ(result, expected);
                 EXPECT_EQ(Raw(kTempFolder, "FAIL.DAT"), before);
             }
         }
@@ -256,13 +265,14 @@ TEST_F(RecordSortTest, AFailureAmongRunsWindowsOrTheKeyFileLeavesTheFile) {
                 files::FaultInjector::FailNth(op, nth);
                 const int result = SortRecordFile("FAIL.DAT", kTempFolder, keyFile, keys, kSortAscending, NoStop(), 40000);
                 completed = files::FaultInjector::Count(op) < nth;
+                const int expected = FailureOf(op);
                 files::FaultInjector::Clear();
                 if (result == kSortDone) {
                     r_open sorted(keyFile.empty() ? "FAIL.DAT" : keyFile, kTempFolder, kAccessRead);
                     EXPECT_EQ(sorted.RecordCount(), 2100);
                 } else {
                     EXPECT_FALSE(completed);
-                    EXPECT_EQ(result, kSortFailed);
+                    EXPECT_EQ(result, expected);
                     EXPECT_EQ(Raw(kTempFolder, "FAIL.DAT"), before);
                 }
                 if (keyFile.empty()) {

@@ -1252,6 +1252,26 @@ TEST_F(RecordFileTest, CreateLikeCopiesTheStructure) {
     EXPECT_FALSE(fromClosed.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(machine.Host(PathOf(kTempFolder, "NO.DAT"))));
 
+    // The source's fields that do not read are told from a write of the copy that fails, so a
+    // caller can name the source.
+    for (const FileOp op : {FileOp::Read, FileOp::Write}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        r_open copy;
+        FaultInjector::Clear();
+        FaultInjector::FailNth(op, 1);
+        const int made = copy.CreateLike(source, "FAILED.DAT", kAccessUpdate, kTempFolder);
+        const std::filesystem::path failed = FaultInjector::FailedFile();
+        FaultInjector::Clear();
+        EXPECT_FALSE(copy.IsOpen());
+        if (op == FileOp::Read) {
+            EXPECT_EQ(made, kCreateSourceUnread);
+            EXPECT_EQ(failed.filename(), "SRC.DAT");
+        } else {
+            EXPECT_LE(made, 0);
+            EXPECT_NE(made, kCreateSourceUnread);
+        }
+    }
+
     // A keyed source copied outside DATA gives a plain file.
     MakeFile(kDataFolder, "DB.04A", 8, 1);
     r_open keyed("DB.04A", kDataFolder, kAccessRead);

@@ -219,11 +219,10 @@ TEST_F(TJSB_GLTest, NothingSelectedIsSaid) {
 
 // A result over two databases with each read failing in turn and with each file of the task
 // damaged: the dialog says what did not read and leaves no result from it, or makes the result
-// a clean run makes. The condition keeps units whose values are not zero.
-// Off until these reads are said: INX read by the sort, and the first database's fields read
-// again while the result's work file is made like it (in both a failed read is told from a failed
-// write by nothing, and said as 硬盘错误/硬盘没有空间 without a name).
-TEST_F(TJSB_GLTest, DISABLED_AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
+// a clean run makes. The condition keeps units whose values are not zero. Among the reads are
+// INX's by the sort and the first database's fields read again while the result's work file is
+// made like it: each is told from a failed write and named.
+TEST_F(TJSB_GLTest, AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
     const std::filesystem::path data = machine.Host(qv::test::kUnitTaskData);
     qv::test::ReadFaultSweep sweep;
     qv::test::SweepFolders(sweep, {data, machine.Host(qv::test::kUnitTaskPara)});
