@@ -6,9 +6,14 @@
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/RuleFile.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
 
 namespace qv {
+
+std::string ComputeFormulas::FileOf(int table) {
+    return JoinPath(EstimationFileName("CSBCMPJG", table), qv::Context().AnalFolder);
+}
 
 bool ComputeFormulas::Read(int table) {
     lines_.clear();
@@ -16,6 +21,8 @@ bool ComputeFormulas::Read(int table) {
     const FormulaLineContent content =
         ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table), qv::Context().AnalFolder);
     found_ = content.State != RuleFileState::Missing;
+    read_ = content.State == RuleFileState::Read;
+    if (!read_) return false;
     for (const std::string& text : content.Lines) {
         if (text.empty()) continue;
         Line& line = lines_.emplace_back();
@@ -24,7 +31,7 @@ bool ComputeFormulas::Read(int table) {
         line.Exchanges = std::any_of(code.begin(), code.end(),
                                      [](const FormulaInstruction& in) { return in.Op == FormulaOp::Exchange; });
     }
-    return found_;
+    return true;
 }
 
 void ComputeFormulas::ComputeRows(BdsQz& evaluator, std::span<double* const> rows, int columns,

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/evaluator/BdsQz.h"
@@ -18,8 +19,12 @@ namespace qv {
 
 class ComputeFormulas {
 public:
-    // Reads table `table`'s formulas read-only; false when the file is missing or unreadable.
+    // Reads table `table`'s formulas read-only; false when the file is missing or did not read
+    // (Unread: it is there; no formulas are kept from it).
     [[nodiscard]] bool Read(int table);
+    bool Unread() const { return found_ && !read_; }
+    // The formula file of `table` (CSBCMPJG.nnn in ANAL), to name it.
+    static std::string FileOf(int table);
     bool Empty() const { return lines_.empty(); }
     // Whether a formula file was there to read (an empty one has no lines).
     bool Found() const { return found_; }
@@ -43,6 +48,7 @@ private:
 
     std::vector<Line> lines_;
     bool found_ = false;
+    bool read_ = false;
     mutable std::size_t columnLength_ = 0;  // 0: not bound
 };
 

@@ -147,13 +147,11 @@ int EstimationRun::RewriteFormulasForMerge(std::string& condition, const TablePa
     std::vector<int> list{currentPeriod};
     Merged.clear();
 
-    const FormulaLineContent extraction = ReadFormulaLineFile(EstimationFileName("CSBGETJG", Table), anal);
-    if (extraction.State != RuleFileState::Read) {
-        Error = kMsgNoExtractionFormula;
-        return 0;
-    }
+    const std::optional<std::vector<std::string>> extraction =
+        ReadFormulaFile(EstimationFileName("CSBGETJG", Table), kMsgNoExtractionFormula);
+    if (!extraction) return 0;
     std::vector<std::string> out;
-    for (const std::string& line : extraction.Lines) {
+    for (const std::string& line : *extraction) {
         if (line.empty()) continue;
         if (line.starts_with(kHeaderMark)) {
             if (SameEnterprise) out.push_back(line);
@@ -186,14 +184,14 @@ int EstimationRun::RewriteFormulasForMerge(std::string& condition, const TablePa
     }
 
     if (record.Type != 'X') {
-        const FormulaLineContent criteria = ReadFormulaLineFile(EstimationFileName("CSBSTTJG", Table), anal);
-        if (criteria.State != RuleFileState::Read) {
+        const std::optional<std::vector<std::string>> criteria =
+            ReadFormulaFile(EstimationFileName("CSBSTTJG", Table), kMsgNoScope);
+        if (!criteria) {
             DeleteFiles(extractionName, anal);
-            Error = kMsgNoScope;
             return 0;
         }
         out.clear();
-        for (const std::string& line : criteria.Lines) {
+        for (const std::string& line : *criteria) {
             if (line.empty() || !line.starts_with(kHeaderMark)) {
                 out.push_back(line.empty() ? line : RewriteReferences(line, period, year));
                 continue;

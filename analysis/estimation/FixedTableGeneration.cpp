@@ -129,8 +129,7 @@ bool FixedTableGeneration::Prepare(const TableParamRecord& record, std::string_v
         if (type_ == 'U') groups.Close();
     }
     if (type_ != 'U' && type_ != 'V') groups_.clear();
-    PrepareFormulas(condition);
-    return true;
+    return PrepareFormulas(condition);
 }
 
 bool FixedTableGeneration::BeginGroup() {

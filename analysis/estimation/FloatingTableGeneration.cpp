@@ -142,8 +142,7 @@ bool FloatingTableGeneration::Prepare(const TableParamRecord& record, std::strin
         ShowCodedMessage(kMsgNoMemory, kMessageError);
         return false;
     }
-    PrepareFormulas(condition);
-    return true;
+    return PrepareFormulas(condition);
 }
 
 bool FloatingTableGeneration::BeginGroup() {

@@ -2,11 +2,15 @@
 // headers ("//set.year.periods:") and the year and period parts of references decide.
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/RuleFile.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"
 
@@ -138,15 +142,13 @@ std::vector<int> EstimationRun::CollectLinePeriods(std::string_view line, const 
 std::vector<int> EstimationRun::CollectTaskPeriods(const ParticipatingTask& task) {
     const int current = qv::Context().CurrentPeriod;
     if (current == 0 || Scope < kScopePeriods) return {current};
-    const FormulaLineContent file = ReadFormulaLineFile(EstimationFileName("CSBGETJG", Table), qv::Context().AnalFolder);
-    if (file.State != RuleFileState::Read) {
-        Error = kMsgNoExtractionFormula;
-        return {};
-    }
+    const std::optional<std::vector<std::string>> lines =
+        ReadFormulaFile(EstimationFileName("CSBGETJG", Table), kMsgNoExtractionFormula);
+    if (!lines) return {};
     std::vector<int> periods;
     LineContext context = LineContext::Current();
     auto state = HeaderRead::Matched;
-    for (const std::string& line : file.Lines) {
+    for (const std::string& line : *lines) {
         if (IsHeader(line)) {
             const HeaderRead header = ReadHeader(line, task, false);
             state = header.State;
@@ -161,6 +163,15 @@ std::vector<int> EstimationRun::CollectTaskPeriods(const ParticipatingTask& task
     return periods;
 }
 
+std::optional<std::vector<std::string>> EstimationRun::ReadFormulaFile(const std::string& name, int missing) {
+    FormulaLineContent file = ReadFormulaLineFile(name, qv::Context().AnalFolder);
+    if (file.State == RuleFileState::Read) return std::move(file.Lines);
+    Error = missing;
+    // Not the message of a missing file for one there that did not read.
+    if (file.State == RuleFileState::Incomplete) Unread = JoinPath(name, qv::Context().AnalFolder);
+    return std::nullopt;
+}
+
 std::string EstimationRun::FormulaFileName(int kind) const {
     const bool merged = Simultaneous || SameEnterprise;
     if (kind == kExtractionLines) return EstimationFileName(merged ? "CSBGET##" : "CSBGETJG", Table);
@@ -170,19 +181,16 @@ std::string EstimationRun::FormulaFileName(int kind) const {
 int EstimationRun::LoadFormulaLines(int kind, const ParticipatingTask& task) {
     const bool extraction = kind == kExtractionLines;
     const int missing = extraction ? kMsgNoExtractionFormula : kMsgNoScope;
-    // A file that cannot be read to its end is refused like a missing one: a cut line would
-    // compute something else.
-    const FormulaLineContent file = ReadFormulaLineFile(FormulaFileName(kind), qv::Context().AnalFolder);
-    if (file.State != RuleFileState::Read) {
-        Error = missing;
-        return 0;
-    }
+    // A file that cannot be read to its end is refused, and named: a cut line would compute
+    // something else.
+    const std::optional<std::vector<std::string>> lines = ReadFormulaFile(FormulaFileName(kind), missing);
+    if (!lines) return 0;
     std::vector<std::string>& loaded = extraction ? Formulas : Criteria;
     loaded.clear();
     if (extraction) {
         LineContext context = LineContext::Current();
         auto state = HeaderRead::Matched;
-        for (const std::string& line : file.Lines) {
+        for (const std::string& line : *lines) {
             if (IsHeader(line)) {
                 if (Scope < kScopePeriods) continue;
                 const HeaderRead header = ReadHeader(line, task, true);
@@ -199,7 +207,7 @@ int EstimationRun::LoadFormulaLines(int kind, const ParticipatingTask& task) {
             if (serves) loaded.push_back(line);
         }
     } else {
-        for (const std::string& line : file.Lines) {
+        for (const std::string& line : *lines) {
             if (loaded.size() >= static_cast<std::size_t>(kMaxCriteriaLines)) break;
             std::string criterion(kNeverTrueCriterion);
             std::size_t start = 0;

@@ -6,6 +6,7 @@
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 
 namespace qv {
 
@@ -24,10 +25,15 @@ int UsableDecimals(int decimals) { return std::clamp(decimals, 0, kMostDecimals)
 
 EstimationTableWork::EstimationTableWork(int table) : table_(table) { evaluator_.SetContextMatch(true); }
 
-void EstimationTableWork::PrepareFormulas(std::string_view condition) {
+bool EstimationTableWork::PrepareFormulas(std::string_view condition) {
     hasCondition_ = !condition.empty();
     if (hasCondition_) condition_.Decode(condition, FormulaDialect::Record);
-    (void)compute_.Read(table_);  // no formulas read: nothing is computed
+    // A missing file has no formulas; one there that did not read would leave results uncomputed.
+    if (!compute_.Read(table_) && compute_.Unread()) {
+        ShowFileReadFault(ComputeFormulas::FileOf(table_));
+        return false;
+    }
+    return true;
 }
 
 void EstimationTableWork::BeginPass(const EstimationRun& run, const ParticipatingTask& task, int period) {

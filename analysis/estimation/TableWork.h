@@ -54,8 +54,9 @@ public:
     void BeginDatabase(std::span<const FieldDescriptor> fields, int firstValueField) override;
 
 protected:
-    // Keeps the condition and reads the compute formulas.
-    void PrepareFormulas(std::string_view condition);
+    // Keeps the condition and reads the compute formulas; false (said, naming the file) when
+    // the formula file is there but did not read.
+    [[nodiscard]] bool PrepareFormulas(std::string_view condition);
     // The selection condition: any value but 0 passes; a failed evaluation does not.
     bool Selected(std::span<const std::uint8_t> record);
     // Each extraction formula's number result added into its target cell of `cells`, read with

@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QLabel>
 
+#include "analysis/estimation/ComputeFormulas.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimation/FixedCompute.h"
 #include "analysis/estimationedit/TCSBBJ.h"
@@ -16,6 +17,7 @@
 #include "core/defpages/HeaderFiles.h"
 #include "core/formula/RuleFile.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/rowcol/THLYS.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "platform/text/Gb2312.h"
@@ -38,6 +40,11 @@ void TCSBBJ::CMPClick() {
         qv::ReadFormulaLineFile(qv::EstimationFileName("CSBCMPJG", shownTable_), qv::Context().AnalFolder);
     if (compute.State == qv::RuleFileState::Missing) {
         qv::ShowCodedMessage(qv::kMsgNoComputeFormula, qv::kMessageError);
+        return;
+    }
+    // Formulas that did not read compute nothing, and the grid must not look computed.
+    if (compute.State != qv::RuleFileState::Read) {
+        qv::ShowFileReadFault(qv::ComputeFormulas::FileOf(shownTable_));
         return;
     }
     qv::FixedTableGrid grid = ValueGrid();

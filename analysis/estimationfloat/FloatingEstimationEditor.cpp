@@ -263,7 +263,11 @@ void FloatingEstimationEditor::ListChange() {
 void FloatingEstimationEditor::CMPClick() {
     if (!model_.IsLoaded() || !CommitWindow()) return;
     qv::ComputeFormulas formulas;
-    (void)formulas.Read(table_);  // no formulas read: nothing is computed
+    // No formula file: nothing is computed; one there that did not read is said.
+    if (!formulas.Read(table_) && formulas.Unread()) {
+        qv::ShowFileReadFault(qv::ComputeFormulas::FileOf(table_));
+        return;
+    }
     qv::BdsQz evaluator;
     if (!model_.Compute(evaluator, formulas, decimals_)) TellModelFault(qv::kMsgNoMemory);
     ShowWindow();

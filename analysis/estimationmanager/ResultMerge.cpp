@@ -8,6 +8,7 @@
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
 #include "core/formula/RuleFile.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/HeaderItems.h"
 
 namespace qv {
@@ -72,6 +73,12 @@ MergedResult MergeFixedResults(int table, const TableParamRecord& record, std::s
     }
 
     const FormulaLineContent compute = ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table), anal);
+    // A sum left uncomputed for formulas that did not read would pass for a computed one.
+    if (compute.State == RuleFileState::Incomplete) {
+        merged.Stopped = MergedResult::Stop::Unread;
+        merged.UnreadFile = JoinPath(EstimationFileName("CSBCMPJG", table), anal);
+        return merged;
+    }
     if (compute.Lines.empty()) return merged;
     std::vector<double*> rowPointers;
     for (int i = 0; i < rows; ++i) rowPointers.push_back(&merged.Sum.At(i, 0));

@@ -21,8 +21,10 @@ struct MergedResult {
         NoColumns,      // 没有横表头
         NoRows,         // 没有纵表头
         NoMemory,       // 内存空间不够
+        Unread,         // the compute formulas are there but did not read (UnreadFile)
     };
     Stop Stopped = Stop::None;
+    std::string UnreadFile;  // Windows path
     FixedResult Sum;
     std::vector<std::string> LeftOut;  // file names, as given
 };

@@ -17,6 +17,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -91,6 +92,7 @@ void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
     case qv::MergedResult::Stop::NoColumns: qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError); return;
     case qv::MergedResult::Stop::NoRows: qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError); return;
     case qv::MergedResult::Stop::NoMemory: qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError); return;
+    case qv::MergedResult::Stop::Unread: qv::ShowFileReadFault(merged.UnreadFile); return;
     case qv::MergedResult::Stop::None: break;
     }
     if (!merged.LeftOut.empty()) CsbglError(LeftOutText(merged.LeftOut));

@@ -11,6 +11,7 @@
 #include "analysis/simple/SimpleTableRun.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/RuleFile.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
@@ -98,6 +99,14 @@ int SimpleTableRun::RemapSimpleTableFormulas(std::vector<TotalRowItem>& rows) {
     const int period = Context().CurrentPeriod;
     const std::string& jstj = Context().JstjFolder;
     const FormulaLineContent compiled = ReadFormulaLineFile(SimpleTableFileName(kSimpleCompiledStem, Table), jstj);
+    // Lines that did not read would be remapped into a file of fewer formulas.
+    if (compiled.State != RuleFileState::Read) {
+        Error = kMsgNoExtractionFormula;
+        if (compiled.State == RuleFileState::Incomplete) {
+            Unread = JoinPath(SimpleTableFileName(kSimpleCompiledStem, Table), jstj);
+        }
+        return 0;
+    }
     std::string bytes;
     for (const std::string& line : compiled.Lines) {
         if (line.starts_with(kCommentMark)) continue;
@@ -137,6 +146,11 @@ std::vector<int> SimpleTableRun::CollectFormulaPeriods(const ParticipatingTask& 
         ReadFormulaLineFile(SimpleTableFileName(kSimpleCompiledStem, Table), Context().JstjFolder);
     if (compiled.State == RuleFileState::Missing) {
         Error = kMsgNoExtractionFormula;
+        return {};
+    }
+    if (compiled.State != RuleFileState::Read) {
+        Error = kMsgNoExtractionFormula;
+        Unread = JoinPath(SimpleTableFileName(kSimpleCompiledStem, Table), Context().JstjFolder);
         return {};
     }
     std::vector<int> periods;

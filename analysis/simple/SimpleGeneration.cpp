@@ -90,9 +90,14 @@ void SimpleTableRun::Begin() {
     Fields = {};
     Lines.clear();
     Error = 0;
+    Unread.clear();
 }
 
 void SimpleTableRun::ShowError() const {
+    if (!Unread.empty()) {
+        ShowFileReadFault(Unread);
+        return;
+    }
     if (Error != 0) ShowCodedMessage(Error, kMessageError, "(%03d)", Table);
 }
 
@@ -210,6 +215,10 @@ bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& da
     const FormulaLineContent content = ReadFormulaLineFile(formulaName, Context().JstjFolder);
     if (!info || info->size < 2 || content.State == RuleFileState::Missing) {
         ShowCodedMessage(kMsgNoExtractionFormula, kMessageError, "(%03d)", table);
+        return true;
+    }
+    if (content.State != RuleFileState::Read) {
+        ShowFileReadFault(JoinPath(formulaName, Context().JstjFolder));
         return true;
     }
     Lines = content.Lines;

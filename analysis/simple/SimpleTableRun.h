@@ -43,6 +43,7 @@ public:
     SimpleResultLayout Fields;             // the key field first
     std::vector<std::string> Lines;        // the compiled formula lines, whole
     int Error = 0;                         // a message code; 0 = none
+    std::string Unread;                    // a file there that did not read: said in Error's place
     // Told what the run reads now ("数据库：QY"), for the progress window's text.
     std::function<void(std::string_view gbText)> OnLabel;
     // Seconds the run spent reading units into the work file, sorting it and copying it into

@@ -1,10 +1,11 @@
 #include "core/formula/RuleFile.h"
 
-#include <cstdio>
+#include <cstddef>
 
-#include "core/store/r_fopen.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/WholeFile.h"
 
 namespace qv {
 
@@ -12,23 +13,22 @@ namespace {
 
 // Far beyond any rule file the pages write; a larger file is taken as damaged rather than read
 // into memory.
-constexpr long kMaxRuleFileBytes = 64L * 1024 * 1024;
+constexpr std::size_t kMaxRuleFileBytes = std::size_t{64} * 1024 * 1024;
 
 }  // namespace
 
 FormulaLineContent ReadFormulaLineFile(std::string_view name, std::string_view folder) {
     FormulaLineContent content;
-    r_fopen file(name, folder, "rb");
-    if (!file.IsOpen()) {
+    const std::string path = files::JoinWindowsPath(folder, name);
+    std::string bytes;
+    if (!files::ReadWholeFile(path, bytes)) {
+        // Only a file that is not there holds no formulas; one there that did not read is not
+        // whole, or its rules would go unchecked.
+        if (files::GetFileInfo(path)) content.State = RuleFileState::Incomplete;
         return content;
     }
-    content.State = RuleFileState::Incomplete;
-    const long length = file.Length();
-    if (length < 0 || length > kMaxRuleFileBytes) {
-        return content;
-    }
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    if (length > 0 && std::fread(bytes.data(), 1, bytes.size(), file.Stream()) != bytes.size()) {
+    if (bytes.size() > kMaxRuleFileBytes) {
+        content.State = RuleFileState::Incomplete;
         return content;
     }
     std::size_t start = 0;

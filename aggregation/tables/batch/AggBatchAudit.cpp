@@ -243,7 +243,9 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     const bool sized = LoadAggTableSizes(compiler, 0, true) != 0;
 
     std::vector<AggRuleSet> rules;
-    if (!LoadAggRules(AggRuleKind::Audit, choice.Tables, rules)) return AggBatchOutcome::Ended;
+    if (bool unread = false; !LoadAggRules(AggRuleKind::Audit, choice.Tables, rules, true, &unread)) {
+        return unread ? AggBatchOutcome::Unread : AggBatchOutcome::Ended;
+    }
     std::string unread;
     const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
     // Tables there whose sizes did not read: the operand lines would be left empty.

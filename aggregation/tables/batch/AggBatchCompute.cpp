@@ -186,7 +186,9 @@ void ComputeFloatingFile(FloatingTableFile& file, std::span<const FloatingHeader
 AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progress) {
     sumbrant::BdsQz evaluator;
     std::vector<AggRuleSet> rules;
-    if (!LoadAggRules(AggRuleKind::Compute, choice.Tables, rules)) return AggBatchOutcome::Ended;
+    if (bool unread = false; !LoadAggRules(AggRuleKind::Compute, choice.Tables, rules, true, &unread)) {
+        return unread ? AggBatchOutcome::Unread : AggBatchOutcome::Ended;
+    }
     // A value file whose records did not read whole: the run ends there.
     std::string unread;
     const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);

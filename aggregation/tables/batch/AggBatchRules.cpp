@@ -81,7 +81,8 @@ std::string OperandLine(AggFormulaCompiler& compiler, AggAuditRule& rule, Evalua
 
 }  // namespace
 
-bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out, bool ask) {
+bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out, bool ask,
+                  bool* unread) {
     out.clear();
     const std::string folder = Context().ParaFolder;
     const bool audit = kind == AggRuleKind::Audit;
@@ -92,9 +93,10 @@ bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<
         const FormulaLineContent content = ReadFormulaLineFile(compiled, folder);
         // A rule file there that did not read, or was cut inside a line, is no table without
         // rules nor one of fewer.
-        if (ask && (content.State == RuleFileState::Incomplete || !content.Ended)) {
+        if (content.State == RuleFileState::Incomplete || !content.Ended) {
             ShowFileReadFault(folder + compiled);
             out.clear();
+            if (unread != nullptr) *unread = true;
             return false;
         }
         if (content.State != RuleFileState::Read) {

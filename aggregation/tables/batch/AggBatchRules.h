@@ -58,9 +58,11 @@ enum class AggRuleKind { Audit, Compute };
 // asks "表间审核公式可能有错,请检查" / "%s审核公式可能有错,请检查" ("运算" for compute; "%c表")
 // as a Yes/No question and, whatever the answer, the run ends: false. A table with neither file
 // has no rules. A compiled file that is there but did not read ends the run with
-// "<file>读文件错!": false.
-// Without `ask` (the editors) such a table has no rules and nothing is asked.
-[[nodiscard]] bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out, bool ask = true);
+// "<file>读文件错!": false, and *unread true.
+// Without `ask` (the editors) a table whose compiled file cannot be opened has no rules and
+// nothing is asked; one that did not read is said as above all the same.
+[[nodiscard]] bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<AggRuleSet>& out,
+                                bool ask = true, bool* unread = nullptr);
 
 // The subtitle, or the main title when it is empty, with its macros expanded.
 std::string AggTableTitle(const TableParamRecord& record);

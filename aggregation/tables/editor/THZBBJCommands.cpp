@@ -22,6 +22,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "platform/text/Gb2312.h"
 
@@ -61,6 +62,11 @@ void THZBBJ::RLTClick() {
     const RuleFileContent rules =
         ReadRuleFile(detail::CompiledFormulaFile(HZ_GS::kAuditKind, table, table_), Context().ParaFolder);
     if (rules.State == RuleFileState::Missing) return;
+    // Rules that did not read must not pass the table as right.
+    if (rules.State != RuleFileState::Read) {
+        ShowFileReadFault(Context().ParaFolder + detail::CompiledFormulaFile(HZ_GS::kAuditKind, table, table_));
+        return;
+    }
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
     LoadAggTableSizes(compiler, table, true);
@@ -104,6 +110,10 @@ void THZBBJ::CMPClick() {
         ReadFormulaLineFile(detail::CompiledFormulaFile(HZ_GS::kComputeKind, table, table_), Context().ParaFolder);
     if (lines.State == RuleFileState::Missing) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有运算公式").c_str());
+        return;
+    }
+    if (lines.State != RuleFileState::Read || !lines.Ended) {
+        ShowFileReadFault(Context().ParaFolder + detail::CompiledFormulaFile(HZ_GS::kComputeKind, table, table_));
         return;
     }
     const FixedTableGrid grid = ValueGrid();

@@ -424,6 +424,10 @@ TEST_F(FloatingResultModelTest, AnOperationWhoseReadFailsWritesNothing) {
         const char* what;
         std::function<bool(FloatingResultModel&)> run;
     };
+    // Read before any fault: the failing read is to be the work file's.
+    test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
+    ComputeFormulas formulas;
+    ASSERT_TRUE(formulas.Read(1));
     const std::vector<Case> cases{
         {"paste", [](FloatingResultModel& m) { return m.PasteBlock(DataGridClip{1, 1, {42}}, 4, 1); }},
         {"shift", [](FloatingResultModel& m) { return m.Shift(5, 3, 0); }},
@@ -446,10 +450,7 @@ TEST_F(FloatingResultModelTest, AnOperationWhoseReadFailsWritesNothing) {
              return m.CopyBlock(lines, across).has_value();
          }},
         {"compute",
-         [](FloatingResultModel& m) {
-             test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
-             ComputeFormulas formulas;
-             EXPECT_TRUE(formulas.Read(1));
+         [&formulas](FloatingResultModel& m) {
              BdsQz evaluator;
              const std::vector<int> decimals{2, 0, 1};
              return m.Compute(evaluator, formulas, decimals);

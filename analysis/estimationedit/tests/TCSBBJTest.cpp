@@ -317,6 +317,27 @@ TEST_F(TCSBBJTest, AFailedSaveKeepsTheOldResultAndTheEdits) {
     EXPECT_TRUE(saved);
 }
 
+// Compute formulas that are there but do not read compute nothing, and say so naming the file:
+// never taken for a table without formulas, nor the grid left looking computed.
+TEST_F(TCSBBJTest, ComputeFormulasThatDoNotReadAreNamedAndComputeNothing) {
+    Result("A.001", 3, 3, kSample);
+    qv::test::SaveComputeFormulas(1, table, {"ST(1,3)=ST(1,1)+ST(1,2)"});
+    Edit("A.001", [&](TCSBBJ& f) {
+        const std::vector<std::string> before = Values(f, kRowOne);
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
+        Click(f, "CMP");
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(Values(f, kRowOne), before);
+        EXPECT_FALSE(Grid(f).MyModify());
+    });
+    ASSERT_EQ(Said().size(), 2u);
+    EXPECT_EQ(Said()[0], "是否运算?");
+    EXPECT_TRUE(Said()[1].ends_with("CSBCMPJG.001读文件错!")) << Said()[1];
+    EXPECT_EQ(Stored("A.001"), kSample);
+}
+
 TEST_F(TCSBBJTest, ComputeAsksRunsEachLineOnTheLastOnesResultAndSavesNothing) {
     Result("A.001", 3, 3, kSample);
     Edit("A.001", [&](TCSBBJ& f) {

@@ -357,6 +357,25 @@ TEST_F(FloatingEstimationEditorsTest, ComputeThenTheClosePrompt) {
     EXPECT_EQ(Said().front(), "(CSJG.001)被修改,存盘吗?");
 }
 
+// Compute formulas that are there but do not read compute nothing and are named: the heads are
+// not rolled up as if the table had no formulas.
+TEST_F(FloatingEstimationEditorsTest, ComputeFormulasThatDoNotReadAreNamedAndComputeNothing) {
+    Fixture('C');
+    qv::test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
+    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) {
+        const std::string before = f.Grid().GetCells(2, 3);
+        dialogs.AnswerEveryMessage(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
+        Click(f, "CMP");
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(f.Grid().GetCells(2, 3), before);
+        f.Close();
+    });
+    qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+    ASSERT_FALSE(Said().empty());
+    EXPECT_TRUE(Said().front().ends_with("CSBCMPJG.001读文件错!")) << Said().front();
+}
+
 // Escape leaves either editor at once: straight away with nothing changed, through the save
 // question after a value typed, whether entered (the next cell open for typing) or still in its
 // cell.

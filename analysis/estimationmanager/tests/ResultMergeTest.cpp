@@ -2,6 +2,8 @@
 // compute formulas recomputing totals with the larger decimals of the target row or column,
 // results of another size or shape, and the stops for floating tables and missing headers.
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "analysis/estimation/EstimationResults.h"
@@ -10,6 +12,7 @@
 #include "core/defpages/FH_GS.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/layout/HeaderItems.h"
+#include "platform/files/FileIo.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/UnitTaskBuilder.h"
@@ -66,6 +69,37 @@ TEST_F(ResultMergeTest, TotalsAreRecomputedFromTheSummedCells) {
     // 7.06 with max(row 1, column 3) = 1 decimal; 0.5 x 5 = 2.5 with max(0, 1) = 1 decimal.
     EXPECT_DOUBLE_EQ(merged.Sum.At(0, 2), 7.1);
     EXPECT_DOUBLE_EQ(merged.Sum.At(1, 2), 2.5);
+}
+
+// Each read failing in turn: when it falls on the compute formulas the merge stops naming them,
+// never giving the sum uncomputed as if the table had no formulas.
+TEST_F(ResultMergeTest, ComputeFormulasThatDoNotReadStopTheMergeNamed) {
+    Compute({"ST(1,3)=ST(1,1)+ST(1,2)"});
+    Result("A.001", 2, 3, {1.04, 2, 999, 0.25, 4, 999});
+    const std::vector<std::string> names{"A.001"};
+    dialogs.AnswerEveryMessage(ui::mrOk);  // a header that did not read is said where it is read
+    bool hitFormulas = false;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        files::FaultInjector::Clear();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const MergedResult merged = MergeFixedResults(1, table, names);
+        const bool done = files::FaultInjector::Count(files::FileOp::Read) < nth;
+        const std::filesystem::path failed = files::FaultInjector::FailedFile();
+        files::FaultInjector::Clear();
+        if (done) {
+            EXPECT_EQ(merged.Stopped, MergedResult::Stop::None);
+            EXPECT_DOUBLE_EQ(merged.Sum.At(0, 2), 3);
+            break;
+        }
+        if (failed.filename() == "CSBCMPJG.001") {
+            hitFormulas = true;
+            EXPECT_EQ(merged.Stopped, MergedResult::Stop::Unread);
+            EXPECT_TRUE(merged.UnreadFile.ends_with("CSBCMPJG.001")) << merged.UnreadFile;
+        }
+        ASSERT_LT(nth, 100);
+    }
+    EXPECT_TRUE(hitFormulas);
 }
 
 TEST_F(ResultMergeTest, ResultsOfAnotherSizeOrShapeAddWhatTheyHoldOrAreNamed) {

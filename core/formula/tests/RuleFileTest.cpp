@@ -63,6 +63,34 @@ TEST_F(RuleFileTest, AMissingFileHasNoRules) {
     EXPECT_TRUE(content.Rules.empty());
 }
 
+// A file there that does not read is not whole: were it taken for a missing one, its rules would
+// go unchecked. Each read of the file fails in turn (a large file takes several).
+TEST_F(RuleFileTest, AFileThatDoesNotReadIsNotTakenForNoRules) {
+    std::string bytes;
+    for (int n = 0; n < 30000; ++n) bytes += "A(1,1)<" + std::to_string(n) + "\r\nmsg\r\n\r\n";
+    machine.WriteFile("C:\\T\\R.RLT", bytes);
+    bool completed = false;
+    for (int nth = 1; !completed; ++nth) {
+        SCOPED_TRACE(nth);
+        files::FaultInjector::Clear();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const RuleFileContent rules = ReadRuleFile("R.RLT", kFolder);
+        completed = files::FaultInjector::Count(files::FileOp::Read) < nth;
+        files::FaultInjector::Clear();
+        if (completed) {
+            EXPECT_EQ(rules.State, RuleFileState::Read);
+            EXPECT_EQ(rules.Rules.size(), 30000u);
+        } else {
+            EXPECT_EQ(rules.State, RuleFileState::Incomplete);
+            EXPECT_TRUE(rules.Rules.empty());
+        }
+    }
+    files::FaultInjector::FailNth(files::FileOp::Read, 1);
+    const FormulaLineContent lines = ReadFormulaLineFile("R.RLT", kFolder);
+    EXPECT_EQ(lines.State, RuleFileState::Incomplete);
+    EXPECT_TRUE(lines.Lines.empty());
+}
+
 TEST_F(RuleFileTest, ReadsFromAFolderThatCannotBeWritten) {
     machine.WriteFile("C:\\T\\R.RLT", "A>1\r\nm\r\n\r\n");
     std::filesystem::permissions(machine.Drive('C') / "T", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

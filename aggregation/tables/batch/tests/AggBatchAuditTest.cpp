@@ -204,8 +204,8 @@ TEST_F(AggBatchAuditFaultTest, EachReadFailingInTurnEndsTheRunNamingTheFileOrAud
         if (done < nth) break;
         ASSERT_LT(nth, 100);
     }
-    EXPECT_EQ(named, (std::set<std::string>{"BT.HZB读文件错!", "YXDW.QVH读文件错!", "HZBDATA.03A读文件错!",
-                                            "HZBDATA.02A读文件错!"}));
+    EXPECT_EQ(named, (std::set<std::string>{"BT.HZB读文件错!", "HZBRLTJG.04A读文件错!", "YXDW.QVH读文件错!",
+                                            "HZBDATA.03A读文件错!", "HZBDATA.02A读文件错!"}));
 }
 
 TEST_F(AggBatchAuditFaultTest, ADamagedFileEndsTheRunNamingIt) {

@@ -270,8 +270,8 @@ TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
         }
         ASSERT_LT(nth, 2000);
     }
-    EXPECT_EQ(named, (std::set<std::string>{"BT.HZB读文件错!", "HZBHBT.04A读文件错!", "HZBZBT.04A读文件错!",
-                                            "HZBDATA.03A读文件错!", "HZBDATA.02A读文件错!"}));
+    EXPECT_EQ(named, (std::set<std::string>{"BT.HZB读文件错!", "HZBCMPJG.04A读文件错!", "HZBHBT.04A读文件错!",
+                                            "HZBZBT.04A读文件错!", "HZBDATA.03A读文件错!", "HZBDATA.02A读文件错!"}));
 }
 
 TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhole) {

@@ -13,6 +13,7 @@
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/tables/editor/tests/AggEditorFixture.h"
 #include "core/clipfiles/DataGridClipFile.h"
+#include "platform/files/FileIo.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/PdfText.h"
@@ -130,6 +131,32 @@ TEST_F(THZBBJCommandsTest, ComputeRoundsHalfUpChainsFormulasAndLeavesTheSaveToTh
         test::Click(f, "CMP");
         EXPECT_TRUE(Contains(MessageTexts().back(), "没有运算公式"));
     });
+}
+
+// Compiled formulas that are there but do not read are named, and the audit passes nothing as
+// right and the compute changes no cell: neither takes them for a table without formulas.
+TEST_F(THZBBJCommandsTest, FormulasThatDoNotReadAreNamedAndNeitherAuditNorComputeRuns) {
+    WriteAudit(1, {{"A(1,1)<0", "本期为正", "A(1,1)"}});
+    WriteCompute(1, {"A(1,1)=2.345"});
+    struct Case {
+        const char* button;
+        const char* file;
+    };
+    for (const Case& c : {Case{"RLT", "HZBRLTJG.04A读文件错!"}, Case{"CMP", "HZBCMPJG.04A读文件错!"}}) {
+        SCOPED_TRACE(c.button);
+        Edit(1, 1, [&](THZBBJ& f) {
+            const std::size_t said = MessageTexts().size();
+            if (std::string_view(c.button) == "CMP") dialogs.Answer(ui::mrYes);  // 是否运算?
+            dialogs.Answer(ui::mrOk);
+            files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+            test::Click(f, c.button);
+            files::FaultInjector::Clear();
+            ASSERT_GT(MessageTexts().size(), said);
+            EXPECT_TRUE(Contains(MessageTexts().back(), c.file)) << MessageTexts().back();
+            EXPECT_EQ(Grid(f).GetCells(2, 2), "11.00");
+            EXPECT_FALSE(Grid(f).MyModify());
+        });
+    }
 }
 
 TEST_F(THZBBJCommandsTest, PrintingShowsTheValuesOnScreenUnderTheUnitsName) {
