@@ -33,6 +33,9 @@
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv::sumbrant {
@@ -399,6 +402,56 @@ TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
         ASSERT_EQ(Said().size(), before + 2);
         EXPECT_EQ(Said().back(), c.said);
     }
+}
+
+// Three tables (two fixed, one floating) of three units printed as one job from the manager, with
+// each read failing in turn and each file of the task damaged: it says the file that did not
+// read and prints nothing, or prints what the clean run prints. No value of the fixture is zero.
+TEST_F(THZBGLTest, APrintOfSeveralTablesAndUnitsSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
+    WriteTables({{'X', 2, 2}, {'F', 1, 2}, {'X', 1, 1}});
+    WriteUnits({"甲厂[编制甲]", "乙厂", "丙厂"});
+    WriteColumns('A', {2, 0});
+    WriteRows('A', 2);
+    WriteColumns('B', {0, 1});
+    WriteFloatingRows('B', {{"甲", 1, 0}});
+    WriteColumns('C', {1});
+    WriteRows('C', 1);
+    for (const auto& [name, columns, cells] : {std::tuple{"HZBDATA.03A", 2, 4}, std::tuple{"HZBDATA.03C", 1, 1}}) {
+        ASSERT_EQ(AggValueFile::Fit(cells / columns, columns, 3, name, kHzbglData), 1);
+        AggValueFile file;
+        ASSERT_EQ(file.Open(name, kHzbglData, true), AggValueFile::State::Open);
+        for (int unit = 1; unit <= 3; ++unit) {
+            std::vector<double> values;
+            for (int k = 1; k <= cells; ++k) values.push_back(unit * 100 + k + 0.25);
+            ASSERT_TRUE(file.WriteUnit(unit, values));
+        }
+        ASSERT_TRUE(file.Close());
+    }
+    for (int unit = 1; unit <= 3; ++unit) {
+        WriteFloating(FloatingTableFile::Name('F', unit, 3, 'B'),
+                      {{-1, "甲", {unit * 10.0 + 1, unit * 10.0 + 2}}, {1, "企业" + std::to_string(unit), {unit + 0.5, 7}}});
+    }
+
+    test::ReadFaultSweep sweep;
+    test::PrintSweepFolders(sweep, {machine.Host(kHzbglPara), machine.Host(kHzbglData)}, pdf);
+    sweep.run = test::PrintSweepRun(
+        pdf,
+        [](test::ScriptedDialogs& d) {
+            d.OnFormIfShown("THZBGL", [](TForm& f) {
+                auto& manager = dynamic_cast<THZBGL&>(f);
+                ChooseTab(manager, THZBGL::kPrintTab);
+                for (int i = 0; i < 3; ++i) {
+                    manager.Units().SetXzMark(i, i + 1);
+                    manager.Tables().SetXzMark(i, i + 1);
+                }
+                Click(f, "Start");
+                f.Close();
+            });
+            d.OnFormIfShown("TDYJCHJ2", [](TForm& p) { Click(p, "OK"); });
+        },
+        [] { Forms().AggTableManager(); });
+    sweep.maxReadRuns = 60;
+    EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
 }  // namespace
