@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/context/TaskContext.h"
@@ -63,7 +64,10 @@ std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maxim
     r_open file;
     const int opened = file.Open(kCodeStructureFile, Context().ParaFolder, access);
     if (!file.IsOpen()) {
-        if (opened != -ENOENT && files::FileExists(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile))) {
+        // An empty file is a structure without fields, as a missing one.
+        const std::optional<files::FileInfo> info =
+            files::GetFileInfo(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+        if (opened != -ENOENT && info && !info->isDirectory && info->size > 0) {
             return failed();
         }
         return {};
