@@ -4,11 +4,12 @@
 #include <cmath>
 #include <new>
 
+#include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/formula/cffx.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
-#include "core/layout/CodeStructure.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/HostPath.h"
 #include "tables/unitdb/BatchRuns.h"
