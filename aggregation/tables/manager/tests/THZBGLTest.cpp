@@ -27,6 +27,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
@@ -240,6 +241,35 @@ TEST_F(THZBGLTest, TheEditTabOpensTheEditorOfTheTablesTypeOrSaysWhyNot) {
     });
     EXPECT_EQ(opened, (std::vector<std::string>{"X1/2", "F2/2", "outside3"}));
     EXPECT_EQ(Said(), std::vector<std::string>{"报表参数不全"});
+}
+
+// The table directory's header or the chosen table's record not reading as 开始 opens an editor:
+// the directory is named and no editor opens (it was taken for a table without parameters).
+TEST_F(THZBGLTest, TheEditTabNamesATableDirectoryThatDidNotReadAndOpensNoEditor) {
+    WriteTables({{'X', 1, 1}});
+    WriteUnitCount(1);
+    WriteColumns('A', {0});
+    WriteRows('A', 1);
+    int opened = 0;
+    TableEditors().Fixed = [&](int, int, const std::string&) { ++opened; };
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const int failing : {1, 2}) {  // the directory's header, then table A's record
+        SCOPED_TRACE(failing);
+        const std::size_t before = dialogs.Messages().size();
+        Run([&](THZBGL& f) {
+            f.Units().GridINI(1);
+            f.Tables().GridINI(1);
+            files::FaultInjector::FailNth(files::FileOp::Read, failing);
+            Click(f, "Start");
+            EXPECT_EQ(files::FaultInjector::FailedFile().filename(), "BT.HZB");
+            files::FaultInjector::Clear();
+        });
+        ASSERT_EQ(Said().size(), before + 1);
+        EXPECT_EQ(Said().back(), "D:\\T1.QH3\\PARA\\BT.HZB读文件错!");
+    }
+    EXPECT_EQ(opened, 0);
+    Run([&](THZBGL& f) { Click(f, "Start"); });
+    EXPECT_EQ(opened, 1) << "the same click without the fault opens it";
 }
 
 TEST_F(THZBGLTest, NothingMarkedIsSaidAndTheAuditOfUnitsThreeAndSevenIsShownThenDeleted) {
