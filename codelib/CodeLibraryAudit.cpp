@@ -7,6 +7,7 @@
 #include "core/evaluator/FormulaText.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/messages/CodedMessage.h"
+#include "core/layout/CodeStructure.h"
 #include "platform/files/HostPath.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
@@ -24,6 +25,8 @@ constexpr int kCodeLibraryFormulaUse = 70;
 
 void SayNoStructure() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有代码库结构").c_str()); }
 
+void SayStructureUnread() { ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile)); }
+
 void SayRulesDamaged() {
     ShowFileStructureFault(files::JoinWindowsPath(Context().ParaFolder, kCompiledCodeAuditFileName));
 }
@@ -40,7 +43,9 @@ CodeUnitAudit::CodeUnitAudit() = default;
 CodeUnitAudit::~CodeUnitAudit() = default;
 
 CodeUnitAudit::SetUp CodeUnitAudit::Prepare(std::vector<FieldDescriptor> fields) {
-    structure_ = ReadCodeStructure(kAccessRead, kMaxAuditCodeFields);
+    bool unread = false;
+    structure_ = ReadCodeStructure(kAccessRead, kMaxAuditCodeFields, &unread);
+    if (unread) return SetUp::StructureUnread;
     if (structure_.empty()) return SetUp::NoStructure;
     fields_ = std::move(fields);
     rules_.clear();
@@ -54,7 +59,7 @@ CodeUnitAudit::SetUp CodeUnitAudit::Prepare(std::vector<FieldDescriptor> fields)
     }
     compiler_ = cffx();
     compiler_.FormulaUse = kCodeLibraryFormulaUse;
-    compiler_.LoadCodeStructure(true);
+    if (compiler_.LoadCodeStructure(true) != 1) return SetUp::StructureUnread;
     evaluator_ = std::make_unique<BdsQz>();
     return SetUp::Ready;
 }
@@ -121,6 +126,10 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
         SayNoStructure();
         outcome.Run = CodeAuditRun::NoStructure;
         return outcome;
+    case CodeUnitAudit::SetUp::StructureUnread:
+        SayStructureUnread();
+        outcome.Run = CodeAuditRun::NoStructure;
+        return outcome;
     case CodeUnitAudit::SetUp::RulesDamaged:
         SayRulesDamaged();
         outcome.Run = CodeAuditRun::RulesDamaged;
@@ -172,6 +181,9 @@ CodeLibraryCheck CheckCodeLibrary(r_open& library, std::string_view name, Progre
     switch (audit.Prepare(LibraryFields(library))) {
     case CodeUnitAudit::SetUp::NoStructure:
         SayNoStructure();
+        return CodeLibraryCheck::NoStructure;
+    case CodeUnitAudit::SetUp::StructureUnread:
+        SayStructureUnread();
         return CodeLibraryCheck::NoStructure;
     case CodeUnitAudit::SetUp::RulesDamaged:
         SayRulesDamaged();

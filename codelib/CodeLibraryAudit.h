@@ -36,6 +36,7 @@ public:
     enum class SetUp {
         Ready,
         NoStructure,   // nothing said
+        StructureUnread,  // DMJG.QVF there but did not read: nothing said
         RulesDamaged,  // the compiled rules lack lines or could not be read whole: nothing said
     };
     // Reads the current task's code structure and compiled rules and takes the library's fields.
@@ -62,7 +63,7 @@ private:
 };
 
 enum class CodeAuditRun {
-    NoStructure,  // "没有代码库结构" said
+    NoStructure,  // "没有代码库结构" said, or DMJG.QVF named as not read
     NoReport,     // the report could not be created (said); nothing audited
     RulesDamaged, // DMJGJG.RLT damaged (said); nothing audited
     Stopped,
@@ -81,7 +82,7 @@ enum class CodeLibraryCheck {
     Passed,
     Failed,       // a unit fails: the run ended there
     Stopped,
-    NoStructure,  // "没有代码库结构" said
+    NoStructure,  // "没有代码库结构" said, or DMJG.QVF named as not read
     RulesDamaged, // DMJGJG.RLT damaged (said)
 };
 

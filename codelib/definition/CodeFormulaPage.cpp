@@ -18,6 +18,7 @@
 #include "core/formula/RuleFile.h"
 #include "core/formula/cffx.h"
 #include "core/messages/CodedMessage.h"
+#include "core/layout/CodeStructure.h"
 #include "core/sources/TGSLY.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
@@ -118,7 +119,11 @@ int CodeFormulaPage::CompileAuditFormulas(bool saving) {
 
     cffx compiler;
     compiler.FormulaUse = kCodeLibraryFormulaUse;
-    compiler.LoadCodeStructure(true);
+    if (compiler.LoadCodeStructure(true) != 1) {
+        // Compiled without the code fields, every formula would be called wrong.
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+        return kAuditFormulasWriteFailed;  // nothing compiled, nothing written
+    }
     // A message or extra line without its condition is no formula either.
     const CompileCondition compile = [&compiler](std::string& source, std::string& compiled) {
         return !source.empty() && compiler.CompileFormula(source, compiled, kConditionFormula) == 1;

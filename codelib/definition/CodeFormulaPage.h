@@ -26,7 +26,8 @@ public:
     bool Loading() const { return loading_; }
     // Compiles the editor's formulas; when `saving`, writes DMJGJG.RLT and DMJG.RLT together
     // (both replaced only when both were written). 0, or the editor line (from 1) where the
-    // failing formula begins, after "第(%03d)行-公式行错"; -1 when a write failed (old files kept).
+    // failing formula begins, after "第(%03d)行-公式行错"; -1 when a write failed or the code
+    // structure did not read (said; old files kept).
     // A line holding a character that cannot be stored is refused the same way, by its number.
     // The caret is put on the line at fault.
     int CompileAuditFormulas(bool saving);

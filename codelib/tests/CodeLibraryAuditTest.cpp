@@ -16,6 +16,7 @@
 #include "core/formula/cffx.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -131,6 +132,42 @@ TEST_F(CodeLibraryAuditTest, NoStructureAndNoReport) {
     ASSERT_EQ(messages.Shown().size(), 2u);
     EXPECT_NE(messages.Shown()[0].Trimmed().find(Gb("建立不了")), std::string::npos);
     EXPECT_EQ(messages.Shown()[1].Trimmed(), Gb("没有代码库结构"));
+}
+
+// A code structure there but not read (cut inside its last field, a read of it failing) is named
+// and nothing is audited, by the audit and by the check: it is no library without a structure,
+// nor one whose units all pass.
+TEST_F(CodeLibraryAuditTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsAudited) {
+    WriteLibrary({{"100001", "", "09", ""}});
+    WriteRules({{"Z1>=\"200000\"", Gb("主代码太小"), ""}});
+    const std::string path = std::string(test::kUnitTaskPara) + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const bool check : {false, true}) {
+        // 0: the file cut; otherwise the nth read fails: the library's field descriptors are read
+        // first, then the structure's header and its first field.
+        for (const int failing : {0, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << (check ? "check" : "audit") << ", read failing " << failing);
+            machine.WriteFile(path, failing == 0 ? whole.substr(0, whole.size() - 20) : whole);
+            messages.Clear();
+            r_open library(kLib, Context().CodeFolder, kAccessRead);
+            ASSERT_TRUE(library.IsOpen());
+            test::RecordingProgress progress;
+            if (failing > 0) files::FaultInjector::FailNth(files::FileOp::Read, failing);
+            if (check) {
+                EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::NoStructure);
+            } else {
+                EXPECT_EQ(AuditCodeLibrary(library, kLib, progress).Run, CodeAuditRun::NoStructure);
+            }
+            if (failing > 0) EXPECT_EQ(files::FaultInjector::FailedFile().filename(), "DMJG.QVF");
+            files::FaultInjector::Clear();
+            EXPECT_TRUE(progress.starts.empty());
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
 }
 
 TEST_F(CodeLibraryAuditTest, CheckStopsAtTheFirstFailingUnit) {

@@ -62,10 +62,11 @@ public:
     // every table for n = 0. 0 when the directory is missing, unreadable or holds fewer than n
     // tables. A table that is not defined keeps rows and columns 0.
     int LoadTableParameters(int n, bool load);
-    // Clears the code fields; with `load` reads DMJG.QVF of ParaFolder (none when missing). 1.
+    // Clears the code fields; with `load` reads DMJG.QVF of ParaFolder (none when missing). 1, or
+    // 0 with no code fields when the file is there but did not read (the caller names it).
     int LoadCodeStructure(bool load);
     // Keeps `scope` as the scope code and fills the participating tasks it names; 0 when a
-    // cross-task scope finds fewer than two. The context's own table sizes and code fields and
+    // cross-task scope finds fewer than two, or (none kept) a task's code structure did not read. The context's own table sizes and code fields and
     // the task context's folders are what they were before.
     int LoadParticipatingTasks(int scope);
     // Checks a qualifier line of an estimation page ("set.year.periods:", without its "$$") and

@@ -58,7 +58,9 @@ int cffx::LoadTableParameters(int n, bool load) {
 int cffx::LoadCodeStructure(bool load) {
     CodeFields = {};
     if (load) {
-        const std::vector<CodeStructureRecord> records = ReadCodeStructure(kAccessRead, kCodeFieldCount);
+        bool unread = false;
+        const std::vector<CodeStructureRecord> records = ReadCodeStructure(kAccessRead, kCodeFieldCount, &unread);
+        if (unread) return 0;
         for (std::size_t k = 0; k < records.size(); ++k) {
             CodeFields[k] = {std::max<std::int16_t>(records[k].Width, 0), records[k].EnumerableDigits};
         }
@@ -101,13 +103,15 @@ int cffx::LoadParticipatingTasks(int scope) {
     // time being; the current task's folders and this context's own sizes come back after.
     const auto ownTables = Tables;
     const auto ownCodeFields = CodeFields;
+    bool unread = false;
     {
         ScopedTaskFolders folders;
         for (int i = 0; i < taskCount_; ++i) {
             ParticipatingTask& slot = tasks_[i];
             if (folders.PointAt(slot.Task)) {
                 LoadTableParameters(0, true);
-                LoadCodeStructure(true);
+                // A task's code fields that did not read are no task without code fields.
+                unread = unread || LoadCodeStructure(true) != 1;
             } else {
                 Tables = {};
                 CodeFields = {};
@@ -118,6 +122,10 @@ int cffx::LoadParticipatingTasks(int scope) {
     }
     Tables = ownTables;
     CodeFields = ownCodeFields;
+    if (unread) {
+        taskCount_ = 0;
+        return 0;
+    }
     return 1;
 }
 

@@ -1,10 +1,16 @@
 #include "core/layout/CodeStructure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "core/context/TaskContext.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/RecordBytes.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 
@@ -49,17 +55,34 @@ void CodeMeaningRecord::Encode(std::uint8_t* bytes) const {
 
 std::string CodeMeaningFileName(int k) { return FormatText("DMJG.%03d", k); }
 
-std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum) {
-    r_open file(kCodeStructureFile, Context().ParaFolder, access);
-    if (!file.IsOpen() || file.RecordLength() < kCodeStructureLength) {
+std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum, bool* unread) {
+    if (unread != nullptr) *unread = false;
+    const auto failed = [unread] {
+        if (unread != nullptr) *unread = true;
+        return std::vector<CodeStructureRecord>{};
+    };
+    r_open file;
+    const int opened = file.Open(kCodeStructureFile, Context().ParaFolder, access);
+    if (!file.IsOpen()) {
+        // An empty file is a structure without fields, as a missing one.
+        const std::optional<files::FileInfo> info =
+            files::GetFileInfo(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+        if (opened != -ENOENT && info && !info->isDirectory && info->size > 0) {
+            return failed();
+        }
         return {};
+    }
+    const auto& signature = file.Header().Signature;
+    if (std::string_view(signature.data(), signature.size()) != kRecordSignature ||
+        file.RecordLength() < kCodeStructureLength) {
+        return failed();
     }
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(file.RecordCount(), 0)), maximum);
     std::vector<std::uint8_t> bytes(file.RecordLength());
     std::vector<CodeStructureRecord> records;
     for (std::size_t k = 1; k <= count; ++k) {
         if (file.ReadRecord(static_cast<std::int32_t>(k), bytes.data()) != file.RecordLength()) {
-            return {};
+            return failed();
         }
         records.push_back(CodeStructureRecord::Decode(bytes.data()));
     }

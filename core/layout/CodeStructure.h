@@ -50,7 +50,9 @@ struct CodeMeaningRecord {
 std::string CodeMeaningFileName(int k);
 
 // The first `maximum` records of the current task's DMJG.QVF (opened with `access`); empty when
-// it is missing, holds no records, or a record cannot be read.
-[[nodiscard]] std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum);
+// it is missing, holds no records, or a record cannot be read. `unread`, when given, is set when
+// the file is there but did not read (not to be opened, its header refused, a record that did not
+// read): that is no task without code fields. An empty file holds no fields, as a missing one.
+[[nodiscard]] std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum, bool* unread = nullptr);
 
 }  // namespace qv

@@ -12,6 +12,8 @@
 #include "core/helpers/FileList.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/layout/CodeStructure.h"
+#include "platform/files/HostPath.h"
 #include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/picklists/TablePickList.h"
@@ -82,7 +84,10 @@ std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<con
     qv::cffx compiler;
     compiler.FormulaUse = qv::kPerUnitFormulaUse;
     compiler.LoadTableParameters(0, true);
-    compiler.LoadCodeStructure(true);
+    if (compiler.LoadCodeStructure(true) != 1) {
+        qv::ShowFileReadFault(qv::files::JoinWindowsPath(qv::Context().ParaFolder, qv::kCodeStructureFile));
+        return {};  // no values shown from code fields that did not read
+    }
     qv::BdsQz evaluator;
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)));
     if (!fields.empty() && database_.ReadFields(fields.data()) <= 0) {

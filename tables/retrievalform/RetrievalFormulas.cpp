@@ -8,6 +8,8 @@
 #include "core/formula/cffx.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/layout/CodeStructure.h"
+#include "platform/files/HostPath.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
@@ -33,7 +35,11 @@ bool CompileRetrievalFormulas(qv::ConditionRecord& settings, std::string& compil
             return false;
         }
     }
-    cx.LoadCodeStructure(true);
+    if (cx.LoadCodeStructure(true) != 1) {
+        // Compiled without the code fields, every code condition would be called wrong.
+        qv::ShowFileReadFault(qv::files::JoinWindowsPath(qv::Context().ParaFolder, qv::kCodeStructureFile));
+        return false;
+    }
     std::string condition = FieldText(settings.Condition);
     if (Blank(condition)) {
         settings.Condition.fill(0);

@@ -13,6 +13,8 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
+#include "core/layout/CodeStructure.h"
+#include "platform/files/HostPath.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
@@ -167,7 +169,10 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
             ShowFileReadFault(Context().ParaFolder + std::string(kBaseTableDirectory));
             return kRunNothing;
         }
-        compiler.LoadCodeStructure(true);
+        if (compiler.LoadCodeStructure(true) != 1) {
+            ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+            return kRunNothing;
+        }
     } catch (const std::bad_alloc&) {
         ShowCodedMessage(kMsgNoMemory, kMessageError);
         return kRunNothing;

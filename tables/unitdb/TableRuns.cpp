@@ -4,10 +4,14 @@
 #include <cmath>
 #include <new>
 
+#include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/formula/cffx.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/RuleStore.h"
 
@@ -91,7 +95,10 @@ TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const doub
         if (store.LoadAudit(Chosen(table)) != RuleLoad::Loaded) return false;
         compiler.FormulaUse = kPerUnitFormulaUse;
         compiler.LoadTableParameters(table.Table, true);
-        compiler.LoadCodeStructure(true);
+        if (compiler.LoadCodeStructure(true) != 1) {
+            ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+            return false;
+        }
         return true;
     });
     if (!loaded) return outcome;

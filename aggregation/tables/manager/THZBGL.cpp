@@ -1,6 +1,7 @@
 #include "aggregation/tables/manager/THZBGL.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
@@ -15,12 +16,15 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
 #include "core/errout/TErrOut.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -42,23 +46,28 @@ constexpr char kHzbglEnter = '\r';
 
 void HzbglStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
 
-// The tables of BT.HZB up to the 24 letters, undefined ones included (empty records).
-std::vector<TableParamRecord> HzbglTableRecords() {
+// The tables of BT.HZB up to the 24 letters, undefined ones included (empty records). A directory
+// that is there but did not read (or a record of it) gives no tables and is said: a table that
+// did not read is not listed as undefined.
+std::optional<std::vector<TableParamRecord>> HzbglTableRecords() {
     std::vector<TableParamRecord> records;
     r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) return records;
+    const std::string path = files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory);
+    if (!directory.IsOpen()) {
+        if (!files::FileExists(path)) return records;
+        ShowFileReadFault(path);
+        return std::nullopt;
+    }
     const int count = std::min<int>(directory.RecordCount(), 24);
     for (int n = 1; n <= count; ++n) {
         TableParamRecord record;
-        if (ReadTableParams(directory, n, record) != 1) record = TableParamRecord{};
+        if (ReadTableParams(directory, n, record) != 1) {
+            ShowFileReadFault(path);
+            return std::nullopt;
+        }
         records.push_back(record);
     }
     return records;
-}
-
-TableParamRecord HzbglTableRecord(int n) {
-    const std::vector<TableParamRecord> records = HzbglTableRecords();
-    return n >= 1 && n <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(n - 1)] : TableParamRecord{};
 }
 
 }  // namespace
@@ -117,8 +126,15 @@ void THZBGL::FormCreate() {
 
 int THZBGL::CurrentTab() const { return HzbGlTab->TabIndex(); }
 
-void THZBGL::FillUnitList(bool outsideRow) {
-    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+bool THZBGL::FillUnitList(bool outsideRow) {
+    RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    // A unit list that did not read is said, and shows no rows (not even the outside-data one).
+    const bool read = list.State != UnitFileState::Refused;
+    if (!read) {
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kRunningUnitFile));
+        list.Units.clear();
+        outsideRow = false;
+    }
     unitNames_.clear();
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < list.Units.size(); ++i) {
@@ -134,13 +150,15 @@ void THZBGL::FillUnitList(bool outsideRow) {
         XZDW->SetCells(0, static_cast<int>(i) + 1, "");
         XZDW->SetCells(1, static_cast<int>(i) + 1, lines[i]);
     }
+    return read;
 }
 
-void THZBGL::FillTableList(bool interTableRow) {
-    const std::vector<TableParamRecord> records = HzbglTableRecords();
+bool THZBGL::FillTableList(bool interTableRow) {
+    const std::optional<std::vector<TableParamRecord>> read = HzbglTableRecords();
+    const std::vector<TableParamRecord> records = read.value_or(std::vector<TableParamRecord>{});
     const TaskContext& context = Context();
     std::vector<std::string> lines;
-    if (interTableRow) lines.push_back(Gb(" @.表间"));
+    if (interTableRow && read) lines.push_back(Gb(" @.表间"));
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TableParamRecord& record = records[i];
         const char letter = static_cast<char>('A' + i);
@@ -159,12 +177,12 @@ void THZBGL::FillTableList(bool interTableRow) {
         XZBB->SetCells(0, static_cast<int>(i) + 1, "");
         XZBB->SetCells(1, static_cast<int>(i) + 1, lines[i]);
     }
+    return read.has_value();
 }
 
 void THZBGL::ShowAggTableManager() {
     EnsureCreated();
-    FillUnitList(true);
-    FillTableList(false);
+    if (!FillUnitList(true) || !FillTableList(false)) return;
     resultName_.clear();
     YFXZ->clear();
     const TaskContext& context = Context();
@@ -214,8 +232,9 @@ void THZBGL::HzbGlTabChanging(bool& allowChange) {
 void THZBGL::HzbGlTabChange() {
     const int tab = CurrentTab();
     HzbGlTab->MarkCurrentTab();
-    FillUnitList(tab == kEditTab);
-    FillTableList(tab == kAuditTab || tab == kComputeTab);
+    // What did not read is said and listed as nothing.
+    if (FillUnitList(tab == kEditTab)) (void)FillTableList(tab == kAuditTab || tab == kComputeTab);
+    else (void)FillTableList(false);
     ShowTab(tab);
     XZDW->setFocus();
 }
@@ -282,7 +301,10 @@ void THZBGL::EditCurrent() {
         if (editors.OutsideData) editors.OutsideData(table);
         return;
     }
-    const TableParamRecord record = HzbglTableRecord(table);
+    const std::optional<std::vector<TableParamRecord>> records = HzbglTableRecords();
+    if (!records) return;  // said
+    const TableParamRecord record =
+        table <= static_cast<int>(records->size()) ? (*records)[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
     if (!record.IsDefined() || CheckAggTableParameters(kAggTableKind, table, record) != 1) {
         HzbglStop("报表参数不全");
         return;

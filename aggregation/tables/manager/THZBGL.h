@@ -24,10 +24,13 @@ public:
     explicit THZBGL(QWidget* parent = nullptr);
     ~THZBGL() override;
 
-    // Fills the lists and the period entry and shows the form modally.
+    // Fills the lists and the period entry and shows the form modally; a list that did not read
+    // is said and the form not shown.
     void ShowAggTableManager();
-    void FillUnitList(bool outsideRow);
-    void FillTableList(bool interTableRow);
+    // False after the read fault, naming the file, when the list is there but did not read (the
+    // list then empty).
+    bool FillUnitList(bool outsideRow);
+    bool FillTableList(bool interTableRow);
 
     int CurrentTab() const;
     TMyStringGrid& Units() { return *XZDW; }

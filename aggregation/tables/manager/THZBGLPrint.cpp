@@ -20,6 +20,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
@@ -84,7 +85,13 @@ void THZBGL::PrintTables(const std::vector<int>& units, const std::vector<int>& 
     if (batch) job.emplace();
     r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
     bool unread = false;
+    const std::string directoryPath = files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory);
+    if (!directory.IsOpen() && files::FileExists(directoryPath)) {
+        ShowFileReadFault(directoryPath);
+        unread = true;
+    }
     for (const int table : tables) {
+        if (unread) break;
         TableParamRecord record;
         if (!directory.IsOpen()) continue;
         if (ReadTableParams(directory, table, record) != 1) {

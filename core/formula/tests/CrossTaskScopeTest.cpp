@@ -13,6 +13,7 @@
 #include "core/tasks/CurrentTask.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileIo.h"
 
 namespace qv {
 namespace {
@@ -134,6 +135,46 @@ TEST_F(CrossTaskScopeTest, TableSizesAndCodeFieldsOfTheCurrentTask) {
     EXPECT_EQ(cx.LoadTableParameters(0, true), 0) << "no table directory";
     EXPECT_EQ(cx.LoadCodeStructure(true), 1) << "no code structure is no code fields";
     EXPECT_EQ(cx.CodeFields[0].Width, 0);
+}
+
+// A code structure that is there but did not read (a read failing, cut inside its last record,
+// its signature overwritten) is said by the caller, never taken for a task without code fields:
+// the load answers 0, and a cross-task scope over such a task keeps no task.
+TEST_F(CrossTaskScopeTest, ACodeStructureThatDidNotReadIsNoStructure) {
+    WriteDefinitions(Para(tasks[0]), 2, 2, 1, {3, 6});
+    const std::string whole = machine.ReadFile("C:\\T1.QF3\\PARA\\DMJG.QVF");
+    ASSERT_EQ(cx.LoadCodeStructure(true), 1);
+    ASSERT_EQ(cx.CodeFields[1].Width, 6);
+    std::string signature = whole;
+    signature[3] = static_cast<char>(~signature[3]);
+    struct Case {
+        std::string what;
+        std::string bytes;
+        int failingRead;  // 0: none
+    };
+    std::vector<Case> cases{{"cut inside its last record", whole.substr(0, whole.size() - 10), 0},
+                            {"its signature overwritten", signature, 0}};
+    for (int nth = 1; nth <= 3; ++nth) cases.push_back({"read " + std::to_string(nth) + " failing", whole, nth});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile("C:\\T1.QF3\\PARA\\DMJG.QVF", c.bytes);
+        files::FaultInjector::Clear();
+        if (c.failingRead > 0) files::FaultInjector::FailNth(files::FileOp::Read, c.failingRead);
+        EXPECT_EQ(cx.LoadCodeStructure(true), 0);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(cx.CodeFields[0].Width, 0) << "no field from what did not read";
+    }
+
+    // T2's structure cut: a scope of T1 and T2 keeps neither.
+    machine.WriteFile("C:\\T1.QF3\\PARA\\DMJG.QVF", whole);
+    const std::string t2 = Para(tasks[1]) + "DMJG.QVF";
+    const std::string t2Whole = machine.ReadFile(t2);
+    machine.WriteFile(t2, t2Whole.substr(0, t2Whole.size() - 10));
+    EXPECT_EQ(cx.LoadParticipatingTasks(10000), 0);
+    EXPECT_EQ(cx.ParticipatingTaskCount(), 0);
+    EXPECT_EQ(Context().ParaFolder, "C:\\T1.QF3\\PARA\\");
+    machine.WriteFile(t2, t2Whole);
+    EXPECT_EQ(cx.LoadParticipatingTasks(10000), 1);
 }
 
 TEST_F(CrossTaskScopeTest, ParticipatingTasksByScope) {

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -95,6 +98,34 @@ TEST_F(TCX_QHJTest, ABadConditionKeepsTheDialogOpenAndLeavingWritesNothing) {
     EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("检索条件错误,请检查"));
     qv::r_open result("$$LS", qv::Context().DataFolder, qv::kAccessRead);
     EXPECT_FALSE(result.IsOpen());
+}
+
+// A code structure that is there but did not read (cut inside a record, its signature
+// overwritten) is named and nothing is retrieved: the formulas are not compiled without it.
+TEST_F(TCX_QHJTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsRetrieved) {
+    const std::string path = qv::Context().ParaFolder + std::string(qv::kCodeStructureFile);
+    const std::string whole = machine.ReadFile(path);
+    std::string signature = whole;
+    signature[3] = static_cast<char>(~signature[3]);
+    for (const auto& [what, bytes] : {std::pair{"cut inside a record", whole.substr(0, whole.size() - 20)},
+                                      std::pair{"its signature overwritten", signature}}) {
+        SCOPED_TRACE(what);
+        machine.WriteFile(path, bytes);
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        dialogs.OnForm("TCX_QHJ", [&](qv::ui::TForm& f) {
+            qv::test::SetText(f, "JSTJ", "A(1,1)>0");
+            qv::test::Click(f, "OK");
+            EXPECT_TRUE(f.isVisible());
+            qv::test::Click(f, "Exit");
+        });
+        std::string name = source;
+        EXPECT_EQ(qv::ui::NewForm<TCX_QHJ>()->Execute(name), 0);
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), path + Gb("读文件错!"));
+        qv::r_open result("$$LS", qv::Context().DataFolder, qv::kAccessRead);
+        EXPECT_FALSE(result.IsOpen());
+    }
 }
 
 TEST_F(TCX_QHJTest, AConditionNamingLastMonthSelectsByLastMonthsValues) {

@@ -60,7 +60,8 @@ protected:
 };
 
 TEST_F(BatchSweepTest, TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead) {
-    WriteAudit(1, {{"A(1,1)<0", "负数", "A(1,1)"}, {"A-1(1,1)<=500", "上期过大", ""}});
+    // The last rule's values name a code field: they show only with the code structure read.
+    WriteAudit(1, {{"A(1,1)<0", "负数", "A(1,1)"}, {"A-1(1,1)<=500", "上期过大", ""}, {"A(1,1)<=2500", "主营超限", "A(1,1);Z1"}});
     task = std::make_unique<test::FolderImage>(root);
     test::ReadFaultSweep sweep = Sweep();
     const BatchRequest request = Request(db, Tables({1}));

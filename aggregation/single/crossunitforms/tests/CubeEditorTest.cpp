@@ -25,7 +25,9 @@
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "testing/EditorSweep.h"
+#include "testing/GridText.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/ScriptedDialogs.h"
 #include "testing/TypedCellCases.h"
 
 namespace qv::sumbrant {
@@ -352,6 +354,40 @@ TEST_F(CubeEditorTest, ASliceWhoseReadFailsShowsNoCells) {
     });
     const std::string unread = Gb("C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!");
     EXPECT_EQ(said, (std::vector<std::string>{unread, unread}));
+}
+
+// The 工作表 and 明细表 tabs opened, with each read failing in turn and each file of the task
+// damaged: a run that says what did not read as the tab opens shows none of the slice's cells,
+// and one that says nothing shows what the clean run shows. No value of the fixture is zero.
+TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    for (const int tab : {1, 2}) {
+        SCOPED_TRACE(tab);
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {data, machine.Host(Context().ParaFolder)});
+        sweep.run = [&] {
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessage(ui::mrOk);
+            test::SweepOutcome outcome{true, {}, ""};
+            run.OnFormIfShown("TSWBBJ", [&](ui::TForm& shown) {
+                auto& f = dynamic_cast<TSWBBJ&>(shown);
+                const std::size_t before = run.Messages().size();
+                ClickTab(f, tab);
+                const bool said = run.Messages().size() > before;
+                if (said) EXPECT_TRUE(NoCellShown(f)) << "cells shown beside what did not read";
+                outcome.result = test::GridText(Grid(f));
+                outcome.failed = said || f.CurrentTab() != tab;
+                f.Close();
+            });
+            Forms().Show3DTableEditor(1, "");
+            outcome.messages = test::MessageTexts(run.Messages());
+            outcome.failed = outcome.failed || !outcome.messages.empty();
+            return outcome;
+        };
+        sweep.written = {data / "HZBDATA.03A"};
+        sweep.maxReadRuns = 40;
+        EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+    }
 }
 
 }  // namespace

@@ -27,12 +27,16 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv::sumbrant {
@@ -239,6 +243,35 @@ TEST_F(THZBGLTest, TheEditTabOpensTheEditorOfTheTablesTypeOrSaysWhyNot) {
     EXPECT_EQ(Said(), std::vector<std::string>{"报表参数不全"});
 }
 
+// The table directory's header or the chosen table's record not reading as 开始 opens an editor:
+// the directory is named and no editor opens (it was taken for a table without parameters).
+TEST_F(THZBGLTest, TheEditTabNamesATableDirectoryThatDidNotReadAndOpensNoEditor) {
+    WriteTables({{'X', 1, 1}});
+    WriteUnitCount(1);
+    WriteColumns('A', {0});
+    WriteRows('A', 1);
+    int opened = 0;
+    TableEditors().Fixed = [&](int, int, const std::string&) { ++opened; };
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const int failing : {1, 2}) {  // the directory's header, then table A's record
+        SCOPED_TRACE(failing);
+        const std::size_t before = dialogs.Messages().size();
+        Run([&](THZBGL& f) {
+            f.Units().GridINI(1);
+            f.Tables().GridINI(1);
+            files::FaultInjector::FailNth(files::FileOp::Read, failing);
+            Click(f, "Start");
+            EXPECT_EQ(files::FaultInjector::FailedFile().filename(), "BT.HZB");
+            files::FaultInjector::Clear();
+        });
+        ASSERT_EQ(Said().size(), before + 1);
+        EXPECT_EQ(Said().back(), "D:\\T1.QH3\\PARA\\BT.HZB读文件错!");
+    }
+    EXPECT_EQ(opened, 0);
+    Run([&](THZBGL& f) { Click(f, "Start"); });
+    EXPECT_EQ(opened, 1) << "the same click without the fault opens it";
+}
+
 TEST_F(THZBGLTest, NothingMarkedIsSaidAndTheAuditOfUnitsThreeAndSevenIsShownThenDeleted) {
     WriteTables({{'F', 1, 2}});
     WriteUnitCount(8);
@@ -399,6 +432,56 @@ TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
         ASSERT_EQ(Said().size(), before + 2);
         EXPECT_EQ(Said().back(), c.said);
     }
+}
+
+// Three tables (two fixed, one floating) of three units printed as one job from the manager, with
+// each read failing in turn and each file of the task damaged: it says the file that did not
+// read and prints nothing, or prints what the clean run prints. No value of the fixture is zero.
+TEST_F(THZBGLTest, APrintOfSeveralTablesAndUnitsSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
+    WriteTables({{'X', 2, 2}, {'F', 1, 2}, {'X', 1, 1}});
+    WriteUnits({"甲厂[编制甲]", "乙厂", "丙厂"});
+    WriteColumns('A', {2, 0});
+    WriteRows('A', 2);
+    WriteColumns('B', {0, 1});
+    WriteFloatingRows('B', {{"甲", 1, 0}});
+    WriteColumns('C', {1});
+    WriteRows('C', 1);
+    for (const auto& [name, columns, cells] : {std::tuple{"HZBDATA.03A", 2, 4}, std::tuple{"HZBDATA.03C", 1, 1}}) {
+        ASSERT_EQ(AggValueFile::Fit(cells / columns, columns, 3, name, kHzbglData), 1);
+        AggValueFile file;
+        ASSERT_EQ(file.Open(name, kHzbglData, true), AggValueFile::State::Open);
+        for (int unit = 1; unit <= 3; ++unit) {
+            std::vector<double> values;
+            for (int k = 1; k <= cells; ++k) values.push_back(unit * 100 + k + 0.25);
+            ASSERT_TRUE(file.WriteUnit(unit, values));
+        }
+        ASSERT_TRUE(file.Close());
+    }
+    for (int unit = 1; unit <= 3; ++unit) {
+        WriteFloating(FloatingTableFile::Name('F', unit, 3, 'B'),
+                      {{-1, "甲", {unit * 10.0 + 1, unit * 10.0 + 2}}, {1, "企业" + std::to_string(unit), {unit + 0.5, 7}}});
+    }
+
+    test::ReadFaultSweep sweep;
+    test::PrintSweepFolders(sweep, {machine.Host(kHzbglPara), machine.Host(kHzbglData)}, pdf);
+    sweep.run = test::PrintSweepRun(
+        pdf,
+        [](test::ScriptedDialogs& d) {
+            d.OnFormIfShown("THZBGL", [](TForm& f) {
+                auto& manager = dynamic_cast<THZBGL&>(f);
+                ChooseTab(manager, THZBGL::kPrintTab);
+                for (int i = 0; i < 3; ++i) {
+                    manager.Units().SetXzMark(i, i + 1);
+                    manager.Tables().SetXzMark(i, i + 1);
+                }
+                Click(f, "Start");
+                f.Close();
+            });
+            d.OnFormIfShown("TDYJCHJ2", [](TForm& p) { Click(p, "OK"); });
+        },
+        [] { Forms().AggTableManager(); });
+    sweep.maxReadRuns = 60;
+    EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
 }  // namespace
