@@ -5,6 +5,8 @@
 
 #include "codelib/editor/TDMBJ.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QComboBox>
@@ -21,7 +23,9 @@
 #include "platform/text/Gb2312.h"
 #include "testing/Keyboard.h"
 #include "testing/FormTest.h"
+#include "testing/GridText.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitTaskBuilder.h"
@@ -184,6 +188,43 @@ TEST_F(TDMBJTest, ACopyAboveOrAPageThatDoesNotReadWritesNoBlankRecord) {
     ASSERT_FALSE(Said().empty());
     EXPECT_EQ(Said().front(), unread);
     EXPECT_EQ(Codes(Library()), before);
+}
+
+// A library opened, a name changed and a row copied from the one above (its code then changed),
+// saved, with each read failing in turn and each file of the code and parameter folders damaged:
+// said, naming what did not read, the library as it was; or shown and saved as a clean run does.
+TEST_F(TDMBJTest, EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults) {
+    const std::filesystem::path codes = machine.Host(qv::Context().CodeFolder);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {codes, machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        qv::test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDMBJ", [&](qv::ui::TForm& shown) {
+            auto& e = dynamic_cast<TDMBJ&>(shown);
+            outcome.result = qv::test::GridText(e.Grid());
+            e.Grid().SetRow(5);
+            bool can = true;
+            e.SzTableEditClip(qv::clipCopyAbove, 5, 5, can);
+            e.Grid().SetCells(1, 5, "X5");
+            e.Grid().SetCells(2, 3, Gb("新名"));
+            e.Grid().SetMyModify(true);
+            e.OKClick();
+            outcome.failed = !e.HasWorkCopy() || e.Grid().MyModify();
+            outcome.result += qv::test::GridText(e.Grid());
+            e.Grid().SetMyModify(false);
+            e.Close();
+        });
+        auto form = qv::ui::NewForm<TDMBJ>();
+        form->SetProgress(&quiet);
+        form->Execute(kLibrary);
+        outcome.messages = qv::test::MessageTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {codes / kLibrary, codes / TDMBJ::kWorkCopy};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TDMBJTest, CodesEqualButForCaseRefuseTheSaveAndTheClosingQuestionCanBeCancelled) {
