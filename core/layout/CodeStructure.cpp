@@ -1,6 +1,7 @@
 #include "core/layout/CodeStructure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/context/TaskContext.h"
@@ -49,17 +50,25 @@ void CodeMeaningRecord::Encode(std::uint8_t* bytes) const {
 
 std::string CodeMeaningFileName(int k) { return FormatText("DMJG.%03d", k); }
 
-std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum) {
-    r_open file(kCodeStructureFile, Context().ParaFolder, access);
-    if (!file.IsOpen() || file.RecordLength() < kCodeStructureLength) {
-        return {};
+std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum, bool* unread) {
+    const auto fault = [unread] {
+        if (unread != nullptr) *unread = true;
+        return std::vector<CodeStructureRecord>{};
+    };
+    r_open file;
+    const int opened = file.Open(kCodeStructureFile, Context().ParaFolder, access);
+    if (opened <= 0) {
+        return opened == -ENOENT ? std::vector<CodeStructureRecord>{} : fault();
+    }
+    if (file.RecordLength() < kCodeStructureLength) {
+        return fault();
     }
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(file.RecordCount(), 0)), maximum);
     std::vector<std::uint8_t> bytes(file.RecordLength());
     std::vector<CodeStructureRecord> records;
     for (std::size_t k = 1; k <= count; ++k) {
         if (file.ReadRecord(static_cast<std::int32_t>(k), bytes.data()) != file.RecordLength()) {
-            return {};
+            return fault();
         }
         records.push_back(CodeStructureRecord::Decode(bytes.data()));
     }

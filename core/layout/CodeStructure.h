@@ -50,7 +50,9 @@ struct CodeMeaningRecord {
 std::string CodeMeaningFileName(int k);
 
 // The first `maximum` records of the current task's DMJG.QVF (opened with `access`); empty when
-// it is missing, holds no records, or a record cannot be read.
-[[nodiscard]] std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum);
+// it is missing, holds no records, or a record cannot be read. `unread`, when given, is set when
+// it is there but did not read or is damaged.
+[[nodiscard]] std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum,
+                                                                 bool* unread = nullptr);
 
 }  // namespace qv

@@ -766,8 +766,11 @@ int r_open::MoveUp(std::int32_t a, std::int32_t k) {
     for (std::int32_t last = count; last >= a;) {
         const std::int32_t first = std::max(a, last - perMove + 1);
         const std::size_t size = static_cast<std::size_t>(last - first + 1) * length;
-        if (!ReadExactly(fd_, buffer.data(), size, SlotOffset(first)) ||
-            !WriteExactly(fd_, buffer.data(), size, SlotOffset(first + k))) {
+        const ssize_t got = files::ReadAt(fd_, buffer.data(), size, SlotOffset(first));
+        if (got < 0) {
+            return static_cast<int>(got);
+        }
+        if (static_cast<std::size_t>(got) != size || !WriteExactly(fd_, buffer.data(), size, SlotOffset(first + k))) {
             return 0;
         }
         last = first - 1;

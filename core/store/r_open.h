@@ -109,6 +109,7 @@ public:
     std::int32_t WriteRecords(std::int32_t a, const void* buffer, std::int32_t k);
     int Truncate(std::int32_t n);
     int DeleteRecord(std::int32_t n);
+    // 1 when inserted; 0 when not; negative when records to move did not read.
     int InsertRecord(std::int32_t n);
     int InsertRecords(std::int32_t a, std::int32_t k);
 

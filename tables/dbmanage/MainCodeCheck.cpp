@@ -1,5 +1,7 @@
 #include "tables/dbmanage/MainCodeCheck.h"
 
+#include <cerrno>
+
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/r_open.h"
@@ -17,9 +19,10 @@ CodeCheck CheckMainCodes(std::string_view name, std::string_view folder, std::st
     FieldDescriptor field;
     std::int32_t count = 0;
     {
-        r_open file(name, folder, kAccessRead);
-        if (!file.IsOpen() || (file.FieldCount() >= 1 && file.ReadField(1, field) <= 0)) return CodeCheck::Unread;
-        if (file.FieldCount() < 1) return CodeCheck::Failed;
+        r_open file;
+        const int opened = file.Open(name, folder, kAccessRead);
+        if (opened == -ENOENT || (opened > 0 && file.FieldCount() < 1)) return CodeCheck::Failed;
+        if (opened <= 0 || file.ReadField(1, field) <= 0) return CodeCheck::Unread;
         count = file.RecordCount();
     }
     if (count <= 0) return CodeCheck::Unique;
