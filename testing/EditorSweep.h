@@ -26,25 +26,36 @@
 
 namespace qv::test {
 
+// Shows the editor through `open`, every message answered OK; once it shows, `script` runs on
+// it, its grid "SzTable" and the dialogs, filling the outcome; the editor then closes, with no
+// save question. The messages shown are the outcome's.
 template <class Form>
-SweepOutcome EditAndSave(const std::string& className, const std::function<void()>& open,
-                         const std::function<void(Form&)>& change) {
+SweepOutcome RunEditor(const std::string& className, const std::function<void()>& open,
+                       const std::function<void(Form&, TKvlCustomGrid&, ScriptedDialogs&, SweepOutcome&)>& script) {
     ScriptedDialogs run;
     run.AnswerEveryMessage(ui::mrOk);
     SweepOutcome outcome{true, {}, ""};
     run.OnFormIfShown(className, [&](ui::TForm& shown) {
         auto& f = dynamic_cast<Form&>(shown);
         auto& grid = Find<TKvlCustomGrid>(f, "SzTable");
-        outcome.result = GridText(grid);
-        change(f);
-        f.OKClick();
-        outcome.failed = grid.MyModify();
-        grid.SetMyModify(false);  // no save question on closing
+        script(f, grid, run, outcome);
+        grid.SetMyModify(false);
         f.Close();
     });
     open();
     outcome.messages = MessageTexts(run.Messages());
     return outcome;
+}
+
+template <class Form>
+SweepOutcome EditAndSave(const std::string& className, const std::function<void()>& open,
+                         const std::function<void(Form&)>& change) {
+    return RunEditor<Form>(className, open, [&](Form& f, TKvlCustomGrid& grid, ScriptedDialogs&, SweepOutcome& outcome) {
+        outcome.result = GridText(grid);
+        change(f);
+        f.OKClick();
+        outcome.failed = grid.MyModify();
+    });
 }
 
 // The cells of a workbook read back, a line a cell, for comparing runs; "no workbook" when none
@@ -70,21 +81,13 @@ template <class Form>
 SweepOutcome EditAndWriteWorkbook(const std::string& className, const std::function<void()>& open,
                                   const std::function<void(Form&)>& change, const std::string& book,
                                   const std::filesystem::path& bookHost) {
-    ScriptedDialogs run;
-    run.AnswerEveryMessage(ui::mrOk);
-    SweepOutcome outcome{true, {}, ""};
-    run.OnFormIfShown(className, [&](ui::TForm& shown) {
-        auto& f = dynamic_cast<Form&>(shown);
-        auto& grid = Find<TKvlCustomGrid>(f, "SzTable");
-        change(f);
-        outcome.result = GridText(grid);
-        run.AnswerFile(book);
-        Click(f, "WriExcel");
-        grid.SetMyModify(false);  // no save question on closing
-        f.Close();
-    });
-    open();
-    outcome.messages = MessageTexts(run.Messages());
+    SweepOutcome outcome = RunEditor<Form>(
+        className, open, [&](Form& f, TKvlCustomGrid& grid, ScriptedDialogs& run, SweepOutcome& shown) {
+            change(f);
+            shown.result = GridText(grid);
+            run.AnswerFile(book);
+            Click(f, "WriExcel");
+        });
     outcome.failed = !std::filesystem::exists(bookHost);
     outcome.result += WorkbookText(bookHost);
     return outcome;
