@@ -237,6 +237,26 @@ TEST_F(TDMBJTest, EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults) {
     qv::test::RunReadFaultSweep(sweep);
 }
 
+// Ctrl+F while the records below do not move down (their read fails): said, naming the work
+// copy, and the copy of the record above is not written over the record in its place.
+TEST_F(TDMBJTest, ACopyAboveWhoseRecordsDidNotMoveWritesOverNone) {
+    const std::vector<std::string> before = Codes(Library());
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    Run([&](TDMBJ& e) {
+        e.Grid().FocusCell(1, 5, true);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 2);  // the first, the record above, reads
+        qv::test::PressOnForm(e, Qt::Key_F, Qt::ControlModifier);
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(Codes(Work(e)), before);
+        EXPECT_EQ(e.Grid().RowCount(), 11);
+        e.Grid().SetMyModify(false);
+        e.Close();
+    });
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    EXPECT_EQ(Said(), std::vector<std::string>{qv::text::ToUtf8(qv::Context().CodeFolder) + "DAT.$$$读文件错!"});
+    EXPECT_EQ(Codes(Library()), before);
+}
+
 TEST_F(TDMBJTest, CodesEqualButForCaseRefuseTheSaveAndTheClosingQuestionCanBeCancelled) {
     qv::test::WriteCodeLibrary(qv::Context().CodeFolder, kLibrary, layout, {{"a01"}, {"B02"}, {"A01"}, {"C03"}});
     dialogs.Answer(qv::ui::mrOk);      // 有重码
