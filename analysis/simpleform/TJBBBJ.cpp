@@ -186,7 +186,7 @@ void TJBBBJ::Execute(int kind, int n, const std::string& name) {
     kind_ = kind;
     table_ = n;
     name_ = name;
-    FillTableList();
+    if (!FillTableList()) return;
     FillResultList();
     if (LayoutGrid(n) && OpenResult()) {
         tableIndex_ = BBList->currentIndex();
@@ -210,15 +210,22 @@ void TJBBBJ::ShowTitlePanels() {
                     : QString());
 }
 
-void TJBBBJ::FillTableList() {
+bool TJBBBJ::FillTableList() {
     const qv::TaskContext& context = qv::Context();
-    const std::vector<qv::TableParamRecord> records = qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder);
+    bool unread = false;
+    const std::vector<qv::TableParamRecord> records =
+        qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder, &unread);
+    if (unread) {
+        qv::ShowFileReadFault(context.JstjFolder + std::string(qv::kSimpleTableDirectory));
+        return false;
+    }
     const QSignalBlocker block(BBList);
     BBList->clear();
     for (std::size_t i = 0; i < records.size(); ++i) {
         BBList->addItem(ToQString(qv::EstimationTableLine(static_cast<int>(i) + 1, records[i], context.CurrentYearText, context.CurrentPeriod)));
     }
     BBList->setCurrentIndex(std::clamp(table_ - 1, -1, BBList->count() - 1));
+    return true;
 }
 
 std::vector<qv::FileFindRecord> TJBBBJ::Results(int n) const {

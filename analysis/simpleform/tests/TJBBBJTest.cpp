@@ -428,6 +428,20 @@ TEST_F(TJBBBJSweepTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithou
     qv::test::RunReadFaultSweep(sweep);
 }
 
+// The table list that did not read whole is not shown with empty slots: said, naming BT.JBB,
+// and the editor does not open.
+TEST_F(TJBBBJSweepTest, ATableListThatDidNotReadIsSaidAndNothingOpens) {
+    qv::test::ScriptedDialogs run;
+    run.AnswerEveryMessage(qv::ui::mrOk);
+    qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 2);  // the directory's first record
+    Open();
+    EXPECT_EQ(qv::files::FaultInjector::FailedFile().filename(), "BT.JBB");
+    qv::files::FaultInjector::Clear();
+    ASSERT_EQ(run.Messages().size(), 1U);
+    EXPECT_EQ(Utf8(run.Messages()[0].Trimmed()), Utf8(qv::Context().JstjFolder) + "BT.JBB读文件错!");
+    EXPECT_TRUE(run.Forms().empty());
+}
+
 // 写文件 the same way: what did not read is said and no workbook is written, or the workbook
 // holds what a clean run's does (the typed value with the result's other records).
 TEST_F(TJBBBJSweepTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites) {
