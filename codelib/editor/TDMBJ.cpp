@@ -218,7 +218,8 @@ void TDMBJ::OpenWorkCopy() {
     CloseWork();
     qv::DeleteFiles(kWorkCopy, folder);
     bool ready = false;
-    std::string unread;  // the file that did not read, said in place of the refusal
+    std::string unread;    // the file that did not read, said in place of the refusal
+    bool damaged = false;  // the library is no record file: the refusal names it
     if (qv::FileExistsIn(library_, folder)) {
         const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy);
         const int opened = copied == qv::CopyOutcome::Copied ? work_.Open(kWorkCopy, folder, qv::kAccessUpdate) : 0;
@@ -226,6 +227,7 @@ void TDMBJ::OpenWorkCopy() {
         if (opened < 0) unread = folder + kWorkCopy;
         const auto& signature = work_.Header().Signature;
         ready = opened > 0 && std::string_view(signature.data(), signature.size()) == qv::kRecordSignature;
+        damaged = copied == qv::CopyOutcome::Copied && opened >= 0 && !ready;
     } else if (layout_.Usable()) {
         // A library not written yet: an empty work copy of the task's layout.
         qv::r_open created(kWorkCopy, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, layout_.RecordLength, folder);
@@ -247,8 +249,10 @@ void TDMBJ::OpenWorkCopy() {
         matches = unreadRecords_.empty();
     } else if (!unread.empty()) {
         qv::ShowFileReadFault(unread);
-    } else if (!structureUnread_) {
+    } else if (damaged) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", library_.c_str(), Gb("代码库与参数不符").c_str());
+    } else if (!structureUnread_) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库与参数不符").c_str());
     }
     if (!matches) {
         CloseWork();
