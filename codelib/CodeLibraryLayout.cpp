@@ -20,8 +20,8 @@ CodeLibraryLayout CodeLibraryLayout::Of(std::vector<CodeStructureRecord> fields)
     return layout;
 }
 
-CodeLibraryLayout CodeLibraryLayout::OfCurrentTask() {
-    return Of(ReadCodeStructure(kAccessRead, kMaxCodeFields));
+CodeLibraryLayout CodeLibraryLayout::OfCurrentTask(bool* unread) {
+    return Of(ReadCodeStructure(kAccessRead, kMaxCodeFields, unread));
 }
 
 bool CodeLibraryLayout::Usable() const {

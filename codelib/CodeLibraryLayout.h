@@ -27,8 +27,9 @@ struct CodeLibraryLayout {
     int RecordLength = 0;
 
     static CodeLibraryLayout Of(std::vector<CodeStructureRecord> fields);
-    // The current task's DMJG.QVF (at most kMaxCodeFields records); no fields when it is missing.
-    static CodeLibraryLayout OfCurrentTask();
+    // The current task's DMJG.QVF (at most kMaxCodeFields records); no fields when it is missing
+    // or did not read (`unread`, when given, set then).
+    static CodeLibraryLayout OfCurrentTask(bool* unread = nullptr);
 
     int Count() const { return static_cast<int>(Fields.size()); }
     // At least one field, every width from 1 on, and a record a record file can hold.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -27,8 +28,12 @@ DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view fol
         check.Outcome = DuplicateCheck::Failed;
         return check;
     }
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || file.IsFlagged() || file.RecordLength() < mainWidth + 1) {
+    r_open file;
+    if (const int opened = file.Open(name, folder, kAccessRead); opened <= 0) {
+        check.Outcome = opened < 0 && opened != -ENOENT ? DuplicateCheck::Unread : DuplicateCheck::Failed;
+        return check;
+    }
+    if (file.IsFlagged() || file.RecordLength() < mainWidth + 1) {
         check.Outcome = DuplicateCheck::Failed;
         return check;
     }
@@ -40,9 +45,12 @@ DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view fol
         const std::array<SortKey, 1> keys{
             SortKey{1, static_cast<std::uint32_t>(mainWidth + 1), kFieldText, true}};
         const int sorted = SortRecordFile(name, folder, "", keys, kSortAscending, progress);
-        if (sorted != kSortDone || file.Open(name, folder, kAccessRead) <= 0 || file.RecordCount() != count) {
+        const int reopened = sorted == kSortDone ? file.Open(name, folder, kAccessRead) : 0;
+        if (sorted != kSortDone || reopened <= 0 || file.RecordCount() != count) {
             progress.End();
-            check.Outcome = sorted == kSortStopped ? DuplicateCheck::Stopped : DuplicateCheck::Failed;
+            check.Outcome = sorted == kSortStopped                    ? DuplicateCheck::Stopped
+                            : sorted == kSortUnread || reopened < 0 ? DuplicateCheck::Unread
+                                                                      : DuplicateCheck::Failed;
             return check;
         }
     }
@@ -54,7 +62,7 @@ DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view fol
     for (std::int32_t first = 1; first <= count; first += block) {
         const std::int32_t wanted = std::min(block, count - first + 1);
         if (file.ReadRecords(first, records.data(), wanted) != wanted) {
-            check.Outcome = DuplicateCheck::Failed;
+            check.Outcome = DuplicateCheck::Unread;
             break;
         }
         std::int32_t i = 0;

@@ -15,7 +15,7 @@ namespace qv {
 class Progress;
 
 struct DuplicateCheck {
-    enum Result { None, Duplicate, Stopped, Failed };
+    enum Result { None, Duplicate, Stopped, Failed, Unread };
     Result Outcome = None;
     std::int32_t Record = 0;  // the second of the two equal codes (Duplicate), the last looked at (Stopped; 0 in the sort)
     std::string Code;         // that record's main code (Duplicate)
@@ -24,8 +24,8 @@ struct DuplicateCheck {
 // Checks the library `name` in `folder` (closed by the caller), whose main code is the text of
 // `mainWidth` bytes at the record's start. With `sortFirst` the file is sorted in place first
 // (replaced only when the sort wrote it whole). The progress starts before the sort, steps once
-// per record and may stop the sort (the file then unchanged) or the pass. Failed: the file
-// cannot be opened or read, or the sort failed.
+// per record and may stop the sort (the file then unchanged) or the pass. Unread: the file
+// did not read; Failed: it is no library of that width, or the sort failed otherwise.
 DuplicateCheck FindDuplicateMainCode(std::string_view name, std::string_view folder, int mainWidth, bool sortFirst,
                                      Progress& progress, std::string_view gbProgressText);
 

@@ -81,7 +81,7 @@ SimpleResultWork::Opened SimpleResultWork::Open(std::string_view name) {
     const int opened = file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);
     if (!file_.IsOpen()) {
         (void)files::RemoveFile(WorkCopyPath());  // the editor's own copy
-        return opened < 0 ? Opened::Unread : Opened::Damaged;
+        return opened < 0 ? Opened::CopyUnread : Opened::Damaged;
     }
     if (file_.RecordLength() != implied_ || implied_ <= 0) {
         Discard();
@@ -432,13 +432,16 @@ std::optional<SortKey> SimpleResultWork::KeyOf(int column) const {
 
 bool SimpleResultWork::Save(std::string_view name) {
     if (!file_.IsOpen()) return false;
+    unread_ = false;
     const int count = Count();
     file_.Close();
     const std::string target = JoinPath(name, Context().JstjFolder);
     bool saved = true;
     if (count > 0) {
         // Written beside the result and put in its place only when whole.
-        saved = CopyFileData(WorkCopyPath(), target, false) == 1;
+        const CopyOutcome copied = CopyFileWhole(WorkCopyPath(), target);
+        unread_ = copied == CopyOutcome::SourceUnread;
+        saved = copied == CopyOutcome::Copied;
     } else if (text::UpperCase(name) != kSimplePrintCopy) {
         saved = !FileExistsIn(name, Context().JstjFolder) || files::RemoveFile(target);
     }

@@ -49,8 +49,9 @@ public:
     };
 
     // Damaged: the result's header is not one ("结果文件已损坏"); Unread: it is there but did not
-    // read, or could not be copied (its path said).
-    enum class [[nodiscard]] Opened { Yes, Mismatch, Missing, Damaged, Unread };
+    // read, or could not be copied (its path said); CopyUnread: the work copy made of it did not
+    // read (CopyPath() said).
+    enum class [[nodiscard]] Opened { Yes, Mismatch, Missing, Damaged, Unread, CopyUnread };
 
     SimpleResultWork() = default;
     ~SimpleResultWork();
@@ -132,7 +133,7 @@ public:
 
     // The copy in place of JSTJ\<name> (written whole, then replacing it); with no record left
     // the result is deleted (not MMM.PRN). The copy is reopened either way. False when the
-    // result could not be written; it is then as it was.
+    // result could not be written (Unread() when the copy did not read); it is then as it was.
     bool Save(std::string_view name);
 
     // Rows of the workbook: texts and numbers of one record (C empty when blank, others a number

@@ -45,13 +45,14 @@ namespace {
 std::string JbbbjStemOf(const std::string& name) { return qv::text::UpperCase(name.substr(0, name.find('.'))); }
 
 // Why result `name` was not opened: what is wrong with it, named.
-void SayNotOpened(qv::SimpleResultWork::Opened opened, const std::string& name) {
+void SayNotOpened(qv::SimpleResultWork::Opened opened, const std::string& name, const std::string& copyPath) {
     using Opened = qv::SimpleResultWork::Opened;
     const auto say = [](const std::string& gb) { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", gb.c_str()); };
     switch (opened) {
     case Opened::Mismatch: say(Gb("结果文件与参数不符")); break;
     case Opened::Damaged: say("(" + name + ")" + Gb("结果文件已损坏")); break;
     case Opened::Unread: qv::ShowFileReadFault(qv::Context().JstjFolder + name); break;
+    case Opened::CopyUnread: qv::ShowFileReadFault(copyPath); break;
     case Opened::Missing:
     case Opened::Yes: say(Gb("结果文件不存在")); break;
     }
@@ -185,7 +186,7 @@ void TJBBBJ::Execute(int kind, int n, const std::string& name) {
     kind_ = kind;
     table_ = n;
     name_ = name;
-    FillTableList();
+    if (!FillTableList()) return;
     FillResultList();
     if (LayoutGrid(n) && OpenResult()) {
         tableIndex_ = BBList->currentIndex();
@@ -209,15 +210,22 @@ void TJBBBJ::ShowTitlePanels() {
                     : QString());
 }
 
-void TJBBBJ::FillTableList() {
+bool TJBBBJ::FillTableList() {
     const qv::TaskContext& context = qv::Context();
-    const std::vector<qv::TableParamRecord> records = qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder);
+    bool unread = false;
+    const std::vector<qv::TableParamRecord> records =
+        qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder, &unread);
+    if (unread) {
+        qv::ShowFileReadFault(context.JstjFolder + std::string(qv::kSimpleTableDirectory));
+        return false;
+    }
     const QSignalBlocker block(BBList);
     BBList->clear();
     for (std::size_t i = 0; i < records.size(); ++i) {
         BBList->addItem(ToQString(qv::EstimationTableLine(static_cast<int>(i) + 1, records[i], context.CurrentYearText, context.CurrentPeriod)));
     }
     BBList->setCurrentIndex(std::clamp(table_ - 1, -1, BBList->count() - 1));
+    return true;
 }
 
 std::vector<qv::FileFindRecord> TJBBBJ::Results(int n) const {
@@ -247,7 +255,12 @@ void TJBBBJ::FillResultList() {
 }
 
 bool TJBBBJ::LayoutGrid(int n) {
-    record_ = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+    bool unread = false;
+    record_ = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n, &unread);
+    if (unread) {
+        qv::ShowFileReadFault(qv::Context().JstjFolder + std::string(qv::kSimpleTableDirectory));
+        return false;
+    }
     ShowTitlePanels();
     std::vector<qv::HeaderColumnItem> header = qv::ReadHeaderItems<qv::HeaderColumnItem>(
         qv::SimpleTableFileName(qv::kSimpleHeaderStem, n), qv::Context().JstjFolder, qv::kHeaderColumnItemLength);
@@ -295,7 +308,7 @@ bool TJBBBJ::OpenResult() {
     const qv::SimpleResultWork::Opened opened = work_.Open(name_);
     const int fixed = FixedRows();
     if (opened != qv::SimpleResultWork::Opened::Yes) {
-        SayNotOpened(opened, name_);
+        SayNotOpened(opened, name_, work_.CopyPath());
         ResultGrid->SetRowCount(fixed + 1);
         for (int c = 0; c < ResultGrid->ColCount(); ++c) ResultGrid->SetCells(c, fixed, "");
         ResultGrid->SetOptions(ResultGrid->Options() >> qv::goEditing);
@@ -354,7 +367,8 @@ int TJBBBJ::SaveResult(const std::string& name, bool ask) {
     // The window's records did not read: nothing is saved, the result stays as it was.
     if (!CommitWindow()) return 'C';
     if (!work_.Save(name)) {
-        Stop(name + Gb("写文件错!"));
+        if (work_.Unread()) qv::ShowFileReadFault(work_.CopyPath());
+        else Stop(name + Gb("写文件错!"));
         return 'C';
     }
     if (!print) SetModified(false);
@@ -399,7 +413,7 @@ void TJBBBJ::BBListChange() {
                                                              qv::Context().JstjFolder, qv::kHeaderColumnItemLength));
     const qv::SimpleResultWork::Opened fits = probe.Check(chosen);
     if (fits != qv::SimpleResultWork::Opened::Yes) {
-        SayNotOpened(fits, chosen);
+        SayNotOpened(fits, chosen, work_.CopyPath());
         restoreTable();
         return;
     }
@@ -431,7 +445,7 @@ void TJBBBJ::JGListChange() {
     const std::string name = resultNames_[static_cast<std::size_t>(index)];
     const qv::SimpleResultWork::Opened fits = work_.Check(name);
     if (fits != qv::SimpleResultWork::Opened::Yes) {
-        SayNotOpened(fits, name);
+        SayNotOpened(fits, name, work_.CopyPath());
         restore();
         return;
     }

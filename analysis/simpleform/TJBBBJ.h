@@ -39,7 +39,8 @@ public:
 
     // Work routines.
     void ShowTitlePanels();
-    void FillTableList();
+    // False, said naming BT.JBB, when the table directory did not read whole.
+    bool FillTableList();
     void FillResultList();
     int CountResults(int n) const;
     bool LayoutGrid(int n);

@@ -1,6 +1,8 @@
 #include "codelib/editor/TDMBJ.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QGuiApplication>
@@ -19,10 +21,12 @@
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -45,6 +49,12 @@ constexpr int kMaxGridRows = 2'000'000;
 void DiskError() { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
 void WorkCopyUnread() { qv::ShowFileReadFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
+
+// An insert that did not take (r_open's result): records to move did not read, or a write failed.
+void InsertFailed(int inserted) {
+    if (inserted < 0) WorkCopyUnread();
+    else DiskError();
+}
 
 }  // namespace
 
@@ -163,7 +173,11 @@ void TDMBJ::ShowLibraryInList() {
 }
 
 void TDMBJ::LayoutColumns() {
-    layout_ = qv::CodeLibraryLayout::OfCurrentTask();
+    bool unread = false;
+    layout_ = qv::CodeLibraryLayout::OfCurrentTask(&unread);
+    // Said here; the work copy is then refused as of another layout, without a second message.
+    structureUnread_ = unread;
+    if (unread) qv::ShowFileReadFault(qv::Context().ParaFolder + std::string(qv::kCodeStructureFile));
     const int n = layout_.Count();
     SzTable->SetColCount(n + 1);
     const int u = SzTable->Canvas().TextWidth("A") + 1;
@@ -204,8 +218,16 @@ void TDMBJ::OpenWorkCopy() {
     CloseWork();
     qv::DeleteFiles(kWorkCopy, folder);
     bool ready = false;
+    std::string unread;    // the file that did not read, said in place of the refusal
+    bool damaged = false;  // the library is no record file: the refusal names it
     if (qv::FileExistsIn(library_, folder)) {
-        ready = qv::CopyFiles(library_, folder, kWorkCopy, folder) == 1 && OpenWork();
+        const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy);
+        const int opened = copied == qv::CopyOutcome::Copied ? work_.Open(kWorkCopy, folder, qv::kAccessUpdate) : 0;
+        if (copied == qv::CopyOutcome::SourceUnread) unread = folder + library_;
+        if (opened < 0) unread = folder + kWorkCopy;
+        const auto& signature = work_.Header().Signature;
+        ready = opened > 0 && std::string_view(signature.data(), signature.size()) == qv::kRecordSignature;
+        damaged = copied == qv::CopyOutcome::Copied && opened >= 0 && !ready;
     } else if (layout_.Usable()) {
         // A library not written yet: an empty work copy of the task's layout.
         qv::r_open created(kWorkCopy, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, layout_.RecordLength, folder);
@@ -215,15 +237,24 @@ void TDMBJ::OpenWorkCopy() {
         ready = created.Close() == 0 && ready && OpenWork();
     }
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(work_.FieldCount(), 0)));
-    const bool matches = ready && layout_.Usable() && work_.RecordLength() == layout_.RecordLength &&
-                         !work_.IsFlagged() && (fields.empty() || work_.ReadFields(fields.data()) > 0) &&
-                         layout_.BeginsWith(fields);
+    const bool fieldsRead = !ready || fields.empty() || work_.ReadFields(fields.data()) > 0;
+    if (!fieldsRead) unread = folder + kWorkCopy;
+    bool matches = ready && fieldsRead && layout_.Usable() && work_.RecordLength() == layout_.RecordLength &&
+                   !work_.IsFlagged() && layout_.BeginsWith(fields);
     SzTable->SetTopRow(SzTable->FixedRows());
     loadedTop_ = SzTable->FixedRows();
     if (matches) {
         AfterWorkCopyOpened();
-    } else {
+        // A first page that did not read (said) is not edited: the library is shown as refused.
+        matches = unreadRecords_.empty();
+    } else if (!unread.empty()) {
+        qv::ShowFileReadFault(unread);
+    } else if (damaged) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", library_.c_str(), Gb("代码库与参数不符").c_str());
+    } else if (!structureUnread_) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库与参数不符").c_str());
+    }
+    if (!matches) {
         CloseWork();
         qv::DeleteFiles(kWorkCopy, folder);
         SetRows(0);
@@ -330,10 +361,17 @@ int TDMBJ::SaveLibrary(bool ask) {
     work_.Truncate(count);
     CloseWork();
     // The library is replaced only by a whole copy; an emptied library is deleted.
-    const bool saved = count > 0 ? qv::CopyFiles(kWorkCopy, folder, library_, folder) == 1
-                                 : qv::DeleteFiles(library_, folder) == 1 && !qv::FileExistsIn(library_, folder);
+    const qv::CopyOutcome copied = count > 0 ? qv::CopyFileWhole(folder + kWorkCopy, folder + library_)
+                                   : qv::DeleteFiles(library_, folder) == 1 && !qv::FileExistsIn(library_, folder)
+                                       ? qv::CopyOutcome::Copied
+                                       : qv::CopyOutcome::NotWritten;
+    // Opened again for further edits; a copy that does not open leaves the editor read-only.
     (void)OpenWork();
-    if (!saved) {
+    if (copied == qv::CopyOutcome::SourceUnread) {
+        WorkCopyUnread();
+        return qv::kAnswerCancel;
+    }
+    if (copied != qv::CopyOutcome::Copied) {
         DiskError();
         return qv::kAnswerCancel;
     }
@@ -350,15 +388,21 @@ std::int32_t TDMBJ::CheckDuplicates() {
         qv::FindDuplicateMainCode(kWorkCopy, folder, layout_.Width(0), sort, RunProgress(),
                                   qv::FormatText(Gb("正在查重码: %s").c_str(), library_.c_str()));
     EndProgress();
-    (void)OpenWork();
-    if (sort) ShowPage();
     const std::int32_t here = std::max(1, RecordOfRow(SzTable->Row()));
+    // A copy that did not read, in the check or shown again after its sort, is not saved.
+    if (!OpenWork()) {
+        WorkCopyUnread();
+        return here;
+    }
+    if (sort) ShowPage();
+    if (!unreadRecords_.empty()) return here;
     switch (check.Outcome) {
     case qv::DuplicateCheck::None: return 0;
     case qv::DuplicateCheck::Duplicate:
         qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", check.Code.c_str());
         return check.Record;
     case qv::DuplicateCheck::Stopped: return here;
+    case qv::DuplicateCheck::Unread: WorkCopyUnread(); return here;
     case qv::DuplicateCheck::Failed: break;
     }
     DiskError();
@@ -473,7 +517,10 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
     switch (value) {
     case qv::clipInsertRow:
         if (d > count) break;
-        work_.InsertRecords(d, 1);
+        if (const int inserted = work_.InsertRecords(d, 1); inserted != 1) {
+            InsertFailed(inserted);
+            break;
+        }
         SetRows(count + 1);
         SzTable->SetMyModify(true);
         break;
@@ -485,7 +532,11 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
             WorkCopyUnread();
             break;
         }
-        if (d <= count) work_.InsertRecords(d, 1);
+        // Not moved down, record d would be written over by the copy.
+        if (const int inserted = d <= count ? work_.InsertRecords(d, 1) : 1; inserted != 1) {
+            InsertFailed(inserted);
+            break;
+        }
         work_.WriteRecord(d, record.data());
         SetRows(std::max(count + 1, d));
         SzTable->SetMyModify(true);

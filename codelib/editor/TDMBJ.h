@@ -89,6 +89,7 @@ private:
     // Records of the page shown that did not read: their empty cells are no record to store.
     std::vector<std::int32_t> unreadRecords_;
     bool shown_ = false;
+    bool structureUnread_ = false;  // DMJG.QVF did not read at the last layout (said then)
     int listIndex_ = 0;
     std::vector<std::string> libraries_;
 

@@ -61,13 +61,15 @@ private:
 };
 
 // Copies `length` bytes of `from` at `fromOffset` to `to` at `toOffset`. False on a failed
-// read or write, or when the source ends early.
-bool CopyBytes(int from, std::uint64_t fromOffset, std::uint64_t length, int to, std::uint64_t toOffset) {
+// read or write, or when the source ends early (then `unread`, when given, is set).
+bool CopyBytes(int from, std::uint64_t fromOffset, std::uint64_t length, int to, std::uint64_t toOffset,
+               bool* unread = nullptr) {
     std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, length)));
     for (std::uint64_t done = 0; done < length;) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, length - done));
         const ssize_t got = files::ReadAt(from, buffer.data(), chunk, static_cast<off_t>(fromOffset + done));
         if (got <= 0) {
+            if (unread != nullptr) *unread = true;
             return false;
         }
         const ssize_t put = files::WriteAt(to, buffer.data(), static_cast<std::size_t>(got),
@@ -97,12 +99,13 @@ bool TargetWritable(std::string_view winPath) {
 }
 
 // Writes `length` bytes of `source` from `offset` into the work file of `replace`, closed.
-bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t length, files::ReplaceFile& replace) {
+bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t length, files::ReplaceFile& replace,
+                   bool* unread = nullptr) {
     if (!TargetWritable(replace.Target())) {
         return false;
     }
     OpenFile work(replace);
-    if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0)) {
+    if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0, unread)) {
         return false;
     }
     // A disk that stores less than it reports must not replace the target with a short copy.
@@ -110,9 +113,10 @@ bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t l
 }
 
 // A new `target` holding `length` bytes of `source` from `offset`, written beside it first.
-bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target) {
+bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target,
+                    bool* unread = nullptr) {
     files::ReplaceFile replace{std::string(target)};
-    return WriteWorkCopy(source, offset, length, replace) && replace.Commit();
+    return WriteWorkCopy(source, offset, length, replace, unread) && replace.Commit();
 }
 
 // The bytes of a source of `size` that a part from `offset` of `length` covers, clipped.
@@ -157,6 +161,19 @@ int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool 
     }
     const bool copied = append ? AppendTo(source, *length, targetPath) : WriteNewTarget(source, 0, *length, targetPath);
     return copied ? 1 : 0;
+}
+
+CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath) {
+    const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
+    const auto length = source.IsOpen() ? source.Size() : std::nullopt;
+    if (!length) {
+        return CopyOutcome::SourceUnread;
+    }
+    bool unread = false;
+    if (WriteNewTarget(source, 0, *length, targetPath, &unread)) {
+        return CopyOutcome::Copied;
+    }
+    return unread ? CopyOutcome::SourceUnread : CopyOutcome::NotWritten;
 }
 
 int CopyFiles(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,

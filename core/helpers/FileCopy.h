@@ -17,6 +17,11 @@ class ReplaceFile;
 // when `append`. 1, or 0 when a file cannot be opened or a read or write fails.
 int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool append);
 
+// CopyFileData of a whole file over `targetPath`, telling a source that did not open or read
+// from a target that was not written (the target as it was in both).
+enum class CopyOutcome { Copied, SourceUnread, NotWritten };
+[[nodiscard]] CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath);
+
 // Copies one file, or each file matching a source name with wildcards into the target (then
 // taken as a folder) under its own name. Returns the number copied, stopping at the first
 // failed copy; 0 when nothing matches.

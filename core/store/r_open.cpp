@@ -232,9 +232,9 @@ int r_open::OpenFile(std::string_view name, int mode, std::string_view version, 
         return got < 0 ? static_cast<int>(got) : 0;
     }
     header_ = RecordFileHeader::Decode(bytes);
-    if (!HeaderUsable()) {
+    if (const int usable = HeaderUsable(); usable <= 0) {
         Abandon();
-        return 0;
+        return usable;
     }
     if (InTaskData(path_) && (header_.Key <= 0 || header_.Key % 10 != YearDigit())) {
         Abandon();
@@ -262,29 +262,34 @@ bool r_open::StartNewFile(int typeCode, int recordLength, std::string_view versi
     return WriteHeader() == 1;
 }
 
-bool r_open::HeaderUsable() {
+int r_open::HeaderUsable() {
     const RecordFileHeader& h = header_;
     if (h.RecordLength == 0 || h.RecordCount < 0 || h.FieldCount < 0 ||
         h.DataOffset != kRecordHeaderSize + kFieldDescriptorSize * h.FieldCount) {
-        return false;
+        return 0;
     }
     if (h.FieldCount == 0) {
-        return true;
+        return 1;
     }
     // Callers address a field's bytes from its first byte on: every field must lie in the record.
     const std::size_t size = static_cast<std::size_t>(h.FieldCount) * kFieldDescriptorSize;
     std::vector<std::uint8_t> bytes(size);
-    if (!ReadExactly(fd_, bytes.data(), size, kRecordHeaderSize)) {
-        return false;
+    // A file cut inside its descriptors is refused as damaged; a read that failed is the disk's.
+    const ssize_t got = files::ReadAt(fd_, bytes.data(), size, kRecordHeaderSize);
+    if (got < 0) {
+        return static_cast<int>(got);
+    }
+    if (static_cast<std::size_t>(got) != size) {
+        return 0;
     }
     for (std::size_t at = 0; at < size; at += kFieldDescriptorSize) {
         const FieldDescriptor f = FieldDescriptor::Decode(bytes.data() + at);
         const int span = FieldByteCount(f.Type, f.Width);
         if (span > 0 && (f.First < 1 || f.First + span - 1 > f.Last || f.Last > h.RecordLength)) {
-            return false;
+            return 0;
         }
     }
-    return true;
+    return 1;
 }
 
 int r_open::Close() {
@@ -601,7 +606,10 @@ int r_open::WritePart(std::uint16_t from, std::uint16_t to, const void* buffer, 
         std::vector<std::uint8_t> window(static_cast<std::size_t>(high - low + 1));
         // Bytes past the end of the file read as zero.
         const ssize_t got = files::ReadAt(fd_, window.data(), window.size(), offset + low - 1);
-        if (got >= 0) {
+        if (got < 0) {
+            return static_cast<int>(got);
+        }
+        {
             scramble.Unscramble(window.data(), low, high);
             std::memcpy(window.data() + (from - low), buffer, size);
             scramble.Scramble(window.data(), low, high);
@@ -758,8 +766,11 @@ int r_open::MoveUp(std::int32_t a, std::int32_t k) {
     for (std::int32_t last = count; last >= a;) {
         const std::int32_t first = std::max(a, last - perMove + 1);
         const std::size_t size = static_cast<std::size_t>(last - first + 1) * length;
-        if (!ReadExactly(fd_, buffer.data(), size, SlotOffset(first)) ||
-            !WriteExactly(fd_, buffer.data(), size, SlotOffset(first + k))) {
+        const ssize_t got = files::ReadAt(fd_, buffer.data(), size, SlotOffset(first));
+        if (got < 0) {
+            return static_cast<int>(got);
+        }
+        if (static_cast<std::size_t>(got) != size || !WriteExactly(fd_, buffer.data(), size, SlotOffset(first + k))) {
             return 0;
         }
         last = first - 1;

@@ -55,7 +55,8 @@ public:
     [[nodiscard]] int Open(std::string_view name, std::string_view folder, int access);
     [[nodiscard]] int CreateLike(const r_open& source, std::string_view name, int access, std::string_view folder);
     // The core open: a positive descriptor; negative when the operating system refused
-    // (after the retries while access is denied); 0 when the arguments or header were refused.
+    // (after the retries while access is denied) or the header or field descriptors did not
+    // read; 0 when the arguments or header were refused.
     [[nodiscard]] int OpenFile(std::string_view name, int mode, std::string_view version, int typeCode,
                  int recordLength, std::string_view folder);
     // Rewrites the header when it changed and closes. 0 on success, or when not open; a failed
@@ -95,6 +96,8 @@ public:
     [[nodiscard]] int ReadRecord(std::int32_t n, void* buffer);
     int WriteRecord(std::int32_t n, const void* buffer);
     [[nodiscard]] int ReadPart(std::uint16_t from, std::uint16_t to, void* buffer, std::int32_t n);
+    // The bytes written; 0 when nothing was; negative when the bytes around the part, which a
+    // keyed file rewrites with it, did not read.
     int WritePart(std::uint16_t from, std::uint16_t to, const void* buffer, std::int32_t n);
     // k records from a of a plain file in one read, at most up to the header's count; returns
     // the whole records read (the rest of the buffer zeroed).
@@ -106,6 +109,7 @@ public:
     std::int32_t WriteRecords(std::int32_t a, const void* buffer, std::int32_t k);
     int Truncate(std::int32_t n);
     int DeleteRecord(std::int32_t n);
+    // 1 when inserted; 0 when not; negative when records to move did not read.
     int InsertRecord(std::int32_t n);
     int InsertRecords(std::int32_t a, std::int32_t k);
 
@@ -117,7 +121,8 @@ private:
     // Fills the header image for a new file and writes it.
     bool StartNewFile(int typeCode, int recordLength, std::string_view version);
     // True when the header image read from the file is one the operations can rely on.
-    bool HeaderUsable();
+    // 1, 0 (refused), or negative when the field descriptors did not read.
+    int HeaderUsable();
     // Bytes per record on disk (a mark byte more in flagged files) and where record n starts.
     std::int64_t SlotSize() const;
     std::int64_t SlotOffset(std::int32_t n) const;

@@ -1,5 +1,7 @@
 #include "tables/dbmanage/MainCodeCheck.h"
 
+#include <cerrno>
+
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/r_open.h"
@@ -17,8 +19,10 @@ CodeCheck CheckMainCodes(std::string_view name, std::string_view folder, std::st
     FieldDescriptor field;
     std::int32_t count = 0;
     {
-        r_open file(name, folder, kAccessRead);
-        if (!file.IsOpen() || file.FieldCount() < 1 || file.ReadField(1, field) <= 0) return CodeCheck::Failed;
+        r_open file;
+        const int opened = file.Open(name, folder, kAccessRead);
+        if (opened == -ENOENT || (opened > 0 && file.FieldCount() < 1)) return CodeCheck::Failed;
+        if (opened <= 0 || file.ReadField(1, field) <= 0) return CodeCheck::Unread;
         count = file.RecordCount();
     }
     if (count <= 0) return CodeCheck::Unique;
@@ -28,7 +32,7 @@ CodeCheck CheckMainCodes(std::string_view name, std::string_view folder, std::st
     const int sorted = SortRecordFile(name, folder, "", std::span<const SortKey>(&key, 1), kSortAscending, progress);
     if (sorted != kSortDone) {
         progress.End();
-        return sorted == kSortStopped ? CodeCheck::Stopped : CodeCheck::Failed;
+        return sorted == kSortStopped ? CodeCheck::Stopped : sorted == kSortUnread ? CodeCheck::Unread : CodeCheck::Failed;
     }
     r_open file(name, folder, kAccessRead);
     RecordStream stream(file);
@@ -41,7 +45,7 @@ CodeCheck CheckMainCodes(std::string_view name, std::string_view folder, std::st
         }
         const std::span<std::uint8_t> bytes = stream.Record(n);
         if (bytes.empty()) {
-            result = CodeCheck::Failed;
+            result = CodeCheck::Unread;
             break;
         }
         std::string current(FieldTextView(field, bytes));

@@ -14,7 +14,8 @@ class Progress;
 // The work copy of the main-code change, in the DATA folder.
 inline constexpr std::string_view kMainCodeWorkCopy = "DAT.$$$";
 
-enum class CodeCheck { Unique, Duplicate, Stopped, Failed };
+// Unread: `name` itself did not read (its header, fields or records); Failed: anything else.
+enum class CodeCheck { Unique, Duplicate, Stopped, Failed, Unread };
 
 // Sorts `name` of `folder` (closed) by its field 1 and walks it. Duplicate: `record` is the
 // second of the two equal codes and `code` its code (nothing said here). The label names

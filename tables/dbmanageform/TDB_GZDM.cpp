@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <QtWidgets/QLabel>
@@ -15,6 +16,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -66,7 +68,9 @@ TDB_GZDM::TDB_GZDM(QWidget* parent) : ProgressForm(parent) {
     Exit = button("Exit", "退出", QRect(472, 462, 80, 28), &TDB_GZDM::ExitClick);
 }
 
-TDB_GZDM::~TDB_GZDM() { CloseWorkCopy(); }
+TDB_GZDM::~TDB_GZDM() {
+    if (work_.IsOpen()) CloseWorkCopy();
+}
 
 void TDB_GZDM::FormCreate() {
     const int ppi = qv::ui::ScreenPixelsPerInch();
@@ -90,8 +94,7 @@ void TDB_GZDM::FormCloseQuery(bool& canClose) {
 }
 
 void TDB_GZDM::CloseWorkCopy() {
-    if (!work_.IsOpen()) return;
-    work_.Close();
+    if (work_.IsOpen()) work_.Close();
     qv::DeleteFiles(qv::kMainCodeWorkCopy, qv::Context().DataFolder);
 }
 
@@ -102,25 +105,46 @@ void TDB_GZDM::Execute(const std::string& database) {
     OpenWorkCopy();
     if (!work_.IsOpen()) return;
     ShowModal();
-    CloseWorkCopy();
+    CloseWorkCopy();  // also a copy that did not open again after a save
 }
 
 void TDB_GZDM::OpenWorkCopy() {
     const std::string& folder = qv::Context().DataFolder;
     qv::DeleteFiles(qv::kMainCodeWorkCopy, folder);
-    if (qv::CopyFiles(database_, folder, qv::kMainCodeWorkCopy, folder) != 1 ||
-        work_.Open(qv::kMainCodeWorkCopy, folder, qv::kAccessUpdate) <= 0) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库打不开").c_str(), database_.c_str());
+    // Nothing is shown from a copy that did not read: said, and the copy goes.
+    const auto refuse = [&](bool copyUnread) {
+        CloseWorkCopy();
+        if (copyUnread) {
+            qv::ShowFileReadFault(folder + std::string(qv::kMainCodeWorkCopy));
+        } else {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库打不开").c_str(), database_.c_str());
+        }
+    };
+    if (qv::CopyFiles(database_, folder, qv::kMainCodeWorkCopy, folder) != 1) {
+        refuse(false);
+        return;
+    }
+    // A negative open is a failed read of the copy; a refused header or signature is the database's.
+    const int opened = work_.Open(qv::kMainCodeWorkCopy, folder, qv::kAccessUpdate);
+    const auto& signature = work_.Header().Signature;
+    if (opened <= 0 || std::string_view(signature.data(), signature.size()) != qv::kRecordSignature) {
+        refuse(opened < 0);
         return;
     }
     qv::FieldDescriptor code;
     qv::FieldDescriptor name;
     window_ = static_cast<std::uint16_t>(std::min<int>(work_.RecordLength(), kRecordWindow));
-    if (work_.ReadField(1, code) > 0 && code.First == 1 && code.Last <= window_) {
+    const bool hasCode = work_.FieldCount() >= 1;
+    const bool hasName = work_.FieldCount() >= 2;
+    if ((hasCode && work_.ReadField(1, code) <= 0) || (hasName && work_.ReadField(2, name) <= 0)) {
+        refuse(true);
+        return;
+    }
+    if (hasCode && code.First == 1 && code.Last <= window_) {
         codeOffset_ = 0;
         codeBytes_ = code.Last;
     }
-    if (work_.FieldCount() >= 2 && work_.ReadField(2, name) > 0 && name.First > code.Last && name.First <= window_) {
+    if (hasName && name.First > code.Last && name.First <= window_) {
         nameOffset_ = static_cast<std::uint16_t>(name.First - 1);
         nameBytes_ = static_cast<std::uint16_t>(std::min<int>(name.Last, window_) - nameOffset_);
     }
@@ -132,6 +156,8 @@ void TDB_GZDM::OpenWorkCopy() {
     SzTable->SetRow(std::min(1, SzTable->RowCount() - 1));
     listedTop_ = 0;
     ShowPage();
+    // The first page did not read (ShowPage said so): the editor does not open on it.
+    if (!unreadRecords_.empty()) CloseWorkCopy();
 }
 
 void TDB_GZDM::ShowPage() {
@@ -168,7 +194,16 @@ std::int32_t TDB_GZDM::StorePage() {
         const std::string typed = qv::text::CutAt(SzTable->GetCells(1, row), codeBytes_ - 1U);
         std::fill(field.begin(), field.end(), std::uint8_t{0});
         std::memcpy(field.data(), typed.data(), typed.size());
-        work_.WritePart(1, codeBytes_, field.data(), n);
+        const int put = work_.WritePart(1, codeBytes_, field.data(), n);
+        if (put <= 0) {
+            const std::string copy = qv::Context().DataFolder + std::string(qv::kMainCodeWorkCopy);
+            if (put < 0) {
+                qv::ShowFileReadFault(copy);
+            } else {
+                qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s", copy.c_str(), Gb("写文件错!").c_str());
+            }
+            return -1;
+        }
     }
     return work_.RecordCount();
 }
@@ -181,14 +216,21 @@ int TDB_GZDM::CheckDuplicates() {
     const qv::CodeCheck check =
         qv::CheckMainCodes(qv::kMainCodeWorkCopy, qv::Context().DataFolder, database_, RunProgress(), record, code);
     EndProgress();
-    (void)work_.Open(qv::kMainCodeWorkCopy, qv::Context().DataFolder, qv::kAccessUpdate);
+    const std::string copy = qv::Context().DataFolder + std::string(qv::kMainCodeWorkCopy);
+    // A copy that did not read, then or now, is not saved: said, naming it.
+    if (work_.Open(qv::kMainCodeWorkCopy, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) {
+        qv::ShowFileReadFault(copy);
+        return std::max(SzTable->Row(), 1);
+    }
     listedTop_ = 0;
     ShowPage();
+    if (!unreadRecords_.empty()) return std::max(SzTable->Row(), 1);
     switch (check) {
     case qv::CodeCheck::Unique: return 0;
     case qv::CodeCheck::Duplicate:
         qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", code.c_str());
         return record + SzTable->FixedRows() - 1;
+    case qv::CodeCheck::Unread: qv::ShowFileReadFault(copy); return std::max(SzTable->Row(), 1);
     default: return std::max(SzTable->Row(), 1);
     }
 }
@@ -199,7 +241,7 @@ bool TDB_GZDM::SaveIfModified(const std::string& database) {
         qv::kAnswerYes) {
         return true;
     }
-    StorePage();
+    if (StorePage() < 0) return false;  // said; the edits stay for another try
     const int row = CheckDuplicates();
     if (row > 0) {
         SzTable->SetRow(std::min(row, SzTable->RowCount() - 1));
@@ -215,9 +257,15 @@ bool TDB_GZDM::SaveIfModified(const std::string& database) {
     }
     work_.Close();
     // The copy is written beside the database and takes its place only when whole.
-    const bool copied = qv::CopyFiles(qv::kMainCodeWorkCopy, folder, database, folder) == 1;
+    const std::string copy = folder + std::string(qv::kMainCodeWorkCopy);
+    const qv::CopyOutcome copied = qv::CopyFileWhole(copy, folder + database);
+    // The copy is opened again for further edits; one that does not open goes when the form closes.
     (void)work_.Open(qv::kMainCodeWorkCopy, folder, qv::kAccessUpdate);
-    if (!copied) {
+    if (copied == qv::CopyOutcome::SourceUnread) {
+        qv::ShowFileReadFault(copy);
+        return false;
+    }
+    if (copied != qv::CopyOutcome::Copied) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), database.c_str());
         return false;
     }

@@ -30,7 +30,8 @@ public:
     void Execute(const std::string& database);
     void OpenWorkCopy();
     void ShowPage();
-    // The work copy's unit count (0 without one).
+    // The work copy's unit count (0 without one); -1, said naming the copy, when a code of the
+    // page was not stored.
     std::int32_t StorePage();
     bool SaveIfModified(const std::string& database);
     // 0 when the codes are unique, else the row to go to.
@@ -49,6 +50,7 @@ protected:
     void FormCloseQuery(bool& canClose) override;
 
 private:
+    // Closes the work copy and deletes it, open or not.
     void CloseWorkCopy();
 
     qv::r_open work_;

@@ -504,5 +504,30 @@ TEST_F(TCSBBJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
     qv::test::RunReadFaultSweep(sweep);
 }
 
+// 写文件 after a result opened and a value typed, with each read failing in turn and each file of
+// the table damaged: the editor says what did not read and writes no workbook, or writes what a
+// clean run writes; the result is never written.
+TEST_F(TCSBBJTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites) {
+    Result("A.001", 3, 3, kSample);
+    const std::filesystem::path folder = machine.Host(anal);
+    const std::string book = qv::Context().TempFolder + "OUT.XLSX";
+    const std::filesystem::path bookHost = machine.Host(book);
+    if (!qv::test::ReadXlsxCells(bookHost).available) GTEST_SKIP() << "python3-openpyxl is not installed";
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {folder});
+    sweep.reset = [restore = sweep.reset, bookHost] {
+        restore();
+        std::filesystem::remove(bookHost);
+    };
+    sweep.run = [&] {
+        return qv::test::EditAndWriteWorkbook<TCSBBJ>(
+            "TCSBBJ", [] { qv::ui::NewForm<TCSBBJ>()->EditTable(30, 1, "A.001"); },
+            [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); }, book, bookHost);
+    };
+    sweep.written = {folder / "A.001"};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
+}
+
 }  // namespace
 }  // namespace orvenda

@@ -4,6 +4,8 @@
 // the table change with Cancel, No and Yes (and a result of another record length refused
 // before the current result is touched), the print read back, and a save that fails kept.
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include <QtCore/QCoreApplication>
@@ -24,9 +26,11 @@
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
 #include "platform/ui/ScreenFit.h"
+#include "testing/EditorSweep.h"
 #include "testing/FormGeometry.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TypedCellCases.h"
 #include "testing/XlsxCells.h"
 
@@ -392,6 +396,67 @@ TEST_F(TJBBBJTest, TheWorkbookHoldsTheTitleTheHeaderLevelsAndEveryRecord) {
     EXPECT_EQ(sheet.At(2, 5)->number, 22.0);
     EXPECT_EQ(sheet.At(3, 5)->number, 2.0) << "the row number as a number";
     EXPECT_EQ(sheet.At(0, 6), nullptr) << "no more records";
+}
+
+// The fixture of the sweeps: table 1 with its result QY.001 of three units (no value zero), and
+// the sweep over the simple tables' folder, the result and the editor's copy written at most.
+class TJBBBJSweepTest : public TJBBBJTest {
+protected:
+    void SetUp() override {
+        TJBBBJTest::SetUp();
+        WriteTables({SimpleRecord("甲表")});
+        WriteTable(1);
+        Generate({1}, {WriteDatabase("QY", 3)});
+        folder = machine.Host(qv::Context().JstjFolder);
+        qv::test::SweepFolders(sweep, {folder});
+        sweep.written = {folder / "QY.001", folder / "DAT.$$$"};
+        sweep.maxReadRuns = 40;
+    }
+    static void Open() { qv::ui::NewForm<TJBBBJ>()->Execute(20, 1, "QY.001"); }
+
+    std::filesystem::path folder;
+    qv::test::ReadFaultSweep sweep;
+};
+
+// A result opened, a value typed and saved, with each read failing in turn and each file of the
+// table damaged: the editor says what did not read and saves nothing from it, or shows and saves
+// what a clean run does.
+TEST_F(TJBBBJSweepTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults) {
+    sweep.run = [&] {
+        return qv::test::EditAndSave<TJBBBJ>("TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); });
+    };
+    qv::test::RunReadFaultSweep(sweep);
+}
+
+// The table list that did not read whole is not shown with empty slots: said, naming BT.JBB,
+// and the editor does not open.
+TEST_F(TJBBBJSweepTest, ATableListThatDidNotReadIsSaidAndNothingOpens) {
+    qv::test::ScriptedDialogs run;
+    run.AnswerEveryMessage(qv::ui::mrOk);
+    qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 2);  // the directory's first record
+    Open();
+    EXPECT_EQ(qv::files::FaultInjector::FailedFile().filename(), "BT.JBB");
+    qv::files::FaultInjector::Clear();
+    ASSERT_EQ(run.Messages().size(), 1U);
+    EXPECT_EQ(Utf8(run.Messages()[0].Trimmed()), Utf8(qv::Context().JstjFolder) + "BT.JBB读文件错!");
+    EXPECT_TRUE(run.Forms().empty());
+}
+
+// 写文件 the same way: what did not read is said and no workbook is written, or the workbook
+// holds what a clean run's does (the typed value with the result's other records).
+TEST_F(TJBBBJSweepTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites) {
+    const std::string book = qv::Context().TempFolder + "JB.XLSX";
+    const std::filesystem::path bookHost = machine.Host(book);
+    if (!qv::test::ReadXlsxCells(bookHost).available) GTEST_SKIP() << "python3-openpyxl is not installed";
+    sweep.reset = [restore = sweep.reset, bookHost] {
+        restore();
+        std::filesystem::remove(bookHost);
+    };
+    sweep.run = [&] {
+        return qv::test::EditAndWriteWorkbook<TJBBBJ>("TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); }, book,
+                                                      bookHost);
+    };
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "codelib/editor/TDMBJ.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QComboBox>
@@ -21,7 +23,9 @@
 #include "platform/text/Gb2312.h"
 #include "testing/Keyboard.h"
 #include "testing/FormTest.h"
+#include "testing/GridText.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitTaskBuilder.h"
@@ -183,6 +187,73 @@ TEST_F(TDMBJTest, ACopyAboveOrAPageThatDoesNotReadWritesNoBlankRecord) {
     dialogs.AnswerEveryMessage(qv::ui::mrNone);
     ASSERT_FALSE(Said().empty());
     EXPECT_EQ(Said().front(), unread);
+    EXPECT_EQ(Codes(Library()), before);
+}
+
+// A library opened, a name changed and a row copied from the one above (its code then changed),
+// saved, with each read failing in turn and each file of the code and parameter folders damaged:
+// said, naming what did not read, the library as it was; or shown and saved as a clean run does.
+TEST_F(TDMBJTest, EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults) {
+    const std::filesystem::path codes = machine.Host(qv::Context().CodeFolder);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {codes, machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        qv::test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDMBJ", [&](qv::ui::TForm& shown) {
+            auto& e = dynamic_cast<TDMBJ&>(shown);
+            outcome.result = qv::test::GridText(e.Grid());
+            if (!e.HasWorkCopy()) {  // refused: shown read-only
+                e.Close();
+                return;
+            }
+            e.Grid().SetRow(5);
+            bool can = true;
+            const std::size_t said = run.Messages().size();
+            e.SzTableEditClip(qv::clipCopyAbove, 5, 5, can);
+            if (run.Messages().size() > said) {  // the copy said it failed: a person stops there
+                e.Grid().SetMyModify(false);
+                e.Close();
+                return;
+            }
+            e.Grid().SetCells(1, 5, "X5");
+            e.Grid().SetCells(2, 3, Gb("新名"));
+            e.Grid().SetMyModify(true);
+            e.OKClick();
+            outcome.failed = e.Grid().MyModify();
+            outcome.result += qv::test::GridText(e.Grid());
+            e.Grid().SetMyModify(false);
+            e.Close();
+        });
+        auto form = qv::ui::NewForm<TDMBJ>();
+        form->SetProgress(&quiet);
+        form->Execute(kLibrary);
+        outcome.messages = qv::test::MessageTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {codes / kLibrary, codes / TDMBJ::kWorkCopy};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
+}
+
+// Ctrl+F while the records below do not move down (their read fails): said, naming the work
+// copy, and the copy of the record above is not written over the record in its place.
+TEST_F(TDMBJTest, ACopyAboveWhoseRecordsDidNotMoveWritesOverNone) {
+    const std::vector<std::string> before = Codes(Library());
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    Run([&](TDMBJ& e) {
+        e.Grid().FocusCell(1, 5, true);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 2);  // the first, the record above, reads
+        qv::test::PressOnForm(e, Qt::Key_F, Qt::ControlModifier);
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(Codes(Work(e)), before);
+        EXPECT_EQ(e.Grid().RowCount(), 11);
+        e.Grid().SetMyModify(false);
+        e.Close();
+    });
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    EXPECT_EQ(Said(), std::vector<std::string>{qv::text::ToUtf8(qv::Context().CodeFolder) + "DAT.$$$读文件错!"});
     EXPECT_EQ(Codes(Library()), before);
 }
 

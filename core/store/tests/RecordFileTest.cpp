@@ -1312,7 +1312,12 @@ TEST_F(RecordFileTest, FailedWritesLeaveCountAndHeaderUnchanged) {
                     EXPECT_NE(result, 0) << "an operation that met no fault succeeds";
                     continue;
                 }
-                EXPECT_EQ(result, 0);
+                const std::string_view what(name);
+                if (op == FileOp::Read && (what == "WritePart" || what.starts_with("InsertRecord"))) {
+                    EXPECT_LT(result, 0) << "bytes it rewrites or moves did not read";
+                } else {
+                    EXPECT_EQ(result, 0);
+                }
                 EXPECT_EQ(file.RecordCount(), 5);
                 EXPECT_EQ(file.Close(), 0);
                 r_open check("FAIL.DAT", kind.folder, kAccessRead);
@@ -1379,6 +1384,18 @@ TEST_F(RecordFileTest, FailuresWhileOpeningLeaveTheObjectClosed) {
     EXPECT_LT(file.Open("OPEN.DAT", kTempFolder, kAccessUpdate), 0) << "the header read failed";
     EXPECT_FALSE(file.IsOpen());
     FaultInjector::Clear();
+    {
+        r_open made("FIELDS.DAT", kModeCreate, kRecordVersion, kTypePlain, 8, kTempFolder);
+        FieldDescriptor field = Field("NAME", 1, 7);  // 8 bytes with its zero
+        ASSERT_EQ(made.WriteFields(1, &field), 1);
+        ASSERT_EQ(made.Close(), 0);
+    }
+    FaultInjector::FailNth(FileOp::Read, 2);
+    EXPECT_LT(file.Open("FIELDS.DAT", kTempFolder, kAccessRead), 0) << "the field descriptors' read failed: no damage";
+    EXPECT_FALSE(file.IsOpen());
+    FaultInjector::Clear();
+    EXPECT_GT(file.Open("FIELDS.DAT", kTempFolder, kAccessRead), 0);
+    file.Close();
     FaultInjector::FailNth(FileOp::Write, 1);
     EXPECT_EQ(file.Create("NEW.DAT", kModeCreate, kRecordVersion, kTypePlain, 8, kTempFolder), 0)
         << "the header write failed";

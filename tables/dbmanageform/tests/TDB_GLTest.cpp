@@ -29,7 +29,9 @@
 #include "tables/dbmanageform/TDB_GZDM.h"
 #include "tables/dbmanageform/TDB_HB.h"
 #include "testing/FormTest.h"
+#include "testing/GridText.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -295,6 +297,39 @@ TEST_F(TDB_GLTest, AMainCodeThatDidNotReadIsNotSavedEmpty) {
     });
     EXPECT_THAT(Said(), ElementsAre(Utf8(qv::Context().DataFolder) + "DAT.$$$读文件错!", "(M.043)的主代码被修改,存盘吗?"));
     EXPECT_THAT(Codes("M.043"), ElementsAre("U0001"));
+}
+
+// 修改主代码 opened, a code changed and saved, with each read failing in turn and each file of the
+// data folder damaged: said, naming what did not read, the database as it was; or shown and saved
+// as a clean run does.
+TEST_F(TDB_GLTest, MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults) {
+    WriteUnits("M.043", {{"U0001", "甲 厂"}, {"U0002", "乙 厂"}, {"U0003", "丙 厂"}});
+    const std::filesystem::path folder = machine.Host(qv::Context().DataFolder);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {folder});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        qv::test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDB_GZDM", [&](TForm& f) {
+            auto& grid = Find<qv::TKvlAutoStringGrid>(f, "SzTable");
+            outcome.result = qv::test::GridText(grid);
+            grid.SetCells(1, 2, "U0000");
+            grid.SetMyModify(true);
+            run.Answer(qv::ui::mrYes);  // 的主代码被修改,存盘吗?
+            Click(f, "OK");
+            outcome.failed = grid.MyModify();
+            outcome.result += qv::test::GridText(grid);
+            grid.SetMyModify(false);
+            f.Close();
+        });
+        qv::ui::NewForm<TDB_GZDM>()->Execute("M.043");
+        outcome.messages = qv::test::MessageTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {folder / "M.043", folder / "DAT.$$$"};
+    sweep.maxReadRuns = 40;
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TDB_GLTest, CodeReplacementAsksForUnitsOnOneSideOnly) {
