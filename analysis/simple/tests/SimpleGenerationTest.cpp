@@ -23,6 +23,17 @@ const std::string kQuotient = std::string("[#001]|[#002]|") + '\x02';
 // allowed) written to JBDAT.$$$ and sorted on their key there.
 class SimpleGenerationTest : public test::SimpleTableFixture, public ::testing::WithParamInterface<std::size_t> {
 protected:
+    // A table of several total rows, the task's definitions written whole and then `name` of
+    // them cut inside its last record.
+    void SeveralRowsWithCut(std::string_view name) const {
+        WriteTables({SimpleTable(0, true)});
+        WriteTotalRows(1, {{"甲", 0, "A(1,1)>1"}});
+        test::WriteBaseTables({test::BaseTable("甲表", 2, 2)});
+        test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+        const std::string path = Context().ParaFolder + std::string(name);
+        const std::string whole = machine.ReadFile(path);
+        machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    }
     void SetUp() override {
         test::SimpleTableFixture::SetUp();
         run.WorkMemoryBudget = GetParam();
@@ -159,6 +170,9 @@ TEST_P(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
              file.WriteRecord(1, bytes.data());
          },
          "JBBZBT.001)文件的结构不对"},
+        // Definitions there but not read: the criteria would be compiled against none.
+        {"the code structure cut", [this] { SeveralRowsWithCut("DMJG.QVF"); }, "DMJG.QVF读文件错!"},
+        {"the table directory cut", [this] { SeveralRowsWithCut("BT.FHB"); }, "BT.FHB读文件错!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
