@@ -130,8 +130,9 @@ TEST_F(TotalRowPageTest, CriteriaThatCannotServeAreRefusedWithTheCompilersMessag
 }
 
 // The task's definitions there but not read are named, with no compiler message after them,
-// and nothing is saved: read as none, a sound criterion would be refused.
+// and nothing is saved: read as none, a sound criterion naming them would be refused.
 TEST_F(TotalRowPageTest, DefinitionsThatDidNotReadAreNamedAndNothingIsSaved) {
+    dialogs.AnswerEveryMessage(ui::mrOk);
     test::WriteBaseTables({test::BaseTable("甲表", 2, 2)});
     test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
     for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
@@ -144,7 +145,7 @@ TEST_F(TotalRowPageTest, DefinitionsThatDidNotReadAreNamedAndNothingIsSaved) {
         page.Load(1, SimpleTable());
         ShowInGrid(page, 96, typed.grid);
         typed.grid.SetCells(1, 1, "A");
-        typed.grid.SetCells(3, 1, "A(1,1)>1");
+        typed.grid.SetCells(3, 1, "1>0");
         const std::size_t before = dialogs.Messages().size();
         EXPECT_EQ(page.Save(false), 1);
         EXPECT_EQ(FormulaErrorState, 0);
