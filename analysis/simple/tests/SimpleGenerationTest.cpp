@@ -23,17 +23,6 @@ const std::string kQuotient = std::string("[#001]|[#002]|") + '\x02';
 // allowed) written to JBDAT.$$$ and sorted on their key there.
 class SimpleGenerationTest : public test::SimpleTableFixture, public ::testing::WithParamInterface<std::size_t> {
 protected:
-    // A table of several total rows, the task's definitions written whole and then `name` of
-    // them cut inside its last record.
-    void SeveralRowsWithCut(std::string_view name) const {
-        WriteTables({SimpleTable(0, true)});
-        WriteTotalRows(1, {{"甲", 0, "A(1,1)>1"}});
-        test::WriteBaseTables({test::BaseTable("甲表", 2, 2)});
-        test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
-        const std::string path = Context().ParaFolder + std::string(name);
-        const std::string whole = machine.ReadFile(path);
-        machine.WriteFile(path, whole.substr(0, whole.size() - 10));
-    }
     void SetUp() override {
         test::SimpleTableFixture::SetUp();
         run.WorkMemoryBudget = GetParam();
@@ -170,9 +159,6 @@ TEST_P(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
              file.WriteRecord(1, bytes.data());
          },
          "JBBZBT.001)文件的结构不对"},
-        // Definitions there but not read: the criteria would be compiled against none.
-        {"the code structure cut", [this] { SeveralRowsWithCut("DMJG.QVF"); }, "DMJG.QVF读文件错!"},
-        {"the table directory cut", [this] { SeveralRowsWithCut("BT.FHB"); }, "BT.FHB读文件错!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,38 +202,42 @@ TEST_P(SimpleGenerationTest, AResultReplacesTheOldOnlyWhenWrittenWhole) {
 // Generation under the read-fault sweep (each read failing in turn; the database and the header
 // cut inside a record or their signature overwritten): the result made with no
 // fault, or the old result byte for byte and a message naming what did not read; never a
-// result cut short.
+// result cut short. Several total rows also read the task's definitions for their criteria.
 TEST_P(SimpleGenerationTest, GenerationUnderTheReadFaultSweep) {
-    const std::string jstj = Context().JstjFolder;
-    const std::string result = jstj + "QY.001";
-    std::string database;
-    std::string old;
-    test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        UsualTable();
-        if (old.empty()) {
-            database = WriteDatabase("QY", 2);
+    for (const bool severalRows : {false, true}) {
+        SCOPED_TRACE(severalRows ? "several total rows" : "one total row");
+        const std::string jstj = Context().JstjFolder;
+        const std::string result = jstj + "QY.001";
+        std::string database;
+        std::string old;
+        test::ReadFaultSweep sweep;
+        sweep.reset = [&] {
+            UsualTable(severalRows);
+            if (severalRows) WriteTotalRows(1, {{"全部", 0, ""}, {"大户", 0, "A(1,1)>15"}});
+            if (old.empty()) {
+                database = WriteDatabase("QY", 2);
+                run.GenerateSimpleTables({1}, {database}, progress);
+                old = machine.ReadFile(result);
+            }
+            machine.WriteFile(result, old);
+            WriteDatabase("QY", 40);
+        };
+        sweep.run = [&] {
+            const std::size_t first = messages.Shown().size();
             run.GenerateSimpleTables({1}, {database}, progress);
-            old = machine.ReadFile(result);
-        }
-        machine.WriteFile(result, old);
-        WriteDatabase("QY", 40);
-    };
-    sweep.run = [&] {
-        const std::size_t first = messages.Shown().size();
-        run.GenerateSimpleTables({1}, {database}, progress);
-        std::vector<std::string> said = test::MessageTexts(messages.Shown(), first);
-        const bool failed = !said.empty();
-        return test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
-    };
-    sweep.written = {machine.Host(result), machine.Host(jstj + std::string(kSimpleWorkFile))};
-    sweep.reset();
-    // (The formula file is left out: a text file cut short reads as a shorter file, which the
-    // formula reader cannot tell from a whole one.)
-    sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + database)),
-                    test::RecordFileInput(machine.Host(jstj + "JBBHBT.001"))};
-    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
-    EXPECT_GT(summary.saidFailed, 0);
+            std::vector<std::string> said = test::MessageTexts(messages.Shown(), first);
+            const bool failed = !said.empty();
+            return test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
+        };
+        sweep.written = {machine.Host(result), machine.Host(jstj + std::string(kSimpleWorkFile))};
+        sweep.reset();
+        // (The formula file is left out: a text file cut short reads as a shorter file, which the
+        // formula reader cannot tell from a whole one.)
+        sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + database)),
+                        test::RecordFileInput(machine.Host(jstj + "JBBHBT.001"))};
+        const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.saidFailed, 0);
+    }
 }
 
 // Damaged total-row files, as a floppy set may bring them: whatever the bytes, the reader takes
