@@ -1,5 +1,9 @@
 #include "codelib/CodeLibraryAudit.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "codelib/CodeAuditFiles.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/PageMessages.h"
@@ -25,16 +29,21 @@ constexpr int kCodeLibraryFormulaUse = 70;
 
 void SayNoStructure() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有代码库结构").c_str()); }
 
-void SayStructureUnread() { ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile)); }
+void SayStructureUnread() { ShowFileReadFault(CodeStructurePath()); }
 
 void SayRulesDamaged() {
     ShowFileStructureFault(files::JoinWindowsPath(Context().ParaFolder, kCompiledCodeAuditFileName));
 }
 
-std::vector<FieldDescriptor> LibraryFields(r_open& library) {
+// The audit set up for the library's own field descriptors; a library whose descriptors did
+// not read is named, not audited as one without fields.
+CodeUnitAudit::SetUp PrepareFor(CodeUnitAudit& audit, r_open& library) {
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(library.FieldCount(), 0)));
-    if (!fields.empty() && library.ReadFields(fields.data()) <= 0) fields.clear();
-    return fields;
+    if (!fields.empty() && library.ReadFields(fields.data()) <= 0) {
+        ShowFileReadFault(library.Path());
+        return CodeUnitAudit::SetUp::FieldsUnread;
+    }
+    return audit.Prepare(std::move(fields));
 }
 
 }  // namespace
@@ -121,9 +130,12 @@ bool CodeUnitAudit::Audit(std::span<const std::uint8_t> record, AuditReportFile&
 CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progress& progress) {
     CodeAuditResult outcome;
     CodeUnitAudit audit;
-    switch (audit.Prepare(LibraryFields(library))) {
+    switch (PrepareFor(audit, library)) {
     case CodeUnitAudit::SetUp::NoStructure:
         SayNoStructure();
+        outcome.Run = CodeAuditRun::NoStructure;
+        return outcome;
+    case CodeUnitAudit::SetUp::FieldsUnread:
         outcome.Run = CodeAuditRun::NoStructure;
         return outcome;
     case CodeUnitAudit::SetUp::StructureUnread:
@@ -178,9 +190,11 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
 
 CodeLibraryCheck CheckCodeLibrary(r_open& library, std::string_view name, Progress& progress) {
     CodeUnitAudit audit;
-    switch (audit.Prepare(LibraryFields(library))) {
+    switch (PrepareFor(audit, library)) {
     case CodeUnitAudit::SetUp::NoStructure:
         SayNoStructure();
+        return CodeLibraryCheck::NoStructure;
+    case CodeUnitAudit::SetUp::FieldsUnread:
         return CodeLibraryCheck::NoStructure;
     case CodeUnitAudit::SetUp::StructureUnread:
         SayStructureUnread();

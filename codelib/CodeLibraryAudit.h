@@ -38,6 +38,7 @@ public:
         NoStructure,   // nothing said
         StructureUnread,  // DMJG.QVF there but did not read: nothing said
         RulesDamaged,  // the compiled rules lack lines or could not be read whole: nothing said
+        FieldsUnread,  // the library's field descriptors did not read (named by the audit's runs)
     };
     // Reads the current task's code structure and compiled rules and takes the library's fields.
     // A damaged rule file is refused rather than run in part, which would pass units unchecked.
@@ -63,7 +64,7 @@ private:
 };
 
 enum class CodeAuditRun {
-    NoStructure,  // "没有代码库结构" said, or DMJG.QVF named as not read
+    NoStructure,  // "没有代码库结构" said, or DMJG.QVF or the library's descriptors named as not read
     NoReport,     // the report could not be created (said); nothing audited
     RulesDamaged, // DMJGJG.RLT damaged (said); nothing audited
     Stopped,
@@ -82,7 +83,7 @@ enum class CodeLibraryCheck {
     Passed,
     Failed,       // a unit fails: the run ended there
     Stopped,
-    NoStructure,  // "没有代码库结构" said, or DMJG.QVF named as not read
+    NoStructure,  // "没有代码库结构" said, or DMJG.QVF or the library's descriptors named as not read
     RulesDamaged, // DMJGJG.RLT damaged (said)
 };
 

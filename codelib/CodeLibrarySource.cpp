@@ -35,7 +35,9 @@ std::vector<FieldDescriptor> FieldsOf(r_open& file) {
 SourceStructure CompareSourceStructure(const CodeLibraryLayout& current, const TaskRecord& source) {
     ScopedTaskFolders scope;
     if (!scope.PointAt(source)) return SourceStructure::Missing;
-    const std::vector<CodeStructureRecord> fields = ReadCodeStructure(kAccessRead, kMaxCodeFields);
+    const std::optional<std::vector<CodeStructureRecord>> read = ReadCodeStructureOrSay(kAccessRead, kMaxCodeFields);
+    if (!read) return SourceStructure::Unread;
+    const std::vector<CodeStructureRecord>& fields = *read;
     if (fields.empty()) return SourceStructure::Missing;
     if (fields.size() != current.Fields.size()) return SourceStructure::Different;
     for (std::size_t i = 0; i < fields.size(); ++i) {

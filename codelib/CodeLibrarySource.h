@@ -15,10 +15,11 @@ namespace qv {
 
 class Progress;
 
-enum class SourceStructure { Same, Missing, Different };
+enum class SourceStructure { Same, Missing, Different, Unread };
 
 // How the source task's DMJG.QVF compares with `current`: the same number of fields, each of
-// the same width and enumerable digits (names are not compared).
+// the same width and enumerable digits (names are not compared). Unread, after naming it, when
+// it is there but did not read.
 SourceStructure CompareSourceStructure(const CodeLibraryLayout& current, const TaskRecord& source);
 
 // Copies the library `fileName` of the source task's CODE folder to `targetName` in the current

@@ -166,6 +166,8 @@ void TCSBDY::RecompileCriteria() {
     qv::FH_KJ criteria(qv::FormulaBlockKind::EstimationCriteria);
     criteria.Load(table_, record_);
     if (const int bad = criteria.CompileCriteria(); bad != 0) {
+        // Definitions that did not read (named) say nothing of the criteria: they stay as they are.
+        if (criteria.DefinitionsUnread()) return;
         // Stale compiled criteria would be read against the new task list: they go, and the
         // person is shown which line no longer compiles.
         const std::string stale = anal + AnalFile("CSBSTTJG", table_);

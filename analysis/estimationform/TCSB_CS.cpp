@@ -13,6 +13,7 @@
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/OutsideName.h"
@@ -104,17 +105,22 @@ bool TCSB_CS::CheckSettings() {
         return false;
     }
 
-    qv::cffx cx;
-    cx.FormulaUse = kEstimationFormulaUse;
-    cx.LoadTableParameters(0, true);
-    cx.LoadCodeStructure(true);
     std::string blank = condition;
     if (qv::NormaliseBlanks(blank, qv::kBlanksRemoveAll) == 0) {
         settings_.Condition.fill(0);
         run_.Condition.clear();
-    } else if (cx.CompileFormula(condition, run_.Condition, qv::kConditionFormula) != 1) {
-        Say(Gb("检索条件错误,请检查"));
-        return false;
+    } else {
+        qv::cffx cx;
+        cx.FormulaUse = kEstimationFormulaUse;
+        if (!cx.LoadDefinitions(0)) {
+            // Compiled without them, a sound condition would be called wrong.
+            qv::ShowFileReadFault(cx.UnreadFile());
+            return false;
+        }
+        if (cx.CompileFormula(condition, run_.Condition, qv::kConditionFormula) != 1) {
+            Say(Gb("检索条件错误,请检查"));
+            return false;
+        }
     }
     if (name.empty() || name[0] != '*') name = qv::DefaultResultStem(name, qv::Context().CurrentPeriod);
     PutFieldText(settings_.ResultName, name);

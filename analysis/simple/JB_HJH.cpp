@@ -8,6 +8,7 @@
 #include "core/formula/FormulaParser.h"
 #include "core/formula/cffx.h"
 #include "core/messages/FormulaError.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 
@@ -84,6 +85,7 @@ void JB_HJH::ReadGrid() {
 
 int JB_HJH::CompileCriteria(int rows) {
     FormulaErrorState = 0;
+    unread_ = false;
     cffx cx;
     cx.FormulaUse = kSimpleFormulaUse;
     const int scope = SimpleScopeCode(record_);
@@ -91,9 +93,11 @@ int JB_HJH::CompileCriteria(int rows) {
         FormulaErrorState = kErrorNoTaskSetForYears;
         return 1;
     }
-    cx.LoadParticipatingTasks(scope);
-    cx.LoadTableParameters(0, true);
-    cx.LoadCodeStructure(true);
+    if (!cx.LoadScopeDefinitions(scope)) {
+        ShowFileReadFault(cx.UnreadFile());
+        unread_ = true;
+        return 1;
+    }
     const int count = std::clamp(rows, 0, kMaxRows);
     for (int i = 0; i < count; ++i) {
         std::string criterion = rows_[static_cast<std::size_t>(i)].Dec;
@@ -118,7 +122,7 @@ int JB_HJH::CompileCriteria(int rows) {
 int JB_HJH::Check() {
     ReadGrid();
     const int bad = CompileCriteria(count_);
-    if (bad != 0) ReportFormulaError(bad);
+    if (bad != 0 && !unread_) ReportFormulaError(bad);
     return bad;
 }
 

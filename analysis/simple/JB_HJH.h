@@ -34,7 +34,8 @@ public:
     // ReadGrid and CompileCriteria; a bad row's compiler message shown. 0 or the bad row.
     int Check();
     // Compiles the first `rows` criteria for the table's scope: 0, or the 1-based bad row with
-    // FormulaErrorState set. On success every NUM above 1 becomes 1.
+    // FormulaErrorState set. On success every NUM above 1 becomes 1. 1 with the file named (no
+    // compiler message) when the task's definitions did not read.
     int CompileCriteria(int rows);
     // Writes the rows: JBBZBT.nnn after Check (no rows delete it), or with `toTemp` the work
     // block. 1 when the block was written; 0 when the file was saved or deleted; the bad row
@@ -55,6 +56,7 @@ private:
     int kind_;
     int table_ = 0;
     int count_ = 0;
+    bool unread_ = false;  // the last compilation stopped at definitions that did not read
     TableParamRecord record_;
     std::array<TotalRowItem, kMaxRows> rows_{};
 };

@@ -109,9 +109,10 @@ int SimpleTableRun::LoadRunTotalRows(const TableParamRecord& record) {
     }
     cffx cx;
     cx.FormulaUse = kSimpleFormulaUse;
-    cx.LoadParticipatingTasks(SimpleScopeCode(record));
-    cx.LoadTableParameters(0, true);
-    cx.LoadCodeStructure(true);
+    if (!cx.LoadScopeDefinitions(SimpleScopeCode(record))) {
+        ShowFileReadFault(cx.UnreadFile());
+        return 0;
+    }
     const auto rows = ReadTotalRows(Table);
     if (!rows) return 0;  // the damaged file was named
     if (rows->empty()) {

@@ -8,6 +8,7 @@
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
@@ -83,8 +84,11 @@ bool TTJB_CS::CheckSettings() {
     if (qv::NormaliseBlanks(blank, qv::kBlanksRemoveAll) > 0) {
         qv::cffx cx;
         cx.FormulaUse = qv::kPerUnitFormulaUse;
-        cx.LoadTableParameters(0, true);
-        cx.LoadCodeStructure(true);
+        if (!cx.LoadDefinitions(0)) {
+            // Compiled without them, a sound condition would be called wrong.
+            qv::ShowFileReadFault(cx.UnreadFile());
+            return false;
+        }
         // The compiled condition is kept whole here: a long one outgrows the record's field.
         if (cx.CompileFormula(source, compiledCondition_, qv::kConditionFormula) != 1) {
             compiledCondition_.clear();

@@ -179,6 +179,9 @@ void TREAD_DMK::LYRWChange() {
         Say("企业代码结构不一致,请用“取基础代码库”");
         SelectSource(sourceIndex_);
         return;
+    case qv::SourceStructure::Unread:  // already named
+        SelectSource(sourceIndex_);
+        return;
     case qv::SourceStructure::Same: break;
     }
     source_ = task;

@@ -42,7 +42,7 @@ TEST_F(CodeAuditFilesTest, SetAsideFormulasAndEmptyMessages) {
 TEST_F(CodeAuditFilesTest, AFormulaThatDoesNotCompileIsNamedByItsPlace) {
     WriteCodeStructure({8, 20});
     cffx cx;
-    cx.LoadCodeStructure(true);
+    ASSERT_EQ(cx.LoadCodeStructure(true), 1);
     const auto compile = [&cx](std::string& source, std::string& out) { return cx.CompileFormula(source, out, kConditionFormula) == 1; };
     std::vector<FormulaParts> compiled;
     EXPECT_EQ(CompiledCodeAuditFile::Build({{"//bad((", "", ""}, {"Z1=\"A\"", "", ""}, {"Z9=\"A\"", "", ""}}, compile, compiled), 3);
@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         LayoutFixture::SetUp();
         WriteCodeStructure({8, 20});
-        cx.LoadCodeStructure(true);
+        ASSERT_EQ(cx.LoadCodeStructure(true), 1);
         ASSERT_TRUE(CodeAuditFormulaFile::Write({{"Z1<>\"\"", "", ""}}));
         ASSERT_TRUE(CompiledCodeAuditFile::Write({{"old", "Z1<>\"\"", ""}}));
         source = machine.ReadFile(std::string(kPara) + "DMJG.RLT");

@@ -170,6 +170,35 @@ TEST_F(CodeLibraryAuditTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsAudi
     EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
 }
 
+// The library's own field descriptors that did not read are named, by the audit and by the
+// check: read as none, every unit would pass with blank codes.
+TEST_F(CodeLibraryAuditTest, LibraryFieldsThatDidNotReadAreNamedAndNothingIsAudited) {
+    WriteLibrary({{"100001", "", "09", ""}});
+    WriteRules({{"Z1>=\"200000\"", Gb("主代码太小"), ""}});
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "check" : "audit");
+        messages.Clear();
+        r_open library(kLib, Context().CodeFolder, kAccessRead);
+        ASSERT_TRUE(library.IsOpen());
+        test::RecordingProgress progress;
+        files::FaultInjector::FailNth(files::FileOp::Read, 1);  // the descriptors, read first
+        if (check) {
+            EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::NoStructure);
+        } else {
+            EXPECT_EQ(AuditCodeLibrary(library, kLib, progress).Run, CodeAuditRun::NoStructure);
+        }
+        EXPECT_EQ(files::FaultInjector::FailedFile().filename(), kLib);
+        files::FaultInjector::Clear();
+        EXPECT_TRUE(progress.starts.empty());
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), library.Path() + Gb("读文件错!"));
+        EXPECT_NE(library.Path().find(kLib), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+}
+
 TEST_F(CodeLibraryAuditTest, CheckStopsAtTheFirstFailingUnit) {
     WriteRules({{"Z1>=\"200000\"", Gb("主代码太小"), ""}});
     struct Case {

@@ -45,7 +45,7 @@ void WriteCodeLibrary(std::string_view name, const std::vector<int>& widths, con
 
 void WriteCompiledCodeRules(const std::vector<FormulaParts>& rules) {
     cffx cx;
-    cx.LoadCodeStructure(true);
+    ASSERT_EQ(cx.LoadCodeStructure(true), 1);
     std::vector<FormulaParts> compiled;
     const auto compile = [&cx](std::string& source, std::string& out) {
         return cx.CompileFormula(source, out, kConditionFormula) == 1;

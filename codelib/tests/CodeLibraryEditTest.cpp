@@ -199,6 +199,24 @@ TEST_F(CodeLibrarySourceTest, StructuresCompareByWidthsAndEnumerableDigits) {
     EXPECT_EQ(CompareSourceStructure(layout, empty), SourceStructure::Missing);
 }
 
+// The source task's structure there but not read is named, and is neither missing nor a match.
+TEST_F(CodeLibrarySourceTest, ASourceStructureThatDidNotReadIsNamed) {
+    messages.AcceptNotices();
+    const std::string own = Context().ParaFolder;
+    std::string path;
+    {
+        ScopedTaskFolders scope;
+        ASSERT_TRUE(scope.PointAt(other));
+        path = Context().ParaFolder + "DMJG.QVF";
+    }
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    EXPECT_EQ(CompareSourceStructure(layout, other), SourceStructure::Unread);
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+    EXPECT_EQ(Context().ParaFolder, own) << "the current task's folders come back";
+}
+
 TEST_F(CodeLibrarySourceTest, DatabaseOfAnotherYearGivesItsCodePartInRecordOrder) {
     WriteOtherDatabase("ABC.03" + std::string(1, PeriodLetter()), {{"B1", "乙", "02"}, {"A1", "甲", "01"}, {"B1", "x", "03"}});
     test::RecordingProgress progress;

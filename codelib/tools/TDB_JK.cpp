@@ -10,6 +10,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -51,7 +52,13 @@ void TDB_JK::Execute(const std::string& library) {
         return;
     }
     fields_.resize(static_cast<std::size_t>(std::max(library_.FieldCount(), 0)));
-    if (!fields_.empty() && library_.ReadFields(fields_.data()) <= 0) fields_.clear();
+    if (!fields_.empty() && library_.ReadFields(fields_.data()) <= 0) {
+        // Units listed without their fields would show blank codes.
+        qv::ShowFileReadFault(library_.Path());
+        fields_.clear();
+        library_.Close();
+        return;
+    }
     const std::int32_t units = library_.RecordCount();
     SetCaption(qv::FormatText(Gb("建立空数据库--来源代码库(%s 共%d户)").c_str(), library.c_str(), static_cast<int>(units)));
 

@@ -210,8 +210,9 @@ int FH_GS::CompileAudit() {
         return 1;
     }
     cffx cx;
-    cx.LoadTableParameters(table_, true);
-    cx.LoadCodeStructure(true);
+    if (!cx.LoadDefinitions(table_)) {
+        return DefinitionUnread(cx.UnreadFile());
+    }
     cx.FormulaUse = kPerUnitFormulaUse;
     const auto tables = WordTables(table_, record_);
 
@@ -252,8 +253,9 @@ int FH_GS::CompileCompute() {
     }
     const bool estimation = kind_ == FormulaBlockKind::EstimationCompute;
     cffx cx;
-    cx.LoadTableParameters(estimation ? 0 : table_, true);
-    cx.LoadCodeStructure(true);
+    if (!cx.LoadDefinitions(estimation ? 0 : table_)) {
+        return DefinitionUnread(cx.UnreadFile());
+    }
     const char type = record_.Type == 'U' || record_.Type == 'V' ? 'X' : record_.Type;
     cx.EstimationType = type;
     cx.EstimationRows = record_.Rows;
@@ -291,10 +293,12 @@ int FH_GS::CompileExtraction() {
         return Fail(kErrorNoTaskSet, 1);
     }
     if (!cx.LoadParticipatingTasks(scope)) {
+        if (!cx.UnreadFile().empty()) return DefinitionUnread(cx.UnreadFile());
         return Fail(kErrorTooFewTasks, 1);
     }
-    cx.LoadTableParameters(0, true);
-    cx.LoadCodeStructure(true);
+    if (!cx.LoadDefinitions(0)) {
+        return DefinitionUnread(cx.UnreadFile());
+    }
     cx.FormulaUse = kEstimationFormulaUse;
     cx.EstimationType = record_.Type;
     cx.EstimationRows = record_.Rows;

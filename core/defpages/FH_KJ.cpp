@@ -12,6 +12,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/FormulaError.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -57,6 +58,12 @@ int FH_KJ::Fail(int error, int entry) {
     error_ = error;
     FormulaErrorState = error;
     return entry;
+}
+
+bool FH_KJ::LoadDefinitions(cffx& cx, int scope) {
+    unread_ = !cx.LoadScopeDefinitions(scope);
+    if (unread_) ShowFileReadFault(cx.UnreadFile());
+    return !unread_;
 }
 
 void FH_KJ::Load(int table, const TableParamRecord& record) {
@@ -193,7 +200,7 @@ void FH_KJ::ReadGrid() {
 int FH_KJ::Check() {
     ReadGrid();
     const int result = kind_ == FormulaBlockKind::EstimationCriteria ? CompileCriteria() : CompileExtraction();
-    if (result != 0) {
+    if (result != 0 && !unread_) {
         ReportFormulaError(result);
     }
     return result;
@@ -201,6 +208,7 @@ int FH_KJ::Check() {
 
 int FH_KJ::CompileExtraction() {
     error_ = 0;
+    unread_ = false;
     FormulaErrorState = 0;
     tasks_.clear();
     single_ = 0;
@@ -212,9 +220,9 @@ int FH_KJ::CompileExtraction() {
     if (scope >= kCrossYearScope && context.CurrentTask.SetId.empty()) {
         return Fail(kErrorNoTaskSetForYears, 1);
     }
-    cx.LoadParticipatingTasks(scope);
-    cx.LoadTableParameters(0, true);
-    cx.LoadCodeStructure(true);
+    if (!LoadDefinitions(cx, scope)) {
+        return 1;
+    }
 
     compiled_.clear();
     int result = 0;
@@ -246,6 +254,7 @@ int FH_KJ::CompileExtraction() {
 
 int FH_KJ::CompileCriteria() {
     error_ = 0;
+    unread_ = false;
     FormulaErrorState = 0;
     tasks_.clear();
     compiled_.clear();
@@ -259,9 +268,9 @@ int FH_KJ::CompileCriteria() {
     if (scope >= kCrossTaskScope && context.CurrentTask.SetId.empty()) {
         return Fail(kErrorNoTaskSet, 1);
     }
-    cx.LoadParticipatingTasks(scope);
-    cx.LoadTableParameters(0, true);
-    cx.LoadCodeStructure(true);
+    if (!LoadDefinitions(cx, scope)) {
+        return 1;
+    }
     single_ = 0;
     if (scope >= kTaskListScope) {
         const std::string folder = PageFolder(kind_);

@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class cffx;
+
 class FH_KJ : public GridPage {
 public:
     explicit FH_KJ(FormulaBlockKind kind) : kind_(kind) {}
@@ -50,6 +52,9 @@ public:
     const std::vector<TaskRecord>& Tasks() const { return tasks_; }
     int SingleAssignment() const { return single_; }
     int ErrorState() const { return error_; }
+    // The last compilation stopped at a definition file that did not read (already named): no
+    // formula error to show.
+    bool DefinitionsUnread() const { return unread_; }
     // The editors refresh it (whole, or its column count) after the titles or a header changed.
     TableParamRecord& Record() { return record_; }
 
@@ -59,6 +64,9 @@ private:
     bool NamesFromColumns() const;
     void ShowHeaderMissing() const;
     int Fail(int error, int entry);
+    // The task's definitions (or the participating tasks' for `scope`) into `cx`; false, with the
+    // file that did not read named, when one did not.
+    bool LoadDefinitions(cffx& cx, int scope);
 
     FormulaBlockKind kind_;
     int table_ = 0;
@@ -69,6 +77,7 @@ private:
     std::vector<std::string> formulas_;
     std::vector<std::string> compiled_;
     int error_ = 0;
+    bool unread_ = false;
 };
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "core/defpages/PageFiles.h"
 #include "core/formula/FormulaLines.h"
 #include "core/headerlayout/PageKinds.h"
+#include "core/messages/PageMessages.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
@@ -81,6 +82,12 @@ bool FormulaPage::ReadEditor() {
     caretColumn_ = editor_->CaretColumn();
     topLine_ = editor_->TopLine();
     return ReadEditorLines(*editor_, source_);
+}
+
+int FormulaPage::DefinitionUnread(std::string_view winPath) {
+    ShowFileReadFault(winPath);
+    unreadable_ = true;
+    return 1;
 }
 
 bool FormulaPage::WorkLines(std::vector<std::string>& lines) {

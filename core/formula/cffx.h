@@ -60,15 +60,25 @@ public:
     // Loading and cross-task scope, all reading the current task context.
     // Clears the table sizes; with `load` reads BT.FHB of ParaFolder into them: table n only, or
     // every table for n = 0. 0 when the directory is missing, unreadable or holds fewer than n
-    // tables. A table that is not defined keeps rows and columns 0.
+    // tables; UnreadFile() names it when it is there but did not read. A table that is not
+    // defined keeps rows and columns 0.
     int LoadTableParameters(int n, bool load);
     // Clears the code fields; with `load` reads DMJG.QVF of ParaFolder (none when missing). 1, or
-    // 0 with no code fields when the file is there but did not read (the caller names it).
-    int LoadCodeStructure(bool load);
+    // 0 with no code fields when the file is there but did not read (UnreadFile() names it).
+    [[nodiscard]] int LoadCodeStructure(bool load);
+    // Both of the current task (table n, or every table for 0): false when either file is there
+    // but did not read (UnreadFile() names it). A missing or short directory is no fault here.
+    [[nodiscard]] bool LoadDefinitions(int n);
     // Keeps `scope` as the scope code and fills the participating tasks it names; 0 when a
-    // cross-task scope finds fewer than two, or (none kept) a task's code structure did not read. The context's own table sizes and code fields and
-    // the task context's folders are what they were before.
-    int LoadParticipatingTasks(int scope);
+    // cross-task scope finds fewer than two, or (none kept) a task's table directory or code
+    // structure did not read (UnreadFile() names it). The context's own table sizes and code
+    // fields and the task context's folders are what they were before.
+    [[nodiscard]] int LoadParticipatingTasks(int scope);
+    // LoadParticipatingTasks(scope), then LoadDefinitions(0): false only when a file did not read
+    // (UnreadFile() names it). Too few tasks is left to the formulas that name a missing one.
+    [[nodiscard]] bool LoadScopeDefinitions(int scope);
+    // The file the last load found there but unread (a Windows path); empty when none.
+    const std::string& UnreadFile() const { return unreadFile_; }
     // Checks a qualifier line of an estimation page ("set.year.periods:", without its "$$") and
     // makes the task it names the current participating task. `normalised` receives the line as
     // NormaliseCrossTaskHeader writes it and `periodCount` the number of periods it names.
@@ -130,6 +140,7 @@ private:
     std::array<int, kMaxDistinctPeriods> periods_{};
     int periodCount_ = 0;
     bool mixed_ = false;
+    std::string unreadFile_;
 };
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 // lines that name them and the task list that records which ones the formulas use.
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/context/TaskContext.h"
@@ -13,6 +15,8 @@
 #include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskList.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -31,11 +35,18 @@ int CurrentYear() {
 
 int cffx::LoadTableParameters(int n, bool load) {
     Tables = {};
+    unreadFile_.clear();
     if (!load) {
         return 1;
     }
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen() || directory.RecordCount() < n) {
+    const std::string path = files::JoinWindowsPath(Context().ParaFolder, kBaseTableDirectory);
+    r_open directory;
+    if (directory.Open(kBaseTableDirectory, Context().ParaFolder, kAccessRead) <= 0 || !directory.IsOpen()) {
+        // A task without tables yet has no directory; one that is there and refused is a fault.
+        if (files::FileExists(path)) unreadFile_ = path;
+        return 0;
+    }
+    if (directory.RecordCount() < n) {
         return 0;
     }
     const int first = n > 0 ? n : 1;
@@ -44,6 +55,7 @@ int cffx::LoadTableParameters(int n, bool load) {
         TableParamRecord record;
         if (!ReadTableParams(directory, t, record)) {
             Tables = {};
+            unreadFile_ = path;
             return 0;
         }
         // An undefined table has no value fields in the database, whatever its record says.
@@ -57,10 +69,14 @@ int cffx::LoadTableParameters(int n, bool load) {
 
 int cffx::LoadCodeStructure(bool load) {
     CodeFields = {};
+    unreadFile_.clear();
     if (load) {
         bool unread = false;
         const std::vector<CodeStructureRecord> records = ReadCodeStructure(kAccessRead, kCodeFieldCount, &unread);
-        if (unread) return 0;
+        if (unread) {
+            unreadFile_ = CodeStructurePath();
+            return 0;
+        }
         for (std::size_t k = 0; k < records.size(); ++k) {
             CodeFields[k] = {std::max<std::int16_t>(records[k].Width, 0), records[k].EnumerableDigits};
         }
@@ -68,9 +84,18 @@ int cffx::LoadCodeStructure(bool load) {
     return 1;
 }
 
+bool cffx::LoadDefinitions(int n) {
+    LoadTableParameters(n, true);
+    if (!unreadFile_.empty()) {
+        return false;
+    }
+    return LoadCodeStructure(true) == 1;
+}
+
 int cffx::LoadParticipatingTasks(int scope) {
     ScopeCode = scope;
     taskCount_ = 0;
+    unreadFile_.clear();
     if (scope < 1000) {
         return 1;
     }
@@ -103,15 +128,14 @@ int cffx::LoadParticipatingTasks(int scope) {
     // time being; the current task's folders and this context's own sizes come back after.
     const auto ownTables = Tables;
     const auto ownCodeFields = CodeFields;
-    bool unread = false;
+    std::string unread;
     {
         ScopedTaskFolders folders;
-        for (int i = 0; i < taskCount_; ++i) {
+        for (int i = 0; i < taskCount_ && unread.empty(); ++i) {
             ParticipatingTask& slot = tasks_[i];
             if (folders.PointAt(slot.Task)) {
-                LoadTableParameters(0, true);
-                // A task's code fields that did not read are no task without code fields.
-                unread = unread || LoadCodeStructure(true) != 1;
+                // A task's definitions that did not read are no task without tables or code fields.
+                if (!LoadDefinitions(0)) unread = unreadFile_;
             } else {
                 Tables = {};
                 CodeFields = {};
@@ -122,11 +146,19 @@ int cffx::LoadParticipatingTasks(int scope) {
     }
     Tables = ownTables;
     CodeFields = ownCodeFields;
-    if (unread) {
+    unreadFile_ = unread;
+    if (!unread.empty()) {
         taskCount_ = 0;
         return 0;
     }
     return 1;
+}
+
+bool cffx::LoadScopeDefinitions(int scope) {
+    if (LoadParticipatingTasks(scope) != 1 && !unreadFile_.empty()) {
+        return false;
+    }
+    return LoadDefinitions(0);
 }
 
 bool cffx::CheckTaskQualifier(std::string_view line, std::string& normalised, int& periodCount) {

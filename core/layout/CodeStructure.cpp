@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/RecordBytes.h"
@@ -66,7 +67,7 @@ std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maxim
     if (!file.IsOpen()) {
         // An empty file is a structure without fields, as a missing one.
         const std::optional<files::FileInfo> info =
-            files::GetFileInfo(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+            files::GetFileInfo(CodeStructurePath());
         if (opened != -ENOENT && info && !info->isDirectory && info->size > 0) {
             return failed();
         }
@@ -85,6 +86,18 @@ std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maxim
             return failed();
         }
         records.push_back(CodeStructureRecord::Decode(bytes.data()));
+    }
+    return records;
+}
+
+std::string CodeStructurePath() { return files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile); }
+
+std::optional<std::vector<CodeStructureRecord>> ReadCodeStructureOrSay(int access, std::size_t maximum) {
+    bool unread = false;
+    std::vector<CodeStructureRecord> records = ReadCodeStructure(access, maximum, &unread);
+    if (unread) {
+        ShowFileReadFault(CodeStructurePath());
+        return std::nullopt;
     }
     return records;
 }

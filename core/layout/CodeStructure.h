@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +55,12 @@ std::string CodeMeaningFileName(int k);
 // the file is there but did not read (not to be opened, its header refused, a record that did not
 // read): that is no task without code fields. An empty file holds no fields, as a missing one.
 [[nodiscard]] std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maximum, bool* unread = nullptr);
+
+// The current task's DMJG.QVF as a Windows path, to name it.
+std::string CodeStructurePath();
+
+// ReadCodeStructure for what is shown or written from it: a structure that is there but did not
+// read is named ("<path>读文件错!") and answers nullopt; a missing or empty one is no fields.
+[[nodiscard]] std::optional<std::vector<CodeStructureRecord>> ReadCodeStructureOrSay(int access, std::size_t maximum);
 
 }  // namespace qv

@@ -107,7 +107,7 @@ void TablePages::PreparePrintJob() {
     g.widest = std::max(g.widest, width);
 
     // A unit's box wider than the table must fit the paper as well.
-    const int fitWidth = hasUnit ? std::max(g.widest, UnitHeadingWidth(UnitHeadingItems(unitFields)) + 2) : g.widest;
+    const int fitWidth = hasUnit ? std::max(g.widest, UnitHeadingWidth(UnitHeadingItems(unitFields, unitCodes)) + 2) : g.widest;
     FitPageGeometry(Canvas(), options.bodyFont, {fitWidth, options.leftBlankCharacters, options.topBlankRows}, g);
 }
 
@@ -244,7 +244,7 @@ int TablePages::DrawPage() {
     // left of the paper's printable area, the page moves right as far as needed (for this page).
     const int keptLeftEdge = g.leftEdge;
     if (hasUnit) {
-        const int boxLeft = ((w - 2 - UnitHeadingWidth(UnitHeadingItems(unitFields))) / 2) * g.charWidth + g.leftEdge;
+        const int boxLeft = ((w - 2 - UnitHeadingWidth(UnitHeadingItems(unitFields, unitCodes))) / 2) * g.charWidth + g.leftEdge;
         if (boxLeft < 0) g.leftEdge -= boxLeft;
         DrawUnitTitleBlock(w);
     } else {
@@ -355,7 +355,7 @@ int TablePages::DrawUnitHeadingBox(int W) {
     const int w = W - 2;
     const int cw = g.charWidth;
     const int h = g.lineHeight;
-    const std::vector<UnitHeadingItem> items = UnitHeadingItems(unitFields);
+    const std::vector<UnitHeadingItem> items = UnitHeadingItems(unitFields, unitCodes);
     int b = 0;
     for (const UnitHeadingItem& item : items) {
         if (item.row == 1) b += item.cellWidth + 2;

@@ -13,6 +13,7 @@
 
 #include "core/headerlayout/ColumnPages.h"
 #include "core/headerlayout/RowBlocks.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/RecordFileFormat.h"
@@ -74,6 +75,9 @@ public:
     bool hasUnit = false;
     std::span<const std::uint8_t> unitRecord;
     std::span<const qv::FieldDescriptor> unitFields;
+    // The first code fields of the task's code structure (its box's layout); the caller reads
+    // them and stops at a structure that did not read.
+    std::vector<qv::CodeStructureRecord> unitCodes;
     int rowsPerPage = 0;         // data files without row items
     // Tables whose units stand side by side as columns (worksheets, C-type tables): the pages
     // of units, counted in place of the column pages; 0 for every other table.

@@ -34,8 +34,8 @@ int CountIn(const std::string& text) {
 
 }  // namespace
 
-std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescriptor> unitFields) {
-    const std::vector<qv::CodeStructureRecord> codes = qv::ReadCodeStructure(qv::kAccessRead, 2);
+std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescriptor> unitFields,
+                                              std::span<const qv::CodeStructureRecord> codes) {
     if (!codes.empty() && codes[0].EnumerableDigits <= 0) {
         auto width = [&](int k) { return k <= static_cast<int>(unitFields.size()) ? unitFields[k - 1].Width : 0; };
         return {Label("    名    称", 1, 16), Code("Z2", 1, 40, width(2), 2),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/layout/CodeStructure.h"
 #include "core/store/RecordFileFormat.h"
 
 namespace qv {
@@ -19,8 +20,10 @@ struct UnitHeadingItem {
 };
 
 // Set A (9 items over 3 rows) when the task has no code structure or its code field 1 has an
-// enumerable part; set B (4 items over 2 rows) otherwise. Reads the current task's DMJG.QVF.
-std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescriptor> unitFields);
+// enumerable part; set B (4 items over 2 rows) otherwise. `codes`: the first code fields of the
+// task's DMJG.QVF, as the caller read them (one that did not read is no structure here).
+std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescriptor> unitFields,
+                                              std::span<const qv::CodeStructureRecord> codes);
 
 // The box's width in characters: its first row's cells with their separators.
 int UnitHeadingWidth(const std::vector<UnitHeadingItem>& items);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <QtCore/QSignalBlocker>
 #include <QtPrintSupport/QPrinter>
@@ -13,6 +16,7 @@
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeStructure.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/headerlayout/ColumnPages.h"
@@ -275,6 +279,17 @@ int TablePreviewForm::Entry(const EntryArgs& args) {
     p.recordCount = n;
     p.footTextPath = std::string(args.footPath);
     p.hasUnit = args.source == Source::Unit;
+    p.unitCodes.clear();
+    if (p.hasUnit) {
+        // The box's layout follows code field 1: a structure that did not read is named, not
+        // taken for none.
+        std::optional<std::vector<qv::CodeStructureRecord>> codes = qv::ReadCodeStructureOrSay(qv::kAccessRead, 2);
+        if (!codes) {
+            unread_ = true;
+            return 0;
+        }
+        p.unitCodes = std::move(*codes);
+    }
     p.unitRecord = p.hasUnit ? args.unitRecord : std::span<const std::uint8_t>();
     p.unitFields = p.hasUnit ? args.unitFields : std::span<const qv::FieldDescriptor>();
     p.firstDataColumnOffset = 0;

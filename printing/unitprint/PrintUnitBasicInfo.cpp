@@ -1,5 +1,6 @@
 #include "printing/unitprint/PrintUnitBasicInfo.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/context/TaskContext.h"
@@ -44,11 +45,10 @@ qv::HeaderColumnItem Column(std::string_view utf8Caption, int width) {
 
 int PrintUnitBasicInfo(std::span<const std::uint8_t> record, std::span<const qv::FieldDescriptor> fields,
                        PrintSettings& settings, bool blank, bool preview) {
-    std::vector<qv::CodeStructureRecord> codes;
-    {
-        qv::r_open structure(qv::kCodeStructureFile, qv::Context().ParaFolder, qv::kAccessRead);
-        if (structure.IsOpen()) codes = qv::ReadCodeStructure(qv::kAccessRead, qv::kMaxCodeFields);
-    }
+    const std::optional<std::vector<qv::CodeStructureRecord>> read =
+        qv::ReadCodeStructureOrSay(qv::kAccessRead, qv::kMaxCodeFields);
+    if (!read) return 0;  // named: no sheet from a structure that did not read
+    const std::vector<qv::CodeStructureRecord>& codes = *read;
     if (codes.empty()) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", qv::Gb("没有代码结构").c_str());
         return 0;

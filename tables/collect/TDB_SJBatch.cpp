@@ -83,10 +83,9 @@ std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<con
     rule.Values = std::string(valuesLine);
     qv::cffx compiler;
     compiler.FormulaUse = qv::kPerUnitFormulaUse;
-    compiler.LoadTableParameters(0, true);
-    if (compiler.LoadCodeStructure(true) != 1) {
-        qv::ShowFileReadFault(qv::files::JoinWindowsPath(qv::Context().ParaFolder, qv::kCodeStructureFile));
-        return {};  // no values shown from code fields that did not read
+    if (!compiler.LoadDefinitions(0)) {
+        qv::ShowFileReadFault(compiler.UnreadFile());
+        return {};  // no values shown from definitions that did not read
     }
     qv::BdsQz evaluator;
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)));

@@ -1,6 +1,8 @@
 #include "tables/dbmanageform/TDB_CJ.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
@@ -139,7 +141,10 @@ void TDB_CJ::PrepareAndShow() {
     codeNames_.clear();
     current_ = 0;
     if (!LoadTableList()) return;
-    for (const qv::CodeStructureRecord& code : qv::ReadCodeStructure(qv::kAccessRead, 100000)) codeNames_.push_back(code.Name);
+    // A structure that did not read (named) would offer no code field to pick.
+    const std::optional<std::vector<qv::CodeStructureRecord>> codes = qv::ReadCodeStructureOrSay(qv::kAccessRead, 100000);
+    if (!codes) return;
+    for (const qv::CodeStructureRecord& code : *codes) codeNames_.push_back(code.Name);
     marks_.CodeMarks.assign(codeNames_.size(), 0);
     ShowCodeFields();
     ShowModal();

@@ -27,17 +27,9 @@ bool CompileRetrievalFormulas(qv::ConditionRecord& settings, std::string& compil
     qv::cffx cx;
     // Compiled as the unit databases' own formulas, so that a reference may name another period.
     cx.FormulaUse = qv::kPerUnitFormulaUse;
-    if (cx.LoadTableParameters(0, true) != 1) {
-        // Compiled without the tables, every reference would be called wrong.
-        const std::string directory = qv::Context().ParaFolder + std::string(qv::kBaseTableDirectory);
-        if (qv::files::FileExists(directory)) {
-            qv::ShowFileReadFault(directory);
-            return false;
-        }
-    }
-    if (cx.LoadCodeStructure(true) != 1) {
-        // Compiled without the code fields, every code condition would be called wrong.
-        qv::ShowFileReadFault(qv::files::JoinWindowsPath(qv::Context().ParaFolder, qv::kCodeStructureFile));
+    if (!cx.LoadDefinitions(0)) {
+        // Compiled without the tables or code fields, every reference would be called wrong.
+        qv::ShowFileReadFault(cx.UnreadFile());
         return false;
     }
     std::string condition = FieldText(settings.Condition);

@@ -165,12 +165,8 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
         if (load != RuleLoad::Loaded) return kRunNothing;
         compiler.FormulaUse = kPerUnitFormulaUse;
         // A table directory there that did not read would leave every unit's values blank.
-        if (compiler.LoadTableParameters(0, true) == 0 && FileExistsIn(kBaseTableDirectory, Context().ParaFolder)) {
-            ShowFileReadFault(Context().ParaFolder + std::string(kBaseTableDirectory));
-            return kRunNothing;
-        }
-        if (compiler.LoadCodeStructure(true) != 1) {
-            ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+        if (!compiler.LoadDefinitions(0)) {
+            ShowFileReadFault(compiler.UnreadFile());
             return kRunNothing;
         }
     } catch (const std::bad_alloc&) {

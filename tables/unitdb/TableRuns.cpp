@@ -94,9 +94,8 @@ TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const doub
     const bool loaded = Loaded([&] {
         if (store.LoadAudit(Chosen(table)) != RuleLoad::Loaded) return false;
         compiler.FormulaUse = kPerUnitFormulaUse;
-        compiler.LoadTableParameters(table.Table, true);
-        if (compiler.LoadCodeStructure(true) != 1) {
-            ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kCodeStructureFile));
+        if (!compiler.LoadDefinitions(table.Table)) {
+            ShowFileReadFault(compiler.UnreadFile());
             return false;
         }
         return true;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include <QtWidgets/QLabel>
 
@@ -96,8 +98,6 @@ void TFHBBJ::PRNClick() {
 
 void TFHBBJ::DHCXClick() {
     const qv::PrintLayoutList format = qv::UnitPrintFormatFile().Read();
-    const std::vector<qv::CodeStructureRecord> structure =
-        qv::ReadCodeStructure(qv::kAccessRead, std::numeric_limits<std::size_t>::max());
     if (!format.Items.empty()) {
         auto sheet = qv::ui::NewForm<TDHDM_DY>();
         sheet->EnsureCreated();
@@ -105,11 +105,15 @@ void TFHBBJ::DHCXClick() {
         sheet->PrintUnitRecord(record_, static_cast<int>(fields_.size()), fields_, true);
         return;
     }
+    // A structure that did not read (named) would show the unit without its codes.
+    const std::optional<std::vector<qv::CodeStructureRecord>> structure =
+        qv::ReadCodeStructureOrSay(qv::kAccessRead, std::numeric_limits<std::size_t>::max());
+    if (!structure) return;
     auto editor = qv::ui::NewForm<TDHDM>();
     editor->SetCaption(Gb("单户代码查询"));
     editor->SetSource(Gb("当前数据库"), databaseName_);
     std::vector<std::uint8_t> record = record_;
-    editor->Execute(static_cast<int>(structure.size()), structure, recordNumber_, nullptr, false, false, record);
+    editor->Execute(static_cast<int>(structure->size()), *structure, recordNumber_, nullptr, false, false, record);
 }
 
 }  // namespace orvenda

@@ -16,6 +16,7 @@
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
+#include "testing/UnitTaskBuilder.h"
 #include "tables/retrievalform/RetrievalFormulas.h"
 
 namespace orvenda {
@@ -115,6 +116,29 @@ TEST_F(TCSB_CSTest, BadNamesAndConditionsKeepTheDialogOpen) {
     Run({1}, {"CSBCMP.043"}, "*");
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(Said().back(), "(CSBCMP.043)结果文件名错,请检查");
+}
+
+// The task's definitions there but not read are named and the dialog stays open: read as
+// none, a sound condition would be called wrong. A blank condition needs neither.
+TEST_F(TCSB_CSTest, DefinitionsThatDidNotReadAreNamedForACondition) {
+    Make(3);
+    qv::test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+        SCOPED_TRACE(name);
+        const std::string path = para + name;
+        const std::string whole = machine.ReadFile(path);
+        machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+        dialogs.Answer(qv::ui::mrOk);
+        Run({1}, {"QY.043"}, "OK", "A(1,1)>0");
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), path + Gb("读文件错!"));
+        EXPECT_TRUE(progress.starts.empty()) << "nothing run";
+        const std::size_t said = dialogs.Messages().size();
+        Run({9}, {"QY.043"}, "OK");
+        EXPECT_FALSE(stayedOpen) << "a blank condition";
+        EXPECT_EQ(dialogs.Messages().size(), said);
+        machine.WriteFile(path, whole);
+    }
 }
 
 TEST_F(TCSB_CSTest, SettingsWrittenToAFileReadBack) {

@@ -202,38 +202,42 @@ TEST_P(SimpleGenerationTest, AResultReplacesTheOldOnlyWhenWrittenWhole) {
 // Generation under the read-fault sweep (each read failing in turn; the database and the header
 // cut inside a record or their signature overwritten): the result made with no
 // fault, or the old result byte for byte and a message naming what did not read; never a
-// result cut short.
+// result cut short. Several total rows also read the task's definitions for their criteria.
 TEST_P(SimpleGenerationTest, GenerationUnderTheReadFaultSweep) {
-    const std::string jstj = Context().JstjFolder;
-    const std::string result = jstj + "QY.001";
-    std::string database;
-    std::string old;
-    test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        UsualTable();
-        if (old.empty()) {
-            database = WriteDatabase("QY", 2);
+    for (const bool severalRows : {false, true}) {
+        SCOPED_TRACE(severalRows ? "several total rows" : "one total row");
+        const std::string jstj = Context().JstjFolder;
+        const std::string result = jstj + "QY.001";
+        std::string database;
+        std::string old;
+        test::ReadFaultSweep sweep;
+        sweep.reset = [&] {
+            UsualTable(severalRows);
+            if (severalRows) WriteTotalRows(1, {{"全部", 0, ""}, {"大户", 0, "A(1,1)>15"}});
+            if (old.empty()) {
+                database = WriteDatabase("QY", 2);
+                run.GenerateSimpleTables({1}, {database}, progress);
+                old = machine.ReadFile(result);
+            }
+            machine.WriteFile(result, old);
+            WriteDatabase("QY", 40);
+        };
+        sweep.run = [&] {
+            const std::size_t first = messages.Shown().size();
             run.GenerateSimpleTables({1}, {database}, progress);
-            old = machine.ReadFile(result);
-        }
-        machine.WriteFile(result, old);
-        WriteDatabase("QY", 40);
-    };
-    sweep.run = [&] {
-        const std::size_t first = messages.Shown().size();
-        run.GenerateSimpleTables({1}, {database}, progress);
-        std::vector<std::string> said = test::MessageTexts(messages.Shown(), first);
-        const bool failed = !said.empty();
-        return test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
-    };
-    sweep.written = {machine.Host(result), machine.Host(jstj + std::string(kSimpleWorkFile))};
-    sweep.reset();
-    // (The formula file is left out: a text file cut short reads as a shorter file, which the
-    // formula reader cannot tell from a whole one.)
-    sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + database)),
-                    test::RecordFileInput(machine.Host(jstj + "JBBHBT.001"))};
-    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
-    EXPECT_GT(summary.saidFailed, 0);
+            std::vector<std::string> said = test::MessageTexts(messages.Shown(), first);
+            const bool failed = !said.empty();
+            return test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
+        };
+        sweep.written = {machine.Host(result), machine.Host(jstj + std::string(kSimpleWorkFile))};
+        sweep.reset();
+        // (The formula file is left out: a text file cut short reads as a shorter file, which the
+        // formula reader cannot tell from a whole one.)
+        sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + database)),
+                        test::RecordFileInput(machine.Host(jstj + "JBBHBT.001"))};
+        const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.saidFailed, 0);
+    }
 }
 
 // Damaged total-row files, as a floppy set may bring them: whatever the bytes, the reader takes

@@ -19,7 +19,10 @@
 #include "core/defpageui/tests/DefinitionGridWindow.h"
 #include "core/messages/FormulaError.h"
 #include "core/sources/tests/SourceDialogScript.h"
+#include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/ScriptedDialogs.h"
+#include "testing/UnitTaskBuilder.h"
 
 namespace qv {
 namespace {
@@ -123,6 +126,35 @@ TEST_F(TotalRowPageTest, CriteriaThatCannotServeAreRefusedWithTheCompilersMessag
         ASSERT_FALSE(dialogs.Messages().empty());
         EXPECT_NE(dialogs.Messages().back().Trimmed().find(Gb(c.said)), std::string::npos);
         EXPECT_FALSE(Exists("C:\\ABC.QF3\\JSTJ\\JBBZBT.001")) << "nothing saved";
+    }
+}
+
+// The task's definitions there but not read are named, with no compiler message after them,
+// and nothing is saved: read as none, a sound criterion naming them would be refused.
+TEST_F(TotalRowPageTest, DefinitionsThatDidNotReadAreNamedAndNothingIsSaved) {
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    test::WriteBaseTables({test::BaseTable("甲表", 2, 2)});
+    test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(test::kAbcPara) + name;
+        const std::string whole = machine.ReadFile(path);
+        machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+        TotalRowGridWindow typed;
+        JB_HJH page(JB_HJH::kSimpleTableKind);
+        page.Load(1, SimpleTable());
+        ShowInGrid(page, 96, typed.grid);
+        typed.grid.SetCells(1, 1, "A");
+        typed.grid.SetCells(3, 1, "1>0");
+        const std::size_t before = dialogs.Messages().size();
+        EXPECT_EQ(page.Save(false), 1);
+        EXPECT_EQ(FormulaErrorState, 0);
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), path + Gb("读文件错!"));
+        EXPECT_FALSE(Exists("C:\\ABC.QF3\\JSTJ\\JBBZBT.001")) << "nothing saved";
+        machine.WriteFile(path, whole);
+        EXPECT_EQ(page.Save(false), 0) << "whole again, the row is saved";
+        ASSERT_TRUE(files::RemoveFile("C:\\ABC.QF3\\JSTJ\\JBBZBT.001"));
     }
 }
 

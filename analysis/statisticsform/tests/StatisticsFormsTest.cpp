@@ -173,6 +173,35 @@ TEST_F(StatisticsFormsTest, AResultIsProducedFromTheMarkedDatabasesAfterTheCheck
     for (int k = 0; k < kStatsValues; ++k) EXPECT_DOUBLE_EQ(read.Totals.Values[k], sums[k]) << k;
 }
 
+// The task's definitions there but not read are named and the dialog stays open: read as
+// none, a sound condition would be called wrong. Whole again, the same condition runs.
+TEST_F(StatisticsFormsTest, DefinitionsThatDidNotReadAreNamedForACondition) {
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    qv::test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    const std::string para = qv::Context().ParaFolder;
+    qv::test::RecordingProgress progress;
+    RunManager([&](TTJBGL& f) {
+        ChooseTab(f, TTJBGL::kProduceTab);
+        f.List().SetXzMark(0, 1);
+        f.SetProgress(&progress);
+        dialogs.OnForm("TTJB_CS", [&](TForm& d) {
+            qv::test::SetText(d, "Txtj", "A(1,1)>1055");
+            for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+                const std::string whole = machine.ReadFile(para + name);
+                machine.WriteFile(para + name, whole.substr(0, whole.size() - 10));
+                Click(d, "OK");
+                EXPECT_TRUE(d.isVisible()) << name;
+                machine.WriteFile(para + name, whole);
+            }
+            Click(d, "OK");
+            EXPECT_FALSE(d.isVisible());
+        });
+        Click(f, "OK");
+    });
+    EXPECT_THAT(Said(), ElementsAre(para + "DMJG.QVF读文件错!", para + "BT.FHB读文件错!"));
+    EXPECT_EQ(progress.starts.size(), 1U) << "one run, after the definitions read";
+}
+
 TEST_F(StatisticsFormsTest, TheDialogsRunsNameTheirResultAndSayWhenNothingCounts) {
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
     auto produce = [&](qv::Progress* progress, std::vector<std::pair<std::string, std::string>> tries) {

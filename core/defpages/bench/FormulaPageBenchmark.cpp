@@ -130,7 +130,7 @@ void BM_CompileDirectly(benchmark::State& state) {
         const auto start = Clock::now();
         cffx cx;
         cx.LoadTableParameters(1, true);
-        cx.LoadCodeStructure(true);
+        if (cx.LoadCodeStructure(true) != 1) std::abort();
         cx.FormulaUse = kPerUnitFormulaUse;
         std::string output;
         std::size_t bytes = 0;

@@ -40,7 +40,7 @@ protected:
     static std::string Compiled(std::string source, int kind, int use = kPerUnitFormulaUse) {
         cffx cx;
         cx.LoadTableParameters(1, true);
-        cx.LoadCodeStructure(true);
+        EXPECT_EQ(cx.LoadCodeStructure(true), 1);  // a helper with a value: no ASSERT
         cx.FormulaUse = use;
         cx.EstimationType = 'X';
         cx.EstimationRows = 9;
@@ -187,6 +187,45 @@ TEST_F(FH_GSTest, AFailedFormulaIsShownWithItsLineAndNothingIsWritten) {
         EXPECT_EQ(editor.TopLine(), c.line - 1);
         EXPECT_FALSE(Exists(PageFolder(c.kind) + FormulaSourceFileName(c.kind, 1)));
         EXPECT_FALSE(Exists(PageFolder(c.kind) + FormulaCompiledFileName(c.kind, 1)));
+    }
+}
+
+// Definitions there but not read (the code structure or the table directory cut inside its
+// last record) are named for every kind of page, and nothing is written: read as none, every
+// code or cell reference would be called wrong, with no formula error to find.
+TEST_F(FH_GSTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
+    messages.AcceptNotices();
+    test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    struct Case {
+        const char* what;
+        FormulaBlockKind kind;
+        TableParamRecord record;
+        std::vector<std::string> typed;
+    } const cases[] = {
+        {"audit", FormulaBlockKind::BaseAudit, tableA, {"A(1,1)>0"}},
+        {"compute", FormulaBlockKind::BaseCompute, tableA, {"A(1,1)=A(2,1)"}},
+        {"estimation compute", FormulaBlockKind::EstimationCompute, Estimation('X', 3, 2, 0), {"ST(1,1)=ST(2,1)*2"}},
+        {"extraction", FormulaBlockKind::EstimationExtraction, Estimation('X', 3, 2, 1000),
+         {"$$S1.2004.3:", "AA(1,1)=A(1,1)"}},
+    };
+    for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+        const std::string path = Para(name);
+        const std::string whole = Read(path);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + c.what);
+            FH_GS& clean = Page(c.kind, 1, c.record, c.typed);
+            ASSERT_EQ(clean.CheckAndCompile(), 0) << "the page compiles with its definitions whole";
+            machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+            messages.Clear();
+            FH_GS& formulas = Page(c.kind, 1, c.record, c.typed);
+            EXPECT_NE(formulas.Save(false), 0);
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+            EXPECT_TRUE(formulas.Compiled().empty());
+            EXPECT_FALSE(Exists(PageFolder(c.kind) + FormulaSourceFileName(c.kind, 1)));
+            EXPECT_FALSE(Exists(PageFolder(c.kind) + FormulaCompiledFileName(c.kind, 1)));
+            machine.WriteFile(path, whole);
+        }
     }
 }
 

@@ -315,6 +315,60 @@ TEST_F(FH_KJTest, ACrossYearSimpleTableListsItsYearsTasks) {
     std::array<std::uint8_t, kTaskRecordLength> bytes{};
     ASSERT_EQ(list.ReadRecord(1, bytes.data()), kTaskRecordLength);
     EXPECT_EQ(TaskRecord::Decode(bytes.data()).FolderId, "P");
+    list.Close();
+
+    // Last year's table directory cut: named, and the saved page stays as it was.
+    std::string lastPara;
+    UnitTaskPaths(last, lastPara, kParaPath);
+    const std::string directory = lastPara + std::string(kBaseTableDirectory);
+    const std::string whole = Read(directory);
+    machine.WriteFile(directory, whole.substr(0, whole.size() - 10));
+    const std::string saved = Read(Jstj("JBBGETJG.001"));
+    messages.Clear();
+    messages.AcceptNotices();
+    FH_KJ& again = Show(FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 20000), {"2003:A(1,2)"});
+    EXPECT_NE(again.Save(false), 0);
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), directory + Gb("读文件错!"));
+    EXPECT_EQ(Read(Jstj("JBBGETJG.001")), saved);
+}
+
+// The current task's definitions there but not read are named by both kinds of page, and
+// nothing is written: read as none, every reference would be called wrong.
+TEST_F(FH_KJTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
+    messages.AcceptNotices();
+    WriteSimpleHeader();
+    test::WriteItemFile(Context().AnalFolder, "CSBHBT.001", kHeaderColumnItemLength,
+                        std::vector{ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'F', 10)});
+    test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    struct Case {
+        const char* what;
+        FormulaBlockKind kind;
+        TableParamRecord record;
+        std::string typed;
+        std::string written;
+    } const cases[] = {
+        {"simple extraction", FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 0), "A(1,1)", Jstj("JBBGETJG.001")},
+        {"estimation criteria", FormulaBlockKind::EstimationCriteria, Table('L', 2, 1, 0), "A(1,1)>0",
+         Anal("CSBSTTJG.001")},
+    };
+    for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+        const std::string path = Para(name);
+        const std::string whole = Read(path);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + c.what);
+            ASSERT_EQ(Show(c.kind, c.record, {c.typed}).Check(), 0) << "the page compiles with its definitions whole";
+            machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+            messages.Clear();
+            FH_KJ& page = Show(c.kind, c.record, {c.typed});
+            EXPECT_NE(page.Save(false), 0);
+            EXPECT_TRUE(page.DefinitionsUnread());
+            ASSERT_EQ(messages.Shown().size(), 1U) << "named, with no formula error after it";
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+            EXPECT_FALSE(Exists(c.written));
+            machine.WriteFile(path, whole);
+        }
+    }
 }
 
 TEST_F(FH_KJTest, AFailedWriteKeepsEveryOldFile) {

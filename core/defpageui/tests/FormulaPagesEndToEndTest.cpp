@@ -66,7 +66,7 @@ protected:
     std::string AuditBytes(const std::vector<std::array<std::string, 3>>& rules) const {
         cffx cx;
         cx.LoadTableParameters(1, true);
-        cx.LoadCodeStructure(true);
+        EXPECT_EQ(cx.LoadCodeStructure(true), 1);  // a helper with a value: no ASSERT
         cx.FormulaUse = kPerUnitFormulaUse;
         std::array<TableParamRecord, cffx::kTableCount> tables{};
         tables[0] = tableA;

@@ -13,6 +13,7 @@
 #include "core/tasks/CurrentTask.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 
 namespace qv {
@@ -163,6 +164,7 @@ TEST_F(CrossTaskScopeTest, ACodeStructureThatDidNotReadIsNoStructure) {
         EXPECT_EQ(cx.LoadCodeStructure(true), 0);
         files::FaultInjector::Clear();
         EXPECT_EQ(cx.CodeFields[0].Width, 0) << "no field from what did not read";
+        EXPECT_EQ(cx.UnreadFile(), "C:\\T1.QF3\\PARA\\DMJG.QVF");
     }
 
     // T2's structure cut: a scope of T1 and T2 keeps neither.
@@ -172,9 +174,78 @@ TEST_F(CrossTaskScopeTest, ACodeStructureThatDidNotReadIsNoStructure) {
     machine.WriteFile(t2, t2Whole.substr(0, t2Whole.size() - 10));
     EXPECT_EQ(cx.LoadParticipatingTasks(10000), 0);
     EXPECT_EQ(cx.ParticipatingTaskCount(), 0);
+    EXPECT_EQ(cx.UnreadFile(), t2) << "the task's own file is named";
     EXPECT_EQ(Context().ParaFolder, "C:\\T1.QF3\\PARA\\");
+    EXPECT_FALSE(cx.LoadScopeDefinitions(10000));
     machine.WriteFile(t2, t2Whole);
     EXPECT_EQ(cx.LoadParticipatingTasks(10000), 1);
+    EXPECT_TRUE(cx.UnreadFile().empty());
+}
+
+// A table directory that is there but did not read is no task without tables: the load names
+// it, for the current task and for each participating one. A missing directory (no tables yet)
+// stays no fault.
+TEST_F(CrossTaskScopeTest, ATableDirectoryThatDidNotReadIsNamed) {
+    const std::string t1 = "C:\\T1.QF3\\PARA\\" + std::string(kBaseTableDirectory);
+    const std::string t2 = Para(tasks[1]) + std::string(kBaseTableDirectory);
+    const std::string whole = machine.ReadFile(t1);
+    const std::string t2Whole = machine.ReadFile(t2);
+    struct Case {
+        std::string what;
+        std::string bytes;
+        int failingRead;  // 0: none
+    };
+    std::vector<Case> cases{{"cut inside its last record", whole.substr(0, whole.size() - 10), 0}};
+    for (int nth = 1; nth <= 3; ++nth) cases.push_back({"read " + std::to_string(nth) + " failing", whole, nth});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& file : {t1, t2}) {
+            // Reads are counted on the current task's directory alone: the scope reads others first.
+            if (file == t2 && c.failingRead > 0) continue;
+            SCOPED_TRACE(file);
+            machine.WriteFile(file, c.bytes);
+            files::FaultInjector::Clear();
+            if (c.failingRead > 0) files::FaultInjector::FailNth(files::FileOp::Read, c.failingRead);
+            if (file == t1) {
+                EXPECT_EQ(cx.LoadTableParameters(0, true), 0);
+                EXPECT_EQ(cx.Tables[0].Rows, 0) << "no size from what did not read";
+                files::FaultInjector::Clear();
+                if (c.failingRead > 0) files::FaultInjector::FailNth(files::FileOp::Read, c.failingRead);
+                EXPECT_FALSE(cx.LoadDefinitions(0));
+            } else {
+                cx.Tables[0] = {2, 2, 1};
+                EXPECT_EQ(cx.LoadParticipatingTasks(10000), 0);
+                EXPECT_EQ(cx.ParticipatingTaskCount(), 0);
+                EXPECT_EQ(cx.Tables[0].Rows, 2) << "the context keeps its own sizes";
+            }
+            files::FaultInjector::Clear();
+            EXPECT_EQ(cx.UnreadFile(), file);
+            machine.WriteFile(file, file == t1 ? whole : t2Whole);
+        }
+    }
+
+    // No directory yet: no fault named; the task takes part without tables.
+    ASSERT_TRUE(files::RemoveFile(t2));
+    EXPECT_EQ(cx.LoadParticipatingTasks(10000), 1);
+    EXPECT_TRUE(cx.UnreadFile().empty());
+    ASSERT_EQ(cx.ParticipatingTaskCount(), 2);
+    EXPECT_EQ(cx.Participating(1).Tables[0].Rows, 0);
+    EXPECT_EQ(cx.Participating(1).CodeFields[0].Width, 4);
+    ASSERT_TRUE(files::RemoveFile(t1));
+    EXPECT_EQ(cx.LoadTableParameters(0, true), 0);
+    EXPECT_TRUE(cx.UnreadFile().empty());
+    EXPECT_TRUE(cx.LoadDefinitions(0));
+    EXPECT_EQ(cx.CodeFields[0].Width, 3);
+}
+
+// Too few tasks is left to the formulas; only a file that did not read stops the load.
+TEST_F(CrossTaskScopeTest, TooFewTasksIsNoUnreadFile) {
+    tasks[1].SetId.clear();
+    WriteList();
+    EXPECT_EQ(cx.LoadParticipatingTasks(10000), 0);
+    EXPECT_TRUE(cx.UnreadFile().empty());
+    EXPECT_TRUE(cx.LoadScopeDefinitions(10000));
+    EXPECT_EQ(cx.CodeFields[0].Width, 3) << "the current task's own definitions";
 }
 
 TEST_F(CrossTaskScopeTest, ParticipatingTasksByScope) {

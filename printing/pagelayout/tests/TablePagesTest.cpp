@@ -413,6 +413,7 @@ protected:
         pages.record.ReportNumber = Gb("企01表");
         pages.record.MoneyUnit = Gb("元");
         pages.hasUnit = true;
+        pages.unitCodes = qv::ReadCodeStructure(qv::kAccessRead, 2);
         pages.unitRecord = unitRecord;
         pages.unitFields = unitFields;
         pages.valuesPresent = false;

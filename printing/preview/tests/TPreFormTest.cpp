@@ -373,6 +373,27 @@ TEST_F(TPreFormTest, AUnitTablePrintsTheUnitsCodeItemsAndOrientationFollowsTheRa
     });
 }
 
+// A code structure there but not read is named and nothing is printed: read as none, the
+// unit's box would take another layout than the task's.
+TEST_F(TPreFormTest, AUnitTableWithACodeStructureThatDidNotReadIsNamedAndNotPrinted) {
+    qv::test::WriteSampleUnitTask();
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    std::vector<qv::FieldDescriptor> unitFields(1);
+    unitFields[0].Type = 1;
+    unitFields[0].Width = 10;
+    unitFields[0].First = 1;
+    unitFields[0].Last = 11;
+    const std::vector<std::uint8_t> unit(11, '1');
+    const TPreForm::ValueRows values = {{3.5, 4.5}};
+    dialogs.Answer(qv::ui::mrOk);
+    EXPECT_EQ(form->PrintUnitTable(record, columns, false, unit, unitFields, "", &values, oneRow), 0);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), path + Gb("读文件错!"));
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "no page printed";
+}
+
 // The height of the first word holding `utf8` in the PDF, in points; 0 when there is none.
 double WordHeight(const std::filesystem::path& pdf, const std::string& utf8) {
     for (const qv::test::PdfWord& word : qv::test::PdfWords(pdf)) {

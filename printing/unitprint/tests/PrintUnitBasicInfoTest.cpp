@@ -137,6 +137,20 @@ TEST_F(PrintUnitBasicInfoTest, WithoutACodeStructureNothingIsPrinted) {
     EXPECT_EQ(dialogs.Messages().size(), 2U);
 }
 
+// A structure there but not read is named, not called missing, and no sheet is made from it.
+TEST_F(PrintUnitBasicInfoTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsPrinted) {
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    PrintSettings settings;
+    dialogs.Answer(qv::ui::mrOk);
+    EXPECT_EQ(PrintUnitBasicInfo(unit.record, unit.fields, settings, false, true), 0);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), path + Gb("读文件错!"));
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_FALSE(WorkFileExists());
+}
+
 TEST_F(PrintUnitBasicInfoTest, AFailingWriteIsReportedAndLeavesNoWorkFile) {
     PrintSettings settings;
     for (int nth = 1; nth <= 3; ++nth) {
@@ -149,13 +163,13 @@ TEST_F(PrintUnitBasicInfoTest, AFailingWriteIsReportedAndLeavesNoWorkFile) {
         ASSERT_EQ(dialogs.Messages().size(), static_cast<std::size_t>(nth));
         EXPECT_NE(dialogs.Messages().back().text.find(Gb("写文件错!")), std::string::npos);
     }
-    // A code structure that cannot be read: its message, and no work file.
+    // A code structure that cannot be read: named (it is there, not missing), and no work file.
     qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
     dialogs.Answer(qv::ui::mrOk);
     const int pages = PrintUnitBasicInfo(unit.record, unit.fields, settings, false, false);
     qv::files::FaultInjector::Clear();
     EXPECT_EQ(pages, 0);
-    EXPECT_NE(dialogs.Messages().back().text.find(Gb("没有代码结构")), std::string::npos);
+    EXPECT_EQ(dialogs.Messages().back().Trimmed(), qv::Context().ParaFolder + "DMJG.QVF" + Gb("读文件错!"));
     EXPECT_FALSE(WorkFileExists());
 }
 

@@ -91,7 +91,7 @@ protected:
         cffx cx;
         cx.FormulaUse = kPerUnitFormulaUse;
         EXPECT_EQ(cx.LoadTableParameters(0, true), 1);
-        cx.LoadCodeStructure(true);
+        EXPECT_EQ(cx.LoadCodeStructure(true), 1);  // a helper with a value: no ASSERT
         std::vector<std::string> compiled;
         for (std::string source : sources) {
             std::string output;

@@ -39,7 +39,7 @@ protected:
     // Compiles `rules` (condition, message) into DMJGJG.RLT.
     void WriteRules(const std::vector<FormulaParts>& rules) {
         cffx cx;
-        cx.LoadCodeStructure(true);
+        ASSERT_EQ(cx.LoadCodeStructure(true), 1);
         std::vector<FormulaParts> compiled;
         const auto compile = [&cx](std::string& source, std::string& out) {
             return cx.CompileFormula(source, out, kConditionFormula) == 1;

@@ -2,6 +2,7 @@
 // the paged list and the search box, a database that does not fit the task, deleting, editing a
 // unit, 本库审核 and 多库审核 into the error list, compute, and the protection key.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -271,6 +272,29 @@ TEST_F(TDB_SJTest, RecodingAUnitWritesItsCodesAndListsThemAgain) {
         EXPECT_EQ(Utf8(Grid(f).GetCells(2, 4)), "改名厂");
         EXPECT_EQ(f.CurrentUnit(), 4);
     });
+}
+
+// A code structure there but not read is named and the code editor stays closed, for a new
+// unit and for a listed one's codes: read as none, the unit would be written without its codes.
+TEST_F(TDB_SJTest, ACodeStructureThatDidNotReadIsNamedAndNoUnitIsCoded) {
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    const std::string before = machine.ReadFile(qv::Context().DataFolder + database);
+    for (const char* button : {"ADD", "XGDM"}) {
+        SCOPED_TRACE(button);
+        const std::size_t said = dialogs.Messages().size();
+        Run(database, [&](TDB_SJ& f) {
+            f.SetCurrentUnit(4);
+            machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+            dialogs.Answer(qv::ui::mrOk);
+            Click(f, button);
+            machine.WriteFile(path, whole);
+        });
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), path + Gb("读文件错!"));
+    }
+    EXPECT_EQ(std::count(dialogs.Forms().begin(), dialogs.Forms().end(), "TDHDM"), 0);
+    EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + database), before);
 }
 
 TEST_F(TDB_SJTest, ReadingAnUploadIsCancelledWithoutAWrite) {

@@ -180,7 +180,7 @@ TEST_F(IndicatorCopyTest, TheRecomputeRunsTheSourceTasksFormulasButNotThoseOfAno
     cffx compiler;
     compiler.FormulaUse = kPerUnitFormulaUse;
     compiler.LoadTableParameters(0, true);
-    compiler.LoadCodeStructure(true);
+    ASSERT_EQ(compiler.LoadCodeStructure(true), 1);
     std::string sum = "A(3,1)=A(1,1)+A(2,1)";
     std::string previous = "A(3,2)=A(1,2)";
     std::string sumOut;

@@ -106,6 +106,19 @@ TEST_F(TDB_CJTest, MarksStayAcrossPagesAndTablesAndGoWhenTheFormOpensAgain) {
     qv::orvenda::Forms().ChangeIndicators = nullptr;
 }
 
+// A code structure there but not read is named and the form is not shown: read as none, it
+// would offer no code field to carry.
+TEST_F(TDB_CJTest, ACodeStructureThatDidNotReadIsNamedAndTheFormNotShown) {
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    dialogs.Answer(qv::ui::mrOk);
+    qv::ui::NewForm<TDB_CJ>()->PrepareAndShow();
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), path + qv::Gb("读文件错!"));
+    EXPECT_TRUE(dialogs.Forms().empty());
+}
+
 TEST_F(TDB_CJTest, CuttingRowTwoOfTableAMapsTheCellsInOrder) {
     qv::test::Records units;
     for (int u = 1; u <= 2; ++u) {

@@ -60,7 +60,7 @@ protected:
         cffx cx;
         cx.FormulaUse = kPerUnitFormulaUse;
         cx.LoadTableParameters(0, true);
-        cx.LoadCodeStructure(true);
+        EXPECT_EQ(cx.LoadCodeStructure(true), 1);  // a helper with a value: no ASSERT
         std::string out;
         EXPECT_EQ(cx.CompileFormula(text, out, kind), 1) << text;
         return out;

@@ -71,7 +71,7 @@ protected:
 
     void WriteRules(const std::vector<qv::FormulaParts>& rules) {
         qv::cffx cx;
-        cx.LoadCodeStructure(true);
+        ASSERT_EQ(cx.LoadCodeStructure(true), 1);
         std::vector<qv::FormulaParts> compiled;
         const auto compile = [&cx](std::string& source, std::string& out) {
             return cx.CompileFormula(source, out, qv::kConditionFormula) == 1;

@@ -33,7 +33,7 @@ void AuditOneByOne(r_open& database, const BatchRequest& request, bool first, Pr
     cffx compiler;
     compiler.FormulaUse = kPerUnitFormulaUse;
     compiler.LoadTableParameters(0, true);
-    compiler.LoadCodeStructure(true);
+    ASSERT_EQ(compiler.LoadCodeStructure(true), 1);
 
     const auto marked = std::count_if(request.Marks.begin(), request.Marks.end(), [](auto m) { return m != 0; });
     const bool markedOnly = request.MarkedOnly && marked > 0;

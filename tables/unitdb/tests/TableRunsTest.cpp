@@ -149,7 +149,7 @@ TEST_F(TableRunsTest, DisplayTextsKeepThePiecesAsTypedAndBreakLines) {
     cffx compiler;
     compiler.FormulaUse = kPerUnitFormulaUse;
     compiler.LoadTableParameters(1, true);
-    compiler.LoadCodeStructure(true);
+    ASSERT_EQ(compiler.LoadCodeStructure(true), 1);
     BdsQz evaluator;
     const std::vector<double> values = {12.5, 3, 0.12345, 1, 2, 3, 4, 5, 6};
     auto format = [&](std::string_view list) {

@@ -41,7 +41,7 @@ inline std::string CompileForTask(std::string_view source, int kind) {
     cffx compiler;
     compiler.FormulaUse = kPerUnitFormulaUse;
     compiler.LoadTableParameters(0, true);
-    compiler.LoadCodeStructure(true);
+    EXPECT_EQ(compiler.LoadCodeStructure(true), 1);  // a helper with a value: no ASSERT
     std::string text(source);
     std::string out;
     EXPECT_EQ(compiler.CompileFormula(text, out, kind), 1) << source;

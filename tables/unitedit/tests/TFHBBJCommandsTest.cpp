@@ -288,6 +288,23 @@ TEST_F(TFHBBJCommandsTest, TheCodeQueryUsesTheUnitSheetOrTheCodeEditor) {
     EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TFHBBJ", "TDHDM_DY", "TFHBBJ", "TDHDM"}));
 }
 
+// A code structure there but not read is named and the code editor stays closed: read as
+// none, the unit would be shown without its codes.
+TEST_F(TFHBBJCommandsTest, TheCodeQueryNamesACodeStructureThatDidNotRead) {
+    ASSERT_TRUE(qv::UnitPrintFormatFile().Write({}));
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    Edit(2, true, [&](TFHBBJ& f) {
+        machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::Click(f, "DHCX");
+        machine.WriteFile(path, whole);
+    });
+    ASSERT_EQ(MessageTexts().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), path + Gb("读文件错!"));
+    EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TFHBBJ"}));
+}
+
 TEST_F(TFHBBJCommandsTest, ABlockPastedAcrossATextRowFillsTheNextValuedRows) {
     // Table A: a text row between the first and the last two valued rows.
     qv::test::WriteRowHeader('A', {RowItem("一、收入", "0"), RowItem("主营", "1", 0), RowItem("二、支出", "0"),
