@@ -5,6 +5,9 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
+# Tests run two to a processor: most of their time is spent waiting on files, lines, timers and
+# the start of their programs, not on the processor, and each waits for the states it asserts.
+test_jobs=$((2 * jobs))
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 "$top/scripts/install.sh"
@@ -23,7 +26,7 @@ status=0
 echo "== every source compiled on its own =="
 "$top/scripts/compile-alone.sh" || status=1
 echo "== tests =="
-ctest --test-dir "$top/build" --output-on-failure -j "$jobs" || status=1
+ctest --test-dir "$top/build" --output-on-failure -j "$test_jobs" || status=1
 echo "== tests under AddressSanitizer and UBSan =="
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" || status=1
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$top/build-asan" --output-on-failure -j "$test_jobs" || status=1
 exit $status
