@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
@@ -25,10 +26,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-CodeLibraryLayout SourceCodeLayout(const TaskRecord& source) {
+std::optional<CodeLibraryLayout> SourceCodeLayout(const TaskRecord& source) {
     ScopedTaskFolders scope;
-    if (!scope.PointAt(source)) return {};
-    return CodeLibraryLayout::OfCurrentTask();
+    if (!scope.PointAt(source)) return CodeLibraryLayout{};
+    return CodeLibraryLayout::OfCurrentTaskOrSay();
 }
 
 long ReadMappingNumber(std::string_view text) {

@@ -6,6 +6,7 @@
 // its name only at the end, without asking. No window code.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +20,9 @@ namespace qv {
 class Progress;
 
 // The source task's code structure (PARA\DMJG.QVF, at most 50 fields) as a library layout; no
-// fields when it is missing or the task gives no folder.
-CodeLibraryLayout SourceCodeLayout(const TaskRecord& source);
+// fields when it is missing or the task gives no folder; nullopt, after naming it, when it is
+// there but did not read.
+[[nodiscard]] std::optional<CodeLibraryLayout> SourceCodeLayout(const TaskRecord& source);
 
 // The number a mapping text reads as: its leading digits as a decimal number, blanks before them
 // skipped and one sign allowed in front; 0 when it starts with no digit. A number too large for

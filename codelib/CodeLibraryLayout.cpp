@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/headerlayout/CaptionLines.h"
@@ -22,6 +25,12 @@ CodeLibraryLayout CodeLibraryLayout::Of(std::vector<CodeStructureRecord> fields)
 
 CodeLibraryLayout CodeLibraryLayout::OfCurrentTask(bool* unread) {
     return Of(ReadCodeStructure(kAccessRead, kMaxCodeFields, unread));
+}
+
+std::optional<CodeLibraryLayout> CodeLibraryLayout::OfCurrentTaskOrSay() {
+    std::optional<std::vector<CodeStructureRecord>> fields = ReadCodeStructureOrSay(kAccessRead, kMaxCodeFields);
+    if (!fields) return std::nullopt;
+    return Of(std::move(*fields));
 }
 
 bool CodeLibraryLayout::Usable() const {

@@ -30,6 +30,9 @@ struct CodeLibraryLayout {
     // The current task's DMJG.QVF (at most kMaxCodeFields records); no fields when it is missing
     // or did not read (`unread`, when given, set then).
     static CodeLibraryLayout OfCurrentTask(bool* unread = nullptr);
+    // OfCurrentTask for what is shown or written from it: a DMJG.QVF there but not read is named
+    // ("<path>读文件错!") and answers nullopt; a missing or empty one is no fields.
+    [[nodiscard]] static std::optional<CodeLibraryLayout> OfCurrentTaskOrSay();
 
     int Count() const { return static_cast<int>(Fields.size()); }
     // At least one field, every width from 1 on, and a record a record file can hold.

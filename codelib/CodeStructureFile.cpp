@@ -48,7 +48,7 @@ std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields) 
 
 CodeStructureLoad LoadCodeStructureForEditing() {
     CodeStructureLoad load;
-    load.Fields = ReadCodeStructure(kAccessRead, kMaxStructureFields + 1);
+    load.Fields = ReadCodeStructure(kAccessRead, kMaxStructureFields + 1, &load.Unread);
     if (static_cast<int>(load.Fields.size()) > kMaxStructureFields) {
         load.TooMany = true;
         load.Fields.resize(kMaxStructureFields);

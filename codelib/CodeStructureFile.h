@@ -20,6 +20,9 @@ struct CodeStructureLoad {
     // More fields than the page holds (written elsewhere): the page shows the first 40 and must
     // not save, or the rest would be lost.
     bool TooMany = false;
+    // DMJG.QVF is there but did not read (no fields then): the page must not open, or what is
+    // typed would replace it.
+    bool Unread = false;
 };
 
 CodeStructureLoad LoadCodeStructureForEditing();

@@ -266,9 +266,12 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
         }
     }
 
-    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessRead, kMaxCodeFields);
+    bool unread = false;
+    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessRead, kMaxCodeFields, &unread);
     if (codes.empty()) {
         Error = kMsgNoCodeStructure;
+        // There but not read: named in the error's place, not called missing.
+        if (unread) Unread = CodeStructurePath();
         return false;
     }
     std::vector<FieldDescriptor> fields;

@@ -184,7 +184,8 @@ public:
     // The matching behind it, for any list of sources: each chosen database's merged database
     // built from the sources in order (a source's file is the database's stem with the task's
     // year and the period's letter, in the task's DATA), the progress window captioned
-    // `gbCaption`. Tasks and Merged say which tasks and fields. False with Error 12 or 1.
+    // `gbCaption`. Tasks and Merged say which tasks and fields. False with Error 12 or 1; with
+    // 12 and Unread naming DMJG.QVF when it is there but did not read.
     bool MatchUnits(const std::vector<std::string>& databases, const std::vector<MatchSource>& sources,
                     std::string_view gbCaption, Progress& progress);
 

@@ -167,7 +167,11 @@ void TFHB_DMDY::FormCreate() {
 void TFHB_DMDY::Execute() {
     EnsureCreated();
     edit_.SetFilling(true);
-    LoadStructure();
+    // A structure there but not read (named) is not opened: saving the page would replace it.
+    if (LoadStructure() < 0) {
+        edit_.SetFilling(false);
+        return;
+    }
     ListEnumerableFields();
     formulas_->LoadAuditFormulas();
     LoadCodePrintFormat();

@@ -60,7 +60,8 @@ public:
     qv::CodeMeaningPage& Meanings() { return *meanings_; }
     qv::CodeFormulaPage& Formulas() { return *formulas_; }
 
-    // The structure page.
+    // The structure page. LoadStructure: the number of fields, or -1 after naming a DMJG.QVF
+    // that is there but did not read (the page then read-only).
     int LoadStructure();
     void ShowStructure();
     int ReadStructureGrid();

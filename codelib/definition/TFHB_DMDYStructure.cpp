@@ -13,7 +13,9 @@
 #include "core/defpages/HeaderFiles.h"
 #include "core/defpages/PageCellText.h"
 #include "core/defpageui/GridCells.h"
+#include "core/layout/CodeStructure.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -32,6 +34,14 @@ void Say(int kind, const std::string& gbText) { qv::ShowCodedMessage(qv::kMsgNon
 
 int TFHB_DMDY::LoadStructure() {
     qv::CodeStructureLoad load = qv::LoadCodeStructureForEditing();
+    if (load.Unread) {
+        // Named, and the page only looked at: what is typed must not replace the file.
+        qv::ShowFileReadFault(qv::CodeStructurePath());
+        structure_.clear();
+        tooLarge_[kStructurePage] = true;
+        places_[kStructurePage] = {};
+        return -1;
+    }
     structure_ = std::move(load.Fields);
     tooLarge_[kStructurePage] = load.TooMany;
     places_[kStructurePage] = {};

@@ -1,6 +1,8 @@
 #include "codelib/editor/TREAD_DMK.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QGuiApplication>
@@ -125,7 +127,9 @@ void TREAD_DMK::FormKeyPress(char& key) {
 int TREAD_DMK::Execute(std::string_view target) {
     EnsureCreated();
     target_ = std::string(target);
-    layout_ = qv::CodeLibraryLayout::OfCurrentTask();
+    std::optional<qv::CodeLibraryLayout> layout = qv::CodeLibraryLayout::OfCurrentTaskOrSay();
+    if (!layout) return 0;  // named: a structure that did not read is no task without code fields
+    layout_ = std::move(*layout);
     if (layout_.Count() == 0) {
         Say("当前任务没有企业代码结构");
         return 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "core/layout/PrintLayoutItem.h"
 #include "core/context/TaskContext.h"
@@ -28,7 +30,11 @@ int TDPreForm::PrintCodeLibrary(std::string_view library) {
     EnsureCreated();
     qv::TableParamRecord record;
     record.Structure = 'N';
-    codeFields_ = static_cast<int>(qv::ReadCodeStructure(qv::kAccessRead, qv::kMaxCodeFields).size());
+    // A structure that did not read (named) is not one without fields: nothing is printed.
+    const std::optional<std::vector<qv::CodeStructureRecord>> codes =
+        qv::ReadCodeStructureOrSay(qv::kAccessRead, qv::kMaxCodeFields);
+    if (!codes) return 0;
+    codeFields_ = static_cast<int>(codes->size());
     if (codeFields_ == 0) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("没有代码库结构").c_str());
         return 0;

@@ -117,7 +117,7 @@ protected:
         test::WriteCodeLibrary(name, widths, units, otherCode);
     }
     BaseCodeConversion Convert(std::string_view name, std::vector<int> mappings) {
-        return ConvertBaseCodeLibrary(other, name, SourceCodeLayout(other), current, mappings, progress);
+        return ConvertBaseCodeLibrary(other, name, SourceCodeLayout(other).value(), current, mappings, progress);
     }
     bool Exists(std::string_view name) const {
         return std::filesystem::exists(machine.Host(Context().CodeFolder + std::string(name)));
@@ -137,7 +137,7 @@ protected:
 
 TEST_F(BaseCodeLibraryTest, ALibraryOfLastYearBecomesThisYearsInTheCurrentStructure) {
     Source("QY.03C", {{"410101", Gb("甲厂"), "07"}, {"4101", Gb("乙厂"), "08"}});
-    EXPECT_EQ(SourceCodeLayout(other).Count(), 3);
+    EXPECT_EQ(SourceCodeLayout(other).value().Count(), 3);
     EXPECT_EQ(Convert("QY.03C", {1, 2, -1, 0}), BaseCodeConversion::Done);
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(Context().CodeFolder, std::string(test::kUnitTaskCode)) << "the current task's folders are back";

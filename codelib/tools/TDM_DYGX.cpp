@@ -1,6 +1,8 @@
 #include "codelib/tools/TDM_DYGX.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -132,12 +134,17 @@ void TDM_DYGX::FormKeyDown(qv::ui::Word& key, qv::ui::TShiftState) {
 int TDM_DYGX::Execute(const qv::TaskRecord& source) {
     EnsureCreated();
     source_ = source;
-    current_ = qv::CodeLibraryLayout::OfCurrentTask();
+    // Either structure there but not read (named) would offer mappings to fields it does not know.
+    std::optional<qv::CodeLibraryLayout> current = qv::CodeLibraryLayout::OfCurrentTaskOrSay();
+    if (!current) return 1;
+    current_ = std::move(*current);
     if (current_.Count() == 0) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("当前任务没有代码库结构").c_str());
         return 1;
     }
-    sourceLayout_ = qv::SourceCodeLayout(source_);
+    std::optional<qv::CodeLibraryLayout> sourceLayout = qv::SourceCodeLayout(source_);
+    if (!sourceLayout) return 1;
+    sourceLayout_ = std::move(*sourceLayout);
     HintPanel->setText(ToQString(Gb("当前任务:") + qv::Context().CurrentTask.Name + Gb(" <- 来源任务:") + source_.Name));
     FillGrids();
     ShowModal();

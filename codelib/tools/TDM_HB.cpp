@@ -1,6 +1,7 @@
 #include "codelib/tools/TDM_HB.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
@@ -102,10 +103,11 @@ void TDM_HB::FormKeyPress(char& key) {
     }
 }
 
-void TDM_HB::LayoutColumns() {
-    const qv::CodeLibraryLayout layout = qv::CodeLibraryLayout::OfCurrentTask();
-    const qv::CodeColumns columns = qv::CodeColumnsOf(layout);
-    columns_ = layout.Count();
+bool TDM_HB::LayoutColumns() {
+    const std::optional<qv::CodeLibraryLayout> layout = qv::CodeLibraryLayout::OfCurrentTaskOrSay();
+    if (!layout) return false;
+    const qv::CodeColumns columns = qv::CodeColumnsOf(*layout);
+    columns_ = layout->Count();
     SzTable->SetColCount(columns_ + 1);
     const int u = SzTable->Canvas().TextWidth("A") + 1;
     SzTable->SetCells(0, 0, columns.TwoLines ? Gb("标志") + "\r" : Gb("标志"));
@@ -117,11 +119,13 @@ void TDM_HB::LayoutColumns() {
         SzTable->SetCells(i + 1, 0, column.Caption);
         SzTable->SetAlignCol(i + 1, column.Centred || i == 0 ? qv::myCenter : qv::myLeft);
     }
+    return true;
 }
 
 void TDM_HB::Execute(const std::vector<std::string>& names) {
     EnsureCreated();
-    LayoutColumns();
+    // A structure that did not read would show the units without their codes.
+    if (!LayoutColumns()) return;
     const qv::CodeMergeBuild built = qv::BuildCodeMerge(names, RunProgress("代码库合并"), merge_);
     EndProgress();
     if (built != qv::CodeMergeBuild::Built) return;

@@ -57,7 +57,8 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    void LayoutColumns();
+    // The current task's code fields as columns; false when its structure did not read (named).
+    bool LayoutColumns();
     void ColourSortColumn(bool on);
     // Makes records first..last (from 1) visible, the first current.
     void GoToRun(std::int32_t first, std::int32_t last);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/context/TaskContext.h"
@@ -92,7 +93,9 @@ std::vector<FieldDescriptor> CodeLibraryFields(const std::vector<CodeStructureRe
 std::string EmptyCodeLibraryName() { return Gb("新代码库.") + CurrentYearDigits() + "C"; }
 
 int CreateEmptyCodeLibrary() {
-    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessUpdate, kMaxCodeFields);
+    const std::optional<std::vector<CodeStructureRecord>> read = ReadCodeStructureOrSay(kAccessUpdate, kMaxCodeFields);
+    if (!read) return 0;  // named: there, so not "no code structure"
+    const std::vector<CodeStructureRecord>& codes = *read;
     if (codes.empty()) {
         ShowCodedMessage(kMsgNoCodeStructure, kMessageError);
         return 0;

@@ -25,7 +25,8 @@ std::vector<FieldDescriptor> CodeLibraryFields(const std::vector<CodeStructureRe
 
 // Creates the empty code library in the current task's CODE folder: the code fields Z1 .. Zn of
 // DMJG.QVF (at most 50; each as wide as the low byte of its width) and no records. An existing
-// library of that name is replaced only once the new one is whole. 1, or 0 after a message.
+// library of that name is replaced only once the new one is whole. 1, or 0 after a message (a
+// DMJG.QVF there but not read is named).
 int CreateEmptyCodeLibrary();
 
 }  // namespace qv

@@ -148,7 +148,9 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
 }  // namespace
 
 int CountDatabaseFields(int mode, std::string_view taskLabel) {
-    const std::size_t codes = ReadCodeStructure(kAccessUpdate, kMaxRecordBytes).size();
+    const std::optional<std::vector<CodeStructureRecord>> read = ReadCodeStructureOrSay(kAccessUpdate, kMaxRecordBytes);
+    if (!read) return 0;  // named: no layout from a structure that did not read
+    const std::size_t codes = read->size();
     if (codes == 0) {
         NoCodeStructure(taskLabel);
         return 0;
@@ -177,7 +179,9 @@ int CountDatabaseFields(int mode, std::string_view taskLabel) {
 }
 
 int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store, std::string_view taskLabel) {
-    const std::vector<CodeStructureRecord> codes = ReadCodeStructure(kAccessUpdate, kMaxRecordBytes);
+    const std::optional<std::vector<CodeStructureRecord>> read = ReadCodeStructureOrSay(kAccessUpdate, kMaxRecordBytes);
+    if (!read) return 0;  // named, and BT.FHB left as it was
+    const std::vector<CodeStructureRecord>& codes = *read;
     if (codes.empty()) {
         NoCodeStructure(taskLabel);
         return 0;

@@ -17,6 +17,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -37,6 +38,16 @@ constexpr int kMaxDecimals = 4;
 constexpr char kEnter = 13;
 
 void Error(std::string_view gbText) { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", std::string(gbText).c_str()); }
+
+// The table sizes references compile against (table n, or all for 0); false after naming BT.FHB
+// when it is there but did not read: read as none, a sound reference would be a wrong formula.
+bool LoadTableSizes(qv::cffx& cx, int n) {
+    if (cx.LoadTableParameters(n, true) == 0 && !cx.UnreadFile().empty()) {
+        qv::ShowFileReadFault(cx.UnreadFile());
+        return false;
+    }
+    return true;
+}
 
 // The items of a header file of PARA; nullopt when it is missing or holds other records.
 template <typename Item>
@@ -378,7 +389,7 @@ void TPickZb::ZbtGridDblClick() {
         if (JGGrid->GetCells(1, r) == reference) return;
     }
     qv::cffx cx;
-    cx.LoadTableParameters(current_, true);
+    if (!LoadTableSizes(cx, current_)) return;
     cx.FormulaUse = qv::kPerUnitFormulaUse;
     QueryColumn column;
     column.Formula = reference;
@@ -408,7 +419,7 @@ bool TPickZb::TypedIndicator(QueryColumn& column) {
     }
     std::string formula = FromControl(Dqzb);
     qv::cffx cx;
-    cx.LoadTableParameters(0, true);
+    if (!LoadTableSizes(cx, 0)) return false;
     cx.FormulaUse = qv::kPerUnitFormulaUse;
     column.Formula = formula;
     if (cx.CompileFormula(formula, column.Compiled, qv::kValueFormula) != 1 || column.Compiled.empty()) {

@@ -1,6 +1,7 @@
 // Enterprise matching: references rewritten to merged fields (the examples as tables of cases),
 // the rewritten formula files, and the merged databases: only enterprises found in every source
-// kept, codes compared as the databases order them, values kept as the sources give them.
+// kept, codes compared as the databases order them, values kept as the sources give them; a
+// code structure that did not read named.
 
 #include <algorithm>
 #include <cctype>
@@ -310,6 +311,33 @@ TEST_F(EnterpriseMatchingTest, AMissingSourceIsNotExpectedAndNoCodeStructureStop
     DeleteFiles("DMJG.QVF", Context().ParaFolder);
     EXPECT_FALSE(run.BuildMergedDatabases({"QY.04C"}, progress));
     EXPECT_EQ(run.Error, kMsgNoCodeStructure);
+}
+
+// A code structure there but not read is named, not called missing, and the merged database
+// stays as the last run left it.
+TEST_F(EnterpriseMatchingTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsMerged) {
+    Make(3, 20100, false);
+    test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A", "B"}, [](int unit, int) { return unit; });
+    test::WritePeriodDatabase(tasks.LastYear, 3, "QY", {"A", "B"}, [](int unit, int) { return 10 * unit; });
+    run.Tasks = {{tasks.Current, 3}, {tasks.LastYear, 3}};
+    run.Merged = {{2004, 3, 1, 1}, {2003, 3, 2, 1}};
+    test::WriteAnalLines("CSBGETJG.001", {"//S1.2003.3:", "[AA(1,1)]|[#001]|:", "//S1.2004.3:", "[AA(1,2)]|[#001]|:"});
+    ASSERT_TRUE(run.BuildMergedDatabases({"QY.04C"}, progress));
+    const std::string merged = machine.ReadFile(Context().DataFolder + "QY.###");
+    ASSERT_FALSE(merged.empty());
+
+    const std::string path = Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    run.Error = 0;
+    EXPECT_FALSE(run.BuildMergedDatabases({"QY.04C"}, progress));
+    EXPECT_EQ(run.Unread, path);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    run.ShowError();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+    EXPECT_EQ(machine.ReadFile(Context().DataFolder + "QY.###"), merged);
 }
 
 }  // namespace

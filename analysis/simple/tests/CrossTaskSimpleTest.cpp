@@ -1,6 +1,7 @@
 // Cross-task simple tables: the task list checked against the table and the task set, every
 // operand numbered once in the reference table, and the units of every month the formulas name
-// matched into the work database that generation then reads.
+// matched into the work database that generation then reads, or a code structure that did not
+// read named in its place.
 
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
@@ -120,6 +121,21 @@ TEST_F(CrossTaskSimpleTest, TwoMonthsAreReadAsTwoSourcesKeepingUnitsFoundInBoth)
     EXPECT_EQ(labels, (std::vector<std::string>{"数据库：QY.041", "数据库：QY.043", "数据库：QY"}));
     EXPECT_TRUE(FileExistsIn("QY.###", Context().DataFolder)) << "the work database stays";
     EXPECT_EQ(Context().DataFolder, "C:\\T.QF3\\DATA\\");
+}
+
+// A code structure there but not read is named in the matching's place, not called missing,
+// and no result is written.
+TEST_F(CrossTaskSimpleTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsMatched) {
+    MonthsTable();
+    test::WritePeriodDatabase(tasks.Current, 1, "QY", {"A1", "A2"}, [](int u, int f) { return 10.0 * u + f; });
+    const std::string chosen =
+        test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A1", "A2"}, [](int u, int f) { return 100.0 * u + f; });
+    const std::string path = Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    run.GenerateSimpleTables({1}, {chosen}, progress);
+    EXPECT_EQ(Said(), std::vector<std::string>{path + "读文件错!"});
+    EXPECT_TRUE(ListSimpleResults(1).empty());
 }
 
 TEST_F(CrossTaskSimpleTest, MainCodesEqualButForCaseAreOneUnit) {

@@ -1,7 +1,8 @@
 // The code definition form driven offscreen with scripted dialogs: the structure saved with the
 // base tables' first field numbers, the other pages locked while one is modified, a page left
 // saved on closing as it was left, the print-format pages' flows, files beyond a page's room
-// shown read-only, the blank tables and the definition printed to PDF.
+// shown read-only, a code structure that did not read named and never saved over, the blank
+// tables and the definition printed to PDF.
 
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,33 @@ TEST_F(TFHB_DMDYTest, WithoutFieldsNoOtherPageOpensAndWithoutEnumerableFieldsNoM
     });
     EXPECT_THAT(Said(), ElementsAre("代码结构被修改,存盘吗?"));
     EXPECT_FALSE(Exists("DMJG.QVF"));
+}
+
+// A code structure there but not read is named and the form does not open: its page would show
+// no fields, and what is typed there would be saved over the file. Read again on abandoning,
+// it is named and the page is only looked at.
+TEST_F(TFHB_DMDYTest, ACodeStructureThatDidNotReadIsNamedAndNotSavedOver) {
+    const std::string whole = machine.ReadFile(Para("DMJG.QVF"));
+    const std::string cut = whole.substr(0, whole.size() - 10);
+    machine.WriteFile(Para("DMJG.QVF"), cut);
+    dialogs.Answer(qv::ui::mrOk);
+    qv::ui::NewForm<TFHB_DMDY>()->Execute();
+    EXPECT_TRUE(dialogs.Forms().empty()) << "the form is not shown";
+
+    machine.WriteFile(Para("DMJG.QVF"), whole);
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 1, 1, "X");
+        machine.WriteFile(Para("DMJG.QVF"), cut);
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Cancle");
+        EXPECT_TRUE(f.ReadOnlyPage(TFHB_DMDY::kStructurePage));
+        EXPECT_TRUE(f.Structure().empty());
+        EXPECT_FALSE(f.EditState().AnyModified());
+    });
+    const std::string named = Para("DMJG.QVF") + "读文件错!";
+    EXPECT_THAT(Said(), ElementsAre(named, "数据被修改,是否放弃?", named));
+    EXPECT_EQ(machine.ReadFile(Para("DMJG.QVF")), cut);
 }
 
 TEST_F(TFHB_DMDYTest, AbandoningReloadsThePage) {

@@ -1,8 +1,12 @@
 // The dialog that fills a code library from a task: the current task's files listed by tab,
 // another task taken only with the same code structure, cancelling, and a current task without
-// a code structure.
+// a code structure or with one that did not read.
 
 #include "codelib/editor/TREAD_DMK.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,14 +86,33 @@ TEST_F(TREAD_DMKTest, AnotherTaskIsTakenOnlyWithTheSameStructure) {
     EXPECT_FALSE(qv::FileExistsIn("DAT.$$$", qv::Context().CodeFolder));
 }
 
+// Without a code structure, or with one there that did not read (named, not called missing),
+// nothing is shown and nothing written.
 TEST_F(TREAD_DMKTest, WithoutACodeStructureNothingIsShown) {
-    qv::test::WriteCodeStructure({});
-    auto form = qv::ui::NewForm<TREAD_DMK>();
-    dialogs.Answer(qv::ui::mrOk);
-    EXPECT_EQ(form->Execute("DAT.$$$"), 0);
-    ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_NE(dialogs.Messages()[0].TextUtf8().find("当前任务没有企业代码结构"), std::string::npos);
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string message;  // UTF-8, within the text shown
+    };
+    const std::vector<Case> cases = {
+        {"no fields", [] { qv::test::WriteCodeStructure({}); }, "当前任务没有企业代码结构"},
+        {"did not read", [&] { machine.WriteFile(path, whole.substr(0, whole.size() - 10)); }, path + "读文件错!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, whole);
+        c.damage();
+        const std::size_t said = dialogs.Messages().size();
+        auto form = qv::ui::NewForm<TREAD_DMK>();
+        dialogs.Answer(qv::ui::mrOk);
+        EXPECT_EQ(form->Execute("DAT.$$$"), 0);
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_NE(dialogs.Messages().back().TextUtf8().find(c.message), std::string::npos);
+    }
     EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_FALSE(qv::FileExistsIn("DAT.$$$", qv::Context().CodeFolder));
 }
 
 }  // namespace

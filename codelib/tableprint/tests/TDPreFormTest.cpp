@@ -1,10 +1,12 @@
 // The code table printed to PDF and read back: a 41-unit library on two pages of 21 and 20 rows,
 // columns of code fields, their meanings and parts, centred narrow columns; the blank table of
-// 15 rows; a task without a code structure or print format.
+// 15 rows; a task without a code structure or print format, or whose structure did not read.
 
 #include "codelib/tableprint/TDPreForm.h"
 
+#include <filesystem>
 #include <regex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,20 @@ TEST_F(TDPreFormTest, WithoutStructureOrFormatOrUnitsNothingIsShown) {
     EXPECT_NE(dialogs.Messages()[0].TextUtf8().find("请先设置代码打印格式"), std::string::npos);
     EXPECT_NE(dialogs.Messages()[1].TextUtf8().find("没有代码库结构"), std::string::npos);
     EXPECT_TRUE(dialogs.Forms().empty());
+}
+
+// A code structure there but not read is named, not called missing, and nothing is printed.
+TEST_F(TDPreFormTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsPrinted) {
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    auto form = qv::ui::NewForm<TDPreForm>();
+    dialogs.Answer(qv::ui::mrOk);
+    EXPECT_EQ(form->PrintCodeLibrary("LIB.04C"), 0);
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), path + Gb("读文件错!"));
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The base code library form driven offscreen: from the main window's entry over a task of
 // another year, the mappings typed, clicked and set by 全部对应 (F7), libraries converted one
 // after another, bad mappings refused with their questions, and the context put back after a
-// pick that chose nothing.
+// pick that chose nothing; either task's code structure that did not read named.
 
 #include <filesystem>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -240,6 +241,30 @@ TEST_F(TDM_DYGXTest, ASourceLibraryOfAnotherLayoutIsRefused) {
     EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "代码库与参数不符");
     EXPECT_FALSE(Exists("BAD.04C"));
     EXPECT_TRUE(progress.starts.empty());
+}
+
+// Either task's code structure there but not read is named and the form is not shown: read as
+// none, it would offer mappings to or from fields it does not know.
+TEST_F(TDM_DYGXTest, ACodeStructureThatDidNotReadIsNamedAndTheFormNotShown) {
+    std::string sourcePath;
+    {
+        qv::ScopedTaskFolders scope;
+        ASSERT_TRUE(scope.PointAt(other));
+        sourcePath = qv::Context().ParaFolder + "DMJG.QVF";
+    }
+    for (const std::string& path : {qv::Context().ParaFolder + "DMJG.QVF", sourcePath}) {
+        SCOPED_TRACE(path);
+        const std::string whole = machine.ReadFile(path);
+        machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+        const std::size_t said = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        EXPECT_EQ(qv::ui::NewForm<TDM_DYGX>()->Execute(other), 1);
+        machine.WriteFile(path, whole);
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), path + Gb("读文件错!"));
+        ExpectCurrentFolders();
+    }
+    EXPECT_THAT(dialogs.Forms(), testing::IsEmpty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The code library merge and split form driven offscreen through the main window's entry: two
 // libraries holding A and B merged into two coloured groups, the groups visited, 全选, 剔重户 and
 // 挑选存盘 saving one copy of each; 按位存盘 by two characters of the main code and of another
-// column after 排序; a library of another record length refused.
+// column after 排序; a library of another record length refused; a code structure that did not
+// read named.
 
 #include <filesystem>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -167,6 +169,21 @@ TEST_F(TDM_HBTest, ALibraryOfAnotherRecordLengthIsRefusedByName) {
     qv::orvenda::Forms().MergeCodeLibraries({"A.04C", "OLD.04C"});
     EXPECT_THAT(dialogs.Forms(), testing::IsEmpty());
     EXPECT_THAT(Said(), ElementsAre("(OLD.04C)代码库与(A.04C)记录长度不同,没有合并"));
+    EXPECT_FALSE(WorkLibraryExists());
+}
+
+// A code structure there but not read is named and nothing is merged: read as none, the units
+// would be listed without their codes.
+TEST_F(TDM_HBTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsMerged) {
+    qv::test::WriteCodeLibrary("A.04C", kWidths, {{"A"}});
+    qv::test::WriteCodeLibrary("B.04C", kWidths, {{"B"}});
+    const std::string path = qv::Context().ParaFolder + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    dialogs.Answer(qv::ui::mrOk);
+    qv::orvenda::Forms().MergeCodeLibraries({"A.04C", "B.04C"});
+    EXPECT_THAT(dialogs.Forms(), testing::IsEmpty());
+    EXPECT_THAT(Said(), ElementsAre(path + "读文件错!"));
     EXPECT_FALSE(WorkLibraryExists());
 }
 

@@ -1,6 +1,10 @@
-// Code meanings (the exact code first) and the empty code library.
+// Code meanings (the exact code first) and the empty code library, refused without a code
+// structure or with one that did not read.
 
 #include "core/layout/CodeLibrary.h"
+
+#include <string>
+
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/messages/CodedMessage.h"
 
@@ -84,6 +88,22 @@ TEST_F(CodeLibraryTest, WithoutACodeStructureNothingIsCreated) {
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("没有代码结构"));
     EXPECT_TRUE(Names(kCode).empty());
+}
+
+// A code structure there but not read is named, not called missing, and the library of that
+// name stays as it was.
+TEST_F(CodeLibraryTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsCreated) {
+    WriteCodeStructure({4, 4});
+    const std::string path = std::string(kPara) + std::string(kCodeStructureFile);
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    const std::string old = "an old library";
+    machine.WriteFile(std::string(kCode) + EmptyCodeLibraryName(), old);
+    EXPECT_EQ(CreateEmptyCodeLibrary(), 0);
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+    EXPECT_EQ(machine.ReadFile(std::string(kCode) + EmptyCodeLibraryName()), old);
+    EXPECT_EQ(Names(kCode).size(), 1U);
 }
 
 TEST_F(CodeLibraryTest, AFailedWriteKeepsTheOldLibrary) {

@@ -1,7 +1,11 @@
 // The database layout: code fields, value fields per value row and column, values A and B, and
-// the refusals (with their messages) of incomplete parameters.
+// the refusals (with their messages) of incomplete parameters and of a code structure that did
+// not read.
 
+#include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/tests/LayoutFixture.h"
@@ -117,6 +121,35 @@ TEST_F(DatabaseLayoutTest, IncompleteParametersAreRefusedWithTheirMessage) {
         ASSERT_EQ(messages.Shown().size(), 1U);
         EXPECT_EQ(messages.Shown()[0].Trimmed(), damage.message);
     }
+}
+
+// A code structure there but not read is named, not called missing, by the count and the
+// layout in either mode, and BT.FHB is not written.
+TEST_F(DatabaseLayoutTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsLaidOut) {
+    WriteTask();
+    const std::string path = std::string(kPara) + "DMJG.QVF";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    const std::string directory = machine.ReadFile(std::string(kPara) + "BT.FHB");
+    std::vector<FieldDescriptor> fields(100);
+    struct Case {
+        const char* what;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"count, whole", [] { return CountDatabaseFields(kLayoutWhole, "T"); }},
+        {"count, code fields", [] { return CountDatabaseFields(kLayoutCodeFieldsOnly, "T"); }},
+        {"layout, stored", [&] { return BuildDatabaseFields(kLayoutWhole, fields, true, "T"); }},
+        {"layout, code fields", [&] { return BuildDatabaseFields(kLayoutCodeFieldsOnly, fields, false, "T"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        EXPECT_EQ(c.run(), 0);
+        ASSERT_EQ(messages.Shown().size(), 1U);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+    }
+    EXPECT_EQ(machine.ReadFile(std::string(kPara) + "BT.FHB"), directory);
 }
 
 TEST_F(DatabaseLayoutTest, NeverWritesPastTheCountedLayout) {

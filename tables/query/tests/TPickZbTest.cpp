@@ -1,8 +1,12 @@
 // The query's indicator picker driven offscreen: indicators taken from a table's rows for the
 // chosen data column, typed, replaced, moved and removed; 取消 keeping the list; the limit; the
-// messages for bad decimals, bad formulas and incomplete tables.
+// messages for bad decimals, bad formulas, incomplete tables and a table directory that did not
+// read.
 
 #include "tables/query/TPickZb.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 
 #include "controls/grid/TKvlStringGrid.h"
 #include "controls/lists/TKvlAutoStringGrid.h"
+#include "core/context/TaskContext.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
@@ -229,6 +234,30 @@ TEST_F(TPickZbTest, CancelKeepsTheListAndTheLimitHolds) {
                   Click(f, "OK");
               }),
               12);
+}
+
+// A table directory there but not read is named, not called a wrong formula, and nothing is
+// taken, from a table's rows or typed.
+TEST_F(TPickZbTest, ATableDirectoryThatDidNotReadIsNamedAndNothingIsTaken) {
+    const std::string path = qv::Context().ParaFolder + "BT.FHB";
+    const std::string whole = machine.ReadFile(path);
+    std::vector<QueryColumn> columns;
+    Run(columns, 12, [&](TPickZb& f) {
+        machine.WriteFile(path, std::string(whole.size(), 'x'));
+        dialogs.Answer(qv::ui::mrOk);
+        TakeRow(f, 2);
+        dialogs.Answer(qv::ui::mrOk);
+        Type(f, "A(1,1)", "X", "2");
+        Click(f, "Dqadd");
+        EXPECT_EQ(f.Count(), 0);
+        machine.WriteFile(path, whole);
+        Click(f, "Exit");
+    });
+    EXPECT_TRUE(columns.empty());
+    ASSERT_EQ(dialogs.Messages().size(), 2U);
+    for (const qv::test::ShownMessage& message : dialogs.Messages()) {
+        EXPECT_EQ(message.Trimmed(), path + Gb("读文件错!"));
+    }
 }
 
 TEST_F(TPickZbTest, AnIncompleteTaskDoesNotOpenThePicker) {
