@@ -86,6 +86,18 @@ std::string FilesDiffer(const std::vector<fs::path>& paths, const Snapshot& befo
     return said;
 }
 
+std::vector<std::string> GbTexts(std::initializer_list<const char*> utf8) {
+    std::vector<std::string> texts;
+    for (const char* t : utf8) {
+        std::string gb;
+        if (!text::TryFromUtf8(t, gb)) ADD_FAILURE() << t << " has no GB2312 form";
+        texts.push_back(gb);
+    }
+    return texts;
+}
+
+std::string Readable(const std::string& gb);
+
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool ContainsCaseBlind(const std::string& text, const std::string& part) {
@@ -100,20 +112,47 @@ std::string ShownName(const fs::path& file) {
     return text::TryFromUtf8(utf8, gb) ? gb : utf8;
 }
 
-bool Names(const std::vector<std::string>& messages, const fs::path& file) {
-    const std::string name = ShownName(file);
-    if (std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return ContainsCaseBlind(m, name); })) {
-        return true;
-    }
-    // A work file of the shared replace ("~XXXXXXX.$$$" and the target's extension, beside the
-    // target) is the operation's own: a message naming a file of that extension names it as the
-    // person knows it (the target, which a failed replace leaves as it was or never makes).
+// A work file of the shared replace ("~XXXXXXX.$$$" and the target's extension, beside the
+// target) is the operation's own: a message naming a file of that extension names it as the
+// person knows it (the target, which a failed replace leaves as it was or never makes). Empty
+// for any other file.
+std::string WorkFileExtension(const fs::path& file) {
     const std::string own = file.filename().string();
     const std::size_t mark = own.find(".$$$");
-    if (own.empty() || own[0] != '~' || mark == std::string::npos || mark + 4 >= own.size()) return false;
-    const std::string extension = own.substr(mark + 4);
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& m) { return ContainsCaseBlind(m, extension); });
+    if (own.empty() || own[0] != '~' || mark == std::string::npos || mark + 4 >= own.size()) return {};
+    return own.substr(mark + 4);
+}
+
+bool NamesFile(const std::string& message, const fs::path& file) {
+    if (ContainsCaseBlind(message, ShownName(file))) return true;
+    const std::string extension = WorkFileExtension(file);
+    return !extension.empty() && ContainsCaseBlind(message, extension);
+}
+
+bool HoldsOneOf(const std::string& message, const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return message.find(w) != std::string::npos; });
+}
+
+// What is wrong with the messages of a run that said it failed over `file`: a line each, empty
+// when they tell the user of it. `written` the file is one the operation writes (its work file
+// or a target), whose failure may be told as a failed write.
+std::string MessagesWrong(const std::vector<std::string>& messages, const fs::path& file, bool written) {
+    std::string wrong;
+    const bool told = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+        return NamesFile(m, file) && (HoldsOneOf(m, ReadFailureWords()) || (written && HoldsOneOf(m, WriteFailureWords())));
+    });
+    if (!told) {
+        const bool named = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return NamesFile(m, file); });
+        wrong += named ? "\n  no message naming " + file.filename().string() + " says it did not read or is damaged"
+                       : "\n  no message names " + file.filename().string();
+    }
+    for (const std::string& m : messages) {
+        for (const std::string& text : MisleadingTexts()) {
+            if (m.find(text) != std::string::npos) wrong += "\n  a message misleads: " + Readable(m);
+        }
+        if (!written && HoldsOneOf(m, WriteFailureWords())) wrong += "\n  a read that failed told as a write: " + Readable(m);
+    }
+    return wrong;
 }
 
 // GB2312 text as UTF-8 for the failure's reader; bytes that are no GB2312 as they are.
@@ -152,19 +191,69 @@ struct Damage {
     std::string what;
     std::size_t input;
     std::string bytes;
-    // Bytes inverted in place (a signature): an operation that went on writes a file that still
-    // carries them, which is the clean run's file with the same bytes inverted.
-    std::size_t invertedAt = 0;
-    std::size_t inverted = 0;
+    // Bytes overwritten in place (a signature, a header field): an operation that went on may
+    // write a file that still carries them, which is the clean run's file with the same bytes
+    // at the same place.
+    std::size_t patchedAt = 0;
+    std::string patch;
 };
 
 // The clean run's files as a run over `damage` that went on would leave them.
 Snapshot WithDamage(Snapshot files, const std::vector<fs::path>& written, const fs::path& input, const Damage& damage) {
     for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] != input || !files[i] || damage.invertedAt + damage.inverted > files[i]->size()) continue;
-        for (std::size_t b = 0; b < damage.inverted; ++b) (*files[i])[damage.invertedAt + b] ^= '\xff';
+        if (written[i] != input || !files[i] || damage.patchedAt + damage.patch.size() > files[i]->size()) continue;
+        files[i]->replace(damage.patchedAt, damage.patch.size(), damage.patch);
     }
     return files;
+}
+
+template <class Int>
+std::string LittleEndian(Int value) {
+    std::string bytes(sizeof(Int), '\0');
+    for (std::size_t b = 0; b < sizeof(Int); ++b) bytes[b] = static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * b)) & 0xFF);
+    return bytes;
+}
+
+// A record file's header fields that readers use, each set to 0 and to a value too large for
+// the file; a cut at a record boundary (the last record gone) and one inside the field
+// descriptors.
+void RecordFileDamages(const SweepInput& in, std::size_t input, const std::string& whole, std::vector<Damage>& damages) {
+    const std::string name = in.path.filename().string();
+    const RecordFileHeader header = RecordFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(whole.data()));
+    const auto patched = [&](const std::string& what, std::size_t at, std::string patch) {
+        std::string bytes = whole;
+        bytes.replace(at, patch.size(), patch);
+        damages.push_back({name + " with " + what, input, std::move(bytes), at, std::move(patch)});
+    };
+    const std::int64_t held = in.recordSize == 0 || whole.size() < in.headerSize
+                                  ? 0
+                                  : static_cast<std::int64_t>((whole.size() - in.headerSize) / in.recordSize);
+    patched("its record count 0", 13, LittleEndian<std::int32_t>(0));
+    patched("its record count " + std::to_string(held + 1) + ", beyond its end", 13,
+            LittleEndian(static_cast<std::int32_t>(held + 1)));
+    patched("its record length 0", 17, LittleEndian<std::uint16_t>(0));
+    patched("its record length 65535", 17, LittleEndian<std::uint16_t>(0xFFFF));
+    patched("its field count 0", 19, LittleEndian<std::int16_t>(0));
+    patched("its field count 32767", 19, LittleEndian<std::int16_t>(0x7FFF));
+    for (int n = 1; n <= 5; ++n) {
+        const std::int32_t value = header.UserInts[static_cast<std::size_t>(n - 1)];
+        if (value == 0) continue;  // a user integer the file does not use
+        const std::size_t at = static_cast<std::size_t>(kRecordHeaderSize - 4 * n);
+        const std::int32_t large = value >= 65535 ? static_cast<std::int32_t>(std::min<std::int64_t>(2LL * value + 1, INT32_MAX)) : 65535;
+        patched("its user integer " + std::to_string(n) + " 0", at, LittleEndian<std::int32_t>(0));
+        patched("its user integer " + std::to_string(n) + " " + std::to_string(large), at, LittleEndian(large));
+    }
+    if (held > 0) {
+        const std::size_t boundary = in.headerSize + static_cast<std::size_t>(held - 1) * in.recordSize;
+        damages.push_back({name + " cut to " + std::to_string(boundary) + " of " + std::to_string(whole.size()) +
+                               " bytes, at a record boundary",
+                           input, whole.substr(0, boundary)});
+    }
+    if (header.FieldCount > 0 && in.headerSize > static_cast<std::size_t>(kRecordHeaderSize)) {
+        const std::size_t inside = kRecordHeaderSize + kFieldDescriptorSize / 2;
+        damages.push_back({name + " cut to " + std::to_string(inside) + " bytes, inside its field descriptors", input,
+                           whole.substr(0, inside)});
+    }
 }
 
 std::vector<Damage> Damages(const std::vector<SweepInput>& inputs) {
@@ -198,29 +287,29 @@ std::vector<Damage> Damages(const std::vector<SweepInput>& inputs) {
             }
             std::string bytes = *whole;
             for (std::size_t b = 0; b < in.signatureLength; ++b) bytes[in.signatureOffset + b] ^= '\xff';
+            std::string patch = bytes.substr(in.signatureOffset, in.signatureLength);
             damages.push_back({name + " with its signature overwritten", i, std::move(bytes), in.signatureOffset,
-                               in.signatureLength});
+                               std::move(patch)});
+        }
+        if (in.recordFile && whole->size() >= static_cast<std::size_t>(kRecordHeaderSize)) {
+            RecordFileDamages(in, i, *whole, damages);
         }
     }
     return damages;
 }
 
-// The reads that fail in turn, 1-based.
-std::vector<int> ReadsToFail(int reads, int most) {
-    std::vector<int> nths;
-    if (most <= 0 || reads <= most) {
-        for (int n = 1; n <= reads; ++n) nths.push_back(n);
-        return nths;
-    }
-    const int first = std::max(1, most / 2);
-    for (int n = 1; n <= first; ++n) nths.push_back(n);
-    const int spread = most - first;
-    for (int k = 1; k <= spread; ++k) {
-        const int n = first + static_cast<int>(static_cast<long long>(reads - first) * k / spread);
-        if (n > nths.back()) nths.push_back(n);
-    }
-    return nths;
-}
+// The kinds of call that fail in turn, and how a run names them.
+struct Kind {
+    FileOp op;
+    const char* name;
+    int SweepSummary::*count;
+};
+constexpr Kind kKinds[] = {
+    {FileOp::Read, "read", &SweepSummary::cleanReads},
+    {FileOp::Open, "open", &SweepSummary::cleanOpens},
+    {FileOp::List, "listing", &SweepSummary::cleanLists},
+    {FileOp::Info, "file information", &SweepSummary::cleanInfos},
+};
 
 struct Sweeper {
     const ReadFaultSweep& sweep;
@@ -231,9 +320,10 @@ struct Sweeper {
 
     // Checks a faulty run. `file` is the file that did not read whole (empty: none did);
     // `asClean` the files a run that went on must leave, but for a damaged input `damaged` that
-    // the run left as it was.
+    // the run left as it was (or as the clean run leaves it). `writeSide` the call that failed
+    // may have been for writing `file`.
     void Judge(const std::string& what, const fs::path& file, const Snapshot& before, const SweepOutcome& outcome,
-               Snapshot asClean, const fs::path& damaged = {}) {
+               Snapshot asClean, const fs::path& damaged = {}, bool writeSide = false) {
         ++summary.runs;
         const Snapshot after = Take(sweep.written);
         if (outcome.failed) {
@@ -242,15 +332,16 @@ struct Sweeper {
                 ADD_FAILURE() << what << ": said it failed though nothing failed\n  " << Render(outcome);
                 return;
             }
-            std::string wrong;
-            if (!Names(outcome.messages, file)) wrong += "\n  no message names " + file.filename().string();
+            std::string wrong = MessagesWrong(outcome.messages, file, writeSide);
             const std::string changed = FilesDiffer(sweep.written, before, after);
             if (!changed.empty()) wrong += "\n  files written though it failed:" + changed;
             if (!wrong.empty()) ADD_FAILURE() << what << ": said it failed, but" << wrong << "\n  " << Render(outcome);
             return;
         }
         for (std::size_t i = 0; i < sweep.written.size(); ++i) {
-            if (!damaged.empty() && sweep.written[i] == damaged && after[i] == before[i]) asClean[i] = after[i];
+            if (!damaged.empty() && sweep.written[i] == damaged && (after[i] == before[i] || after[i] == cleanFiles[i])) {
+                asClean[i] = after[i];
+            }
         }
         std::string wrong;
         if (!(outcome == clean)) wrong += "\n  its outcome: " + Render(outcome) + "\n  the clean run's: " + Render(clean);
@@ -262,6 +353,24 @@ struct Sweeper {
 
 }  // namespace
 
+const std::vector<std::string>& ReadFailureWords() {
+    static const std::vector<std::string> words =
+        GbTexts({"读文件错", "读错", "不能读", "读不出", "没有读", "打不开", "不能打开", "损坏", "不对", "不符", "不匹配"});
+    return words;
+}
+
+const std::vector<std::string>& MisleadingTexts() {
+    static const std::vector<std::string> texts = GbTexts({"报表参数不全", "没有上期数据", "公式有错", "数据库与参数不对应",
+                                                           "数椐库与参数不对应", "请删除", "没有横表头",
+                                                           "请先设置代码打印格式"});
+    return texts;
+}
+
+const std::vector<std::string>& WriteFailureWords() {
+    static const std::vector<std::string> words = GbTexts({"写文件错", "不能写", "硬盘错误", "硬盘没有空间"});
+    return words;
+}
+
 std::vector<std::string> MessageTexts(const std::vector<ShownMessage>& shown, std::size_t first) {
     std::vector<std::string> texts;
     for (std::size_t i = first; i < shown.size(); ++i) texts.push_back(shown[i].text);
@@ -269,7 +378,7 @@ std::vector<std::string> MessageTexts(const std::vector<ShownMessage>& shown, st
 }
 
 SweepInput RecordFileInput(const fs::path& path) {
-    SweepInput input{path, 0, 0, 2, kRecordSignature.size()};
+    SweepInput input{path, 0, 0, 2, kRecordSignature.size(), true};
     const std::optional<std::string> bytes = ReadHost(path);
     if (!bytes || bytes->size() < static_cast<std::size_t>(kRecordHeaderSize)) {
         ADD_FAILURE() << path << " is no record file";
@@ -336,7 +445,7 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
     sweep.reset();
     FaultInjector::Clear();
     s.clean = RunOnce(sweep, "the clean run");
-    s.summary.cleanReads = FaultInjector::Count(FileOp::Read);
+    for (const Kind& kind : kKinds) s.summary.*kind.count = FaultInjector::Count(kind.op);
     FaultInjector::Clear();
     s.cleanRaw = TakeRaw(sweep.written);
     s.cleanFiles = Unkeyed(s.cleanRaw);
@@ -349,17 +458,24 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
         return s.summary;
     }
 
-    for (int nth : ReadsToFail(s.summary.cleanReads, sweep.maxReadRuns)) {
-        const std::string what = "read #" + std::to_string(nth) + " of " + std::to_string(s.summary.cleanReads) + " failing";
-        sweep.reset();
-        const Snapshot before = Take(sweep.written);
-        FaultInjector::Clear();
-        FaultInjector::FailNth(FileOp::Read, nth);
-        const SweepOutcome outcome = RunOnce(sweep, what);
-        const fs::path failed = FaultInjector::FailedFile();
-        FaultInjector::Clear();
-        s.Judge(failed.empty() ? what : what + " (in " + failed.filename().string() + ")", failed, before, outcome,
-                s.cleanFiles);
+    for (const Kind& kind : kKinds) {
+        const int count = s.summary.*kind.count;
+        for (int nth = 1; nth <= count; ++nth) {
+            const std::string what =
+                std::string(kind.name) + " #" + std::to_string(nth) + " of " + std::to_string(count) + " failing";
+            sweep.reset();
+            const Snapshot before = Take(sweep.written);
+            FaultInjector::Clear();
+            FaultInjector::FailNth(kind.op, nth);
+            const SweepOutcome outcome = RunOnce(sweep, what);
+            const fs::path failed = FaultInjector::FailedFile();
+            FaultInjector::Clear();
+            const bool writeSide = kind.op == FileOp::Open &&
+                                   (!WorkFileExtension(failed).empty() ||
+                                    std::find(sweep.written.begin(), sweep.written.end(), failed) != sweep.written.end());
+            s.Judge(failed.empty() ? what : what + " (of " + failed.filename().string() + ")", failed, before, outcome,
+                    s.cleanFiles, {}, writeSide);
+        }
     }
 
     sweep.reset();

@@ -1,10 +1,14 @@
 #pragma once
-// An operation a user starts that reads files, run once clean, then with each read failing in
-// turn, then with each input file damaged (cut inside a record, its signature overwritten).
-// After each faulty run either the operation said it failed, a message shown names the file that
-// did not read (its name, case-blind), and every file it may write is byte for byte as before the
-// run; or its outcome and its files equal the clean run's. Anything else fails the test, naming
-// the run and what differed.
+// An operation a user starts that reads files, run once clean, then with each read, each open,
+// each folder listing and each look-up of a file's information of the clean run failing in turn,
+// then with each input file damaged (cut inside a record, its signature overwritten; a record
+// file also cut at a record boundary and inside its field descriptors, and each header field a
+// reader uses set to 0 and to a value too large). After each faulty run either the operation
+// said it failed, a message shown names the file that did not read (its name, case-blind) and
+// says that it did not read or is damaged (ReadFailureWords), no message shown is one that
+// misleads about such a file (MisleadingTexts), and every file it may write is byte for byte as
+// before the run; or its outcome and its files equal the clean run's. Anything else fails the
+// test, naming the run and what differed.
 //
 //   test::ReadFaultSweep sweep;
 //   sweep.reset = [&] { WriteFixture(); };            // fresh files, as before the first run
@@ -49,11 +53,22 @@ struct SweepInput {
     std::size_t recordSize = 0;
     std::size_t signatureOffset = 0;
     std::size_t signatureLength = 0;
+    bool recordFile = false;  // the store's format: its header is damaged field by field too
 };
 
 // A record file (the store's format) as an input: its records after the field descriptors, its
-// signature after the file type.
+// signature after the file type, its header fields damaged one at a time.
 SweepInput RecordFileInput(const std::filesystem::path& path);
+
+// Words of which a message that tells of a file that did not read or is damaged holds one
+// (GB2312), as the system words it ("读文件错", "不能读", "已损坏", ...).
+const std::vector<std::string>& ReadFailureWords();
+// Texts no message shown after a read failed or over a damaged file may hold (GB2312): they send
+// the user after the wrong cause ("报表参数不全", "公式有错") or to delete the only copy.
+const std::vector<std::string>& MisleadingTexts();
+// Words of a failed write, allowed besides the above where the file that failed is one the
+// operation writes ("写文件错", "硬盘错误/硬盘没有空间").
+const std::vector<std::string>& WriteFailureWords();
 
 // Every file of `folder` (not its sub-folders), in name order: record files as above, others cut
 // in the middle, with no signature.
@@ -89,14 +104,14 @@ struct ReadFaultSweep {
     // Host paths of every file the operation may write.
     std::vector<std::filesystem::path> written;
     std::vector<SweepInput> inputs;
-    // With more reads than this in the clean run, the first half of this many reads fail in
-    // turn and the rest are spread evenly up to the last (0: every read).
-    int maxReadRuns = 0;
 };
 
 // How the runs ended.
 struct SweepSummary {
     int cleanReads = 0;  // reads of the clean run
+    int cleanOpens = 0;  // opens of the clean run
+    int cleanLists = 0;  // folder listings of the clean run
+    int cleanInfos = 0;  // look-ups of file information of the clean run
     int runs = 0;        // faulty runs made
     int saidFailed = 0;  // of them, those that said they failed
 };

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
@@ -99,8 +101,9 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
     return false;
 }
 
-std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeDirectories) {
-    std::vector<DirEntry> entries;
+DirListing ListDirectory(std::string_view winPattern, bool includeDirectories) {
+    DirListing listing;
+    std::vector<DirEntry>& entries = listing.entries;
     const std::size_t nameStart = NameStart(winPattern);
     const std::string_view namePattern = winPattern.substr(nameStart);
     std::string folder(winPattern.substr(0, nameStart));
@@ -111,8 +114,16 @@ std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeD
     }
     const HostPath host = ToHostPath(folder);
     if (!host || namePattern.empty()) {
-        return entries;
+        return listing;
     }
+    const auto fail = [&](int error) {
+        listing.entries.clear();
+        listing.error = error;
+        return std::move(listing);
+    };
+    // A fault names the folder: the caller tells of a folder that did not list, not of an entry.
+    const std::filesystem::path named = host.path.has_filename() ? host.path : host.path.parent_path();
+    if (int fault = InjectedFault(FileOp::List, named)) return fail(fault);
 
     std::error_code ec;
     for (std::filesystem::directory_iterator it(host.path, ec), end; !ec && it != end; it.increment(ec)) {
@@ -121,9 +132,11 @@ std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeD
             !MatchesDosPattern(entry.name, namePattern)) {
             continue;
         }
+        if (int fault = InjectedFault(FileOp::Info, named)) return fail(fault);
         struct stat st {};
         if (::stat(it->path().c_str(), &st) != 0) {
-            continue;  // a dangling link or an entry removed meanwhile
+            if (errno == ENOENT) continue;  // a dangling link or an entry removed meanwhile
+            return fail(-errno);
         }
         entry.isDirectory = S_ISDIR(st.st_mode);
         if ((entry.isDirectory && !includeDirectories) || (!entry.isDirectory && !S_ISREG(st.st_mode))) {
@@ -134,12 +147,18 @@ std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeD
         entry.readOnly = (st.st_mode & S_IWUSR) == 0;
         entries.push_back(std::move(entry));
     }
+    // A missing folder (or a path through a file) is an empty one.
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) return fail(-ec.value());
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         const std::string upperA = text::UpperCase(a.name);
         const std::string upperB = text::UpperCase(b.name);
         return upperA != upperB ? upperA < upperB : a.name < b.name;
     });
-    return entries;
+    return listing;
+}
+
+std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeDirectories) {
+    return ListDirectory(winPattern, includeDirectories).entries;
 }
 
 }  // namespace qv::files

@@ -21,9 +21,22 @@ struct DirEntry {
 // Case-insensitive for ASCII letters.
 [[nodiscard]] bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
+// A listing: the entries, or the error that stopped it.
+struct DirListing {
+    std::vector<DirEntry> entries;
+    int error = 0;  // 0, or the -errno with which the folder or an entry of it could not be read
+
+    [[nodiscard]] bool Failed() const { return error != 0; }
+};
+
 // Entries of the folder of `winPattern` ("C:\QV3\*.QVF") whose names match its last part, sorted
 // by name; "." and ".." are never listed; directories only when asked for. Host names with no
-// GB2312 form are skipped. An absent drive or missing folder gives an empty list.
+// GB2312 form are skipped. An absent drive or missing folder gives an empty list; a folder that
+// does not list (or a matching entry that cannot be looked up) gives no entries and the error.
+[[nodiscard]] DirListing ListDirectory(std::string_view winPattern, bool includeDirectories = false);
+
+// The entries alone, a listing that failed giving none: only for a caller to whom a folder that
+// did not list is as good as an empty one.
 [[nodiscard]] std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeDirectories = false);
 
 }  // namespace qv::files

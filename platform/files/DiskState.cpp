@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileIo.h"
 
 namespace qv::files {
 
@@ -60,6 +61,7 @@ DiskState StateOf(char letter, const Mounts& mounts) {
     if (!ownFolder && drives.Kind(letter) == DriveKind::Removable && !IsMountPoint(*folder, mounts())) {
         return DiskState::NotReady;
     }
+    if (InjectedFault(FileOp::Open, *folder) != 0) return DiskState::Unreadable;
     DIR* directory = ::opendir(folder->c_str());
     if (directory == nullptr) {
         return DiskState::Unreadable;

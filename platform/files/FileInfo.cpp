@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 constexpr int kDosFirstYear = 1980;
 constexpr int kDosLastYear = kDosFirstYear + 127;
 
-std::optional<struct stat> StatPath(std::string_view winPath) {
-    const HostPath host = ToHostPath(winPath);
-    struct stat st {};
-    if (!host || ::stat(host.path.c_str(), &st) != 0) {
-        return std::nullopt;
-    }
-    return st;
-}
 
 bool Exists(const fs::path& p) {
     struct stat st {};
@@ -86,28 +78,38 @@ std::time_t FromDosDateTime(std::uint32_t dos) {
     return std::mktime(&tm);
 }
 
-std::optional<FileInfo> GetFileInfo(std::string_view winPath) {
-    const auto st = StatPath(winPath);
-    if (!st) {
-        return std::nullopt;
+PathLookup LookUpPath(std::string_view winPath) {
+    PathLookup found;
+    const HostPath host = ToHostPath(winPath);
+    if (!host) return found;
+    if (int fault = InjectedFault(FileOp::Info, host.path)) {
+        found.error = fault;
+        return found;
     }
-    FileInfo info;
-    info.isDirectory = S_ISDIR(st->st_mode);
-    info.size = info.isDirectory ? 0 : static_cast<std::uint64_t>(st->st_size);
-    info.dosDateTime = ToDosDateTime(st->st_mtime);
-    info.readOnly = (st->st_mode & S_IWUSR) == 0;
-    return info;
+    struct stat st {};
+    if (::stat(host.path.c_str(), &st) != 0) {
+        // A path through a file ("A.DAT\\X") or a name too long names nothing, as a missing one.
+        found.error = errno == ENOTDIR || errno == ENAMETOOLONG ? -ENOENT : -errno;
+        return found;
+    }
+    found.error = 0;
+    found.info.isDirectory = S_ISDIR(st.st_mode);
+    found.info.size = found.info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    found.info.dosDateTime = ToDosDateTime(st.st_mtime);
+    found.info.readOnly = (st.st_mode & S_IWUSR) == 0;
+    found.regular = S_ISREG(st.st_mode);
+    return found;
 }
 
-bool FileExists(std::string_view winPath) {
-    const auto st = StatPath(winPath);
-    return st && S_ISREG(st->st_mode);
+std::optional<FileInfo> GetFileInfo(std::string_view winPath) {
+    const PathLookup found = LookUpPath(winPath);
+    if (!found.Found()) return std::nullopt;
+    return found.info;
 }
 
-bool FolderExists(std::string_view winPath) {
-    const auto st = StatPath(winPath);
-    return st && S_ISDIR(st->st_mode);
-}
+bool FileExists(std::string_view winPath) { return LookUpPath(winPath).IsFile(); }
+
+bool FolderExists(std::string_view winPath) { return LookUpPath(winPath).IsFolder(); }
 
 bool MakeFolder(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);

@@ -1,6 +1,7 @@
 #pragma once
 // Sizes, DOS date/time stamps and simple existence tests on Windows paths.
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -20,6 +21,23 @@ struct FileInfo {
     bool readOnly = false;
 };
 
+// What a look-up of a path found. A path that could not be looked up (an unreadable folder, a
+// failing disk) may well name a file: a caller that would act on "no file" asks Failed() first.
+struct PathLookup {
+    int error = -ENOENT;   // 0: found; -ENOENT: nothing there (also no such drive); else -errno
+    FileInfo info;         // when found
+    bool regular = false;  // found, and a plain file (not a folder, device or pipe)
+
+    [[nodiscard]] bool Found() const { return error == 0; }
+    [[nodiscard]] bool Missing() const { return error == -ENOENT; }
+    [[nodiscard]] bool Failed() const { return !Found() && !Missing(); }
+    [[nodiscard]] bool IsFile() const { return Found() && regular; }
+    [[nodiscard]] bool IsFolder() const { return Found() && info.isDirectory; }
+};
+
+[[nodiscard]] PathLookup LookUpPath(std::string_view winPath);
+
+// The forms below take a look-up that failed for "not there".
 [[nodiscard]] std::optional<FileInfo> GetFileInfo(std::string_view winPath);
 [[nodiscard]] bool FileExists(std::string_view winPath);     // a regular file
 [[nodiscard]] bool FolderExists(std::string_view winPath);   // a directory

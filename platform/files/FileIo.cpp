@@ -75,6 +75,14 @@ int Failed(int fault, int fd) {
     return fault;
 }
 
+// Keeps the path an injected fault fell on.
+int FailedAt(int fault, const std::filesystem::path& host) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    f.failedFile = host;
+    return fault;
+}
+
 // The bytes the write just counted really stores.
 std::size_t StoredBytes(std::size_t count) {
     Faults& f = State();
@@ -84,6 +92,11 @@ std::size_t StoredBytes(std::size_t count) {
 }
 
 }  // namespace
+
+int InjectedFault(FileOp op, const std::filesystem::path& host) {
+    if (int fault = Inject(op)) return FailedAt(fault, host);
+    return 0;
+}
 
 ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
     if (int fault = Inject(FileOp::Read)) return Failed(fault, fd);
@@ -119,7 +132,7 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
 }
 
 int TruncateTo(int fd, off_t length) {
-    if (int fault = Inject(FileOp::Truncate)) return fault;
+    if (int fault = Inject(FileOp::Truncate)) return Failed(fault, fd);
     int rc;
     do {
         rc = ::ftruncate(fd, length);
@@ -128,26 +141,26 @@ int TruncateTo(int fd, off_t length) {
 }
 
 int SyncFile(int fd) {
-    if (int fault = Inject(FileOp::Sync)) return fault;
+    if (int fault = Inject(FileOp::Sync)) return Failed(fault, fd);
     return Result(::fsync(fd));
 }
 
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (int fault = Inject(FileOp::Rename)) return fault;
+    if (int fault = Inject(FileOp::Rename)) return FailedAt(fault, from);
     int rc = Result(::rename(from.c_str(), to.c_str()));
     if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::rename(from.c_str(), to.c_str()));
     return rc;
 }
 
 int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (int fault = Inject(FileOp::Link)) return fault;
+    if (int fault = Inject(FileOp::Link)) return FailedAt(fault, to);
     int rc = Result(::link(from.c_str(), to.c_str()));
     if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::link(from.c_str(), to.c_str()));
     return rc;
 }
 
 int RemovePath(const std::filesystem::path& path) {
-    if (int fault = Inject(FileOp::Remove)) return fault;
+    if (int fault = Inject(FileOp::Remove)) return FailedAt(fault, path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return -errno;
     return Result(S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str()));

@@ -30,7 +30,14 @@ namespace qv::files {
 
 // Sync is a kind of its own because a failed flush is how a full or failing disk often shows
 // itself when the file is replaced; Link too, since a file system may have no second names.
-enum class FileOp { Read, Write, Truncate, Sync, Rename, Remove, Link, Any };
+// Open counts every open of a file (or of a folder for its state); List every listing of a
+// folder; Info every look-up of a path's size, time or kind.
+enum class FileOp { Read, Write, Truncate, Sync, Rename, Remove, Link, Open, List, Info, Any };
+
+// Counts one open, listing or look-up (`op`) of the host path `host`; returns 0, or the -errno
+// an injected fault makes it fail with (the fault then names `host`). The opens, listings and
+// look-ups of this layer call it before they touch the disk.
+[[nodiscard]] int InjectedFault(FileOp op, const std::filesystem::path& host);
 
 // Fault injection for tests. Guarded by a lock, so a transfer thread may do file operations
 // while a test sets faults.
@@ -48,8 +55,9 @@ public:
     static void Clear();
     // Operations of each kind counted since the last Clear (all kinds for Any).
     [[nodiscard]] static int Count(FileOp op);
-    // The file the last injected read or write fault fell on (empty when none did since Clear),
-    // so a test can ask that the message names it.
+    // The file the last injected fault fell on (empty when none did since Clear), so a test can
+    // ask that the message names it: the file of a read or write, the path opened, listed or
+    // looked up.
     [[nodiscard]] static std::filesystem::path FailedFile();
 };
 

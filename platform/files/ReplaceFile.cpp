@@ -49,6 +49,7 @@ bool PathExists(const fs::path& p) {
 
 // Flushes a written file (or a folder) to disk; false when it cannot be opened or the flush fails.
 bool FlushFile(const fs::path& host) {
+    if (InjectedFault(FileOp::Open, host) != 0) return false;
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = SyncFile(fd) == 0;
@@ -114,6 +115,7 @@ bool ReplaceFile::LinkWork(std::string_view winSource) {
 int ReplaceFile::OpenWork() {
     const HostPath& work = workHost_;
     if (!work) return -ENOENT;
+    if (int fault = InjectedFault(FileOp::Open, work.path)) return fault;
     const auto open = [&] { return ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
     int fd = open();
     if (fd < 0 && errno == ENOENT && MakeMissingTaskSubfolder(work.path.parent_path())) fd = open();

@@ -118,6 +118,7 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
 
     // Truncation waits until the share check has passed, so a refused open empties nothing.
     const int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
+    if (int fault = InjectedFault(FileOp::Open, host)) return fault;
     bool markers = true;
     const auto open = [&] {
         if (!wantWrite) return OpenRaw(host, O_RDONLY | create);

@@ -1,17 +1,19 @@
 #include "testing/ReadFaultSweep.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/store/RecordFileFormat.h"
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
@@ -22,15 +24,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kHeader = 8, kRecord = 16, kRecords = 5;
+constexpr std::size_t kFields = 2, kRecord = 16, kRecords = 5;
+constexpr std::size_t kHeader = kRecordHeaderSize + kFields * kFieldDescriptorSize;
 
-// How the operation under the sweep handles a read that did not come back whole.
-enum class Habit { Sound, TakesZeros, SaysNoName, WritesFirst, DamageUnnamed };
+// How the operation under the sweep handles a call that failed or a file that is damaged.
+enum class Habit {
+    Sound,
+    TakesZeros,        // a read that failed gives zeros
+    SaysNoName,        // says a read failed, naming no file
+    WritesFirst,       // writes its result before all is read
+    DamageUnnamed,     // says a file is damaged, naming none
+    ListingForEmpty,   // a folder that did not list is an empty one
+    LookUpForNone,     // a file whose look-up failed is no file
+    TrustsHeader,      // reads as many records as the header says, checking nothing
+    Misleads,          // says a read failed as a missing parameter
+    NamesOnly,         // names the file, not what is wrong with it
+    WriteWording,      // says a read failed as a failed write
+};
 
 class ReadFaultSweepTest : public MachineRootTest {
 protected:
+    // DATA.DAT: a record file of five records, two doubles each; user integer 1 the columns.
     void Reset() {
-        std::string bytes("QVSUM\x1a\0\0", kHeader);
+        RecordFileHeader header;
+        header.FileType = 1;
+        std::copy(kRecordSignature.begin(), kRecordSignature.end(), header.Signature.begin());
+        header.RecordCount = kRecords;
+        header.RecordLength = kRecord;
+        header.RecordLength32 = kRecord;
+        header.FieldCount = kFields;
+        header.DataOffset = kHeader;
+        header.UserInts[0] = 2;
+        std::string bytes(kHeader, '\0');
+        header.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
+        for (std::size_t f = 0; f < kFields; ++f) {
+            FieldDescriptor field;
+            field.SetName(f == 0 ? "A" : "B");
+            field.Type = kFieldDouble;
+            field.Width = 8;
+            field.First = static_cast<std::uint16_t>(1 + 8 * f);
+            field.Last = static_cast<std::uint16_t>(8 + 8 * f);
+            field.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()) + kRecordHeaderSize + f * kFieldDescriptorSize);
+        }
         for (std::size_t r = 0; r < kRecords; ++r) {
             const double pair[2] = {2.0 * r + 1, 2.0 * r + 2};
             bytes.append(reinterpret_cast<const char*>(pair), sizeof pair);
@@ -39,38 +74,68 @@ protected:
         fs::remove(machine.Host("C:\\SUM.TXT"));
     }
 
-    // Sums the records of DATA.DAT, a read each, into SUM.TXT.
+    // Sums the records of the record files of C:\ (DATA.DAT), a read each, into SUM.TXT.
     SweepOutcome Sum(Habit habit) {
         messages.Clear();
         const auto fail = [&](const std::string& text) {
             ui::MessageBox(text, "", ui::MessageButtons::Ok, ui::MessageIcon::Stop);
             return SweepOutcome{true, MessageTexts(messages.Shown()), ""};
         };
-        const std::string unread = habit == Habit::SaysNoName ? qv::Gb("读文件错!") : qv::Gb("C:\\DATA.DAT读文件错!");
-        const int fd = ::open(machine.Host("C:\\DATA.DAT").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return fail(unread);
-        char header[kHeader];
-        const bool headerRead = files::ReadAt(fd, header, kHeader, 0) == static_cast<ssize_t>(kHeader);
-        if (habit != Habit::TakesZeros && !headerRead) {
-            ::close(fd);
-            return fail(unread);
-        }
-        if (headerRead && std::memcmp(header, "QVSUM\x1a", 6) != 0) {
-            ::close(fd);
-            return fail(habit == Habit::DamageUnnamed ? qv::Gb("文件已损坏") : qv::Gb("C:\\DATA.DAT已损坏"));
+        const std::string unread = habit == Habit::SaysNoName     ? qv::Gb("读文件错!")
+                                   : habit == Habit::Misleads     ? qv::Gb("C:\\DATA.DAT报表参数不全")
+                                   : habit == Habit::NamesOnly    ? qv::Gb("C:\\DATA.DAT")
+                                   : habit == Habit::WriteWording ? qv::Gb("C:\\DATA.DAT写文件错!")
+                                                                  : qv::Gb("C:\\DATA.DAT读文件错!");
+        std::vector<files::DirEntry> found;
+        if (habit == Habit::ListingForEmpty) {
+            found = files::SearchDirectory("C:\\*.DAT");
+        } else {
+            files::DirListing listing = files::ListDirectory("C:\\*.DAT");
+            if (listing.Failed()) return fail(qv::Gb("C:\\不能读"));
+            found = std::move(listing.entries);
         }
         double sum = 0;
-        for (std::size_t r = 0; r < kRecords; ++r) {
-            double pair[2] = {0, 0};
-            if (files::ReadAt(fd, pair, kRecord, static_cast<off_t>(kHeader + r * kRecord)) != static_cast<ssize_t>(kRecord) &&
-                habit != Habit::TakesZeros) {
-                ::close(fd);
-                if (habit == Habit::WritesFirst) std::ofstream(machine.Host("C:\\SUM.TXT")) << sum;
-                return fail(unread);
+        for (const files::DirEntry& entry : found) {
+            const std::string path = "C:\\" + entry.name;
+            if (habit == Habit::LookUpForNone) {
+                if (!files::FileExists(path)) continue;
+            } else if (const files::PathLookup look = files::LookUpPath(path); !look.IsFile()) {
+                if (look.Failed()) return fail(unread);
+                continue;
             }
-            sum += pair[0] + pair[1];
+            const int fd = files::OpenShared(machine.Host(path), files::Access::Read, files::Disposition::OpenExisting,
+                                             files::Share::DenyNone);
+            if (fd < 0) return fail(unread);
+            const auto done = [&](SweepOutcome outcome) {
+                (void)files::CloseShared(fd);  // read only
+                return outcome;
+            };
+            std::uint8_t bytes[kHeader] = {};
+            const bool headerRead = files::ReadAt(fd, bytes, kHeader, 0) == static_cast<ssize_t>(kHeader);
+            if (habit != Habit::TakesZeros && !headerRead) return done(fail(unread));
+            const RecordFileHeader header = RecordFileHeader::Decode(bytes);
+            const std::uint64_t size = entry.size;
+            const bool sound = std::equal(kRecordSignature.begin(), kRecordSignature.end(), header.Signature.begin()) &&
+                               header.FieldCount == kFields && header.DataOffset == static_cast<std::int32_t>(kHeader) &&
+                               header.RecordLength == kRecord && header.UserInts[0] == 2 &&
+                               size == kHeader + static_cast<std::uint64_t>(header.RecordCount) * kRecord;
+            if (headerRead && !sound && habit != Habit::TrustsHeader) {
+                return done(fail(habit == Habit::DamageUnnamed ? qv::Gb("文件已损坏") : qv::Gb("C:\\DATA.DAT已损坏")));
+            }
+            const std::size_t records = habit == Habit::TrustsHeader ? static_cast<std::size_t>(std::max(header.RecordCount, 0)) : kRecords;
+            for (std::size_t r = 0; r < records; ++r) {
+                double pair[2] = {0, 0};
+                const off_t at = static_cast<off_t>(kHeader + r * kRecord);
+                const ssize_t n = files::ReadAt(fd, pair, kRecord, at);
+                if (n != static_cast<ssize_t>(kRecord) && habit == Habit::TrustsHeader) break;
+                if (n != static_cast<ssize_t>(kRecord) && habit != Habit::TakesZeros) {
+                    if (habit == Habit::WritesFirst) std::ofstream(machine.Host("C:\\SUM.TXT")) << sum;
+                    return done(fail(unread));
+                }
+                sum += pair[0] + pair[1];
+            }
+            (void)done({});
         }
-        ::close(fd);
         std::ofstream(machine.Host("C:\\SUM.TXT")) << sum;
         return SweepOutcome{false, MessageTexts(messages.Shown()), std::to_string(sum)};
     }
@@ -80,52 +145,93 @@ protected:
         sweep.reset = [this] { Reset(); };
         sweep.run = [this, habit] { return Sum(habit); };
         sweep.written = {machine.Host("C:\\SUM.TXT")};
-        sweep.inputs = {{machine.Host("C:\\DATA.DAT"), kHeader, kRecord, 0, 6}};
+        Reset();
+        sweep.inputs = {RecordFileInput(machine.Host("C:\\DATA.DAT"))};
         return sweep;
+    }
+
+    // The failures the sweep reports over `habit`, one text.
+    std::string Caught(Habit habit) {
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter capture(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            RunReadFaultSweep(Sweep(habit));
+        }
+        std::string all;
+        for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
+        return all;
     }
 
     MessageScript messages;
     void SetUp() override { messages.AcceptNotices(); }
 };
 
-TEST_F(ReadFaultSweepTest, AnOperationThatSaysEachFailureNamingTheFilePasses) {
+TEST_F(ReadFaultSweepTest, AnOperationThatSaysEachFailureNamingTheFilePassesWithEveryCallFailedInTurn) {
     const SweepSummary summary = RunReadFaultSweep(Sweep(Habit::Sound));
     EXPECT_EQ(summary.cleanReads, 1 + static_cast<int>(kRecords));
-    EXPECT_EQ(summary.runs, summary.cleanReads + 3) << "two cuts and the signature";
+    EXPECT_EQ(summary.cleanOpens, 1);
+    EXPECT_EQ(summary.cleanLists, 1);
+    EXPECT_EQ(summary.cleanInfos, 2) << "the listing's look-up of DATA.DAT and the operation's own";
+    // Two cuts inside records, the signature; the record count, record length and field count
+    // each 0 and too large, user integer 1 (the only one set) 0 and too large; a cut at a record
+    // boundary and one inside the field descriptors.
+    const int damages = 2 + 1 + 6 + 2 + 2;
+    EXPECT_EQ(summary.runs, summary.cleanReads + summary.cleanOpens + summary.cleanLists + summary.cleanInfos + damages);
     EXPECT_EQ(summary.saidFailed, summary.runs);
 }
 
 TEST_F(ReadFaultSweepTest, EachWayOfTakingAFailureForDataIsCaughtAndNamed) {
     const struct {
         Habit habit;
-        std::vector<std::string> said;  // in the failures, in order of the runs
+        std::vector<std::string> said;  // in the failures
     } cases[] = {
-        {Habit::TakesZeros, {"read #2 of 6 failing (in DATA.DAT): went on as if nothing failed", "read #6 of 6",
-                             "DATA.DAT cut to 16 of 88 bytes: went on"}},
-        {Habit::SaysNoName, {"read #1 of 6 failing (in DATA.DAT): said it failed, but\n  no message names DATA.DAT"}},
-        {Habit::WritesFirst, {"read #2 of 6 failing (in DATA.DAT): said it failed, but\n  files written though it failed:"}},
-        {Habit::DamageUnnamed, {"DATA.DAT with its signature overwritten: said it failed, but\n  no message names DATA.DAT"}},
+        {Habit::TakesZeros, {"read #2 of 6 failing (of DATA.DAT): went on as if nothing failed", "read #6 of 6 failing"}},
+        {Habit::SaysNoName, {"read #1 of 6 failing (of DATA.DAT): said it failed, but\n  no message names DATA.DAT"}},
+        {Habit::WritesFirst, {"read #2 of 6 failing (of DATA.DAT): said it failed, but\n  files written though it failed:"}},
+        {Habit::DamageUnnamed, {"DATA.DAT with its signature overwritten: said it failed, but\n  no message names DATA.DAT",
+                                "DATA.DAT with its user integer 1 0: said it failed, but"}},
+        {Habit::ListingForEmpty, {"listing #1 of 1 failing (of C): went on as if nothing failed",
+                                  "file information #1 of 2 failing (of C): went on"}},
+        {Habit::LookUpForNone, {"file information #2 of 2 failing (of DATA.DAT): went on as if nothing failed"}},
+        {Habit::TrustsHeader, {"DATA.DAT with its record count 0: went on",
+                               "DATA.DAT cut to 224 of 240 bytes, at a record boundary: went on",
+                               "DATA.DAT cut to 168 of 240 bytes: went on"}},
+        {Habit::Misleads, {"open #1 of 1 failing (of DATA.DAT): said it failed, but", "a message misleads: C:\\DATA.DAT"}},
+        {Habit::NamesOnly, {"read #1 of 6 failing (of DATA.DAT): said it failed, but\n  no message naming DATA.DAT says"}},
+        {Habit::WriteWording, {"read #3 of 6 failing (of DATA.DAT): said it failed, but",
+                               "a read that failed told as a write: C:\\DATA.DAT"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.habit));
-        ::testing::TestPartResultArray failures;
-        {
-            ::testing::ScopedFakeTestPartResultReporter capture(
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-            RunReadFaultSweep(Sweep(c.habit));
-        }
-        std::string all;
-        for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
-        ASSERT_GT(failures.size(), 0) << "nothing caught";
+        const std::string all = Caught(c.habit);
+        ASSERT_FALSE(all.empty()) << "nothing caught";
         for (const std::string& part : c.said) EXPECT_NE(all.find(part), std::string::npos) << part << "\nin:\n" << all;
     }
 }
 
-TEST_F(ReadFaultSweepTest, ManyReadsAreSampledFromTheFirstToTheLast) {
-    ReadFaultSweep sweep = Sweep(Habit::Sound);
-    sweep.maxReadRuns = 4;
-    const SweepSummary summary = RunReadFaultSweep(sweep);
-    EXPECT_EQ(summary.runs, 4 + 3);
+TEST_F(ReadFaultSweepTest, TheWordsOfAFailureAreTheSystemsOwn) {
+    // The sweep's words must match what the system says of a file that did not read or is
+    // damaged, and not pass the misleading texts.
+    const struct {
+        const char* message;
+        bool tells;
+    } cases[] = {
+        {"C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!", true},
+        {"(D:\\T1.QH3\\QY.263)文件的结构不对", true},
+        {"C:\\X\\BT.HZB文件已损坏", true},
+        {"C:\\X\\BT.HZB", false},
+        {"(A)表报表参数不全", false},
+    };
+    for (const auto& c : cases) {
+        const std::string gb = qv::Gb(c.message);
+        const bool word = std::any_of(ReadFailureWords().begin(), ReadFailureWords().end(),
+                                      [&](const std::string& w) { return gb.find(w) != std::string::npos; });
+        EXPECT_EQ(word, c.tells) << c.message;
+    }
+    const std::string misleading = qv::Gb("(QY.263)数据库的结构不对,请删除");
+    EXPECT_TRUE(std::any_of(MisleadingTexts().begin(), MisleadingTexts().end(),
+                            [&](const std::string& t) { return misleading.find(t) != std::string::npos; }));
 }
 
 }  // namespace

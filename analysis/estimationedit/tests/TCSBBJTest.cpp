@@ -500,7 +500,6 @@ TEST_F(TCSBBJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); });
     };
     sweep.written = {folder / "A.001"};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -525,7 +524,6 @@ TEST_F(TCSBBJTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites) {
             [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); }, book, bookHost);
     };
     sweep.written = {folder / "A.001"};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 

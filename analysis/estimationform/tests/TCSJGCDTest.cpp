@@ -172,7 +172,6 @@ TEST_F(TCSJGCDTest, ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses) {
                                       std::to_string(pairs) + "\n" + shown};
     };
     sweep.written = {machine.Host(data) / "HZBDATA.02A"};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -410,7 +410,6 @@ protected:
         folder = machine.Host(qv::Context().JstjFolder);
         qv::test::SweepFolders(sweep, {folder});
         sweep.written = {folder / "QY.001", folder / "DAT.$$$"};
-        sweep.maxReadRuns = 40;
     }
     static void Open() { qv::ui::NewForm<TJBBBJ>()->Execute(20, 1, "QY.001"); }
 

@@ -665,7 +665,6 @@ TEST_F(StatisticsFormsTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWi
             });
     };
     sweep.written = {folder / "TJJG03.TJB"};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 

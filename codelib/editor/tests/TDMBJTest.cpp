@@ -233,7 +233,6 @@ TEST_F(TDMBJTest, EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {codes / kLibrary, codes / TDMBJ::kWorkCopy};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -8,8 +8,15 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/DiskState.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
+#include "platform/files/WholeFile.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::files {
@@ -182,6 +189,79 @@ TEST_F(FileIoTest, FullDiskRefusesTheWriteThatDoesNotFit) {
     EXPECT_EQ(Read(100), "1234567890");
     FaultInjector::Clear();
     EXPECT_EQ(Write("x", 10), 1);
+}
+
+// Each open, listing and look-up of this layer can be made to fail with each error a disk or a
+// full descriptor table gives; the fault names the path, and its caller can tell it from a
+// missing file or an empty folder.
+TEST_F(FileIoTest, OpensListingsAndLookUpsFailNamingThePathAndAreToldFromNothingThere) {
+    std::ofstream(machine.Host("C:\\KEEP.DAT")) << "kept";
+    const fs::path keep = machine.Host("C:\\KEEP.DAT");
+    const fs::path drive = machine.Host("C:\\").parent_path() / "C";
+    struct Case {
+        const char* what;
+        FileOp op;
+        fs::path named;
+        std::function<int()> call;  // 0 when the call went through, else the error it gave
+    };
+    const Case cases[] = {
+        {"a shared open", FileOp::Open, keep,
+         [&] {
+             const int fd = OpenShared(keep, Access::ReadWrite, Disposition::CreateAlways, Share::DenyNone);
+             return fd < 0 ? fd : CloseShared(fd);
+         }},
+        {"the open of a replace's work file", FileOp::Open, {},
+         [&] { return WriteFileReplacing("C:\\KEEP.DAT", "new") ? 0 : -1; }},
+        {"a whole-file read", FileOp::Open, keep,
+         [&] {
+             std::string bytes;
+             return ReadWholeFile("C:\\KEEP.DAT", bytes) ? 0 : -1;
+         }},
+        {"a listing", FileOp::List, drive,
+         [&] { return ListDirectory("C:\\*.DAT").error; }},
+        {"a listing's look-up of an entry", FileOp::Info, drive,
+         [&] { return ListDirectory("C:\\KEEP.*").error; }},
+        {"a look-up", FileOp::Info, keep,
+         [&] { return LookUpPath("C:\\KEEP.DAT").error; }},
+    };
+    for (const Case& c : cases) {
+        for (const int error : {EACCES, EIO, EMFILE}) {
+            SCOPED_TRACE(std::string(c.what) + " failing with " + std::to_string(error));
+            FaultInjector::Clear();
+            FaultInjector::FailNth(c.op, 1, false, error);
+            const int rc = c.call();
+            EXPECT_NE(rc, 0);
+            if (rc != -1) EXPECT_EQ(rc, -error);
+            const fs::path failed = FaultInjector::FailedFile();
+            if (c.named.empty()) {
+                EXPECT_EQ(failed.parent_path(), keep.parent_path()) << failed;
+            } else {
+                EXPECT_EQ(failed, c.named);
+            }
+            std::ifstream in(keep);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << "a failed open changed the file";
+            FaultInjector::Clear();
+            EXPECT_EQ(c.call(), 0) << "only the nth failed";
+            std::ofstream(keep, std::ios::trunc) << "kept";
+        }
+    }
+    FaultInjector::Clear();
+    FaultInjector::FailNth(FileOp::Info, 1);
+    EXPECT_FALSE(FileExists("C:\\KEEP.DAT"));
+    FaultInjector::FailNth(FileOp::Info, 1);
+    const PathLookup failed = LookUpPath("C:\\KEEP.DAT");
+    EXPECT_TRUE(failed.Failed());
+    EXPECT_FALSE(failed.Missing());
+    EXPECT_TRUE(LookUpPath("C:\\GONE.DAT").Missing());
+    EXPECT_TRUE(LookUpPath("Q:\\GONE.DAT").Missing()) << "an absent drive holds nothing";
+    EXPECT_TRUE(LookUpPath("C:\\KEEP.DAT\\X").Missing()) << "a path through a file names nothing";
+    FaultInjector::FailNth(FileOp::List, 1);
+    EXPECT_TRUE(ListDirectory("C:\\*.DAT").Failed());
+    EXPECT_FALSE(ListDirectory("C:\\*.NONE").Failed()) << "no match is an empty listing";
+    EXPECT_FALSE(ListDirectory("C:\\NOFOLDER\\*.*").Failed()) << "a missing folder is an empty one";
+    EXPECT_EQ(FaultInjector::Count(FileOp::List), 3);
+    FaultInjector::FailNth(FileOp::Open, 1);
+    EXPECT_EQ(FloppyDiskState('C'), DiskState::Unreadable);
 }
 
 }  // namespace

@@ -408,7 +408,6 @@ TEST_F(WorksheetTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         [&] { qv::orvenda::Forms().PrintWorksheets(database); });
     sweep.inputs = qv::test::InputsIn(data);
     for (const qv::test::SweepInput& input : qv::test::InputsIn(para)) sweep.inputs.push_back(input);
-    sweep.maxReadRuns = 60;
     qv::test::RunReadFaultSweep(sweep);
 }
 

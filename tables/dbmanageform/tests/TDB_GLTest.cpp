@@ -328,7 +328,6 @@ TEST_F(TDB_GLTest, MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {folder / "M.043", folder / "DAT.$$$"};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 

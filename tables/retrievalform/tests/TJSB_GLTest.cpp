@@ -242,7 +242,6 @@ TEST_F(TJSB_GLTest, AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
         return qv::test::SweepOutcome{kept == 0, qv::test::MessageTexts(run.Messages()), std::to_string(kept)};
     };
     sweep.written = {data / "TOP.043", data / "TOP.JTJ"};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 

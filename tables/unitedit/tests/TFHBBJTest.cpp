@@ -496,7 +496,6 @@ TEST_F(TFHBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults
             [](TFHBBJ& f) { Type(f, 3, 3, "31"); });
     };
     sweep.written = {data / database};
-    sweep.maxReadRuns = 40;
     qv::test::RunReadFaultSweep(sweep);
 }
 

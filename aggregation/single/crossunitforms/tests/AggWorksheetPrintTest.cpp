@@ -319,7 +319,6 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
             });
         },
         [] { Forms().WorksheetPrint(); });
-    sweep.maxReadRuns = 60;
     test::RunReadFaultSweep(sweep);
 }
 

@@ -292,7 +292,6 @@ TEST_F(CubeEditorTest, OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults)
                                          [](TSWBBJ& f) { Type(f, 4, 3, "77"); });
     };
     sweep.written = {data / "HZBDATA.03A"};
-    sweep.maxReadRuns = 40;
     test::RunReadFaultSweep(sweep);
 }
 
@@ -385,7 +384,6 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
             return outcome;
         };
         sweep.written = {data / "HZBDATA.03A"};
-        sweep.maxReadRuns = 40;
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
     }
 }

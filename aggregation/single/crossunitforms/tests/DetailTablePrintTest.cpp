@@ -199,7 +199,6 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
             });
         },
         [&] { Forms().PrintDetailTable(1, table, "HZBDATA.03A"); });
-    sweep.maxReadRuns = 60;
     test::RunReadFaultSweep(sweep);
 }
 

@@ -369,7 +369,6 @@ TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TDB_BJ& f) { Type(Fixed(f), 3, 4, "99"); });
     };
     sweep.written = {folder / "NEW.001"};
-    sweep.maxReadRuns = 40;
     test::RunReadFaultSweep(sweep);
 }
 

@@ -462,7 +462,6 @@ TEST_F(THZBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults
             [](THZBBJ& f) { Type(f, 3, 3, "31"); });
     };
     sweep.written = {task / "DATA" / "HZBDATA.03A"};
-    sweep.maxReadRuns = 40;
     test::RunReadFaultSweep(sweep);
 }
 

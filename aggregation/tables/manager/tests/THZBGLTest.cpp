@@ -480,7 +480,6 @@ TEST_F(THZBGLTest, APrintOfSeveralTablesAndUnitsSaysWhatDidNotReadOrPrintsAsWith
             d.OnFormIfShown("TDYJCHJ2", [](TForm& p) { Click(p, "OK"); });
         },
         [] { Forms().AggTableManager(); });
-    sweep.maxReadRuns = 60;
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
