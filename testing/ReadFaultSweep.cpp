@@ -355,7 +355,7 @@ struct Sweeper {
 
 const std::vector<std::string>& ReadFailureWords() {
     static const std::vector<std::string> words =
-        GbTexts({"读文件错", "读错", "不能读", "读不出", "没有读", "打不开", "不能打开", "损坏", "不对", "不符", "不匹配"});
+        GbTexts({"读文件错", "读错", "读盘失败", "不能读", "读不出", "没有读", "打不开", "不能打开", "损坏", "不对", "不符", "不匹配"});
     return words;
 }
 
@@ -367,7 +367,7 @@ const std::vector<std::string>& MisleadingTexts() {
 }
 
 const std::vector<std::string>& WriteFailureWords() {
-    static const std::vector<std::string> words = GbTexts({"写文件错", "不能写", "硬盘错误", "硬盘没有空间"});
+    static const std::vector<std::string> words = GbTexts({"写文件错", "写盘失败", "不能写", "硬盘错误", "硬盘没有空间"});
     return words;
 }
 

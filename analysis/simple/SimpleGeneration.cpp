@@ -212,9 +212,13 @@ bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& da
 
     const std::string formulaName =
         SimpleTableFileName(Matching ? kSimpleRemappedStem : kSimpleCompiledStem, table);
-    const auto info = files::GetFileInfo(files::JoinWindowsPath(Context().JstjFolder, formulaName));
+    const files::PathLookup found = files::LookUpPath(files::JoinWindowsPath(Context().JstjFolder, formulaName));
     const FormulaLineContent content = ReadFormulaLineFile(formulaName, Context().JstjFolder);
-    if (!info || info->size < 2 || content.State == RuleFileState::Missing) {
+    if (found.Failed()) {
+        ShowFileReadFault(JoinPath(formulaName, Context().JstjFolder));
+        return true;
+    }
+    if (!found.Found() || found.info.size < 2 || content.State == RuleFileState::Missing) {
         ShowCodedMessage(kMsgNoExtractionFormula, kMessageError, "(%03d)", table);
         return true;
     }

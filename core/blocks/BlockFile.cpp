@@ -14,6 +14,7 @@
 #include "core/helpers/TypedFileName.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "core/text/ScanFields.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -35,9 +36,10 @@ ItemRange Bound(int first, int last, int count) {
     return {std::max(first, 1), last <= 0 || last > count ? count : last};
 }
 
+// A file whose look-up failed may be there: it is copied (and its failure said), not passed over.
 bool Exists(const std::string& path) {
-    std::string probe = path;
-    return GetPathKind(probe, false) > kPathMissing;
+    const files::PathLookup found = files::LookUpPath(path);
+    return found.IsFile() || found.Failed();
 }
 
 Outcome CopyWhole(const std::string& work, const std::string& target) {

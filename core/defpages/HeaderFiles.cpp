@@ -13,7 +13,8 @@ namespace qv {
 
 namespace {
 
-bool Exists(const std::string& winPath) { return files::GetFileInfo(winPath).has_value(); }
+// A path whose look-up failed may hold a file: it is read (and said) or kept, never made anew.
+bool Exists(const std::string& winPath) { return !files::LookUpPath(winPath).Missing(); }
 
 bool WriteHeaderWork(const std::string& work, const HeaderFileContent& content) {
     r_open file(work, kModeCreate, kRecordVersion, kTypePlain, content.RecordLength, "");

@@ -83,7 +83,9 @@ bool PageFiles::CopyOldFilesAside() {
     olds_.clear();
     for (const auto& replace : replaces_) {
         const std::string& target = replace->Target();
-        if (!files::GetFileInfo(target).has_value()) {
+        const files::PathLookup found = files::LookUpPath(target);
+        if (found.Failed()) return false;  // an old file that may be there cannot be kept aside
+        if (found.Missing()) {
             olds_.push_back(nullptr);
             continue;
         }

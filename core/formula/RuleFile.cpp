@@ -24,7 +24,7 @@ FormulaLineContent ReadFormulaLineFile(std::string_view name, std::string_view f
     if (!files::ReadWholeFile(path, bytes)) {
         // Only a file that is not there holds no formulas; one there that did not read is not
         // whole, or its rules would go unchecked.
-        if (files::GetFileInfo(path)) content.State = RuleFileState::Incomplete;
+        if (!files::LookUpPath(path).Missing()) content.State = RuleFileState::Incomplete;
         return content;
     }
     if (bytes.size() > kMaxRuleFileBytes) {

@@ -13,8 +13,7 @@ namespace {
 
 constexpr std::size_t kDeletePass = 200;
 
-std::vector<FileFindRecord> List(std::string_view pattern, std::size_t maximum, bool withFolders) {
-    const auto entries = files::SearchDirectory(pattern, withFolders);
+std::vector<FileFindRecord> Records(const std::vector<files::DirEntry>& entries, std::size_t maximum) {
     const std::size_t count = std::min(entries.size(), std::max<std::size_t>(maximum, 1));
     std::vector<FileFindRecord> list;
     list.reserve(count);
@@ -62,12 +61,17 @@ std::uint32_t AttributeWord(bool isFolder, bool readOnly) {
     return readOnly ? kAttributeReadOnly : kAttributeArchive;
 }
 
+FileListing ListFileRecords(std::string_view pattern, std::size_t maximum, bool withFolders) {
+    const files::DirListing listing = files::ListDirectory(pattern, withFolders);
+    return FileListing{Records(listing.entries, maximum), listing.error};
+}
+
 std::vector<FileFindRecord> ListFiles(std::string_view pattern, std::size_t maximum) {
-    return List(pattern, maximum, false);
+    return ListFileRecords(pattern, maximum).files;
 }
 
 std::vector<FileFindRecord> ListFilesAndFolders(std::string_view pattern, std::size_t maximum) {
-    return List(pattern, maximum, true);
+    return ListFileRecords(pattern, maximum, true).files;
 }
 
 int DeleteFiles(std::string_view name, std::string_view folder) {

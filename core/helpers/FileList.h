@@ -29,10 +29,20 @@ struct FileFindRecord {
     bool IsFolder() const { return (attributes & kAttributeFolder) != 0; }
 };
 
+// A listing: the entries, or the -errno with which the folder did not list (then none).
+struct FileListing {
+    std::vector<FileFindRecord> files;
+    int error = 0;
+
+    [[nodiscard]] bool Failed() const { return error != 0; }
+};
+
 // Files matching `pattern` ("C:\QV3\DATA\*.DBF"), at most `maximum` of them (at least one when
-// anything matches), sorted by name.
+// anything matches), sorted by name; folders too when `withFolders`. A missing folder lists empty.
+[[nodiscard]] FileListing ListFileRecords(std::string_view pattern, std::size_t maximum, bool withFolders = false);
+// The same with a folder that did not list taken for an empty one: only where that loses nothing
+// (a pick list the person sees, a clean-up).
 std::vector<FileFindRecord> ListFiles(std::string_view pattern, std::size_t maximum);
-// The same with folders included.
 std::vector<FileFindRecord> ListFilesAndFolders(std::string_view pattern, std::size_t maximum);
 
 // Removes the file `name` of `folder`, or every file matching it when it holds wildcards, in

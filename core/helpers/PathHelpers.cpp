@@ -12,7 +12,7 @@ std::string JoinPath(std::string_view name, std::string_view folder) {
 }
 
 bool FileExistsIn(std::string_view name, std::string_view folder) {
-    return files::GetFileInfo(JoinPath(name, folder)).has_value();
+    return !files::LookUpPath(JoinPath(name, folder)).Missing();
 }
 
 int GetPathKind(std::string& path, bool withFolders) {

@@ -10,7 +10,8 @@ namespace qv {
 // the name; an empty folder gives the name alone.
 std::string JoinPath(std::string_view name, std::string_view folder);
 
-// True when a file or folder of that name exists in the folder.
+// True when a file or folder of that name exists in the folder, or its look-up failed and one
+// may (never taken for none).
 bool FileExistsIn(std::string_view name, std::string_view folder);
 
 // Kinds of entry that GetPathKind reports. (1 system file and 5 hidden file complete the

@@ -66,9 +66,8 @@ std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maxim
     const int opened = file.Open(kCodeStructureFile, Context().ParaFolder, access);
     if (!file.IsOpen()) {
         // An empty file is a structure without fields, as a missing one.
-        const std::optional<files::FileInfo> info =
-            files::GetFileInfo(CodeStructurePath());
-        if (opened != -ENOENT && info && !info->isDirectory && info->size > 0) {
+        const files::PathLookup found = files::LookUpPath(CodeStructurePath());
+        if (found.Failed() || (opened != -ENOENT && found.IsFile() && found.info.size > 0)) {
             return failed();
         }
         return {};

@@ -107,7 +107,10 @@ std::optional<FileInfo> GetFileInfo(std::string_view winPath) {
     return found.info;
 }
 
-bool FileExists(std::string_view winPath) { return LookUpPath(winPath).IsFile(); }
+bool FileExists(std::string_view winPath) {
+    const PathLookup found = LookUpPath(winPath);
+    return found.IsFile() || found.Failed();
+}
 
 bool FolderExists(std::string_view winPath) { return LookUpPath(winPath).IsFolder(); }
 

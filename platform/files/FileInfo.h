@@ -37,10 +37,13 @@ struct PathLookup {
 
 [[nodiscard]] PathLookup LookUpPath(std::string_view winPath);
 
-// The forms below take a look-up that failed for "not there".
+// Nothing when the look-up failed too: for a caller that asks for a size or a time, not whether
+// a file is there.
 [[nodiscard]] std::optional<FileInfo> GetFileInfo(std::string_view winPath);
-[[nodiscard]] bool FileExists(std::string_view winPath);     // a regular file
-[[nodiscard]] bool FolderExists(std::string_view winPath);   // a directory
+// A regular file is there, or its look-up failed and one may be: a file that could not be looked
+// up is never taken for none (its read then says what is wrong, and nothing is made over it).
+[[nodiscard]] bool FileExists(std::string_view winPath);
+[[nodiscard]] bool FolderExists(std::string_view winPath);   // a directory (false when not told)
 // Creates a folder and its missing parents; true when it exists afterwards.
 [[nodiscard]] bool MakeFolder(std::string_view winPath);
 // Sets a file's last-write time to a DOS stamp; false when the stamp is no real date and time

@@ -11,7 +11,6 @@
 #include "platform/files/HostPath.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
-#include "testing/RecordFileSweep.h"
 
 namespace qv {
 namespace {

@@ -35,7 +35,6 @@
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/ReadFaultSweep.h"
-#include "testing/RecordFileSweep.h"
 #include "testing/TypedCellCases.h"
 #include "testing/UnitTaskBuilder.h"
 

@@ -9,7 +9,6 @@
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileIo.h"
 #include "testing/ReadFaultSweep.h"
-#include "testing/RecordFileSweep.h"
 #include "testing/SampleSize.h"
 
 namespace qv {

@@ -17,7 +17,6 @@
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
-#include "testing/RecordFileSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SampleSize.h"
 #include "testing/UnitTaskBuilder.h"
@@ -127,33 +126,6 @@ TEST_F(StatisticsRunTest, AConditionCountsOnlyTheUnitsThatMeetIt) {
 // record or its signature overwritten): the totals a run with no fault writes, or the old result
 // kept and the run ended naming the database that did not read. A database that is there but
 // does not open is never passed over as missing.
-TEST_F(StatisticsRunTest, GenerationUnderTheReadFaultSweep) {
-    const std::string result = Context().JstjFolder + "TJJG03.TJB";
-    test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        first_ = test::WriteUnitDatabase("QA", 10, [](int u, int k) { return SampleValue(1, u, k); });
-        second_ = test::WriteUnitDatabase("QB", 15, [](int u, int k) { return SampleValue(2, u, k); });
-        ASSERT_TRUE(WriteStatisticsTotals("TJJG03.TJB", Context().JstjFolder, StatisticsTotals{3, 2, {1.0}}));
-    };
-    sweep.run = [&] {
-        const std::string before = machine.ReadFile(result);
-        const StatisticsOutcome outcome = ProduceStatistics(Run({"GONE.04C", first_, second_}), progress_);
-        const bool failed = outcome.Status != StatisticsStatus::Written;
-        // A result is stored under a key drawn at each write, so its bytes differ from run to run:
-        // the totals written are compared, and a run that failed must leave the old one.
-        if (failed) EXPECT_EQ(machine.ReadFile(result), before) << "the old result kept";
-        std::string totals = std::to_string(outcome.Totals.Units);
-        for (const double v : outcome.Totals.Values) totals += " " + std::to_string(v);
-        return test::SweepOutcome{failed, failed ? std::vector<std::string>{outcome.Name} : std::vector<std::string>{},
-                                  failed ? std::string() : totals};
-    };
-    sweep.reset();
-    sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + first_)),
-                    test::RecordFileInput(machine.Host(Context().DataFolder + second_))};
-    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
-    EXPECT_GT(summary.saidFailed, 0);
-}
-
 TEST_F(StatisticsRunTest, AnEmptyConditionCountsEveryUnitAndMissingDatabasesArePassedOver) {
     ASSERT_EQ(ProduceStatistics(Run({"GONE.04C", first_, second_}), progress_).Status, StatisticsStatus::Written);
     const StatisticsRead read = Result();

@@ -668,5 +668,41 @@ TEST_F(StatisticsFormsTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWi
     qv::test::RunReadFaultSweep(sweep);
 }
 
+// 产生 over two databases, with each read, open, listing and look-up failing in turn and each
+// database damaged: the dialog says which file did not read (as shown, not as the run returned
+// it) and leaves no result, or writes the result of a clean run.
+TEST_F(StatisticsFormsTest, ProducingAResultSaysWhatDidNotReadOrWritesAsWithoutFaults) {
+    const std::filesystem::path folder = machine.Host(jstj);
+    const std::filesystem::path result = folder / "TJJG03.TJB";
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().DataFolder)});
+    sweep.reset = [restore = sweep.reset, result] {
+        restore();
+        std::filesystem::remove(result);
+    };
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        run.OnForm("TTJB_CS", [](TForm& d) {
+            qv::test::SetText(d, "FileName", "TJJG");
+            qv::test::SetText(d, "Txtj", "");
+            Click(d, "OK");
+            if (d.isVisible()) d.Close();
+        });
+        qv::ui::NewForm<TTJB_CS>()->ProduceStatisticsResult({qa, qb});
+        qv::test::SweepOutcome outcome{false, qv::test::MessageTexts(run.Messages()), ""};
+        outcome.failed = !outcome.messages.empty() || !std::filesystem::exists(result);
+        if (!outcome.failed) {
+            const qv::StatisticsTotals totals = qv::ReadStatisticsTotals("TJJG03.TJB", jstj).Totals;
+            outcome.result = std::to_string(totals.Units);
+            for (const double v : totals.Values) outcome.result += " " + std::to_string(v);
+        }
+        return outcome;
+    };
+    sweep.written = {result};
+    const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
 }  // namespace
 }  // namespace orvenda

@@ -36,7 +36,6 @@
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/ReadFaultSweep.h"
-#include "testing/RecordFileSweep.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/TypedCellCases.h"
 
