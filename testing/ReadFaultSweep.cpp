@@ -112,21 +112,24 @@ std::string ShownName(const fs::path& file) {
     return text::TryFromUtf8(utf8, gb) ? gb : utf8;
 }
 
-// A work file of the shared replace ("~XXXXXXX.$$$" and the target's extension, beside the
-// target) is the operation's own: a message naming a file of that extension names it as the
-// person knows it (the target, which a failed replace leaves as it was or never makes). Empty
-// for any other file.
-std::string WorkFileExtension(const fs::path& file) {
-    const std::string own = file.filename().string();
-    const std::size_t mark = own.find(".$$$");
-    if (own.empty() || own[0] != '~' || mark == std::string::npos || mark + 4 >= own.size()) return {};
-    return own.substr(mark + 4);
-}
+// A work file ("~XXXXXXX.$$$" of the shared replace, perhaps with the target's extension after;
+// "LSDAT.$$$" and the like of an operation's own) is the operation's: its failure is one of
+// writing, and a message may name it as the person knows it, by the target, which a failed
+// replace leaves as it was or never makes.
+bool IsWorkFile(const fs::path& file) { return file.filename().string().find("$$$") != std::string::npos; }
 
-bool NamesFile(const std::string& message, const fs::path& file) {
+// `message` names `file`; a work file by a file of its target's extension, or (with none) by a
+// file the operation writes beside it.
+bool NamesFile(const std::string& message, const fs::path& file, const std::vector<fs::path>& written) {
     if (ContainsCaseBlind(message, ShownName(file))) return true;
-    const std::string extension = WorkFileExtension(file);
-    return !extension.empty() && ContainsCaseBlind(message, extension);
+    const std::string own = file.filename().string();
+    if (!IsWorkFile(file) || own.empty() || own[0] != '~') return false;
+    std::string extension = own.substr(own.find("$$$") + 3);
+    if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+    if (!extension.empty()) return ContainsCaseBlind(message, extension);
+    return std::any_of(written.begin(), written.end(), [&](const fs::path& target) {
+        return target.parent_path() == file.parent_path() && ContainsCaseBlind(message, ShownName(target));
+    });
 }
 
 bool HoldsOneOf(const std::string& message, const std::vector<std::string>& words) {
@@ -136,13 +139,15 @@ bool HoldsOneOf(const std::string& message, const std::vector<std::string>& word
 // What is wrong with the messages of a run that said it failed over `file`: a line each, empty
 // when they tell the user of it. `written` the file is one the operation writes (its work file
 // or a target), whose failure may be told as a failed write.
-std::string MessagesWrong(const std::vector<std::string>& messages, const fs::path& file, bool written) {
+std::string MessagesWrong(const std::vector<std::string>& messages, const fs::path& file, bool written,
+                          const std::vector<fs::path>& writes) {
     std::string wrong;
+    const auto names = [&](const std::string& m) { return NamesFile(m, file, writes); };
     const bool told = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
-        return NamesFile(m, file) && (HoldsOneOf(m, ReadFailureWords()) || (written && HoldsOneOf(m, WriteFailureWords())));
+        return names(m) && (HoldsOneOf(m, ReadFailureWords()) || (written && HoldsOneOf(m, WriteFailureWords())));
     });
     if (!told) {
-        const bool named = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) { return NamesFile(m, file); });
+        const bool named = std::any_of(messages.begin(), messages.end(), names);
         wrong += named ? "\n  no message naming " + file.filename().string() + " says it did not read or is damaged"
                        : "\n  no message names " + file.filename().string();
     }
@@ -150,7 +155,9 @@ std::string MessagesWrong(const std::vector<std::string>& messages, const fs::pa
         for (const std::string& text : MisleadingTexts()) {
             if (m.find(text) != std::string::npos) wrong += "\n  a message misleads: " + Readable(m);
         }
-        if (!written && HoldsOneOf(m, WriteFailureWords())) wrong += "\n  a read that failed told as a write: " + Readable(m);
+        if (!written && HoldsOneOf(m, WriteFailureWords()) && !HoldsOneOf(m, ReadFailureWords())) {
+            wrong += "\n  a read that failed told as a write: " + Readable(m);
+        }
     }
     return wrong;
 }
@@ -332,7 +339,7 @@ struct Sweeper {
                 ADD_FAILURE() << what << ": said it failed though nothing failed\n  " << Render(outcome);
                 return;
             }
-            std::string wrong = MessagesWrong(outcome.messages, file, writeSide);
+            std::string wrong = MessagesWrong(outcome.messages, file, writeSide, sweep.written);
             const std::string changed = FilesDiffer(sweep.written, before, after);
             if (!changed.empty()) wrong += "\n  files written though it failed:" + changed;
             if (!wrong.empty()) ADD_FAILURE() << what << ": said it failed, but" << wrong << "\n  " << Render(outcome);
@@ -367,7 +374,7 @@ const std::vector<std::string>& MisleadingTexts() {
 }
 
 const std::vector<std::string>& WriteFailureWords() {
-    static const std::vector<std::string> words = GbTexts({"写文件错", "写盘失败", "不能写", "硬盘错误", "硬盘没有空间"});
+    static const std::vector<std::string> words = GbTexts({"写文件错", "写盘失败", "写入失败", "不能写", "硬盘错误", "硬盘没有空间"});
     return words;
 }
 
@@ -470,9 +477,9 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
             const SweepOutcome outcome = RunOnce(sweep, what);
             const fs::path failed = FaultInjector::FailedFile();
             FaultInjector::Clear();
-            const bool writeSide = kind.op == FileOp::Open &&
-                                   (!WorkFileExtension(failed).empty() ||
-                                    std::find(sweep.written.begin(), sweep.written.end(), failed) != sweep.written.end());
+            const bool writeSide =
+                IsWorkFile(failed) || (kind.op == FileOp::Open && std::find(sweep.written.begin(), sweep.written.end(),
+                                                                            failed) != sweep.written.end());
             s.Judge(failed.empty() ? what : what + " (of " + failed.filename().string() + ")", failed, before, outcome,
                     s.cleanFiles, {}, writeSide);
         }
