@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "core/context/TaskContext.h"
-#include "core/helpers/PathHelpers.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskListConversion.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -40,7 +40,10 @@ bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& t
     if (!folder.empty()) {
         folder.pop_back();
     }
-    return GetPathKind(folder, true) == kPathFolder;
+    // A task folder that could not be looked up is said, not passed over as no task.
+    const files::PathLookup found = files::LookUpPath(folder);
+    if (found.Failed()) ShowFileReadFault(folder);
+    return found.IsFolder();
 }
 
 // The set whose identifier equals `setId` exactly, or the cleared set.

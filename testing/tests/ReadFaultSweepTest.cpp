@@ -98,7 +98,7 @@ protected:
         for (const files::DirEntry& entry : found) {
             const std::string path = "C:\\" + entry.name;
             if (habit == Habit::LookUpForNone) {
-                if (!files::FileExists(path)) continue;
+                if (!files::GetFileInfo(path)) continue;
             } else if (const files::PathLookup look = files::LookUpPath(path); !look.IsFile()) {
                 if (look.Failed()) return fail(unread);
                 continue;

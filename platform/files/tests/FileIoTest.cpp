@@ -247,7 +247,7 @@ TEST_F(FileIoTest, OpensListingsAndLookUpsFailNamingThePathAndAreToldFromNothing
     }
     FaultInjector::Clear();
     FaultInjector::FailNth(FileOp::Info, 1);
-    EXPECT_FALSE(FileExists("C:\\KEEP.DAT"));
+    EXPECT_TRUE(FileExists("C:\\KEEP.DAT")) << "a file that could not be looked up is not taken for none";
     FaultInjector::FailNth(FileOp::Info, 1);
     const PathLookup failed = LookUpPath("C:\\KEEP.DAT");
     EXPECT_TRUE(failed.Failed());
