@@ -114,9 +114,12 @@ int LoadCurrentTask(int which) {
         }
         context.CurrentTaskNumber = list.GetUserInt(kCurrentTaskUserInt);
         context.CurrentPeriod = list.GetUserInt(kCurrentPeriodUserInt);
-        if (context.CurrentTaskNumber == 0) {
+        // A period no task has is a damaged list: said, not shown as the period of the task.
+        const bool beyond = context.CurrentPeriod < 0 || context.CurrentPeriod > 12;
+        if (beyond) ReportDamagedTaskList(which);
+        if (context.CurrentTaskNumber == 0 && !beyond) {
             context.CurrentTask = TaskRecord{};
-        } else if (!ReadCurrentTask(which, list, context.CurrentTaskNumber, context.CurrentTask)) {
+        } else if (beyond || !ReadCurrentTask(which, list, context.CurrentTaskNumber, context.CurrentTask)) {
             context.CurrentTask = TaskRecord{};
             context.CurrentTaskNumber = 0;
             context.CurrentPeriod = 0;

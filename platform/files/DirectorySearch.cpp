@@ -121,8 +121,14 @@ DirListing ListDirectory(std::string_view winPattern, bool includeDirectories) {
         listing.error = error;
         return std::move(listing);
     };
-    // A fault names the folder: the caller tells of a folder that did not list, not of an entry.
-    const std::filesystem::path named = host.path.has_filename() ? host.path : host.path.parent_path();
+    // A fault names what the caller asked for: the folder for a pattern, the file for a plain
+    // name (a search for one file tells of that file).
+    const std::filesystem::path folderNamed = host.path.has_filename() ? host.path : host.path.parent_path();
+    std::filesystem::path named = folderNamed;
+    std::string utf8Name;
+    if (namePattern.find_first_of("*?") == std::string_view::npos && text::TryToUtf8(namePattern, utf8Name)) {
+        named = folderNamed / utf8Name;
+    }
     if (int fault = InjectedFault(FileOp::List, named)) return fail(fault);
 
     std::error_code ec;

@@ -221,6 +221,7 @@ TEST_F(FileIoTest, OpensListingsAndLookUpsFailNamingThePathAndAreToldFromNothing
          [&] { return ListDirectory("C:\\*.DAT").error; }},
         {"a listing's look-up of an entry", FileOp::Info, drive,
          [&] { return ListDirectory("C:\\KEEP.*").error; }},
+        {"a search for one file", FileOp::List, keep, [&] { return ListDirectory("C:\\KEEP.DAT").error; }},
         {"a look-up", FileOp::Info, keep,
          [&] { return LookUpPath("C:\\KEEP.DAT").error; }},
     };
