@@ -496,6 +496,8 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
         FaultInjector::Clear();
         s.Judge(damage.what, path, before, outcome, Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage)), path);
     }
+    // The fixture as it was, not as the last damage left it (a test may sweep it again).
+    sweep.reset();
     return s.summary;
 }
 
