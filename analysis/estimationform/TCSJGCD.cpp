@@ -116,8 +116,14 @@ void TCSJGCD::ShowChoices(int estimationTable) {
     if (estimationTable < 1) return;
     const std::string pattern =
         qv::Context().AnalFolder + qv::FormatText("*.%03d", estimationTable);
+    qv::FileListing listed = qv::ListFileRecords(pattern, kMostResults);
+    // A folder that does not list is said, not shown as one without results.
+    if (listed.Failed()) {
+        qv::ShowFileReadFault(qv::Context().AnalFolder);
+        return;
+    }
     std::vector<qv::FileFindRecord> results;
-    for (qv::FileFindRecord& file : qv::ListFiles(pattern, kMostResults)) {
+    for (qv::FileFindRecord& file : listed.files) {
         if (!qv::IsEstimationDefinitionName(file.name)) results.push_back(std::move(file));
     }
     if (results.empty()) return;

@@ -216,7 +216,13 @@ void TGZBGL::Execute(const std::string& database) {
     FillIndicators();
 
     const std::string pattern = qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter();
-    const std::vector<qv::FileFindRecord> files = qv::ListFiles(pattern, kMostDatabases);
+    const qv::FileListing listed = qv::ListFileRecords(pattern, kMostDatabases);
+    // A data folder that does not list is said, not taken for one without databases.
+    if (listed.Failed()) {
+        qv::ShowFileReadFault(qv::Context().DataFolder);
+        return;
+    }
+    const std::vector<qv::FileFindRecord>& files = listed.files;
     if (files.empty()) {
         SayStop("没有数据库");
         return;
