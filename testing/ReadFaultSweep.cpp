@@ -362,7 +362,7 @@ struct Sweeper {
 
 const std::vector<std::string>& ReadFailureWords() {
     static const std::vector<std::string> words =
-        GbTexts({"读文件错", "读错", "读盘失败", "不能读", "读不出", "没有读", "打不开", "不能打开", "损坏", "不对", "不符", "不匹配"});
+        GbTexts({"读文件错", "读错", "读写错误", "读盘失败", "不能读", "读不出", "没有读", "打不开", "不能打开", "损坏", "不对", "不符", "不匹配"});
     return words;
 }
 
