@@ -93,7 +93,14 @@ bool CompactSingleTables(std::string_view folder, const std::vector<int>& remove
         if (to == n) continue;
         // The numbers below n are free now: their tables were removed or have moved down.
         DeleteFiles(SingleTablePattern(to), folder);
-        for (const FileFindRecord& file : ListFiles(PathOf(folder, SingleTablePattern(n)), kMostFiles)) {
+        // A folder that does not list would leave table n's files under its old number.
+        const FileListing listed = ListFileRecords(PathOf(folder, SingleTablePattern(n)), kMostFiles);
+        if (listed.Failed()) {
+            failed = SingleTablePattern(n);
+            ok = false;
+            break;
+        }
+        for (const FileFindRecord& file : listed.files) {
             if (file.IsFolder()) continue;
             const std::string stem = file.name.substr(0, file.name.rfind('.'));
             const std::string from = PathOf(folder, file.name);

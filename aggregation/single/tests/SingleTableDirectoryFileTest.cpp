@@ -8,6 +8,7 @@
 
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 
@@ -127,6 +128,23 @@ TEST_F(SingleTableDirectoryTest, ARenameThatFailsPutsTheFilesBackAndKeepsTheDire
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\DBBHBT.003"), "DBBHBT.003");
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\R.003"), "R.003");
     EXPECT_FALSE(Exists("DBBHBT.002"));
+}
+
+TEST_F(SingleTableDirectoryTest, AFolderThatDoesNotListPutsTheFilesBackAndKeepsTheDirectory) {
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 1)));
+    for (int n = 1; n <= 3; ++n) Files(n, {"R"});
+    const std::string before = machine.ReadFile("C:\\QV3\\SING\\BT.DBB");
+    std::string failed;
+    // The listing of table 3's files fails (the deletes before it list too).
+    files::FaultInjector::Clear();
+    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    const bool compacted = CompactSingleTables(kSing, {1}, failed);
+    files::FaultInjector::Clear();
+    EXPECT_FALSE(compacted);
+    EXPECT_EQ(failed, "*.002");
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\BT.DBB"), before);
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\R.002"), "R.002") << "no table half renumbered";
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\SING\\R.003"), "R.003");
 }
 
 TEST_F(SingleTableDirectoryTest, DamagedDirectoriesReadAsUnreadableWithoutFault) {
