@@ -3,6 +3,7 @@
 #include "tables/retrievalform/RetrievalFormulas.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <QtWidgets/QLineEdit>
@@ -14,10 +15,12 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -137,8 +140,21 @@ bool TJSB_GL::Accept() {
     if (!JscsCheck()) return false;
     const std::string result = FieldText(settings_.ResultName);
     const std::string& data = qv::Context().DataFolder;
-    if (qv::FileExistsIn(result, data)) {
-        qv::r_open existing(result, data, qv::kAccessRead);
+    const std::string path = qv::JoinPath(result, data);
+    const qv::files::PathLookup found = qv::files::LookUpPath(path);
+    // A result that may be there but could not be looked up or opened is said: whether it is
+    // protected cannot be told, so it is not offered for overwriting.
+    if (found.Failed()) {
+        qv::ShowFileReadFault(path);
+        return false;
+    }
+    if (found.Found()) {
+        qv::r_open existing;
+        const int opened = existing.Open(result, data, qv::kAccessRead);
+        if (opened < 0 && opened != -ENOENT) {
+            qv::ShowFileReadFault(path);
+            return false;
+        }
         if (existing.IsOpen() && existing.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) {
             Say(qv::kMessageError, Gb("检索结果已存在,并且加了保护,不能重新产生"));
             return false;
