@@ -78,17 +78,16 @@ std::string ResultSettingsName(std::string_view resultName) {
     return stem + std::string(kResultSettingsExtension);
 }
 
-bool WriteResultSettings(std::string_view dataFolder, std::string_view resultName, const ConditionRecord& settings) {
-    files::ReplaceFile replace(std::string(dataFolder) + ResultSettingsName(resultName));
+bool WriteResultSettingsWork(files::ReplaceFile& replace, const ConditionRecord& settings) {
     std::uint8_t image[ConditionRecord::kSize];
     EncodeResultSettings(settings, image);
-    {
-        r_open file(replace.WorkPath(), kModeCreate, "V1.0", kTypePlain, ConditionRecord::kSize, "");
-        if (!file.IsOpen() || file.WriteRecord(1, image) == 0 || file.Close() != 0) {
-            return false;
-        }
-    }
-    return replace.Commit();
+    r_open file(replace.WorkPath(), kModeCreate, "V1.0", kTypePlain, ConditionRecord::kSize, "");
+    return file.IsOpen() && file.WriteRecord(1, image) != 0 && file.Close() == 0;
+}
+
+bool WriteResultSettings(std::string_view dataFolder, std::string_view resultName, const ConditionRecord& settings) {
+    files::ReplaceFile replace(std::string(dataFolder) + ResultSettingsName(resultName));
+    return WriteResultSettingsWork(replace, settings) && replace.Commit();
 }
 
 std::optional<ConditionRecord> ReadResultSettings(std::string_view dataFolder, std::string_view resultName) {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "core/conditions/ConditionRecord.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qv {
 
@@ -46,6 +47,10 @@ std::string ResultSettingsName(std::string_view resultName);
 // Replaces DATA's <stem>.JTJ by one holding `settings`; false when it could not be written (the
 // old file is then as it was).
 bool WriteResultSettings(std::string_view dataFolder, std::string_view resultName, const ConditionRecord& settings);
+// The same in two steps, for a run that replaces the result too: the work file of `replace`
+// (made for DATA's ResultSettingsName) is written here and committed by the caller once every
+// file of the run is written.
+bool WriteResultSettingsWork(files::ReplaceFile& replace, const ConditionRecord& settings);
 // The settings beside the result `resultName` in `dataFolder`; nullopt when there is none or
 // it is not a sound settings file.
 std::optional<ConditionRecord> ReadResultSettings(std::string_view dataFolder, std::string_view resultName);

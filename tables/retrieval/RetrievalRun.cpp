@@ -412,8 +412,9 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
 
 namespace {
 
-// Moves DATA's JSJGZ over `target` through a work file of the replace helper.
-bool ReplaceWithOrder(const std::string& data, std::string_view target) {
+// Moves DATA's JSJGZ over `target` and writes the target's settings beside it, each through a
+// work file of the replace helper; neither is replaced before both are written.
+bool ReplaceWithOrder(const std::string& data, std::string_view target, const ConditionRecord& settings) {
     files::ReplaceFile replace(data + std::string(target));
     const std::string& work = replace.WorkPath();
     const std::string workName = work.substr(work.rfind('\\') + 1);
@@ -421,7 +422,10 @@ bool ReplaceWithOrder(const std::string& data, std::string_view target) {
         DeleteFiles(kOrderWorkFile, data);
         return false;
     }
-    return replace.Commit();
+    files::ReplaceFile settingsReplace(data + ResultSettingsName(target));
+    // Both flushed first: what can still fail between the two commits is only a rename.
+    return WriteResultSettingsWork(settingsReplace, settings) && replace.Flush() && settingsReplace.Flush() &&
+           replace.Commit() && settingsReplace.Commit();
 }
 
 }  // namespace
@@ -447,7 +451,7 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
             return Fail(outcome, RetrievalStatus::DiskError);
         }
     }
-    if (!ReplaceWithOrder(data, resultName) || !WriteResultSettings(data, resultName, settings)) {
+    if (!ReplaceWithOrder(data, resultName, settings)) {
         return Fail(outcome, RetrievalStatus::DiskError);
     }
     return outcome;
