@@ -1,26 +1,34 @@
 #include "core/blocks/TextLines.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/store/r_fopen.h"
 
 namespace qv {
 
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::string_view folder) {
     r_fopen file;
-    if (file.Open(name, folder, "rb") == nullptr) return std::nullopt;
+    if (!file.Open(name, folder, "rb")) return std::nullopt;
     std::vector<std::string> lines;
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    ssize_t got;
-    while ((got = ::getline(&buffer, &capacity, file.Stream())) >= 0) {
-        std::size_t length = static_cast<std::size_t>(got);
-        if (length > 0 && buffer[length - 1] == '\n') --length;
-        if (length > 0 && buffer[length - 1] == '\r') --length;
-        lines.emplace_back(buffer, length);
+    // In pieces, so that a line longer than the piece stays one line.
+    char piece[4096];
+    std::string line;
+    bool open = false;  // a line has begun
+    int got = 0;
+    while ((got = file.ReadLine(piece, sizeof piece)) >= 0) {
+        // ReadLine gives NUL as a blank; the length tells whether the line end came with it.
+        const std::size_t length = std::char_traits<char>::length(piece);
+        line.append(piece, length);
+        open = true;
+        if (got > static_cast<int>(length)) {
+            lines.push_back(std::move(line));
+            line.clear();
+            open = false;
+        }
     }
-    std::free(buffer);
+    if (got == r_fopen::kReadFailed) return std::nullopt;
+    if (open) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 
