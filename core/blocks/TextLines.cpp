@@ -8,25 +8,28 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std
     r_fopen file;
     if (!file.Open(name, folder, "rb")) return std::nullopt;
     std::vector<std::string> lines;
-    // In pieces, so that a line longer than the piece stays one line.
-    char piece[4096];
+    // The bytes as they are (a NUL of a damaged file too); a line may run over many pieces.
+    char piece[16384];
     std::string line;
-    bool open = false;  // a line has begun
-    int got = 0;
-    while ((got = file.ReadLine(piece, sizeof piece)) >= 0) {
-        // ReadLine gives NUL as a blank; the length tells whether the line end came with it.
-        const std::size_t length = std::char_traits<char>::length(piece);
-        line.append(piece, length);
-        open = true;
-        if (got > static_cast<int>(length)) {
+    long got = 0;
+    while ((got = file.Read(piece, sizeof piece)) > 0) {
+        const std::string_view bytes(piece, static_cast<std::size_t>(got));
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = bytes.find('\n', at);
+            if (end == std::string_view::npos) {
+                line.append(bytes.substr(at));
+                break;
+            }
+            line.append(bytes.substr(at, end - at));
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             lines.push_back(std::move(line));
             line.clear();
-            open = false;
+            at = end + 1;
         }
     }
-    if (got == r_fopen::kReadFailed) return std::nullopt;
-    if (open) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (got < 0) return std::nullopt;
+    if (!line.empty()) {
+        if (line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
     }
     return lines;
