@@ -13,6 +13,7 @@
 #include "analysis/simple/ResultNumberText.h"
 #include "analysis/simple/SimpleTableFiles.h"
 #include "core/clipfiles/ParaClipFile.h"
+#include "core/messages/PageMessages.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
@@ -305,7 +306,12 @@ bool SimpleResultWork::CopyToClip(int first, int last, int clipKind, int clipCol
 int SimpleResultWork::Paste(int n, const std::string& clipPath) {
     if (!file_.IsOpen()) return 0;
     ParaClipReader reader;
-    if (!reader.Open(clipPath, true)) return 0;
+    const bool opened = reader.Open(clipPath, true);
+    if (reader.Unread()) {
+        ShowFileReadFault(clipPath);
+        return 0;
+    }
+    if (!opened) return 0;
     // The header's count is a limit, not a promise: rows are read until the file ends.
     const int told = std::max(reader.Rows(), 0);
     std::vector<std::vector<std::uint8_t>> records;
@@ -315,6 +321,11 @@ int SimpleResultWork::Paste(int n, const std::string& clipPath) {
         const std::vector<std::string> fields = SplitParaClipFields(text);
         for (std::size_t c = 0; c < fields.size() && c < columns_.size(); ++c) Put(record, static_cast<int>(c), fields[c]);
         records.push_back(std::move(record));
+    }
+    // A clip that did not read pastes nothing.
+    if (reader.Unread()) {
+        ShowFileReadFault(clipPath);
+        return 0;
     }
     if (records.empty()) return 0;
     const int count = static_cast<int>(records.size());

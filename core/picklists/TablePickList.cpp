@@ -62,13 +62,19 @@ std::string EntryOf(int kind, int table, const TableParamRecord& record) {
 }
 
 // One line of an upload file (the rest of a long line skipped), cut at `limit` bytes on a
-// character boundary, without blanks. `read` is cleared at the end of the file.
-std::string UploadLine(r_fopen& file, std::size_t limit, bool& read) {
+// character boundary, without blanks. `state` becomes None when the line begins at the end of
+// the file, and Unread when a read failed (the line is then empty).
+std::string UploadLine(r_fopen& file, std::size_t limit, UploadHeaderRead& state) {
     std::string line;
-    int c = std::fgetc(file.Stream());
-    if (c == EOF) read = false;
-    for (; c != EOF && c != '\n'; c = std::fgetc(file.Stream())) {
-        if (line.size() <= limit) line.push_back(static_cast<char>(c));
+    char c = 0;
+    long got = file.Read(&c, 1);
+    if (got == 0 && state == UploadHeaderRead::Read) state = UploadHeaderRead::None;
+    for (; got == 1 && c != '\n'; got = file.Read(&c, 1)) {
+        if (line.size() <= limit) line.push_back(c);
+    }
+    if (got < 0) {
+        state = UploadHeaderRead::Unread;
+        return {};
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = text::CutAt(line.substr(0, line.find('\0')), limit);
@@ -138,21 +144,26 @@ std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {
     return ListFiles(pattern, std::numeric_limits<std::size_t>::max());
 }
 
-bool ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit) {
+UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit) {
     code.clear();
     unit.clear();
     r_fopen file;
-    if (file.Open(name, folder, "rb") == nullptr) return false;
-    bool read = true;
-    code = UploadLine(file, kUnitCodeLength, read);
-    unit = UploadLine(file, kUnitNameLength, read);
-    return read || !code.empty();
+    if (!file.Open(name, folder, "rb")) return UploadHeaderRead::None;
+    UploadHeaderRead state = UploadHeaderRead::Read;
+    code = UploadLine(file, kUnitCodeLength, state);
+    if (state != UploadHeaderRead::Unread) unit = UploadLine(file, kUnitNameLength, state);
+    if (state == UploadHeaderRead::Unread) {
+        code.clear();
+        unit.clear();
+        return state;
+    }
+    return state == UploadHeaderRead::Read || !code.empty() ? UploadHeaderRead::Read : UploadHeaderRead::None;
 }
 
 std::string UploadFileEntry(std::string_view folder, const std::string& name) {
     std::string code;
     std::string unit;
-    if (!ReadUploadHeader(folder, name, code, unit)) return name;
+    if (ReadUploadHeader(folder, name, code, unit) != UploadHeaderRead::Read) return name;
     return code + " " + unit;
 }
 

@@ -10,6 +10,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_HLYSGS.h"
 #include "core/rowcol/RowColCells.h"
 #include "core/rowcol/THLYS.h"
@@ -131,7 +132,10 @@ TypedCell FixedTableGrid::TypedCellAt(int col, int row) const {
 }
 
 bool FixedTableGrid::PasteBlock() {
-    const std::optional<DataGridClip> block = ReadDataGridClip(grid_.FileName);
+    bool unread = false;
+    const std::optional<DataGridClip> block = ReadDataGridClip(grid_.FileName, &unread);
+    // A clip that is there but did not read pastes nothing, said with its name.
+    if (unread) ShowFileReadFault(grid_.FileName);
     if (!block || block->rows <= 0 || block->cols <= 0) return false;
     const std::vector<int> rows = DataRows();
     const int originRow = grid_.Row();

@@ -101,12 +101,19 @@ bool TQVNetWork::Load() {
     if (ReadNetworkSettings(Context().InstallRoot, settings_) == SettingsRead::Damaged) {
         ShowFileStructureFault(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile));
     }
-    devices_ = comm::ListModems();
+    const std::optional<std::vector<std::string>> modems = comm::ListModems();
+    modemsUnread_ = !modems;
+    devices_ = modems.value_or(std::vector<std::string>{});
     return !devices_.empty() && devices_.size() <= kMaxDevices;
 }
 
 void TQVNetWork::Execute() {
     if (!Load()) {
+        // A modem list that did not read is no machine without modems.
+        if (modemsUnread_) {
+            ShowFileReadFault(comm::ModemListPath().string());
+            return;
+        }
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有安装调制解调器,请先安装").c_str());
         return;
     }

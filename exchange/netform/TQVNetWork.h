@@ -56,13 +56,15 @@ protected:
     void FormShow() override;
 
 private:
-    // Loads the settings copy and the modem list; false when there is no modem to dial with.
+    // Loads the settings copy and the modem list; false when there is no modem to dial with or
+    // the list did not read (modemsUnread_).
     bool Load();
     // Fills `record` from the controls; false after a message naming a field that cannot be kept.
     bool Collect(NetworkSettingsRecord& record);
 
     NetworkSettingsRecord settings_;
     std::vector<std::string> devices_;
+    bool modemsUnread_ = false;
 };
 
 }  // namespace qv::exchange

@@ -30,7 +30,7 @@ namespace {
 // The report's lines, written as they come (GB2312, CR LF).
 class AuditReportWriter {
 public:
-    bool Create() { return file_.Open(kAggAuditReportName, Context().TempFolder, "wb") != nullptr; }
+    bool Create() { return file_.Open(kAggAuditReportName, Context().TempFolder, "wb"); }
     void Line(const std::string& text) {
         pending_ += text;
         pending_ += "\r\n";
@@ -44,7 +44,7 @@ public:
 private:
     void Flush() {
         if (pending_.empty() || !file_.IsOpen()) return;
-        if (std::fwrite(pending_.data(), 1, pending_.size(), file_.Stream()) != pending_.size()) failed_ = true;
+        if (!file_.Write(pending_.data(), pending_.size())) failed_ = true;
         pending_.clear();
     }
 

@@ -440,13 +440,18 @@ TEST_F(FloatingEstimationEditorsTest, APasteWhoseReadFailsChangesNothing) {
             qv::test::PressOnForm(f, Qt::Key_C, Qt::ControlModifier);
             if (type == 'F') grid.FocusCell(2, 2 + 4, true);
             else grid.FocusCell(2 + 4, 3, true);
-            dialogs.Answer(qv::ui::mrOk);
-            qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1);
-            qv::test::PressOnForm(f, Qt::Key_V, Qt::ControlModifier);
-            qv::files::FaultInjector::Clear();
+            // The paste reads the exchange file, then the table's records.
+            const std::vector<std::string> unread = {Utf8(qv::Context().TempFolder) + "DataGrid.@@@读文件错!",
+                                                     Utf8(qv::Context().AnalFolder) + "DAT.$$$读文件错!"};
+            for (int nth = 1; nth <= 2; ++nth) {
+                dialogs.Answer(qv::ui::mrOk);
+                qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, nth);
+                qv::test::PressOnForm(f, Qt::Key_V, Qt::ControlModifier);
+                qv::files::FaultInjector::Clear();
+            }
             const std::vector<std::string> all = Said();
             const std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end());
-            EXPECT_EQ(said, (std::vector<std::string>{Utf8(qv::Context().AnalFolder) + "DAT.$$$读文件错!"}));
+            EXPECT_EQ(said, unread);
             Click(f, "OK");
         };
         if (type == 'F') {

@@ -12,6 +12,7 @@
 #include "core/picklists/TablePickList.h"
 #include "core/picklists/tests/PickListFixture.h"
 #include "core/text/FormatText.h"
+#include "testing/EachReadFailing.h"
 #include "testing/DamagedFiles.h"
 #include "testing/TaskListBuilder.h"
 
@@ -148,6 +149,28 @@ TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {
     ASSERT_EQ(annual.size(), 1u);
     EXPECT_EQ(UploadFileEntry(folder, annual[0].name), "1 2");
     EXPECT_TRUE(ListUploadFiles("").empty());
+}
+
+// An upload whose header does not read, at whichever read, gives no code nor name (nor those of
+// a shorter file): the reader says Unread and the list shows the file's own name.
+TEST_F(TablePickListTest, AnUploadHeaderThatDoesNotReadIsToldApart) {
+    machine.WriteFile("C:\\UP\\B.03Z", "12345" + std::string(20000, ' ') + Gb("\r\n甲公司\r\n"));
+    std::string code;
+    std::string unit;
+    const int reads = test::FailEachReadInTurn(
+        [&] {
+            EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "B.03Z", code, unit), UploadHeaderRead::Read);
+            EXPECT_EQ(code, "12345");
+        },
+        [&](int) {
+            EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "B.03Z", code, unit), UploadHeaderRead::Unread);
+            EXPECT_TRUE(code.empty());
+            EXPECT_TRUE(unit.empty());
+        });
+    EXPECT_GT(reads, 1) << "the fixture spans several reads";
+    test::FailEachReadInTurn([&] { (void)UploadFileEntry("C:\\UP\\", "B.03Z"); },
+                             [&](int) { EXPECT_EQ(UploadFileEntry("C:\\UP\\", "B.03Z"), "B.03Z"); });
+    EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "GONE.03Z", code, unit), UploadHeaderRead::None);
 }
 
 // lists-N-: N tables listed (what the file holds, never more than its count), each entry on a
