@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-
 #include <functional>
 
 #include <gtest/gtest.h>
