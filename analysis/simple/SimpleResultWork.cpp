@@ -75,9 +75,10 @@ SimpleResultWork::Opened SimpleResultWork::Open(std::string_view name) {
     const std::string& jstj = Context().JstjFolder;
     (void)files::RemoveFile(WorkCopyPath());  // the copy below replaces one left behind
     if (name.empty() || !FileExistsIn(name, jstj)) return Opened::Missing;
-    if (CopyFileData(JoinPath(name, jstj), WorkCopyPath(), false) != 1) {
+    if (const CopyOutcome copied = CopyFileWhole(JoinPath(name, jstj), WorkCopyPath()); copied != CopyOutcome::Copied) {
         (void)files::RemoveFile(WorkCopyPath());  // the editor's own copy
-        return Opened::Unread;
+        // A full disk is not the result's fault: it is not blamed for a copy not written.
+        return copied == CopyOutcome::NotWritten ? Opened::CopyNotWritten : Opened::Unread;
     }
     const int opened = file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);
     if (!file_.IsOpen()) {

@@ -1,5 +1,7 @@
 #include "exchange/netform/TQVNetWork.h"
 
+#include <filesystem>
+
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -238,10 +240,24 @@ bool TQVNetWork::BuildPhoneBookEntry() {
     // The entry changes under no running call.
     if (DialUpNet != nullptr && DialUpNet->Connected()) DialUpNet->HangUp();
     if (!comm::WritePppPeer(peer)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("连接没有建成").c_str());
+        ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("连接没有建成").c_str(), WhyNoEntry(peer).c_str());
         return false;
     }
     return true;
+}
+
+std::string TQVNetWork::WhyNoEntry(const comm::PppPeer& peer) {
+    switch (comm::RefusedPppPeerField(peer)) {
+    case comm::PppPeerField::Number: return Gb("电话号码不能拨号: ") + peer.number;
+    case comm::PppPeerField::User: return Gb("用户名中不能有引号、反斜杠或控制字符");
+    case comm::PppPeerField::Device: return Gb("没有可用的调制解调器");
+    case comm::PppPeerField::Speed: return Gb("调制解调器的速率不对");
+    case comm::PppPeerField::IpAddress: return Gb("IP地址不对: ") + peer.ipAddress;
+    case comm::PppPeerField::None: break;
+    }
+    // The entry is fit: its file is what could not be written.
+    const std::filesystem::path file = comm::PppPeersFolder() / std::string(comm::kPppPeerName);
+    return FromQString(QString::fromStdString(file.string())) + Gb("写文件错!");
 }
 
 QV_REGISTER_FORM(TQVNetWork)

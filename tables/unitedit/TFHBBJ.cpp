@@ -89,6 +89,10 @@ qv::TypedCell TFHBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, i
     return cell;
 }
 
+std::string TFHBBJ::ShownTableName() const {
+    return std::string("(") + qv::BaseTableLetter(shownTable_) + ")" + Gb("表");
+}
+
 int TFHBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveTable(shownTable_, ask) : 0; }
 
 bool TFHBBJ::ReadUnit(int recordNumber) {
@@ -233,7 +237,16 @@ int TFHBBJ::SaveTable(int table, bool ask) {
     for (int r = 1; r < grid.RowCount() && valued < rowDecimals_.size(); ++r) {
         if (!grid.GetEditRow(r)) continue;
         for (int c = 0; c < dataColumns_; ++c, ++field) {
-            qv::SetFieldValue(field, qv::CellLeadingNumber(grid.GetCells(firstDataColumn_ + c, r)), fields_, record);
+            const std::string shown = grid.GetCells(firstDataColumn_ + c, r);
+            if (qv::SetFieldValue(field, qv::CellLeadingNumber(shown), fields_, record) == 0) {
+                // A field keeps its old bytes for a value it cannot hold: the table would be saved
+                // with figures other than those shown.
+                const std::string reason = qv::TypedCellRefusal(shown, TypedCellOf(grid, firstDataColumn_ + c, r));
+                qv::ShowCodedMessage(0, qv::kMessageError, Gb("%s第%d行第%d栏的数值%s存不下\n%s\n本表数据没有存盘").c_str(),
+                                     ShownTableName().c_str(), static_cast<int>(valued) + 1, c + 1, shown.c_str(),
+                                     reason.c_str());
+                return qv::kAnswerCancel;
+            }
         }
         ++valued;
     }

@@ -135,7 +135,7 @@ void THZBBJ::CMPClick() {
         values[static_cast<std::size_t>(result.Target)] =
             RoundToDecimals(result.Number, std::max(grid.Decimals(static_cast<std::size_t>(row), static_cast<std::size_t>(column)), 0));
     }
-    ValueGrid().ShowValues(values);
+    if (!ShowComputedValues(values)) return;
     SzTable->SetMyModify(true);
     ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }

@@ -210,7 +210,8 @@ bool THZCBJ::SaveToFile(const std::string& name) {
     if (!CommitWindow()) return false;
     if (work_.Save(name)) return true;
     if (work_.UnreadPath().empty()) {
-        HzcbjStop(Gb("硬盘错误/硬盘没有空间"));
+        // Named: a full disk and a folder that cannot be written both end here.
+        HzcbjStop(Context().DataFolder + name + Gb("写文件错!"));
     } else {
         ShowFileReadFault(work_.UnreadPath());
     }

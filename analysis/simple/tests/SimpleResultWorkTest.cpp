@@ -480,6 +480,11 @@ TEST_F(SimpleResultWorkTest, AResultThatIsThereButDoesNotOpenSaysWhy) {
     EXPECT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::Unread);
     files::FaultInjector::Clear();
     EXPECT_FALSE(FileExistsIn(kSimpleEditorCopy, Context().JstjFolder));
+    // A copy the full disk refuses is the copy's fault, not the result's.
+    files::FaultInjector::DiskFullAfter(0);
+    EXPECT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::CopyNotWritten);
+    files::FaultInjector::Clear();
+    EXPECT_FALSE(FileExistsIn(kSimpleEditorCopy, Context().JstjFolder));
     std::string bytes = machine.ReadFile(result);
     std::fill_n(bytes.begin(), kRecordHeaderSize, '\0');  // no header
     machine.WriteFile(result, bytes);

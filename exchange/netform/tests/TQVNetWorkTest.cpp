@@ -369,6 +369,10 @@ TEST_F(TQVNetWorkTest, APeersFolderThatCannotBeWrittenIsAnEntryNotMade) {
     NewForm<TQVNetWork>()->Execute();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "连接没有建成"));
+    // and why: the entry's file, named.
+    EXPECT_NE(dialogs.Messages()[0].text.find((machine.Root() / "no-peers" / "qvnet").string() + Gb("写文件错!")),
+              std::string::npos)
+        << dialogs.Messages()[0].text;
     const auto r = Stored();  // the settings were stored all the same
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Text(net::kPhoneNumber), "2633");

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -17,6 +19,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
+#include "controls/grid/TKvlInplaceEdit.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/clipfiles/DataGridClipFile.h"
@@ -185,6 +188,53 @@ TEST_F(TFHBBJTest, AValueTooLargeForItsFieldIsRefusedWhenTheCellIsLeft) {
     EXPECT_DOUBLE_EQ(Stored(1, 11), 111);
     EXPECT_DOUBLE_EQ(Stored(1, 13), 113);
     EXPECT_DOUBLE_EQ(Stored(1, 10), 2147483647);
+}
+
+// A number cell takes no input that its rules would turn into another number: a letter typed
+// ("1e20" read as 120), a block of cells pasted into one (its tabs dropped: 1234), digits beyond
+// any number (read as 0). Each is refused as it comes, saying the text is no valid number, and
+// the cell keeps its figure.
+TEST_F(TFHBBJTest, InputThatWouldBecomeAnotherNumberIsRefusedWithAWord) {
+    struct Case {
+        const char* what;
+        int col, row;
+        const char* typed;
+        std::string pasted;
+        std::string said;  // the start of the message
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a letter typed", 2, 2, "1e", "", "'1e' 不是有效的数值", "1.00"},
+        {"a block pasted into one cell", 3, 2, "", "12\t34", "'12 34' 不是有效的数值", "102.00"},
+        {"400 digits pasted", 2, 3, "", std::string(400, '9'), "'999999999999999999999999...' 不是有效的数值", "104.000"},
+        {"10,000 digits pasted", 3, 3, "", std::string(10000, '8'), "'888888888888888888888888...' 不是有效的数值", "105.000"},
+    };
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t from = dialogs.Messages().size();
+            dialogs.Answer(qv::ui::mrOk);
+            grid.setFocus();
+            grid.FocusCell(c.col, c.row, true);
+            if (*c.typed != 0) qv::test::TypeOnForm(f, c.typed);
+            if (!c.pasted.empty()) {
+                // Pasted into the open editor (its own paste: Ctrl+V on the grid pastes a block).
+                QApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+                qv::test::PressOnForm(f, Qt::Key_F2);
+                ASSERT_NE(grid.InplaceEditor(), nullptr);
+                grid.InplaceEditor()->selectAll();
+                grid.InplaceEditor()->paste();
+                QCoreApplication::sendPostedEvents();
+            }
+            qv::test::PressOnForm(f, Qt::Key_Return);
+            ASSERT_EQ(dialogs.Messages().size(), from + 1);
+            EXPECT_EQ(qv::ui::ToQString(dialogs.Messages().back().Trimmed()).toStdString(), c.said);
+            EXPECT_EQ(grid.GetCells(c.col, c.row), c.shown);
+        }
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
 }
 
 // Escape leaves the editor at once: straight away with nothing changed, through the save question

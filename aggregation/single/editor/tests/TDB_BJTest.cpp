@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
@@ -153,14 +156,19 @@ TEST_F(TDB_BJTest, LeavingAModifiedResultAsksAndAFailedWriteKeepsTheEdits) {
         EXPECT_EQ(results.currentIndex(), 0);
         EXPECT_TRUE(Contains(MessageTexts().back(), "(A.001)被修改,存盘吗?"));
 
-        files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
-        dialogs.Answer(ui::mrYes);
-        dialogs.Answer(ui::mrOk);
-        results.setCurrentIndex(1);
-        files::FaultInjector::Clear();
-        EXPECT_TRUE(Contains(MessageTexts().back(), "硬盘错误/硬盘没有空间"));
-        EXPECT_EQ(f.ResultName(), "A.001");
-        EXPECT_TRUE(Fixed(f).MyModify()) << "still to be saved";
+        // A write that fails and a full disk alike name the file that was not written.
+        for (const std::function<void()>& fault : std::vector<std::function<void()>>{
+                 [] { files::FaultInjector::FailNth(files::FileOp::Write, 1, true); },
+                 [] { files::FaultInjector::DiskFullAfter(0); }}) {
+            fault();
+            dialogs.Answer(ui::mrYes);
+            dialogs.Answer(ui::mrOk);
+            results.setCurrentIndex(1);
+            files::FaultInjector::Clear();
+            EXPECT_TRUE(Contains(MessageTexts().back(), std::string(kSingFolder) + "A.001写文件错!")) << MessageTexts().back();
+            EXPECT_EQ(f.ResultName(), "A.001");
+            EXPECT_TRUE(Fixed(f).MyModify()) << "still to be saved";
+        }
 
         dialogs.Answer(ui::mrYes);
         results.setCurrentIndex(1);

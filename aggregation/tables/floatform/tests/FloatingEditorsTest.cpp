@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,17 @@ protected:
         FloatingTableFile file;
         EXPECT_EQ(file.Read(name, kEditorData, type), FloatingTableFile::State::Open) << name;
         return file;
+    }
+    // Opens the editor of table type `type` (C: table 1, F: table 2) on running unit `unit`,
+    // driven by `script`.
+    void OpenEditor(char type, int unit, const std::function<void(THZCBJ&)>& script) {
+        if (type == 'C') {
+            Drive<THZCBJ>("THZCBJ", script);
+            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, unit);
+        } else {
+            Drive<THZFBJ>("THZFBJ", script);
+            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, unit);
+        }
     }
     std::vector<std::string> Said() const {
         std::vector<std::string> texts;
@@ -436,13 +448,7 @@ TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
             Click(f, "Save");
         };
         files::FaultInjector::DiskFullAfter(0);
-        if (type == 'C') {
-            Drive<THZCBJ>("THZCBJ", script);
-            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
-        } else {
-            Drive<THZFBJ>("THZFBJ", script);
-            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
-        }
+        OpenEditor(type, 1, script);
         files::FaultInjector::Clear();
         const std::vector<std::string> all = Said();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(said, all.size())), all.end()),
@@ -451,6 +457,58 @@ TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
         for (const char* work : {"LSDAT.$$$", "LSHBT.$$$", "LSZBT.$$$"}) {
             EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + work))) << work;
         }
+    }
+}
+
+// Every write of a save that fails, and a full disk, is said naming the file that could not be
+// written (the window's work file or the unit's file), never by "硬盘错误/硬盘没有空间" alone;
+// the unit's file stays as it was and the figures stay on screen, still to be saved.
+TEST_F(FloatingEditorsTest, ASaveTheDiskRefusesNamesTheFileNotWritten) {
+    WriteTables(1, 1);
+    WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {5}}, {1, "一厂", {7}}});
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {3, 4}}});
+    for (const char type : {'C', 'F'}) {
+        SCOPED_TRACE(std::string(1, type));
+        const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
+        const std::string data = Utf8(std::string(kEditorData));
+        std::vector<std::string> named;
+        const auto script = [&](THZCBJ& f) {
+            ASSERT_TRUE(f.Work().IsOpen());
+            auto change = [&](int k) {
+                f.Grid().SetCells(2, 1, std::to_string(90 + k));
+                f.Grid().SetMyModify(true);
+            };
+            // A save that succeeds, counting its writes.
+            change(0);
+            files::FaultInjector::Clear();
+            Click(f, "Save");
+            const int writes = files::FaultInjector::Count(files::FileOp::Write);
+            ASSERT_GT(writes, 0);
+            const std::string before = machine.ReadFile(std::string(kEditorData) + unitFile);
+            std::vector<std::function<void()>> faults{[] { files::FaultInjector::DiskFullAfter(0); }};
+            for (int n = 1; n <= writes; ++n) {
+                faults.push_back([n] { files::FaultInjector::FailNth(files::FileOp::Write, n, true); });
+            }
+            for (std::size_t k = 0; k < faults.size(); ++k) {
+                SCOPED_TRACE(k);
+                change(static_cast<int>(k) + 1);
+                const std::size_t said = dialogs.Messages().size();
+                dialogs.Answer(ui::mrOk);
+                faults[k]();
+                Click(f, "Save");
+                files::FaultInjector::Clear();
+                ASSERT_EQ(dialogs.Messages().size(), said + 1);
+                const std::string message = Said().back();
+                EXPECT_TRUE(message.rfind(data, 0) == 0 && message.ends_with("写文件错!")) << message;
+                named.push_back(message);
+                EXPECT_TRUE(f.Grid().MyModify()) << "still to be saved";
+                EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + unitFile), before);
+            }
+            dialogs.Answer(ui::mrNo);  // the question on closing
+        };
+        OpenEditor(type, 1, script);
+        EXPECT_NE(std::find(named.begin(), named.end(), data + unitFile + "写文件错!"), named.end())
+            << "the unit's file itself is named when its own write fails";
     }
 }
 
