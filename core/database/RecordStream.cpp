@@ -41,6 +41,9 @@ bool RecordStream::Load(std::int32_t n) {
             loaded_ = k + 1;
         }
     }
+    if (keep_) {
+        pristine_.assign(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(loaded_) * length_));
+    }
     return loaded_ > 0;
 }
 
@@ -72,6 +75,16 @@ void RecordStream::Changed() {
 }
 
 std::int64_t RecordStream::Flush() {
+    if (changed_ > 0 && keep_) {
+        // The old bytes of every record the write may touch: a write that fails part way may
+        // have written some of them.
+        for (std::int32_t k = 0; k < loaded_; ++k) {
+            if (!dirty_[static_cast<std::size_t>(k)]) continue;
+            oldNumbers_.push_back(first_ + k);
+            const auto at = pristine_.begin() + static_cast<std::ptrdiff_t>(k) * static_cast<std::ptrdiff_t>(length_);
+            oldRecords_.insert(oldRecords_.end(), at, at + static_cast<std::ptrdiff_t>(length_));
+        }
+    }
     if (changed_ > 0) {
         const std::int32_t written = file_.WriteRecords(first_, block_.data(), loaded_);
         if (written != loaded_) {
@@ -88,6 +101,22 @@ std::int64_t RecordStream::Flush() {
         changed_ = 0;
     }
     return failedWrites_;
+}
+
+bool RecordStream::PutBack() {
+    Discard();
+    bool whole = true;
+    std::vector<std::uint8_t> now(length_);
+    for (std::size_t i = 0; i < oldNumbers_.size(); ++i) {
+        const std::uint8_t* old = oldRecords_.data() + i * length_;
+        // A record whose write did not reach the disk needs no write now (a disk that refuses
+        // every write leaves the file whole).
+        if (file_.ReadRecord(oldNumbers_[i], now.data()) > 0 && std::equal(now.begin(), now.end(), old)) continue;
+        if (file_.WriteRecord(oldNumbers_[i], old) <= 0) whole = false;
+    }
+    oldNumbers_.clear();
+    oldRecords_.clear();
+    return whole;
 }
 
 }  // namespace qv

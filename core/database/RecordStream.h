@@ -1,7 +1,8 @@
 #pragma once
 // The records of an open database read in ascending order a block at a time, as the batch runs
 // read every unit once; changed records are written back a block at a time when the stream
-// leaves their block.
+// leaves their block. A run that must change every record or none keeps the old bytes of each
+// record it writes, and puts them back when it cannot finish.
 
 #include <cstdint>
 #include <span>
@@ -33,6 +34,12 @@ public:
     void Discard();
     std::int64_t FailedWrites() const { return failedWrites_; }
 
+    // From now on the old bytes of every changed record are kept as its block is written.
+    void KeepOldRecords() { keep_ = true; }
+    // Drops the current block's changes and writes back the old bytes of every record written
+    // since KeepOldRecords: the file as it was. False when a write back failed.
+    [[nodiscard]] bool PutBack();
+
 private:
     [[nodiscard]] bool Load(std::int32_t n);
 
@@ -47,6 +54,10 @@ private:
     std::int32_t current_ = 0; // the record last handed out
     std::vector<std::uint8_t> dirty_;  // by record of the block: 1 changed
     std::int64_t failedWrites_ = 0;
+    bool keep_ = false;
+    std::vector<std::uint8_t> pristine_;     // the current block as read (when keeping)
+    std::vector<std::int32_t> oldNumbers_;   // records written, in order
+    std::vector<std::uint8_t> oldRecords_;   // their bytes before, back to back
 };
 
 }  // namespace qv

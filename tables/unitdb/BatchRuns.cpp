@@ -321,27 +321,28 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     progress.Start(Gb("正在运算 ") + request.Database + " " + std::to_string(units), units, false);
     std::int64_t refused = 0;
     std::int64_t notComputed = 0;
-    std::int64_t unreadable = 0;
+    std::string unread;
     std::int64_t failedWrites = 0;
-    std::string periodFault;
+    bool putBack = true;
     {
+        // Every unit computed or none: a run that stops part way puts back what it wrote, so
+        // running it again computes each unit once.
         RecordStream stream(database);
+        stream.KeepOldRecords();
         FormulaResult result;
         for (std::int32_t n = 1; n <= units; ++n) {
             progress.Step();
             if (Skipped(request, request.MarkedOnly, n)) continue;
             const std::span<std::uint8_t> record = stream.Record(n);
             if (record.empty()) {
-                ++unreadable;
-                continue;
+                unread = Context().DataFolder + request.Database;
+                break;
             }
             evaluator.ClearPeriodReadFault();
             const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
-            // A previous record that did not read is no unit new this period: the run ends, and
-            // nothing of the block computed so far is written.
+            // A previous record that did not read is no unit new this period: the run ends.
             if (!evaluator.PeriodReadFault().empty()) {
-                periodFault = evaluator.PeriodReadFault();
-                stream.Discard();
+                unread = evaluator.PeriodReadFault();
                 break;
             }
             bool changed = false;
@@ -365,23 +366,34 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
             }
             // Another period's figure that did not read was taken as 0: the run ends there too.
             if (!evaluator.PeriodReadFault().empty()) {
-                periodFault = evaluator.PeriodReadFault();
-                stream.Discard();
+                unread = evaluator.PeriodReadFault();
                 break;
             }
             if (changed) stream.Changed();
         }
-        failedWrites = stream.Flush();
+        if (unread.empty()) failedWrites = stream.Flush();
+        if (!unread.empty() || failedWrites > 0) putBack = stream.PutBack();
     }
     progress.End();
 
-    if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
-    if (!periodFault.empty()) ShowFileReadFault(periodFault);
-    if (refused > 0 || notComputed > 0 || failedWrites > 0) {
+    if (!putBack) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,内容不全").c_str(), request.Database.c_str());
+        return kRunNothing;
+    }
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return kRunNothing;
+    }
+    if (failedWrites > 0) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)%s,没有运算").c_str(), request.Database.c_str(),
+                         Gb("硬盘错误/硬盘没有空间").c_str());
+        return kRunNothing;
+    }
+    if (refused > 0 || notComputed > 0) {
         ShowCodedMessage(kMsgNone, kMessageError,
                          Gb("(%s)运算有误: %lld个结果超出字段范围未存入, %lld次公式不能计算, %lld户写盘失败").c_str(),
                          request.Database.c_str(), static_cast<long long>(refused), static_cast<long long>(notComputed),
-                         static_cast<long long>(failedWrites));
+                         0LL);
     }
     return kRunDone;
 }

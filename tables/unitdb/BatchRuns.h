@@ -48,8 +48,11 @@ void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::st
                         std::int64_t failingUnits, bool unreadable);
 
 // Computes the open database: kRunNothing (nothing marked, no formulas, a refused formula file,
-// a protected database), or kRunDone. Values that their field refuses, formulas that cannot be
-// computed and records that cannot be written are counted and said in one message at the end.
+// a protected database, a record of it or of another period that did not read, a record that
+// could not be written), or kRunDone. Every marked unit is computed or none: a run that stops
+// puts back the records it wrote and says why, naming the file that did not read. Values that
+// their field refuses and formulas that cannot be computed are counted and said in one message
+// at the end.
 int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress);
 
 // The values line of a failing rule on the unit's record: unchanged when blank; else ten blanks

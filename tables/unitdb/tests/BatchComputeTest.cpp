@@ -107,7 +107,9 @@ TEST_F(BatchComputeTest, AMissingCompiledFileBesideItsSourceRefuses) {
     EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "运算公式有错");
 }
 
-TEST_F(BatchComputeTest, AFailedWriteIsSaidAndTheDatabaseStillReadsWhole) {
+// Writes that failed were counted and the run said done with the other units computed. Now a
+// unit that could not be written leaves every unit as it was, and the run says so.
+TEST_F(BatchComputeTest, AFailedWriteIsSaidAndLeavesEveryUnitAsItWas) {
     const std::string db = test::WriteUnitDatabase("QY", 3);
     WriteCompute(1, {"A(1,1)=7"});
     {
@@ -117,11 +119,10 @@ TEST_F(BatchComputeTest, AFailedWriteIsSaidAndTheDatabaseStillReadsWhole) {
         const BatchRequest request = Request(db, Tables({1}));
         // The run's one block write fails, and so does each record tried alone after it.
         files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
-        EXPECT_EQ(ComputeDatabase(database, request, progress), kRunDone);
+        EXPECT_EQ(ComputeDatabase(database, request, progress), kRunNothing);
         files::FaultInjector::Clear();
         ASSERT_EQ(messages.Shown().size(), 1U);
-        EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()),
-                  "(QY.043)运算有误: 0个结果超出字段范围未存入, 0次公式不能计算, 3户写盘失败");
+        EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "(QY.043)硬盘错误/硬盘没有空间,没有运算");
     }
     r_open database(db, Context().DataFolder, kAccessRead);
     ASSERT_TRUE(database.IsOpen());
