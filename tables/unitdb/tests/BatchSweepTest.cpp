@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/layout/FieldValue.h"
 #include "core/messages/PageMessages.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
@@ -53,6 +52,15 @@ protected:
         return batch(database);
     }
 
+    // The compute's outcome as the sweep takes it.
+    test::SweepOutcome ComputeOutcome(const BatchRequest& request) {
+        messages.Clear();
+        messages.AcceptNotices();
+        const int outcome = Run([&](r_open& database) { return ComputeDatabase(database, request, progress); });
+        const std::vector<std::string> said = test::MessageTexts(messages.Shown());
+        return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, ""};
+    }
+
     std::string db;
     std::filesystem::path root;
     std::unique_ptr<test::FolderImage> task;
@@ -83,13 +91,7 @@ TEST_F(BatchSweepTest, TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead) {
     task = std::make_unique<test::FolderImage>(root);
     test::ReadFaultSweep sweep = Sweep();
     const BatchRequest request = Request(db, Tables({1}));
-    sweep.run = [&] {
-        messages.Clear();
-        messages.AcceptNotices();
-        const int outcome = Run([&](r_open& database) { return ComputeDatabase(database, request, progress); });
-        const std::vector<std::string> said = test::MessageTexts(messages.Shown());
-        return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, ""};
-    };
+    sweep.run = [&] { return ComputeOutcome(request); };
     sweep.written = {machine.Host(Context().DataFolder + db)};
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
@@ -114,16 +116,6 @@ protected:
         root = machine.Host(Context().DataFolder).parent_path();
     }
 
-    // Value field k (from 1) of unit n.
-    double Value(int n, int k) {
-        r_open database(db, Context().DataFolder, kAccessRead);
-        std::vector<FieldDescriptor> fields(static_cast<std::size_t>(database.FieldCount()));
-        EXPECT_EQ(database.ReadFields(fields.data()), database.FieldCount());
-        std::vector<std::uint8_t> record(database.RecordLength());
-        EXPECT_GT(database.ReadRecord(n, record.data()), 0);
-        return GetFieldValue(codeFields_ + k, fields, record);
-    }
-
     int units = 0;
 };
 
@@ -136,13 +128,7 @@ TEST_F(BatchSeveralBlocksSweepTest, TheComputeChangesEveryUnitOrNoneAndARerunCom
     // The task's other files are damaged in the sweep above; here the databases.
     sweep.inputs = test::InputsIn(machine.Host(Context().DataFolder));
     const BatchRequest request = Request(db, Tables({1, 2}));
-    sweep.run = [&] {
-        messages.Clear();
-        messages.AcceptNotices();
-        const int outcome = Run([&](r_open& database) { return ComputeDatabase(database, request, progress); });
-        const std::vector<std::string> said = test::MessageTexts(messages.Shown());
-        return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, ""};
-    };
+    sweep.run = [&] { return ComputeOutcome(request); };
     sweep.written = {machine.Host(Context().DataFolder + db)};
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 
@@ -173,8 +159,8 @@ TEST_F(BatchSeveralBlocksSweepTest, TheComputeChangesEveryUnitOrNoneAndARerunCom
     ASSERT_EQ(Run([&](r_open& database) { return ComputeDatabase(database, request, progress); }), kRunDone);
     for (const int n : {1, units / 2, units}) {
         SCOPED_TRACE(n);
-        EXPECT_DOUBLE_EQ(Value(n, 1), 200.0 * n + 3);
-        EXPECT_DOUBLE_EQ(Value(n, 7), 1000.0 * n + 8);
+        EXPECT_DOUBLE_EQ(StoredValue(db, n, 1), 200.0 * n + 3);
+        EXPECT_DOUBLE_EQ(StoredValue(db, n, 7), 1000.0 * n + 8);
     }
 }
 
