@@ -91,12 +91,16 @@ bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values, 
     return WriteFloatingPieces(replace, type, values, std::span(&records, 1), stride);
 }
 
+bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values,
+                            std::span<const std::span<const std::uint8_t>> pieces) {
+    return WriteFloatingPieces(replace, type, values, pieces,
+                               static_cast<std::size_t>(FloatingTableLayout::RecordLength(values)));
+}
+
 bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
                             std::span<const std::span<const std::uint8_t>> pieces) {
     files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
-    return WriteFloatingPieces(replace, type, values, pieces,
-                               static_cast<std::size_t>(FloatingTableLayout::RecordLength(values))) &&
-           replace.Commit();
+    return WriteFloatingTableWork(replace, type, values, pieces) && replace.Commit();
 }
 
 }  // namespace qv

@@ -73,5 +73,7 @@ bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values, 
 // the other: a file put together from parts is written without joining them first.
 bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
                             std::span<const std::span<const std::uint8_t>> pieces);
+bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values,
+                            std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace qv
