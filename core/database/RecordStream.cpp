@@ -1,6 +1,7 @@
 #include "core/database/RecordStream.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/store/r_open.h"
 
@@ -80,9 +81,9 @@ std::int64_t RecordStream::Flush() {
         // have written some of them.
         for (std::int32_t k = 0; k < loaded_; ++k) {
             if (!dirty_[static_cast<std::size_t>(k)]) continue;
-            oldNumbers_.push_back(first_ + k);
+            old_.Numbers.push_back(first_ + k);
             const auto at = pristine_.begin() + static_cast<std::ptrdiff_t>(k) * static_cast<std::ptrdiff_t>(length_);
-            oldRecords_.insert(oldRecords_.end(), at, at + static_cast<std::ptrdiff_t>(length_));
+            old_.Bytes.insert(old_.Bytes.end(), at, at + static_cast<std::ptrdiff_t>(length_));
         }
     }
     if (changed_ > 0) {
@@ -103,20 +104,28 @@ std::int64_t RecordStream::Flush() {
     return failedWrites_;
 }
 
-bool RecordStream::PutBack() {
-    Discard();
+bool KeptRecords::PutBack(r_open& file) const {
     bool whole = true;
-    std::vector<std::uint8_t> now(length_);
-    for (std::size_t i = 0; i < oldNumbers_.size(); ++i) {
-        const std::uint8_t* old = oldRecords_.data() + i * length_;
+    std::vector<std::uint8_t> now(Length);
+    for (std::size_t i = 0; i < Numbers.size(); ++i) {
+        const std::uint8_t* old = Bytes.data() + i * Length;
         // A record whose write did not reach the disk needs no write now (a disk that refuses
         // every write leaves the file whole).
-        if (file_.ReadRecord(oldNumbers_[i], now.data()) > 0 && std::equal(now.begin(), now.end(), old)) continue;
-        if (file_.WriteRecord(oldNumbers_[i], old) <= 0) whole = false;
+        if (file.ReadRecord(Numbers[i], now.data()) > 0 && std::equal(now.begin(), now.end(), old)) continue;
+        if (file.WriteRecord(Numbers[i], old) <= 0) whole = false;
     }
-    oldNumbers_.clear();
-    oldRecords_.clear();
     return whole;
+}
+
+bool RecordStream::PutBack() {
+    Discard();
+    return TakeOldRecords().PutBack(file_);
+}
+
+KeptRecords RecordStream::TakeOldRecords() {
+    KeptRecords taken = std::exchange(old_, KeptRecords{});
+    taken.Length = length_;
+    return taken;
 }
 
 }  // namespace qv

@@ -12,6 +12,17 @@ namespace qv {
 
 class r_open;
 
+// The old bytes of the records a run wrote, to put back should the run not finish.
+struct KeptRecords {
+    std::size_t Length = 0;              // bytes a record
+    std::vector<std::int32_t> Numbers;   // records written, in order
+    std::vector<std::uint8_t> Bytes;     // their bytes before, back to back
+    bool Empty() const { return Numbers.empty(); }
+    // Writes back each record that differs now (a write that did not reach the disk needs none);
+    // false when a write back failed.
+    [[nodiscard]] bool PutBack(r_open& file) const;
+};
+
 class RecordStream {
 public:
     // Blocks of about `blockBytes` (at least one record).
@@ -39,6 +50,9 @@ public:
     // Drops the current block's changes and writes back the old bytes of every record written
     // since KeepOldRecords: the file as it was. False when a write back failed.
     [[nodiscard]] bool PutBack();
+    // The old bytes kept so far, for a run over several files that puts back this one when a
+    // later one fails (the stream keeps none after).
+    KeptRecords TakeOldRecords();
 
 private:
     [[nodiscard]] bool Load(std::int32_t n);
@@ -55,9 +69,8 @@ private:
     std::vector<std::uint8_t> dirty_;  // by record of the block: 1 changed
     std::int64_t failedWrites_ = 0;
     bool keep_ = false;
-    std::vector<std::uint8_t> pristine_;     // the current block as read (when keeping)
-    std::vector<std::int32_t> oldNumbers_;   // records written, in order
-    std::vector<std::uint8_t> oldRecords_;   // their bytes before, back to back
+    std::vector<std::uint8_t> pristine_;  // the current block as read (when keeping)
+    KeptRecords old_;
 };
 
 }  // namespace qv

@@ -54,14 +54,15 @@ struct RunLayout {
 
 // The layout check and the database's descriptors; false after a message.
 bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout) {
-    if (!ReportLayoutMismatch(CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields),
-                              request.Database)) {
+    layout.fieldCount = database.FieldCount();
+    layout.fields.resize(static_cast<std::size_t>(std::max(layout.fieldCount, 0)));
+    // Descriptors that did not read are no other layout: the file is named.
+    if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
+        ShowFileReadFault(Context().DataFolder + request.Database);
         return false;
     }
-    layout.fieldCount = database.FieldCount();
-    layout.fields.resize(static_cast<std::size_t>(layout.fieldCount));
-    if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
-        ReportLayoutMismatch(LayoutMismatch::FieldCount, request.Database);
+    if (!ReportLayoutMismatch(CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields),
+                              request.Database)) {
         return false;
     }
     layout.codeFields = request.ExpectedCodeFields;
@@ -292,7 +293,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     return stopped ? kRunStopped : kRunDone;
 }
 
-int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress) {
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress, KeptRecords* written) {
     const std::int64_t marked = MarkedCount(request);
     if (request.MarkedOnly && marked == 0) {
         ShowCodedMessage(kMsgNothingSelected, kMessageError);
@@ -303,7 +304,8 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
         return kRunNothing;
     }
     RunLayout layout;
-    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+    // A database refused for its layout (said) is not computed: a run over several ends there.
+    if (!ReadRunLayout(database, request, layout)) return kRunNothing;
 
     RuleStore store;
     try {
@@ -372,7 +374,11 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
             if (changed) stream.Changed();
         }
         if (unread.empty()) failedWrites = stream.Flush();
-        if (!unread.empty() || failedWrites > 0) putBack = stream.PutBack();
+        if (!unread.empty() || failedWrites > 0) {
+            putBack = stream.PutBack();
+        } else if (written != nullptr) {
+            *written = stream.TakeOldRecords();
+        }
     }
     progress.End();
 
