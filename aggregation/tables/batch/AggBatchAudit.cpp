@@ -75,7 +75,7 @@ struct AuditUnitBlock {
 // zeros in place of its cells would be reported as its figures.
 void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName,
                      AggFormulaCompiler& compiler, AuditUnitBlock& block, std::string& unread) {
-    if (!table.OpenFixed(resultName, false)) {
+    if (!table.OpenFixed(resultName, nullptr)) {
         if (table.Unread()) unread = table.UnreadFile();
         return;
     }

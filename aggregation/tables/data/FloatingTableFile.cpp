@@ -84,6 +84,10 @@ bool FloatingTableFile::Write(std::string_view name, std::string_view folder) co
     return WriteFloatingTableFile(name, folder, type_, values_, bytes_, static_cast<std::size_t>(RecordLength()));
 }
 
+bool FloatingTableFile::WriteWork(files::ReplaceFile& replace) const {
+    return WriteFloatingTableWork(replace, type_, values_, bytes_, static_cast<std::size_t>(RecordLength()));
+}
+
 bool FloatingTableFile::WriteNew(std::string_view name, std::string_view folder, char type, int values,
                                  std::span<const std::string> groupTexts) {
     if (values < 1 || values > Layout::kMaxValues) return false;

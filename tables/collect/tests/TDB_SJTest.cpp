@@ -28,6 +28,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "tables/collect/TDB_SJ.h"
@@ -530,6 +531,65 @@ TEST_F(TDB_SJTest, ComputeRoundsAndSkipsProtectedDatabases) {
     };
     EXPECT_DOUBLE_EQ(value(database), 1.23);
     EXPECT_EQ(value(locked), 0.0) << "a protected database is skipped";
+}
+
+// 多库运算 over two databases computed each in turn: a read failing from some point on after the
+// first was written left it computed and the second not, and running it again added A(1,1) to the
+// first's A(1,2) twice. Every database is now as it was, or each is computed once.
+TEST_F(TDB_SJTest, AMultiDatabaseComputeChangesEveryDatabaseOrNone) {
+    const std::string second = qv::test::WriteUnitDatabase("QZ", 30, [](int unit, int field) {
+        return field == 1 ? unit * 100.0 : field == 2 ? 0.5 : 0.0;
+    });
+    machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+                      Compiled("A(1,2)=A(1,2)+A(1,1)", qv::kComputeFormula) + "\r\n");
+    const std::vector<std::string> names = {database, second};
+    const auto bytes = [&] {
+        std::vector<std::string> all;
+        for (const std::string& name : names) all.push_back(machine.ReadFile(qv::Context().DataFolder + name));
+        return all;
+    };
+    const std::vector<std::string> old = bytes();
+    // Every database chosen, then every table; the reads fail from the `nth` after the pickers on.
+    const auto compute = [&](int nth) {
+        dialogs.OnForm("TPICK_DB", [](TForm& form) {
+            Click(form, "AllChiose");
+            Click(form, "OK");
+        });
+        dialogs.OnForm("TPICK_BB", [nth](TForm& form) {
+            Click(form, "AllChiose");
+            qv::files::FaultInjector::Clear();
+            if (nth > 0) qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, nth, true);
+            Click(form, "OK");
+        });
+        Run(database, [&](TDB_SJ& f) {
+            ChooseTab(f, TDB_SJ::kComputeTab);
+            Click(f, "DK");
+        });
+        const int reads = qv::files::FaultInjector::Count(qv::files::FileOp::Read);
+        qv::files::FaultInjector::Clear();
+        return reads;
+    };
+    const int reads = compute(0);
+    const std::vector<std::string> computed = bytes();
+    ASSERT_NE(computed[0], old[0]);
+    ASSERT_NE(computed[1], old[1]);
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    bool someFailed = false;
+    for (int nth = 1; nth <= reads; nth += std::max(1, reads / 16)) {
+        SCOPED_TRACE(nth);
+        for (std::size_t i = 0; i < names.size(); ++i) machine.WriteFile(qv::Context().DataFolder + names[i], old[i]);
+        const std::size_t before = Said().size();
+        compute(nth);
+        const std::vector<std::string> said = Said();
+        const std::vector<std::string> now = bytes();
+        ASSERT_TRUE(now == old || now == computed) << "the first database " << (now[0] == old[0] ? "old" : "computed")
+                                                   << ", the second " << (now[1] == old[1] ? "old" : "computed")
+                                                   << "; said "
+                                                   << testing::PrintToString(std::vector<std::string>(
+                                                          said.begin() + static_cast<std::ptrdiff_t>(before), said.end()));
+        someFailed = someFailed || now == old;
+    }
+    EXPECT_TRUE(someFailed);
 }
 
 TEST_F(TDB_SJTest, TheKeyTogglesProtectionAndTheFormFollowsTheFile) {
