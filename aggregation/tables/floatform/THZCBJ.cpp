@@ -175,7 +175,10 @@ void THZCBJ::LoadUnitFile() {
 bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
     switch (load) {
     case FloatingWorkFiles::Load::Loaded: return true;
-    case FloatingWorkFiles::Load::Mismatch: HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" + Gb("参数与文件不匹配")); break;
+    case FloatingWorkFiles::Load::Mismatch:
+        HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" +
+                  Gb(work_.UnitFileDamaged() ? "文件已损坏" : "参数与文件不匹配"));
+        break;
     case FloatingWorkFiles::Load::NotWritten: HzcbjStop(work_.NotWrittenPath() + Gb("写文件错!")); break;
     case FloatingWorkFiles::Load::Unread: HzcbjStop(Context().DataFolder + UnitFileName() + Gb("读文件错!")); break;
     default: ShowPrompt(kPromptNoMemory, kMessageError, "%s", ""); break;

@@ -14,6 +14,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordFileCheck.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"
@@ -126,9 +127,18 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
     for (const auto& [n, record] : MarkedTables(tables)) {
         const char letter = AggTableLetter(n);
         AggValueFile values;
-        if (record.Type == 'X' && (values.Open(ValueFileOf(n, resultName), context.DataFolder, false) != AggValueFile::State::Open ||
-                                   values.Units() < 1)) {
-            continue;
+        if (record.Type == 'X') {
+            const std::string name = ValueFileOf(n, resultName);
+            const AggValueFile::State state = values.Open(name, context.DataFolder, false);
+            // A damaged file is not sent on, nor left out without a word.
+            if (state == AggValueFile::State::Damaged) {
+                std::string refusal = RefuseUnwholeRecordFiles(context.DataFolder, {name}, Gb("上报"));
+                if (refusal.empty()) refusal = "(" + name + ")" + Gb("文件已损坏,没有上报");
+                ShowPrompt(kPromptPlain, kMessageError, "%s", refusal.c_str());
+                set.Stopped = true;
+                return set;
+            }
+            if (state != AggValueFile::State::Open || values.Units() < 1) continue;
         }
         for (const UploadUnit& unit : units) {
             const std::string name = UploadFile::Name(unit.Code, {}, context.CurrentPeriod, letter);
@@ -149,6 +159,13 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
             } else {
                 const std::string source = FloatingTableFile::Name(record.Type, unit.Number, context.CurrentPeriod, letter);
                 if (source.empty() || !files::FileExists(context.DataFolder + source)) continue;
+                // Copied byte for byte: looked at first as its readers take it.
+                if (const std::string refusal = RefuseUnwholeRecordFiles(context.DataFolder, {source}, Gb("上报"));
+                    !refusal.empty()) {
+                    ShowPrompt(kPromptPlain, kMessageError, "%s", refusal.c_str());
+                    set.Stopped = true;
+                    return set;
+                }
                 if (!UploadFile::CopyFloating(source, context.DataFolder, name, staging)) {
                     SayDiskError();
                     set.Stopped = true;

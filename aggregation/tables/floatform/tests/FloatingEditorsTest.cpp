@@ -170,6 +170,25 @@ TEST_F(FloatingEditorsTest, EditsAreKeptWhenTheColumnWindowScrolls) {
     EXPECT_EQ(file.Value(14, 0), 14);
 }
 
+// A unit's file whose signature is overwritten or which is cut short of its records is named
+// as damaged, not taken for a file of another table, and the editor holds nothing to save.
+TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {1, "厂", {3, 4}}});
+    const std::string path = std::string(kEditorData) + "HZBF001.03B";
+    const std::string whole = machine.ReadFile(path);
+    std::size_t said = 0;
+    for (const std::string& bytes : {std::string(whole).replace(2, 10, "XXXXXXXXXX"), whole.substr(0, whole.size() - 20)}) {
+        machine.WriteFile(path, bytes);
+        dialogs.AnswerEveryMessage(ui::mrOk);
+        Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
+        ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        ASSERT_EQ(Said().size(), ++said);
+        EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
+        EXPECT_EQ(machine.ReadFile(path), bytes);
+    }
+}
+
 TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     WriteTables(1, 1);
     WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2, 3}}});  // three values, the table has two
