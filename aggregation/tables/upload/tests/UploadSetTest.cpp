@@ -127,6 +127,18 @@ TEST_F(UploadSetTest, ADamagedFileIsNamedAndNothingIsProduced) {
         machine.WriteFile(std::string(kRunData) + "HZBF002.03B", floating);
         machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", fixed);
     }
+    // The table directory refused at its signature: named, nothing produced nor read in.
+    const std::string directory = std::string(test::kRunPara) + std::string(kAggregationTableDirectory);
+    std::string bytes = machine.ReadFile(directory);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(directory, bytes);
+    const std::string said = "(" + directory + ")文件的结构不对";
+    messages.Clear();
+    EXPECT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Stopped);
+    EXPECT_EQ(Input(Units({1, 2}), {1, 2}).Outcome, UploadOutcome::Stopped);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{said, said}));
+    EXPECT_TRUE(std::filesystem::is_empty(machine.Host(kUploadOut)));
+    EXPECT_EQ(Bytes("HZBDATA.03A"), fixed);
 }
 
 TEST_F(UploadSetTest, NothingMadeOrAGivenUpDiskCopiesNothingAndTheStagingFolderGoes) {
