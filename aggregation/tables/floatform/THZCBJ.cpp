@@ -159,7 +159,9 @@ void THZCBJ::LoadUnitFile() {
     }
     SzTable->SetCells(1, 0, rowCaption + "\r\r");
     if (!Loaded(work_.LoadC(UnitFileName(), record_.Rows, columnHeader_))) {
+        // Nothing of the unit shown before stays on the grid.
         SzTable->SetColCount(fixedCols_ + 1);
+        for (int r = 0; r < SzTable->RowCount(); ++r) SzTable->SetCells(fixedCols_, r, "");
         return;
     }
     SzTable->SetColCount(fixedCols_ + std::max(1, work_.Count()));

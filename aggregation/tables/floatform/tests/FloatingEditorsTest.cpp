@@ -13,6 +13,7 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/formula/AggFormulaCompiler.h"
@@ -187,6 +188,33 @@ TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
         EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
         EXPECT_EQ(machine.ReadFile(path), bytes);
     }
+}
+
+// Turning from a unit shown whole to one whose file is damaged names the file and shows none of
+// the first unit's rows under the second unit's name.
+TEST_F(FloatingEditorsTest, AUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {7, 8}}});
+    WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}});
+    const std::string path = std::string(kEditorData) + "HZBF002.03B";
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        ASSERT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
+        auto& units = Find<QComboBox>(f, "DWList");
+        units.setCurrentIndex(1);
+        Q_EMIT units.activated(1);
+        EXPECT_FALSE(f.Work().IsOpen());
+        for (int r = f.Grid().FixedRows(); r < f.Grid().RowCount(); ++r) {
+            for (int c = 0; c < f.Grid().ColCount(); ++c) EXPECT_EQ(f.Grid().GetCells(c, r), "") << c << " " << r;
+        }
+        f.Close();
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件已损坏"});
+    EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
 TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
