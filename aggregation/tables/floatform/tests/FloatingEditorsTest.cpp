@@ -217,6 +217,29 @@ TEST_F(FloatingEditorsTest, AUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
+TEST_F(FloatingEditorsTest, AColumnTableUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
+    WriteTables(1, 1);
+    WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {3}}, {1, "E1", {3}}});
+    WriteFloating("HZBC002.03A", 'C', {{-1, "组1", {0}}});
+    const std::string path = std::string(kEditorData) + "HZBC002.03A";
+    std::string bytes = machine.ReadFile(path);
+    machine.WriteFile(path, bytes.substr(0, bytes.size() - 10));
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) {
+        ASSERT_EQ(f.Grid().GetCells(3, 1), "3.0");
+        auto& units = Find<QComboBox>(f, "DWList");
+        units.setCurrentIndex(1);
+        Q_EMIT units.activated(1);
+        EXPECT_FALSE(f.Work().IsOpen());
+        for (int c = f.Grid().FixedCols(); c < f.Grid().ColCount(); ++c) {
+            for (int r = 0; r < f.Grid().RowCount(); ++r) EXPECT_EQ(f.Grid().GetCells(c, r), "") << c << " " << r;
+        }
+        f.Close();
+    });
+    ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件已损坏"});
+}
+
 TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     WriteTables(1, 1);
     WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2, 3}}});  // three values, the table has two
