@@ -432,7 +432,7 @@ SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_
     } else {
         std::snprintf(file, sizeof file, "HZBDATA.%c", letter);
     }
-    if (source->File.Open(file, dataFolder, kAccessRead) <= 0 || !RecordFileIsDataLib(source->File)) {
+    if (source->File.Open(file, dataFolder, kAccessRead) <= 0) {
         return fail(SingleOperandFault::MissingFile);
     }
     source->Units = source->File.RecordCount();

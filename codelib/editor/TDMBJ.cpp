@@ -225,8 +225,7 @@ void TDMBJ::OpenWorkCopy() {
         const int opened = copied == qv::CopyOutcome::Copied ? work_.Open(kWorkCopy, folder, qv::kAccessUpdate) : 0;
         if (copied == qv::CopyOutcome::SourceUnread) unread = folder + library_;
         if (opened < 0) unread = folder + kWorkCopy;
-        const auto& signature = work_.Header().Signature;
-        ready = opened > 0 && std::string_view(signature.data(), signature.size()) == qv::kRecordSignature;
+        ready = opened > 0;  // the store's open judges the header and its signature
         damaged = copied == qv::CopyOutcome::Copied && opened >= 0 && !ready;
     } else if (layout_.Usable()) {
         // A library not written yet: an empty work copy of the task's layout.

@@ -103,6 +103,8 @@ TableList ListTables(int kind, bool withNewEntry) {
     if (folder.empty()) return list;
     r_open directory;
     const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
+    list.directory = folder + std::string(DirectoryName(kind));
+    list.opened = opened;
     if (opened > 0) list.tableCount = RecordsOnDisk(directory);
     list.unread = opened <= 0 && opened != -ENOENT;
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {

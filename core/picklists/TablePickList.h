@@ -28,6 +28,8 @@ struct TableList {
     bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
     bool unread = false;               // the directory is there but did not open, or a table's
                                        // record did not read: the list is not the directory's
+    std::string directory;             // the directory's Windows path
+    int opened = 0;                    // what its open gave (0: its header or signature refused)
 };
 
 // The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation

@@ -126,8 +126,7 @@ void TDB_GZDM::OpenWorkCopy() {
     }
     // A negative open is a failed read of the copy; a refused header or signature is the database's.
     const int opened = work_.Open(qv::kMainCodeWorkCopy, folder, qv::kAccessUpdate);
-    const auto& signature = work_.Header().Signature;
-    if (opened <= 0 || std::string_view(signature.data(), signature.size()) != qv::kRecordSignature) {
+    if (opened <= 0) {
         refuse(opened < 0);
         return;
     }

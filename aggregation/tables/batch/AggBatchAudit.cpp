@@ -140,6 +140,12 @@ void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaC
     const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
     const FloatingTableFile::State state = file.Read(name, Context().DataFolder, type);
     if (state == FloatingTableFile::State::Unread) unread = Context().DataFolder + name;
+    // A damaged file is the unit's fault in the report: taken for no file, the unit would read
+    // as "全部正确".
+    if (state == FloatingTableFile::State::Damaged) {
+        block.Fault("  " + table.Title + ": (" + Context().DataFolder + name + ")" + Gb("文件已损坏,没有审核"));
+        return;
+    }
     if (state != FloatingTableFile::State::Open) return;
     if (file.Values() != table.Values) return;
     bool titled = false;

@@ -38,7 +38,7 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
         // There but not to be read (its header's read failed, or it is held): not a missing file.
         return State::Unread;
     }
-    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged()) {
+    if (opened == 0 || file.IsFlagged()) {
         return State::Damaged;
     }
     const std::int64_t values = file.GetUserInt(ValuesUserInt(type_));

@@ -61,7 +61,7 @@ UploadFile::State UploadFile::ReadFixed(std::string_view name, std::string_view 
         r_open file;
         const int opened = file.Open(name, folder, kAccessRead);
         if (opened < 0) return State::Missing;
-        if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || rows < 1 || columns < 1) return State::Refused;
+        if (opened == 0 || file.IsFlagged() || rows < 1 || columns < 1) return State::Refused;
         const std::int64_t fileRows = file.GetUserInt(kValueRowsUserInt);
         const std::int64_t fileColumns = file.GetUserInt(kValueColumnsUserInt);
         if (fileRows < 1 || fileColumns < 1 || fileColumns * kUploadCellBytes != file.RecordLength() ||
@@ -84,7 +84,7 @@ UploadFile::State UploadFile::CheckFloating(std::string_view name, std::string_v
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
     if (opened < 0) return State::Missing;
-    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || values < 1 ||
+    if (opened == 0 || file.IsFlagged() || values < 1 ||
         !FloatingTableFile::Layout::HoldsValues(file.RecordLength(), values) ||
         file.GetUserInt(FloatingTableFile::ValuesUserInt(type)) != values) {
         return State::Refused;

@@ -159,7 +159,9 @@ void THZCBJ::LoadUnitFile() {
     }
     SzTable->SetCells(1, 0, rowCaption + "\r\r");
     if (!Loaded(work_.LoadC(UnitFileName(), record_.Rows, columnHeader_))) {
+        // Nothing of the unit shown before stays on the grid.
         SzTable->SetColCount(fixedCols_ + 1);
+        for (int r = 0; r < SzTable->RowCount(); ++r) SzTable->SetCells(fixedCols_, r, "");
         return;
     }
     SzTable->SetColCount(fixedCols_ + std::max(1, work_.Count()));
@@ -175,7 +177,10 @@ void THZCBJ::LoadUnitFile() {
 bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
     switch (load) {
     case FloatingWorkFiles::Load::Loaded: return true;
-    case FloatingWorkFiles::Load::Mismatch: HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" + Gb("参数与文件不匹配")); break;
+    case FloatingWorkFiles::Load::Mismatch:
+        HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" +
+                  Gb(work_.UnitFileDamaged() ? "文件已损坏" : "参数与文件不匹配"));
+        break;
     case FloatingWorkFiles::Load::NotWritten: HzcbjStop(work_.NotWrittenPath() + Gb("写文件错!")); break;
     case FloatingWorkFiles::Load::Unread: HzcbjStop(Context().DataFolder + UnitFileName() + Gb("读文件错!")); break;
     default: ShowPrompt(kPromptNoMemory, kMessageError, "%s", ""); break;

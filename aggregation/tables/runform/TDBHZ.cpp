@@ -1,5 +1,7 @@
 #include "aggregation/tables/runform/TDBHZ.h"
 
+#include <cerrno>
+
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -20,6 +22,7 @@
 #include "core/store/r_open.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/text/FormatText.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -124,7 +127,13 @@ void TDBHZ::FillUnitList() {
 void TDBHZ::FillTableList() {
     std::vector<std::vector<std::string>> rows;
     tableNumbers_.clear();
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    // A directory there that did not open (its header or signature refused) lists no table as
+    // if there were none: it is named.
+    if (opened <= 0 && opened != -ENOENT) {
+        ShowFileOpenFault(files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory), opened);
+    }
     for (int n = 1; n <= directory.RecordCount() && AggTableLetter(n) != 0; ++n) {
         TableParamRecord record;
         if (!ReadTableParams(directory, n, record) && directory.RecordLength() == kTableParamLength) {

@@ -1,6 +1,7 @@
 #include "aggregation/tables/upload/UploadSet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -13,7 +14,9 @@
 #include "core/helpers/FileCopy.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordFileCheck.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"
@@ -37,10 +40,14 @@ std::string WithoutBlanks(std::string_view text) {
 void SayDiskError() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
 // The fixed and floating tables of BT.HZB that `tables` names, in that order; records that
-// cannot be read and undefined tables are left out.
-std::vector<std::pair<int, TableParamRecord>> MarkedTables(const std::vector<int>& tables) {
+// cannot be read and undefined tables are left out. A directory there that does not open (its
+// header or signature refused) is named and `refused` set: no table of it is sent.
+std::vector<std::pair<int, TableParamRecord>> MarkedTables(const std::vector<int>& tables, bool& refused) {
     std::vector<std::pair<int, TableParamRecord>> out;
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    refused = opened <= 0 && opened != -ENOENT;
+    if (refused) ShowFileOpenFault(files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory), opened);
     if (!directory.IsOpen()) return out;
     for (int n : tables) {
         TableParamRecord record;
@@ -123,12 +130,27 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
         set.Stopped = true;
         return set;
     }
-    for (const auto& [n, record] : MarkedTables(tables)) {
+    bool refused = false;
+    const std::vector<std::pair<int, TableParamRecord>> marked = MarkedTables(tables, refused);
+    if (refused) {
+        set.Stopped = true;
+        return set;
+    }
+    for (const auto& [n, record] : marked) {
         const char letter = AggTableLetter(n);
         AggValueFile values;
-        if (record.Type == 'X' && (values.Open(ValueFileOf(n, resultName), context.DataFolder, false) != AggValueFile::State::Open ||
-                                   values.Units() < 1)) {
-            continue;
+        if (record.Type == 'X') {
+            const std::string name = ValueFileOf(n, resultName);
+            const AggValueFile::State state = values.Open(name, context.DataFolder, false);
+            // A damaged file is not sent on, nor left out without a word.
+            if (state == AggValueFile::State::Damaged) {
+                std::string refusal = RefuseUnwholeRecordFiles(context.DataFolder, {name}, Gb("上报"));
+                if (refusal.empty()) refusal = "(" + name + ")" + Gb("文件已损坏,没有上报");
+                ShowPrompt(kPromptPlain, kMessageError, "%s", refusal.c_str());
+                set.Stopped = true;
+                return set;
+            }
+            if (state != AggValueFile::State::Open || values.Units() < 1) continue;
         }
         for (const UploadUnit& unit : units) {
             const std::string name = UploadFile::Name(unit.Code, {}, context.CurrentPeriod, letter);
@@ -149,6 +171,13 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
             } else {
                 const std::string source = FloatingTableFile::Name(record.Type, unit.Number, context.CurrentPeriod, letter);
                 if (source.empty() || !files::FileExists(context.DataFolder + source)) continue;
+                // Copied byte for byte: looked at first as its readers take it.
+                if (const std::string refusal = RefuseUnwholeRecordFiles(context.DataFolder, {source}, Gb("上报"));
+                    !refusal.empty()) {
+                    ShowPrompt(kPromptPlain, kMessageError, "%s", refusal.c_str());
+                    set.Stopped = true;
+                    return set;
+                }
                 if (!UploadFile::CopyFloating(source, context.DataFolder, name, staging)) {
                     SayDiskError();
                     set.Stopped = true;
@@ -197,7 +226,10 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
     }
     const TaskContext& context = Context();
     progress.Start(Gb("数据上报"), static_cast<int>(units.size() * tables.size()), false);
-    for (const auto& [n, record] : MarkedTables(tables)) {
+    bool refused = false;
+    const std::vector<std::pair<int, TableParamRecord>> marked = MarkedTables(tables, refused);
+    if (refused) input.Outcome = UploadOutcome::Stopped;
+    for (const auto& [n, record] : marked) {
         const char letter = AggTableLetter(n);
         AggValueFile values;
         const std::string valueName = ValueFileOf(n, resultName);

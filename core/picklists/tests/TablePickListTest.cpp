@@ -57,6 +57,21 @@ TEST_F(TablePickListTest, BaseTablesWithTheirTitlesAndTheNewTableEntry) {
     EXPECT_EQ(ListTables(kPickBaseTables, false).entries.size(), 3u);
 }
 
+// A directory whose signature is overwritten is no directory: not listed as tables, and said to
+// be one that did not read rather than taken for none.
+TEST_F(TablePickListTest, ADirectoryWhoseSignatureIsOverwrittenIsNotListed) {
+    WriteTables({Defined("Q01", "甲"), Defined("Q02", "乙")});
+    std::string bytes = machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB");
+    bytes.replace(2, 10, "KVLDATALIX");
+    machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", bytes);
+    const TableList list = ListTables(kPickBaseTables, false);
+    EXPECT_TRUE(list.unread);
+    EXPECT_EQ(list.tableCount, 0);
+    EXPECT_TRUE(list.entries.empty());
+    TableParamRecord record;
+    EXPECT_EQ(ReadPickedTable(kPickBaseTables, 1, record), 0);
+}
+
 TEST_F(TablePickListTest, NewBaseTableOnlyBelowTwentyFourButEveryTableIsListed) {
     struct Case {
         int tables;

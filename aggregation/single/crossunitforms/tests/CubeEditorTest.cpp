@@ -387,6 +387,7 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
         sweep.written = {data / "HZBDATA.03A"};
         sweep.maxReadRuns = 40;
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+        sweep.reset();  // the next tab's sweep starts from the whole files, not the last damage
     }
 }
 

@@ -74,13 +74,15 @@ TEST_F(AggValueFileTest, FitsAfterUnitsRowsOrColumnsChangedKeepEveryCellThatStil
     const struct {
         const char* what;
         int rows, columns, units;
+        bool drops;  // figures the new shape has no room for: asked first, Yes here
     } cases[] = {
-        {"units added", 3, 4, 7},   {"units removed", 3, 4, 2}, {"rows added", 5, 4, 5},
-        {"columns added", 3, 6, 5}, {"both cut", 2, 3, 5},
+        {"units added", 3, 4, 7, false},   {"units removed", 3, 4, 2, true}, {"rows added", 5, 4, 5, false},
+        {"columns added", 3, 6, 5, false}, {"both cut", 2, 3, 5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MakeFile("HZBDATA.03A", 3, 4, 5);
+        if (c.drops) messages.Answer(ui::mrYes);
         ASSERT_EQ(AggValueFile::Fit(c.rows, c.columns, c.units, "HZBDATA.03A", kAggData), 1);
         AggValueFile file;
         ASSERT_EQ(file.Open("HZBDATA.03A", kAggData, false), AggValueFile::State::Open);

@@ -14,6 +14,7 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/formula/AggFormulaCompiler.h"
@@ -180,6 +181,75 @@ TEST_F(FloatingEditorsTest, EditsAreKeptWhenTheColumnWindowScrolls) {
     EXPECT_EQ(file.Value(1, 0), 100);
     EXPECT_EQ(file.Value(13, 0), 1300);
     EXPECT_EQ(file.Value(14, 0), 14);
+}
+
+// A unit's file whose signature is overwritten or which is cut short of its records is named
+// as damaged, not taken for a file of another table, and the editor holds nothing to save.
+TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {1, "厂", {3, 4}}});
+    const std::string path = std::string(kEditorData) + "HZBF001.03B";
+    const std::string whole = machine.ReadFile(path);
+    std::size_t said = 0;
+    for (const std::string& bytes : {std::string(whole).replace(2, 10, "XXXXXXXXXX"), whole.substr(0, whole.size() - 20)}) {
+        machine.WriteFile(path, bytes);
+        dialogs.AnswerEveryMessage(ui::mrOk);
+        Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
+        ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        ASSERT_EQ(Said().size(), ++said);
+        EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
+        EXPECT_EQ(machine.ReadFile(path), bytes);
+    }
+}
+
+// Turning from a unit shown whole to one whose file is damaged names the file and shows none of
+// the first unit's rows under the second unit's name.
+TEST_F(FloatingEditorsTest, AUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {7, 8}}});
+    WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}});
+    const std::string path = std::string(kEditorData) + "HZBF002.03B";
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        ASSERT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
+        auto& units = Find<QComboBox>(f, "DWList");
+        units.setCurrentIndex(1);
+        Q_EMIT units.activated(1);
+        EXPECT_FALSE(f.Work().IsOpen());
+        for (int r = f.Grid().FixedRows(); r < f.Grid().RowCount(); ++r) {
+            for (int c = 0; c < f.Grid().ColCount(); ++c) EXPECT_EQ(f.Grid().GetCells(c, r), "") << c << " " << r;
+        }
+        f.Close();
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件已损坏"});
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
+TEST_F(FloatingEditorsTest, AColumnTableUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
+    WriteTables(1, 1);
+    WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {3}}, {1, "E1", {3}}});
+    WriteFloating("HZBC002.03A", 'C', {{-1, "组1", {0}}});
+    const std::string path = std::string(kEditorData) + "HZBC002.03A";
+    std::string bytes = machine.ReadFile(path);
+    machine.WriteFile(path, bytes.substr(0, bytes.size() - 10));
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) {
+        ASSERT_EQ(f.Grid().GetCells(3, 1), "3.0");
+        auto& units = Find<QComboBox>(f, "DWList");
+        units.setCurrentIndex(1);
+        Q_EMIT units.activated(1);
+        EXPECT_FALSE(f.Work().IsOpen());
+        for (int c = f.Grid().FixedCols(); c < f.Grid().ColCount(); ++c) {
+            for (int r = 0; r < f.Grid().RowCount(); ++r) EXPECT_EQ(f.Grid().GetCells(c, r), "") << c << " " << r;
+        }
+        f.Close();
+    });
+    ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件已损坏"});
 }
 
 TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {

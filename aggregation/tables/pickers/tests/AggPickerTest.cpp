@@ -267,7 +267,6 @@ TEST_F(AggPickerTest, DamagedDirectoriesListOnlyTheRecordsTheyHold) {
         std::size_t rows;     // table rows listed (the new row beside them)
     };
     const Case cases[] = {
-        {"count -1", -1, 0, 0},
         {"count 32767 over three records", 32767, 0, 3},
         {"the last record short", 3, 10, 2},
         {"only the header", 3, static_cast<std::size_t>(3 * kTableParamLength), 0},
@@ -284,6 +283,17 @@ TEST_F(AggPickerTest, DamagedDirectoriesListOnlyTheRecordsTheyHold) {
         EXPECT_EQ(rows.size(), c.rows + 1);
         EXPECT_EQ(machine.ReadFile(path), bytes);
     }
+    // A header the store refuses (a count of -1) is a damaged directory: named, and no list with
+    // only a new table in it is offered over it.
+    std::string refused = whole;
+    le::PutInt32(reinterpret_cast<std::uint8_t*>(refused.data()) + 13, -1);
+    machine.WriteFile(path, refused);
+    TableParamRecord record;
+    const std::size_t formsBefore = dialogs.Forms().size();
+    EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件的结构不对"});
+    EXPECT_EQ(dialogs.Forms().size(), formsBefore) << "no list shown";
+    EXPECT_EQ(machine.ReadFile(path), refused);
 }
 
 }  // namespace

@@ -103,6 +103,23 @@ TEST_F(TDBHZTest, TheListsShowUnitsTablesAndPeriodEntries) {
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kRunFormData) + "HZBDATA.02A")));
 }
 
+// A table directory whose signature is overwritten is named as the form opens, not taken for a
+// task without tables (nor, as before, for a whole directory).
+TEST_F(TDBHZTest, ATableDirectoryWhoseSignatureIsOverwrittenIsNamed) {
+    const std::string path = std::string(kRunFormPara) + std::string(kAggregationTableDirectory);
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<TDBHZ>("TDBHZ", [&](TDBHZ& f) {
+        EXPECT_EQ(f.XZBB->AvRow(), 0);
+        f.Close();
+    });
+    ui::NewForm<TDBHZ>()->ShowAggregationRun();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "(" + path + ")文件的结构不对");
+}
+
 TEST_F(TDBHZTest, AnAnnualTaskHasNoPeriodEntryAndNoAccumulation) {
     Context().CurrentTask.PeriodKind = kPeriodAnnual;
     Context().CurrentPeriod = 0;
