@@ -75,6 +75,9 @@ public:
     // Every message shown while no answer is queued is answered by `modalResult` (for replays of
     // damaged files, where how many notices a file gives is not the point); mrNone ends it.
     void AnswerEveryMessage(int modalResult) { everyMessage_ = modalResult; }
+    // The same with the box's going-on answer: Yes where it asks, OK where it tells (for sweeps of
+    // a command that asks before it goes on and says a fault in a box of OK).
+    void AnswerEveryMessageGoingOn() { everyMessage_ = kGoingOn; }
 
     // The next open or save dialog chooses `gbPath` (nullopt: cancel), an open dialog with its
     // read-only box ticked when `readOnly` (a dialog that offers none fails the test).
@@ -119,6 +122,7 @@ private:
     std::vector<std::string> scriptsNeverRun_;  // replaced before they ran
     std::vector<std::string> forms_;
     std::deque<MessageAnswer> messageAnswers_;
+    static constexpr int kGoingOn = -1;
     int everyMessage_ = ui::mrNone;
     std::vector<ShownMessage> messages_;
     struct FileAnswer {

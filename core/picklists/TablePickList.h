@@ -26,8 +26,9 @@ struct TableList {
     std::vector<int> tables;           // by row - 1: the table number; 0 the inter-table entry
     int tableCount = 0;                // records of the directory
     bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
-    bool unread = false;               // the directory is there but did not open, or a table's
-                                       // record did not read: the list is not the directory's
+    bool unread = false;               // the directory is there but did not open, is cut short of
+                                       // its count, or a table's record did not read: the list
+                                       // is not the directory's
 };
 
 // The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation

@@ -16,7 +16,9 @@
 #include "platform/files/FileIo.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
+#include "testing/EditorSweep.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -156,6 +158,34 @@ TEST_F(THZBBJCommandsTest, FormulasThatDoNotReadAreNamedAndNeitherAuditNorComput
             EXPECT_EQ(Grid(f).GetCells(2, 2), "11.00");
             EXPECT_FALSE(Grid(f).MyModify());
         });
+    }
+}
+
+// 运算 and 审核 with formulas that read the previous period, with each read failing in turn and
+// each file of the task damaged: the editor names what did not read and runs nothing, or shows
+// and asks what the clean run does; a previous period that did not read is never one without
+// the unit's record (passed over, or "没有上期数据").
+TEST_F(THZBBJCommandsTest, PreviousPeriodFormulasSayWhatDidNotReadOrRunAsWithoutFaults) {
+    WriteCompute(1, {"A(1,1)=A0(1,1)+1", "A(3,2)=A(1,1)+A(2,2)"});
+    WriteAudit(1, {{"A(1,2)>=A0(1,1)", "低于上期", "A0(1,1)"}, {"A(2,1)<0", "本期为正", "A(2,1)"}});
+    WriteValues("HZBDATA.02A", 3, 2, 3, [](int n, int k) { return n * 100.0 + k; });
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    for (const char* button : {"CMP", "RLT"}) {
+        SCOPED_TRACE(button);
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
+        sweep.run = [&] {
+            return test::RunEditor<THZBBJ>(
+                "THZBBJ", [] { ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 1, ""); },
+                [&](THZBBJ& f, TKvlCustomGrid& grid, test::ScriptedDialogs& run, test::SweepOutcome& outcome) {
+                    run.AnswerEveryMessageGoingOn();  // 是否运算? and 是否继续 Yes
+                    test::Click(f, button);
+                    outcome.failed = !f.CommandRan();
+                    outcome.result = test::GridText(grid);
+                });
+        };
+        sweep.written = {task / "DATA" / "HZBDATA.03A"};
+        test::RunReadFaultSweep(sweep);
     }
 }
 
