@@ -71,7 +71,7 @@ bool THZFBJ::PrepareGrid() {
     return true;
 }
 
-void THZFBJ::LoadUnitFile() {
+bool THZFBJ::LoadUnitFile() {
     work_.Close();
     const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
     std::vector<HeaderRowItem> rows;
@@ -80,15 +80,16 @@ void THZFBJ::LoadUnitFile() {
         SayNoHeader(read, header, "没有纵表头");
         SzTable->SetRowCount(fixedRows_ + 1);
         for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixedRows_, "");
-        return;
+        return false;
     }
-    if (!Loaded(work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows))) return;
+    if (!Loaded(work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows))) return false;
     SzTable->SetRowCount(fixedRows_ + std::max(1, work_.Count()));
     SetModified(false);
     SzTable->SetTopRow(fixedRows_);
     windowStart_ = fixedRows_;
     SzTable->FocusCell(fixedCols_, fixedRows_, true);
     ShowWindow();
+    return true;
 }
 
 void THZFBJ::PRNClick() {
