@@ -63,19 +63,8 @@ TEST_F(TDBZHTest, AUnitsFixedTableGoesToTextAndComesBack) {
 // table converted (neither text nor value file written), or every table converts as in the clean
 // run. A table is never passed over unsaid.
 TEST_F(TDBZHTest, ConvertingSaysWhatDidNotReadAndConvertsAllOrNone) {
-    std::vector<TableParamRecord> records(3);
-    records[0].MainTitle = Gb("工业表");
-    records[0].ReportNumber = "H01";
-    records[0].Structure = 'N';
-    records[0].Type = 'X';
-    records[0].Rows = 2;
-    records[0].Columns = 3;
-    records[1].MainTitle = Gb("名单");
-    records[1].Structure = 'N';
-    records[1].Type = 'F';
-    records[1].Rows = 1;
-    records[1].Columns = 2;
-    records[2] = records[0];
+    std::vector<TableParamRecord> records = TableRecords();
+    records.push_back(records[0]);
     records[2].ReportNumber = "H03";
     records[2].Rows = 1;
     records[2].Columns = 2;
