@@ -95,12 +95,14 @@ TableList ListTables(int kind, bool withNewEntry) {
     TableList list;
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty()) return list;
+    list.directory = folder + std::string(DirectoryName(kind));
     r_open directory;
     const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
     if (opened > 0) list.tableCount = RecordsOnDisk(directory);
-    // A directory cut short of its count lists the tables it holds whole, and is said: the
-    // tables after the cut are not left out unsaid.
-    list.unread = (opened <= 0 && opened != -ENOENT) || (opened > 0 && !directory.HoldsItsRecords());
+    // A directory cut short of its count, or with a count below 0, lists the tables it holds
+    // whole, and is said: the tables after the cut are not left out unsaid.
+    list.unread = (opened <= 0 && opened != -ENOENT) ||
+                  (opened > 0 && (directory.RecordCount() < 0 || !directory.HoldsItsRecords()));
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);

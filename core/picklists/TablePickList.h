@@ -29,6 +29,7 @@ struct TableList {
     bool unread = false;               // the directory is there but did not open, is cut short of
                                        // its count, or a table's record did not read: the list
                                        // is not the directory's
+    std::string directory;             // the directory's Windows path ("" without a task)
 };
 
 // The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation

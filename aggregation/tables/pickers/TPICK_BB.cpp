@@ -35,6 +35,11 @@ void TPICK_BB::YFXZChange() { Grid().setFocus(); }
 int PickOneAggReport(int initialRow, TableParamRecord& record, int kind, bool newRow, std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kind, newRow);
+    // A directory that did not read is said, not offered as fewer tables or none.
+    if (list.unread) {
+        ShowFileReadFault(list.directory);
+        return 0;
+    }
     auto form = ui::NewForm<TPICK_BB>();
     form->SetCaption(caption);
     form->SetEntries(list.entries, initialRow);
@@ -59,6 +64,10 @@ int PickAggReportAndPeriod(int initialRow, TableParamRecord& record, std::string
                            std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kPickAggTables, false);
+    if (list.unread) {
+        ShowFileReadFault(list.directory);
+        return 0;
+    }
     if (list.entries.empty()) return 0;
     resultName.clear();
     AggPeriodList periods = ListAggPeriods();
