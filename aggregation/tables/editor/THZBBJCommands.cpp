@@ -166,13 +166,25 @@ void THZBBJ::CMPClick() {
 void THZBBJ::PRNClick() {
     const int table = ShownTable();
     if (table == 0) return;
-    std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    // A header that did not read whole is named: printed, it would lose rows or columns, and it
+    // is no missing header either.
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table, 'X');
+    bool whole = true;
+    std::vector<HeaderColumnItem> columns = ReadHeaderColumnItems(columnHeader, Context().ParaFolder, &whole);
+    if (!whole) {
+        ShowFileReadFault(Context().ParaFolder + columnHeader);
+        return;
+    }
     if (columns.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
         return;
     }
-    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table, 'X');
+    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(rowHeader, Context().ParaFolder, &whole);
+    if (!whole) {
+        ShowFileReadFault(Context().ParaFolder + rowHeader);
+        return;
+    }
     if (rows.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
         return;

@@ -211,6 +211,34 @@ TEST_F(THZBBJCommandsTest, PrintingShowsTheValuesOnScreenUnderTheUnitsName) {
     }
 }
 
+// 打印 with each read failing in turn and each file of the task damaged: a header that did not
+// read whole is named and nothing prints (not a table short of rows or columns, nor "没有横表头"),
+// or the print is the clean run's.
+TEST_F(THZBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
+    const std::filesystem::path pdf = machine.Root() / "table.pdf";
+    qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
+    sweep.run = [&] {
+        std::filesystem::remove(pdf);
+        test::SweepOutcome outcome = test::RunEditor<THZBBJ>(
+            "THZBBJ", [] { ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 2, ""); },
+            [&](THZBBJ& f, TKvlCustomGrid&, test::ScriptedDialogs& run, test::SweepOutcome&) {
+                run.OnFormIfShown("TPreForm", [](ui::TForm& p) {
+                    dynamic_cast<TPreForm&>(p).OKClick();
+                    p.Close();
+                });
+                test::Click(f, "PRN");
+            });
+        outcome.failed = !std::filesystem::exists(pdf);
+        outcome.result = outcome.failed ? "" : test::PdfText(pdf);
+        return outcome;
+    };
+    sweep.written = {task / "DATA" / "HZBDATA.03A"};
+    test::RunReadFaultSweep(sweep);
+}
+
 TEST_F(THZBBJCommandsTest, TheGridMenuPastesBlocksAndRunsRowColumnCommands) {
     machine.WriteFile(Context().TempFolder + kDataGridClipFileName, EncodeDataGridClip({2, 1, {1.5, 2.5}}));
     Edit(1, 1, [&](THZBBJ& f) {
