@@ -145,7 +145,9 @@ int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
     const std::size_t index = messages_.size();
     messages_.push_back({message.text, message.title, message.buttons, message.icon, ClosedAnswer(message.buttons)});
     if (messageAnswers_.empty() && everyMessage_ != ui::mrNone) {
-        messageAnswers_.push_back({everyMessage_, 0, {}, {}});
+        const bool asks = message.buttons == ui::MessageButtons::YesNo || message.buttons == ui::MessageButtons::YesNoCancel;
+        const int result = everyMessage_ != kGoingOn ? everyMessage_ : asks ? ui::mrYes : ui::mrOk;
+        messageAnswers_.push_back({result, 0, {}, {}});
     }
     if (messageAnswers_.empty() && closeEveryBox_) messageAnswers_.push_back({ClosedAnswer(message.buttons), 0, {}, {}});
     if (messageAnswers_.empty()) {

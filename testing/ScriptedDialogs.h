@@ -82,6 +82,9 @@ public:
     // a run that must not confirm what it asks), and every common dialog with no answer queued is
     // cancelled.
     void CloseEveryUnansweredBox() { closeEveryBox_ = true; }
+    // The same with the box's going-on answer: Yes where it asks, OK where it tells (for sweeps of
+    // a command that asks before it goes on and says a fault in a box of OK).
+    void AnswerEveryMessageGoingOn() { everyMessage_ = kGoingOn; }
 
     // The next open or save dialog chooses `gbPath` (nullopt: cancel), an open dialog with its
     // read-only box ticked when `readOnly` (a dialog that offers none fails the test).
@@ -126,6 +129,7 @@ private:
     std::vector<std::string> scriptsNeverRun_;  // replaced before they ran
     std::vector<std::string> forms_;
     std::deque<MessageAnswer> messageAnswers_;
+    static constexpr int kGoingOn = -1;
     int everyMessage_ = ui::mrNone;
     bool closeEveryBox_ = false;
     FormScript otherForms_;

@@ -60,6 +60,7 @@ RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder) {
     RuleFileContent content;
     FormulaLineContent lines = ReadFormulaLineFile(name, folder);
     content.State = lines.State;
+    content.Ended = lines.Ended;
     if (lines.State != RuleFileState::Read) {
         return content;
     }

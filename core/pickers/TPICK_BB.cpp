@@ -37,8 +37,14 @@ void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow, bool
 }
 
 bool SayTableListRefused(const TableList& list) {
-    if (!list.unread || list.tableCount > 0 || list.directory.empty()) return false;
-    ShowFileOpenFault(list.directory, list.opened);
+    if (!list.unread || list.directory.empty()) return false;
+    // A directory refused whole is said as its open was; one that opened but did not read whole
+    // (cut short of its count, a record that did not read) did not read.
+    if (list.tableCount == 0) {
+        ShowFileOpenFault(list.directory, list.opened);
+    } else {
+        ShowFileReadFault(list.directory);
+    }
     return true;
 }
 

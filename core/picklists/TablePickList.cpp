@@ -106,7 +106,10 @@ TableList ListTables(int kind, bool withNewEntry) {
     list.directory = folder + std::string(DirectoryName(kind));
     list.opened = opened;
     if (opened > 0) list.tableCount = RecordsOnDisk(directory);
-    list.unread = opened <= 0 && opened != -ENOENT;
+    // A directory cut short of its count, or with a count below 0, lists the tables it holds
+    // whole, and is said: the tables after the cut are not left out unsaid.
+    list.unread = (opened <= 0 && opened != -ENOENT) ||
+                  (opened > 0 && (directory.RecordCount() < 0 || !directory.HoldsItsRecords()));
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);

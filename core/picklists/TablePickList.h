@@ -26,9 +26,10 @@ struct TableList {
     std::vector<int> tables;           // by row - 1: the table number; 0 the inter-table entry
     int tableCount = 0;                // records of the directory
     bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
-    bool unread = false;               // the directory is there but did not open, or a table's
-                                       // record did not read: the list is not the directory's
-    std::string directory;             // the directory's Windows path
+    bool unread = false;               // the directory is there but did not open, is cut short of
+                                       // its count, or a table's record did not read: the list
+                                       // is not the directory's
+    std::string directory;             // the directory's Windows path ("" without a task)
     int opened = 0;                    // what its open gave (0: its header or signature refused)
 };
 

@@ -250,6 +250,12 @@ int TFHBBJ::SaveTable(int table, bool ask) {
         }
         ++valued;
     }
+    // A database cut short while it was open (by another program, a failing disk) is not
+    // written into: the record would land beyond its end and the records between stay lost.
+    if (!database_.HoldsItsRecords()) {
+        qv::ShowFileStructureFault(qv::Context().DataFolder + databaseName_);
+        return qv::kAnswerCancel;
+    }
     if (database_.WriteRecord(recordNumber_, record.data()) != static_cast<int>(record.size())) {
         qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(),
                              Gb("数据库写入失败,本表数据没有存盘").c_str());

@@ -71,7 +71,7 @@ bool THZFBJ::PrepareGrid() {
     return true;
 }
 
-void THZFBJ::LoadUnitFile() {
+bool THZFBJ::LoadUnitFile() {
     work_.Close();
     const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
     std::vector<HeaderRowItem> rows;
@@ -84,11 +84,11 @@ void THZFBJ::LoadUnitFile() {
     if (rows.empty()) {
         SayNoHeader(read, header, "没有纵表头");
         showNothing();
-        return;
+        return false;
     }
     if (!Loaded(work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows))) {
         showNothing();
-        return;
+        return false;
     }
     SzTable->SetRowCount(fixedRows_ + std::max(1, work_.Count()));
     SetModified(false);
@@ -96,6 +96,7 @@ void THZFBJ::LoadUnitFile() {
     windowStart_ = fixedRows_;
     SzTable->FocusCell(fixedCols_, fixedRows_, true);
     ShowWindow();
+    return true;
 }
 
 void THZFBJ::PRNClick() {

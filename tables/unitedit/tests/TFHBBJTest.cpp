@@ -483,6 +483,26 @@ TEST_F(TFHBBJTest, AFailedWriteIsReportedAndTheChangesStay) {
     EXPECT_DOUBLE_EQ(Stored(1, 1), 7);
 }
 
+// The database cut short while the editor has it open: 存盘 says the database is damaged, naming
+// it, and writes nothing (a record written beyond the cut would leave the units between it and
+// the cut as holes); the typed value stays to be saved.
+TEST_F(TFHBBJTest, ADatabaseCutWhileOpenIsSaidAndNothingIsWritten) {
+    const std::filesystem::path file = machine.Host(qv::Context().DataFolder + database);
+    Edit(1, 3, true, [&](TFHBBJ& f) {
+        Type(f, 2, 2, "7");
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - 40);
+        const std::string cut = machine.ReadFile(qv::Context().DataFolder + database);
+        dialogs.Answer(qv::ui::mrOk);
+        f.OKClick();
+        EXPECT_TRUE(Grid(f).MyModify());
+        EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + database), cut);
+        Grid(f).SetMyModify(false);
+        f.Close();
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().DataFolder + database + ")" + Gb("文件的结构不对"));
+}
+
 TEST_F(TFHBBJTest, ChoosingTablesChecksTheirParametersAndKeepsTheShownTableOnFailure) {
     std::vector<qv::TableParamRecord> tables(2);
     {

@@ -194,7 +194,10 @@ TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
     for (const std::string& bytes : {std::string(whole).replace(2, 10, "XXXXXXXXXX"), whole.substr(0, whole.size() - 20)}) {
         machine.WriteFile(path, bytes);
         dialogs.AnswerEveryMessage(ui::mrOk);
-        Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
+        dialogs.OnFormIfShown("THZFBJ", [](ui::TForm& f) {
+            ADD_FAILURE() << "the editor opened on a damaged file";
+            f.Close();
+        });
         ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
         ASSERT_EQ(Said().size(), ++said);
         EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
@@ -203,7 +206,7 @@ TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
 }
 
 // Turning from a unit shown whole to one whose file is damaged names the file and shows none of
-// the first unit's rows under the second unit's name.
+// the first unit's rows under the second unit's name: the first unit stays chosen, as itself.
 TEST_F(FloatingEditorsTest, AUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
     WriteTables(1, 1);
     WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {7, 8}}});
@@ -218,10 +221,8 @@ TEST_F(FloatingEditorsTest, AUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
         auto& units = Find<QComboBox>(f, "DWList");
         units.setCurrentIndex(1);
         Q_EMIT units.activated(1);
-        EXPECT_FALSE(f.Work().IsOpen());
-        for (int r = f.Grid().FixedRows(); r < f.Grid().RowCount(); ++r) {
-            for (int c = 0; c < f.Grid().ColCount(); ++c) EXPECT_EQ(f.Grid().GetCells(c, r), "") << c << " " << r;
-        }
+        EXPECT_EQ(units.currentIndex(), 0) << "the unit before stays chosen";
+        EXPECT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
         f.Close();
     });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
@@ -242,10 +243,8 @@ TEST_F(FloatingEditorsTest, AColumnTableUnitWhoseFileIsDamagedShowsNoneOfTheUnit
         auto& units = Find<QComboBox>(f, "DWList");
         units.setCurrentIndex(1);
         Q_EMIT units.activated(1);
-        EXPECT_FALSE(f.Work().IsOpen());
-        for (int c = f.Grid().FixedCols(); c < f.Grid().ColCount(); ++c) {
-            for (int r = 0; r < f.Grid().RowCount(); ++r) EXPECT_EQ(f.Grid().GetCells(c, r), "") << c << " " << r;
-        }
+        EXPECT_EQ(units.currentIndex(), 0) << "the unit before stays chosen";
+        EXPECT_EQ(f.Grid().GetCells(3, 1), "3.0");
         f.Close();
     });
     ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
@@ -256,9 +255,9 @@ TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     WriteTables(1, 1);
     WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2, 3}}});  // three values, the table has two
     dialogs.AnswerEveryMessage(ui::mrOk);
-    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
     EXPECT_EQ(Said(), std::vector<std::string>{"(" + std::string(kEditorData) + "HZBF001.03B)参数与文件不匹配"});
+    EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens on a file it refused";
 
     dialogs.AnswerEveryMessage(ui::mrNone);
     WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {1, 2}}});
@@ -274,6 +273,22 @@ TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 2);
     EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF002.03B"), before);
+
+    // Choosing the unit whose file does not fit says so and brings the unit shown back, its
+    // figures and all: the editor never stands on an empty table.
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        auto& units = test::Find<QComboBox>(f, "DWList");
+        EXPECT_FALSE(f.Grid().MyModify());
+        dialogs.Answer(ui::mrOk);
+        units.setCurrentIndex(0);
+        Q_EMIT units.activated(0);
+        EXPECT_THAT(Utf8(dialogs.Messages().back().text),
+                    ::testing::StartsWith("(" + std::string(kEditorData) + "HZBF001.03B)参数与文件不匹配"));
+        EXPECT_EQ(units.currentIndex(), 1);
+        EXPECT_TRUE(f.Work().IsOpen());
+        EXPECT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 2);
 }
 
 // What is typed into the row editor shows, once the cell is left, with its column's decimals, as
@@ -376,34 +391,40 @@ TEST_F(FloatingEditorsTest, AComputeWhoseReadFailsChangesNothing) {
 TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     const std::string unitFile = std::string(kEditorData) + "HZBF001.03B";
     test::ReadFaultSweep sweep;
+    WriteTables(1, 1);
+    // Every input put back, the unit list and headers among them.
+    const test::FolderImage para(machine.Host(kEditorPara));
     sweep.reset = [&] {
-        WriteTables(1, 1);
+        para.Restore();
         WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
     };
     sweep.run = [&] {
         const std::size_t first = dialogs.Messages().size();
         dialogs.AnswerEveryMessage(ui::mrOk);
-        // A header that did not read stops the editor before it shows.
+        // A file or header that did not read or load stops the editor before it shows: one
+        // that shows has something to type into and save.
+        bool failed = true;
+        int units = 0;
         dialogs.OnFormIfShown("THZFBJ", [&](ui::TForm& shown) {
             QCoreApplication::processEvents();
             auto& f = dynamic_cast<THZFBJ&>(shown);
-            if (f.Work().IsOpen()) {
-                f.Grid().SetCells(2, 3, "77");  // 一厂's 收入
-                f.Grid().SetMyModify(true);
-                Click(f, "Save");
-            }
+            units = test::Find<QComboBox>(f, "DWList").count();
+            f.Grid().SetCells(2, 3, "77");  // 一厂's 收入
+            f.Grid().SetMyModify(true);
+            Click(f, "Save");
+            failed = f.Grid().MyModify();
             f.Grid().SetMyModify(false);  // a save refused is not asked about again
             if (shown.isVisible()) shown.Close();
         });
         ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
         dialogs.AnswerEveryMessage(ui::mrNone);
         std::vector<std::string> said = test::MessageTexts(dialogs.Messages(), first);
-        const bool failed = !said.empty();
-        return test::SweepOutcome{failed, std::move(said), machine.ReadFile(unitFile)};
+        return test::SweepOutcome{failed, std::move(said), std::to_string(units) + " units\n" + machine.ReadFile(unitFile)};
     };
     sweep.written = {machine.Host(unitFile)};
     sweep.reset();
-    sweep.inputs = {test::RecordFileInput(machine.Host(unitFile))};
+    sweep.inputs = test::InputsIn(machine.Host(kEditorPara));
+    sweep.inputs.push_back(test::RecordFileInput(machine.Host(unitFile)));
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
@@ -501,8 +522,8 @@ TEST_F(FloatingEditorsTest, AFailingRulesQuestionShowsItsValuesAsTheFixedEditorD
 }
 
 // A disk too full for the work files: the editor names the work file it could not write (not
-// "内存空间不够"), shows the headers only, and leaves neither work file in DATA nor the unit's
-// file changed.
+// "内存空间不够"), does not open, and leaves neither work file in DATA nor the unit's file
+// changed.
 TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
     WriteTables(1, 1);
     WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {5}}, {1, "一厂", {7}}});
@@ -513,13 +534,14 @@ TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
         const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
         const std::string before = machine.ReadFile(std::string(kEditorData) + unitFile);
         const std::size_t said = dialogs.Messages().size();
-        const auto script = [&](THZCBJ& f) {
-            EXPECT_FALSE(f.Work().IsOpen());
-            Click(f, "Save");
-        };
         files::FaultInjector::DiskFullAfter(0);
-        OpenEditor(type, 1, script);
+        if (type == 'C') {
+            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+        } else {
+            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        }
         files::FaultInjector::Clear();
+        EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens without its work files";
         const std::vector<std::string> all = Said();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(said, all.size())), all.end()),
                   (std::vector<std::string>{Utf8(std::string(kEditorData)) + "LSDAT.$$$写文件错!"}));
