@@ -144,7 +144,9 @@ int ScriptedDialogs::RunForm(ui::TForm& form) {
 int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
     const std::size_t index = messages_.size();
     messages_.push_back({message.text, message.title, message.buttons, message.icon, ClosedAnswer(message.buttons)});
-    if (messageAnswers_.empty() && everyMessage_ != ui::mrNone) {
+    if (messageAnswers_.empty() && everyMessageKey_ != 0) {
+        messageAnswers_.push_back({ui::mrNone, everyMessageKey_, {}, {}});
+    } else if (messageAnswers_.empty() && everyMessage_ != ui::mrNone) {
         messageAnswers_.push_back({everyMessage_, 0, {}, {}});
     }
     if (messageAnswers_.empty()) {

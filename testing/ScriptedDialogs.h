@@ -75,6 +75,9 @@ public:
     // Every message shown while no answer is queued is answered by `modalResult` (for replays of
     // damaged files, where how many notices a file gives is not the point); mrNone ends it.
     void AnswerEveryMessage(int modalResult) { everyMessage_ = modalResult; }
+    // The same by a key pressed on each box: Qt::Key_Escape closes a notice and says no to a
+    // question, for runs where either may come (0 ends it).
+    void AnswerEveryMessageByKey(int qtKey) { everyMessageKey_ = qtKey; }
 
     // The next open or save dialog chooses `gbPath` (nullopt: cancel), an open dialog with its
     // read-only box ticked when `readOnly` (a dialog that offers none fails the test).
@@ -120,6 +123,7 @@ private:
     std::vector<std::string> forms_;
     std::deque<MessageAnswer> messageAnswers_;
     int everyMessage_ = ui::mrNone;
+    int everyMessageKey_ = 0;
     std::vector<ShownMessage> messages_;
     struct FileAnswer {
         std::optional<std::string> path;
