@@ -52,16 +52,20 @@ struct RunLayout {
     int fieldCount = 0;
 };
 
-// The layout check and the database's descriptors; false after a message.
-bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout) {
-    if (!ReportLayoutMismatch(CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields),
-                              request.Database)) {
+// The layout check and the database's descriptors; false after a message, `refused` then the
+// run's result: kRunDone for a layout that does not fit (the database refused, the next one
+// run), kRunNothing for descriptors that did not read (the run ends: nothing is known of it).
+bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout, int& refused) {
+    const LayoutMismatch mismatch = CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields);
+    if (!ReportLayoutMismatch(mismatch, request.Database)) {
+        refused = mismatch == LayoutMismatch::Unread ? kRunNothing : kRunDone;
         return false;
     }
     layout.fieldCount = database.FieldCount();
     layout.fields.resize(static_cast<std::size_t>(layout.fieldCount));
     if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
-        ReportLayoutMismatch(LayoutMismatch::FieldCount, request.Database);
+        ShowFileReadFault(request.Database);
+        refused = kRunNothing;
         return false;
     }
     layout.codeFields = request.ExpectedCodeFields;
@@ -156,7 +160,7 @@ void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::st
 
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress) {
     RunLayout layout;
-    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+    if (int refused = kRunNothing; !ReadRunLayout(database, request, layout, refused)) return refused;
 
     RuleStore store;
     cffx compiler;
@@ -303,7 +307,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
         return kRunNothing;
     }
     RunLayout layout;
-    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+    if (int refused = kRunNothing; !ReadRunLayout(database, request, layout, refused)) return refused;
 
     RuleStore store;
     try {
