@@ -322,7 +322,7 @@ bool NoCellShown(TSWBBJ& f) {
 TEST_F(CubeEditorTest, TheColumnAndRowSlicesOfACutFileSaySoToo) {
     const std::filesystem::path host = machine.Host(Context().DataFolder + "HZBDATA.03A");
     std::filesystem::resize_file(host, std::filesystem::file_size(host) - 20);
-    const std::string damaged = Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件的结构不对");
+    const std::string damaged = Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件已损坏");
     dialogs.AnswerEveryMessage(ui::mrOk);
     std::vector<std::string> said;
     Open([&](TSWBBJ& f) {
