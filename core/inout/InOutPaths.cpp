@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -19,14 +20,29 @@ std::string Target() { return files::JoinWindowsPath(Context().InstallRoot, kInO
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadInOutPaths() {
+    std::string fault;
+    return ReadInOutPaths(fault);
+}
+
+std::optional<std::vector<std::string>> ReadInOutPaths(std::string& fault) {
     std::vector<std::string> paths;
     if (!files::FileExists(Target()) && !files::FolderExists(Target())) return paths;
-    r_open file(kInOutPathFile, Context().InstallRoot, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kInOutPathLength) return std::nullopt;
+    r_open file;
+    if (const int opened = file.Open(kInOutPathFile, Context().InstallRoot, kAccessRead); opened <= 0) {
+        fault = FileOpenFaultText(Target(), opened);
+        return std::nullopt;
+    }
+    if (file.RecordLength() != kInOutPathLength) {
+        fault = FileDamagedText(Target());
+        return std::nullopt;
+    }
     const int count = std::min<int>(file.RecordCount(), kMaxInOutPaths);
     std::array<char, kInOutPathLength> record{};
     for (int n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, record.data()) != kInOutPathLength) return std::nullopt;
+        if (file.ReadRecord(n, record.data()) != kInOutPathLength) {
+            fault = file.HoldsItsRecords() ? FileReadFaultText(Target()) : FileDamagedText(Target());
+            return std::nullopt;
+        }
         paths.emplace_back(record.data(), strnlen(record.data(), record.size() - 1));
     }
     return paths;

@@ -17,6 +17,8 @@ inline constexpr int kMaxInOutPaths = 10;
 // The stored folders, at most ten; none when the file is missing. nullopt when the file is
 // there but is no folder list (another record length, or it cannot be read).
 std::optional<std::vector<std::string>> ReadInOutPaths();
+// The same; with nullopt `fault` says why, naming the file: it did not read, or it is damaged.
+std::optional<std::vector<std::string>> ReadInOutPaths(std::string& fault);
 
 // Stores `paths` (each at most 79 bytes; at most ten) in place of the old list, or removes the
 // file when there is none. The old file stays whole unless the new one was written completely.

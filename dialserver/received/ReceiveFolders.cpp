@@ -4,9 +4,10 @@
 
 namespace qv::dialserver {
 
-std::vector<std::string> ReceiveFolders(std::string_view tempFolder) {
+std::vector<std::string> ReceiveFolders(std::string_view tempFolder, std::string& fault) {
     std::vector<std::string> folders;
-    if (const auto paths = ReadInOutPaths()) {
+    fault.clear();
+    if (const auto paths = ReadInOutPaths(fault)) {
         for (const std::string& path : *paths) {
             if (!path.empty()) folders.push_back(path);
         }
