@@ -1,5 +1,8 @@
 #include "testing/ReadFaultWording.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/text/Gb2312.h"
 
 namespace qv::test {
@@ -29,6 +32,10 @@ std::vector<std::string> FaultWordingTexts(const std::vector<ShownMessage>& show
         texts.push_back(std::move(text));
     }
     return texts;
+}
+
+bool ErrorShown(const std::vector<ShownMessage>& shown) {
+    return std::any_of(shown.begin(), shown.end(), [](const ShownMessage& m) { return m.icon == ui::MessageIcon::Stop; });
 }
 
 }  // namespace qv::test

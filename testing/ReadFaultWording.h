@@ -18,4 +18,8 @@ namespace qv::test {
 // The texts of `shown` from `first` on (GB2312), each misleading one cut to its wording.
 std::vector<std::string> FaultWordingTexts(const std::vector<ShownMessage>& shown, std::size_t first = 0);
 
+// Whether a command run from a form said it failed: a form's command has no result of its own,
+// and says a failure in an error box (questions and notices are its answers).
+bool ErrorShown(const std::vector<ShownMessage>& shown);
+
 }  // namespace qv::test
