@@ -187,8 +187,7 @@ TEST_F(TFHBBJCommandsTest, AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFa
         });
         qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, true, database, 2);
         // A command says it failed in an error box; questions and notices are its answers.
-        outcome.failed = std::any_of(run.Messages().begin(), run.Messages().end(),
-                                     [](const auto& m) { return m.icon == qv::ui::MessageIcon::Stop; });
+        outcome.failed = qv::test::ErrorShown(run.Messages());
         outcome.messages = qv::test::FaultWordingTexts(run.Messages());
         return outcome;
     };
