@@ -13,6 +13,7 @@ namespace {
 const std::vector<std::string>& Misleading() {
     static const std::vector<std::string> wordings = {
         Gb("请删除"), Gb("硬盘错误"), Gb("硬盘没有空间"), Gb("结构不对"), Gb("写文件错"),
+        Gb("不对应"), Gb("报表参数不全"), Gb("没有上期数据"), Gb("公式有错"),
     };
     return wordings;
 }

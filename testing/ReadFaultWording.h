@@ -2,8 +2,9 @@
 // What a sweep is told, held to the system's two wordings for a file that failed: it did not
 // read ("<file>读文件错!") or it is damaged ("(<file>)文件已损坏"). A message that names the file
 // in a wording that misleads after a failed read (sent to delete the only copy, a full disk, a
-// write that failed) is kept as that wording alone, so it names no file and the sweep takes the
-// fault for one not said:
+// write that failed, a layout mismatch, parameters, formulas or a previous period missing) is
+// kept as that wording alone, so it names no file and the sweep takes the fault for one not
+// said:
 //
 //   return test::SweepOutcome{!ok, test::FaultWordingTexts(messages.Shown()), RenderResult()};
 
