@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "core/context/TaskContext.h"
 #include "core/messages/PageMessages.h"
@@ -19,33 +20,33 @@ std::string Target() { return files::JoinWindowsPath(Context().InstallRoot, kInO
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadInOutPaths() {
-    std::string fault;
-    return ReadInOutPaths(fault);
-}
+std::optional<std::vector<std::string>> ReadInOutPaths() { return ReadInOutPathsSayingWhy().Paths; }
 
-std::optional<std::vector<std::string>> ReadInOutPaths(std::string& fault) {
+InOutPathsRead ReadInOutPathsSayingWhy() {
+    InOutPathsRead read;
+    const auto fail = [&](bool damaged) {
+        read.Damaged = damaged;
+        read.Fault = damaged ? FileDamagedText(Target()) : FileReadFaultText(Target());
+        return read;
+    };
     std::vector<std::string> paths;
-    if (!files::FileExists(Target()) && !files::FolderExists(Target())) return paths;
+    if (!files::FileExists(Target()) && !files::FolderExists(Target())) {
+        read.Paths = std::move(paths);
+        return read;
+    }
     r_open file;
     if (const int opened = file.Open(kInOutPathFile, Context().InstallRoot, kAccessRead); opened <= 0) {
-        fault = FileOpenFaultText(Target(), opened);
-        return std::nullopt;
+        return fail(opened == 0);
     }
-    if (file.RecordLength() != kInOutPathLength) {
-        fault = FileDamagedText(Target());
-        return std::nullopt;
-    }
+    if (file.RecordLength() != kInOutPathLength) return fail(true);
     const int count = std::min<int>(file.RecordCount(), kMaxInOutPaths);
     std::array<char, kInOutPathLength> record{};
     for (int n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, record.data()) != kInOutPathLength) {
-            fault = file.HoldsItsRecords() ? FileReadFaultText(Target()) : FileDamagedText(Target());
-            return std::nullopt;
-        }
+        if (file.ReadRecord(n, record.data()) != kInOutPathLength) return fail(!file.HoldsItsRecords());
         paths.emplace_back(record.data(), strnlen(record.data(), record.size() - 1));
     }
-    return paths;
+    read.Paths = std::move(paths);
+    return read;
 }
 
 bool WriteInOutPaths(const std::vector<std::string>& paths) {

@@ -6,8 +6,9 @@ namespace qv::dialserver {
 
 std::vector<std::string> ReceiveFolders(std::string_view tempFolder, std::string& fault) {
     std::vector<std::string> folders;
-    fault.clear();
-    if (const auto paths = ReadInOutPaths(fault)) {
+    const InOutPathsRead read = ReadInOutPathsSayingWhy();
+    fault = read.Fault;
+    if (const auto& paths = read.Paths) {
         for (const std::string& path : *paths) {
             if (!path.empty()) folders.push_back(path);
         }
