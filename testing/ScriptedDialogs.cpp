@@ -144,7 +144,9 @@ int ScriptedDialogs::RunForm(ui::TForm& form) {
 int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
     const std::size_t index = messages_.size();
     messages_.push_back({message.text, message.title, message.buttons, message.icon, ClosedAnswer(message.buttons)});
-    if (messageAnswers_.empty() && everyMessage_ != ui::mrNone) {
+    if (messageAnswers_.empty() && everyMessageKey_ != 0) {
+        messageAnswers_.push_back({ui::mrNone, everyMessageKey_, {}, {}});
+    } else if (messageAnswers_.empty() && everyMessage_ != ui::mrNone) {
         const bool asks = message.buttons == ui::MessageButtons::YesNo || message.buttons == ui::MessageButtons::YesNoCancel;
         const int result = everyMessage_ != kGoingOn ? everyMessage_ : asks ? ui::mrYes : ui::mrOk;
         messageAnswers_.push_back({result, 0, {}, {}});

@@ -85,6 +85,9 @@ public:
     // The same with the box's going-on answer: Yes where it asks, OK where it tells (for sweeps of
     // a command that asks before it goes on and says a fault in a box of OK).
     void AnswerEveryMessageGoingOn() { everyMessage_ = kGoingOn; }
+    // The same by a key pressed on each box: Qt::Key_Escape closes a notice and says no to a
+    // question, for runs where either may come (0 ends it).
+    void AnswerEveryMessageByKey(int qtKey) { everyMessageKey_ = qtKey; }
 
     // The next open or save dialog chooses `gbPath` (nullopt: cancel), an open dialog with its
     // read-only box ticked when `readOnly` (a dialog that offers none fails the test).
@@ -133,6 +136,7 @@ private:
     int everyMessage_ = ui::mrNone;
     bool closeEveryBox_ = false;
     FormScript otherForms_;
+    int everyMessageKey_ = 0;
     std::vector<ShownMessage> messages_;
     struct FileAnswer {
         std::optional<std::string> path;

@@ -1,5 +1,7 @@
 #include "codelib/editor/TDMBJ.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -371,7 +373,15 @@ int TDMBJ::SaveLibrary(bool ask) {
         return qv::kAnswerCancel;
     }
     if (copied != qv::CopyOutcome::Copied) {
-        DiskError();
+        // A library there that this user may no longer read (or that no longer reads) refused
+        // the copy: named, never taken for a full disk.
+        qv::r_open probe;
+        const int opened = count > 0 ? probe.Open(library_, folder, qv::kAccessRead) : 0;
+        if (opened < 0 && opened != -ENOENT) {
+            qv::ShowFileReadFault(folder + library_);
+        } else {
+            DiskError();
+        }
         return qv::kAnswerCancel;
     }
     SzTable->SetMyModify(false);

@@ -110,10 +110,10 @@ void AuditReportFile::AllCorrect() { Line(Gb("  全部正确")); }
 
 void AuditReportFile::EndDatabase() { Line(std::string(kRuleWidth, '=')); }
 
-void AuditReportFile::NotOpened(std::string_view database) {
+void AuditReportFile::NotOpened(std::string_view fault) {
     Separator(first_);
     first_ = false;
-    Line(Gb("  (") + Plain(database) + Gb(")数据库打不开,未审核"));
+    Line("  " + Plain(fault) + Gb(" 未审核"));
     Line(std::string(kRuleWidth, '='));
 }
 

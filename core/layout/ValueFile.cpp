@@ -169,8 +169,9 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         const bool refused = openedForUpdate == -EACCES || openedForUpdate == -EPERM || openedForUpdate == -EROFS;
         if (opened == 0 || (opened > 0 && !probe.HoldsItsRecords())) {
             ShowFileStructureFault(target);
-        } else if (openedForUpdate < 0 && !refused) {
-            // Its header did not read (a failing disk): nothing was to be written yet.
+        } else if (opened < 0 || (openedForUpdate < 0 && !refused)) {
+            // Not to be read at all (refused to this user, a failing disk): nothing was to be
+            // written yet, and the file may be sound.
             ShowFileReadFault(target);
         } else {
             ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());

@@ -46,10 +46,16 @@ public:
 
     // Opens `database` of the DATA folder and shows the form modally; returns when it closes.
     void OpenDatabase(std::string_view database);
-    void CheckDatabaseLayout();
-    // Closes the open database and opens `database`: 1, or 0 when it does not open.
+    // Shows a layout that does not fit the task in the label; false when the database's
+    // descriptors did not read (said, naming it).
+    bool CheckDatabaseLayout();
+    // Closes the open database and opens `database`: 1, or what the open gave when it did not
+    // open (0 damaged, negative not read).
     int ReopenDatabase(std::string_view database);
-    void ListUnits();
+    // The same, saying a database that did not open (naming it); false then.
+    bool ReopenOrSay(std::string_view database);
+    // Fills the list's page; false when a unit did not read (said, naming the database).
+    bool ListUnits();
     std::int32_t FindUnit(std::string_view gbText);
     // The new unit's record number, or 0.
     std::int32_t AddUnit();
@@ -106,8 +112,9 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    // Reads the open database's header into the form: unit count, flag, caption, buttons.
-    void ShowDatabase();
+    // Reads the open database's header into the form: unit count, flag, caption, buttons; false
+    // when the list's layout did not read (said, naming it).
+    bool ShowDatabase();
     void SetCaptionFor();
     void SetEntryButtons();
     void ShowTabControls(int tab, bool show);

@@ -148,10 +148,10 @@ void TDB_SJ::DKClick() {
         // was (through the open files: a disk that fails may not open them again).
         std::vector<ComputedDatabase> computed;
         for (const std::string& name : names) {
-            if (!ReopenDatabase(name)) {
+            if (const int opened = ReopenDatabase(name); opened <= 0) {
                 // Named, never skipped silently: in the report of an audit, in one message after
                 // a compute, which ends there (the databases computed before it are put back).
-                notOpened.push_back(name);
+                notOpened.push_back(qv::FileOpenFaultText(name, opened));
                 if (!audit) {
                     result = qv::kRunNothing;
                     break;
@@ -159,7 +159,7 @@ void TDB_SJ::DKClick() {
                 {
                     qv::AuditReportFile report;
                     if (report.Open(first)) {
-                        report.NotOpened(name);
+                        report.NotOpened(qv::FileOpenFaultText(name, opened));
                         report.Close();
                         first = false;
                         result = qv::kRunDone;
@@ -190,9 +190,7 @@ void TDB_SJ::DKClick() {
         }
         for (ComputedDatabase& done : computed) done.File.Close();
         SzTable->ShowMark = true;
-        if (!ReopenDatabase(remembered)) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
-                                 remembered.c_str());
+        if (!ReopenOrSay(remembered)) {
             Close();
             return;
         }
@@ -200,8 +198,8 @@ void TDB_SJ::DKClick() {
         if (audit && result > 0) ShowAuditReport();
         if (!audit && !notOpened.empty()) {
             std::string list;
-            for (const std::string& name : notOpened) list += (list.empty() ? "" : " ") + name;
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("数据库打不开,未运算: %s").c_str(), list.c_str());
+            for (const std::string& fault : notOpened) list += fault + "\n";
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s", list.c_str(), Gb("以上数据库未运算").c_str());
         }
     }
     SzTable->setFocus();

@@ -52,17 +52,20 @@ struct RunLayout {
     int fieldCount = 0;
 };
 
-// The layout check and the database's descriptors; false after a message.
-bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout) {
-    layout.fieldCount = database.FieldCount();
-    layout.fields.resize(static_cast<std::size_t>(std::max(layout.fieldCount, 0)));
-    // Descriptors that did not read are no other layout: the file is named.
-    if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
-        ShowFileReadFault(Context().DataFolder + request.Database);
+// The layout check and the database's descriptors; false after a message, `refused` then the
+// run's result: kRunDone for a layout that does not fit (the database refused, the next one
+// run), kRunNothing for descriptors that did not read (the run ends: nothing is known of it).
+bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout, int& refused) {
+    const LayoutMismatch mismatch = CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields);
+    if (!ReportLayoutMismatch(mismatch, request.Database)) {
+        refused = mismatch == LayoutMismatch::Unread ? kRunNothing : kRunDone;
         return false;
     }
-    if (!ReportLayoutMismatch(CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields),
-                              request.Database)) {
+    layout.fieldCount = database.FieldCount();
+    layout.fields.resize(static_cast<std::size_t>(std::max(layout.fieldCount, 0)));
+    if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
+        ShowFileReadFault(Context().DataFolder + request.Database);
+        refused = kRunNothing;
         return false;
     }
     layout.codeFields = request.ExpectedCodeFields;
@@ -157,7 +160,7 @@ void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::st
 
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress) {
     RunLayout layout;
-    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+    if (int refused = kRunNothing; !ReadRunLayout(database, request, layout, refused)) return refused;
 
     RuleStore store;
     cffx compiler;
@@ -305,7 +308,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     }
     RunLayout layout;
     // A database refused for its layout (said) is not computed: a run over several ends there.
-    if (!ReadRunLayout(database, request, layout)) return kRunNothing;
+    if (int refused = kRunNothing; !ReadRunLayout(database, request, layout, refused)) return kRunNothing;
 
     RuleStore store;
     try {

@@ -39,8 +39,9 @@ struct BatchRequest {
 };
 
 // Audits the open database into TEMP\SHERR.PRN, created anew when `first`, else appended.
-// kRunNothing when no rule was loaded or a rule file was refused (said), or the report could
-// not be opened (said); kRunDone; kRunStopped.
+// kRunNothing when no rule was loaded or a rule file was refused (said), the database's
+// descriptors did not read (said), or the report could not be opened (said); kRunDone (also
+// for a layout that does not fit the task, said); kRunStopped.
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress);
 
 // The end of a database's part of the report after its units: the rules that could not be

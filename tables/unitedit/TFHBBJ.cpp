@@ -115,21 +115,17 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     // A view holds the database read-only (still denying others the reading, as an edit does), so
     // that looking at it can never write it.
     auto open = [this] {
-        return database_.Open(databaseName_, qv::Context().DataFolder,
-                              editable_ ? qv::kAccessUpdate : qv::kAccessReadExclusive) > 0;
+        const int opened =
+            database_.Open(databaseName_, qv::Context().DataFolder, editable_ ? qv::kAccessUpdate : qv::kAccessReadExclusive);
+        if (opened <= 0) qv::ShowFileOpenFault(databaseName_, opened);
+        return opened > 0;
     };
-    if (!open()) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库打不开").c_str());
-        return;
-    }
+    if (!open()) return;
     // A protected database is only looked at, whoever opens it.
     if (editable_ && database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) {
         editable_ = false;
         database_.Close();
-        if (!open()) {
-            qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库打不开").c_str());
-            return;
-        }
+        if (!open()) return;
     }
     if (editable_) {
         SzTable->SetOptions(SzTable->Options() << qv::goEditing);

@@ -325,7 +325,7 @@ bool TSWBBJ::ShowSliceValues(CubeView view, int index) {
             if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
         } else {
             sliceWhole_ = false;
-            if (!ShowValueFileFault(state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
+            if (!ShowValueFileFault(file, state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
         }
     }
     // Cells of a slice that did not read whole are shown as nothing, not as what they lost, and

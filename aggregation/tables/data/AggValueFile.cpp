@@ -37,6 +37,7 @@ int AggValueFile::Fit(int rows, int columns, int units, std::string_view name, s
 AggValueFile::State AggValueFile::Open(std::string_view name, std::string_view folder, bool writable) {
     rows_ = columns_ = 0;
     const int opened = file_.Open(name, folder, writable ? kAccessUpdate : kAccessRead);
+    notRead_ = opened < 0 && opened != -ENOENT;
     if (opened <= 0) {
         file_.Close();
         // Only a file that is not there is Missing (no data yet); one that is there but could not

@@ -1,11 +1,13 @@
 // Value files reshaped to a new table shape, written safely.
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/layout/ValueFile.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/text/RecordBytes.h"
+#include "testing/Unprivileged.h"
 
 namespace qv {
 namespace {
@@ -236,6 +238,35 @@ TEST_F(ValueFileTest, AFailedRewriteLeavesTheOldFileWhole) {
         }
     }
     EXPECT_TRUE(completed);
+}
+
+// A value file this user may not read is no file to write, and one it may only read is no
+// damage: each is said as what it is, naming it, and left as it was.
+TEST_F(ValueFileTest, AFileThatMayNotBeReadOrWrittenIsSaidAsSuch) {
+    const struct {
+        const char* name;
+        std::filesystem::perms perms;
+        const char* utf8Said;
+    } cases[] = {
+        {"unreadable", std::filesystem::perms::none, "读文件错!"},
+        {"read-only", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read, "写文件错!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteValues("CSB.002", 3, 4, 3, 4);
+        const std::filesystem::path host = machine.Host(std::string(kAnal) + "CSB.002");
+        const std::string before = machine.ReadFile(std::string(kAnal) + "CSB.002");
+        std::filesystem::permissions(host, c.perms);
+        test::RunUnprivileged(machine, [&] {
+            messages.Clear();
+            EXPECT_EQ(FitValueFile(kValueFileEstimation, 5, 2, 5, "CSB.002", kAnal), 0);
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), std::string(kAnal) + "CSB.002" + Gb(c.utf8Said));
+        });
+        std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(machine.ReadFile(std::string(kAnal) + "CSB.002"), before);
+    }
 }
 
 }  // namespace

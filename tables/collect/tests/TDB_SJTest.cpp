@@ -36,6 +36,8 @@
 #include "testing/FormGeometry.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
@@ -426,7 +428,7 @@ TEST_F(TDB_SJTest, ADatabaseThatDoesNotOpenIsNamedInTheReport) {
     });
     ASSERT_GE(report.size(), 3U);
     EXPECT_EQ(report[0], std::string(80, '='));
-    EXPECT_EQ(report[1], "  (BAD.043)数据库打不开,未审核");
+    EXPECT_EQ(report[1], "  (BAD.043)文件已损坏 未审核");
     EXPECT_NE(std::find(report.begin(), report.end(), "  QY.043: 40户有错"), report.end()) << "the next one is audited";
 }
 
@@ -452,7 +454,7 @@ TEST_F(TDB_SJTest, ChoosingAnotherDatabaseFollowsItOrComesBack) {
         EXPECT_EQ(f.DatabaseName(), other) << "back on the database before";
         EXPECT_EQ(qv::test::Text(f, "DbList"), other);
     });
-    EXPECT_THAT(Said(), ElementsAre("(BAD.043)数据库的结构不对,请删除"));
+    EXPECT_THAT(Said(), ElementsAre("(BAD.043)文件已损坏"));
 }
 
 // A database cut inside its last record (a copy broken off) once opened with the header's count
@@ -471,7 +473,7 @@ TEST_F(TDB_SJTest, ADatabaseCutInsideARecordIsRefusedAndLeftAsItIs) {
     // Not shown: an unscripted form would fail the test.
     dialogs.Answer(qv::ui::mrOk);
     qv::ui::NewForm<TDB_SJ>()->OpenDatabase(cut);
-    EXPECT_THAT(Said(), ElementsAre("(CUT.043)数据库的结构不对,请删除"));
+    EXPECT_THAT(Said(), ElementsAre("(CUT.043)文件已损坏"));
 
     // Chosen from the list of another database's form: the same message, and back.
     Run(database, [&](TDB_SJ& f) {
@@ -480,8 +482,39 @@ TEST_F(TDB_SJTest, ADatabaseCutInsideARecordIsRefusedAndLeftAsItIs) {
         EXPECT_EQ(f.DatabaseName(), database);
         EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 45户)");
     });
-    EXPECT_THAT(Said(), ElementsAre("(CUT.043)数据库的结构不对,请删除", "(CUT.043)数据库的结构不对,请删除"));
+    EXPECT_THAT(Said(), ElementsAre("(CUT.043)文件已损坏", "(CUT.043)文件已损坏"));
     EXPECT_EQ(machine.ReadFile(path), bytes) << "nothing is written into the cut file";
+}
+
+// 数据收集 on a database of three units, with each read failing in turn and each file of the task
+// damaged: the form lists what a clean run lists, or it says which file did not read or is
+// damaged (never a layout mismatch taken from descriptors that did not read, never a file to
+// delete).
+TEST_F(TDB_SJTest, OpeningADatabaseListsItsUnitsOrSaysWhichFileFailed) {
+    std::filesystem::remove(machine.Host(qv::Context().DataFolder + database));
+    const std::string small = qv::test::WriteUnitDatabase("SW", 3, [](int unit, int field) { return unit * 10.0 + field; });
+    RegisterDataCollection();
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().DataFolder), machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        qv::test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDB_SJ", [&](TForm& form) {
+            auto& f = dynamic_cast<TDB_SJ&>(form);
+            outcome.failed = false;
+            outcome.result = Utf8(f.Caption()) + "|" + Utf8(qv::test::Text(f, "Label1")) + "|" +
+                             (Visible(f, "Label1") ? "mismatch" : "fits");
+            for (int row = 1; row <= 3; ++row) outcome.result += "|" + Grid(f).GetCells(1, row) + " " + Grid(f).GetCells(2, row);
+            f.Close();
+        });
+        qv::orvenda::Forms().CollectData(small);
+        outcome.messages = qv::test::FaultWordingTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {machine.Host(qv::Context().DataFolder + small)};
+    qv::test::RunReadFaultSweep(sweep);
+    qv::orvenda::Forms().CollectData = nullptr;
 }
 
 TEST_F(TDB_SJTest, AStopDuringAnAuditEndsTheReport) {

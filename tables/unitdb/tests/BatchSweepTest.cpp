@@ -12,6 +12,7 @@
 #include "tables/unitdb/tests/UnitDbFixture.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 
 namespace qv {
 namespace {
@@ -57,7 +58,7 @@ protected:
         messages.Clear();
         messages.AcceptNotices();
         const int outcome = Run([&](r_open& database) { return ComputeDatabase(database, request, progress); });
-        const std::vector<std::string> said = test::MessageTexts(messages.Shown());
+        const std::vector<std::string> said = test::FaultWordingTexts(messages.Shown());
         return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, ""};
     }
 
@@ -79,7 +80,7 @@ TEST_F(BatchSweepTest, TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead) {
         messages.AcceptNotices();
         const int outcome = Run([&](r_open& database) { return AuditDatabase(database, request, true, progress); });
         const std::string report = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
-        const std::vector<std::string> said = test::MessageTexts(messages.Shown());
+        const std::vector<std::string> said = test::FaultWordingTexts(messages.Shown());
         return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, report};
     };
     sweep.written = {machine.Host(Context().TempFolder + "SHERR.PRN")};

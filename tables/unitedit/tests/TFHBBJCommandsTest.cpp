@@ -6,6 +6,9 @@
 
 #include "tables/unitedit/TFHBBJ.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
@@ -34,6 +37,8 @@
 #include "testing/Keyboard.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -155,6 +160,42 @@ TEST_F(TFHBBJCommandsTest, APreviousPeriodRuleIsSkippedForAUnitMissingThere) {
         f.RLTClick();
     });
     EXPECT_EQ(MessageTexts().size(), 1U) << "unit 3 is not in February";
+}
+
+// 审核 and 运算 of unit 2 with a rule and a formula over February, each read failing in turn and
+// each file of both periods damaged (February's database cut among them): the editor asks and
+// computes what a clean run does, or it says which file did not read and passes no rule, and
+// computes no figure, that needed it.
+TEST_F(TFHBBJCommandsTest, AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFaults) {
+    qv::test::MakeUnitTaskCurrent(2);
+    qv::test::WriteUnitDatabase("DB", 3, Sample);
+    qv::test::MakeUnitTaskCurrent(3);
+    WriteAudit({{"A-1(1,1)<=0", "上期有数", "A-1(1,1)"}});
+    // A(1,2) = A-1(1,1) + 10, compiled as the definition pages store it.
+    machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+                      "[#002]|[#001.-1]|[10]|+|:\r\n");
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().DataFolder), machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessageByKey(Qt::Key_Escape);
+        qv::test::SweepOutcome outcome{false, {}, "no form"};
+        run.OnFormIfShown("TFHBBJ", [&](qv::ui::TForm& shown) {
+            auto& f = dynamic_cast<TFHBBJ&>(shown);
+            f.RLTClick();
+            f.CMPClick();
+            outcome.result = Grid(f).GetCells(3, 2);
+            Grid(f).SetMyModify(false);
+            f.Close();
+        });
+        qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, true, database, 2);
+        // A command says it failed in an error box; questions and notices are its answers.
+        outcome.failed = qv::test::ErrorShown(run.Messages());
+        outcome.messages = qv::test::FaultWordingTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {machine.Host(qv::Context().DataFolder + database)};
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TFHBBJCommandsTest, ComputeRoundsToTheFieldChainsFormulasAndMarksTheTableModified) {

@@ -549,7 +549,7 @@ TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
     dialogs.Answer(qv::ui::mrOk);
     form->EditUnitTables(1, true, database, 1);
     ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_NE(dialogs.Messages()[0].text.find(Gb("(NONE.04C)数据库打不开")), std::string::npos);
+    EXPECT_NE(dialogs.Messages()[0].text.find(Gb("NONE.04C不存在")), std::string::npos);
 }
 
 // Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and

@@ -326,7 +326,7 @@ TEST_F(CubeEditorTest, ACutFileIsSaidAndOpensNoEditor) {
     dialogs.AnswerEveryMessage(ui::mrOk);
     Forms().Show3DTableEditor(1, "");
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件的结构不对"));
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件已损坏"));
     EXPECT_TRUE(dialogs.Forms().empty());
 }
 

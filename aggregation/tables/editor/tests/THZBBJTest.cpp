@@ -318,7 +318,7 @@ TEST_F(THZBBJTest, ACutValueFileIsSaidToBeDamagedAndLeftAsItIs) {
     ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 1, "");
     EXPECT_TRUE(dialogs.Forms().empty()) << "the form was never shown";
     ASSERT_EQ(MessageTexts().size(), 1u);
-    EXPECT_EQ(text::TrimRight(MessageTexts()[0]), "(" + text::ToUtf8(path) + ")文件的结构不对");
+    EXPECT_EQ(text::TrimRight(MessageTexts()[0]), "(" + text::ToUtf8(path) + ")文件已损坏");
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 

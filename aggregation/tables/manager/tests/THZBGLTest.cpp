@@ -398,7 +398,7 @@ TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
     signature[3] = static_cast<char>(~signature[3]);
     const Case cases[] = {
         {"cut inside unit 2's record", whole.substr(0, whole.size() - 3), "D:\\T1.QH3\\DATA\\HZBDATA.03B读文件错!"},
-        {"its signature overwritten", signature, "(D:\\T1.QH3\\DATA\\HZBDATA.03B)文件的结构不对"},
+        {"its signature overwritten", signature, "(D:\\T1.QH3\\DATA\\HZBDATA.03B)文件已损坏"},
     };
     const std::string earlier = "%PDF-1.4 an earlier print";
     for (const Case& c : cases) {
