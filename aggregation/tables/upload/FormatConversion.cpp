@@ -71,7 +71,7 @@ std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection d
             table.Values.Open(table.ValueName, context.DataFolder, direction == TextDirection::FromText);
         if (state != AggValueFile::State::Open) {
             // Not there: no data to convert. There but unreadable: said.
-            if (ShowValueFileFault(state, context.DataFolder, table.ValueName)) return std::nullopt;
+            if (ShowValueFileFault(table.Values, state, context.DataFolder, table.ValueName)) return std::nullopt;
             continue;
         }
         if (table.Values.Units() < 1) continue;

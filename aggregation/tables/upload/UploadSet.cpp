@@ -153,7 +153,7 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
             const AggValueFile::State state = values.Open(valueName, context.DataFolder, false);
             if (state != AggValueFile::State::Open) {
                 // Not there: no data yet. There but unreadable: never sent as no data.
-                if (ShowValueFileFault(state, context.DataFolder, valueName)) {
+                if (ShowValueFileFault(values, state, context.DataFolder, valueName)) {
                     set.Stopped = true;
                     return set;
                 }
@@ -336,7 +336,7 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
         }
         const AggValueFile::State state = values[t].Open(valueName, context.DataFolder, true);
         if (state != AggValueFile::State::Open) {
-            if (!ShowValueFileFault(state, context.DataFolder, valueName)) SayDiskError();
+            if (!ShowValueFileFault(values[t], state, context.DataFolder, valueName)) SayDiskError();
             input.Outcome = UploadOutcome::Stopped;
             return input;
         }
