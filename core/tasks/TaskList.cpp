@@ -86,6 +86,7 @@ std::optional<TaskList> ReadTaskList(int which) {
             list.CurrentTaskNumber = static_cast<std::int32_t>(list.Tasks.size());
         }
     }
+    list.LeftOut = leftOut;
     if (leftOut > 0) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(name, leftOut).c_str());
     }

@@ -53,6 +53,8 @@ struct TaskList {
     // False when the list ended early at a record that did not read: the tasks after it are
     // not here, and the list is not to be written back as it stands.
     bool Whole = true;
+    // Records left out as failing IsValidTaskRecord.
+    int LeftOut = 0;
 };
 
 // Reads list `which` from the install root (opened shared for reading). Records that fail
