@@ -39,6 +39,10 @@ void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow, bool
 int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTable, std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kind, newTable);
+    if (list.unread) {
+        ShowFileOpenFault(list.directory, list.opened);
+        return 0;
+    }
     const std::vector<int> chosen = Run(list.entries, initialRow, true, caption, Gb("仅能选择一个报表"));
     if (chosen.empty()) return 0;
     const int row = chosen.front();
@@ -59,6 +63,10 @@ int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, 
     rows.clear();
     const TableList list = ListTables(kind, false);
     records.assign(static_cast<std::size_t>(list.tableCount), TableParamRecord{});
+    if (list.unread) {
+        ShowFileOpenFault(list.directory, list.opened);
+        return 0;
+    }
     if (list.entries.empty()) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有报表").c_str());
         return 0;

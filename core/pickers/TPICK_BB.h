@@ -22,6 +22,8 @@ public:
     void SetListTitle(std::string_view gbTitle);
 };
 
+// A directory that is there but did not read is named (ShowFileOpenFault) and nothing is offered
+// from it: the drivers return 0.
 // One table of kind 10, 11, 20 or 30 (core/picklists); with `newTable` an entry for a new table
 // follows the tables. Returns the chosen row (0 when left) and puts the table's parameters into
 // `record` (zero for the inter-table and the new-table entries, and when left). Starts on

@@ -101,10 +101,12 @@ TableList ListTables(int kind, bool withNewEntry) {
     TableList list;
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty()) return list;
+    list.directory = folder + std::string(DirectoryName(kind));
     r_open directory;
     const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
     if (opened > 0) list.tableCount = RecordsOnDisk(directory);
     list.unread = opened <= 0 && opened != -ENOENT;
+    list.opened = opened;
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);

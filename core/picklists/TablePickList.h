@@ -28,13 +28,15 @@ struct TableList {
     bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
     bool unread = false;               // the directory is there but did not open, or a table's
                                        // record did not read: the list is not the directory's
+    std::string directory;             // the directory's path, to name it when it did not read
+    int opened = 1;                    // what opening it returned (r_open::Open): 0 a refused header
 };
 
 // The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation
 // tables) or
 // " %03d.%s %s" with the report number and the title (title macros expanded for the current
-// year and period), the number alone for a table not defined. A directory that is missing or
-// cannot be read counts as empty; an empty one offers no inter-table entry either. With
+// year and period), the number alone for a table not defined. A directory that is missing
+// counts as empty (one that did not read sets `unread`: its list is not to be offered); an empty one offers no inter-table entry either. With
 // `withNewEntry`, an entry for the next table follows: for lettered tables (base and
 // aggregation) only while there are fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);

@@ -35,6 +35,10 @@ void TPICK_BB::YFXZChange() { Grid().setFocus(); }
 int PickOneAggReport(int initialRow, TableParamRecord& record, int kind, bool newRow, std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kind, newRow);
+    if (list.unread) {
+        ShowFileOpenFault(list.directory, list.opened);
+        return 0;
+    }
     auto form = ui::NewForm<TPICK_BB>();
     form->SetCaption(caption);
     form->SetEntries(list.entries, initialRow);
@@ -59,6 +63,10 @@ int PickAggReportAndPeriod(int initialRow, TableParamRecord& record, std::string
                            std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kPickAggTables, false);
+    if (list.unread) {
+        ShowFileOpenFault(list.directory, list.opened);
+        return 0;
+    }
     if (list.entries.empty()) return 0;
     resultName.clear();
     AggPeriodList periods = ListAggPeriods();

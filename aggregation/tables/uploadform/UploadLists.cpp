@@ -6,6 +6,8 @@
 #include "aggregation/tables/data/AggPeriodList.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "platform/ui/QtText.h"
@@ -24,7 +26,13 @@ void FillUploadRows(TMyStringGrid& grid, const std::vector<std::string>& rows) {
 }  // namespace
 
 std::vector<UploadUnit> FillUploadUnits(TMyStringGrid& grid) {
-    std::vector<UploadUnit> units = UploadUnits(ReadRunningUnitFile(Context().ParaFolder).Units, Context().CurrentTask.FolderId);
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) {
+        ShowFileReadFault(Context().ParaFolder + std::string(kRunningUnitFile));
+        FillUploadRows(grid, {});
+        return {};
+    }
+    std::vector<UploadUnit> units = UploadUnits(list.Units, Context().CurrentTask.FolderId);
     std::vector<std::string> rows;
     for (const UploadUnit& unit : units) rows.push_back(UploadUnitRow(unit));
     FillUploadRows(grid, rows);
@@ -33,6 +41,11 @@ std::vector<UploadUnit> FillUploadUnits(TMyStringGrid& grid) {
 
 std::vector<int> FillUploadTables(TMyStringGrid& grid) {
     const TableList list = ListTables(kPickAggTables, false);
+    if (list.unread) {
+        ShowFileOpenFault(list.directory, list.opened);
+        FillUploadRows(grid, {});
+        return {};
+    }
     FillUploadRows(grid, list.entries);
     return list.tables;
 }

@@ -16,6 +16,7 @@ class TMyStringGrid;
 
 namespace qv::sumbrant {
 
+// A list whose file did not read is named and shows no row.
 // Fills `grid` with the current task's running units, nothing marked; the units by row.
 std::vector<UploadUnit> FillUploadUnits(TMyStringGrid& grid);
 // Fills `grid` with the tables of BT.HZB, nothing marked; the table number by row.
