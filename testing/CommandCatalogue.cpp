@@ -14,7 +14,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     // Orvenda.
     {Orvenda, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
     {Orvenda, 1, 1, "数据库管理/数据收集", "", "",
-     "BT.FHB or a header file (FHBHBT, FHBZBT) that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全; a unit record of QY.043 that did not read is listed blank"},
+     "BT.FHB or a header file (FHBHBT, FHBZBT) that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全"},
     {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/运算", "BatchSweepTest.TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead", ""},
@@ -33,7 +33,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "a DMJG.QVF that did not read is called 当前任务没有代码库结构; a CONFIG.QVF that did not read lists no other task without a word"},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
     {Orvenda, 3, 2, "数据应用/数据查询", "", "",
-     "BT.FHB that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全; QY.043's records that did not read are shown blank"},
+     "BT.FHB that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全"},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep", ""},

@@ -61,7 +61,7 @@ bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& lay
     layout.fieldCount = database.FieldCount();
     layout.fields.resize(static_cast<std::size_t>(layout.fieldCount));
     if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
-        ReportLayoutMismatch(LayoutMismatch::FieldCount, request.Database);
+        ReportLayoutMismatch(LayoutMismatch::Unread, request.Database);
         return false;
     }
     layout.codeFields = request.ExpectedCodeFields;

@@ -87,8 +87,10 @@ bool ReadUnitListBytes(r_open& database, UnitListBytes& bytes) {
     bytes.codeFirst = code.First;
     bytes.codeLast = code.Last;
     FieldDescriptor name;
-    if (database.FieldCount() >= 2 && database.ReadField(2, name) > 0 && name.First > code.Last &&
-        name.Last >= name.First && name.Last <= database.RecordLength()) {
+    if (database.FieldCount() < 2) return true;
+    // A name field that did not read would list every unit without its name.
+    if (database.ReadField(2, name) <= 0) return false;
+    if (name.First > code.Last && name.Last >= name.First && name.Last <= database.RecordLength()) {
         bytes.nameFirst = name.First;
         bytes.nameLast = name.Last;
     }
@@ -103,7 +105,10 @@ std::vector<UnitRow> ReadUnitRows(r_open& database, const UnitListBytes& bytes, 
     const std::int32_t end = std::min<std::int64_t>(database.RecordCount(), std::int64_t{top} + rows - 1);
     for (std::int32_t n = top; n <= end; ++n) {
         UnitRow& row = out.emplace_back();
-        if (database.ReadPart(1, last, buffer.data(), n) <= 0) continue;
+        if (database.ReadPart(1, last, buffer.data(), n) <= 0) {
+            row.Unread = true;
+            continue;
+        }
         row.Code = std::string(MainCodeOf(buffer, bytes));
         if (bytes.nameFirst > 0) {
             row.Name = std::string(TextOf(std::span<const std::uint8_t>(buffer).subspan(

@@ -23,12 +23,14 @@ struct UnitListBytes {
     std::uint16_t nameLast = 0;
 };
 
-// The code field Z1 and name field Z2 of the open database; false when it has no code field.
+// The code field Z1 and name field Z2 of the open database; false when it has no code field or
+// a field descriptor did not read.
 [[nodiscard]] bool ReadUnitListBytes(r_open& database, UnitListBytes& bytes);
 
 struct UnitRow {
     std::string Code;  // GB2312
     std::string Name;
+    bool Unread = false;  // its record did not read: code and name empty, not the unit's
 };
 
 // Up to `rows` units from record `top` on (fewer at the end of the database).
