@@ -11,6 +11,7 @@
 #include "core/evaluator/FormulaText.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -89,7 +90,11 @@ bool TDM_SH::OpenLibrary(const std::string& name) {
         return false;
     }
     fields_.resize(static_cast<std::size_t>(std::max(library_.FieldCount(), 0)));
-    if (!fields_.empty() && library_.ReadFields(fields_.data()) <= 0) fields_.clear();
+    if (!fields_.empty() && library_.ReadFields(fields_.data()) <= 0) {
+        // Without its descriptors every unit would be listed blank.
+        fields_.clear();
+        qv::ShowFileReadFault(library_.Path());
+    }
     SzTable->SetRowCount(std::max<int>(library_.RecordCount(), 1) + 1);
     SzTable->SetRow(1);
     SzTable->SetTopRow(1);
@@ -121,6 +126,7 @@ void TDM_SH::ShowPage() {
     listedTop_ = top;
     const std::int32_t count = library_.IsOpen() ? library_.RecordCount() : 0;
     std::vector<std::uint8_t> record(library_.IsOpen() ? library_.RecordLength() : 0);
+    bool unread = false;
     for (int r = top; r < top + kListRows && r < SzTable->RowCount(); ++r) {
         if (SzTable->GetCells(0, r) != Gb("有错")) SzTable->SetCells(0, r, std::to_string(r));
         std::string_view code;
@@ -128,10 +134,14 @@ void TDM_SH::ShowPage() {
         if (r <= count && library_.ReadRecord(r, record.data()) == static_cast<int>(record.size())) {
             if (fields_.size() >= 1) qv::RecordText(record, fields_[0].First, fields_[0].Last, code);
             if (fields_.size() >= 2) qv::RecordText(record, fields_[1].First, fields_[1].Last, name);
+        } else if (r <= count) {
+            unread = true;
         }
         SzTable->SetCells(1, r, std::string(code));
         SzTable->SetCells(2, r, std::string(name));
     }
+    // A unit whose record did not read is listed blank: said, naming the library.
+    if (unread) qv::ShowFileReadFault(library_.Path());
 }
 
 void TDM_SH::SzTableTopLeftChanged() {

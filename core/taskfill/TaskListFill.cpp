@@ -133,12 +133,8 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
                           bool selectCurrent, int which) {
     TaskListFill fill;
     fill.SetEntry = entry;
-    std::optional<TaskList> read = ReadTaskList(which);
-    if (!read) {
-        const std::string_view name = TaskListName(which);
-        if (!name.empty() && FileExistsIn(name, Context().InstallRoot)) ReportDamagedTaskList(which);
-        return fill;
-    }
+    std::optional<TaskList> read = ReadTaskListOrSay(which);
+    if (!read) return fill;
     if (read->Tasks.empty()) return fill;
 
     TaskContext& context = Context();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/store/r_open.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskFamily.h"
@@ -90,6 +91,13 @@ std::optional<TaskList> ReadTaskList(int which) {
     if (leftOut > 0) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(name, leftOut).c_str());
     }
+    return list;
+}
+
+std::optional<TaskList> ReadTaskListOrSay(int which) {
+    std::optional<TaskList> list = ReadTaskList(which);
+    const std::string_view name = TaskListName(which);
+    if (!list && !name.empty() && FileExistsIn(name, Context().InstallRoot)) ReportDamagedTaskList(which);
     return list;
 }
 

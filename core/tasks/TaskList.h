@@ -64,6 +64,10 @@ struct TaskList {
 // cannot be opened or does not hold 72-byte records.
 [[nodiscard]] std::optional<TaskList> ReadTaskList(int which);
 
+// ReadTaskList, saying a list that is there but did not read (ReportDamagedTaskList): a list
+// read as nothing is never shown as one of no tasks unsaid.
+[[nodiscard]] std::optional<TaskList> ReadTaskListOrSay(int which);
+
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
 // integers 1 and 2) through a work file. False, the old list untouched, when a write failed.
 bool WriteTaskList(int which, const TaskList& list);
