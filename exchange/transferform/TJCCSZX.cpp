@@ -68,7 +68,8 @@ int TJCCSZX::ListTables(int source) {
     std::vector<std::string> rows;
     if (source == 0) {
         const qv::TableList tables = qv::ListTables(profile_.tableKind, false);
-        tableCount_ = tables.tableCount;
+        // Tables of a directory that did not read are not offered for unloading.
+        tableCount_ = tables.unread ? 0 : tables.tableCount;
         if (tables.unread) {
             qv::ShowFileOpenFault(tables.directory, tables.opened);
         } else {
