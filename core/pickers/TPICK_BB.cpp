@@ -73,6 +73,10 @@ int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, 
     const TableList list = ListTables(kind, false);
     if (SayTableListRefused(list)) return 0;
     records.assign(static_cast<std::size_t>(list.tableCount), TableParamRecord{});
+    if (list.unread) {
+        ShowFileOpenFault(list.directory, list.opened);
+        return 0;
+    }
     if (list.entries.empty()) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有报表").c_str());
         return 0;

@@ -101,6 +101,7 @@ TableList ListTables(int kind, bool withNewEntry) {
     TableList list;
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty()) return list;
+    list.directory = folder + std::string(DirectoryName(kind));
     r_open directory;
     const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
     list.directory = folder + std::string(DirectoryName(kind));

@@ -36,8 +36,8 @@ struct TableList {
 // The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation
 // tables) or
 // " %03d.%s %s" with the report number and the title (title macros expanded for the current
-// year and period), the number alone for a table not defined. A directory that is missing or
-// cannot be read counts as empty; an empty one offers no inter-table entry either. With
+// year and period), the number alone for a table not defined. A directory that is missing
+// counts as empty (one that did not read sets `unread`: its list is not to be offered); an empty one offers no inter-table entry either. With
 // `withNewEntry`, an entry for the next table follows: for lettered tables (base and
 // aggregation) only while there are fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);

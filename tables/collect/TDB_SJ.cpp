@@ -200,6 +200,7 @@ bool TDB_SJ::CheckDatabaseLayout() {
     layoutMatches_ = true;
     Label1->hide();
     const qv::LayoutMismatch mismatch = qv::CheckUnitDatabaseLayout(database_, expected_, expectedCodeFields_);
+    if (mismatch == qv::LayoutMismatch::Unread) qv::ShowFileReadFault(database_.Path());
     if (mismatch != qv::LayoutMismatch::None) {
         layoutMatches_ = false;
         const std::string said = mismatch == qv::LayoutMismatch::Unread ? qv::FileReadFaultText(databaseName_)
@@ -212,6 +213,7 @@ bool TDB_SJ::CheckDatabaseLayout() {
     ShowTabControls(tab, layoutMatches_);
     if (tab == kEntryTab && layoutMatches_) {
         const std::vector<qv::UnitRow> first = qv::ReadUnitRows(database_, listBytes_, 1, 1);
+        if (!first.empty() && first[0].Unread) qv::ShowFileReadFault(database_.Path());
         WriteSearchBox(first.empty() ? std::string() : first[0].Code);
     }
     return mismatch != qv::LayoutMismatch::Unread;

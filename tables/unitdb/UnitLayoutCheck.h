@@ -31,7 +31,7 @@ enum class LayoutMismatch {
 LayoutMismatch CheckUnitDatabaseLayout(r_open& database, std::span<const FieldDescriptor> expected,
                                        int expectedCodeFields);
 
-// The label text of a mismatch (GB2312); empty for None.
+// The label text of a mismatch (GB2312); empty for None and Unread (the file is named instead).
 std::string LayoutMismatchText(LayoutMismatch mismatch);
 
 // Shows "<database> -- <label>,请调整" (stop icon) for a mismatch, the read fault naming the

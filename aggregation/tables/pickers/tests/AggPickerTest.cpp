@@ -1,6 +1,7 @@
 // Sumbrant's table picker: the table rows with the new-table row and its limit, holes, the
 // inter-table and single-table lists, the starting row, and the period entries with their
-// results; damaged table directories list what they hold.
+// results; damaged table directories list what they hold, or are named when their header is
+// refused.
 
 #include <filesystem>
 #include <string>
@@ -298,6 +299,21 @@ TEST_F(AggPickerTest, DamagedDirectoriesAreNamedAndOfferNoList) {
     EXPECT_EQ(dialogs.Forms().size(), formsBefore) << "no list shown";
     EXPECT_EQ(machine.ReadFile(path), refused);
     EXPECT_TRUE(dialogs.Forms().empty());
+}
+
+TEST_F(AggPickerTest, ADirectoryWhoseHeaderIsRefusedIsNamedAndOffersNothing) {
+    WriteAggTables(3);
+    const std::string path = std::string(test::kPara) + std::string(kAggregationTableDirectory);
+    std::string bytes = machine.ReadFile(path);
+    le::PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 13, -1);
+    machine.WriteFile(path, bytes);
+    TableParamRecord record = AggTable(9);
+    // Offering only the new table A would define it over the directory's three tables.
+    EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
+    EXPECT_EQ(record, TableParamRecord{});
+    EXPECT_THAT(dialogs.Forms(), ::testing::Not(::testing::Contains("TPICK_BB")));
+    EXPECT_THAT(Said(), ElementsAre(::testing::EndsWith("BT.HZB)文件的结构不对")));
+    EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
 }  // namespace
