@@ -12,6 +12,7 @@
 #include "core/layout/CodeLibrary.h"
 #include "core/messages/CodedMessage.h"
 #include "core/layout/CodeStructure.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
@@ -44,6 +45,11 @@ CodeUnitAudit::SetUp PrepareFor(CodeUnitAudit& audit, r_open& library) {
         return CodeUnitAudit::SetUp::FieldsUnread;
     }
     return audit.Prepare(std::move(fields));
+}
+
+// A unit of the library that did not read: past the end of a cut file it is damage.
+std::string UnitFault(const r_open& library) {
+    return library.HoldsItsRecords() ? FileReadFaultText(library.Path()) : FileDamagedText(library.Path());
 }
 
 }  // namespace
@@ -96,7 +102,9 @@ bool CodeUnitAudit::Passes(std::span<const std::uint8_t> record) {
     for (std::size_t i = 0; i < structure_.size(); ++i) {
         if (structure_[i].EnumerableDigits == 0) continue;
         const int k = static_cast<int>(i + 1);
-        if (LookupCodeMeaning(FieldText(record, k), k, meaning) == 0) return false;
+        const int looked = LookupCodeMeaning(FieldText(record, k), k, meaning);
+        if (looked < 0) fault_ = CodeMeaningFaultText(k, looked);
+        if (looked <= 0) return false;
     }
     return true;
 }
@@ -120,7 +128,12 @@ bool CodeUnitAudit::Audit(std::span<const std::uint8_t> record, AuditReportFile&
         if (structure_[i].EnumerableDigits == 0) continue;
         const int k = static_cast<int>(i + 1);
         const std::string value = FieldText(record, k);
-        if (LookupCodeMeaning(value, k, meaning) != 0) continue;
+        const int looked = LookupCodeMeaning(value, k, meaning);
+        if (looked < 0) {
+            fault_ = CodeMeaningFaultText(k, looked);
+            return false;
+        }
+        if (looked != 0) continue;
         unitLine();
         report.OutOfRange(structure_[i].Name, value);
     }
@@ -162,15 +175,29 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
     progress.Start(Gb("正在审核代码库：") + std::string(name), units, true);
     RecordStream stream(library);
     bool stopped = false;
-    for (std::int32_t n = 1; n <= units; ++n) {
+    std::string fault;
+    for (std::int32_t n = 1; n <= units && fault.empty(); ++n) {
         if (!progress.Step()) {
             stopped = true;
             break;
         }
         const std::span<const std::uint8_t> record = stream.Record(n);
-        if (record.empty() || !audit.Audit(record, report)) ++outcome.FailingUnits;
+        // A unit that did not read is no unit with errors: the run ends, and says so.
+        if (record.empty()) {
+            fault = UnitFault(library);
+            break;
+        }
+        if (!audit.Audit(record, report)) ++outcome.FailingUnits;
+        fault = audit.Fault();
     }
     progress.End();
+    if (!fault.empty()) {
+        (void)report.Close();
+        (void)files::RemoveFile(Context().TempFolder + std::string(kAuditReportName));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+        outcome.Run = CodeAuditRun::Unread;
+        return outcome;
+    }
     report.EndUnits();
     if (stopped) {
         report.Stopped();
@@ -215,7 +242,15 @@ CodeLibraryCheck CheckCodeLibrary(r_open& library, std::string_view name, Progre
             break;
         }
         const std::span<const std::uint8_t> record = stream.Record(n);
-        if (record.empty() || !audit.Passes(record)) {
+        std::string fault = record.empty() ? UnitFault(library) : std::string();
+        const bool passes = fault.empty() && audit.Passes(record);
+        if (fault.empty()) fault = audit.Fault();
+        if (!fault.empty()) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+            result = CodeLibraryCheck::Unread;
+            break;
+        }
+        if (!passes) {
             result = CodeLibraryCheck::Failed;
             break;
         }

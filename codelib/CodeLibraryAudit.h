@@ -45,12 +45,16 @@ public:
     SetUp Prepare(std::vector<FieldDescriptor> fields);
 
     // The unit passes every rule and every range. A rule that cannot be evaluated does not fail.
+    // A meaning list that did not read or is damaged passes nothing: Fault() says it then.
     bool Passes(std::span<const std::uint8_t> record);
     // The same, writing the unit line, each failing rule with its values line and each code
     // outside its range into `report`.
     bool Audit(std::span<const std::uint8_t> record, AuditReportFile& report);
 
     std::size_t RuleCount() const { return rules_.size(); }
+    // What to tell the user of a file that did not read during Passes or Audit (naming it);
+    // empty while every file read.
+    const std::string& Fault() const { return fault_; }
 
 private:
     std::string FieldText(std::span<const std::uint8_t> record, int k) const;
@@ -58,6 +62,7 @@ private:
 
     std::vector<CodeStructureRecord> structure_;
     std::vector<AuditRule> rules_;
+    std::string fault_;
     std::vector<FieldDescriptor> fields_;
     cffx compiler_;
     std::unique_ptr<BdsQz> evaluator_;
@@ -67,6 +72,7 @@ enum class CodeAuditRun {
     NoStructure,  // "没有代码库结构" said, or DMJG.QVF or the library's descriptors named as not read
     NoReport,     // the report could not be created (said); nothing audited
     RulesDamaged, // DMJGJG.RLT damaged (said); nothing audited
+    Unread,       // a unit or a meaning list did not read, or is damaged (said): no report
     Stopped,
     Done,
 };
@@ -85,6 +91,7 @@ enum class CodeLibraryCheck {
     Stopped,
     NoStructure,  // "没有代码库结构" said, or DMJG.QVF or the library's descriptors named as not read
     RulesDamaged, // DMJGJG.RLT damaged (said)
+    Unread,       // a unit or a meaning list did not read, or is damaged (said)
 };
 
 // Whether every unit of the open library passes, stopping at the first that does not.

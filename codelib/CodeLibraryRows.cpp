@@ -6,6 +6,7 @@
 
 #include "codelib/CodeLibraryLayout.h"
 #include "core/clipfiles/ParaClipFile.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/ReplaceFile.h"
 
@@ -62,10 +63,14 @@ ClipCopy CopyRecordsToClip(r_open& file, std::int32_t first, std::int32_t last, 
 std::int32_t PasteClipRecords(r_open& file, std::int32_t at, std::int32_t count, std::span<const int> positions,
                               std::span<const int> widths, std::string_view winPath) {
     ParaClipReader reader;
-    if (!reader.Open(std::string(winPath))) return 0;
+    const bool opened = reader.Open(std::string(winPath));
     std::vector<std::string> rows;
     std::string text;
-    while (reader.Next(text)) rows.push_back(text);
+    while (opened && reader.Next(text)) rows.push_back(text);
+    if (reader.Unread()) {
+        ShowFileReadFault(winPath);
+        return 0;
+    }
     const auto k = static_cast<std::int32_t>(rows.size());
     if (k == 0) return 0;
     if (at <= count && file.InsertRecords(at, k) != 1) return -1;

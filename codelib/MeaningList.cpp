@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/clipfiles/ParaClipFile.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
@@ -50,15 +51,24 @@ MeaningFault CheckMeanings(std::vector<CodeMeaningRecord>& list, int digits) {
 int TakeGridCommandFile(std::string_view winPath, std::vector<CodeMeaningRecord>& list, int row, bool& replaced) {
     replaced = false;
     r_fopen file;
-    if (file.Open(winPath, "", "rb") == nullptr) return 0;
+    if (!file.Open(winPath, "", "rb")) return 0;
     char line[kGridLine + 1];
     auto next = [&](std::string& out) {
         if (file.ReadLine(line, sizeof line) < 0) return false;
         out = line;
         return true;
     };
+    // A file that did not read takes nothing, said with its name.
+    auto unread = [&] {
+        if (!file.ReadFailed()) return false;
+        ShowFileReadFault(winPath);
+        return true;
+    };
     std::string count, mode, kind;
-    if (!next(count) || !next(mode) || !next(kind)) return 0;
+    if (!next(count) || !next(mode) || !next(kind)) {
+        (void)unread();  // said when a read failed; a short file takes nothing either way
+        return 0;
+    }
     const long n = std::clamp(std::strtol(count.c_str(), nullptr, 10), 0L, static_cast<long>(kMaxCodeMeanings));
     const bool insert = text::Trim(mode) == "Insert";
     const bool pairs = text::Trim(kind) == "All";
@@ -69,6 +79,7 @@ int TakeGridCommandFile(std::string_view winPath, std::vector<CodeMeaningRecord>
         items.push_back(comma == std::string::npos ? Meaning("", item, kMaxCode)
                                                    : Meaning(item.substr(0, comma), item.substr(comma + 1), kMaxCode));
     }
+    if (unread()) return 0;
     if (insert) return InsertAt(list, row, std::move(items));
     replaced = true;
     list.clear();
@@ -77,7 +88,12 @@ int TakeGridCommandFile(std::string_view winPath, std::vector<CodeMeaningRecord>
 
 int PasteMeaningClip(std::string_view winPath, std::vector<CodeMeaningRecord>& list, int row, int digits) {
     ParaClipReader reader;
-    if (!reader.Open(std::string(winPath))) return 0;
+    const bool opened = reader.Open(std::string(winPath));
+    if (reader.Unread()) {
+        ShowFileReadFault(winPath);
+        return 0;
+    }
+    if (!opened) return 0;
     const std::size_t codeWidth = static_cast<std::size_t>(std::max(digits, 0));
     std::vector<CodeMeaningRecord> items;
     std::string text;
@@ -94,6 +110,10 @@ int PasteMeaningClip(std::string_view winPath, std::vector<CodeMeaningRecord>& l
             const bool present = column >= 1 && static_cast<std::size_t>(column) < fields.size();
             items.push_back(Meaning("", present ? fields[static_cast<std::size_t>(column - 1)] : "", codeWidth));
         }
+    }
+    if (reader.Unread()) {
+        ShowFileReadFault(winPath);
+        return 0;
     }
     return InsertAt(list, row, std::move(items));
 }

@@ -15,6 +15,7 @@
 
 #include "controls/tray/TTrayComp.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/CodedMessage.h"
 #include "core/sources/RadioGroup.h"
 #include "core/pickers/TPICKFILE.h"
 #include "dialserver/received/ReceiveFolders.h"
@@ -208,10 +209,16 @@ void TDialUpGet::FormShow() {
     const QSignalBlocker quietPaths(DataPath);
     const QSignalBlocker quietDevices(Device);
     DataPath->clear();
-    const std::vector<std::string> folders = dialserver::ReceiveFolders(tempFolder_);
+    std::string fault;
+    const std::vector<std::string> folders = dialserver::ReceiveFolders(tempFolder_, fault);
     for (const std::string& folder : folders) DataPath->addItem(ToQString(folder));
     DataPath->setCurrentIndex(0);
     TDial->SetFilePath(folders.front());
+    // Calls then land in TEMP: said, so that nobody looks for them in the folders of the list.
+    if (!fault.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s%s", fault.c_str(), Gb("收到的文件放在").c_str(),
+                         folders.front().c_str());
+    }
 
     Device->clear();
     std::vector<std::string> names;

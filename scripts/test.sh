@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: first the whole project, then the
-# libraries that read outside input again under AddressSanitizer and UBSan; and checks that every
-# source compiles on its own (scripts/compile-alone.sh).
+# libraries that read outside input again under AddressSanitizer and UBSan; checks that every
+# source compiles on its own (scripts/compile-alone.sh) and that no file is read around
+# platform/files (scripts/check_file_reads.py).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -21,6 +22,9 @@ QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DQV_UNI
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 
 status=0
+# Every file read goes through platform/files, where the tests' fault injector reaches it.
+echo "== file reads through platform/files =="
+python3 "$top/scripts/check_file_reads.py" || status=1
 # Both trees compile in batches, where a file can lean on another's include; each source must
 # also compile alone, as a plain configure builds it.
 echo "== every source compiled on its own =="

@@ -496,7 +496,8 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
         FaultInjector::Clear();
         s.Judge(damage.what, path, before, outcome, Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage)), path);
     }
-    // The fixture as it was, not as the last damage left it (a test may sweep it again).
+    // The fixture as it was before the sweep, not with the last damage in it: a test that goes on
+    // (a second sweep over the same folders) starts from whole files.
     sweep.reset();
     return s.summary;
 }

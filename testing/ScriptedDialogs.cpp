@@ -111,12 +111,12 @@ int ScriptedDialogs::RunForm(ui::TForm& form) {
                       << ") to its source so the layout walk opens it";
     }
     const auto it = scripts_.find(name);
-    if (it == scripts_.end()) {
+    if (it == scripts_.end() && !otherForms_) {
         ADD_FAILURE() << "form " << name << " shown modally with no script for it";
         return ui::mrCancel;
     }
-    it->second.ran = true;
-    const FormScript script = it->second.run;
+    if (it != scripts_.end()) it->second.ran = true;
+    const FormScript script = it != scripts_.end() ? it->second.run : otherForms_;
     // The check below belongs to this show only, not to a later one of the same form.
     auto showing = std::make_shared<bool>(true);
     const int result = ui::ExecForm(form, [&form, script, name, showing] {
@@ -144,9 +144,14 @@ int ScriptedDialogs::RunForm(ui::TForm& form) {
 int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
     const std::size_t index = messages_.size();
     messages_.push_back({message.text, message.title, message.buttons, message.icon, ClosedAnswer(message.buttons)});
-    if (messageAnswers_.empty() && everyMessage_ != ui::mrNone) {
-        messageAnswers_.push_back({everyMessage_, 0, {}, {}});
+    if (messageAnswers_.empty() && everyMessageKey_ != 0) {
+        messageAnswers_.push_back({ui::mrNone, everyMessageKey_, {}, {}});
+    } else if (messageAnswers_.empty() && everyMessage_ != ui::mrNone) {
+        const bool asks = message.buttons == ui::MessageButtons::YesNo || message.buttons == ui::MessageButtons::YesNoCancel;
+        const int result = everyMessage_ != kGoingOn ? everyMessage_ : asks ? ui::mrYes : ui::mrOk;
+        messageAnswers_.push_back({result, 0, {}, {}});
     }
+    if (messageAnswers_.empty() && closeEveryBox_) messageAnswers_.push_back({ClosedAnswer(message.buttons), 0, {}, {}});
     if (messageAnswers_.empty()) {
         ADD_FAILURE() << "message shown with no answer queued: [" << Utf8(message.title) << "] "
                       << Utf8(message.text);
@@ -176,6 +181,7 @@ int ScriptedDialogs::RunMessage(const ui::MessageSpec& message) {
 template <class T>
 bool ScriptedDialogs::Take(std::deque<T>& queue, T& out, DialogKind kind, const std::string& title) {
     dialogs_.push_back({kind, title, {}, {}});
+    if (queue.empty() && closeEveryBox_) return false;
     if (queue.empty()) {
         ADD_FAILURE() << KindName(kind) << " dialog shown with no answer queued";
         return false;

@@ -61,6 +61,9 @@ public:
     // The same for a form that may not be shown at all (a run with a read failing may refuse to
     // open it): a script that never ran is no failure.
     void OnFormIfShown(const std::string& className, FormScript script);
+    // Every modal show of a form of a class with no script of its own runs `script` (for runs that
+    // go through whatever forms a command opens, as the command sweep does).
+    void OnEveryOtherForm(FormScript script) { otherForms_ = std::move(script); }
     // Class names of the forms shown modally, in order.
     const std::vector<std::string>& Forms() const { return forms_; }
 
@@ -75,6 +78,16 @@ public:
     // Every message shown while no answer is queued is answered by `modalResult` (for replays of
     // damaged files, where how many notices a file gives is not the point); mrNone ends it.
     void AnswerEveryMessage(int modalResult) { everyMessage_ = modalResult; }
+    // Every message shown while no answer is queued is closed as Esc closes it (No, Cancel or OK:
+    // a run that must not confirm what it asks), and every common dialog with no answer queued is
+    // cancelled.
+    void CloseEveryUnansweredBox() { closeEveryBox_ = true; }
+    // The same with the box's going-on answer: Yes where it asks, OK where it tells (for sweeps of
+    // a command that asks before it goes on and says a fault in a box of OK).
+    void AnswerEveryMessageGoingOn() { everyMessage_ = kGoingOn; }
+    // The same by a key pressed on each box: Qt::Key_Escape closes a notice and says no to a
+    // question, for runs where either may come (0 ends it).
+    void AnswerEveryMessageByKey(int qtKey) { everyMessageKey_ = qtKey; }
 
     // The next open or save dialog chooses `gbPath` (nullopt: cancel), an open dialog with its
     // read-only box ticked when `readOnly` (a dialog that offers none fails the test).
@@ -119,7 +132,11 @@ private:
     std::vector<std::string> scriptsNeverRun_;  // replaced before they ran
     std::vector<std::string> forms_;
     std::deque<MessageAnswer> messageAnswers_;
+    static constexpr int kGoingOn = -1;
     int everyMessage_ = ui::mrNone;
+    bool closeEveryBox_ = false;
+    FormScript otherForms_;
+    int everyMessageKey_ = 0;
     std::vector<ShownMessage> messages_;
     struct FileAnswer {
         std::optional<std::string> path;

@@ -1,9 +1,14 @@
 #include "aggregation/single/DB_GS.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "aggregation/core/messages/AggFormulaError.h"
 #include "aggregation/core/rowcol/THLYS.h"
 #include "aggregation/single/SingleFormulaCompiler.h"
 #include "aggregation/single/SingleFormulaFile.h"
+#include "aggregation/single/SingleFormulaRun.h"
 #include "core/picklists/SingleTableFiles.h"
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/PageKinds.h"
@@ -17,6 +22,8 @@ namespace qv::sumbrant {
 namespace {
 
 constexpr int kAuditFirstLetterError = 8;
+// A row or column past the table, as the row and column commands report it.
+constexpr int kElementError = 10;
 constexpr int kRowColAuditMode = 1;
 constexpr int kRowColComputeMode = 2;
 
@@ -28,6 +35,19 @@ bool SinglePageSkipsLine(std::string line) {
 int SinglePageFail(int code, int line) {
     AggFormulaErrorCode = code;
     return line;
+}
+
+// Whether every target cell of a compiled extraction line ("[T<rows>;<columns>]...") lies in a
+// table of `rows` by `columns`: the run passes over a cell outside it, and the figure would be
+// lost without a word.
+bool TargetInsideTable(std::string_view compiled, int rows, int columns) {
+    const std::size_t close = compiled.find(']');
+    if (compiled.substr(0, 2) != "[T" || close == std::string_view::npos) return true;
+    const std::string_view target = compiled.substr(2, close - 2);
+    auto inside = [](const std::vector<int>& list, int most) {
+        return std::all_of(list.begin(), list.end(), [most](int n) { return n >= 1 && n <= most; });
+    };
+    return inside(SplitSingleOperandLists(target, 1), rows) && inside(SplitSingleOperandLists(target, 2), columns);
 }
 
 }  // namespace
@@ -89,6 +109,9 @@ int DB_GS::CheckExtractionLines() {
         std::string source = lines[i];
         std::string output;
         if (CompileSingleFormula(cx, source, output) == 0) return SinglePageFail(cx.Error, static_cast<int>(i) + 1);
+        if (!TargetInsideTable(output, record_.Rows, record_.Columns)) {
+            return SinglePageFail(kElementError, static_cast<int>(i) + 1);
+        }
     }
     return 0;
 }

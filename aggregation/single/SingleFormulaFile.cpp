@@ -23,8 +23,9 @@ bool WriteSingleFormulas(std::string_view winPath, const std::vector<std::string
     return files::WriteFileReplacing(winPath, SingleFormulaBytes(lines));
 }
 
-std::optional<std::vector<std::string>> ReadSingleFormulas(std::string_view name, std::string_view folder) {
+std::optional<std::vector<std::string>> ReadSingleFormulas(std::string_view name, std::string_view folder, bool* ended) {
     const FormulaLineContent content = ReadFormulaLineFile(name, folder);
+    if (ended != nullptr) *ended = content.Ended;
     std::vector<std::string> lines;
     if (content.State == RuleFileState::Missing) return lines;
     if (content.State != RuleFileState::Read) return std::nullopt;

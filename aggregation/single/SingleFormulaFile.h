@@ -19,7 +19,9 @@ bool WriteSingleFormulas(std::string_view winPath, const std::vector<std::string
 
 // The formulas, lines taken whole and tidied (blanks as typed formulas are), a line ending at
 // its first zero byte, empty lines left out. A missing file is an empty page; nullopt when the
-// file could not be read to its end.
-std::optional<std::vector<std::string>> ReadSingleFormulas(std::string_view name, std::string_view folder);
+// file could not be read to its end. `ended`, when given, is false when the last line has no line
+// break: every line written here has one, so such a file was cut short.
+std::optional<std::vector<std::string>> ReadSingleFormulas(std::string_view name, std::string_view folder,
+                                                           bool* ended = nullptr);
 
 }  // namespace qv::sumbrant

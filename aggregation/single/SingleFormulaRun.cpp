@@ -1,6 +1,7 @@
 #include "aggregation/single/SingleFormulaRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,12 @@
 namespace qv::sumbrant {
 
 namespace {
+
+// Why a source that did not open gives no figures: what r_open::Open gave.
+SingleOperandFault OpenFault(int opened) {
+    if (opened == -ENOENT) return SingleOperandFault::MissingFile;
+    return opened == 0 ? SingleOperandFault::DamagedFile : SingleOperandFault::UnreadFile;
+}
 
 constexpr double kSmallestDivisor = 0.0005;
 constexpr char kSingleNegate = 3;
@@ -65,14 +72,26 @@ void ReadAlong(std::span<double> slot, std::span<const std::vector<int>> lists, 
 }
 
 // The task of aggregation list CONFIG.QVH whose folder identifier is `id` (case ignored),
-// read without a word: a damaged list only hides its damaged records.
-std::optional<TaskRecord> FindAggTaskQuietly(std::string_view id) {
-    r_open file(TaskListName(kAggTaskList), Context().InstallRoot, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kTaskRecordLength) return std::nullopt;
+// read without a word: a damaged record only hides itself. A list that is there and did not
+// read (or is not a task list) sets `fault`: the task may be in it.
+std::optional<TaskRecord> FindAggTaskQuietly(std::string_view id, std::optional<SingleOperandFault>& fault) {
+    r_open file;
+    const int opened = file.Open(TaskListName(kAggTaskList), Context().InstallRoot, kAccessRead);
+    if (opened <= 0) {
+        if (opened != -ENOENT) fault = OpenFault(opened);
+        return std::nullopt;
+    }
+    if (file.RecordLength() != kTaskRecordLength) {
+        fault = SingleOperandFault::DamagedFile;
+        return std::nullopt;
+    }
     std::array<std::uint8_t, kTaskRecordLength> bytes{};
     const std::int32_t count = file.RecordCount();
     for (std::int32_t n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) break;
+        if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) {
+            fault = file.HoldsItsRecords() ? SingleOperandFault::UnreadFile : SingleOperandFault::DamagedFile;
+            return std::nullopt;
+        }
         TaskRecord task = TaskRecord::Decode(bytes.data());
         if (!IsValidTaskRecord(task)) continue;
         if (text::UpperCase(task.FolderId) == text::UpperCase(std::string(id))) return task;
@@ -86,7 +105,10 @@ std::optional<TaskRecord> FindAggTaskQuietly(std::string_view id) {
 // that kept it closed.
 struct SingleFormulaSources::Source {
     r_open File;
+    std::string Path;  // Windows path, to name it
     std::optional<SingleOperandFault> Fault;
+    // A cell that did not read since the line began: never a figure of 0.
+    std::optional<SingleOperandFault> CellFault;
     std::int64_t Units = 1;
     std::int64_t Rows = 0;
     std::int64_t Columns = 0;
@@ -145,7 +167,14 @@ private:
             if (from >= 1 && from + 7 <= length) std::memcpy(&value, buffer_.get() + lastAt_ + from - 1, 8);
             return value;
         }
-        if (File.ReadPart(from, static_cast<std::uint16_t>(from + 7), &value, n) <= 0) return 0;
+        if (File.ReadPart(from, static_cast<std::uint16_t>(from + 7), &value, n) <= 0) {
+            // Past the records, or absent from a flagged file, a cell is blank; one the file
+            // counts that did not read is a fault, never 0.
+            if (n <= File.RecordCount() && !File.IsFlagged()) {
+                CellFault = File.HoldsItsRecords() ? SingleOperandFault::UnreadFile : SingleOperandFault::DamagedFile;
+            }
+            return 0;
+        }
         return value;
     }
 
@@ -239,8 +268,8 @@ SingleFormulaLine::OperandState& SingleFormulaLine::StateOf(std::string_view ope
     return found->second;
 }
 
-void SingleFormulaLine::Note(std::string_view operand, SingleOperandFault fault) {
-    SingleUnreadOperand unread{std::string(operand), fault};
+void SingleFormulaLine::Note(std::string_view operand, SingleOperandFault fault, std::string_view file) {
+    SingleUnreadOperand unread{std::string(operand), fault, std::string(file)};
     if (std::find(unread_.begin(), unread_.end(), unread) == unread_.end()) unread_.push_back(std::move(unread));
 }
 
@@ -252,23 +281,40 @@ SingleFormulaLine::Source* SingleFormulaLine::OpenTableSource(std::string_view o
         const std::size_t slash = winPath.rfind('\\');
         const std::string folder = slash == std::string::npos ? std::string() : winPath.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? winPath : winPath.substr(slash + 1);
+        source->Path = winPath;
         std::optional<std::vector<FieldDescriptor>> fields;
-        if (!name.empty() && source->File.Open(name, folder, kAccessRead) > 0 &&
-            (fields = ReadSingleResultFields(name, folder))) {
+        const int opened = name.empty() ? -ENOENT : source->File.Open(name, folder, kAccessRead);
+        if (opened > 0 && (fields = ReadSingleResultFields(name, folder))) {
             source->Fields = std::move(*fields);
             source->Rows = rowsFromHeader ? source->File.GetUserInt(kResultRowsUserInt) : source->File.RecordCount();
             source->Columns = source->File.GetUserInt(kResultColumnsUserInt);
         } else {
-            source->Fault = SingleOperandFault::MissingFile;
+            source->Fault = OpenFault(opened);
         }
         found = sources_.emplace(std::string(key), std::move(source)).first;
     }
     Source* source = found->second.get();
     if (source->Fault) {
-        Note(operand, *source->Fault);
+        Note(operand, *source->Fault, source->Path);
         return nullptr;
     }
+    return Used(operand, source);
+}
+
+SingleFormulaLine::Source* SingleFormulaLine::Used(std::string_view operand, Source* source) {
+    if (std::none_of(used_.begin(), used_.end(), [&](const auto& u) { return u.second == source; })) {
+        source->CellFault.reset();
+        used_.emplace_back(std::string(operand), source);
+    }
     return source;
+}
+
+const std::vector<SingleUnreadOperand>& SingleFormulaLine::Unread() {
+    for (const auto& [operand, source] : used_) {
+        if (source->CellFault) Note(operand, *source->CellFault, source->Path);
+    }
+    used_.clear();
+    return unread_;
 }
 
 namespace {
@@ -372,15 +418,15 @@ SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_
     auto found = sources_.find(std::string("@") + std::string(name));
     if (found != sources_.end()) {
         if (found->second->Fault) {
-            Note(operand, *found->second->Fault);
+            Note(operand, *found->second->Fault, found->second->Path);
             return nullptr;
         }
-        return found->second.get();
+        return Used(operand, found->second.get());
     }
     auto source = std::make_unique<Source>();
     const auto fail = [&](SingleOperandFault fault) {
         source->Fault = fault;
-        Note(operand, fault);
+        Note(operand, fault, source->Path);
         sources_.emplace(std::string("@") + std::string(name), std::move(source));
         return nullptr;
     };
@@ -398,7 +444,12 @@ SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_
         task = Context().CurrentTask;
         dataFolder = Context().DataFolder;
     } else {
-        const std::optional<TaskRecord> named = FindAggTaskQuietly(id);
+        std::optional<SingleOperandFault> listFault;
+        const std::optional<TaskRecord> named = FindAggTaskQuietly(id, listFault);
+        if (listFault) {
+            source->Path = files::JoinWindowsPath(Context().InstallRoot, TaskListName(kAggTaskList));
+            return fail(*listFault);
+        }
         if (!named) return fail(SingleOperandFault::UnknownTask);
         task = *named;
         AggTaskPaths(task, dataFolder, kDataPath);
@@ -432,15 +483,15 @@ SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_
     } else {
         std::snprintf(file, sizeof file, "HZBDATA.%c", letter);
     }
-    if (source->File.Open(file, dataFolder, kAccessRead) <= 0 || !RecordFileIsDataLib(source->File)) {
-        return fail(SingleOperandFault::MissingFile);
-    }
+    source->Path = files::JoinWindowsPath(dataFolder, file);
+    const int opened = source->File.Open(file, dataFolder, kAccessRead);
+    if (opened <= 0) return fail(OpenFault(opened));
     source->Units = source->File.RecordCount();
     source->Rows = source->File.GetUserInt(2);
     source->Columns = source->File.GetUserInt(3);
-    Source* opened = source.get();
+    Source* kept = source.get();
     sources_.emplace(std::string("@") + std::string(name), std::move(source));
-    return opened;
+    return Used(operand, kept);
 }
 
 void SingleFormulaLine::ReadAggDataOperand(std::string_view operand, std::span<double> slot, int k) {

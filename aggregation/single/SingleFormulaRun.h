@@ -22,7 +22,9 @@ namespace qv::sumbrant {
 
 // Why an operand gave zeros.
 enum class SingleOperandFault : std::uint8_t {
-    MissingFile,      // the file is not there or cannot be read as a record file
+    MissingFile,      // the file is not there
+    UnreadFile,       // the file is there and did not read (its open, its header or a cell)
+    DamagedFile,      // the file is there and is not a file of its kind, or is cut short
     BadName,          // a name that may not be read ('#' outside SING, a '^' host path)
     UnknownTask,      // no aggregation task of that identifier
     PeriodOutOfRange, // no such period of the task
@@ -32,6 +34,7 @@ enum class SingleOperandFault : std::uint8_t {
 struct SingleUnreadOperand {
     std::string Operand;  // as compiled, "[@XY::B03(1~3;2;5)]"
     SingleOperandFault Fault = SingleOperandFault::MissingFile;
+    std::string File;     // the file a file fault concerns (Windows path), to name it
     bool operator==(const SingleUnreadOperand&) const = default;
 };
 
@@ -88,7 +91,8 @@ public:
     void ReadRecordFileOperand(std::string_view operand, std::span<double> slot, int k);
     void ReadAggDataOperand(std::string_view operand, std::span<double> slot, int k);
 
-    const std::vector<SingleUnreadOperand>& Unread() const { return unread_; }
+    // Each operand that could not be read, a source's cell that did not read among them.
+    const std::vector<SingleUnreadOperand>& Unread();
 
     using Source = SingleFormulaSources::Source;
     using OperandLists = std::array<std::vector<int>, 3>;
@@ -106,12 +110,16 @@ private:
     // The aggregation value file an '@' operand names, opened; null with the fault noted.
     Source* ResolveAggDataOperand(std::string_view operand);
     Source* OpenTableSource(std::string_view operand, std::string_view key, const std::string& winPath, bool rowsFromHeader);
-    void Note(std::string_view operand, SingleOperandFault fault);
+    void Note(std::string_view operand, SingleOperandFault fault, std::string_view file = {});
+    // `source` as this line's operand uses it: its cells read now, a fault among them noted once
+    // the line has read its operands.
+    Source* Used(std::string_view operand, Source* source);
 
     std::unique_ptr<SingleFormulaSources> own_;  // a line run alone
     std::map<std::string, std::unique_ptr<Source>, std::less<>>& sources_;
     std::map<std::string, OperandState, std::less<>> lists_;
     std::vector<SingleUnreadOperand> unread_;
+    std::vector<std::pair<std::string, Source*>> used_;
 };
 
 // One operator over the n entries of the stack's top one or two vectors (bytes 1 multiply, 2

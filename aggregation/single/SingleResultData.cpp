@@ -32,12 +32,6 @@ bool SameFields(const std::vector<FieldDescriptor>& a, const std::vector<FieldDe
 
 std::string NameOf(const std::string& winPath) { return winPath.substr(winPath.find_last_of('\\') + 1); }
 
-// A file without the record file's signature is damaged: its records are not taken, nor made over.
-bool Signed(const r_open& file) {
-    const auto& signature = file.Header().Signature;
-    return std::string_view(signature.data(), signature.size()) == kRecordSignature;
-}
-
 }  // namespace single_data_detail
 
 bool WriteSingleResultWith(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
@@ -91,7 +85,6 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
     r_open old(name, folder, kAccessRead);
     // A file that is there but does not open as a record file is not made over.
     if (!old.IsOpen() && files::FileExists(files::JoinWindowsPath(folder, name))) return SingleFitOutcome::Failed;
-    if (old.IsOpen() && !single_data_detail::Signed(old)) return SingleFitOutcome::Failed;
     const std::int32_t oldCount = old.IsOpen() ? old.RecordCount() : 0;
     if (!old.IsOpen() || oldCount <= 0) {
         old.Close();
@@ -153,7 +146,7 @@ bool ReadSingleResultRecords(std::string_view folder, std::string_view name, con
     records.Length = layout.RecordLength();
     records.Resize(0);
     r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen() || !single_data_detail::Signed(file) || file.RecordLength() != records.Length ||
+    if (!file.IsOpen() || file.RecordLength() != records.Length ||
         records.Length <= 0) {
         return false;
     }

@@ -26,12 +26,6 @@ constexpr int kFloatingUserInt = 4;
 constexpr std::size_t kMaxStem = 8;
 
 // Every record of an open file, one after another; nothing when a read falls short.
-// A file whose header lacks the record file's signature is not a result, whatever it counts.
-bool IsRecordFile(const r_open& file) {
-    const auto& signature = file.Header().Signature;
-    return std::string_view(signature.data(), signature.size()) == kRecordSignature;
-}
-
 std::optional<std::vector<std::uint8_t>> ReadAllRecords(r_open& file) {
     const std::int32_t count = file.RecordCount();
     const std::size_t length = file.RecordLength();
@@ -74,7 +68,7 @@ std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_vi
         if (unread != nullptr && opened != -ENOENT) *unread = true;
         return std::nullopt;
     }
-    if (!IsRecordFile(file) || file.GetUserInt(kFloatingUserInt) == 1) return std::nullopt;
+    if (file.GetUserInt(kFloatingUserInt) == 1) return std::nullopt;
     const int length = file.RecordLength();
     if (length < 8 || length % 8 != 0) return std::nullopt;
     auto bytes = ReadAllRecords(file);
@@ -138,7 +132,7 @@ std::optional<FloatingResult> ReadFloatingResult(std::string_view name, std::str
     const int opened = file.Open(name, folder, kAccessRead);
     // There but not to be read (its header's read failed, or it is held): not a file of another shape.
     unread = opened < 0 && opened != -ENOENT;
-    if (!file.IsOpen() || !IsRecordFile(file) || file.GetUserInt(kFloatingUserInt) != 1) return std::nullopt;
+    if (!file.IsOpen() || file.GetUserInt(kFloatingUserInt) != 1) return std::nullopt;
     FloatingResult result;
     const std::int32_t columns = file.GetUserInt(kColumnsUserInt);
     result.Type = columns > 0 ? 'F' : 'C';

@@ -11,6 +11,7 @@
 #include "analysis/estimationdefinition/TCSBDY.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/richedit/KvlRichEdit.h"
+#include "core/blocks/SourceTasks.h"
 #include "core/context/TaskContext.h"
 #include "core/crosstask/TPICK_NN.h"
 #include "core/defpageui/EditorLines.h"
@@ -192,7 +193,8 @@ void TCSBDY::CheckClick() {
 }
 
 bool TCSBDY::CopyTitlesFromSource() {
-    if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(30, record_) != 1) return false;
+    // An estimation table's titles most often come from a base table's, as its headers do.
+    if (qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(30, record_, qv::kSourceBaseTables) != 1) return false;
     if (qv::Context().CurrentTask.SetId.empty() && qv::ScopeAcrossTasks(record_.ValueA)) record_.ValueA = 0;
     return true;
 }

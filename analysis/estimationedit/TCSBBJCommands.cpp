@@ -55,7 +55,7 @@ void TCSBBJ::CMPClick() {
     qv::ComputeFixedCells(compute.Lines, rows, dataColumns_, [&grid](int r, int c) {
         return grid.Decimals(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
     });
-    grid.ShowValues(values);
+    if (!ShowComputedValues(values)) return;
     SzTable->SetMyModify(true);
     ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }

@@ -87,7 +87,11 @@ void FloatingEstimationEditor::EditTable(int /*kind*/, int table, const std::str
     }
     ShowTableName();
     if (!BuildGrid()) return;
-    LoadResult();
+    // A result that did not load (said) is not opened as an empty table to type into.
+    if (!LoadResult()) {
+        model_.Close();
+        return;
+    }
     listIndex_ = List->currentIndex();
     ShowModal();
     model_.Close();
@@ -181,7 +185,7 @@ std::vector<qv::HeaderRowItem> FloatingEstimationEditor::RowHeader(const char* p
     return HeaderOrSay<qv::HeaderRowItem>(&qv::ReadHeaderRowItems, qv::EstimationFileName(prefix, table_), none, unread);
 }
 
-void FloatingEstimationEditor::LoadResult() {
+bool FloatingEstimationEditor::LoadResult() {
     model_.Close();
     const int n = type_ == 'F' ? record_.Columns : record_.Rows;
     std::string unread;
@@ -193,19 +197,24 @@ void FloatingEstimationEditor::LoadResult() {
         qv::ShowFileReadFault(qv::JoinPath(unread, qv::Context().AnalFolder));
         ShapeForNoResult();
         SetModified(false);
-        return;
+        return false;
     }
     const qv::FloatingResultModel::Load load = model_.Open(resultName_, n, std::move(groups));
+    bool shown = false;  // nothing to load: the headers only
     switch (load) {
     case qv::FloatingResultModel::Load::Loaded:
         ShapeForRecords();
         SetModified(false);
         ShowWindow();
-        return;
+        return true;
     case qv::FloatingResultModel::Load::NoHeads:
         qv::ShowCodedMessage(type_ == 'F' ? qv::kMsgNoVerticalHeader : qv::kMsgNoHorizontalHeader, qv::kMessageError);
+        shown = true;
         break;
-    case qv::FloatingResultModel::Load::Missing: FloatEditorStop(Gb("结果不存在")); break;
+    case qv::FloatingResultModel::Load::Missing:
+        FloatEditorStop(Gb("结果不存在"));
+        shown = true;
+        break;
     case qv::FloatingResultModel::Load::Mismatch:
         FloatEditorStop("(" + qv::JoinPath(resultName_, qv::Context().AnalFolder) + ")" + Gb("结果文件与参数不符"));
         break;
@@ -216,10 +225,11 @@ void FloatingEstimationEditor::LoadResult() {
     case qv::FloatingResultModel::Load::Unread:
         qv::ShowFileReadFault(qv::JoinPath(resultName_, qv::Context().AnalFolder));
         break;
-    case qv::FloatingResultModel::Load::Empty: break;
+    case qv::FloatingResultModel::Load::Empty: shown = true; break;
     }
     ShapeForNoResult();
     SetModified(false);
+    return shown;
 }
 
 int FloatingEstimationEditor::SaveResult(const std::string& name, bool ask) {
@@ -254,9 +264,20 @@ void FloatingEstimationEditor::ListChange() {
         List->setCurrentIndex(listIndex_);
         return;
     }
+    const std::string previous = resultName_;
     resultName_ = results_[static_cast<std::size_t>(chosen)].name;
-    LoadResult();
-    listIndex_ = chosen;
+    if (LoadResult()) {
+        listIndex_ = chosen;
+    } else {
+        // The chosen result did not load (said): the one shown before comes back, and when it
+        // does not load either the editor closes rather than show an empty table.
+        resultName_ = previous;
+        List->setCurrentIndex(listIndex_);
+        if (!LoadResult()) {
+            Close();
+            return;
+        }
+    }
     ReturnToGrid();
 }
 

@@ -46,7 +46,10 @@ protected:
     void FillResultList();
     void ShowTableName();
     void ShowResultTitles();
-    void LoadResult();
+    // Loads the chosen result. False after saying that it, its groups or its decimals did not
+    // read or write, or that it does not fit the table: the editor offers nothing to type into
+    // then. True with the headers only when there is no result or no heads.
+    bool LoadResult();
 
     std::string resultName_;
     std::vector<qv::FileFindRecord> results_;

@@ -13,6 +13,7 @@
 #include "analysis/simple/ResultNumberText.h"
 #include "analysis/simple/SimpleTableFiles.h"
 #include "core/clipfiles/ParaClipFile.h"
+#include "core/messages/PageMessages.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
@@ -74,9 +75,10 @@ SimpleResultWork::Opened SimpleResultWork::Open(std::string_view name) {
     const std::string& jstj = Context().JstjFolder;
     (void)files::RemoveFile(WorkCopyPath());  // the copy below replaces one left behind
     if (name.empty() || !FileExistsIn(name, jstj)) return Opened::Missing;
-    if (CopyFileData(JoinPath(name, jstj), WorkCopyPath(), false) != 1) {
+    if (const CopyOutcome copied = CopyFileWhole(JoinPath(name, jstj), WorkCopyPath()); copied != CopyOutcome::Copied) {
         (void)files::RemoveFile(WorkCopyPath());  // the editor's own copy
-        return Opened::Unread;
+        // A full disk is not the result's fault: it is not blamed for a copy not written.
+        return copied == CopyOutcome::NotWritten ? Opened::CopyNotWritten : Opened::Unread;
     }
     const int opened = file_.Open(kSimpleEditorCopy, jstj, kAccessUpdate);
     if (!file_.IsOpen()) {
@@ -305,7 +307,12 @@ bool SimpleResultWork::CopyToClip(int first, int last, int clipKind, int clipCol
 int SimpleResultWork::Paste(int n, const std::string& clipPath) {
     if (!file_.IsOpen()) return 0;
     ParaClipReader reader;
-    if (!reader.Open(clipPath, true)) return 0;
+    const bool opened = reader.Open(clipPath, true);
+    if (reader.Unread()) {
+        ShowFileReadFault(clipPath);
+        return 0;
+    }
+    if (!opened) return 0;
     // The header's count is a limit, not a promise: rows are read until the file ends.
     const int told = std::max(reader.Rows(), 0);
     std::vector<std::vector<std::uint8_t>> records;
@@ -315,6 +322,11 @@ int SimpleResultWork::Paste(int n, const std::string& clipPath) {
         const std::vector<std::string> fields = SplitParaClipFields(text);
         for (std::size_t c = 0; c < fields.size() && c < columns_.size(); ++c) Put(record, static_cast<int>(c), fields[c]);
         records.push_back(std::move(record));
+    }
+    // A clip that did not read pastes nothing.
+    if (reader.Unread()) {
+        ShowFileReadFault(clipPath);
+        return 0;
     }
     if (records.empty()) return 0;
     const int count = static_cast<int>(records.size());

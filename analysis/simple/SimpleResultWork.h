@@ -49,9 +49,9 @@ public:
     };
 
     // Damaged: the result's header is not one ("结果文件已损坏"); Unread: it is there but did not
-    // read, or could not be copied (its path said); CopyUnread: the work copy made of it did not
-    // read (CopyPath() said).
-    enum class [[nodiscard]] Opened { Yes, Mismatch, Missing, Damaged, Unread, CopyUnread };
+    // read (its path said); CopyNotWritten: the work copy could not be written (a full disk; its
+    // path said); CopyUnread: the work copy made of it did not read (CopyPath() said).
+    enum class [[nodiscard]] Opened { Yes, Mismatch, Missing, Damaged, Unread, CopyNotWritten, CopyUnread };
 
     SimpleResultWork() = default;
     ~SimpleResultWork();

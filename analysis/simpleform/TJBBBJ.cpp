@@ -53,6 +53,7 @@ void SayNotOpened(qv::SimpleResultWork::Opened opened, const std::string& name, 
     case Opened::Damaged: say("(" + name + ")" + Gb("结果文件已损坏")); break;
     case Opened::Unread: qv::ShowFileReadFault(qv::Context().JstjFolder + name); break;
     case Opened::CopyUnread: qv::ShowFileReadFault(copyPath); break;
+    case Opened::CopyNotWritten: say(copyPath + Gb("写文件错!")); break;
     case Opened::Missing:
     case Opened::Yes: say(Gb("结果文件不存在")); break;
     }

@@ -46,8 +46,6 @@ StatisticsRead ReadStatisticsTotals(std::string_view file, std::string_view fold
         return read;
     }
     read.Status = StatisticsReadStatus::Damaged;
-    const auto& signature = result.Header().Signature;
-    if (std::string_view(signature.data(), signature.size()) != kRecordSignature) return read;
     const std::size_t length = result.RecordLength();
     if (length < 8 || length % 8 != 0 || result.RecordCount() < 1) return read;
     const std::int32_t units = result.GetUserInt(kStatisticsUnitsUserInt);

@@ -15,6 +15,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -83,9 +84,9 @@ bool TTJB_CD::OpenDatabase(int index) {
     database_.Close();
     SzTable->SetAvRow(0);
     if (index < 0 || static_cast<std::size_t>(index) >= databases_.size()) return false;
-    if (database_.Open(databases_[static_cast<std::size_t>(index)], qv::Context().DataFolder, qv::kAccessUpdate) <= 0) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databases_[static_cast<std::size_t>(index)].c_str(),
-                             Gb("数据库打不开").c_str());
+    const std::string& name = databases_[static_cast<std::size_t>(index)];
+    if (const int opened = database_.Open(name, qv::Context().DataFolder, qv::kAccessUpdate); opened <= 0) {
+        qv::ShowFileOpenFault(name, opened);
         return false;
     }
     SzTable->SetAvRow(std::max(database_.RecordCount(), 0));

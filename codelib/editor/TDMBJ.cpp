@@ -1,5 +1,7 @@
 #include "codelib/editor/TDMBJ.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -225,8 +227,7 @@ void TDMBJ::OpenWorkCopy() {
         const int opened = copied == qv::CopyOutcome::Copied ? work_.Open(kWorkCopy, folder, qv::kAccessUpdate) : 0;
         if (copied == qv::CopyOutcome::SourceUnread) unread = folder + library_;
         if (opened < 0) unread = folder + kWorkCopy;
-        const auto& signature = work_.Header().Signature;
-        ready = opened > 0 && std::string_view(signature.data(), signature.size()) == qv::kRecordSignature;
+        ready = opened > 0;  // the store's open judges the header and its signature
         damaged = copied == qv::CopyOutcome::Copied && opened >= 0 && !ready;
     } else if (layout_.Usable()) {
         // A library not written yet: an empty work copy of the task's layout.
@@ -372,7 +373,15 @@ int TDMBJ::SaveLibrary(bool ask) {
         return qv::kAnswerCancel;
     }
     if (copied != qv::CopyOutcome::Copied) {
-        DiskError();
+        // A library there that this user may no longer read (or that no longer reads) refused
+        // the copy: named, never taken for a full disk.
+        qv::r_open probe;
+        const int opened = count > 0 ? probe.Open(library_, folder, qv::kAccessRead) : 0;
+        if (opened < 0 && opened != -ENOENT) {
+            qv::ShowFileReadFault(folder + library_);
+        } else {
+            DiskError();
+        }
         return qv::kAnswerCancel;
     }
     SzTable->SetMyModify(false);

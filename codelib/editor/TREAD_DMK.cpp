@@ -103,7 +103,7 @@ void TREAD_DMK::FormShow() {
         const QSignalBlocker quiet(LYRW);
         LYRW->clear();
         tasks_.clear();
-        if (std::optional<qv::TaskList> list = qv::ReadTaskList(qv::kUnitTaskList)) tasks_ = list->Tasks;
+        if (std::optional<qv::TaskList> list = qv::ReadTaskListOrSay(qv::kUnitTaskList)) tasks_ = list->Tasks;
         for (const qv::TaskRecord& task : tasks_) LYRW->addItem(ToQString(task.Name));
         const qv::TaskContext& context = qv::Context();
         sourceIndex_ = std::clamp(context.CurrentTaskNumber - 1, 0, std::max(0, static_cast<int>(tasks_.size()) - 1));

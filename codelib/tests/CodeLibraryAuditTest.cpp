@@ -268,7 +268,7 @@ TEST_F(CodeLibraryAuditTest, RuleFileCutInsideARuleIsRefused) {
         EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::RulesDamaged);
     }
     ASSERT_EQ(messages.Shown().size(), 2u);
-    for (const auto& shown : messages.Shown()) EXPECT_NE(shown.Trimmed().find(Gb("DMJGJG.RLT)文件的结构不对")), std::string::npos);
+    for (const auto& shown : messages.Shown()) EXPECT_NE(shown.Trimmed().find(Gb("DMJGJG.RLT)文件已损坏")), std::string::npos);
 }
 
 // Damaged rule files from elsewhere: cut, flipped, overlong lines. No crash, no read outside

@@ -3,6 +3,7 @@
 // another task's library or database.
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,20 @@ TEST_F(CodeLibraryEditTest, ThreeCopiedRowsPastedAtRecordFiveOfTenAndAfterTheLas
                                                "U6", "U7", "U8", "U9", "U10", "U2", "U3", "U4"};
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i][0], expected[i]) << i;
     EXPECT_EQ(rows[4], (Row{"U2", "N2", "01"}));
+}
+
+// A clip that does not read pastes no row into the library and is said with its name.
+TEST_F(CodeLibraryEditTest, AClipThatDoesNotReadPastesNothing) {
+    WriteLibrary(Context().CodeFolder, "DAT.$$$", layout, Numbered(4));
+    const std::string clip = Context().TempFolder + std::string(kCodeEditorClipFile);
+    std::filesystem::create_symlink("/proc/self/mem", machine.Host(clip));
+    messages.AcceptNotices();
+    {
+        r_open file("DAT.$$$", Context().CodeFolder, kAccessUpdate);
+        EXPECT_EQ(PasteClipRecords(file, 2, 4, positions, widths, clip), 0);
+    }
+    EXPECT_EQ(ReadLibrary(Context().CodeFolder, "DAT.$$$").size(), 4U);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{clip + "读文件错!"});
 }
 
 TEST_F(CodeLibraryEditTest, ClipRowsAreCutToTheirColumnsAndTooLongRowsRefused) {

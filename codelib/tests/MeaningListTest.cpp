@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/context/TaskContext.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
+#include "testing/MessageScript.h"
 #include "testing/MachineRoot.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -84,6 +88,45 @@ TEST_F(MeaningListTest, CopiedMeaningsPasteIntoAnotherFieldCutToItsDigitsWithThe
     EXPECT_EQ(list[0].Code, "01");
     EXPECT_EQ(list[0].Meaning, Gb("工业,重工"));
     EXPECT_EQ(list[2].Code, "9");
+}
+
+// A grid command file or a clip whose read fails, at whichever read, takes nothing into the list
+// and is said with its name (not a shorter file, nor a list left as if the file were empty).
+TEST_F(MeaningListTest, AFileThatDoesNotReadTakesNothingAndIsSaid) {
+    std::string items;
+    for (int i = 0; i < 600; ++i) items += "0" + std::to_string(i % 10) + "," + std::string(40, 'm') + "\r\n";
+    machine.WriteFile(Temp("FILEGRID.$$$"), "600\r\nInsert\r\nAll\r\n" + items);
+    ASSERT_TRUE(CopyMeaningClip(Temp("HXC.@@@"), List(60, CodeMeaningRecord{"0101", "b"}), 1, 60));
+    const List before = {{"9", "z"}};
+    const struct {
+        const char* file;
+        std::function<int(List&)> take;
+    } cases[] = {
+        {"FILEGRID.$$$",
+         [&](List& list) {
+             bool replaced = false;
+             return TakeGridCommandFile(Temp("FILEGRID.$$$"), list, 1, replaced);
+         }},
+        {"HXC.@@@", [&](List& list) { return PasteMeaningClip(Temp("HXC.@@@"), list, 1, 2); }},
+    };
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int reads = test::FailEachReadInTurn(
+            [&] {
+                List list = before;
+                EXPECT_GT(c.take(list), 0);
+            },
+            [&](int) {
+                List list = before;
+                messages.Clear();
+                EXPECT_EQ(c.take(list), 0);
+                EXPECT_EQ(Codes(list), Codes(before));
+                EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{Temp(c.file) + "读文件错!"});
+            });
+        EXPECT_GT(reads, 1) << "the fixture spans several reads";
+    }
 }
 
 TEST_F(MeaningListTest, TheTextExportDropsBlanksOfMeaningsOnlyInTheFile) {

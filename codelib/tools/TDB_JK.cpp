@@ -47,8 +47,8 @@ void TDB_JK::FormCreate() { qv::TitleFileListGrid(*SzTable, {"标志", "企业�
 void TDB_JK::Execute(const std::string& library) {
     EnsureCreated();
     libraryName_ = library;
-    if (library_.Open(library, qv::Context().CodeFolder, qv::kAccessRead) <= 0) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", (Gb("打不开代码库") + library).c_str());
+    if (const int opened = library_.Open(library, qv::Context().CodeFolder, qv::kAccessRead); opened <= 0) {
+        qv::ShowFileOpenFault(qv::Context().CodeFolder + library, opened);
         return;
     }
     fields_.resize(static_cast<std::size_t>(std::max(library_.FieldCount(), 0)));

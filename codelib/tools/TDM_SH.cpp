@@ -11,6 +11,7 @@
 #include "core/evaluator/FormulaText.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -81,15 +82,24 @@ bool TDM_SH::OpenLibrary(const std::string& name) {
     libraryName_ = name;
     fields_.clear();
     listedTop_ = -1;
-    if (library_.Open(name, qv::Context().CodeFolder, qv::kAccessUpdateShared) <= 0) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", (Gb("打不开代码库") + name).c_str());
+    if (const int opened = library_.Open(name, qv::Context().CodeFolder, qv::kAccessUpdateShared); opened <= 0) {
+        qv::ShowFileOpenFault(qv::Context().CodeFolder + name, opened);
         SzTable->SetRowCount(2);
         SzTable->SetCells(1, 1, "");
         SzTable->SetCells(2, 1, "");
         return false;
     }
     fields_.resize(static_cast<std::size_t>(std::max(library_.FieldCount(), 0)));
-    if (!fields_.empty() && library_.ReadFields(fields_.data()) <= 0) fields_.clear();
+    if (!fields_.empty() && library_.ReadFields(fields_.data()) <= 0) {
+        // Units listed without their fields would show blank codes.
+        qv::ShowFileReadFault(library_.Path());
+        fields_.clear();
+        library_.Close();
+        SzTable->SetRowCount(2);
+        SzTable->SetCells(1, 1, "");
+        SzTable->SetCells(2, 1, "");
+        return false;
+    }
     SzTable->SetRowCount(std::max<int>(library_.RecordCount(), 1) + 1);
     SzTable->SetRow(1);
     SzTable->SetTopRow(1);
@@ -121,17 +131,24 @@ void TDM_SH::ShowPage() {
     listedTop_ = top;
     const std::int32_t count = library_.IsOpen() ? library_.RecordCount() : 0;
     std::vector<std::uint8_t> record(library_.IsOpen() ? library_.RecordLength() : 0);
+    bool unread = false;
     for (int r = top; r < top + kListRows && r < SzTable->RowCount(); ++r) {
         if (SzTable->GetCells(0, r) != Gb("有错")) SzTable->SetCells(0, r, std::to_string(r));
         std::string_view code;
         std::string_view name;
-        if (r <= count && library_.ReadRecord(r, record.data()) == static_cast<int>(record.size())) {
-            if (fields_.size() >= 1) qv::RecordText(record, fields_[0].First, fields_[0].Last, code);
-            if (fields_.size() >= 2) qv::RecordText(record, fields_[1].First, fields_[1].Last, name);
+        if (r <= count) {
+            if (library_.ReadRecord(r, record.data()) == static_cast<int>(record.size())) {
+                if (fields_.size() >= 1) qv::RecordText(record, fields_[0].First, fields_[0].Last, code);
+                if (fields_.size() >= 2) qv::RecordText(record, fields_[1].First, fields_[1].Last, name);
+            } else {
+                unread = true;
+            }
         }
         SzTable->SetCells(1, r, std::string(code));
         SzTable->SetCells(2, r, std::string(name));
     }
+    // A unit left blank is said, never shown as one without codes.
+    if (unread) qv::ShowFileReadFault(library_.Path());
 }
 
 void TDM_SH::SzTableTopLeftChanged() {

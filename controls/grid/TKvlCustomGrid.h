@@ -80,6 +80,12 @@ public:
     std::function<void(int col, int row)> OnCellEdited;
     // The text the cell held when the editor took it (in OnCellEdited: what the typing replaced).
     const std::string& EditStartText() const { return editorStart_; }
+    // When set, a number cell (a float or digits mask) takes no keystroke its mask refuses and
+    // no inserted text its rules would change (a character dropped, a text cut): the editor
+    // keeps what it held and this is told the text the cell would have held, so that a number
+    // is never changed into another without a word. Without it such input keeps what the rules
+    // allow.
+    std::function<void(const std::string& refused)> OnInputRefused;
 
 protected:
     friend class TKvlInplaceEdit;

@@ -1,10 +1,12 @@
 #include "controls/grid/TKvlInplaceEdit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QValidator>
+#include <QtCore/QMetaObject>
 #include <QtWidgets/QApplication>
 
 #include "controls/grid/EditInputRules.h"
@@ -43,6 +45,11 @@ public:
         const TMyEditMask mask = grid != nullptr ? grid->GetCellEditMask(grid->Col(), grid->Row()) : myNoCare;
         const long room = edit_.maxLength_ > 0 ? std::max(0L, long(edit_.maxLength_) - long(gbRest.size())) : -1;
         const std::string kept = FilterInsertion(gbInserted, mask, edit_.charCase_, room);
+        if (kept != gbInserted && edit_.RefusesChangedInput(mask)) {
+            std::string wouldHold;
+            edit_.NoteRefused(TryFromQString(input, wouldHold) ? wouldHold : gbInserted);
+            return Invalid;
+        }
         if (kept.empty()) return Invalid;
         if (kept != gbInserted) {
             const QString keptText = ToQString(kept);
@@ -268,7 +275,35 @@ void TKvlInplaceEdit::KeyPress(char& key) {
         key = 0;
         return;
     }
-    if (code >= 32 && !MaskAccepts(grid_->GetCellEditMask(grid_->Col(), grid_->Row()), code)) key = 0;
+    const TMyEditMask mask = grid_->GetCellEditMask(grid_->Col(), grid_->Row());
+    if (code >= 32 && !MaskAccepts(mask, code)) {
+        if (RefusesChangedInput(mask)) {
+            QString would = text();
+            const int at = hasSelectedText() ? selectionStart() : cursorPosition();
+            would.replace(at, hasSelectedText() ? selectionLength() : 0, QChar::fromLatin1(key));
+            std::string gb;
+            NoteRefused(TryFromQString(would, gb) ? gb : std::string(1, key));
+        }
+        key = 0;
+    }
+}
+
+bool TKvlInplaceEdit::RefusesChangedInput(TMyEditMask mask) const {
+    return grid_ != nullptr && grid_->OnInputRefused && (mask == myFloat || mask == myNumber);
+}
+
+void TKvlInplaceEdit::NoteRefused(std::string wouldHold) {
+    const bool queued = !refused_.empty();
+    refused_ = std::move(wouldHold);
+    // Told once the editor's own change is over: from the key handler, else on the next turn of
+    // the event loop (a paste from the menu, a drop).
+    if (!queued) QMetaObject::invokeMethod(this, [this] { TellRefused(); }, Qt::QueuedConnection);
+}
+
+void TKvlInplaceEdit::TellRefused() {
+    if (refused_.empty() || grid_ == nullptr || !grid_->OnInputRefused) return;
+    const std::string refused = std::exchange(refused_, std::string());
+    Guarded([&] { grid_->OnInputRefused(refused); });
 }
 
 void TKvlInplaceEdit::KeyUp(Word& key, TShiftState shift) {
@@ -314,6 +349,7 @@ void TKvlInplaceEdit::keyPressEvent(QKeyEvent* event) {
     } else {
         QLineEdit::keyPressEvent(event);
     }
+    TellRefused();
 }
 
 void TKvlInplaceEdit::keyReleaseEvent(QKeyEvent* event) {

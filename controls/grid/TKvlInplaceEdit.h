@@ -91,6 +91,12 @@ private:
     bool CaretAtRight() const;
     void SelectionBounds(int& start, int& end) const;
     bool ModificationRefused() const;
+    // Whether a cell of `mask` refuses input its rules would change, whole, and says so.
+    bool RefusesChangedInput(TMyEditMask mask) const;
+    // Keeps the text the cell would have held, for TellRefused.
+    void NoteRefused(std::string wouldHold);
+    // Tells the grid the refused input, once.
+    void TellRefused();
 
     TKvlCustomGrid* grid_ = nullptr;
     InputRule* rule_ = nullptr;
@@ -100,6 +106,7 @@ private:
     std::string editMask_;
     QString before_;       // the text before the change being checked
     bool loading_ = false;  // the text is set from the cell, not typed
+    std::string refused_;   // input refused and not yet told (GB2312)
     std::chrono::steady_clock::time_point clickTime_{};
 };
 

@@ -9,6 +9,7 @@
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -161,12 +162,19 @@ void ParaEditGrid::CopySelect() {
 
 void ParaEditGrid::PasteSelect() {
     ParaClipReader file;
-    if (!file.Open(FileName)) return;
+    // Read whole before any row changes: a clip that did not read pastes nothing.
+    const bool opened = file.Open(FileName);
+    std::vector<std::string> texts;
+    for (std::string text; opened && file.Next(text);) texts.push_back(std::move(text));
+    if (file.Unread()) {
+        ShowFileReadFault(FileName);
+        return;
+    }
+    if (!opened) return;
     const bool sameKind = file.Kind() == ClipKind;
     const int fromField = file.Column();  // other kinds: the copying grid's main column
     int r = Row();
-    std::string text;
-    while (file.Next(text)) {
+    for (const std::string& text : texts) {
         if (!OpenRowAt(r)) break;
         const std::vector<std::string> fields = SplitParaClipFields(text);
         for (int k = 0; k < static_cast<int>(fields.size()); ++k) {

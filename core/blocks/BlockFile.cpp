@@ -13,6 +13,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TypedFileName.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "core/text/ScanFields.h"
@@ -23,7 +24,8 @@ namespace qv {
 
 namespace {
 
-enum class Outcome { Written, Nothing, Failed };
+// Unread: the work block is there but did not read; nothing was written from it.
+enum class Outcome { Written, Nothing, Failed, Unread };
 
 // The range after its bounds: 0 or less is the first (last) item, beyond the end the last.
 struct ItemRange {
@@ -44,28 +46,34 @@ bool Exists(const std::string& path) {
 
 Outcome CopyWhole(const std::string& work, const std::string& target) {
     if (!Exists(work)) return Outcome::Nothing;
-    return CopyFileData(work, target, false) == 1 ? Outcome::Written : Outcome::Failed;
+    switch (CopyFileWhole(work, target)) {
+    case CopyOutcome::Copied: return Outcome::Written;
+    case CopyOutcome::SourceUnread: return Outcome::Unread;
+    case CopyOutcome::NotWritten: break;
+    }
+    return Outcome::Failed;
 }
 
 Outcome CopyRecordRange(const std::string& temp, const std::string& target, int first, int last) {
     r_open in;
     if (in.Open(kWorkBlockName, temp, kAccessRead) <= 0) {
-        return Exists(JoinPath(kWorkBlockName, temp)) ? Outcome::Failed : Outcome::Nothing;
+        return Exists(JoinPath(kWorkBlockName, temp)) ? Outcome::Unread : Outcome::Nothing;
     }
     const ItemRange range = Bound(first, last, in.RecordCount());
     if (range.Empty()) return Outcome::Nothing;
     files::ReplaceFile replace(target);
     {
         r_open out;
-        if (out.CreateLike(in, replace.WorkPath(), kAccessUpdate, "") <= 0) return Outcome::Failed;
+        const int made = out.CreateLike(in, replace.WorkPath(), kAccessUpdate, "");
+        if (made == kCreateSourceUnread) return Outcome::Unread;
+        if (made <= 0) return Outcome::Failed;
         out.SetUserInt(kBlockKindUserInt, in.GetUserInt(kBlockKindUserInt));
         std::vector<std::uint8_t> record(in.RecordLength());
         const int length = static_cast<int>(record.size());
         std::int32_t n = 1;
         for (int k = range.first; k <= range.last; ++k, ++n) {
-            if (in.ReadRecord(k, record.data()) != length || out.WriteRecord(n, record.data()) != length) {
-                return Outcome::Failed;
-            }
+            if (in.ReadRecord(k, record.data()) != length) return Outcome::Unread;
+            if (out.WriteRecord(n, record.data()) != length) return Outcome::Failed;
         }
         if (out.Close() != 0) return Outcome::Failed;
     }
@@ -73,7 +81,9 @@ Outcome CopyRecordRange(const std::string& temp, const std::string& target, int 
 }
 
 Outcome CopyTextRange(const std::string& temp, const std::string& target, int first, int last) {
-    const std::vector<std::string> lines = ReadTextLines(kWorkBlockName, temp).value_or(std::vector<std::string>{});
+    const std::optional<std::vector<std::string>> read = ReadTextLines(kWorkBlockName, temp);
+    if (!read) return Exists(JoinPath(kWorkBlockName, temp)) ? Outcome::Unread : Outcome::Nothing;
+    const std::vector<std::string>& lines = *read;
     std::vector<std::string> out;
     std::size_t from = 0;
     int perItem = 1;
@@ -135,6 +145,10 @@ int WriteBlockFile(std::string_view typed, std::string_view extension) {
         outcome = CopyRecordRange(temp, target, first, last);
     } else {
         outcome = CopyTextRange(temp, target, first, last);
+    }
+    if (outcome == Outcome::Unread) {
+        ShowFileReadFault(work);
+        return 0;
     }
     if (outcome == Outcome::Failed) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());

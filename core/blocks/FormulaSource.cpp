@@ -6,8 +6,11 @@
 #include "core/blocks/TextLines.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/FormulaLines.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -108,7 +111,11 @@ std::optional<FormulaSourceText> ReadFormulaSource(const SourceTasks& tasks, con
     const std::optional<FileOfChoice> file = FileOf(tasks, choice);
     if (!file) return std::nullopt;
     std::optional<std::vector<std::string>> lines = ReadTextLines(file->name, file->folder);
-    if (!lines) return std::nullopt;
+    if (!lines) {
+        // A source that is there but did not read copies nothing, said with its name.
+        if (FileExistsIn(file->name, file->folder)) ShowFileReadFault(files::JoinWindowsPath(file->folder, file->name));
+        return std::nullopt;
+    }
     FormulaSourceText source{file->kind, std::move(*lines)};
     if (choice.Kind == kSourceBlocks && FirstFormulaLine(source.Lines) == 1) source.Kind = kFormulaUnitAudit;
     return source;

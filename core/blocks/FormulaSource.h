@@ -48,8 +48,9 @@ struct FormulaSourceText {
     std::vector<std::string> Lines;
 };
 
-// Reads the file of a choice whole. nullopt when the choice names no file or the file cannot
-// be opened. A block is audit formulas when its first line is the marker.
+// Reads the file of a choice whole. nullopt when the choice names no file, the file cannot be
+// opened, or it is there but did not read (then said, naming it). A block is audit formulas
+// when its first line is the marker.
 std::optional<FormulaSourceText> ReadFormulaSource(const SourceTasks& tasks, const FormulaChoice& choice);
 
 // The lines a formula page of `callerKind` inserts into its editor.

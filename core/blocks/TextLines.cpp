@@ -1,26 +1,37 @@
 #include "core/blocks/TextLines.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/store/r_fopen.h"
 
 namespace qv {
 
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::string_view folder) {
     r_fopen file;
-    if (file.Open(name, folder, "rb") == nullptr) return std::nullopt;
+    if (!file.Open(name, folder, "rb")) return std::nullopt;
     std::vector<std::string> lines;
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    ssize_t got;
-    while ((got = ::getline(&buffer, &capacity, file.Stream())) >= 0) {
-        std::size_t length = static_cast<std::size_t>(got);
-        if (length > 0 && buffer[length - 1] == '\n') --length;
-        if (length > 0 && buffer[length - 1] == '\r') --length;
-        lines.emplace_back(buffer, length);
+    // The bytes as they are (a NUL of a damaged file too); a line may run over many pieces.
+    char piece[16384];
+    std::string line;
+    long got = 0;
+    while ((got = file.Read(piece, sizeof piece)) > 0) {
+        const std::string_view bytes(piece, static_cast<std::size_t>(got));
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = bytes.find('\n', at);
+            if (end == std::string_view::npos) {
+                line.append(bytes.substr(at));
+                break;
+            }
+            line.append(bytes.substr(at, end - at));
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(std::move(line));
+            line.clear();
+            at = end + 1;
+        }
     }
-    std::free(buffer);
+    if (got < 0) return std::nullopt;
+    if (!line.empty()) {
+        if (line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 

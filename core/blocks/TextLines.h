@@ -10,8 +10,9 @@
 namespace qv {
 
 // The lines of folder + name without their line ends (LF or CR LF); a last line without a line
-// end counts too. nullopt when the file cannot be opened.
-std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::string_view folder);
+// end counts too. nullopt when the file cannot be opened or a read of it failed (never the
+// lines before the failure, as if the file ended there).
+[[nodiscard]] std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::string_view folder);
 
 // The lines joined, each followed by a line feed.
 std::string JoinTextLines(const std::vector<std::string>& lines);

@@ -1,12 +1,35 @@
 #include "core/clipfiles/DataGridClipFile.h"
 
-#include <cstdio>
-
 #include "core/clipfiles/CellNumbers.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_fopen.h"
 
 namespace qv {
+
+namespace {
+
+// The block from an open file; nullopt when it is damaged or a read failed.
+std::optional<DataGridClip> ReadBlock(r_fopen& file) {
+    std::uint8_t header[kDataGridClipHeaderSize];
+    if (file.Read(header, sizeof header) != static_cast<long>(sizeof header)) return std::nullopt;
+    DataGridClip block;
+    block.rows = le::GetInt32(header);
+    block.cols = le::GetInt32(header + 4);
+    if (block.rows < 0 || block.cols < 0) return std::nullopt;
+    // The counts are believed only as far as the file holds values for them.
+    const long long count = static_cast<long long>(block.rows) * block.cols;
+    const long long size = file.Length();
+    if (size < 0 || count > (size - kDataGridClipHeaderSize) / kDataGridClipValueSize) return std::nullopt;
+    block.values.reserve(static_cast<std::size_t>(count));
+    std::uint8_t value[kDataGridClipValueSize];
+    for (long long k = 0; k < count; ++k) {
+        if (file.Read(value, sizeof value) != static_cast<long>(sizeof value)) return std::nullopt;
+        block.values.push_back(le::GetDouble(value));
+    }
+    return block;
+}
+
+}  // namespace
 
 std::string EncodeDataGridClip(const DataGridClip& block) {
     std::string bytes(kDataGridClipHeaderSize + block.values.size() * kDataGridClipValueSize, '\0');
@@ -21,27 +44,13 @@ std::string EncodeDataGridClip(const DataGridClip& block) {
     return bytes;
 }
 
-std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath) {
+std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath, bool* unread) {
     r_fopen file;
-    std::FILE* stream = file.Open(winPath, "", "rb");
-    if (stream == nullptr) return std::nullopt;
-    std::uint8_t header[kDataGridClipHeaderSize];
-    if (std::fread(header, 1, sizeof header, stream) != sizeof header) return std::nullopt;
-    DataGridClip block;
-    block.rows = le::GetInt32(header);
-    block.cols = le::GetInt32(header + 4);
-    if (block.rows < 0 || block.cols < 0) return std::nullopt;
-    // The counts are believed only as far as the file holds values for them.
-    const long long count = static_cast<long long>(block.rows) * block.cols;
-    const long long size = file.Length();
-    if (size < 0 || count > (size - kDataGridClipHeaderSize) / kDataGridClipValueSize) return std::nullopt;
-    block.values.reserve(static_cast<std::size_t>(count));
-    std::uint8_t value[kDataGridClipValueSize];
-    for (long long k = 0; k < count; ++k) {
-        if (std::fread(value, 1, sizeof value, stream) != sizeof value) return std::nullopt;
-        block.values.push_back(le::GetDouble(value));
-    }
-    return block;
+    if (unread != nullptr) *unread = false;
+    if (!file.Open(winPath, "", "rb")) return std::nullopt;
+    std::optional<DataGridClip> block = ReadBlock(file);
+    if (unread != nullptr) *unread = file.ReadFailed();
+    return file.ReadFailed() ? std::nullopt : block;
 }
 
 double CellLeadingNumber(std::string_view text) {

@@ -84,14 +84,17 @@ std::vector<std::string> SplitParaClipFields(std::string_view text) {
 }
 
 bool ParaClipReader::Open(const std::string& winPath, bool rowForm) {
-    std::FILE* stream = file_.Open(winPath, "", "rb");
-    if (stream == nullptr) return false;
+    kind_ = column_ = rows_ = 0;
+    if (!file_.Open(winPath, "", "rb")) return false;
     char header[kParaClipHeaderSize + kParaClipFieldSize] = {};
     const std::size_t size = kParaClipHeaderSize + (rowForm ? kParaClipFieldSize : 0);
-    const std::size_t got = std::fread(header, 1, size, stream);
-    const std::string_view read(header, got);
+    const long read = file_.Read(header, size);
+    if (read < 0) return false;
+    const auto got = static_cast<std::size_t>(read);
     auto field = [&](std::size_t k) {
-        return got > k * kParaClipFieldSize ? LeadingInt(read.substr(k * kParaClipFieldSize, kParaClipFieldSize)) : 0;
+        return got > k * kParaClipFieldSize
+                   ? LeadingInt(std::string_view(header, got).substr(k * kParaClipFieldSize, kParaClipFieldSize))
+                   : 0;
     };
     kind_ = field(0);
     column_ = field(1);
@@ -104,18 +107,18 @@ bool ParaClipReader::NextRow(std::string& text) {
     if (!file_.IsOpen()) return false;
     char record[kParaClipRecordSize];
     bool any = false;
-    while (std::fread(record, 1, sizeof record, file_.Stream()) == sizeof record) {
+    while (file_.Read(record, sizeof record) == static_cast<long>(sizeof record)) {
         any = true;
         text.append(record, strnlen(record, kParaClipMaxText));
         if (record[kParaClipMaxText] != kParaClipContinued) return true;
     }
-    return any;
+    return any && !file_.ReadFailed();
 }
 
 bool ParaClipReader::Next(std::string& text) {
     if (!file_.IsOpen()) return false;
     char record[kParaClipRecordSize];
-    if (std::fread(record, 1, sizeof record, file_.Stream()) != sizeof record) return false;
+    if (file_.Read(record, sizeof record) != static_cast<long>(sizeof record)) return false;
     text.assign(record, strnlen(record, sizeof record));
     return true;
 }

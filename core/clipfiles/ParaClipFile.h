@@ -52,18 +52,22 @@ inline constexpr char kParaClipContinued = '\n';
 
 class ParaClipReader {
 public:
-    // False when the file cannot be opened; the header is read as far as the file goes (with
-    // `rowForm`, the third field too).
+    // False when the file cannot be opened or its header does not read (Unread); the header is
+    // read as far as the file goes (with `rowForm`, the third field too).
     [[nodiscard]] bool Open(const std::string& winPath, bool rowForm = false);
+    // A read of the file failed: what Next and NextRow gave is not the file's whole content, and
+    // their last false was no end.
+    bool Unread() const { return file_.ReadFailed(); }
     std::int32_t Kind() const { return kind_; }
     std::int32_t Column() const { return column_; }
     // The row form's row count as the header says it (not trusted: rows are read until the
     // file ends).
     std::int32_t Rows() const { return rows_; }
-    // The text of the next whole record; false at the end (a shorter last piece is ignored).
+    // The text of the next whole record; false at the end (a shorter last piece is ignored) or
+    // when a read failed.
     bool Next(std::string& text);
-    // The row form: the next row joined from its records; false at the end. A row continued
-    // past the end of the file is the text it had.
+    // The row form: the next row joined from its records; false at the end or when a read
+    // failed. A row continued past the end of the file is the text it had.
     bool NextRow(std::string& text);
 
 private:

@@ -1,5 +1,7 @@
 #include "core/conditions/ConditionFile.h"
 
+#include <cerrno>
+
 #include <array>
 
 #include "core/helpers/TypedFileName.h"
@@ -19,11 +21,14 @@ std::optional<ConditionFilePlace> PlaceConditionFile(const std::string& typed) {
 ConditionFileRead ReadConditionFile(const ConditionFilePlace& place, ConditionRecord& record) {
     r_open in;
     const int opened = in.Open(place.name, place.folder, kAccessRead);
-    if (opened < 0) return ConditionFileRead::Missing;
+    if (opened == -ENOENT) return ConditionFileRead::Missing;
+    if (opened < 0) return ConditionFileRead::Unread;
     std::array<std::uint8_t, ConditionRecord::kSize> image{};
-    if (opened == 0 || in.RecordLength() != ConditionRecord::kSize || in.RecordCount() < 1 ||
-        in.ReadRecord(1, image.data()) != static_cast<int>(ConditionRecord::kSize)) {
+    if (opened == 0 || in.RecordLength() != ConditionRecord::kSize || in.RecordCount() < 1) {
         return ConditionFileRead::NotAConditionFile;
+    }
+    if (in.ReadRecord(1, image.data()) != static_cast<int>(ConditionRecord::kSize)) {
+        return in.HoldsItsRecords() ? ConditionFileRead::Unread : ConditionFileRead::NotAConditionFile;
     }
     record = ConditionRecord::Decode(image.data());
     return ConditionFileRead::Done;

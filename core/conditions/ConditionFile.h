@@ -22,10 +22,11 @@ struct ConditionFilePlace {
 // a file.
 std::optional<ConditionFilePlace> PlaceConditionFile(const std::string& typed);
 
-enum class [[nodiscard]] ConditionFileRead { Done, Missing, NotAConditionFile };
+enum class [[nodiscard]] ConditionFileRead { Done, Missing, Unread, NotAConditionFile };
 
 // Reads record 1 into `record`, which is changed only when the result is Done. Missing when the
-// file cannot be opened; NotAConditionFile when it is no record file of condition records.
+// file is not there; Unread when it is there and did not open or read (it may be sound);
+// NotAConditionFile when it is no record file of condition records, or is cut short.
 ConditionFileRead ReadConditionFile(const ConditionFilePlace& place, ConditionRecord& record);
 
 // Writes `record` as the file's only record through a work file, so that a failed write leaves

@@ -22,7 +22,7 @@ bool AuditReportFile::Open(bool first) {
     failed_ = false;
     pending_.clear();
     // Binary: the lines are given their CR LF here and leave in large writes.
-    return file_.Open(kAuditReportName, Context().TempFolder, first ? "w+b" : "a+b") != nullptr;
+    return file_.Open(kAuditReportName, Context().TempFolder, first ? "w+b" : "a+b");
 }
 
 void AuditReportFile::Line(std::string_view text) {
@@ -33,7 +33,7 @@ void AuditReportFile::Line(std::string_view text) {
 }
 
 void AuditReportFile::Flush() {
-    if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_.Stream()) != pending_.size()) {
+    if (!pending_.empty() && !file_.Write(pending_.data(), pending_.size())) {
         failed_ = true;
     }
     pending_.clear();
@@ -110,17 +110,17 @@ void AuditReportFile::AllCorrect() { Line(Gb("  全部正确")); }
 
 void AuditReportFile::EndDatabase() { Line(std::string(kRuleWidth, '=')); }
 
-void AuditReportFile::NotOpened(std::string_view database) {
+void AuditReportFile::NotOpened(std::string_view fault) {
     Separator(first_);
     first_ = false;
-    Line(Gb("  (") + Plain(database) + Gb(")数据库打不开,未审核"));
+    Line("  " + Plain(fault) + Gb(" 未审核"));
     Line(std::string(kRuleWidth, '='));
 }
 
 bool AuditReportFile::Close() {
     if (!file_.IsOpen()) return false;
     Flush();
-    const bool flushed = std::fflush(file_.Stream()) == 0;
+    const bool flushed = file_.Flush();
     return file_.Close() == 0 && flushed && !failed_;
 }
 

@@ -55,8 +55,9 @@ public:
     void Summary(std::string_view database, std::int64_t failingUnits);
     void AllCorrect();
     void EndDatabase();
-    // A chosen database that did not open: a section of its own.
-    void NotOpened(std::string_view database);
+    // A chosen database that did not open, `fault` saying why and naming it (FileOpenFaultText):
+    // a section of its own.
+    void NotOpened(std::string_view fault);
     // Closes the file; false when any write failed.
     bool Close();
 

@@ -4,6 +4,7 @@
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -21,6 +22,8 @@ void FH_BDSM::Load(int table, const TableParamRecord& record) {
     }
     if (auto lines = ReadTextLines(name, folder)) {
         lines_ = std::move(*lines);
+    } else {
+        ShowFileReadFault(files::JoinWindowsPath(folder, name));
     }
 }
 

@@ -81,6 +81,8 @@ void FH_KJ::Load(int table, const TableParamRecord& record) {
     }
     if (auto lines = ReadTextLines(name, folder)) {
         formulas_ = std::move(*lines);
+    } else {
+        ShowFileReadFault(files::JoinWindowsPath(folder, name));
     }
 }
 

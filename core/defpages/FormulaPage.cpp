@@ -51,6 +51,8 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
     }
     std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
     if (!lines) {
+        // There but not read: said, not shown as a page without formulas.
+        ShowFileReadFault(files::JoinWindowsPath(folder, name));
         return;
     }
     if (!audit) {

@@ -11,6 +11,7 @@
 #include "controls/small/THSListBox.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
 #include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
@@ -41,15 +42,19 @@ public:
 };
 
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
-// until it returns false. A missing report reads as empty.
+// until it returns false. A missing report reads as empty; false when a read of it failed.
 template <class F>
-void ReadReport(F&& line) {
+bool ReadReport(F&& line) {
     r_fopen report(kReportName, Context().TempFolder, "rb");
     std::vector<char> buffer(TErrOut::kLineChars + 1);
-    while (report.ReadLine(buffer.data(), static_cast<int>(buffer.size())) >= 0) {
-        if (!line(std::string_view(buffer.data()))) return;
+    int got = 0;
+    while ((got = report.ReadLine(buffer.data(), static_cast<int>(buffer.size()))) >= 0) {
+        if (!line(std::string_view(buffer.data()))) return true;
     }
+    return got != r_fopen::kReadFailed;
 }
+
+void ShowReportUnread() { ShowFileReadFault(Context().TempFolder + std::string(kReportName)); }
 
 }  // namespace
 
@@ -88,7 +93,7 @@ void TErrOut::FormShow() {
     EdBox->clear();
     QStringList lines;
     bool omitted = false;
-    ReadReport([&](std::string_view line) {
+    const bool read = ReadReport([&](std::string_view line) {
         if (lines.size() == kMaxLines) {
             omitted = true;
             return false;
@@ -96,6 +101,11 @@ void TErrOut::FormShow() {
         lines.append(ToQString(line));
         return true;
     });
+    if (!read) {
+        // A report that did not read is no list of errors, nor a short one.
+        ShowReportUnread();
+        return;
+    }
     if (omitted) lines.append(ToQString(Gb("......以下省略......")));
     EdBox->addItems(lines);
     if (EdBox->count() > 0) EdBox->setCurrentRow(0);
@@ -111,6 +121,14 @@ void TErrOut::FormKeyPress(char& key) {
 void TErrOut::ExitClick() { Close(); }
 
 void TErrOut::PrnErrClick() {
+    std::vector<std::string> report;
+    if (!ReadReport([&](std::string_view line) {
+            report.emplace_back(line);
+            return true;
+        })) {
+        ShowReportUnread();
+        return;
+    }
     PrintRange range;  // pages 1 to 1, one copy
     QPrinter& printer = Printer();
     if (!PrintDialog(printer, range)) return;
@@ -128,12 +146,12 @@ void TErrOut::PrnErrClick() {
     }
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0) printer.newPage();
-        PrintReport(painter);
+        PrintReport(painter, report);
     }
     if (!file.Commit(painter.end())) print::ShowPrintFailed(&printer);
 }
 
-void TErrOut::PrintReport(QPainter& painter) {
+void TErrOut::PrintReport(QPainter& painter, const std::vector<std::string>& report) {
     TCanvas canvas;
     canvas.Begin(painter, TRect{0, 0, painter.device()->width(), painter.device()->height()});
     canvas.Font = FromQFont(EdBox->font(), clBlack);
@@ -146,7 +164,7 @@ void TErrOut::PrintReport(QPainter& painter) {
     const int pageHeight = painter.device()->height();
     int n = 2;
     bool pageFull = false;
-    ReadReport([&](std::string_view line) {
+    for (const std::string& line : report) {
         // A full page is left only when another line follows, so no empty page ends the job.
         if (pageFull) {
             Printer().newPage();
@@ -155,8 +173,7 @@ void TErrOut::PrintReport(QPainter& painter) {
         canvas.TextOut(20, lineHeight * n, line);
         ++n;
         pageFull = lineHeight * n >= pageHeight;
-        return true;
-    });
+    }
     canvas.End();
 }
 

@@ -4,6 +4,8 @@
 // and each showing reads the file again. The second program builds the same window.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/TForm.h"
 
@@ -32,16 +34,18 @@ public:
     QPrinter& Printer();
 
     void ExitClick();
+    // Prints the report; one that does not read whole is said and nothing is printed.
     void PrnErrClick();
-    // Draws the whole report with `painter`, which is active on Printer(), from the top of a page
-    // on, starting new pages as they fill.
-    void PrintReport(QPainter& painter);
 
 protected:
     void FormShow() override;
     void FormKeyPress(char& key) override;
 
 private:
+    // Draws the report's lines with `painter`, which is active on Printer(), from the top of a
+    // page on, starting new pages as they fill.
+    void PrintReport(QPainter& painter, const std::vector<std::string>& report);
+
     THSListBox* EdBox;
     QPushButton* PrnErr;
     QPushButton* Exit;

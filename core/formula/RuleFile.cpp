@@ -1,6 +1,7 @@
 #include "core/formula/RuleFile.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -20,6 +21,12 @@ constexpr std::size_t kMaxRuleFileBytes = std::size_t{64} * 1024 * 1024;
 FormulaLineContent ReadFormulaLineFile(std::string_view name, std::string_view folder) {
     FormulaLineContent content;
     const std::string path = files::JoinWindowsPath(folder, name);
+    // The size is looked at before anything is read: a damaged file of gigabytes is refused
+    // without being taken into memory first.
+    if (const std::optional<files::FileInfo> info = files::GetFileInfo(path); info && info->size > kMaxRuleFileBytes) {
+        content.State = RuleFileState::Incomplete;
+        return content;
+    }
     std::string bytes;
     if (!files::ReadWholeFile(path, bytes)) {
         // Only a file that is not there holds no formulas; one there that did not read is not
@@ -53,6 +60,7 @@ RuleFileContent ReadRuleFile(std::string_view name, std::string_view folder) {
     RuleFileContent content;
     FormulaLineContent lines = ReadFormulaLineFile(name, folder);
     content.State = lines.State;
+    content.Ended = lines.Ended;
     if (lines.State != RuleFileState::Read) {
         return content;
     }

@@ -20,6 +20,7 @@ enum class [[nodiscard]] RuleFileState {
 struct [[nodiscard]] RuleFileContent {
     RuleFileState State = RuleFileState::Missing;
     std::vector<FormulaParts> Rules;  // the whole rules, in file order
+    bool Ended = true;  // false: the last line has no line break (a file cut short)
 };
 
 // Reads `name` in `folder` read-only.

@@ -113,10 +113,9 @@ bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t l
 }
 
 // A new `target` holding `length` bytes of `source` from `offset`, written beside it first.
-bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target,
-                    bool* unread = nullptr) {
+bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target) {
     files::ReplaceFile replace{std::string(target)};
-    return WriteWorkCopy(source, offset, length, replace, unread) && replace.Commit();
+    return WriteWorkCopy(source, offset, length, replace) && replace.Commit();
 }
 
 // The bytes of a source of `size` that a part from `offset` of `length` covers, clipped.
@@ -164,16 +163,12 @@ int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool 
 }
 
 CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath) {
-    const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
-    const auto length = source.IsOpen() ? source.Size() : std::nullopt;
-    if (!length) {
-        return CopyOutcome::SourceUnread;
+    files::ReplaceFile replace{std::string(targetPath)};
+    const CopyOutcome outcome = CopyIntoWork(sourcePath, replace);
+    if (outcome == CopyOutcome::Copied && !replace.Commit()) {
+        return CopyOutcome::NotWritten;
     }
-    bool unread = false;
-    if (WriteNewTarget(source, 0, *length, targetPath, &unread)) {
-        return CopyOutcome::Copied;
-    }
-    return unread ? CopyOutcome::SourceUnread : CopyOutcome::NotWritten;
+    return outcome;
 }
 
 int CopyFiles(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
@@ -217,6 +212,19 @@ bool WriteCopyWork(std::string_view sourcePath, files::ReplaceFile& replace, std
     }
     const auto [from, count] = Clipped(*size, offset, length);
     return WriteWorkCopy(source, from, count, replace);
+}
+
+CopyOutcome CopyIntoWork(std::string_view sourcePath, files::ReplaceFile& replace) {
+    const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
+    const auto size = source.IsOpen() ? source.Size() : std::nullopt;
+    if (!size) {
+        return CopyOutcome::SourceUnread;
+    }
+    bool unread = false;
+    if (WriteWorkCopy(source, 0, *size, replace, &unread)) {
+        return CopyOutcome::Copied;
+    }
+    return unread ? CopyOutcome::SourceUnread : CopyOutcome::NotWritten;
 }
 
 int MoveFileTo(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,

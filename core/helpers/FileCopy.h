@@ -42,6 +42,9 @@ int CopyFilePart(std::string_view sourceName, std::string_view sourceFolder, std
 // files flushes and commits them together. False on any failure.
 bool WriteCopyWork(std::string_view sourcePath, files::ReplaceFile& replace, std::int64_t offset = 0,
                    std::int64_t length = std::numeric_limits<std::int64_t>::max());
+// The whole source written into `replace`'s work file as WriteCopyWork does, telling a source
+// that did not open or read from a work file that was not written.
+[[nodiscard]] CopyOutcome CopyIntoWork(std::string_view sourcePath, files::ReplaceFile& replace);
 
 // Moves a file: renamed in place on the same drive (never over an existing file), otherwise
 // copied, checked to be whole, and only then removed at the source. 1 when the file now stands

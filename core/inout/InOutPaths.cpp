@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -18,18 +20,33 @@ std::string Target() { return files::JoinWindowsPath(Context().InstallRoot, kInO
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadInOutPaths() {
+std::optional<std::vector<std::string>> ReadInOutPaths() { return ReadInOutPathsSayingWhy().Paths; }
+
+InOutPathsRead ReadInOutPathsSayingWhy() {
+    InOutPathsRead read;
+    const auto fail = [&](bool damaged) {
+        read.Damaged = damaged;
+        read.Fault = damaged ? FileDamagedText(Target()) : FileReadFaultText(Target());
+        return read;
+    };
     std::vector<std::string> paths;
-    if (!files::FileExists(Target()) && !files::FolderExists(Target())) return paths;
-    r_open file(kInOutPathFile, Context().InstallRoot, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kInOutPathLength) return std::nullopt;
+    if (!files::FileExists(Target()) && !files::FolderExists(Target())) {
+        read.Paths = std::move(paths);
+        return read;
+    }
+    r_open file;
+    if (const int opened = file.Open(kInOutPathFile, Context().InstallRoot, kAccessRead); opened <= 0) {
+        return fail(opened == 0);
+    }
+    if (file.RecordLength() != kInOutPathLength) return fail(true);
     const int count = std::min<int>(file.RecordCount(), kMaxInOutPaths);
     std::array<char, kInOutPathLength> record{};
     for (int n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, record.data()) != kInOutPathLength) return std::nullopt;
+        if (file.ReadRecord(n, record.data()) != kInOutPathLength) return fail(!file.HoldsItsRecords());
         paths.emplace_back(record.data(), strnlen(record.data(), record.size() - 1));
     }
-    return paths;
+    read.Paths = std::move(paths);
+    return read;
 }
 
 bool WriteInOutPaths(const std::vector<std::string>& paths) {

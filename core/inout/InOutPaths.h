@@ -17,6 +17,14 @@ inline constexpr int kMaxInOutPaths = 10;
 // The stored folders, at most ten; none when the file is missing. nullopt when the file is
 // there but is no folder list (another record length, or it cannot be read).
 std::optional<std::vector<std::string>> ReadInOutPaths();
+// The same, and with nullopt why, naming the file: it did not read (it may be sound), or it is
+// damaged.
+struct InOutPathsRead {
+    std::optional<std::vector<std::string>> Paths;
+    std::string Fault;     // GB2312; empty with Paths
+    bool Damaged = false;  // the fault is damage, not a read that failed
+};
+InOutPathsRead ReadInOutPathsSayingWhy();
 
 // Stores `paths` (each at most 79 bytes; at most ten) in place of the old list, or removes the
 // file when there is none. The old file stays whole unless the new one was written completely.

@@ -36,8 +36,9 @@ std::array<std::int32_t, 4> FloatingTableUserInts(char type, int values) {
 
 namespace {
 
-// Writes the records of `pieces` (`stride` bytes apart in each) as one floating table file.
-bool WriteFloatingPieces(std::string_view name, std::string_view folder, char type, int values,
+// Writes the records of `pieces` (`stride` bytes apart in each) as one floating table file into
+// the work file of `replace`, closed but not put in place.
+bool WriteFloatingPieces(files::ReplaceFile& replace, char type, int values,
                          std::span<const std::span<const std::uint8_t>> pieces, std::size_t stride) {
     const int length = FloatingTableLayout::RecordLength(values);
     if ((type != 'F' && type != 'C') || values < 1 || values > FloatingTableLayout::kMaxValues ||
@@ -47,7 +48,6 @@ bool WriteFloatingPieces(std::string_view name, std::string_view folder, char ty
     for (const auto& piece : pieces) {
         if (piece.size() % stride != 0) return false;
     }
-    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
     {
         r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, length, "");
         if (!out.IsOpen()) return false;
@@ -75,20 +75,32 @@ bool WriteFloatingPieces(std::string_view name, std::string_view folder, char ty
         }
         if (out.Close() != 0) return false;
     }
-    return replace.Commit();
+    return true;
 }
 
 }  // namespace
 
 bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
                             std::span<const std::uint8_t> records, std::size_t stride) {
-    return WriteFloatingPieces(name, folder, type, values, std::span(&records, 1), stride);
+    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    return WriteFloatingPieces(replace, type, values, std::span(&records, 1), stride) && replace.Commit();
+}
+
+bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values, std::span<const std::uint8_t> records,
+                            std::size_t stride) {
+    return WriteFloatingPieces(replace, type, values, std::span(&records, 1), stride);
+}
+
+bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values,
+                            std::span<const std::span<const std::uint8_t>> pieces) {
+    return WriteFloatingPieces(replace, type, values, pieces,
+                               static_cast<std::size_t>(FloatingTableLayout::RecordLength(values)));
 }
 
 bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
                             std::span<const std::span<const std::uint8_t>> pieces) {
-    return WriteFloatingPieces(name, folder, type, values, pieces,
-                               static_cast<std::size_t>(FloatingTableLayout::RecordLength(values)));
+    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    return WriteFloatingTableWork(replace, type, values, pieces) && replace.Commit();
 }
 
 }  // namespace qv

@@ -24,6 +24,10 @@
 
 namespace qv {
 
+namespace files {
+class ReplaceFile;
+}
+
 inline constexpr std::string_view kRunningUnitFile = "YXDW.QVH";
 
 // A value file's record (rows x columns doubles) is at most 65528 bytes: 8191 cells.
@@ -61,9 +65,15 @@ std::array<std::int32_t, 4> FloatingTableUserInts(char type, int values);
 // of which the first RecordLength(values) are written. False (old file kept) when a step failed.
 bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
                             std::span<const std::uint8_t> records, std::size_t stride);
+// The same file written into the work file of `replace` and closed, not put in place: a run
+// that writes several files puts them in place together.
+bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values, std::span<const std::uint8_t> records,
+                            std::size_t stride);
 // The same with the records in pieces written one after another, each piece's records one after
 // the other: a file put together from parts is written without joining them first.
 bool WriteFloatingTableFile(std::string_view name, std::string_view folder, char type, int values,
+                            std::span<const std::span<const std::uint8_t>> pieces);
+bool WriteFloatingTableWork(files::ReplaceFile& replace, char type, int values,
                             std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "core/layout/CodeLibrary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
@@ -50,10 +52,12 @@ int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& foun
 
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     meaning.clear();
-    r_open file(CodeMeaningFileName(k), Context().ParaFolder, kAccessRead);
-    if (value.empty() || !file.IsOpen() || file.RecordLength() < kCodeMeaningLength) {
-        return 0;
-    }
+    if (value.empty()) return 0;
+    r_open file;
+    const int opened = file.Open(CodeMeaningFileName(k), Context().ParaFolder, kAccessRead);
+    if (opened == -ENOENT) return 0;
+    if (opened < 0) return kMeaningUnread;
+    if (opened == 0 || file.RecordLength() < kCodeMeaningLength || !file.HoldsItsRecords()) return kMeaningDamaged;
     // The exact code first, then ever shorter beginnings of the value, so that 1103 finds 1103
     // before 110 and 110 before 11.
     const std::string upper = text::UpperCase(value);
@@ -65,7 +69,7 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
         CodeMeaningRecord record;
         const int found = FindExactCode(file, upper.substr(0, length), record);
         if (found < 0) {
-            return 0;
+            return kMeaningUnread;
         }
         if (found > 0) {
             meaning = record.Meaning;
@@ -74,6 +78,11 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
         }
     }
     return 0;
+}
+
+std::string CodeMeaningFaultText(int k, int looked) {
+    const std::string path = Context().ParaFolder + CodeMeaningFileName(k);
+    return looked == kMeaningDamaged ? FileDamagedText(path) : FileReadFaultText(path);
 }
 
 std::vector<FieldDescriptor> CodeLibraryFields(const std::vector<CodeStructureRecord>& codes, int& recordLength) {

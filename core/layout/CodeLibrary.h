@@ -13,8 +13,14 @@ namespace qv {
 // The meaning of `value` in code field k (PARA\DMJG.%03d of the current task), blanks removed:
 // the record whose code equals the value (ignoring case) when there is one, else the one with
 // the longest code that begins the value. 1 and the meaning when found; 0 and an empty text
-// otherwise. Shows nothing.
+// otherwise; kMeaningUnread or kMeaningDamaged (and an empty text) when the meaning file is
+// there and did not read or is damaged: no answer, never "not in the list". Shows nothing.
+inline constexpr int kMeaningUnread = -1;
+inline constexpr int kMeaningDamaged = -2;
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning);
+// What to tell the user of field k's meaning file after LookupCodeMeaning gave `looked`
+// (kMeaningUnread or kMeaningDamaged), naming it.
+std::string CodeMeaningFaultText(int k, int looked);
 
 // "新代码库.04C" (GB2312): the empty code library's name for the current year.
 std::string EmptyCodeLibraryName();

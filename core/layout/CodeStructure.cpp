@@ -72,9 +72,7 @@ std::vector<CodeStructureRecord> ReadCodeStructure(int access, std::size_t maxim
         }
         return {};
     }
-    const auto& signature = file.Header().Signature;
-    if (std::string_view(signature.data(), signature.size()) != kRecordSignature ||
-        file.RecordLength() < kCodeStructureLength) {
+    if (file.RecordLength() < kCodeStructureLength) {
         return failed();
     }
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(file.RecordCount(), 0)), maximum);

@@ -1,6 +1,7 @@
 #include "core/layout/DatabaseLayout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -60,17 +62,47 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// Opens the parameter file `name` of PARA to read records of `length` bytes. False when it is
+// not there, and, `said` set, after naming one that is there and did not open (the read
+// fault) or holds records of another length (damaged).
+bool OpenParameterFile(r_open& file, const std::string& name, int length, bool& said) {
+    const int opened = file.Open(name, Context().ParaFolder, kAccessRead);
+    if (opened <= 0) {
+        said = opened != -ENOENT;
+        if (said) ShowFileOpenFault(Context().ParaFolder + name, opened);
+        return false;
+    }
+    if (file.RecordLength() != length) {
+        said = true;
+        ShowFileStructureFault(file.Path());
+        return false;
+    }
+    return true;
+}
+
+// A record of `file` that the layout needs did not read: past the end of a cut file it is
+// damage, else a read that failed. Said, naming the file.
+void RecordUnread(const r_open& file) {
+    if (file.HoldsItsRecords()) {
+        ShowFileReadFault(file.Path());
+    } else {
+        ShowFileStructureFault(file.Path());
+    }
+}
+
 // The decimals of the first `columns` value columns (F or N) of a horizontal header; a column
-// the header lacks gets 0. nullopt when the file cannot be opened or read.
-std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int columns) {
-    r_open file(name, Context().ParaFolder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kHeaderColumnItemLength) {
+// the header lacks gets 0. nullopt when the file cannot be opened or read (`said` as above).
+std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int columns, bool& said) {
+    r_open file;
+    if (!OpenParameterFile(file, name, kHeaderColumnItemLength, said)) {
         return std::nullopt;
     }
     std::vector<int> decimals;
     std::uint8_t bytes[kHeaderColumnItemLength];
     for (std::int32_t n = 1; n <= file.RecordCount() && static_cast<int>(decimals.size()) < columns; ++n) {
         if (file.ReadRecord(n, bytes) != kHeaderColumnItemLength) {
+            said = true;
+            RecordUnread(file);
             return std::nullopt;
         }
         HeaderColumnItem item = HeaderColumnItem::Decode(bytes);
@@ -86,10 +118,10 @@ std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int 
 // The items of a vertical header up to its `rows`-th data row: the table's row count counts data
 // rows only, so caption rows among them must not use up the count (a header holding more data rows
 // than the table has adds no fields beyond what was counted). nullopt when the file cannot be
-// opened or read.
-std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, int rows) {
-    r_open file(name, Context().ParaFolder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kHeaderRowItemLength) {
+// opened or read (`said` as above).
+std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, int rows, bool& said) {
+    r_open file;
+    if (!OpenParameterFile(file, name, kHeaderRowItemLength, said)) {
         return std::nullopt;
     }
     std::vector<HeaderRowItem> items;
@@ -97,6 +129,8 @@ std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, 
     int dataRows = 0;
     for (std::int32_t n = 1; n <= file.RecordCount() && dataRows < rows; ++n) {
         if (file.ReadRecord(n, bytes) != kHeaderRowItemLength) {
+            said = true;
+            RecordUnread(file);
             return std::nullopt;
         }
         items.push_back(HeaderRowItem::Decode(bytes));
@@ -116,10 +150,11 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
         return false;
     }
     const std::string year = CurrentYearDigits();
-    const auto decimals = ReadColumnDecimals(BaseColumnHeaderName(year, letter), table.Columns);
-    const auto rows = decimals ? ReadRowItems(BaseRowHeaderName(year, letter), table.Rows) : std::nullopt;
+    bool said = false;
+    const auto decimals = ReadColumnDecimals(BaseColumnHeaderName(year, letter), table.Columns, said);
+    const auto rows = decimals ? ReadRowItems(BaseRowHeaderName(year, letter), table.Rows, said) : std::nullopt;
     if (!rows || valueFields >= kMaxValueNumber || layout.Count() >= kMaxValueNumber) {
-        TableIncomplete(label, letter);
+        if (!said) TableIncomplete(label, letter);
         return false;
     }
     table.ValueA = static_cast<std::int16_t>(valueFields + 1);
@@ -145,6 +180,26 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
     return true;
 }
 
+// Opens BT.FHB with `access`; false after a message: none defined when it is not there or holds
+// no table, the read fault or damage (naming it) when it is there and did not open or holds
+// records of another length.
+bool OpenBaseTables(r_open& directory, int access, std::string_view taskLabel) {
+    const int opened = directory.Open(kBaseTableDirectory, Context().ParaFolder, access);
+    if (opened <= 0 && opened != -ENOENT) {
+        ShowFileOpenFault(Context().ParaFolder + std::string(kBaseTableDirectory), opened);
+        return false;
+    }
+    if (opened > 0 && directory.RecordLength() != kTableParamLength) {
+        ShowFileStructureFault(directory.Path());
+        return false;
+    }
+    if (opened <= 0 || directory.RecordCount() <= 0) {
+        NoBaseTables(taskLabel);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CountDatabaseFields(int mode, std::string_view taskLabel) {
@@ -158,17 +213,13 @@ int CountDatabaseFields(int mode, std::string_view taskLabel) {
     if (mode == kLayoutCodeFieldsOnly) {
         return static_cast<int>(codes);
     }
-    // Only read: a directory cut short is then named by the table it lacks.
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessReadExclusive);
-    if (!directory.IsOpen() || directory.RecordCount() <= 0) {
-        NoBaseTables(taskLabel);
-        return 0;
-    }
+    r_open directory;
+    if (!OpenBaseTables(directory, kAccessReadExclusive, taskLabel)) return 0;
     std::int64_t total = static_cast<std::int64_t>(codes);
     for (std::int32_t t = 1; t <= directory.RecordCount() && total < static_cast<std::int64_t>(kMaxRecordBytes); ++t) {
         TableParamRecord table;
         if (ReadTableParams(directory, t, table) == 0) {
-            TableIncomplete(taskLabel, BaseTableLetter(t));
+            RecordUnread(directory);
             return 0;
         }
         if (table.IsDefined()) {
@@ -196,16 +247,13 @@ int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store,
     if (mode == kLayoutCodeFieldsOnly) {
         return layout.Count();
     }
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, store ? kAccessUpdate : kAccessReadExclusive);
-    if (!directory.IsOpen() || directory.RecordCount() <= 0) {
-        NoBaseTables(taskLabel);
-        return 0;
-    }
+    r_open directory;
+    if (!OpenBaseTables(directory, store ? kAccessUpdate : kAccessReadExclusive, taskLabel)) return 0;
     int valueFields = 0;
     for (std::int32_t t = 1; t <= directory.RecordCount(); ++t) {
         TableParamRecord table;
         if (ReadTableParams(directory, t, table) == 0) {
-            TableIncomplete(taskLabel, BaseTableLetter(t));
+            RecordUnread(directory);
             return 0;
         }
         if (table.IsDefined() && !AddTableFields(layout, valueFields, directory, t, table, store, taskLabel)) {

@@ -25,13 +25,14 @@ inline constexpr int kDatabaseCodeFieldsUserInt = 2;
 
 // An upper bound of the descriptor count, for sizing the array BuildDatabaseFields fills: the
 // code fields, plus rows x columns of every defined base table (mode kLayoutWhole). 0 after a
-// message when the code structure or the base tables are missing, or DMJG.QVF is there but did
-// not read (named). `taskLabel` (GB2312, such as "当前任务") names the task in the messages.
+// message when the code structure or the base tables are missing, or DMJG.QVF or BT.FHB is
+// there but did not read or is damaged (named). `taskLabel` (GB2312, such as "当前任务") names
+// the task in the messages.
 int CountDatabaseFields(int mode, std::string_view taskLabel);
 
 // Fills `fields` with the layout's descriptors (positions from 1, back to back) and returns
-// their number; 0 after a message when the parameters are missing or incomplete, or DMJG.QVF
-// did not read (named, nothing written). Never writes past `fields`: a layout that would not
+// their number; 0 after a message when the parameters are missing or incomplete, or DMJG.QVF,
+// BT.FHB or a table's header did not read or is damaged (named, nothing written). Never writes past `fields`: a layout that would not
 // fit is refused like incomplete parameters. With `store`, writes each table's values A and B
 // back into BT.FHB, and the number of code fields as its user integer 2.
 int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store, std::string_view taskLabel);

@@ -47,13 +47,41 @@ void CopyCells(int kind, const Shape& from, const std::vector<std::uint8_t>& old
     }
 }
 
-// False when a write failed, or (`unread` set) when a record of the old file did not read.
-bool WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int recordLength, const std::string& target,
-                 bool& unread) {
+// True when a byte of [at, at + n) of `bytes` (clipped to it) is not zero: a figure stood there.
+bool HoldsFigures(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t n) {
+    if (at >= bytes.size()) return false;
+    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto last = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + n));
+    return std::any_of(first, last, [](std::uint8_t b) { return b != 0; });
+}
+
+// Whether an old record holds a figure in a cell that the new shape has no room for.
+bool DropsCells(int kind, const Shape& from, const std::vector<std::uint8_t>& old, const Shape& to) {
+    const int rows = kind == kValueFileAggregation ? from.rows : 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(from.columns) * kCellBytes;
+    const std::size_t kept = static_cast<std::size_t>(std::min(from.columns, to.columns)) * kCellBytes;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t start = static_cast<std::size_t>(r) * rowBytes;
+        const bool rowGoes = kind == kValueFileAggregation && r >= to.rows;
+        if (HoldsFigures(old, rowGoes ? start : start + kept, rowGoes ? rowBytes : rowBytes - kept)) return true;
+    }
+    return false;
+}
+
+bool AskToDropFigures(const std::string& target) {
+    return ShowCodedMessage(kMsgNone, kMessageYesNo, "%s",
+                            ("(" + target + ")" + Gb("中有表格以外的数据,调整后将丢失,继续吗?")).c_str()) == kAnswerYes;
+}
+
+enum class Fitted { Written, WriteFailed, Unread, Declined };
+
+// Writes the fitted file beside the target and replaces it. A record of the old file that did
+// not read is Unread; figures the new shape drops are asked about before the target is replaced.
+Fitted WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int recordLength, const std::string& target) {
     files::ReplaceFile replace(target);
     r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
     if (!out.IsOpen()) {
-        return false;
+        return Fitted::WriteFailed;
     }
     if (old.IsOpen()) {
         std::string title;
@@ -64,28 +92,54 @@ bool WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int 
     }
     std::vector<std::uint8_t> oldRecord(old.IsOpen() ? old.RecordLength() : 0);
     std::vector<std::uint8_t> record(static_cast<std::size_t>(recordLength));
-    for (std::int32_t n = 1; n <= to.records; ++n) {
+    bool drops = false;
+    for (std::int32_t n = 1; n <= std::max(to.records, from.records); ++n) {
         std::fill(record.begin(), record.end(), 0);
         if (n <= from.records) {
             if (old.ReadRecord(n, oldRecord.data()) != static_cast<int>(oldRecord.size())) {
-                unread = true;
-                return false;
+                return Fitted::Unread;
             }
+            if (n > to.records) {
+                // Records past the new count are only looked at for figures.
+                drops = drops || HoldsFigures(oldRecord, 0, oldRecord.size());
+                continue;
+            }
+            drops = drops || DropsCells(kind, from, oldRecord, to);
             CopyCells(kind, from, oldRecord, to, record);
         }
         if (out.WriteRecord(n, record.data()) != recordLength) {
-            return false;
+            return Fitted::WriteFailed;
         }
     }
     if (out.SetUserInt(kValueRowsUserInt, to.rows) == 0 || out.SetUserInt(kValueColumnsUserInt, to.columns) == 0 ||
         out.Close() != 0) {
-        return false;
+        return Fitted::WriteFailed;
+    }
+    if (drops && !AskToDropFigures(target)) {
+        return Fitted::Declined;
     }
     old.Close();
-    return replace.Commit();
+    return replace.Commit() ? Fitted::Written : Fitted::WriteFailed;
 }
 
 }  // namespace
+
+ValueFileShape JudgeValueFileHeader(int kind, const r_open& file) {
+    ValueFileShape shape;
+    if (!file.IsOpen() || file.IsFlagged()) return shape;
+    const std::int64_t rows = file.GetUserInt(kValueRowsUserInt);
+    const std::int64_t columns = file.GetUserInt(kValueColumnsUserInt);
+    if (rows == 0 && columns == 0 && file.RecordCount() == 0) {
+        shape.Is = ValueFileShape::State::Empty;
+        return shape;
+    }
+    const std::int64_t cells = kind == kValueFileAggregation ? rows * columns : columns;
+    if (rows < 1 || columns < 1 || cells * kCellBytes != file.RecordLength()) return shape;
+    shape.Is = ValueFileShape::State::Shaped;
+    shape.Rows = static_cast<int>(rows);
+    shape.Columns = static_cast<int>(columns);
+    return shape;
+}
 
 int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_view name, std::string_view folder) {
     if (columns <= 0) {
@@ -115,8 +169,9 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         const bool refused = openedForUpdate == -EACCES || openedForUpdate == -EPERM || openedForUpdate == -EROFS;
         if (opened == 0 || (opened > 0 && !probe.HoldsItsRecords())) {
             ShowFileStructureFault(target);
-        } else if (openedForUpdate < 0 && !refused) {
-            // Its header did not read (a failing disk): nothing was to be written yet.
+        } else if (opened < 0 || (openedForUpdate < 0 && !refused)) {
+            // Not to be read at all (refused to this user, a failing disk): nothing was to be
+            // written yet, and the file may be sound.
             ShowFileReadFault(target);
         } else {
             ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
@@ -124,24 +179,29 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         return 0;
     }
     Shape stored;
-    if (old.IsOpen() && old.RecordCount() > 0 && old.GetUserInt(kValueRowsUserInt) > 0 &&
-        old.GetUserInt(kValueColumnsUserInt) > 0) {
-        stored = {old.GetUserInt(kValueRowsUserInt), old.GetUserInt(kValueColumnsUserInt), old.RecordCount()};
+    if (old.IsOpen()) {
+        const ValueFileShape judged = JudgeValueFileHeader(kind, old);
+        if (judged.Is == ValueFileShape::State::Damaged) {
+            // Its records cannot be placed: rewriting it would put zeros over the figures.
+            ShowFileStructureFault(target);
+            return 0;
+        }
+        if (judged.Is == ValueFileShape::State::Shaped) {
+            stored = {judged.Rows, judged.Columns, old.RecordCount()};
+        }
     }
     if (stored.rows == wanted.rows && stored.columns == wanted.columns && stored.records == wanted.records &&
         old.RecordLength() == recordLength) {
         return 1;
     }
-    bool unread = false;
-    if (!WriteFitted(kind, old, stored, wanted, recordLength, target, unread)) {
-        if (unread) {
-            ShowFileReadFault(target);
-            return 0;
-        }
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
-        return 0;
+    switch (WriteFitted(kind, old, stored, wanted, recordLength, target)) {
+        case Fitted::Written: return 1;
+        case Fitted::Declined: return 0;
+        case Fitted::Unread: ShowFileReadFault(target); return 0;
+        case Fitted::WriteFailed: break;
     }
-    return 1;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
+    return 0;
 }
 
 }  // namespace qv

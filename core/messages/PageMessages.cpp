@@ -1,5 +1,6 @@
 #include "core/messages/PageMessages.h"
 
+#include <cerrno>
 #include <string>
 
 #include "core/messages/CodedMessage.h"
@@ -14,20 +15,25 @@ int ShowRowFault(const char* utf8Format, int row) {
 
 void ShowDiskFault() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
+std::string FileReadFaultText(std::string_view winPath) { return std::string(winPath) + Gb("读文件错!"); }
+
+std::string FileDamagedText(std::string_view winPath) { return "(" + std::string(winPath) + Gb(")文件已损坏"); }
+
+std::string FileOpenFaultText(std::string_view winPath, int opened) {
+    if (opened == 0) return FileDamagedText(winPath);
+    return opened == -ENOENT ? std::string(winPath) + Gb("不存在") : FileReadFaultText(winPath);
+}
+
 void ShowFileStructureFault(std::string_view winPath) {
-    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)文件的结构不对").c_str(), std::string(winPath).c_str());
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileDamagedText(winPath).c_str());
 }
 
 void ShowFileReadFault(std::string_view winPath) {
-    ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(winPath) + Gb("读文件错!")).c_str());
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileReadFaultText(winPath).c_str());
 }
 
 void ShowFileOpenFault(std::string_view winPath, int opened) {
-    if (opened == 0) {
-        ShowFileStructureFault(winPath);
-    } else {
-        ShowFileReadFault(winPath);
-    }
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileOpenFaultText(winPath, opened).c_str());
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // The messages of the definition pages: a row fault names the first bad row, a disk fault says
 // that nothing was written.
 
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -12,15 +13,24 @@ int ShowRowFault(const char* utf8Format, int row);
 // "硬盘错误/硬盘没有空间".
 void ShowDiskFault();
 
-// "(%s)文件的结构不对" for a file whose records the page cannot take.
+// The two things a file can be that every reader says alike, naming the file: it did not read
+// ("<path>读文件错!", a failing disk, a refused open: the file may be sound, so nothing tells the
+// user to delete it), or it is damaged ("(<path>)文件已损坏": cut, its header or records not
+// what they should be). The texts alone, for a report or a caller's own box:
+std::string FileReadFaultText(std::string_view winPath);
+std::string FileDamagedText(std::string_view winPath);
+// For a file that did not open (`opened`, what r_open::Open returned, 0 or negative): its
+// header refused is damage, one not there "<path>不存在", anything else a read that failed.
+std::string FileOpenFaultText(std::string_view winPath, int opened);
+
+// The damaged file's message, for a file whose records the page cannot take.
 void ShowFileStructureFault(std::string_view winPath);
 
-// "<path>读文件错!" for a file whose records could not be read whole (a failing disk): what was
-// to be written from them is not written.
+// The read fault's message, for a file whose records could not be read whole (a failing disk):
+// what was to be written from them is not written.
 void ShowFileReadFault(std::string_view winPath);
 
-// For a file that is there but did not open (`opened`, what r_open::Open returned, 0 or
-// negative): its header refused is the structure fault, anything else the read fault.
+// FileOpenFaultText in an error box.
 void ShowFileOpenFault(std::string_view winPath, int opened);
 
 }  // namespace qv

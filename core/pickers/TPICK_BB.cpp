@@ -36,9 +36,22 @@ void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow, bool
     SetMultiSelect(!single);
 }
 
+bool SayTableListRefused(const TableList& list) {
+    if (!list.unread || list.directory.empty()) return false;
+    // A directory refused whole is said as its open was; one that opened but did not read whole
+    // (cut short of its count, a record that did not read) did not read.
+    if (list.tableCount == 0) {
+        ShowFileOpenFault(list.directory, list.opened);
+    } else {
+        ShowFileReadFault(list.directory);
+    }
+    return true;
+}
+
 int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTable, std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kind, newTable);
+    if (SayTableListRefused(list)) return 0;
     const std::vector<int> chosen = Run(list.entries, initialRow, true, caption, Gb("仅能选择一个报表"));
     if (chosen.empty()) return 0;
     const int row = chosen.front();
@@ -58,7 +71,12 @@ int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTa
 int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption) {
     rows.clear();
     const TableList list = ListTables(kind, false);
+    if (SayTableListRefused(list)) return 0;
     records.assign(static_cast<std::size_t>(list.tableCount), TableParamRecord{});
+    if (list.unread) {
+        ShowFileOpenFault(list.directory, list.opened);
+        return 0;
+    }
     if (list.entries.empty()) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有报表").c_str());
         return 0;

@@ -9,6 +9,7 @@
 
 #include "core/layout/TableParamRecord.h"
 #include "core/pickers/ReportPickForm.h"
+#include "core/picklists/TablePickList.h"
 
 namespace qv::orvenda {
 
@@ -21,6 +22,11 @@ public:
     // The title of the list column ("报表名称").
     void SetListTitle(std::string_view gbTitle);
 };
+
+// True after naming the directory of `list` when it is there but did not open (its header or
+// signature refused: "(<file>)文件的结构不对"; any other refusal "<file>读文件错!"): its tables
+// are not offered as none, nor a new one in place of them.
+bool SayTableListRefused(const TableList& list);
 
 // One table of kind 10, 11, 20 or 30 (core/picklists); with `newTable` an entry for a new table
 // follows the tables. Returns the chosen row (0 when left) and puts the table's parameters into

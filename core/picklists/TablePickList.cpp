@@ -62,13 +62,19 @@ std::string EntryOf(int kind, int table, const TableParamRecord& record) {
 }
 
 // One line of an upload file (the rest of a long line skipped), cut at `limit` bytes on a
-// character boundary, without blanks. `read` is cleared at the end of the file.
-std::string UploadLine(r_fopen& file, std::size_t limit, bool& read) {
+// character boundary, without blanks. `state` becomes None when the line begins at the end of
+// the file, and Unread when a read failed (the line is then empty).
+std::string UploadLine(r_fopen& file, std::size_t limit, UploadHeaderRead& state) {
     std::string line;
-    int c = std::fgetc(file.Stream());
-    if (c == EOF) read = false;
-    for (; c != EOF && c != '\n'; c = std::fgetc(file.Stream())) {
-        if (line.size() <= limit) line.push_back(static_cast<char>(c));
+    char c = 0;
+    long got = file.Read(&c, 1);
+    if (got == 0 && state == UploadHeaderRead::Read) state = UploadHeaderRead::None;
+    for (; got == 1 && c != '\n'; got = file.Read(&c, 1)) {
+        if (line.size() <= limit) line.push_back(c);
+    }
+    if (got < 0) {
+        state = UploadHeaderRead::Unread;
+        return {};
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = text::CutAt(line.substr(0, line.find('\0')), limit);
@@ -95,10 +101,16 @@ TableList ListTables(int kind, bool withNewEntry) {
     TableList list;
     const std::string folder = DirectoryFolder(kind);
     if (folder.empty()) return list;
+    list.directory = folder + std::string(DirectoryName(kind));
     r_open directory;
     const int opened = directory.Open(DirectoryName(kind), folder, kAccessRead);
+    list.directory = folder + std::string(DirectoryName(kind));
+    list.opened = opened;
     if (opened > 0) list.tableCount = RecordsOnDisk(directory);
-    list.unread = opened <= 0 && opened != -ENOENT;
+    // A directory cut short of its count, or with a count below 0, lists the tables it holds
+    // whole, and is said: the tables after the cut are not left out unsaid.
+    list.unread = (opened <= 0 && opened != -ENOENT) ||
+                  (opened > 0 && (directory.RecordCount() < 0 || !directory.HoldsItsRecords()));
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);
@@ -138,21 +150,26 @@ std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {
     return ListFiles(pattern, std::numeric_limits<std::size_t>::max());
 }
 
-bool ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit) {
+UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit) {
     code.clear();
     unit.clear();
     r_fopen file;
-    if (file.Open(name, folder, "rb") == nullptr) return false;
-    bool read = true;
-    code = UploadLine(file, kUnitCodeLength, read);
-    unit = UploadLine(file, kUnitNameLength, read);
-    return read || !code.empty();
+    if (!file.Open(name, folder, "rb")) return UploadHeaderRead::None;
+    UploadHeaderRead state = UploadHeaderRead::Read;
+    code = UploadLine(file, kUnitCodeLength, state);
+    if (state != UploadHeaderRead::Unread) unit = UploadLine(file, kUnitNameLength, state);
+    if (state == UploadHeaderRead::Unread) {
+        code.clear();
+        unit.clear();
+        return state;
+    }
+    return state == UploadHeaderRead::Read || !code.empty() ? UploadHeaderRead::Read : UploadHeaderRead::None;
 }
 
 std::string UploadFileEntry(std::string_view folder, const std::string& name) {
     std::string code;
     std::string unit;
-    if (!ReadUploadHeader(folder, name, code, unit)) return name;
+    if (ReadUploadHeader(folder, name, code, unit) != UploadHeaderRead::Read) return name;
     return code + " " + unit;
 }
 

@@ -26,15 +26,18 @@ struct TableList {
     std::vector<int> tables;           // by row - 1: the table number; 0 the inter-table entry
     int tableCount = 0;                // records of the directory
     bool newEntry = false;             // the last entry is one for a new table (tableCount + 1)
-    bool unread = false;               // the directory is there but did not open, or a table's
-                                       // record did not read: the list is not the directory's
+    bool unread = false;               // the directory is there but did not open, is cut short of
+                                       // its count, or a table's record did not read: the list
+                                       // is not the directory's
+    std::string directory;             // the directory's Windows path ("" without a task)
+    int opened = 0;                    // what its open gave (0: its header or signature refused)
 };
 
 // The tables of a kind in the order of their directory: " %c.%s %s" (base and aggregation
 // tables) or
 // " %03d.%s %s" with the report number and the title (title macros expanded for the current
-// year and period), the number alone for a table not defined. A directory that is missing or
-// cannot be read counts as empty; an empty one offers no inter-table entry either. With
+// year and period), the number alone for a table not defined. A directory that is missing
+// counts as empty (one that did not read sets `unread`: its list is not to be offered); an empty one offers no inter-table entry either. With
 // `withNewEntry`, an entry for the next table follows: for lettered tables (base and
 // aggregation) only while there are fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);
@@ -56,10 +59,12 @@ int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* 
 // tasks; sorted by name. Nothing for an empty folder.
 std::vector<FileFindRecord> ListUploadFiles(std::string_view folder);
 // The entry of an upload file: its first line (the unit's code) and second line (its name),
-// each without blanks, joined by one blank; the file's name when it cannot be read.
+// each without blanks, joined by one blank; the file's name when it cannot be opened or read.
 std::string UploadFileEntry(std::string_view folder, const std::string& name);
-// The unit's code and name from the first two lines of an upload file, blanks removed; false
-// when the file cannot be opened or is empty.
-[[nodiscard]] bool ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit);
+// The unit's code and name from the first two lines of an upload file, blanks removed: None
+// when the file cannot be opened or is empty, Unread (code and name empty) when a read of it
+// failed.
+enum class UploadHeaderRead { Read, None, Unread };
+[[nodiscard]] UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit);
 
 }  // namespace qv

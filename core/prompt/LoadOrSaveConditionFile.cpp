@@ -5,6 +5,7 @@
 
 #include "core/conditions/ConditionFile.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -17,17 +18,22 @@ namespace {
 // The prompt allows names of up to 8 characters here.
 constexpr int kNameLength = 8;
 
+// The condition as the file holds it; a file that did not read or is damaged is said, naming
+// it, and the condition in use stays (0).
 int Load(const ConditionFilePlace& place, ConditionRecord& record) {
+    const std::string path = files::JoinWindowsPath(place.folder, place.name);
     switch (ReadConditionFile(place, record)) {
     case ConditionFileRead::Done:
         return 1;
     case ConditionFileRead::Missing:
         return 0;  // nothing said
+    case ConditionFileRead::Unread:
+        ShowFileReadFault(path);
+        return 0;
     case ConditionFileRead::NotAConditionFile:
         break;
     }
-    const std::string path = files::JoinWindowsPath(place.folder, place.name);
-    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)文件的结构不对").c_str(), path.c_str());
+    ShowFileStructureFault(path);
     return 0;
 }
 

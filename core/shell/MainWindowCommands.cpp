@@ -2,6 +2,8 @@
 // does the work (FormEntries), or do it here (code library extraction and creation, the
 // base-table definition loop).
 
+#include <cerrno>
+
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/FileCopy.h"
@@ -11,6 +13,7 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/picklists/TablePickList.h"
 #include "core/pickers/TPICK_BB.h"
@@ -152,9 +155,18 @@ void TQVF::N25Click() {
 }
 
 void TQVF::N26Click() {
-    if (RecordsOf(kCodeStructureFile, Context().ParaFolder) <= 0) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("当前任务没有代码库结构").c_str());
-        return;
+    {
+        // A structure that is there but did not read is not one the task lacks.
+        r_open structure;
+        const int opened = structure.Open(kCodeStructureFile, Context().ParaFolder, kAccessRead);
+        if (opened <= 0 && opened != -ENOENT) {
+            ShowFileOpenFault(Context().ParaFolder + std::string(kCodeStructureFile), opened);
+            return;
+        }
+        if (opened <= 0 || structure.RecordCount() <= 0) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("当前任务没有代码库结构").c_str());
+            return;
+        }
     }
     TaskRecord source;
     if (NewForm<TXZLYRW>()->PickSourceTask(source, kSourceCodeLibrary) == 0) return;

@@ -74,10 +74,13 @@ void TBRBC::FormCreate() {
 }
 
 void TBRBC::FormShow() {
-    std::optional<std::vector<std::string>> paths = ReadInOutPaths();
+    InOutPathsRead read = ReadInOutPathsSayingWhy();
+    std::optional<std::vector<std::string>>& paths = read.Paths;
+    // A damaged list is shown empty to be set anew; one that did not read may be sound, and is
+    // not to be saved over from an empty grid.
+    OK->setEnabled(paths || read.Damaged);
     if (!paths) {
-        ShowCodedMessage(kMsgNone, kMessageError, "(%s)%s", std::string(kInOutPathFile).c_str(),
-                         Gb("文件的结构不对").c_str());
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", read.Fault.c_str());
         paths.emplace();
     }
     SzTable->SetRowCount(1 + static_cast<int>(paths->size()));

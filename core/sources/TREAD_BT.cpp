@@ -22,9 +22,9 @@ TREAD_BT::TREAD_BT(QWidget* parent)
     SetListColumns({40, 360}, {"标志", "报表名称"}, true);
 }
 
-int TREAD_BT::CopyTitles(int callerKind, TableParamRecord& record) {
+int TREAD_BT::CopyTitles(int callerKind, TableParamRecord& record, int startKind) {
     okFlag_ = false;
-    kindCode_ = callerKind;
+    kindCode_ = startKind != 0 ? startKind : callerKind;
     ShowModal();
     if (!okFlag_) return 0;
     return CopyTitlesFrom(tasks_, kindCode_, ChosenRow(), callerKind, record, tasks_.Program == kAggTaskList);

@@ -15,8 +15,9 @@ public:
     // columns and values A and B (the type letter becomes the caller's kind's when the kinds
     // differ; the aggregation program's keeps the source's), and returns 1. 0, `record`
     // unchanged, when cancelled or the chosen table cannot be read. `callerKind`: 10 base, 20
-    // simple, 30 estimation, 40 aggregation, 50 single table.
-    int CopyTitles(int callerKind, TableParamRecord& record);
+    // simple, 30 estimation, 40 aggregation, 50 single table. The dialog opens on the tab of
+    // `startKind`, 0 the caller's own.
+    int CopyTitles(int callerKind, TableParamRecord& record, int startKind = 0);
 
 protected:
     void FormShow() override;

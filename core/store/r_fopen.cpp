@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
 
 #include "core/store/RecordFileFormat.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ShareMode.h"
 
@@ -58,38 +60,89 @@ r_fopen::~r_fopen() {
     Close();
 }
 
-std::FILE* r_fopen::Open(std::string_view name, std::string_view folder, const char* mode) {
+bool r_fopen::Open(std::string_view name, std::string_view folder, const char* mode) {
     Close();
+    readFailed_ = false;
     StreamRule rule;
     const std::string path = files::JoinWindowsPath(folder, name);
     if (!RuleOf(mode, rule) || path.size() > static_cast<std::size_t>(kMaxPathLength)) {
-        return nullptr;
+        return false;
     }
     const files::HostPath host = files::ToHostPath(path);
     if (!host) {
-        return nullptr;
+        return false;
     }
-    // Streams deny nothing, but a file another opener holds with "deny read" stays closed.
+    // Deny nothing, but a file another opener holds with "deny read" stays closed.
     const int fd = files::OpenShared(host.path, rule.access, rule.disposition, files::Share::DenyNone);
     if (fd < 0) {
-        return nullptr;
+        return false;
     }
-    // The stream gets its own descriptor; ours keeps the share markers until Close.
-    const int streamFd = ::dup(fd);
-    std::FILE* stream = streamFd < 0 ? nullptr : ::fdopen(streamFd, mode);
-    if (stream == nullptr) {
-        if (streamFd >= 0) {
-            ::close(streamFd);
+    if (rule.access != files::Access::Read) {
+        // The writing stream gets its own descriptor; ours keeps the share markers until Close.
+        const int streamFd = ::dup(fd);
+        std::FILE* stream = streamFd < 0 ? nullptr : ::fdopen(streamFd, mode);
+        if (stream == nullptr) {
+            if (streamFd >= 0) {
+                ::close(streamFd);
+            }
+            (void)files::CloseShared(fd);  // nothing was written through it
+            return false;
         }
-        (void)files::CloseShared(fd);  // nothing was written through it
-        return nullptr;
+        stream_ = stream;
     }
-    stream_ = stream;
     fd_ = fd;
     open_ = 1;
     binary_ = std::strchr(mode, 'b') != nullptr;
     afterCr_ = false;
-    return stream_;
+    readFailed_ = false;
+    buffer_.clear();
+    taken_ = 0;
+    readAt_ = 0;
+    return true;
+}
+
+bool r_fopen::Fill() {
+    constexpr std::size_t kChunk = 16384;
+    // What was written must be in the file before it is read.
+    if (stream_ != nullptr && std::fflush(stream_) != 0) {
+        readFailed_ = true;
+        return false;
+    }
+    buffer_.resize(kChunk);
+    const ssize_t n = files::ReadAt(fd_, buffer_.data(), kChunk, readAt_);
+    if (n < 0) {
+        readFailed_ = true;
+        buffer_.clear();
+        taken_ = 0;
+        return false;
+    }
+    buffer_.resize(static_cast<std::size_t>(n));
+    taken_ = 0;
+    readAt_ += n;
+    return true;
+}
+
+int r_fopen::NextByte(bool take) {
+    if (readFailed_) {
+        return kReadFailed;
+    }
+    if (taken_ == buffer_.size() && !Fill()) {
+        return kReadFailed;
+    }
+    if (taken_ == buffer_.size()) {
+        return -1;
+    }
+    const auto c = static_cast<unsigned char>(buffer_[taken_]);
+    if (take) {
+        ++taken_;
+    }
+    return c;
+}
+
+void r_fopen::DropReadBuffer() {
+    readAt_ -= static_cast<off_t>(buffer_.size() - taken_);
+    buffer_.clear();
+    taken_ = 0;
 }
 
 int r_fopen::ReadLine(char* buffer, int size) {
@@ -97,13 +150,18 @@ int r_fopen::ReadLine(char* buffer, int size) {
         return -1;
     }
     afterCr_ = false;
-    // Byte by byte rather than fgets: a NUL in a damaged file would end the text there and lose
-    // the rest of the line. It reads as a blank, so the line stays whole and its length true.
+    // Byte by byte rather than as a C string: a NUL in a damaged file would end the text there
+    // and lose the rest of the line. It reads as a blank, so the line stays whole and its
+    // length true.
     const std::size_t room = static_cast<std::size_t>(size) - 1;
     std::size_t length = 0;
     while (length < room) {
-        const int c = std::getc(stream_);
-        if (c == EOF) {
+        const int c = NextByte();
+        if (c == kReadFailed) {
+            buffer[0] = '\0';  // a line that did not read whole is no line
+            return kReadFailed;
+        }
+        if (c < 0) {
             break;
         }
         buffer[length++] = c == '\0' ? ' ' : static_cast<char>(c);
@@ -116,16 +174,19 @@ int r_fopen::ReadLine(char* buffer, int size) {
     }
     buffer[length] = '\0';
     bool lineEnd = false;
-    if (length > 0 && buffer[length - 1] == '\n') {
+    if (buffer[length - 1] == '\n') {
         lineEnd = true;
         --length;
-    } else if (length > 0 && buffer[length - 1] == '\r') {
+    } else if (buffer[length - 1] == '\r') {
         // A CR LF split by the buffer's end still ends this line.
-        const int next = std::fgetc(stream_);
+        const int next = NextByte(false);
+        if (next == kReadFailed) {
+            buffer[0] = '\0';
+            return kReadFailed;
+        }
         if (next == '\n') {
+            (void)NextByte();  // the LF just looked at
             lineEnd = true;
-        } else if (next != EOF) {
-            std::ungetc(next, stream_);
         }
     }
     if (!lineEnd) {
@@ -139,10 +200,32 @@ int r_fopen::ReadLine(char* buffer, int size) {
     return static_cast<int>(length) + 1;
 }
 
-int r_fopen::Printf(const char* format, ...) {
+long r_fopen::Read(void* buffer, std::size_t count) {
     if (!IsOpen()) {
+        return -1;
+    }
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        if (readFailed_ || (taken_ == buffer_.size() && !Fill())) {
+            return kReadFailed;
+        }
+        if (taken_ == buffer_.size()) {
+            break;  // end of file
+        }
+        const std::size_t n = std::min(count - done, buffer_.size() - taken_);
+        std::memcpy(out + done, buffer_.data() + taken_, n);
+        taken_ += n;
+        done += n;
+    }
+    return static_cast<long>(done);
+}
+
+int r_fopen::Printf(const char* format, ...) {
+    if (!IsOpen() || stream_ == nullptr) {
         return 0;
     }
+    DropReadBuffer();
     std::va_list args;
     va_start(args, format);
     int written = 0;
@@ -163,6 +246,18 @@ int r_fopen::Printf(const char* format, ...) {
     }
     va_end(args);
     return written < 0 || std::ferror(stream_) ? 0 : 1;
+}
+
+bool r_fopen::Write(const void* data, std::size_t size) {
+    if (!IsOpen() || stream_ == nullptr) {
+        return false;
+    }
+    DropReadBuffer();
+    return std::fwrite(data, 1, size, stream_) == size;
+}
+
+bool r_fopen::Flush() {
+    return IsOpen() && stream_ != nullptr && std::fflush(stream_) == 0;
 }
 
 bool r_fopen::WriteText(const char* text, std::size_t length) {
@@ -187,20 +282,31 @@ long r_fopen::Length() const {
 
 void r_fopen::Rewind() {
     if (IsOpen()) {
-        std::rewind(stream_);
+        if (stream_ != nullptr) {
+            std::rewind(stream_);
+        }
+        buffer_.clear();
+        taken_ = 0;
+        readAt_ = 0;
+        readFailed_ = false;
         afterCr_ = false;
     }
 }
 
 int r_fopen::Close() {
-    if (stream_ == nullptr) {
+    if (!IsOpen()) {
         return 0;
     }
-    const int closed = std::fclose(stream_);
-    (void)files::CloseShared(fd_);  // the stream's own close above says whether the text was written
+    // The stream's own close says whether the text was written; the read side loses nothing.
+    const int closed = stream_ != nullptr ? std::fclose(stream_) : 0;
+    (void)files::CloseShared(fd_);
     stream_ = nullptr;
     fd_ = -1;
     open_ = 0;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    taken_ = 0;
+    readAt_ = 0;
     return closed;
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <string_view>
 
 #include "core/context/TaskContext.h"
 #include "core/store/Scramble.h"
@@ -264,6 +265,11 @@ bool r_open::StartNewFile(int typeCode, int recordLength, std::string_view versi
 
 int r_open::HeaderUsable() {
     const RecordFileHeader& h = header_;
+    // The signature is looked at here and nowhere else: a header without it is no record file's,
+    // whatever its other fields happen to say.
+    if (std::string_view(h.Signature.data(), h.Signature.size()) != kRecordSignature) {
+        return 0;
+    }
     if (h.RecordLength == 0 || h.RecordCount < 0 || h.FieldCount < 0 ||
         h.DataOffset != kRecordHeaderSize + kFieldDescriptorSize * h.FieldCount) {
         return 0;

@@ -1,5 +1,7 @@
 #include "core/tablegrid/FixedTableEditor.h"
 
+#include <optional>
+
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -114,7 +116,27 @@ void FixedTableEditor::ArrowClick() { TurnDirection(ShownGrid(), *Arrow); }
 TKvlAutoStringGrid& FixedTableEditor::ShownGrid() const { return *SzTable; }
 
 FixedTableGrid FixedTableEditor::ValueGrid() const {
-    return FixedTableGrid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_, valueRows_);
+    FixedTableGrid grid(*SzTable, firstDataColumn_, dataColumns_, rowDecimals_, columnDecimals_, valueRows_);
+    grid.DescribeCells([this](int col, int row) { return TypedCellOf(*SzTable, col, row); });
+    return grid;
+}
+
+std::string FixedTableEditor::ShownTableName() const {
+    std::string title;
+    if (Zbt != nullptr) (void)ui::TryFromQString(Zbt->text(), title);  // a title that is no GB2312 names none
+    return text::Trim(title);
+}
+
+bool FixedTableEditor::ShowComputedValues(std::span<const double> values) {
+    const std::optional<RefusedValue> refused = ValueGrid().ShowComputedValues(values);
+    if (refused) SayRefused(*refused);
+    return !refused;
+}
+
+void FixedTableEditor::SayRefused(const RefusedValue& refused) {
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("%s第%d行第%d栏的结果%s\n%s\n表中数据没有改变").c_str(),
+                     ShownTableName().c_str(), refused.dataRow, refused.dataColumn,
+                     text::CutAt(refused.shown, 40).c_str(), refused.reason.c_str());
 }
 
 void FixedTableEditor::SzTableSelectCell(int col, int row, bool& canSelect) {
@@ -126,12 +148,16 @@ void FixedTableEditor::SzTableMenuClick(int value, int, int, bool&) {
     // A kind whose grid keeps its own records (the simple tables' editor) has no value grid.
     if (SzTable == nullptr || !TableShown()) return;
     if (value == mvPaste) {
-        ValueGrid().PasteBlock();
+        FixedTableGrid grid = ValueGrid();
+        if (!grid.PasteBlock() && grid.Refused()) SayRefused(*grid.Refused());
     } else if (value == mvHLYS) {
         const std::string command = FixedTableGrid::AskRowColCommand();
         THLYS thlys(profile_.dialect);
-        const FixedTableGrid::CommandOutcome outcome = ValueGrid().RunRowColCommand(thlys, command);
-        if (profile_.sayCommandFault && outcome == FixedTableGrid::CommandOutcome::Refused) {
+        FixedTableGrid grid = ValueGrid();
+        const FixedTableGrid::CommandOutcome outcome = grid.RunRowColCommand(thlys, command);
+        if (outcome == FixedTableGrid::CommandOutcome::Unfit && grid.Refused()) {
+            SayRefused(*grid.Refused());
+        } else if (profile_.sayCommandFault && outcome == FixedTableGrid::CommandOutcome::Refused) {
             ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("命令错").c_str());
         } else if (profile_.sayCommandFault && outcome == FixedTableGrid::CommandOutcome::NoMemory) {
             ShowCodedMessage(kMsgNoMemory, kMessageError);

@@ -78,6 +78,14 @@ protected:
     virtual void SpreadOver(int width, int height);
     // After a block paste or a row/column command: the status line shows the current cell.
     virtual void AfterGridMenu();
+    // The shown table as a message names it; by default its title.
+    virtual std::string ShownTableName() const;
+    // Shows computed `values` (as ValueGrid().Values() gives them) when every one fits the field
+    // of its cell; otherwise says the first that does not, naming its table, row and column, and
+    // shows none of them. False when refused.
+    bool ShowComputedValues(std::span<const double> values);
+    // Says that `refused` was not shown.
+    void SayRefused(const RefusedValue& refused);
 
     // The value grid at `where`, set up for fixed-table values (`fixedCells`: a float mask, right
     // aligned) and wired to the status line and the grid menu; a cell typed into shows, once

@@ -10,6 +10,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_HLYSGS.h"
 #include "core/rowcol/RowColCells.h"
 #include "core/rowcol/THLYS.h"
@@ -20,30 +21,35 @@ namespace qv {
 
 namespace fixedtablegrid_detail {
 
-// The data cells of the grid as the row/column command sees them, rows and columns from 1.
+// The data cells' values as the row/column command sees them, rows and columns from 1: the
+// command runs on a copy, which the grid shows only when every result fits.
 class DataCells : public RowColCells {
 public:
-    DataCells(TKvlDataGrid& grid, std::vector<int> rows, int firstColumn, int columns,
-              std::span<const std::int8_t> rowDecimals, std::span<const std::int8_t> columnDecimals)
-        : grid_(grid), rows_(std::move(rows)), firstColumn_(firstColumn), columns_(columns), rowDecimals_(rowDecimals),
+    DataCells(std::vector<double> values, int rows, int columns, std::span<const std::int8_t> rowDecimals,
+              std::span<const std::int8_t> columnDecimals)
+        : values_(std::move(values)), rows_(rows), columns_(columns), rowDecimals_(rowDecimals),
           columnDecimals_(columnDecimals) {}
 
-    int RowCount() const override { return static_cast<int>(rows_.size()); }
+    int RowCount() const override { return rows_; }
     int ColumnCount() const override { return columns_; }
-    double Value(int row, int column) const override {
-        return CellLeadingNumber(grid_.GetCells(firstColumn_ + column - 1, rows_[static_cast<std::size_t>(row - 1)]));
-    }
+    double Value(int row, int column) const override { return values_[Index(row, column)]; }
+    // Held as the cell would show it, so that what a later step of the command reads is what
+    // the grid would have given it.
     void SetValue(int row, int column, double value, int decimals) override {
-        grid_.SetCells(firstColumn_ + column - 1, rows_[static_cast<std::size_t>(row - 1)],
-                       FixedTableCellText(value, decimals));
+        values_[Index(row, column)] = CellLeadingNumber(FixedTableCellText(value, decimals));
     }
     std::span<const std::int8_t> RowDecimals() const override { return rowDecimals_; }
     std::span<const std::int8_t> ColumnDecimals() const override { return columnDecimals_; }
 
+    const std::vector<double>& Values() const { return values_; }
+
 private:
-    TKvlDataGrid& grid_;
-    std::vector<int> rows_;
-    int firstColumn_;
+    std::size_t Index(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column - 1);
+    }
+
+    std::vector<double> values_;
+    int rows_;
     int columns_;
     std::span<const std::int8_t> rowDecimals_;
     std::span<const std::int8_t> columnDecimals_;
@@ -130,13 +136,49 @@ TypedCell FixedTableGrid::TypedCellAt(int col, int row) const {
     return TypedCell::Number(Decimals(static_cast<std::size_t>(at - rows.begin()), static_cast<std::size_t>(column)));
 }
 
+std::optional<RefusedValue> FixedTableGrid::RefusalAt(std::size_t dataRow, std::size_t dataColumn, int row,
+                                                      double value) const {
+    const int col = firstColumn_ + static_cast<int>(dataColumn);
+    const TypedCell cell = cellOf_ ? cellOf_(col, row) : TypedCellAt(col, row);
+    RefusedValue refused{static_cast<int>(dataRow) + 1, static_cast<int>(dataColumn) + 1,
+                         FixedTableCellText(value, Decimals(dataRow, dataColumn)), {}};
+    refused.reason = std::isfinite(value) ? TypedCellRefusal(refused.shown, cell) : WrongValueMessage(refused.shown);
+    if (refused.reason.empty()) return std::nullopt;
+    return refused;
+}
+
+std::optional<RefusedValue> FixedTableGrid::ShowComputedValues(std::span<const double> values) {
+    const std::vector<int> rows = DataRows();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (int c = 0; c < columns_ && k < values.size(); ++c, ++k) {
+            if (std::optional<RefusedValue> refused = RefusalAt(i, static_cast<std::size_t>(c), rows[i], values[k])) {
+                return refused;
+            }
+        }
+    }
+    ShowValues(values);
+    return std::nullopt;
+}
+
 bool FixedTableGrid::PasteBlock() {
-    const std::optional<DataGridClip> block = ReadDataGridClip(grid_.FileName);
+    bool unread = false;
+    const std::optional<DataGridClip> block = ReadDataGridClip(grid_.FileName, &unread);
+    // A clip that is there but did not read pastes nothing, said with its name.
+    if (unread) ShowFileReadFault(grid_.FileName);
     if (!block || block->rows <= 0 || block->cols <= 0) return false;
     const std::vector<int> rows = DataRows();
     const int originRow = grid_.Row();
     const int originColumn = std::max(grid_.Col(), firstColumn_);
     const int lastColumn = std::min(firstColumn_ + columns_, grid_.ColCount());  // one past
+    // The block is placed whole or not at all: every value is looked at before one is shown.
+    struct Placed {
+        int col;
+        int row;
+        std::string text;
+    };
+    std::vector<Placed> placed;
+    refused_.reset();
     // The first data row at or below the current row.
     std::size_t dataRow = 0;
     while (dataRow < rows.size() && rows[dataRow] < originRow) ++dataRow;
@@ -150,9 +192,12 @@ bool FixedTableGrid::PasteBlock() {
             if (c >= lastColumn) break;
             const double v = block->At(blockRow, j);
             if (!std::isfinite(v)) continue;
-            grid_.SetCells(c, r, FixedTableCellText(v, Decimals(dataRow, static_cast<std::size_t>(c - firstColumn_))));
+            const std::size_t dataColumn = static_cast<std::size_t>(c - firstColumn_);
+            if ((refused_ = RefusalAt(dataRow, dataColumn, r, v))) return false;
+            placed.push_back({c, r, FixedTableCellText(v, Decimals(dataRow, dataColumn))});
         }
     }
+    for (const Placed& cell : placed) grid_.SetCells(cell.col, cell.row, cell.text);
     return true;
 }
 
@@ -165,11 +210,11 @@ FixedTableGrid::CommandOutcome FixedTableGrid::RunRowColCommand(THLYS& thlys, st
         if (!thlys.PrepareOperation(command, compiled, columns_, static_cast<int>(rows.size()), kRowColAssign)) {
             return CommandOutcome::Refused;
         }
-        fixedtablegrid_detail::DataCells cells(grid_, std::move(rows), firstColumn_, columns_, rowDecimals_,
+        fixedtablegrid_detail::DataCells cells(Values(), static_cast<int>(rows.size()), columns_, rowDecimals_,
                                                columnDecimals_);
         thlys.ExecuteOnCells(cells);
         // The cells the command left show their values as they will be saved, as the others do.
-        ShowValues(Values());
+        if ((refused_ = ShowComputedValues(cells.Values()))) return CommandOutcome::Unfit;
     } catch (const std::bad_alloc&) {
         return CommandOutcome::NoMemory;
     }

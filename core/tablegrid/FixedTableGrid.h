@@ -7,6 +7,8 @@
 // and run a command the same way.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +28,14 @@ std::string FixedTableRowTitle(std::string_view caption);
 // A caption as the print shows it: without the leading '!' that marks a criteria group (for a
 // row also one after a leading '#' or '@').
 std::string PrintedHeaderCaption(std::string caption, bool row);
+
+// A computed or pasted value that the field of its cell cannot hold.
+struct RefusedValue {
+    int dataRow = 0;     // from 1
+    int dataColumn = 0;  // from 1
+    std::string shown;   // the value as the cell would show it
+    std::string reason;  // why (GB2312), as a typed value is refused
+};
 
 class FixedTableGrid {
 public:
@@ -47,14 +57,25 @@ public:
     // What cell (`col`, `row`) of the grid holds: a data cell a number with the cell's decimals,
     // any other cell text.
     TypedCell TypedCellAt(int col, int row) const;
+    // What the editor knows of its cells' fields (a scaled field's limits), in place of
+    // TypedCellAt, for the values a command or a paste would put there.
+    void DescribeCells(std::function<TypedCell(int col, int row)> cellOf) { cellOf_ = std::move(cellOf); }
+
+    // Shows computed `values` (as Values gives them) when the field of every cell can hold the
+    // value as it would show; otherwise shows none and gives the first that does not fit: a
+    // figure on screen is always one a save can store.
+    std::optional<RefusedValue> ShowComputedValues(std::span<const double> values);
+    // The refusal of the last paste or command that changed nothing for it.
+    const std::optional<RefusedValue>& Refused() const { return refused_; }
 
     // 块粘贴: places the block of the grid's exchange file (FileName) from the current cell.
     // Block rows go to the data rows from the current row down (a heading row, or a data row
     // that may not be edited, takes none and the block reaches one row further), while the block and the table's data rows last; in a row
     // the block's values go to the editable columns from the current column (a column that may
     // not be edited takes none), and values right of the table's last data column are passed
-    // over. A value that is no number is passed over, its cell kept. False when there was no
-    // usable block.
+    // over. A value that is no number is passed over, its cell kept. A value that the field of
+    // its cell cannot hold places none of the block (Refused says which). False when there was
+    // no usable block or it was refused.
     bool PasteBlock();
 
     enum class CommandOutcome {
@@ -62,22 +83,28 @@ public:
         Refused,   // the command does not fit the table; nothing changed
         Done,
         NoMemory,  // nothing changed
+        Unfit,     // a result does not fit its cell's field (Refused); nothing changed
     };
     // 行栏运算: `command` with every blank removed, checked by `thlys` against the data rows and
     // columns (mode 2) and run over the values on screen; every data cell is then written back
-    // with its decimals, the ones the command left included.
+    // with its decimals, the ones the command left included, when all of them fit.
     CommandOutcome RunRowColCommand(THLYS& thlys, std::string command);
 
     // Asks for the command with the row/column command dialog; empty when none was given.
     static std::string AskRowColCommand();
 
 private:
+    // The refusal of `value` in data cell (`dataRow`, `dataColumn`), both from 0, or none.
+    std::optional<RefusedValue> RefusalAt(std::size_t dataRow, std::size_t dataColumn, int row, double value) const;
+
     TKvlDataGrid& grid_;
     int firstColumn_;
     int columns_;
     std::vector<std::int8_t> rowDecimals_;
     std::vector<std::int8_t> columnDecimals_;
     std::vector<int> dataRows_;
+    std::function<TypedCell(int col, int row)> cellOf_;
+    std::optional<RefusedValue> refused_;
 };
 
 }  // namespace qv

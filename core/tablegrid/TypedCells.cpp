@@ -19,10 +19,34 @@
 
 namespace qv {
 
+namespace {
+
+// Whether the text begins with a number (after blanks and a sign) too large for a double: it
+// would be read as no number at all, 0.
+bool NumberBeyondADouble(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && text[i] == '.') ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    std::size_t end = 0;
+    return !LeadingCellNumber(text, end).has_value();
+}
+
+}  // namespace
+
+std::string WrongValueMessage(std::string_view text) {
+    constexpr std::size_t kMostShown = 24;
+    std::string shown;
+    for (char c : text) shown += static_cast<unsigned char>(c) < 32 ? ' ' : c;  // a tab of a pasted block
+    if (shown.size() > kMostShown) shown = text::CutAt(shown, kMostShown) + "...";
+    return "'" + shown + "' " + Gb("不是有效的数值");
+}
+
 std::string TypedCellRefusal(std::string_view typed, const TypedCell& cell) {
     std::string bare(typed);
     NormaliseBlanks(bare, kBlanksRemoveAll);
     if (bare.empty()) return {};
+    if (cell.kind == TypedCell::Kind::Number && NumberBeyondADouble(bare)) return WrongValueMessage(typed);
     int decimals = 0;
     double value = 0;
     if (cell.kind == TypedCell::Kind::Whole) {
@@ -60,6 +84,9 @@ std::string TypedCellText(std::string_view typed, const TypedCell& cell) {
 }
 
 void ShowTypedCellsAsSaved(TKvlAutoStringGrid& grid, std::function<TypedCell(int col, int row)> cellOf) {
+    grid.OnInputRefused = [](const std::string& refused) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", WrongValueMessage(refused).c_str());
+    };
     grid.OnCellEdited = [&grid, cellOf = std::move(cellOf)](int col, int row) {
         const std::string typed = grid.GetCells(col, row);
         const TypedCell cell = cellOf(col, row);

@@ -31,11 +31,18 @@ std::string TypedCellText(std::string_view typed, const TypedCell& cell);
 
 // The message (GB2312) that refuses `typed` in a cell of kind `cell`, when its value is beyond
 // what the cell's field holds (a whole-number cell's 32-bit integer, a Number cell's scaled
-// 32-bit field); empty when it fits.
+// 32-bit field) or, in a Number cell, its digits are beyond any number (WrongValueMessage);
+// empty when it fits.
 std::string TypedCellRefusal(std::string_view typed, const TypedCell& cell);
 
+// The message (GB2312) that refuses `text` as a cell's value: "'<text>' 不是有效的数值", the
+// text cut short when long.
+std::string WrongValueMessage(std::string_view text);
+
 // Every cell of `grid` left after typing is shown as `cellOf` (col, row) says; a value its field
-// cannot hold is refused: the cell gets back what it held and the message says the largest.
+// cannot hold is refused: the cell gets back what it held and the message says the largest. A
+// number cell's keystroke or paste that its rules would change (a letter dropped, a block's tabs
+// dropped, a text cut) is refused as it comes, with WrongValueMessage.
 void ShowTypedCellsAsSaved(TKvlAutoStringGrid& grid, std::function<TypedCell(int col, int row)> cellOf);
 
 }  // namespace qv

@@ -75,6 +75,18 @@ bool StoreChoice(std::optional<std::int32_t> number, std::int32_t period, int wh
     return true;
 }
 
+// True when the tidied list differs from the one read: records left out, tasks dropped or
+// moved, or another current task.
+bool TidyChanges(const TaskList& read, const TaskList& tidy) {
+    if (read.LeftOut > 0 || read.Tasks.size() != tidy.Tasks.size() || read.CurrentTaskNumber != tidy.CurrentTaskNumber) {
+        return true;
+    }
+    for (std::size_t p = 0; p < read.Tasks.size(); ++p) {
+        if (read.Tasks[p].FolderId != tidy.Tasks[p].FolderId || read.Tasks[p].Drive != tidy.Tasks[p].Drive) return true;
+    }
+    return false;
+}
+
 std::int32_t FitPeriod(char kind, std::int32_t period) {
     switch (kind) {
         case kPeriodQuarterly: return period >= 1 && period <= 4 ? period : 1;
@@ -121,28 +133,37 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
                           bool selectCurrent, int which) {
     TaskListFill fill;
     fill.SetEntry = entry;
-    std::optional<TaskList> read = ReadTaskList(which);
-    if (!read) {
-        const std::string_view name = TaskListName(which);
-        if (!name.empty() && FileExistsIn(name, Context().InstallRoot)) ReportDamagedTaskList(which);
-        return fill;
-    }
+    std::optional<TaskList> read = ReadTaskListOrSay(which);
+    if (!read) return fill;
     if (read->Tasks.empty()) return fill;
 
     TaskContext& context = Context();
     const std::int32_t currentBefore = context.CurrentTaskNumber;
     TaskList tidy;
     tidy.CurrentPeriod = read->CurrentPeriod;
+    // Without a current task in the context (none, or the list did not read when it was
+    // loaded) the list keeps the current task it holds: the context's none is not written over it.
+    std::string listCurrent;
     for (std::size_t p = 0; p < read->Tasks.size(); ++p) {
         const TaskRecord& task = read->Tasks[p];
-        if (static_cast<int>(p + 1) != skip && !TaskVanished(which, task)) tidy.Tasks.push_back(task);
+        if (static_cast<int>(p + 1) == skip || TaskVanished(which, task)) continue;
+        tidy.Tasks.push_back(task);
+        if (static_cast<std::int32_t>(p + 1) == read->CurrentTaskNumber) listCurrent = task.FolderId;
     }
     tidy.CurrentTaskNumber = SortTasksByYear(tidy.Tasks);
+    if (currentBefore == 0 && !listCurrent.empty()) {
+        const auto found = std::find_if(tidy.Tasks.begin(), tidy.Tasks.end(),
+                                        [&](const TaskRecord& task) { return task.FolderId == listCurrent; });
+        tidy.CurrentTaskNumber = static_cast<std::int32_t>(found - tidy.Tasks.begin() + 1);
+    }
     // A list that ended early is shown as far as it read and never written back: the tasks
     // after the record that did not read would be gone for good.
     if (!read->Whole) {
         context.CurrentTaskNumber = currentBefore;
         fill.Tasks = std::move(read->Tasks);
+    } else if (!TidyChanges(*read, tidy)) {
+        // Written back only when tidying changed it: a list that reads as it is stays untouched.
+        fill.Tasks = std::move(tidy.Tasks);
     } else if (WriteTaskList(which, tidy)) {
         fill.Tasks = std::move(tidy.Tasks);
     } else {

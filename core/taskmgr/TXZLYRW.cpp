@@ -69,7 +69,7 @@ int TXZLYRW::PickSourceTask(TaskRecord& task, int mode) {
 }
 
 void TXZLYRW::FormShow() {
-    tasks_ = ReadTaskList(kUnitTaskList).value_or(TaskList{}).Tasks;
+    tasks_ = ReadTaskListOrSay(kUnitTaskList).value_or(TaskList{}).Tasks;
     HintPanel->setText(ToQString(Gb("当前任务:") + Context().CurrentTask.Name));
     std::vector<std::vector<std::string>> rows;
     for (const TaskRecord& task : tasks_) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
 
@@ -10,6 +11,10 @@ namespace qv {
 
 bool PrepareFirstStart() {
     files::DriveTable& drives = files::DriveTable::Instance();
+    if (drives.Unread()) {
+        ShowFileReadFault(drives.IniPath().string());
+        return false;
+    }
     if (!drives.CreateProgramDrive()) return false;
     bool made = true;
     for (std::string folder : {Context().InstallRoot, Context().TempFolder}) {

@@ -7,7 +7,8 @@ namespace qv {
 
 // Makes the program's drive, the install root and its TEMP folder (the context's, on the
 // program's drive) when the machine root or the program's drive folder is missing. A machine
-// that has the drive is left as it is. True when it made them.
+// that has the drive is left as it is. True when it made them. A drive table (drives.ini) that
+// did not read is said, naming it, and nothing is made: no drive is taken for a local folder.
 bool PrepareFirstStart();
 
 }  // namespace qv

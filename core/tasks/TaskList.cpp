@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/store/r_open.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskFamily.h"
@@ -86,9 +87,17 @@ std::optional<TaskList> ReadTaskList(int which) {
             list.CurrentTaskNumber = static_cast<std::int32_t>(list.Tasks.size());
         }
     }
+    list.LeftOut = leftOut;
     if (leftOut > 0) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(name, leftOut).c_str());
     }
+    return list;
+}
+
+std::optional<TaskList> ReadTaskListOrSay(int which) {
+    std::optional<TaskList> list = ReadTaskList(which);
+    const std::string_view name = TaskListName(which);
+    if (!list && !name.empty() && FileExistsIn(name, Context().InstallRoot)) ReportDamagedTaskList(which);
     return list;
 }
 

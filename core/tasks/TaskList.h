@@ -53,6 +53,8 @@ struct TaskList {
     // False when the list ended early at a record that did not read: the tasks after it are
     // not here, and the list is not to be written back as it stands.
     bool Whole = true;
+    // Records left out as failing IsValidTaskRecord.
+    int LeftOut = 0;
 };
 
 // Reads list `which` from the install root (opened shared for reading). Records that fail
@@ -61,6 +63,10 @@ struct TaskList {
 // record count is read as far as it goes, with a message. nullopt when the list is missing,
 // cannot be opened or does not hold 72-byte records.
 [[nodiscard]] std::optional<TaskList> ReadTaskList(int which);
+
+// ReadTaskList, saying a list that is there but did not read (ReportDamagedTaskList): a list
+// read as nothing is never shown as one of no tasks unsaid.
+[[nodiscard]] std::optional<TaskList> ReadTaskListOrSay(int which);
 
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
 // integers 1 and 2) through a work file. False, the old list untouched, when a write failed.

@@ -4,9 +4,11 @@
 
 namespace qv::dialserver {
 
-std::vector<std::string> ReceiveFolders(std::string_view tempFolder) {
+std::vector<std::string> ReceiveFolders(std::string_view tempFolder, std::string& fault) {
     std::vector<std::string> folders;
-    if (const auto paths = ReadInOutPaths()) {
+    const InOutPathsRead read = ReadInOutPathsSayingWhy();
+    fault = read.Fault;
+    if (const auto& paths = read.Paths) {
         for (const std::string& path : *paths) {
             if (!path.empty()) folders.push_back(path);
         }

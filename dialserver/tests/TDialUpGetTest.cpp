@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -39,6 +40,8 @@
 #include "platform/ui/QtText.h"
 #include "testing/MachineRoot.h"
 #include "testing/ModemSimulator.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace qv::dialbrant {
@@ -234,6 +237,28 @@ TEST_F(TDialUpGetTest, ReceiveFoldersInRecordOrderElseTempAndAChangeTakesAtOnce)
     form->Show();
     EXPECT_EQ(form->DataPath->count(), 1);
     EXPECT_EQ(form->TDial->FilePath(), "C:\\NEW\\");
+}
+
+// The window shown over a list of two folders, each read failing in turn and each file of the
+// install root damaged: it offers the list's folders as a clean show does, or it says which file
+// did not read or is damaged and where calls then land; never TEMP without a word.
+TEST_F(TDialUpGetTest, AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand) {
+    ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\", "C:\\SEND\\"}));
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(ui::mrOk);
+        auto form = Window();
+        test::SweepOutcome outcome;
+        for (int i = 0; i < form->DataPath->count(); ++i) outcome.result += ui::FromQString(form->DataPath->itemText(i)) + "|";
+        outcome.result += form->TDial->FilePath();
+        outcome.failed = test::ErrorShown(run.Messages());
+        outcome.messages = test::FaultWordingTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {machine.Host("C:\\QV3\\BRBULJ.QV3")};
+    test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TDialUpGetTest, SavedDeviceOfOtherCaseIsChosenAndTheNumberSurvivesARun) {

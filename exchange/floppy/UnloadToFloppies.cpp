@@ -7,6 +7,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordFileCheck.h"
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/floppy/FloppyTransfer.h"
 #include "exchange/floppy/LoadFromFloppies.h"
@@ -56,14 +57,22 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
     UnloadResult result;
     DiskPrompt prompt = request.Prompt;
     prompt.Unload = true;
-    if (request.StopOnUnreadable) {
-        for (const std::string& source : request.Files) {
-            if (!ReadableSize(JoinPath(source, request.SourceFolder))) result.Unreadable.push_back(source);
-        }
-        if (!result.Unreadable.empty()) {
-            SayUnreadable(prompt, result.Unreadable);
-            return result;
-        }
+    // A damaged record file would be taken whole by nobody on the other side.
+    if (const std::string refusal = RefuseUnwholeRecordFiles(request.SourceFolder, request.RecordFiles, Gb("卸出"));
+        !refusal.empty()) {
+        prompt.Say(kMessageError, refusal);
+        return result;
+    }
+    std::vector<std::string> unreadable;
+    for (const std::string& source : request.Files) {
+        if (!ReadableSize(JoinPath(source, request.SourceFolder))) unreadable.push_back(source);
+    }
+    // A set of no file at all is not written: its control file would describe an empty set.
+    const bool nothingToWrite = unreadable.size() == request.Files.size() && request.FirstDiskUnlisted.empty();
+    if (!unreadable.empty() && (request.StopOnUnreadable || nothingToWrite)) {
+        result.Unreadable = std::move(unreadable);
+        SayUnreadable(prompt, result.Unreadable);
+        return result;
     }
     const std::string work = WorkFolderOf(request.SourceFolder);
     (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said

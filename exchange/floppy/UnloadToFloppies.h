@@ -31,6 +31,10 @@ struct UnloadRequest {
     // A file that cannot be read stops the unload before the first disk is asked for (named in
     // the message); else such files are left out and named after the set.
     bool StopOnUnreadable = false;
+    // The names of `Files` that are record files: each is looked at as its readers take it
+    // before the first disk is asked for, and one that is damaged or does not read stops the
+    // unload, named, with nothing written.
+    std::vector<std::string> RecordFiles;
 };
 
 struct UnloadResult {
@@ -45,8 +49,9 @@ struct UnloadResult {
 // the control file is written in a work folder inside the source folder (PARA\PARA), removed at
 // the end. The disk's files are copied one by one through `progress`
 // (its stop ends the unload) and flushed before the next prompt. Files that cannot be read are
-// left out and named in one message after the set; a failed copy is said. The source folder's
-// files are only read.
+// left out and named in one message after the set; when none of them can be read, nothing is
+// written and no disk is asked for. A failed copy is said. The source folder's files are only
+// read.
 UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress);
 
 }  // namespace qv

@@ -105,8 +105,17 @@ void TTapiDial::Raise(const TDialTextEvent& event, const char* utf8Text) {
 
 // ---------------------------------------------------------------- the line
 
+// The modems listed; nullopt, with the failure said, when the list did not read.
+std::optional<std::vector<std::string>> TTapiDial::Modems() {
+    std::optional<std::vector<std::string>> modems = comm::ListModems();
+    if (!modems) Fail(comm::ModemListPath().string() + Gb("读文件错!"));
+    return modems;
+}
+
 bool TTapiDial::GetModemName(std::vector<std::string>& list) {
-    list = comm::ListModems();
+    const std::optional<std::vector<std::string>> modems = Modems();
+    list = modems.value_or(std::vector<std::string>{});
+    if (!modems) return false;
     if (list.empty()) {
         Fail(Gb(kNoModem));
         return false;
@@ -115,8 +124,10 @@ bool TTapiDial::GetModemName(std::vector<std::string>& list) {
 }
 
 bool TTapiDial::TestAvailLine(int count) {
-    const std::vector<std::string> modems = comm::ListModems();
+    const std::optional<std::vector<std::string>> listed = Modems();
     deviceId_ = -1;
+    if (!listed) return false;
+    const std::vector<std::string>& modems = *listed;
     for (int i = 0; i < count && i < static_cast<int>(modems.size()); ++i) {
         if (modemName_.empty()) {
             deviceId_ = i;
@@ -140,9 +151,12 @@ bool TTapiDial::Open() {
     if (connected_) HandUp(true);
     ClearLine();
     lastError_.clear();
-    const std::vector<std::string> modems = comm::ListModems();
+    const std::optional<std::vector<std::string>> listed = Modems();
+    const std::vector<std::string> modems = listed.value_or(std::vector<std::string>{});
     std::string failure;
-    if (modems.empty()) {
+    if (!listed) {
+        failure = lastError_;
+    } else if (modems.empty()) {
         failure = Gb(kNoModem);
     } else if (!TestAvailLine(static_cast<int>(modems.size()))) {
         failure = lastError_;

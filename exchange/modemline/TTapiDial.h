@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ public:
 
 private:
     void Fail(const std::string& text);
+    std::optional<std::vector<std::string>> Modems();
     void ClearLine();
     void DropCall();
     void WatchLine(bool on);

@@ -1,5 +1,7 @@
 #include "exchange/netform/TQVNetWork.h"
 
+#include <filesystem>
+
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -101,12 +103,19 @@ bool TQVNetWork::Load() {
     if (ReadNetworkSettings(Context().InstallRoot, settings_) == SettingsRead::Damaged) {
         ShowFileStructureFault(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile));
     }
-    devices_ = comm::ListModems();
+    const std::optional<std::vector<std::string>> modems = comm::ListModems();
+    modemsUnread_ = !modems;
+    devices_ = modems.value_or(std::vector<std::string>{});
     return !devices_.empty() && devices_.size() <= kMaxDevices;
 }
 
 void TQVNetWork::Execute() {
     if (!Load()) {
+        // A modem list that did not read is no machine without modems.
+        if (modemsUnread_) {
+            ShowFileReadFault(comm::ModemListPath().string());
+            return;
+        }
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有安装调制解调器,请先安装").c_str());
         return;
     }
@@ -231,10 +240,24 @@ bool TQVNetWork::BuildPhoneBookEntry() {
     // The entry changes under no running call.
     if (DialUpNet != nullptr && DialUpNet->Connected()) DialUpNet->HangUp();
     if (!comm::WritePppPeer(peer)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("连接没有建成").c_str());
+        ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("连接没有建成").c_str(), WhyNoEntry(peer).c_str());
         return false;
     }
     return true;
+}
+
+std::string TQVNetWork::WhyNoEntry(const comm::PppPeer& peer) {
+    switch (comm::RefusedPppPeerField(peer)) {
+    case comm::PppPeerField::Number: return Gb("电话号码不能拨号: ") + peer.number;
+    case comm::PppPeerField::User: return Gb("用户名中不能有引号、反斜杠或控制字符");
+    case comm::PppPeerField::Device: return Gb("没有可用的调制解调器");
+    case comm::PppPeerField::Speed: return Gb("调制解调器的速率不对");
+    case comm::PppPeerField::IpAddress: return Gb("IP地址不对: ") + peer.ipAddress;
+    case comm::PppPeerField::None: break;
+    }
+    // The entry is fit: its file is what could not be written.
+    const std::filesystem::path file = comm::PppPeersFolder() / std::string(comm::kPppPeerName);
+    return FromQString(QString::fromStdString(file.string())) + Gb("写文件错!");
 }
 
 QV_REGISTER_FORM(TQVNetWork)

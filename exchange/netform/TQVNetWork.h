@@ -17,6 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace qv::comm {
+struct PppPeer;
+}
+
 namespace qv::exchange {
 
 class TQVNetWork : public ui::TForm {
@@ -49,20 +53,25 @@ public:
     void OKClick();
     void ExitClick();
     // Writes the dial-up entry of the settings copy through the modem chosen in Driver; false
-    // (after "连接没有建成") when it cannot be written.
+    // (after "连接没有建成" and why: the field it cannot hold, or its file not written) when it
+    // cannot be written.
     bool BuildPhoneBookEntry();
 
 protected:
     void FormShow() override;
 
 private:
-    // Loads the settings copy and the modem list; false when there is no modem to dial with.
+    // Why the dial-up entry `peer` was not written (GB2312).
+    static std::string WhyNoEntry(const comm::PppPeer& peer);
+    // Loads the settings copy and the modem list; false when there is no modem to dial with or
+    // the list did not read (modemsUnread_).
     bool Load();
     // Fills `record` from the controls; false after a message naming a field that cannot be kept.
     bool Collect(NetworkSettingsRecord& record);
 
     NetworkSettingsRecord settings_;
     std::vector<std::string> devices_;
+    bool modemsUnread_ = false;
 };
 
 }  // namespace qv::exchange

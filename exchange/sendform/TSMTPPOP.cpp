@@ -9,6 +9,7 @@
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/TSTEP.h"
+#include "core/store/RecordFileCheck.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/AddressTexts.h"
 #include "platform/comm/IpAddress.h"
@@ -75,6 +76,11 @@ bool TSMTPPOP::SendMail(int mode, const std::string& recipient, const std::vecto
         const std::vector<qv::files::DirEntry> found = qv::files::SearchDirectory(folder + name);
         if (name.empty() || name.find_first_of("*?\\/:") != std::string::npos || found.empty() || found.front().isDirectory)
             return Failed(name + Gb("不能读"));
+    }
+    // Every file mailed is a record file: a damaged one would reach the other side as data.
+    if (const std::string refusal = qv::RefuseUnwholeRecordFiles(folder, names, Gb("传送")); !refusal.empty()) {
+        say_(qv::kMessageError, refusal);
+        return false;
     }
 
     const qv::comm::MailContent mail =

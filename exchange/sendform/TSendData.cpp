@@ -16,6 +16,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/picklists/FilePickList.h"
 #include "core/shell/FormEntries.h"
+#include "core/store/RecordFileCheck.h"
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "exchange/netform/TDialUpNet.h"
@@ -230,6 +231,17 @@ bool TSendData::SendReportMail(int mailMode, const std::vector<std::string>& nam
 }
 
 void TSendData::OKClick() {
+    // The listed databases or code libraries are looked at before dialling: a file that cannot
+    // go should not cost a call, and a damaged one is sent by neither route.
+    if (profile_.fileList) {
+        const std::vector<std::string> ticked = NamesToSend();
+        const qv::TaskContext& context = qv::Context();
+        const std::string& folder = mode_ == qv::kPickCodeLibraries ? context.CodeFolder : context.DataFolder;
+        if (const std::string refusal = qv::RefuseUnwholeRecordFiles(folder, ticked, Gb("传送")); !refusal.empty()) {
+            profile_.say(qv::kMessageError, refusal);
+            return;
+        }
+    }
     if (!TabConnected()) BhwlClick();
     if (!TabConnected()) return;
     const std::vector<std::string> names = NamesToSend();

@@ -4,6 +4,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
+#include "platform/text/Gb2312.h"
 #include "exchange/floppy/LoadFromFloppies.h"
 #include "exchange/floppy/UnloadToFloppies.h"
 #include "exchange/transfer/AskAndDelete.h"
@@ -23,6 +24,10 @@ int UnloadAggData(int drive, bool wipe, Progress& progress) {
     UnloadRequest request;
     request.Files = AggDataFiles();
     if (request.Files.empty()) return 0;
+    // The tables' data files (HZBDATA, HZBF, HZBC) are record files, read as they come.
+    for (const std::string& name : request.Files) {
+        if (text::UpperCase(name).starts_with("HZB")) request.RecordFiles.push_back(name);
+    }
     request.Prompt.Set = {drive, std::string(kAggDataSetPrefix)};
     request.Prompt.Wipe = wipe;
     request.SourceFolder = Context().DataFolder;

@@ -10,6 +10,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordFileCheck.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
 #include "exchange/floppy/FloppyTransfer.h"
@@ -120,6 +121,7 @@ int UnloadFilesToFloppies(const TransferMode& mode, int drive, bool wipe, const 
     request.Prompt.Wipe = wipe;
     request.SourceFolder = mode.TaskFolder;
     request.Files = WithCompanions(mode, marked, mode.TaskFolder);
+    request.RecordFiles = marked;  // databases, code libraries and statistics results alike
     request.Header = Context().CurrentTask;
     return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
@@ -144,6 +146,10 @@ int LoadFilesFromFloppies(const TransferMode& mode, int drive, bool overwrite, P
 
 int CopyFilesToFolder(const TransferMode& mode, const std::vector<std::string>& marked, const std::string& folder) {
     if (marked.empty()) return 0;
+    if (const std::string refusal = RefuseUnwholeRecordFiles(mode.TaskFolder, marked, Gb("卸出")); !refusal.empty()) {
+        Say(refusal);
+        return 0;
+    }
     const std::string& mark = Context().CurrentTask.TransferMark;
     for (const std::string& name : WithCompanions(mode, marked, mode.TaskFolder)) {
         if (CopyFileData(JoinPath(name, mode.TaskFolder), JoinPath(mark + name, folder), false) == 0) {

@@ -4,6 +4,7 @@
 #include <QtWidgets/QComboBox>
 
 #include "controls/lists/TMyStringGrid.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "exchange/transferform/TransferTargets.h"
 #include "platform/text/Gb2312.h"
@@ -67,8 +68,13 @@ int TJCCSZX::ListTables(int source) {
     std::vector<std::string> rows;
     if (source == 0) {
         const qv::TableList tables = qv::ListTables(profile_.tableKind, false);
-        tableCount_ = tables.tableCount;
-        rows = tables.entries;
+        // Tables of a directory that did not read are not offered for unloading.
+        tableCount_ = tables.unread ? 0 : tables.tableCount;
+        if (tables.unread) {
+            qv::ShowFileOpenFault(tables.directory, tables.opened);
+        } else {
+            rows = tables.entries;
+        }
         packages_.clear();
     } else {
         packages_ = qv::ListParameterPackages(checked_, profile_.carriers);

@@ -1,29 +1,36 @@
 #include "platform/comm/ModemList.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 
 #include "platform/files/DriveTable.h"
+#include "platform/files/WholeFile.h"
 
 namespace qv::comm {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> ListModems() {
+fs::path ModemListPath() { return files::DriveTable::Instance().MachineRoot() / "modems.ini"; }
+
+std::optional<std::vector<std::string>> ListModems() {
     std::vector<std::string> modems;
-    const fs::path listed = files::DriveTable::Instance().MachineRoot() / "modems.ini";
-    std::ifstream ini(listed);
-    std::string line;
-    while (std::getline(ini, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;
-        modems.push_back(line.substr(start));
+    std::string bytes;
+    const int read = files::ReadWholeHostFile(ModemListPath(), bytes);
+    if (read == 0) {
+        // The list holds, also when it is empty.
+        std::istringstream lines(bytes);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+            const std::size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;
+            modems.push_back(line.substr(start));
+        }
+        return modems;
     }
-    std::error_code ec;
-    if (fs::exists(listed, ec)) return modems;  // the list holds, also when it is empty
+    if (read != -ENOENT) return std::nullopt;
     // Serial devices with hardware behind them.
+    std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/sys/class/tty", ec)) {
         const std::string name = entry.path().filename().string();
         if (!fs::exists(entry.path() / "device", ec)) continue;

@@ -40,11 +40,17 @@ std::string ChatCommand(std::string_view number) {
            "' CONNECT ''";
 }
 
+PppPeerField RefusedPppPeerField(const PppPeer& peer) {
+    if (!peer.number.empty() && !IsDialableNumber(peer.number)) return PppPeerField::Number;
+    if (!IsPppOptionText(peer.user)) return PppPeerField::User;
+    if (!IsPppOptionText(peer.device) || peer.device.empty()) return PppPeerField::Device;
+    if (peer.speed <= 0) return PppPeerField::Speed;
+    if (!peer.ipAddress.empty() && !ParseIpAddress(peer.ipAddress)) return PppPeerField::IpAddress;
+    return PppPeerField::None;
+}
+
 std::string PppPeerText(const PppPeer& peer) {
-    if ((!peer.number.empty() && !IsDialableNumber(peer.number)) || !IsPppOptionText(peer.user) ||
-        !IsPppOptionText(peer.device) || peer.device.empty() || peer.speed <= 0 ||
-        (!peer.ipAddress.empty() && !ParseIpAddress(peer.ipAddress)))
-        return {};
+    if (RefusedPppPeerField(peer) != PppPeerField::None) return {};
     std::string text = "# The dial-up networking entry of the network settings, dialled as \"pppd call qvnet\".\n";
     text += peer.device + "\n";
     text += std::to_string(peer.speed) + "\n";

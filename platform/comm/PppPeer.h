@@ -34,9 +34,13 @@ std::string ChatCommand(std::string_view number);
 // A text the peer file can hold between double quotes: no quote, backslash or control byte.
 bool IsPppOptionText(std::string_view text);
 
-// The peer file's text; empty when a field could change what the file says (a number that is
-// neither empty nor dialable, a quote, backslash or control character in the user name or device,
-// an address that is not dotted decimal).
+// The field of `peer` that could change what the peer file says, None when every one is fit: a
+// number that is neither empty nor dialable, a quote, backslash or control character in the user
+// name or device (or no device), a speed not above 0, an address that is not dotted decimal.
+enum class PppPeerField { None, Number, User, Device, Speed, IpAddress };
+PppPeerField RefusedPppPeerField(const PppPeer& peer);
+
+// The peer file's text; empty when a field is refused (RefusedPppPeerField).
 std::string PppPeerText(const PppPeer& peer);
 
 // Writes the peer file whole (a work file renamed over it). False when the text is refused or

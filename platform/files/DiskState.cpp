@@ -3,13 +3,14 @@
 #include <dirent.h>
 
 #include <cctype>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WholeFile.h"
 
 namespace qv::files {
 
@@ -49,7 +50,8 @@ bool IsMountPoint(const std::filesystem::path& folder, std::string_view mounts) 
 
 namespace {
 
-// `mounts` gives the mount table; it is asked only for a removable drive of the host.
+// `mounts` gives the mount table (nullopt when it did not read); it is asked only for a
+// removable drive of the host.
 template <typename Mounts>
 DiskState StateOf(char letter, const Mounts& mounts) {
     const DriveTable& drives = DriveTable::Instance();
@@ -58,8 +60,11 @@ DiskState StateOf(char letter, const Mounts& mounts) {
         return DiskState::NotReady;
     }
     const bool ownFolder = *folder == drives.MachineRoot() / std::string(1, static_cast<char>(std::toupper(letter)));
-    if (!ownFolder && drives.Kind(letter) == DriveKind::Removable && !IsMountPoint(*folder, mounts())) {
-        return DiskState::NotReady;
+    if (!ownFolder && drives.Kind(letter) == DriveKind::Removable) {
+        const std::optional<std::string> table = mounts();
+        // A mount table that did not read says nothing of the disk: not "no disk in the drive".
+        if (!table) return DiskState::Unreadable;
+        if (!IsMountPoint(*folder, *table)) return DiskState::NotReady;
     }
     if (InjectedFault(FileOp::Open, *folder) != 0) return DiskState::Unreadable;
     DIR* directory = ::opendir(folder->c_str());
@@ -73,16 +78,15 @@ DiskState StateOf(char letter, const Mounts& mounts) {
 }  // namespace
 
 DiskState FloppyDiskState(char letter, std::string_view mounts) {
-    return StateOf(letter, [&] { return mounts; });
+    return StateOf(letter, [&] { return std::optional<std::string>(mounts); });
 }
 
 DiskState FloppyDiskState(char letter) {
     // Read only where it decides: a drive in the machine's own folder is always there.
     return StateOf(letter, [] {
-        std::ifstream file("/proc/self/mounts");
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
+        std::string text;
+        return ReadWholeHostFile("/proc/self/mounts", text) == 0 ? std::optional<std::string>(std::move(text))
+                                                                 : std::nullopt;
     });
 }
 

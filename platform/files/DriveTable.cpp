@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 #include <system_error>
 
+#include "platform/files/WholeFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -89,10 +91,19 @@ void DriveTable::Reload() {
     programDrive_ = 'C';
     drives_.clear();
     shares_.clear();
+    unread_ = false;
 
-    std::ifstream ini(root_ / "drives.ini");
+    std::string bytes;
+    const int read = ReadWholeHostFile(IniPath(), bytes);
+    if (read == -ENOENT) return;
+    if (read != 0) {
+        // Which drives it maps is not known: none is taken for a local folder.
+        unread_ = true;
+        return;
+    }
+    std::istringstream lines(bytes);
     std::string line;
-    while (std::getline(ini, line)) {
+    while (std::getline(lines, line)) {
         const std::string_view text = TrimBlanks(line);
         if (text.empty() || text.front() == ';' || text.front() == '#') continue;
         const auto eq = text.find('=');
@@ -131,7 +142,7 @@ DriveKind DriveTable::Kind(char letter) const {
 }
 
 std::optional<std::filesystem::path> DriveTable::DriveFolder(char letter) const {
-    if (!IsLetter(letter)) return std::nullopt;
+    if (!IsLetter(letter) || unread_) return std::nullopt;
     const char upper = UpperLetter(letter);
     if (auto it = drives_.find(upper); it != drives_.end()) return it->second.folder;
     return root_ / std::string(1, upper);
@@ -145,7 +156,7 @@ std::optional<std::filesystem::path> DriveTable::ShareFolder(std::string_view un
 }
 
 bool DriveTable::CreateProgramDrive() {
-    if (Kind(programDrive_) != DriveKind::Absent || drives_.contains(programDrive_)) return false;
+    if (unread_ || Kind(programDrive_) != DriveKind::Absent || drives_.contains(programDrive_)) return false;
     std::error_code ec;
     std::filesystem::create_directories(root_ / std::string(1, programDrive_), ec);
     return !ec && Kind(programDrive_) != DriveKind::Absent;

@@ -9,7 +9,8 @@
 //   E=cdrom:/media/cdrom
 //   \\SERVER\SHARE=/mnt/share a UNC share; unmapped shares are "not connected"
 //
-// A drive whose host folder does not exist is absent, whatever drives.ini says.
+// A drive whose host folder does not exist is absent, whatever drives.ini says. A drives.ini
+// that is there but does not read leaves every drive absent (Unread), never a local folder.
 // Unmapped letters are fixed drives at <root>/<letter>; A and B are removable.
 
 #include <filesystem>
@@ -31,6 +32,9 @@ public:
     void Reload();
 
     const std::filesystem::path& MachineRoot() const { return root_; }
+    std::filesystem::path IniPath() const { return root_ / "drives.ini"; }
+    // drives.ini is there but did not read at the last Reload: no drive is present.
+    bool Unread() const { return unread_; }
     char ProgramDrive() const { return programDrive_; }
 
     // Kind of drive `letter` (either case); Absent when its host folder does not exist.
@@ -58,6 +62,7 @@ private:
     };
     std::filesystem::path root_;
     char programDrive_ = 'C';
+    bool unread_ = false;
     std::map<char, Mapping> drives_;               // upper-case letter -> mapping from drives.ini
     std::map<std::string, std::filesystem::path> shares_;  // upper-case "\\SERVER\SHARE" -> folder
 };

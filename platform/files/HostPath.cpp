@@ -182,7 +182,9 @@ std::optional<std::string> ToWindowsPath(const fs::path& host) {
         relative = rel;
         bestDepth = depth;
     };
-    for (char c = 'A'; c <= 'Z'; ++c) consider(*drives.DriveFolder(c), std::string(1, c) + ":");
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        if (const auto folder = drives.DriveFolder(c)) consider(*folder, std::string(1, c) + ":");
+    }
     for (const auto& [unc, folder] : drives.Shares()) consider(folder, unc);
     if (prefix.empty()) return std::nullopt;
 

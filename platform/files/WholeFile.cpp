@@ -8,16 +8,19 @@ namespace qv::files {
 
 bool ReadWholeFile(std::string_view winPath, std::string& bytes) {
     const HostPath host = ToHostPath(winPath);
-    if (!host) return false;
-    const int fd = OpenShared(host.path, Access::Read, Disposition::OpenExisting, Share::DenyNone);
-    if (fd < 0) return false;
+    return host && ReadWholeHostFile(host.path, bytes) == 0;
+}
+
+int ReadWholeHostFile(const std::filesystem::path& host, std::string& bytes) {
+    const int fd = OpenShared(host, Access::Read, Disposition::OpenExisting, Share::DenyNone);
+    if (fd < 0) return fd;
     std::string read;
     char buffer[65536];
-    bool ok = true;
+    int result = 0;
     for (off_t at = 0;;) {
         const ssize_t n = ReadAt(fd, buffer, sizeof buffer, at);
         if (n < 0) {
-            ok = false;
+            result = static_cast<int>(n);
             break;
         }
         if (n == 0) break;
@@ -25,8 +28,8 @@ bool ReadWholeFile(std::string_view winPath, std::string& bytes) {
         at += n;
     }
     (void)CloseShared(fd);  // read only: a failed close loses nothing
-    if (ok) bytes = std::move(read);
-    return ok;
+    if (result == 0) bytes = std::move(read);
+    return result;
 }
 
 }  // namespace qv::files

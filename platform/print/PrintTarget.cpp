@@ -174,7 +174,23 @@ bool HasPrintTarget(const QPrinter& printer) {
 }
 
 bool ChoosePrinter(QPrinter& printer) {
-    if (!ui::PrinterSetupDialog(printer)) return false;
+    // For a PDF named nowhere yet the set-up proposes "print.pdf" in the home folder of its own:
+    // the folder of the last PDF, kept from an earlier run, is proposed in its place.
+    const QString before = printer.outputFileName();
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    if (before.isEmpty() && (PrintsPdf(printer) || !HasPrintTarget(printer))) {
+        if (const fs::path folder = RememberedPdfFolder(); !folder.empty()) {
+            printer.setOutputFileName(QString::fromStdString((folder / fs::path(u8"打印.pdf")).string()));
+        }
+    }
+    if (!ui::PrinterSetupDialog(printer)) {
+        // Left without OK: the printer as it was, no file named on its behalf.
+        if (printer.outputFileName() != before) {
+            printer.setOutputFileName(before);
+            printer.setOutputFormat(format);
+        }
+        return false;
+    }
     ProgramFiles().erase(&printer);
     if (!PrintsPdf(printer)) {
         PdfChoices().erase(&printer);

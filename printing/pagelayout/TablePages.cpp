@@ -115,6 +115,7 @@ void TablePages::BeginDocument() {
     qv::print::PrintCanvas& canvas = Canvas();
     recordRow_ = 0;
     unread = false;
+    unreadFile.clear();
     canvas.BeginDoc();
     if (canvas.PenWidth() == 0) canvas.SetPenWidth(1);
     geometry.y = geometry.topEdge;
@@ -469,7 +470,8 @@ int TablePages::DrawFootText(int y, bool draw) {
     char buffer[301];
     int section = 1;
     int count = 0;
-    while (file.ReadLine(buffer, sizeof buffer) >= 0) {
+    int got = 0;
+    while ((got = file.ReadLine(buffer, sizeof buffer)) >= 0) {
         const std::string line(buffer);
         std::string bare = line;
         qv::NormaliseBlanks(bare, qv::kBlanksRemoveAll);
@@ -489,6 +491,12 @@ int TablePages::DrawFootText(int y, bool draw) {
             Canvas().TextOut(geometry.leftEdge + geometry.charWidth, y, line);
             y += geometry.Scale(2) + geometry.lineHeight;
         }
+    }
+    if (got == qv::r_fopen::kReadFailed) {
+        // A page without its foot text is not the page asked for.
+        unread = true;
+        unreadFile = footTextPath;
+        return 0;
     }
     return count;
 }

@@ -117,9 +117,11 @@ public:
     // drawn, so that only the pages in the range are filled. A fill that returns false (its
     // records did not read) sets `unread` and draws no page of u or after it.
     void RenderUnitPages(int first, int last, const std::function<bool(int unitPage)>& fill);
-    // Whether the last render stopped at values that did not read: what it drew is not to be
-    // shown or printed.
+    // Whether the last render stopped at values or a foot text that did not read: what it drew
+    // is not to be shown or printed. `unreadFile` names a file other than the values' that did
+    // not read (empty: the values).
     bool unread = false;
+    std::string unreadFile;
     int DrawPage();
     int DrawTitleBlock(int w);
     int DrawUnitTitleBlock(int w);

@@ -12,6 +12,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -33,12 +34,14 @@ void WriteFailed(const std::string& path) {
 }
 
 // Shifts the cell numbers of a compiled file in place: every line, or the first of each group
-// of three (audit files: condition, message, extra line). A file that cannot be read is skipped;
-// one that cannot be rewritten keeps its old content and is reported.
+// of three (audit files: condition, message, extra line). A missing file is skipped, one that
+// is there but does not read is reported (its cells stay unshifted); one that cannot be
+// rewritten keeps its old content and is reported.
 void ShiftCompiledFile(const std::string& name, int shift, std::size_t group) {
     const std::string& folder = Context().ParaFolder;
     std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
     if (!lines) {
+        if (FileExistsIn(name, folder)) ShowFileReadFault(files::JoinWindowsPath(folder, name));
         return;
     }
     bool changed = false;

@@ -4,6 +4,7 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/layout/CodeLibrary.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -22,8 +23,7 @@ std::optional<std::string> CheckUnitCodes(const UnitCodeLayout& layout, std::spa
     const RuleFileContent rules = CompiledCodeAuditFile::Read();
     // Rules lost from a damaged file would let codes through that they refuse.
     if (rules.State == RuleFileState::Incomplete) {
-        return FormatText(Gb("(%s)文件的结构不对").c_str(),
-                          files::JoinWindowsPath(Context().ParaFolder, kCompiledCodeAuditFileName).c_str());
+        return FileDamagedText(files::JoinWindowsPath(Context().ParaFolder, kCompiledCodeAuditFileName));
     }
     BdsQz evaluator;
     for (const FormulaParts& rule : rules.Rules) {
@@ -39,7 +39,10 @@ std::optional<std::string> CheckUnitCodes(const UnitCodeLayout& layout, std::spa
             continue;
         }
         std::string meaning;
-        if (LookupCodeMeaning(layout.Text(codes, k), k, meaning) == 0) {
+        const int looked = LookupCodeMeaning(layout.Text(codes, k), k, meaning);
+        // A meaning list that did not read is no answer: the code is neither passed nor refused.
+        if (looked < 0) return CodeMeaningFaultText(k, looked);
+        if (looked == 0) {
             return FormatText(Gb("Z%d不符和枚举范围").c_str(), k);
         }
     }

@@ -140,29 +140,36 @@ void TDB_SJ::OpenDatabase(std::string_view database) {
     if (built <= 0) return;
     expected_.resize(static_cast<std::size_t>(built));
     databaseName_ = std::string(database.substr(0, qv::kDatabaseNameLength));
-    if (database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
-                             databaseName_.c_str());
+    if (const int opened = database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate); opened <= 0) {
+        qv::ShowFileOpenFault(databaseName_, opened);
         return;
     }
     savedRow_ = savedTop_ = 1;
-    ShowDatabase();
+    bool whole = ShowDatabase();
     SzTable->GridINI(SzTable->AvRow() > 0 ? 1 : 0);
-    ListUnits();
-    CheckDatabaseLayout();
+    // A database whose list or layout did not read is not shown: blank units, or a mismatch that
+    // is only a failed read, would be taken for what it holds.
+    whole = whole && ListUnits() && CheckDatabaseLayout();
+    if (!whole) {
+        database_.Close();
+        expected_.clear();
+        return;
+    }
     ShowModal();
     database_.Close();
     expected_.clear();
 }
 
-void TDB_SJ::ShowDatabase() {
+bool TDB_SJ::ShowDatabase() {
     SzTable->SetAvRow(std::max(database_.RecordCount(), 0));
     protected_ = database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0;
     SetCaptionFor();
     SetEntryButtons();
-    if (!qv::ReadUnitListBytes(database_, listBytes_)) qv::ShowFileReadFault(database_.Path());
+    const bool read = qv::ReadUnitListBytes(database_, listBytes_);
+    if (!read) qv::ShowFileReadFault(database_.Path());
     Qydm->setMaxLength(std::max(1, listBytes_.codeLast - listBytes_.codeFirst));
     listedTop_ = 0;
+    return read;
 }
 
 void TDB_SJ::SetCaptionFor() {
@@ -189,21 +196,27 @@ void TDB_SJ::SetCurrentUnit(std::int32_t n) {
     if (!SzTable->MultiSelect) SzTable->GridINI(n);
 }
 
-void TDB_SJ::CheckDatabaseLayout() {
+bool TDB_SJ::CheckDatabaseLayout() {
     layoutMatches_ = true;
     Label1->hide();
     const qv::LayoutMismatch mismatch = qv::CheckUnitDatabaseLayout(database_, expected_, expectedCodeFields_);
+    if (mismatch == qv::LayoutMismatch::Unread) qv::ShowFileReadFault(database_.Path());
     if (mismatch != qv::LayoutMismatch::None) {
         layoutMatches_ = false;
-        Label1->setText(ToQString(qv::LayoutMismatchText(mismatch)));
+        const std::string said = mismatch == qv::LayoutMismatch::Unread ? qv::FileReadFaultText(databaseName_)
+                                                                          : qv::LayoutMismatchText(mismatch);
+        Label1->setText(ToQString(said));
         Label1->show();
+        if (mismatch == qv::LayoutMismatch::Unread) qv::ShowFileReadFault(database_.Path());
     }
     const int tab = CurrentTab();
     ShowTabControls(tab, layoutMatches_);
     if (tab == kEntryTab && layoutMatches_) {
         const std::vector<qv::UnitRow> first = qv::ReadUnitRows(database_, listBytes_, 1, 1);
+        if (!first.empty() && first[0].Unread) qv::ShowFileReadFault(database_.Path());
         WriteSearchBox(first.empty() ? std::string() : first[0].Code);
     }
+    return mismatch != qv::LayoutMismatch::Unread;
 }
 
 void TDB_SJ::ShowTabControls(int tab, bool show) {
@@ -237,7 +250,9 @@ void TDB_SJ::ShowTabControls(int tab, bool show) {
 
 int TDB_SJ::ReopenDatabase(std::string_view database) {
     database_.Close();
-    if (database_.Open(database, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) return 0;
+    if (const int opened = database_.Open(database, qv::Context().DataFolder, qv::kAccessUpdate); opened <= 0) {
+        return opened;
+    }
     databaseName_ = std::string(database.substr(0, qv::kDatabaseNameLength));
     ShowDatabase();
     SzTable->ClearMark();
@@ -245,7 +260,17 @@ int TDB_SJ::ReopenDatabase(std::string_view database) {
     return 1;
 }
 
-void TDB_SJ::ListUnits() { listedTop_ = qv::FillUnitListPage(*SzTable, database_, listBytes_); }
+bool TDB_SJ::ReopenOrSay(std::string_view database) {
+    const int opened = ReopenDatabase(database);
+    if (opened <= 0) qv::ShowFileOpenFault(database, opened);
+    return opened > 0;
+}
+
+bool TDB_SJ::ListUnits() {
+    bool unread = false;
+    listedTop_ = qv::FillUnitListPage(*SzTable, database_, listBytes_, {}, &unread);
+    return !unread;
+}
 
 std::int32_t TDB_SJ::FindUnit(std::string_view gbText) { return qv::FindUnit(database_, listBytes_, gbText); }
 
@@ -293,15 +318,16 @@ void TDB_SJ::DbListChange() {
     const int index = DbList->currentIndex();
     if (index < 0 || index >= static_cast<int>(databases_.size())) return;
     const std::string previous = databaseName_;
-    if (ReopenDatabase(databases_[static_cast<std::size_t>(index)])) {
+    if (ReopenOrSay(databases_[static_cast<std::size_t>(index)])) {
         databaseIndex_ = index;
         CheckDatabaseLayout();
     } else {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
-                             databases_[static_cast<std::size_t>(index)].c_str());
         const QSignalBlocker quiet(DbList);
         DbList->setCurrentIndex(databaseIndex_);
-        ReopenDatabase(previous);
+        if (!ReopenOrSay(previous)) {
+            Close();
+            return;
+        }
         CheckDatabaseLayout();
     }
     SzTable->setFocus();

@@ -14,6 +14,7 @@
 #include "controls/lists/ListGridsFwd.h"
 #include "controls/lists/MarkPanel.h"
 #include "controls/small/SmallControlsFwd.h"
+#include "core/database/RecordStream.h"
 #include "core/progress/ProgressForm.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
@@ -45,17 +46,33 @@ public:
 
     // Opens `database` of the DATA folder and shows the form modally; returns when it closes.
     void OpenDatabase(std::string_view database);
-    void CheckDatabaseLayout();
-    // Closes the open database and opens `database`: 1, or 0 when it does not open.
+    // Shows a layout that does not fit the task in the label; false when the database's
+    // descriptors did not read (said, naming it).
+    bool CheckDatabaseLayout();
+    // Closes the open database and opens `database`: 1, or what the open gave when it did not
+    // open (0 damaged, negative not read).
     int ReopenDatabase(std::string_view database);
-    void ListUnits();
+    // The same, saying a database that did not open (naming it); false then.
+    bool ReopenOrSay(std::string_view database);
+    // Fills the list's page; false when a unit did not read (said, naming the database).
+    bool ListUnits();
     std::int32_t FindUnit(std::string_view gbText);
     // The new unit's record number, or 0.
     std::int32_t AddUnit();
     bool DeleteUnit();
     // 0, 1 or 100 as the engine's runs give them (tables/unitdb/BatchRuns.h).
     int AuditUnits(int mode, bool first, const std::vector<qv::ChosenTable>& tables);
-    int ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables);
+    int ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables, qv::KeptRecords* written = nullptr);
+    // A database a multi-database compute has computed, still open, and the old bytes of the
+    // records it wrote.
+    struct ComputedDatabase {
+        std::string Name;
+        qv::KeptRecords Written;
+        qv::r_open File;
+    };
+    // Writes back the old records of databases a multi-database compute had computed before one
+    // failed, naming any that cannot be.
+    static void PutBackComputed(std::vector<ComputedDatabase>& computed);
     // The values line of a rule on a unit's record of the open database.
     std::string FormatAuditValues(std::string_view valuesLine, std::span<const std::uint8_t> record);
     // The chosen tables of the marked units (their number): previewed when one table of one
@@ -95,8 +112,9 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    // Reads the open database's header into the form: unit count, flag, caption, buttons.
-    void ShowDatabase();
+    // Reads the open database's header into the form: unit count, flag, caption, buttons; false
+    // when the list's layout did not read (said, naming it).
+    bool ShowDatabase();
     void SetCaptionFor();
     void SetEntryButtons();
     void ShowTabControls(int tab, bool show);

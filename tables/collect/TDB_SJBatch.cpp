@@ -23,6 +23,7 @@
 #include "platform/ui/TApplication.h"
 #include "tables/collect/TDB_SJ.h"
 #include "core/database/AuditReportFile.h"
+#include "core/database/RecordStream.h"
 #include "tables/unitdb/BatchRuns.h"
 
 namespace orvenda {
@@ -71,11 +72,20 @@ int TDB_SJ::AuditUnits(int mode, bool first, const std::vector<qv::ChosenTable>&
     return result;
 }
 
-int TDB_SJ::ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables) {
+int TDB_SJ::ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables, qv::KeptRecords* written) {
     const std::vector<std::uint8_t> marks = mode == kMarkedUnits ? Marks() : std::vector<std::uint8_t>{};
-    const int result = qv::ComputeDatabase(database_, Request(mode, tables, marks), RunProgress());
+    const int result = qv::ComputeDatabase(database_, Request(mode, tables, marks), RunProgress(), written);
     EndProgress();
     return result;
+}
+
+void TDB_SJ::PutBackComputed(std::vector<ComputedDatabase>& computed) {
+    for (ComputedDatabase& done : computed) {
+        if (!done.Written.PutBack(done.File)) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库写盘失败,内容不全").c_str(),
+                                 done.Name.c_str());
+        }
+    }
 }
 
 std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<const std::uint8_t> record) {
@@ -133,15 +143,23 @@ void TDB_SJ::DKClick() {
         bool first = true;
         int result = 0;
         std::vector<std::string> notOpened;
+        // The databases computed so far, kept open, with the old bytes of what was written: a
+        // database that fails after them puts them back, so the run leaves every database as it
+        // was (through the open files: a disk that fails may not open them again).
+        std::vector<ComputedDatabase> computed;
         for (const std::string& name : names) {
-            if (!ReopenDatabase(name)) {
+            if (const int opened = ReopenDatabase(name); opened <= 0) {
                 // Named, never skipped silently: in the report of an audit, in one message after
-                // a compute.
-                notOpened.push_back(name);
-                if (audit) {
+                // a compute, which ends there (the databases computed before it are put back).
+                notOpened.push_back(qv::FileOpenFaultText(name, opened));
+                if (!audit) {
+                    result = qv::kRunNothing;
+                    break;
+                }
+                {
                     qv::AuditReportFile report;
                     if (report.Open(first)) {
-                        report.NotOpened(name);
+                        report.NotOpened(qv::FileOpenFaultText(name, opened));
                         report.Close();
                         first = false;
                         result = qv::kRunDone;
@@ -155,16 +173,24 @@ void TDB_SJ::DKClick() {
                 database_.Close();
                 continue;
             } else {
-                result = ComputeUnits(kAllUnits, tables);
+                qv::KeptRecords written;
+                result = ComputeUnits(kAllUnits, tables, &written);
+                if (result == qv::kRunDone) computed.push_back({name, std::move(written), std::move(database_)});
             }
             database_.Close();
             if (result == qv::kRunNothing || result == qv::kRunStopped) break;
             first = false;
         }
+        if (!audit && (result == qv::kRunNothing || result == qv::kRunStopped) && !computed.empty()) {
+            PutBackComputed(computed);
+            std::string list;
+            for (const ComputedDatabase& done : computed) list += (list.empty() ? "" : " ") + done.Name;
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("运算没有完成,这些数据库未改变: %s").c_str(),
+                                 list.c_str());
+        }
+        for (ComputedDatabase& done : computed) done.File.Close();
         SzTable->ShowMark = true;
-        if (!ReopenDatabase(remembered)) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
-                                 remembered.c_str());
+        if (!ReopenOrSay(remembered)) {
             Close();
             return;
         }
@@ -172,8 +198,8 @@ void TDB_SJ::DKClick() {
         if (audit && result > 0) ShowAuditReport();
         if (!audit && !notOpened.empty()) {
             std::string list;
-            for (const std::string& name : notOpened) list += (list.empty() ? "" : " ") + name;
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("数据库打不开,未运算: %s").c_str(), list.c_str());
+            for (const std::string& fault : notOpened) list += fault + "\n";
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s", list.c_str(), Gb("以上数据库未运算").c_str());
         }
     }
     SzTable->setFocus();

@@ -8,6 +8,7 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
@@ -38,9 +39,8 @@ void TDB_SJ::EditUnit() {
         auto editor = qv::ui::NewForm<TFHBBJ>();
         editor->EditUnitTables(1, !protected_, databaseName_, unit);
     }
-    if (database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate) <= 0) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
-                             databaseName_.c_str());
+    if (const int opened = database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate); opened <= 0) {
+        qv::ShowFileOpenFault(databaseName_, opened);
         Close();
         return;
     }
@@ -61,7 +61,7 @@ std::int32_t TDB_SJ::AddUnit() {
     EndProgress();
     SzTable->ShowMark = true;
     if (added > 0 || !database_.IsOpen()) {
-        if (!ReopenDatabase(databaseName_)) {
+        if (!ReopenOrSay(databaseName_)) {
             Close();
             return 0;
         }
@@ -95,7 +95,7 @@ bool TDB_SJ::DeleteUnit() {
     EndProgress();
     SzTable->ShowMark = true;
     if (deleted || !database_.IsOpen()) {
-        if (!ReopenDatabase(databaseName_)) {
+        if (!ReopenOrSay(databaseName_)) {
             Close();
             return false;
         }
@@ -167,8 +167,7 @@ void TDB_SJ::ProtectClick() {
     }
     const qv::ProtectionToggle toggle = qv::ToggleProtection(database_, databaseName_);
     if (!toggle.Reopened) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(),
-                             databaseName_.c_str());
+        qv::ShowFileOpenFault(databaseName_, toggle.Opened);
         Close();
         return;
     }

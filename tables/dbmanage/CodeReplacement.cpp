@@ -1,12 +1,14 @@
 #include "tables/dbmanage/CodeReplacement.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -23,12 +25,28 @@ bool Ask(const std::string& gbFormat, std::string_view code, std::string_view na
                             std::string(name).c_str()) == kAnswerYes;
 }
 
+// A record file with its signature and every record its header counts: anything else is damaged,
+// and nothing of it is to be copied into the database.
+bool Whole(const r_open& file) {
+    const auto& signature = file.Header().Signature;
+    return file.HoldsItsRecords() && std::string_view(signature.data(), signature.size()) == kRecordSignature;
+}
+
 }  // namespace
 
 int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
     const std::string db(name);
-    r_open database(db, Context().DataFolder, kAccessRead);
-    if (!database.IsOpen() || database.RecordCount() <= 0) return 0;
+    r_open database;
+    // One that is there and did not open, or is cut short, is said: no unit would be replaced.
+    if (const int opened = database.Open(db, Context().DataFolder, kAccessRead); opened <= 0) {
+        ShowFileOpenFault(Context().DataFolder + db, opened);
+        return 0;
+    }
+    if (!Whole(database)) {
+        ShowFileStructureFault(database.Path());
+        return 0;
+    }
+    if (database.RecordCount() <= 0) return 0;
     if (database.GetUserInt(kDatabaseProtectedUserInt) != 0) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("数据库已保护,不能替换代码").c_str());
         return 0;
@@ -37,12 +55,24 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
         return 0;
     }
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(0, database.FieldCount())));
-    if (fields.size() < 2 || database.ReadFields(fields.data()) <= 0) return 0;
+    if (fields.size() < 2) return 0;
+    if (database.ReadFields(fields.data()) <= 0) {
+        ShowFileReadFault(database.Path());
+        return 0;
+    }
     std::string libraryName = db;
     libraryName.back() = 'C';
-    r_open library(libraryName, Context().CodeFolder, kAccessRead);
-    if (!library.IsOpen()) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("代码库[%s]不存在").c_str(), libraryName.c_str());
+    r_open library;
+    if (const int opened = library.Open(libraryName, Context().CodeFolder, kAccessRead); opened <= 0) {
+        if (opened == -ENOENT) {
+            ShowCodedMessage(kMsgNone, kMessageError, Gb("代码库[%s]不存在").c_str(), libraryName.c_str());
+        } else {
+            ShowFileOpenFault(Context().CodeFolder + libraryName, opened);
+        }
+        return 0;
+    }
+    if (!Whole(library)) {
+        ShowFileStructureFault(library.Path());
         return 0;
     }
     // The library's records are the database's code fields: anything else would overwrite values.
@@ -70,17 +100,17 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
     const std::string askInsert = Gb("数据库中查不到<%s>\n名称: %-50s\n是否插入");
     const std::string askDrop = Gb("代码库中查不到<%s>\n名称: %-50s\n是否删除");
     bool stopped = false;
-    bool read = true;
+    const r_open* unread = nullptr;  // the file a record of which did not read
     std::int32_t j = 1;
     std::int32_t i = 1;
-    while ((j <= units || i <= entries) && read) {
+    while ((j <= units || i <= entries) && unread == nullptr) {
         if (!progress.Step()) {
             stopped = true;
             break;
         }
-        if (j <= units) read = database.ReadRecord(j, unit.data()) > 0;
-        if (i <= entries && read) read = library.ReadRecord(i, entry.data()) > 0;
-        if (!read) break;
+        if (j <= units && database.ReadRecord(j, unit.data()) <= 0) unread = &database;
+        if (i <= entries && unread == nullptr && library.ReadRecord(i, entry.data()) <= 0) unread = &library;
+        if (unread != nullptr) break;
         const int order = j > units    ? 1
                           : i > entries ? -1
                                         : CompareMainCodes(FieldTextView(code, unit), FieldTextView(code, entry));
@@ -103,8 +133,8 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
     }
     progress.End();
     if (stopped) return 0;
-    if (!read) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库读盘失败").c_str(), db.c_str());
+    if (unread != nullptr) {
+        ShowFileReadFault(unread->Path());
         return 0;
     }
     database.Close();

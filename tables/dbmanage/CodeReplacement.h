@@ -11,7 +11,8 @@ namespace qv {
 class Progress;
 
 // 1 when the database `name` of the DATA folder was rewritten, else 0 (after a message, a No or
-// a stop; nothing at all for a database that does not open or has no units).
+// a stop; nothing at all for a database with no units). A database or library that did not
+// read, or is cut short, is named: the database is left as it was.
 int ReplaceCodesFromLibrary(std::string_view name, Progress& progress);
 
 }  // namespace qv

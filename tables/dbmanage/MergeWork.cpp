@@ -1,6 +1,8 @@
 #include "tables/dbmanage/MergeWork.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -13,6 +15,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "platform/text/RecordBytes.h"
@@ -28,9 +31,10 @@ namespace qv {
 
 namespace {
 
-std::vector<FieldDescriptor> FieldsOf(r_open& file) {
+// The database's descriptors; nullopt when they did not read (no layout to compare).
+std::optional<std::vector<FieldDescriptor>> FieldsOf(r_open& file) {
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(0, file.FieldCount())));
-    if (!fields.empty() && file.ReadFields(fields.data()) <= 0) fields.clear();
+    if (!fields.empty() && file.ReadFields(fields.data()) <= 0) return std::nullopt;
     return fields;
 }
 
@@ -60,9 +64,18 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     if (names.empty()) return MergeBuild::NotOpened;
     std::vector<FieldDescriptor> first;
     {
-        r_open database(names[0], Context().DataFolder, kAccessRead);
-        if (!database.IsOpen()) return MergeBuild::NotOpened;
-        first = FieldsOf(database);
+        r_open database;
+        if (const int opened = database.Open(names[0], Context().DataFolder, kAccessRead); opened <= 0) {
+            ShowFileOpenFault(names[0], opened);
+            return MergeBuild::NotOpened;
+        }
+        std::optional<std::vector<FieldDescriptor>> fields = FieldsOf(database);
+        // Descriptors that did not read are no layout to refuse as wrong.
+        if (!fields) {
+            ShowFileReadFault(names[0]);
+            return MergeBuild::Failed;
+        }
+        first = std::move(*fields);
     }
     if (first.size() < 2 || first[0].First != 1 || first[1].Last <= first[0].Last) {
         ShowCodedMessage(kMsgDatabaseLayoutWrong, kMessageError, "(%s)", names[0].c_str());
@@ -74,12 +87,17 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     // Every database is checked before anything is read: all or none are merged.
     std::int64_t total = 0;
     for (const std::string& name : names) {
-        r_open database(name, Context().DataFolder, kAccessRead);
-        if (!database.IsOpen()) {
-            ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库打不开,没有合并").c_str(), name.c_str());
+        r_open database;
+        if (const int opened = database.Open(name, Context().DataFolder, kAccessRead); opened <= 0) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s%s", FileOpenFaultText(name, opened).c_str(), Gb(",没有合并").c_str());
             return MergeBuild::Failed;
         }
-        if (!SameLayout(FieldsOf(database), first)) {
+        const std::optional<std::vector<FieldDescriptor>> fields = FieldsOf(database);
+        if (!fields) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s%s", FileReadFaultText(name).c_str(), Gb(",没有合并").c_str());
+            return MergeBuild::Failed;
+        }
+        if (!SameLayout(*fields, first)) {
             ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库结构与(%s)不同,没有合并").c_str(), name.c_str(),
                              names[0].c_str());
             return MergeBuild::Failed;

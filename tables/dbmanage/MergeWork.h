@@ -53,9 +53,9 @@ struct MergeRow {
 enum class MergeBuild { Built, NotOpened, Stopped, Failed };
 
 // Builds, sorts and groups DATA\NEW from the databases `names` of the DATA folder. NotOpened
-// when the first does not open (nothing said); Failed after a message (a database that does not
-// open or whose layout differs from the first, a failed write); Stopped by the person. Only
-// Built leaves the work file.
+// when the first does not open (said, naming it); Failed after a message (a database that does
+// not open or read, or whose layout differs from the first, a failed write); Stopped by the
+// person. Only Built leaves the work file.
 MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress, MergeWork& work);
 
 // Work records top .. top+rows-1 (fewer at the end).

@@ -1,6 +1,8 @@
 #include "tables/dbmanageform/TDB_CJ.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/pickers/TPICK_DB.h"
 #include "core/store/r_open.h"
@@ -154,10 +157,21 @@ bool TDB_CJ::LoadTableList() {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
     marks_.Tables.clear();
-    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+    const std::string path = qv::Context().ParaFolder + std::string(qv::kBaseTableDirectory);
+    qv::r_open directory;
+    const int opened = directory.Open(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) {
+        qv::ShowFileOpenFault(path, opened);
+        return false;
+    }
     for (std::int32_t j = 1; directory.IsOpen() && j <= directory.RecordCount(); ++j) {
         qv::TableParamRecord params;
-        if (qv::ReadTableParams(directory, j, params) <= 0 || !params.IsDefined()) continue;
+        if (qv::ReadTableParams(directory, j, params) <= 0) {
+            // A table that did not read is not left off the list unsaid.
+            qv::ShowFileReadFault(path);
+            return false;
+        }
+        if (!params.IsDefined()) continue;
         if (params.Rows <= 0 || params.Columns <= 0) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%c)表报表参数不全").c_str(), qv::BaseTableLetter(j));
             return false;

@@ -117,17 +117,18 @@ void TDB_GZDM::OpenWorkCopy() {
         if (copyUnread) {
             qv::ShowFileReadFault(folder + std::string(qv::kMainCodeWorkCopy));
         } else {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库打不开").c_str(), database_.c_str());
+            qv::ShowFileStructureFault(database_);
         }
     };
+    // The copy reads the database whole: one that did not copy did not read.
     if (qv::CopyFiles(database_, folder, qv::kMainCodeWorkCopy, folder) != 1) {
-        refuse(false);
+        CloseWorkCopy();
+        qv::ShowFileReadFault(database_);
         return;
     }
     // A negative open is a failed read of the copy; a refused header or signature is the database's.
     const int opened = work_.Open(qv::kMainCodeWorkCopy, folder, qv::kAccessUpdate);
-    const auto& signature = work_.Header().Signature;
-    if (opened <= 0 || std::string_view(signature.data(), signature.size()) != qv::kRecordSignature) {
+    if (opened <= 0) {
         refuse(opened < 0);
         return;
     }

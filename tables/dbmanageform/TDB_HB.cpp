@@ -4,6 +4,7 @@
 
 #include "controls/lists/FileListGrid.h"
 #include "controls/lists/TMyStringGrid.h"
+#include "core/messages/PageMessages.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
@@ -54,7 +55,8 @@ void TDB_HB::MergeAndShow(const std::vector<std::string>& names) {
     const qv::MergeBuild built = qv::BuildMergeWork(names, RunProgress(), work_);
     EndProgress();
     if (built != qv::MergeBuild::Built) return;
-    if (file_.Open(qv::kMergeWorkFile, qv::Context().DataFolder, qv::kAccessRead) <= 0) {
+    if (const int opened = file_.Open(qv::kMergeWorkFile, qv::Context().DataFolder, qv::kAccessRead); opened <= 0) {
+        qv::ShowFileOpenFault(qv::Context().DataFolder + std::string(qv::kMergeWorkFile), opened);
         qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
         return;
     }

@@ -21,6 +21,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
 #include "core/shell/FormEntries.h"
@@ -48,10 +49,6 @@ namespace {
 constexpr int kFixedColumns = 3;
 constexpr int kQueryColumnWidth = 100;
 constexpr char kEscape = 27;
-
-void NotOpened(const std::string& name) {
-    qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库的结构不对,请删除").c_str(), name.c_str());
-}
 
 }  // namespace
 
@@ -128,10 +125,7 @@ void TDB_CX::OpenDatabase(std::string_view database) {
     databaseIndex_ = qv::FillDatabaseList(*DbList, databases_, database);
     if (qv::CountDatabaseFields(qv::kLayoutWhole, Gb("当前任务")) <= 0) return;
     const std::string name = databases_[static_cast<std::size_t>(databaseIndex_)];
-    if (!Open(name)) {
-        NotOpened(name);
-        return;
-    }
+    if (!Open(name)) return;
     columns_.clear();
     programs_.clear();
     temporary_ = false;
@@ -147,7 +141,10 @@ void TDB_CX::OpenDatabase(std::string_view database) {
 
 bool TDB_CX::Open(std::string_view name) {
     CloseDatabase();
-    if (database_.Open(name, qv::Context().DataFolder, qv::kAccessRead) <= 0) return false;
+    if (const int opened = database_.Open(name, qv::Context().DataFolder, qv::kAccessRead); opened <= 0) {
+        qv::ShowFileOpenFault(name, opened);
+        return false;
+    }
     try {
         fields_.assign(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)), qv::FieldDescriptor{});
         record_.assign(database_.RecordLength(), 0);
@@ -156,7 +153,13 @@ bool TDB_CX::Open(std::string_view name) {
         database_.Close();
         return false;
     }
-    if (fields_.empty() || database_.ReadFields(fields_.data()) <= 0 || !qv::ReadUnitListBytes(database_, listBytes_)) {
+    if (fields_.empty()) {
+        qv::ShowFileStructureFault(name);
+        database_.Close();
+        return false;
+    }
+    if (database_.ReadFields(fields_.data()) <= 0 || !qv::ReadUnitListBytes(database_, listBytes_)) {
+        qv::ShowFileReadFault(name);
         database_.Close();
         return false;
     }
@@ -283,14 +286,12 @@ void TDB_CX::DbListChange() {
         temporary_ = false;
         ShowCaption();
     } else {
-        NotOpened(databases_[static_cast<std::size_t>(index)]);
         databaseIndex_ = previousIndex;
         {
             const QSignalBlocker quiet(DbList);
             DbList->setCurrentIndex(databaseIndex_);
         }
         if (SwitchDatabase(previous) == 0) {
-            NotOpened(previous);
             Close();
             return;
         }
@@ -355,7 +356,6 @@ void TDB_CX::OKClick() {
             if (editor->RecordNumber() > 0) ended = editor->RecordNumber();
         }
         if (!Open(databaseName_)) {
-            NotOpened(databaseName_);
             Close();
             return;
         }
@@ -445,7 +445,6 @@ void TDB_CX::QHJClick() {
         temporary_ = wasTemporary;
     }
     if (!Open(name)) {
-        NotOpened(name);
         temporary_ = false;
         Close();
         return;

@@ -41,7 +41,8 @@ public:
     // Lists the period's databases, opens `database` and shows the form modally; a temporary
     // retrieval database is deleted when it closes.
     void OpenDatabase(std::string_view database);
-    // Closes the open database and opens DATA\<database>: 1, or 0 when it does not open.
+    // Closes the open database and opens DATA\<database>: 1, or 0 when it does not open (said,
+    // naming it).
     int SwitchDatabase(std::string_view database);
     // Fills the rows from the top row, at most kListRows.
     void ShowRows();
@@ -73,7 +74,7 @@ protected:
 
 private:
     // Opens DATA\<name> and reads its header, layout and search order; false when it does not
-    // open (nothing is left open).
+    // open, said naming it (nothing is left open).
     [[nodiscard]] bool Open(std::string_view name);
     void CloseDatabase();
     void ShowCaption();

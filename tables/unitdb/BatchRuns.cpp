@@ -52,16 +52,20 @@ struct RunLayout {
     int fieldCount = 0;
 };
 
-// The layout check and the database's descriptors; false after a message.
-bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout) {
-    if (!ReportLayoutMismatch(CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields),
-                              request.Database)) {
+// The layout check and the database's descriptors; false after a message, `refused` then the
+// run's result: kRunDone for a layout that does not fit (the database refused, the next one
+// run), kRunNothing for descriptors that did not read (the run ends: nothing is known of it).
+bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout, int& refused) {
+    const LayoutMismatch mismatch = CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields);
+    if (!ReportLayoutMismatch(mismatch, request.Database)) {
+        refused = mismatch == LayoutMismatch::Unread ? kRunNothing : kRunDone;
         return false;
     }
     layout.fieldCount = database.FieldCount();
-    layout.fields.resize(static_cast<std::size_t>(layout.fieldCount));
+    layout.fields.resize(static_cast<std::size_t>(std::max(layout.fieldCount, 0)));
     if (layout.fieldCount > 0 && database.ReadFields(layout.fields.data()) <= 0) {
-        ReportLayoutMismatch(LayoutMismatch::FieldCount, request.Database);
+        ShowFileReadFault(Context().DataFolder + request.Database);
+        refused = kRunNothing;
         return false;
     }
     layout.codeFields = request.ExpectedCodeFields;
@@ -156,7 +160,7 @@ void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::st
 
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress) {
     RunLayout layout;
-    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+    if (int refused = kRunNothing; !ReadRunLayout(database, request, layout, refused)) return refused;
 
     RuleStore store;
     cffx compiler;
@@ -292,7 +296,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     return stopped ? kRunStopped : kRunDone;
 }
 
-int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress) {
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress, KeptRecords* written) {
     const std::int64_t marked = MarkedCount(request);
     if (request.MarkedOnly && marked == 0) {
         ShowCodedMessage(kMsgNothingSelected, kMessageError);
@@ -303,7 +307,8 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
         return kRunNothing;
     }
     RunLayout layout;
-    if (!ReadRunLayout(database, request, layout)) return kRunDone;
+    // A database refused for its layout (said) is not computed: a run over several ends there.
+    if (int refused = kRunNothing; !ReadRunLayout(database, request, layout, refused)) return kRunNothing;
 
     RuleStore store;
     try {
@@ -321,27 +326,28 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     progress.Start(Gb("正在运算 ") + request.Database + " " + std::to_string(units), units, false);
     std::int64_t refused = 0;
     std::int64_t notComputed = 0;
-    std::int64_t unreadable = 0;
+    std::string unread;
     std::int64_t failedWrites = 0;
-    std::string periodFault;
+    bool putBack = true;
     {
+        // Every unit computed or none: a run that stops part way puts back what it wrote, so
+        // running it again computes each unit once.
         RecordStream stream(database);
+        stream.KeepOldRecords();
         FormulaResult result;
         for (std::int32_t n = 1; n <= units; ++n) {
             progress.Step();
             if (Skipped(request, request.MarkedOnly, n)) continue;
             const std::span<std::uint8_t> record = stream.Record(n);
             if (record.empty()) {
-                ++unreadable;
-                continue;
+                unread = Context().DataFolder + request.Database;
+                break;
             }
             evaluator.ClearPeriodReadFault();
             const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
-            // A previous record that did not read is no unit new this period: the run ends, and
-            // nothing of the block computed so far is written.
+            // A previous record that did not read is no unit new this period: the run ends.
             if (!evaluator.PeriodReadFault().empty()) {
-                periodFault = evaluator.PeriodReadFault();
-                stream.Discard();
+                unread = evaluator.PeriodReadFault();
                 break;
             }
             bool changed = false;
@@ -365,23 +371,38 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
             }
             // Another period's figure that did not read was taken as 0: the run ends there too.
             if (!evaluator.PeriodReadFault().empty()) {
-                periodFault = evaluator.PeriodReadFault();
-                stream.Discard();
+                unread = evaluator.PeriodReadFault();
                 break;
             }
             if (changed) stream.Changed();
         }
-        failedWrites = stream.Flush();
+        if (unread.empty()) failedWrites = stream.Flush();
+        if (!unread.empty() || failedWrites > 0) {
+            putBack = stream.PutBack();
+        } else if (written != nullptr) {
+            *written = stream.TakeOldRecords();
+        }
     }
     progress.End();
 
-    if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
-    if (!periodFault.empty()) ShowFileReadFault(periodFault);
-    if (refused > 0 || notComputed > 0 || failedWrites > 0) {
+    if (!putBack) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,内容不全").c_str(), request.Database.c_str());
+        return kRunNothing;
+    }
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return kRunNothing;
+    }
+    if (failedWrites > 0) {
+        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)%s,没有运算").c_str(), request.Database.c_str(),
+                         Gb("硬盘错误/硬盘没有空间").c_str());
+        return kRunNothing;
+    }
+    if (refused > 0 || notComputed > 0) {
         ShowCodedMessage(kMsgNone, kMessageError,
                          Gb("(%s)运算有误: %lld个结果超出字段范围未存入, %lld次公式不能计算, %lld户写盘失败").c_str(),
                          request.Database.c_str(), static_cast<long long>(refused), static_cast<long long>(notComputed),
-                         static_cast<long long>(failedWrites));
+                         0LL);
     }
     return kRunDone;
 }

@@ -20,6 +20,7 @@ class BdsQz;
 class Progress;
 class cffx;
 class r_open;
+struct KeptRecords;
 
 // Results of AuditDatabase.
 inline constexpr int kRunNothing = 0;   // nothing audited or computed
@@ -38,8 +39,9 @@ struct BatchRequest {
 };
 
 // Audits the open database into TEMP\SHERR.PRN, created anew when `first`, else appended.
-// kRunNothing when no rule was loaded or a rule file was refused (said), or the report could
-// not be opened (said); kRunDone; kRunStopped.
+// kRunNothing when no rule was loaded or a rule file was refused (said), the database's
+// descriptors did not read (said), or the report could not be opened (said); kRunDone (also
+// for a layout that does not fit the task, said); kRunStopped.
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress);
 
 // The end of a database's part of the report after its units: the rules that could not be
@@ -48,9 +50,14 @@ void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::st
                         std::int64_t failingUnits, bool unreadable);
 
 // Computes the open database: kRunNothing (nothing marked, no formulas, a refused formula file,
-// a protected database), or kRunDone. Values that their field refuses, formulas that cannot be
-// computed and records that cannot be written are counted and said in one message at the end.
-int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress);
+// a protected database, a database refused for its layout, a record of it or of another period
+// that did not read, a record that could not be written), or kRunDone. Every marked unit is computed or none: a run that stops
+// puts back the records it wrote and says why, naming the file that did not read. Values that
+// their field refuses and formulas that cannot be computed are counted and said in one message
+// at the end. With `written`, a run that is done hands over the old bytes of the records it
+// wrote, for a run over several databases to put back should a later one fail.
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress,
+                    KeptRecords* written = nullptr);
 
 // The values line of a failing rule on the unit's record: unchanged when blank; else ten blanks
 // and "item=value  " per ';'-separated item, each item compiled once per run (a compile failure

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
@@ -28,11 +30,20 @@ std::vector<ChosenTable> Chosen(const ShownTable& table) {
     return {chosen};
 }
 
-// Opens the previous period's database when a rule reads it; whether the unit is there.
-bool FoundInPreviousPeriod(BdsQz& evaluator, const RuleStore& store, const ShownTable& table) {
+// Says the other period's database that did not read; nullopt.
+std::nullopt_t PeriodUnread(const BdsQz& evaluator) {
+    ShowFileReadFault(evaluator.PeriodReadFault());
+    return std::nullopt;
+}
+
+// Opens the previous period's database when a rule reads it; whether the unit is there. nullopt
+// after naming it when it is there and did not read: the unit may be there, so no rule that
+// reads it is skipped or run as if it were not.
+std::optional<bool> FoundInPreviousPeriod(BdsQz& evaluator, const RuleStore& store, const ShownTable& table) {
     if (!store.PeriodReference()) return false;
     evaluator.OpenPreviousPeriodDatabase(table.Database);
     evaluator.FindEnterpriseRecord(table.Record);
+    if (!evaluator.PeriodReadFault().empty()) return PeriodUnread(evaluator);
     return evaluator.Found();
 }
 
@@ -101,17 +112,24 @@ TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const doub
         return true;
     });
     if (!loaded) return outcome;
-    outcome.Ran = true;
     BdsQz evaluator;
-    const bool found = FoundInPreviousPeriod(evaluator, store, table);
+    const std::optional<bool> found = FoundInPreviousPeriod(evaluator, store, table);
+    if (!found) return outcome;
+    outcome.Ran = true;
     FormulaResult result;
     for (RuleSlot& slot : store.Slots()) {
         for (AuditRule& rule : slot.Rules) {
-            if (rule.PeriodReference && !found) continue;
+            if (rule.PeriodReference && !*found) continue;
             result = FormulaResult{};
             const int kind = evaluator.EvaluateFormulaForTable(rule.Condition, values, result, kLogicalMode,
                                                                table.Params.ValueA, table.Fields, table.CodeFields,
                                                                table.Record);
+            // Another period's figure that did not read was taken as 0: nothing more is judged.
+            if (!evaluator.PeriodReadFault().empty()) {
+                PeriodUnread(evaluator);
+                outcome.Ended = true;
+                return outcome;
+            }
             if (kind == kResultNone) {
                 ++outcome.NotEvaluated;
                 continue;
@@ -131,16 +149,22 @@ TableComputeOutcome ComputeTableValues(const ShownTable& table, std::span<double
     TableComputeOutcome outcome;
     RuleStore store;
     if (!Loaded([&] { return store.LoadCompute(Chosen(table)) == RuleLoad::Loaded; })) return outcome;
-    outcome.Ran = true;
     BdsQz evaluator;
-    const bool found = FoundInPreviousPeriod(evaluator, store, table);
+    const std::optional<bool> found = FoundInPreviousPeriod(evaluator, store, table);
+    if (!found) return outcome;
+    // Computed into a copy: a figure from another period that did not read changes nothing.
+    std::vector<double> computed(values.begin(), values.end());
     FormulaResult result;
     for (const RuleSlot& slot : store.Slots()) {
         for (const ComputeFormula& formula : slot.Formulas) {
-            if (formula.PeriodReference && !found) continue;
+            if (formula.PeriodReference && !*found) continue;
             result = FormulaResult{};
-            const int kind = evaluator.EvaluateFormulaForTable(formula.Program, values, result, 1, table.Params.ValueA,
+            const int kind = evaluator.EvaluateFormulaForTable(formula.Program, computed, result, 1, table.Params.ValueA,
                                                                table.Fields, table.CodeFields, table.Record);
+            if (!evaluator.PeriodReadFault().empty()) {
+                PeriodUnread(evaluator);
+                return TableComputeOutcome{};
+            }
             if (kind == kResultText) continue;
             // A target outside the shown values would land in another table or past the record.
             if (kind != kResultNumber || !std::isfinite(result.Number) || result.Target < 0 || static_cast<std::size_t>(result.Target) >= values.size()) {
@@ -151,10 +175,12 @@ TableComputeOutcome ComputeTableValues(const ShownTable& table, std::span<double
             const int decimals = field >= 1 && field <= static_cast<int>(table.Fields.size())
                                      ? std::clamp<int>(table.Fields[static_cast<std::size_t>(field - 1)].Decimals, 0, 15)
                                      : 0;
-            values[static_cast<std::size_t>(result.Target)] = RoundToDecimals(result.Number, decimals);
+            computed[static_cast<std::size_t>(result.Target)] = RoundToDecimals(result.Number, decimals);
             ++outcome.Stored;
         }
     }
+    std::copy(computed.begin(), computed.end(), values.begin());
+    outcome.Ran = true;
     return outcome;
 }
 

@@ -32,20 +32,24 @@ struct ShownTable {
 using FailingRuleQuestion = std::function<bool(const std::string& message, const std::string& values)>;
 
 struct TableAuditOutcome {
-    bool Ran = false;      // false: no rules, or the rule file was refused (said)
-    bool Ended = false;    // a question was answered No
+    bool Ran = false;      // false: no rules, the rule file was refused, or the previous period's
+                           // database did not read (said)
+    bool Ended = false;    // a question was answered No, or another period's database did not
+                           // read (said): the rules after it were not judged
     int Failed = 0;        // rules asked about
     int NotEvaluated = 0;  // rules whose condition could not be evaluated
 };
 
 // Runs the table's audit rules (FHBRLTJG.<yy><letter> of PARA) in file order on `values` (row
 // after row of the valued rows, value k being the cell of running number first cell + k). A rule
-// that reads the previous period is skipped when the unit is not there.
+// that reads the previous period is skipped when the unit is not there; when that database is
+// there and did not read, it is named and no rule passes for want of it.
 TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const double> values,
                                    const FailingRuleQuestion& ask);
 
 struct TableComputeOutcome {
-    bool Ran = false;      // false: no formulas, or the formula file was refused (said)
+    bool Ran = false;      // false: no formulas, the formula file was refused, or another
+                           // period's database did not read (said; the values are unchanged)
     int Stored = 0;        // results stored into the values
     int NotComputed = 0;   // formulas that could not be evaluated or aimed outside the values
 };

@@ -87,8 +87,10 @@ bool ReadUnitListBytes(r_open& database, UnitListBytes& bytes) {
     bytes.codeFirst = code.First;
     bytes.codeLast = code.Last;
     FieldDescriptor name;
-    if (database.FieldCount() >= 2 && database.ReadField(2, name) > 0 && name.First > code.Last &&
-        name.Last >= name.First && name.Last <= database.RecordLength()) {
+    const bool hasName = database.FieldCount() >= 2;
+    // A name field whose descriptor did not read would list every unit without its name.
+    if (hasName && database.ReadField(2, name) <= 0) return false;
+    if (hasName && name.First > code.Last && name.Last >= name.First && name.Last <= database.RecordLength()) {
         bytes.nameFirst = name.First;
         bytes.nameLast = name.Last;
     }
@@ -103,7 +105,10 @@ std::vector<UnitRow> ReadUnitRows(r_open& database, const UnitListBytes& bytes, 
     const std::int32_t end = std::min<std::int64_t>(database.RecordCount(), std::int64_t{top} + rows - 1);
     for (std::int32_t n = top; n <= end; ++n) {
         UnitRow& row = out.emplace_back();
-        if (database.ReadPart(1, last, buffer.data(), n) <= 0) continue;
+        if (database.ReadPart(1, last, buffer.data(), n) <= 0) {
+            row.Read = false;
+            continue;
+        }
         row.Code = std::string(MainCodeOf(buffer, bytes));
         if (bytes.nameFirst > 0) {
             row.Name = std::string(TextOf(std::span<const std::uint8_t>(buffer).subspan(
@@ -247,7 +252,8 @@ ProtectionToggle ToggleProtection(r_open& database, std::string_view name) {
     const bool wanted = database.GetUserInt(kDatabaseProtectedUserInt) == 0;
     database.SetUserInt(kDatabaseProtectedUserInt, wanted ? 1 : 0);
     toggle.HeaderWritten = database.Close() == 0;
-    toggle.Reopened = database.Open(name, Context().DataFolder, kAccessUpdate) > 0;
+    toggle.Opened = database.Open(name, Context().DataFolder, kAccessUpdate);
+    toggle.Reopened = toggle.Opened > 0;
     toggle.Protected = toggle.Reopened && database.GetUserInt(kDatabaseProtectedUserInt) != 0;
     if (toggle.Reopened && toggle.Protected != wanted) toggle.HeaderWritten = false;
     if (!toggle.HeaderWritten) {

@@ -23,12 +23,14 @@ struct UnitListBytes {
     std::uint16_t nameLast = 0;
 };
 
-// The code field Z1 and name field Z2 of the open database; false when it has no code field.
+// The code field Z1 and name field Z2 of the open database; false when it has no code field or
+// a descriptor did not read.
 [[nodiscard]] bool ReadUnitListBytes(r_open& database, UnitListBytes& bytes);
 
 struct UnitRow {
     std::string Code;  // GB2312
     std::string Name;
+    bool Read = true;  // false: the record did not read (code and name empty, no figures)
 };
 
 // Up to `rows` units from record `top` on (fewer at the end of the database).
@@ -57,6 +59,7 @@ bool ProtectionKeyMatches(std::string_view typed, bool& empty);
 
 struct ProtectionToggle {
     bool Reopened = false;       // the database is open again
+    int Opened = 0;              // what the reopen gave (0 damaged, negative not read, else open)
     bool HeaderWritten = false;  // the new flag reached the file
     bool Protected = false;      // the flag as the reopened file holds it
 };

@@ -89,6 +89,10 @@ qv::TypedCell TFHBBJ::TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, i
     return cell;
 }
 
+std::string TFHBBJ::ShownTableName() const {
+    return std::string("(") + qv::BaseTableLetter(shownTable_) + ")" + Gb("表");
+}
+
 int TFHBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveTable(shownTable_, ask) : 0; }
 
 bool TFHBBJ::ReadUnit(int recordNumber) {
@@ -111,21 +115,17 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     // A view holds the database read-only (still denying others the reading, as an edit does), so
     // that looking at it can never write it.
     auto open = [this] {
-        return database_.Open(databaseName_, qv::Context().DataFolder,
-                              editable_ ? qv::kAccessUpdate : qv::kAccessReadExclusive) > 0;
+        const int opened =
+            database_.Open(databaseName_, qv::Context().DataFolder, editable_ ? qv::kAccessUpdate : qv::kAccessReadExclusive);
+        if (opened <= 0) qv::ShowFileOpenFault(databaseName_, opened);
+        return opened > 0;
     };
-    if (!open()) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库打不开").c_str());
-        return;
-    }
+    if (!open()) return;
     // A protected database is only looked at, whoever opens it.
     if (editable_ && database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) {
         editable_ = false;
         database_.Close();
-        if (!open()) {
-            qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库打不开").c_str());
-            return;
-        }
+        if (!open()) return;
     }
     if (editable_) {
         SzTable->SetOptions(SzTable->Options() << qv::goEditing);
@@ -233,9 +233,24 @@ int TFHBBJ::SaveTable(int table, bool ask) {
     for (int r = 1; r < grid.RowCount() && valued < rowDecimals_.size(); ++r) {
         if (!grid.GetEditRow(r)) continue;
         for (int c = 0; c < dataColumns_; ++c, ++field) {
-            qv::SetFieldValue(field, qv::CellLeadingNumber(grid.GetCells(firstDataColumn_ + c, r)), fields_, record);
+            const std::string shown = grid.GetCells(firstDataColumn_ + c, r);
+            if (qv::SetFieldValue(field, qv::CellLeadingNumber(shown), fields_, record) == 0) {
+                // A field keeps its old bytes for a value it cannot hold: the table would be saved
+                // with figures other than those shown.
+                const std::string reason = qv::TypedCellRefusal(shown, TypedCellOf(grid, firstDataColumn_ + c, r));
+                qv::ShowCodedMessage(0, qv::kMessageError, Gb("%s第%d行第%d栏的数值%s存不下\n%s\n本表数据没有存盘").c_str(),
+                                     ShownTableName().c_str(), static_cast<int>(valued) + 1, c + 1, shown.c_str(),
+                                     reason.c_str());
+                return qv::kAnswerCancel;
+            }
         }
         ++valued;
+    }
+    // A database cut short while it was open (by another program, a failing disk) is not
+    // written into: the record would land beyond its end and the records between stay lost.
+    if (!database_.HoldsItsRecords()) {
+        qv::ShowFileStructureFault(qv::Context().DataFolder + databaseName_);
+        return qv::kAnswerCancel;
     }
     if (database_.WriteRecord(recordNumber_, record.data()) != static_cast<int>(record.size())) {
         qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(),

@@ -70,6 +70,8 @@ protected:
     int SaveShown(bool ask) override;
     bool TableShown() const override { return shownTable_ != 0; }
     void SpreadOver(int width, int height) override;
+    // "(A)表" and the like.
+    std::string ShownTableName() const override;
     // A value cell keeps the decimals of its field in the record, which a field laid out before
     // its table's header changed may have fewer of than the cell shows.
     qv::TypedCell TypedCellOf(const qv::TKvlAutoStringGrid& grid, int col, int row) const override;

@@ -72,7 +72,7 @@ void TFHBBJ::CMPClick() {
     if (!editable_ || shownTable_ == 0) return;
     std::vector<double> values = ValueGrid().Values();
     if (!qv::ComputeTableValues(Shown(), values).Ran) return;
-    ValueGrid().ShowValues(values);
+    if (!ShowComputedValues(values)) return;
     SzTable->SetMyModify(true);
     ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }

@@ -1,9 +1,11 @@
 #include "tables/unitlist/UnitListGrid.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "controls/lists/FileListGrid.h"
 #include "controls/lists/TMyStringGrid.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 
 namespace qv {
@@ -19,10 +21,14 @@ void TitleUnitListGrid(TMyStringGrid& grid) {
 }
 
 int FillUnitListPage(TMyStringGrid& grid, r_open& database, const UnitListBytes& bytes,
-                     const std::function<void(int row, bool filled)>& more) {
+                     const std::function<void(int row, bool filled)>& more, bool* unread) {
     const int top = grid.TopRow();
     const std::vector<UnitRow> rows =
         database.IsOpen() ? ReadUnitRows(database, bytes, top, kUnitListPageRows) : std::vector<UnitRow>{};
+    // A unit whose record did not read is listed blank: said, naming the database.
+    if (std::any_of(rows.begin(), rows.end(), [](const UnitRow& row) { return row.Unread; })) {
+        ShowFileReadFault(database.Path());
+    }
     for (int k = 0; k < kUnitListPageRows; ++k) {
         const int row = top + k;
         if (row >= grid.RowCount()) break;
@@ -33,6 +39,10 @@ int FillUnitListPage(TMyStringGrid& grid, r_open& database, const UnitListBytes&
     }
     grid.DisplayMark();
     grid.update();
+    if (std::any_of(rows.begin(), rows.end(), [](const UnitRow& r) { return !r.Read; })) {
+        ShowFileReadFault(database.Path());
+        if (unread != nullptr) *unread = true;
+    }
     return top;
 }
 

@@ -28,10 +28,12 @@ TMyStringGrid* MakeUnitListGrid(QWidget* parent, const QRect& where, const std::
 // FormCreate: the form itself is scaled by then).
 void TitleUnitListGrid(TMyStringGrid& grid);
 // Fills a page of rows from the grid's top row (not beyond its last row) with the main codes and
-// names of `database`'s units, emptied past its last unit or when it is closed; `more`, when
+// names of `database`'s units (a unit whose record did not read blank, and the database named
+// as not read), emptied past its last unit or when it is closed; `more`, when
 // given, fills a row's further columns (`filled` false on the emptied rows). Returns the top row
-// filled, for the form to know when a scroll needs another page.
+// filled, for the form to know when a scroll needs another page. A unit that did not read is
+// left empty and the page says so, naming the database; `unread`, when given, is set then.
 int FillUnitListPage(TMyStringGrid& grid, r_open& database, const UnitListBytes& bytes,
-                     const std::function<void(int row, bool filled)>& more = {});
+                     const std::function<void(int row, bool filled)>& more = {}, bool* unread = nullptr);
 
 }  // namespace qv

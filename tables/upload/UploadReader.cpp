@@ -43,10 +43,18 @@ std::vector<std::pair<int, TableParamRecord>> DefinedTables() {
 
 bool SameUnitCode(std::string_view uploadCode, std::string_view unitCode) { return CodeKey(uploadCode) == CodeKey(unitCode); }
 
-bool UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
-                      std::string& uploadCode) {
+UploadSender UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
+                              std::string& uploadCode) {
     std::string unit;
-    return ReadUploadHeader(folder, uploadName, uploadCode, unit) && SameUnitCode(uploadCode, unitCode);
+    switch (ReadUploadHeader(folder, uploadName, uploadCode, unit)) {
+    case UploadHeaderRead::Unread:
+        return UploadSender::Unread;
+    case UploadHeaderRead::None:
+        return UploadSender::Other;
+    case UploadHeaderRead::Read:
+        break;
+    }
+    return SameUnitCode(uploadCode, unitCode) ? UploadSender::Unit : UploadSender::Other;
 }
 
 int UploadCellCount() {

@@ -29,9 +29,11 @@ struct [[nodiscard]] UploadRead {
 // The unit codes of the upload and of the record compare equal without regard to case or blanks.
 bool SameUnitCode(std::string_view uploadCode, std::string_view unitCode);
 
-// Reads the upload's own code (its first line, blanks removed) into `uploadCode`; true when it
-// names the unit whose main code is `unitCode`. False as well when the file cannot be read.
-bool UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
+// Reads the upload's own code (its first line, blanks removed) into `uploadCode`: Unit when it
+// names the unit whose main code is `unitCode`, Other when it does not or the file cannot be
+// opened, Unread when a read of it failed (the code is then empty).
+enum class UploadSender { Unit, Other, Unread };
+[[nodiscard]] UploadSender UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
                       std::string& uploadCode);
 
 // The number of cells the progress counts: rows x columns over the defined tables of BT.FHB.

@@ -9,12 +9,14 @@
 
 #include "core/inout/InOutPaths.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/pickers/TPICK_BB.h"
 #include "core/progress/TSTEP.h"
 #include "core/sources/RadioGroup.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/DiskState.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -162,7 +164,12 @@ int TRQYSJ::ReadUploadFiles(std::string_view folder) {
     // The upload names its sender; another enterprise's values go in only when the user says so.
     std::string uploadCode;
     const std::string unitCode = CodeText(1);
-    if (!qv::UploadIsFromUnit(folder, name, unitCode, uploadCode)) {
+    const qv::UploadSender sender = qv::UploadIsFromUnit(folder, name, unitCode, uploadCode);
+    if (sender == qv::UploadSender::Unread) {
+        qv::ShowFileReadFault(qv::files::JoinWindowsPath(folder, name));
+        return 0;
+    }
+    if (sender == qv::UploadSender::Other) {
         const std::string question = Gb("上报数据的单位代码: ") + uploadCode + "\n" + Gb("当前企业的单位代码: ") + unitCode +
                                      "\n\n" + Gb("两者不同,仍然读入吗?");
         if (qv::ShowCodedMessage(0, qv::kMessageYesNo, "%s", question.c_str()) != qv::kAnswerYes) return 0;

@@ -147,9 +147,9 @@ std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
     const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
     r_open directory;
     const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    const RecordFileHeader& header = directory.Header();
-    // Without the directory there are no tables; one that did not read is no task without them.
-    if (opened <= 0 || std::string_view(header.Signature.data(), header.Signature.size()) != kRecordSignature) {
+    // Without the directory there are no tables; one that did not read (its signature judged at
+    // the open) is no task without them.
+    if (opened <= 0) {
         if (opened != -ENOENT) unread = path;
         return records;
     }

@@ -80,10 +80,8 @@ int BdsQz::OpenAggPreviousPeriod(int n) {
     }
     const std::int32_t count = previousFile_.RecordCount();
     const std::size_t length = previousFile_.RecordLength();
-    const RecordFileHeader& header = previousFile_.Header();
-    // Not a value file (its signature overwritten, no cell in a record): damaged, not empty.
-    if (std::string_view(header.Signature.data(), header.Signature.size()) != kRecordSignature ||
-        length < kCellBytes) {
+    // Not a value file (no cell in a record): damaged, not empty.
+    if (length < kCellBytes) {
         previousUnread_ = previousFile_.Path();
         previousFile_.Close();
         return 0;

@@ -78,8 +78,8 @@ void TSendData::SetUpLists() {
 }
 
 bool TSendData::FillLists() {
-    FillTables();
-    FillUnits();
+    // Lists that did not read (said) are not offered as no tables or no units.
+    if (!FillTables() || !FillUnits()) return false;
     resultName_.clear();
     results_ = FillPeriodEntries(*YFXZ);
     return true;
@@ -90,11 +90,12 @@ void TSendData::ShowLists() {
     XZDW->setFocus();
 }
 
-void TSendData::FillTables() { tables_ = FillUploadTables(*XZBB); }
+bool TSendData::FillTables() { return FillUploadTables(*XZBB, tables_); }
 
-void TSendData::FillUnits() {
-    units_ = FillUploadUnits(*XZDW);
+bool TSendData::FillUnits() {
+    const bool read = FillUploadUnits(*XZDW, units_);
     XZDW->GridINI(0);
+    return read;
 }
 
 std::vector<std::string> TSendData::PrepareUploadSet() {

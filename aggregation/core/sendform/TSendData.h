@@ -26,8 +26,9 @@ public:
     TMyStringGrid* XZBB;
     QComboBox* YFXZ;
 
-    void FillTables();
-    void FillUnits();
+    // False (said, naming the file) when BT.HZB or YXDW.QVH did not read.
+    bool FillTables();
+    bool FillUnits();
 
     // Builds the upload set of the unit under the cursor and the marked tables (nothing, and
     // nothing said, without a marked table); the names made.

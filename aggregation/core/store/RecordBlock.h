@@ -1,6 +1,6 @@
 #pragma once
 // How the aggregation program reads its value files: a block of records in one read, whatever
-// the header's count says, and a check that a file is a record file at all.
+// the header's count says (the store's open has judged the header and its signature).
 
 #include <cstdint>
 
@@ -14,8 +14,5 @@ class r_open;
 // than its count gives the records that lie there. 0 for a closed file, a file of marked
 // records, first < 1, k < 1, or a failed read.
 std::int32_t RecordFileReadBlock(r_open& file, std::int32_t first, void* buffer, std::int32_t k);
-
-// True when the file is open and its header carries the record file's signature.
-bool RecordFileIsDataLib(const r_open& file);
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <QtWidgets/QComboBox>
 
 #include "controls/lists/TMyStringGrid.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "exchange/transfer/AggDataTransfer.h"
 #include "exchange/transferform/TransferTargets.h"
@@ -65,7 +66,11 @@ int THZDBZX::CheckTarget(int) {
 }
 
 int THZDBZX::ListRows(int) {
-    const TableList tables = ListTables(kPickAggTables, false);
+    TableList tables = ListTables(kPickAggTables, false);
+    if (tables.unread) {
+        ShowFileOpenFault(tables.directory, tables.opened);
+        tables.entries.clear();
+    }
     const int rows = static_cast<int>(tables.entries.size());
     Grid->SetAvRow(rows);
     if (rows == 0) Grid->SetRowCount(2);

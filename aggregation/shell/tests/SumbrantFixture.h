@@ -10,6 +10,10 @@
 #include <QtWidgets/QMenu>
 
 #include "aggregation/core/context/AggregationTask.h"
+#include "aggregation/core/units/RunningUnitFile.h"
+#include "core/layout/TableParamRecord.h"
+#include "platform/text/Gb2312.h"
+#include "testing/TaskListBuilder.h"
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/TQVH.h"
 #include "core/taskmgr/tests/TaskFormsFixture.h"
@@ -45,6 +49,27 @@ protected:
         list.CurrentTaskNumber = current;
         list.CurrentPeriod = period;
         ASSERT_TRUE(WriteTaskList(kAggTaskList, list));
+    }
+    // The task "汇总甲" (HZA, monthly 2004) current in month 3, with `units` running units "单位n"
+    // coded "Un".
+    void WriteAggTaskWithUnits(int units) {
+        WriteAggTasks({MakeTask("汇总甲", 'C', "HZA", kPeriodMonthly, "2004")}, 1, 3);
+        ASSERT_NE(LoadAggregationTask(), 0);
+        std::vector<RunningUnitRecord> records;
+        for (int n = 1; n <= units; ++n) records.push_back({Gb("单位") + std::to_string(n), "U" + std::to_string(n), 0});
+        ASSERT_TRUE(WriteRunningUnitFile(Context().ParaFolder, records));
+    }
+    // A table of structure 'N' of `type` ('X' fixed, 'F' floating).
+    static TableParamRecord AggTable(std::string_view utf8Title, std::string_view number, char type, int rows,
+                                     int columns) {
+        TableParamRecord table;
+        table.MainTitle = Gb(utf8Title);
+        table.ReportNumber = std::string(number);
+        table.Structure = 'N';
+        table.Type = type;
+        table.Rows = rows;
+        table.Columns = columns;
+        return table;
     }
     static void WriteAggSets(const std::vector<TaskSetRecord>& sets) {
         WriteItems(Context().InstallRoot, "SET.QVH", kTaskSetRecordLength, sets);

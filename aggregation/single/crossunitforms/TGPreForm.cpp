@@ -64,7 +64,7 @@ int TGPreForm::PreviewWorksheet(int table, const TableParamRecord& record, std::
     EnsureCreated();
     const AggValueFile::State state = file_.Open(valueFile, Context().DataFolder, false);
     if (state != AggValueFile::State::Open) {
-        if (!ShowValueFileFault(state, Context().DataFolder, valueFile)) {
+        if (!ShowValueFileFault(file_, state, Context().DataFolder, valueFile)) {
             ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("汇总表没有数据").c_str());
         }
         return 0;

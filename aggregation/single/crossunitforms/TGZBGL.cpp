@@ -171,7 +171,7 @@ void TGZBGL::PrintWorksheet(std::span<const int> chosen) {
         AggValueFile file;
         const AggValueFile::State state = file.Open(valueFile, Context().DataFolder, false);
         // A file that is there but did not open is not one without data.
-        if (ShowValueFileFault(state, Context().DataFolder, valueFile)) return;
+        if (ShowValueFileFault(file, state, Context().DataFolder, valueFile)) return;
         const bool holds = state == AggValueFile::State::Open && file.Units() > 0 && file.Rows() > 0 && file.Columns() > 0;
         file.Close();
         if (!holds) {

@@ -86,7 +86,7 @@ int TMPreForm::PrintDetailTable(int table, TableParamRecord& record, const std::
     // A file that is not there prints no values; one that is there and did not read prints
     // nothing.
     const AggValueFile::State state = file_.Open(valueFile, Context().DataFolder, false);
-    if (ShowValueFileFault(state, Context().DataFolder, valueFile)) return 0;
+    if (ShowValueFileFault(file_, state, Context().DataFolder, valueFile)) return 0;
     if (!layout_.Build(record_, columns, rows, file_)) {
         ShowFileReadFault(file_.Path());
         file_.Close();

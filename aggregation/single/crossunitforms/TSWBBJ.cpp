@@ -211,7 +211,8 @@ void TSWBBJ::Show3DTableEditor(int table, const std::string& resultName) {
 
     tab_ = 0;
     FillChoiceList(0);
-    ShowUnitSlice(1);
+    // A file that did not fit or read (said) opens no editor: its cells would stand empty.
+    if (!ShowUnitSlice(1)) return;
     index_ = ChioseList->currentIndex();
     ShowModal();
 }
@@ -298,6 +299,7 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     if (lines == 0) {
         ShowColumnHeading(grid, widths, visible, {}, 1);
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(layoutFault).c_str());
+        for (int r = 0; r < grid.RowCount(); ++r) grid.SetEditRow(r, false);
         grid.SetMyModify(false);
         return false;
     }
@@ -305,7 +307,7 @@ bool TSWBBJ::LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<
     return true;
 }
 
-void TSWBBJ::ShowSliceValues(CubeView view, int index) {
+bool TSWBBJ::ShowSliceValues(CubeView view, int index) {
     const std::string name = ValueFileName();
     if (view == CubeView::Unit || !fileFitted_) {
         // The file takes the table's shape and one record per unit; without that no values show
@@ -323,22 +325,26 @@ void TSWBBJ::ShowSliceValues(CubeView view, int index) {
             if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
         } else {
             sliceWhole_ = false;
-            if (!ShowValueFileFault(state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
+            if (!ShowValueFileFault(file, state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
         }
     }
-    // Cells of a slice that did not read whole are shown as nothing, not as what they lost.
+    // Cells of a slice that did not read whole are shown as nothing, not as what they lost, and
+    // take no typing: what was typed there could never be saved.
     if (!sliceWhole_) values.clear();
     ShowLoadedValues(values);
+    if (fileFitted_ && sliceWhole_) return true;
+    for (int r = 0; r < SzTable->RowCount(); ++r) SzTable->SetEditRow(r, false);
+    return false;
 }
 
-void TSWBBJ::ShowUnitSlice(int u) {
+bool TSWBBJ::ShowUnitSlice(int u) {
     rowDecimals_ = tableRowDecimals_;
     columnDecimals_ = tableColumnDecimals_;
-    if (!LayOutSlice(columns_, TableRows(), "横表头错")) return;
-    ShowSliceValues(CubeView::Unit, u - 1);
+    if (!LayOutSlice(columns_, TableRows(), "横表头错")) return false;
+    return ShowSliceValues(CubeView::Unit, u - 1);
 }
 
-void TSWBBJ::ShowColumnSlice(int c) {
+bool TSWBBJ::ShowColumnSlice(int c) {
     const int item = ::orvenda::IndicatorItem(columns_, c);
     std::vector<HeaderColumnItem> items(columns_.begin(), columns_.begin() + (columns_.size() >= 2 && columns_[1].Attrib == 'L' ? 2 : 1));
     const std::int8_t decimals =
@@ -352,19 +358,19 @@ void TSWBBJ::ShowColumnSlice(int c) {
     }
     rowDecimals_ = tableRowDecimals_;
     columnDecimals_.assign(units_.size(), decimals);
-    if (!LayOutSlice(items, TableRows(), "运行单位错")) return;
-    ShowSliceValues(CubeView::Column, c - 1);
+    if (!LayOutSlice(items, TableRows(), "运行单位错")) return false;
+    return ShowSliceValues(CubeView::Column, c - 1);
 }
 
-void TSWBBJ::ShowRowSlice(int r) {
+bool TSWBBJ::ShowRowSlice(int r) {
     std::vector<SliceRow> rows;
     for (std::size_t i = 0; i < units_.size(); ++i) rows.push_back({units_[i].Name, std::to_string(i + 1), true});
     const std::int8_t decimals =
         r >= 1 && r <= static_cast<int>(tableRowDecimals_.size()) ? tableRowDecimals_[static_cast<std::size_t>(r - 1)] : 0;
     rowDecimals_.assign(units_.size(), decimals);
     columnDecimals_ = tableColumnDecimals_;
-    if (!LayOutSlice(columns_, rows, "横表头错")) return;
-    ShowSliceValues(CubeView::Row, r - 1);
+    if (!LayOutSlice(columns_, rows, "横表头错")) return false;
+    return ShowSliceValues(CubeView::Row, r - 1);
 }
 
 int TSWBBJ::SaveSlice(bool ask) {
@@ -414,9 +420,10 @@ void TSWBBJ::ChioseListChange() {
         return;
     }
     if (answer == 78) SzTable->SetMyModify(false);
-    if (tab_ == 0) ShowUnitSlice(chosen + 1);
-    else if (tab_ == 1) ShowColumnSlice(chosen + 1);
-    else ShowRowSlice(chosen + 1);
+    // A slice that did not read is said and stays closed to typing.
+    if (tab_ == 0) (void)ShowUnitSlice(chosen + 1);
+    else if (tab_ == 1) (void)ShowColumnSlice(chosen + 1);
+    else (void)ShowRowSlice(chosen + 1);
     index_ = chosen;
     SzTable->setFocus();
 }
@@ -441,9 +448,10 @@ void TSWBBJ::BjTabChange() {
     Label1->setText(ToQString(Gb(swbbj_detail::kListLabels[tab_])));
     ChioseList->setToolTip(ToQString(Gb(swbbj_detail::kListHints[tab_])));
     index_ = 0;
-    if (tab_ == 0) ShowUnitSlice(1);
-    else if (tab_ == 1) ShowColumnSlice(1);
-    else ShowRowSlice(1);
+    // A slice that did not read is said and stays closed to typing.
+    if (tab_ == 0) (void)ShowUnitSlice(1);
+    else if (tab_ == 1) (void)ShowColumnSlice(1);
+    else (void)ShowRowSlice(1);
     SzTable->setFocus();
 }
 

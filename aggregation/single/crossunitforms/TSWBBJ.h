@@ -35,9 +35,11 @@ public:
     void ShowTitle();
     void FillChoiceList(int tab);
     // The slices of unit u, column indicator c and row indicator r (from 1 in their lists).
-    void ShowUnitSlice(int u);
-    void ShowColumnSlice(int c);
-    void ShowRowSlice(int r);
+    // False after saying that the slice could not be laid out or its values did not read: its
+    // cells then show nothing and take no typing.
+    bool ShowUnitSlice(int u);
+    bool ShowColumnSlice(int c);
+    bool ShowRowSlice(int r);
     // 0 when there was nothing to save or it was saved; with `ask`, 78 (No) or 67 (Cancel) and
     // nothing written. 67 too when the slice could not be written; the grid stays modified.
     int SaveSlice(bool ask);
@@ -65,7 +67,9 @@ private:
         bool valued = true;
     };
     bool LayOutSlice(std::vector<HeaderColumnItem> items, const std::vector<SliceRow>& rows, const char* layoutFault);
-    void ShowSliceValues(CubeView view, int index);
+    // False (said) when the file could not be fitted or the slice did not read whole: every
+    // row is then closed to typing.
+    bool ShowSliceValues(CubeView view, int index);
     std::vector<SliceRow> TableRows() const;
     CubeShape Shape() const;
     std::string ValueFileName() const;

@@ -29,6 +29,7 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -456,8 +457,10 @@ int TDB_BJ::SaveGridToFile(std::string_view name, bool ask) {
     }
     const SingleResultRecords records = GridRecords(printImage);
     if (!WriteSingleResultRecords(Context().SingFolder, name, layout_, records)) {
-        // The values stay on screen, still to be saved.
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        // The values stay on screen, still to be saved; the file is named, for a full disk and
+        // a folder that cannot be written alike.
+        ShowPrompt(kPromptPlain, kMessageError, "%s",
+                   (files::JoinWindowsPath(Context().SingFolder, std::string(name)) + Gb("写文件错!")).c_str());
         return 'C';
     }
     if (!printImage) ShownGrid().SetMyModify(false);

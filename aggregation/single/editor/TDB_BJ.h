@@ -51,11 +51,16 @@ public:
     void JGListChange();
     // The grid menu: 块粘贴 into a fixed table's values, 行栏运算 as the 行栏运算 button.
     void SzTableMenuClick(int value, int row, int col, bool& canClip) override;
+    // 审核, 运算 and 提取 run the table's formula file of their kind on the values on screen; a
+    // file that is there but did not read is named and nothing is run.
     void RLTClick();
     void CMPClick();
     void GETClick();
     void PRNClick();
     void HLYSClick();
+    // The last 审核, 运算 or 提取 ran its formulas; false when it said its file did not read, or
+    // found none.
+    bool CommandRan() const { return commandRan_; }
 
     int Table() const { return table_; }
     const std::string& ResultName() const { return resultName_; }
@@ -73,6 +78,7 @@ protected:
     TypedCell TypedCellOf(const TKvlAutoStringGrid& grid, int col, int row) const override;
 
 private:
+    bool commandRan_ = false;
     bool GridModified() const;
     // The grid rows that hold records: a fixed table's value rows; a floating table's rows up
     // to the last one with anything in it (`all`: every data row).

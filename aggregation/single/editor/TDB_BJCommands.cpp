@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <QtWidgets/QComboBox>
 
@@ -21,6 +22,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
@@ -35,10 +37,18 @@ namespace dbbj_commands_detail {
 // The most lines one message names.
 constexpr std::size_t kMostNamed = 12;
 
-// A formula file's lines that are formulas (comment lines "//" are kept in the file only).
+// A formula file's lines that are formulas (comment lines "//" are kept in the file only). A
+// file that is there but did not read, or was cut short, is said, naming it, and gives no lines:
+// it is no file without formulas, and a cut formula is none to name as not run.
 std::vector<std::string> FormulaLines(SingleFile file, int table) {
-    std::vector<std::string> lines =
-        ReadSingleFormulas(SingleFileName(file, table), Context().SingFolder).value_or(std::vector<std::string>{});
+    const std::string name = SingleFileName(file, table);
+    bool ended = true;
+    std::optional<std::vector<std::string>> read = ReadSingleFormulas(name, Context().SingFolder, &ended);
+    if (!read || !ended) {
+        ShowFileReadFault(Context().SingFolder + name);
+        return {};
+    }
+    std::vector<std::string> lines = std::move(*read);
     std::erase_if(lines, [](const std::string& line) {
         std::string bare = line;
         NormaliseBlanks(bare, kBlanksRemoveAll);
@@ -53,9 +63,11 @@ std::vector<double*> RowPointers(std::vector<std::vector<double>>& values) {
     return rows;
 }
 
-std::string FaultText(SingleOperandFault fault) {
-    switch (fault) {
-        case SingleOperandFault::MissingFile: return Gb("文件不存在或不能读");
+std::string FaultText(const SingleUnreadOperand& operand) {
+    switch (operand.Fault) {
+        case SingleOperandFault::MissingFile: return operand.File + Gb("不存在");
+        case SingleOperandFault::UnreadFile: return FileReadFaultText(operand.File);
+        case SingleOperandFault::DamagedFile: return FileDamagedText(operand.File);
         case SingleOperandFault::BadName: return Gb("文件名不允许");
         case SingleOperandFault::UnknownTask: return Gb("没有该汇总任务");
         case SingleOperandFault::PeriodOutOfRange: return Gb("期数超出范围");
@@ -107,9 +119,11 @@ void TDB_BJ::NameUnrunLines(const std::vector<std::string>& lines) {
 }
 
 void TDB_BJ::RLTClick() {
+    commandRan_ = false;
     if (layout_.Floating) return;
     const std::vector<std::string> lines = dbbj_commands_detail::FormulaLines(SingleFile::Audit, table_);
     if (lines.empty()) return;
+    commandRan_ = true;
     const std::vector<int> rows = RecordRows(false);
     std::vector<std::string> unrun;
     for (const std::string& line : lines) {
@@ -147,9 +161,11 @@ void TDB_BJ::RLTClick() {
 }
 
 void TDB_BJ::CMPClick() {
+    commandRan_ = false;
     if (layout_.Floating) return;
     const std::vector<std::string> lines = dbbj_commands_detail::FormulaLines(SingleFile::Compute, table_);
     if (lines.empty()) return;
+    commandRan_ = true;
     const std::vector<int> rows = RecordRows(false);
     std::vector<std::vector<double>> values = NumberRows(rows);
     std::vector<double*> pointers = dbbj_commands_detail::RowPointers(values);
@@ -169,9 +185,11 @@ void TDB_BJ::CMPClick() {
 }
 
 void TDB_BJ::GETClick() {
+    commandRan_ = false;
     if (layout_.Floating) return;
     const std::vector<std::string> lines = dbbj_commands_detail::FormulaLines(SingleFile::Extraction, table_);
     if (lines.empty()) return;
+    commandRan_ = true;
     const std::vector<int> rows = RecordRows(false);
     std::vector<std::vector<double>> values = NumberRows(rows);
     std::vector<double*> pointers = dbbj_commands_detail::RowPointers(values);
@@ -190,7 +208,7 @@ void TDB_BJ::GETClick() {
                                                                 static_cast<int>(rows.size()), sources);
         if (!outcome.Usable) unrun.push_back(line);
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(line + "  " + dbbj_commands_detail::FaultText(operand.Fault));
+            unrun.push_back(line + "  " + dbbj_commands_detail::FaultText(operand));
         }
     }
     ShowNumberRows(rows, values);
@@ -219,7 +237,7 @@ void TDB_BJ::HLYSClick() {
             return;
         }
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(command + "  " + dbbj_commands_detail::FaultText(operand.Fault));
+            unrun.push_back(command + "  " + dbbj_commands_detail::FaultText(operand));
         }
     } else {
         THLYS thlys;

@@ -1,6 +1,7 @@
 #include "aggregation/single/manager/TDBGL.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtWidgets/QToolButton>
 
@@ -16,6 +17,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -49,8 +51,18 @@ constexpr int kDbglMergeLine = 76;
 
 void DbglStop(const std::string& gbText) { ShowPrompt(kPromptPlain, kMessageError, "%s", gbText.c_str()); }
 
-std::vector<TableParamRecord> DbglTables() {
-    return ReadSingleTables(Context().SingFolder).value_or(std::vector<TableParamRecord>{});
+// The single tables; nullopt after naming BT.DBB when it is there but did not read: its tables
+// are never taken for none, nor a table's record for a blank one.
+std::optional<std::vector<TableParamRecord>> DbglTables() {
+    std::optional<std::vector<TableParamRecord>> read = ReadSingleTables(Context().SingFolder);
+    if (!read) ShowFileReadFault(files::JoinWindowsPath(Context().SingFolder, kAggregationSingleDirectory));
+    return read;
+}
+
+// Table n's record of `records` (blank beyond them: a table not defined yet).
+TableParamRecord DbglRecord(const std::vector<TableParamRecord>& records, int table) {
+    return table >= 1 && table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)]
+                                                                   : TableParamRecord{};
 }
 
 std::string DbglTitle(const TableParamRecord& record) {
@@ -122,8 +134,9 @@ int TDBGL::CurrentTab() const { return DbGlTab->TabIndex(); }
 
 int TDBGL::CurrentTable() const { return std::clamp(XZDB->Row(), 1, std::max(1, XZDB->AvRow())); }
 
-void TDBGL::FillTableList(bool newRow) {
-    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
+bool TDBGL::FillTableList(bool newRow) {
+    const std::optional<std::vector<TableParamRecord>> read = dbgl_detail::DbglTables();
+    const std::vector<TableParamRecord> records = read.value_or(std::vector<TableParamRecord>{});
     tableCount_ = static_cast<int>(records.size());
     hasTables_ = tableCount_ > 0;
     std::vector<std::string> lines;
@@ -142,11 +155,12 @@ void TDBGL::FillTableList(bool newRow) {
         XZDB->SetCells(0, static_cast<int>(i) + 1, "");
         XZDB->SetCells(1, static_cast<int>(i) + 1, lines[i]);
     }
+    return read.has_value();
 }
 
 void TDBGL::ShowSingleTableManager() {
     EnsureCreated();
-    FillTableList(false);
+    if (!FillTableList(false)) return;
     ShowModal();
 }
 
@@ -296,9 +310,9 @@ void TDBGL::EditResult(int table) {
     } else {
         name = names_[static_cast<std::size_t>(row - 1)];
     }
-    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
-    const TableParamRecord record =
-        table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
+    const std::optional<std::vector<TableParamRecord>> records = dbgl_detail::DbglTables();
+    if (!records) return;
+    const TableParamRecord record = dbgl_detail::DbglRecord(*records, table);
     if (CheckAggTableParameters(kSingleTableKind, table, record) != 1) {
         dbgl_detail::DbglStop(Gb("报表参数不全"));
         return;
@@ -308,9 +322,10 @@ void TDBGL::EditResult(int table) {
 }
 
 void TDBGL::DefineTable(int table) {
-    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
-    TableParamRecord record =
-        table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
+    // A blank record in place of one that did not read would be saved over the table's.
+    const std::optional<std::vector<TableParamRecord>> records = dbgl_detail::DbglTables();
+    if (!records) return;
+    TableParamRecord record = dbgl_detail::DbglRecord(*records, table);
     const int page = std::clamp(XZDBJG->Row(), 1, 7);
     if (!ui::NewForm<TDBDY>()->ShowSingleTableDefinition(table, record, page)) return;
     const int row = XZDB->Row();
@@ -339,9 +354,9 @@ void TDBGL::MergeResults(int table) {
         ShowPrompt(kPromptPlain, kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), target.c_str()) != 'Y') {
         return;
     }
-    const std::vector<TableParamRecord> records = dbgl_detail::DbglTables();
-    const TableParamRecord record =
-        table <= static_cast<int>(records.size()) ? records[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
+    const std::optional<std::vector<TableParamRecord>> records = dbgl_detail::DbglTables();
+    if (!records) return;
+    const TableParamRecord record = dbgl_detail::DbglRecord(*records, table);
     const SingleResultLayout layout = ReadSingleResultLayout(sing, table, record, dbgl_detail::kDbglMergeLine);
     if (layout.Unread) {
         ShowFileReadFault(files::JoinWindowsPath(sing, SingleFileName(SingleFile::HorizontalHeader, table)));

@@ -46,7 +46,8 @@ protected:
 private:
     // The table list: one row per record of BT.DBB (" 001." alone when there is none), and on
     // 参数定义 the new-table row after them.
-    void FillTableList(bool newRow);
+    // False after naming BT.DBB when it did not read (the list then empty).
+    bool FillTableList(bool newRow);
     int CurrentTable() const;
     void EditResult(int table);
     void DefineTable(int table);

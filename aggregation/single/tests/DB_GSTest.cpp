@@ -85,6 +85,9 @@ TEST_F(DbGsPageTest, EachKindChecksItsOwnLanguage) {
         {DB_GS::kExtractionKind, {"// T1.2", "  ", "T1~3.1=#2T1~3.4", "T1.1=@5B1T2.5"}, 4, 17},
         {DB_GS::kExtractionKind, {"T1.1=?", "T1.2=(#1T1.1"}, 2, 1},
         {DB_GS::kExtractionKind, {"T1.1=?+[1]"}, 0, 0},
+        // A target cell past the table's 10 rows or 4 columns would be passed over by the run.
+        {DB_GS::kExtractionKind, {"T10.1~4=[1]", "T1.5=[2]"}, 2, 10},
+        {DB_GS::kExtractionKind, {"T9~11.1=[1]"}, 1, 10},
     };
     for (const Case& c : cases) {
         DB_GS page(c.kind);

@@ -22,6 +22,7 @@
 #include "platform/files/FileInfo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/SampleSize.h"
 #include "testing/TaskListBuilder.h"
 
@@ -169,6 +170,30 @@ TEST_F(SingleFormulaRunTest, LinesFillTheirTargetCells) {
     }
 }
 
+// Lines over a value file, a result and another task's value file, each read failing in turn
+// and each source damaged: every line gives a clean run's figures, or it leaves its cells as
+// they were and names its source as not there, not read or damaged (never zeros for figures).
+TEST_F(SingleFormulaRunTest, ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas) {
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host("C:\\HZ.QH3\\DATA\\"), machine.Host("C:\\HZ.QH3\\SING\\"),
+                               machine.Host("C:\\QT.QH3\\DATA\\")});
+    sweep.run = [&] {
+        ResetTable();
+        test::SweepOutcome outcome;
+        for (const char* line : {"T1~3.1~4=@A1~3T2.1~4", "T1~3.1=#2T1~3.4", "T4.1~2=@\\QT\\02A3T2.1~2"}) {
+            for (const SingleUnreadOperand& unread : Run(line).Unread) {
+                outcome.failed = true;
+                outcome.messages.push_back(unread.File + " " + std::to_string(static_cast<int>(unread.Fault)));
+            }
+        }
+        for (const auto& row : table) {
+            for (const double cell : row) outcome.result += std::to_string(cell) + " ";
+        }
+        return outcome;
+    };
+    test::RunReadFaultSweep(sweep);
+}
+
 TEST_F(SingleFormulaRunTest, NamesOutsideTheirPlaceReadNothing) {
     // A file beside SING, reached by a result name, a climbing path or a host path.
     machine.WriteFile("C:\\HZ.QH3\\SECRET.DAT", std::string(200, 'x'));
@@ -297,9 +322,11 @@ protected:
 
     // What a cell of file `letter` holds: the cut file lost the end of its last record.
     static double Expected(char letter, int u, int r, int c) {
-        const int i = (r - 1) * 4 + c;
-        if (letter == 'F' && u == kCutUnit && i > kCutCellsLeft) return 0;
-        return Value(letter == 'E' ? 500 : 0, u, i);
+        return Value(letter == 'E' ? 500 : 0, u, (r - 1) * 4 + c);
+    }
+    // The cell lies in what the cut file lost.
+    static bool Lost(char letter, int u, int r, int c) {
+        return letter == 'F' && u == kCutUnit && (r - 1) * 4 + c > kCutCellsLeft;
     }
 };
 
@@ -326,6 +353,7 @@ TEST_F(SingleFormulaBlockReadTest, CellsReadInBlocksAreTheCellsOfTheRecords) {
     struct Line {
         std::string text;
         std::vector<std::vector<double>> expected;  // kRows x 4, X where left
+        bool damaged = false;  // it reads what the cut file lost: named, its cells left
     };
     constexpr int kRows = 12;
     std::vector<Line> lines;
@@ -348,6 +376,7 @@ TEST_F(SingleFormulaBlockReadTest, CellsReadInBlocksAreTheCellsOfTheRecords) {
                 for (int c = 1; c <= 3; ++c) {
                     line.expected[static_cast<std::size_t>(first - 1 + k)][static_cast<std::size_t>(c - 1)] =
                         u > kUnits ? 0 : Expected(letter, u, row, c);
+                    line.damaged = line.damaged || Lost(letter, u, row, c);
                 }
             }
         } else {
@@ -359,17 +388,18 @@ TEST_F(SingleFormulaBlockReadTest, CellsReadInBlocksAreTheCellsOfTheRecords) {
                 ended = ended || units[static_cast<std::size_t>(j)] > kUnits;
                 line.expected[static_cast<std::size_t>(target - 1)][static_cast<std::size_t>(j)] =
                     ended ? 0 : Expected(letter, units[static_cast<std::size_t>(j)], row, 3);
+                line.damaged = line.damaged || (!ended && Lost(letter, units[static_cast<std::size_t>(j)], row, 3));
             }
         }
+        if (line.damaged) line.expected.assign(kRows, std::vector<double>(4, X));
         lines.push_back(std::move(line));
     }
-    // The cut record: what is left of it counts, beside a whole neighbour.
+    // The cut record: a line that reads what it lost is named and leaves its cells; what is left
+    // of it counts, beside a whole neighbour.
     {
-        Line line{"T1~2.1~4=@F119~120T2.1~4", std::vector<std::vector<double>>(kRows, std::vector<double>(4, X))};
-        line.expected[0] = {Expected('F', 119, 2, 1), Expected('F', 119, 2, 2), Expected('F', 119, 2, 3),
-                            Expected('F', 119, 2, 4)};
-        line.expected[1] = {Expected('F', 120, 2, 1), 0, 0, 0};
+        Line line{"T1~2.1~4=@F119~120T2.1~4", std::vector<std::vector<double>>(kRows, std::vector<double>(4, X)), true};
         lines.push_back(line);
+        line.damaged = false;
         line.text = "T1~2.1~4=@F119~120T1.1~4";
         line.expected[0] = {119001, 119002, 119003, 119004};
         line.expected[1] = {120001, 120002, 120003, 120004};
@@ -398,6 +428,10 @@ TEST_F(SingleFormulaBlockReadTest, CellsReadInBlocksAreTheCellsOfTheRecords) {
             if (line.text.find("@G") != std::string::npos) {
                 ASSERT_EQ(outcome.Unread.size(), 1u);
                 EXPECT_EQ(outcome.Unread[0].Fault, SingleOperandFault::MissingFile);
+            } else if (line.damaged) {
+                ASSERT_EQ(outcome.Unread.size(), 1u);
+                EXPECT_EQ(outcome.Unread[0].Fault, SingleOperandFault::DamagedFile);
+                EXPECT_EQ(outcome.Unread[0].File, "C:\\HZ.QH3\\DATA\\HZBDATA.03F");
             } else {
                 EXPECT_TRUE(outcome.Unread.empty());
             }

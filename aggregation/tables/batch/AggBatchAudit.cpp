@@ -30,7 +30,7 @@ namespace {
 // The report's lines, written as they come (GB2312, CR LF).
 class AuditReportWriter {
 public:
-    bool Create() { return file_.Open(kAggAuditReportName, Context().TempFolder, "wb") != nullptr; }
+    bool Create() { return file_.Open(kAggAuditReportName, Context().TempFolder, "wb"); }
     void Line(const std::string& text) {
         pending_ += text;
         pending_ += "\r\n";
@@ -44,7 +44,7 @@ public:
 private:
     void Flush() {
         if (pending_.empty() || !file_.IsOpen()) return;
-        if (std::fwrite(pending_.data(), 1, pending_.size(), file_.Stream()) != pending_.size()) failed_ = true;
+        if (!file_.Write(pending_.data(), pending_.size())) failed_ = true;
         pending_.clear();
     }
 
@@ -75,7 +75,7 @@ struct AuditUnitBlock {
 // zeros in place of its cells would be reported as its figures.
 void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName,
                      AggFormulaCompiler& compiler, AuditUnitBlock& block, std::string& unread) {
-    if (!table.OpenFixed(resultName, false)) {
+    if (!table.OpenFixed(resultName, nullptr)) {
         if (table.Unread()) unread = table.UnreadFile();
         return;
     }
@@ -140,6 +140,12 @@ void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaC
     const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
     const FloatingTableFile::State state = file.Read(name, Context().DataFolder, type);
     if (state == FloatingTableFile::State::Unread) unread = Context().DataFolder + name;
+    // A damaged file is the unit's fault in the report: taken for no file, the unit would read
+    // as "全部正确".
+    if (state == FloatingTableFile::State::Damaged) {
+        block.Fault("  " + table.Title + ": (" + Context().DataFolder + name + ")" + Gb("文件已损坏,没有审核"));
+        return;
+    }
     if (state != FloatingTableFile::State::Open) return;
     if (file.Values() != table.Values) return;
     bool titled = false;

@@ -10,6 +10,7 @@
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/CodedMessage.h"
@@ -38,24 +39,28 @@ void ComputeValues(sumbrant::BdsQz& evaluator, const AggRuleSet& rules, std::spa
 
 // Computes unit u's record in the table's block; it is written back with its neighbours. With
 // `ahead` units marked in a row from u, they are computed at once.
-void ComputeFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName) {
-    if (!table.OpenFixed(resultName, true) || unit < 1 || unit > table.File->Units()) return;
+void ComputeFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName,
+                       WorkCopies& work) {
+    if (!table.OpenFixed(resultName, &work) || unit < 1 || unit > table.File->Units()) return;
     if (table.ComputeAhead(unit, ahead)) return;
     const bool previous = table.LoadPrevious(unit);
     ComputeValues(*table.Evaluator, *table.Rules, table.BoundCompute, previous, table.Decimals, table.ChangeUnit(unit));
 }
 
-// False when the write failed; a file that did not read names itself in `unread`.
-bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator, std::string& unread) {
+// The unit's file is computed into a work file of `work` (read from there when the run computed
+// it already). False when the write failed; a file that did not read names itself in `unread`.
+bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator, WorkCopies& work,
+                          std::string& unread) {
     const char type = table.Record.Type;
     FloatingTableFile file;
-    const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
-    const FloatingTableFile::State state = file.Read(name, Context().DataFolder, type);
-    if (state == FloatingTableFile::State::Unread) unread = Context().DataFolder + name;
+    const std::string path =
+        Context().DataFolder + FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
+    const FloatingTableFile::State state = file.Read(work.Current(path), "", type);
+    if (state == FloatingTableFile::State::Unread) unread = path;
     if (state != FloatingTableFile::State::Open) return true;
     if (file.Values() != table.Values) return true;
     ComputeFloatingFile(file, table.Groups, *table.Rules, table.Decimals, evaluator);
-    return file.Write(name, Context().DataFolder);
+    return file.WriteWork(work.Fresh(path));
 }
 
 // The run's fixed table n whose value file is open: its records are read from and written to
@@ -68,12 +73,13 @@ aggbatch::BatchTable* HeldFixedTable(std::vector<aggbatch::BatchTable>& tables, 
 }
 
 // The inter-table formulas over the unit's records of every fixed table: the run's own tables'
-// records as computed (written back with their blocks), the others' read from their files and
-// written back at once. False when such a write failed. A record that did not read names its file
+// records as computed (written back with their blocks), the others' read from their files (or
+// the work copies the run made of them) and written back into work copies at once. False when
+// such a write failed. A record that did not read names its file
 // in `unread`, and nothing is computed or written.
 bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::BatchTable>& tables,
                        const std::vector<TableParamRecord>& records, int unit, const std::string& resultName,
-                       sumbrant::BdsQz& evaluator, std::string& unread) {
+                       sumbrant::BdsQz& evaluator, WorkCopies& work, std::string& unread) {
     if (page.Rules->Compute.empty()) return true;
     const std::size_t slots = records.size();
     std::vector<std::vector<double>> own(slots);
@@ -104,7 +110,7 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         std::string name;
         AggDataFileName(n, resultName, name);
         AggValueFile file;
-        const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
+        const AggValueFile::State state = file.Open(work.Current(Context().DataFolder + name), "", false);
         if (state == AggValueFile::State::Damaged) {
             unread = Context().DataFolder + name;
             return true;
@@ -136,8 +142,20 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         if (!loaded[t] || held[t]) continue;
         std::string name;
         AggDataFileName(static_cast<int>(t + 1), resultName, name);
+        std::string copy;
+        const WorkCopies::Made made = work.CopyOf(Context().DataFolder + name, copy);
+        if (made == WorkCopies::Made::Unread) {
+            unread = Context().DataFolder + name;
+            return true;
+        }
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, true) != AggValueFile::State::Open) {
+        const AggValueFile::State state =
+            made == WorkCopies::Made::Ready ? file.Open(copy, "", true) : AggValueFile::State::Missing;
+        if (state == AggValueFile::State::Damaged) {
+            unread = Context().DataFolder + name;
+            return true;
+        }
+        if (state != AggValueFile::State::Open) {
             written = false;
             continue;
         }
@@ -203,6 +221,8 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
         return AggBatchOutcome::Unread;
     }
 
+    // Every file is computed in a work copy; they replace the files together when the run is whole.
+    WorkCopies work;
     int failed = 0;
     progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
     {
@@ -215,13 +235,13 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                 progress.Step();
                 if (!table.Usable || table.Rules == nullptr) continue;
                 if (table.Record.Type == 'X') {
-                    ComputeFixedTable(table, unit, ahead[i], choice.ResultName);
+                    ComputeFixedTable(table, unit, ahead[i], choice.ResultName, work);
                     if (table.Unread()) {
                         unread = table.UnreadFile();
                         break;
                     }
                 } else {
-                    if (!ComputeFloatingTable(table, unit, evaluator, unread)) ++failed;
+                    if (!ComputeFloatingTable(table, unit, evaluator, work, unread)) ++failed;
                     if (!unread.empty()) break;
                 }
             }
@@ -229,7 +249,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                 if (page.Number > 0 || !unread.empty()) continue;
                 progress.Step();
                 if (page.Rules != nullptr &&
-                    !ComputeInterTable(page, tables, records, unit, choice.ResultName, evaluator, unread)) {
+                    !ComputeInterTable(page, tables, records, unit, choice.ResultName, evaluator, work, unread)) {
                     ++failed;
                 }
             }
@@ -241,11 +261,19 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
         failed += table.WriteBack();
         if (table.File != nullptr && !table.File->Close()) ++failed;
     }
-    if (!unread.empty()) ShowFileReadFault(unread);
-    if (failed > 0) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s(%d)", Gb("硬盘错误/硬盘没有空间").c_str(), failed);
+    if (!unread.empty()) {
+        // A run that stopped part way replaces nothing: a second run starts from the same figures.
+        work.Discard();
+        ShowFileReadFault(unread);
+        return AggBatchOutcome::Unread;
     }
-    return unread.empty() ? AggBatchOutcome::Done : AggBatchOutcome::Unread;
+    if (failed == 0 && !work.Commit()) ++failed;
+    if (failed > 0) {
+        work.Discard();
+        ShowPrompt(kPromptPlain, kMessageError, "%s(%d)", Gb("硬盘错误/硬盘没有空间").c_str(), failed);
+        return AggBatchOutcome::NotWritten;
+    }
+    return AggBatchOutcome::Done;
 }
 
 }  // namespace qv

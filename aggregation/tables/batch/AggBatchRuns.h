@@ -47,6 +47,7 @@ enum class AggBatchOutcome {
     Ended,     // the formula check asked its question: nothing was read or written
     NoReport,  // the report could not be created ("硬盘错误/硬盘没有空间"): no unit was read
     Unread,    // a unit's records did not read ("<file>读文件错!"): the report is not shown
+    NotWritten,  // the compute's files could not be written ("硬盘错误/硬盘没有空间"): none changed
 };
 
 // The report's name in the install root's TEMP folder.
@@ -57,13 +58,15 @@ inline constexpr const char* kAggAuditReportName = "SHERR.PRN";
 // "汇总数据审核", one step per unit and marked table row.
 AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progress);
 
-// Computes and writes back; progress "汇总数据运算". A fixed table's computed units are kept in
-// its block (where the inter-table formulas of each unit read and change them) and written back a
-// run of neighbours at a time. Writes that failed are told once at the end with
-// "硬盘错误/硬盘没有空间" and how many (a fixed table's failed write counts each unit it held);
-// the records they were meant for keep their old contents. A value file whose block of units did
-// not read whole, or a floating file that did not, ends the run with "<file>读文件错!": nothing
-// computed from it is written.
+// Computes and writes back; progress "汇总数据运算". Every file the run changes is computed in a
+// work copy beside it, and the copies replace the files together only when the whole run went
+// through: a run that stops leaves every file as it was, so running it again computes each unit
+// once. A fixed table's computed units are kept in its block (where the inter-table formulas of
+// each unit read and change them) and written to its copy a run of neighbours at a time. Writes
+// that failed are told once at the end with "硬盘错误/硬盘没有空间" and how many (a fixed table's
+// failed write counts each unit it held), and no file is changed. A value file whose block of
+// units did not read whole, or a floating file that did not, ends the run with
+// "<file>读文件错!", no file changed.
 AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progress);
 
 // One unit's floating file computed in place, as the batch compute does it and the editors too:

@@ -60,14 +60,33 @@ std::vector<BatchTable> PrepareBatchTables(const std::vector<int>& tables, std::
     return out;
 }
 
-bool BatchTable::OpenFixed(const std::string& resultName, bool writable) {
+bool BatchTable::OpenFixed(const std::string& resultName, WorkCopies* work) {
     if (!Opened) {
         Opened = true;
         std::string name;
         AggDataFileName(Number, resultName, name);
         FilePath = Context().DataFolder + name;
         File = std::make_unique<AggValueFile>();
-        const AggValueFile::State state = File->Open(name, Context().DataFolder, writable);
+        AggValueFile::State state = AggValueFile::State::Missing;
+        if (work == nullptr) {
+            state = File->Open(name, Context().DataFolder, false);
+        } else {
+            // Computed in a copy that replaces the file only when the whole run went through.
+            std::string copy;
+            switch (work->CopyOf(FilePath, copy)) {
+            case WorkCopies::Made::Ready:
+                state = File->Open(copy, "", true);
+                break;
+            case WorkCopies::Made::Missing:
+                break;
+            case WorkCopies::Made::Unread:
+                state = AggValueFile::State::Damaged;
+                break;
+            case WorkCopies::Made::NotWritten:
+                ++failedUnits_;
+                break;
+            }
+        }
         // A file that is there but did not open is no table to pass over.
         unread_ = state == AggValueFile::State::Damaged;
         if (state != AggValueFile::State::Open || File->Cells() != Values) {

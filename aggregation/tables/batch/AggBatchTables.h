@@ -13,6 +13,7 @@
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingGroups.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/progress/Progress.h"
 #include "core/sort/KeptBuffer.h"
@@ -57,9 +58,10 @@ struct BatchTable {
     std::vector<BoundFormula> BoundAudit;
     std::vector<BoundFormula> BoundCompute;
 
-    // Opens the value file of `resultName` (for writing with `writable`) once; false when there
-    // is none to read (Unread() when it is there but did not open).
-    [[nodiscard]] bool OpenFixed(const std::string& resultName, bool writable);
+    // Opens the value file of `resultName` once, to read it, or with `work` to compute it in a
+    // work copy from `work`; false when there is none to read (Unread() when it is there but did
+    // not open or copy, WriteBack() counts one when the copy could not be written).
+    [[nodiscard]] bool OpenFixed(const std::string& resultName, WorkCopies* work);
     // Loads unit u's previous record; false when there is none (Unread() when it did not read).
     bool LoadPrevious(int unit);
     // Unit u's record of the open value file (zeros where the file holds nothing), read with the

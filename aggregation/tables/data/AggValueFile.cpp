@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "aggregation/core/store/RecordBlock.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/ValueFile.h"
 #include "platform/text/RecordBytes.h"
@@ -38,21 +37,22 @@ int AggValueFile::Fit(int rows, int columns, int units, std::string_view name, s
 AggValueFile::State AggValueFile::Open(std::string_view name, std::string_view folder, bool writable) {
     rows_ = columns_ = 0;
     const int opened = file_.Open(name, folder, writable ? kAccessUpdate : kAccessRead);
+    notRead_ = opened < 0 && opened != -ENOENT;
     if (opened <= 0) {
         file_.Close();
         // Only a file that is not there is Missing (no data yet); one that is there but could not
         // be opened or whose header did not read is no empty table.
         return opened == -ENOENT ? State::Missing : State::Damaged;
     }
-    const std::int64_t rows = file_.GetUserInt(kValueRowsUserInt);
-    const std::int64_t columns = file_.GetUserInt(kValueColumnsUserInt);
-    if (!RecordFileIsDataLib(file_) || file_.IsFlagged() || rows < 1 || columns < 1 ||
-        rows * columns > kMaxAggValueCells || rows * columns * kValueCellBytes != file_.RecordLength()) {
+    // The fit's own judgement: a header it would refuse to write over is not read either. A
+    // file of no shape yet holds no table to read.
+    const ValueFileShape shape = JudgeValueFileHeader(kValueFileAggregation, file_);
+    if (shape.Is != ValueFileShape::State::Shaped || std::int64_t{shape.Rows} * shape.Columns > kMaxAggValueCells) {
         file_.Close();
         return State::Damaged;
     }
-    rows_ = static_cast<int>(rows);
-    columns_ = static_cast<int>(columns);
+    rows_ = shape.Rows;
+    columns_ = shape.Columns;
     return State::Open;
 }
 

@@ -32,6 +32,9 @@ public:
     // or columns are not positive or do not give the record length, the records are
     // flagged, or the signature is not a record file's.
     State Open(std::string_view name, std::string_view folder, bool writable);
+    // After an Open that gave Damaged: true when the file did not open or its header did not
+    // read (refused to this user, a failing disk), so that it may be sound.
+    bool NotRead() const { return notRead_; }
     // Creates (or empties) a file of the shape with no records, for reading and writing.
     [[nodiscard]] bool Create(std::string_view name, std::string_view folder, int rows, int columns);
     // Writes the header back and closes; false when that failed.
@@ -68,6 +71,7 @@ private:
     r_open file_;
     int rows_ = 0;
     int columns_ = 0;
+    bool notRead_ = false;
 };
 
 }  // namespace qv

@@ -38,7 +38,7 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
         // There but not to be read (its header's read failed, or it is held): not a missing file.
         return State::Unread;
     }
-    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged()) {
+    if (opened == 0 || file.IsFlagged()) {
         return State::Damaged;
     }
     const std::int64_t values = file.GetUserInt(ValuesUserInt(type_));
@@ -82,6 +82,10 @@ FloatingTableFile::State FloatingTableFile::Read(std::string_view name, std::str
 
 bool FloatingTableFile::Write(std::string_view name, std::string_view folder) const {
     return WriteFloatingTableFile(name, folder, type_, values_, bytes_, static_cast<std::size_t>(RecordLength()));
+}
+
+bool FloatingTableFile::WriteWork(files::ReplaceFile& replace) const {
+    return WriteFloatingTableWork(replace, type_, values_, bytes_, static_cast<std::size_t>(RecordLength()));
 }
 
 bool FloatingTableFile::WriteNew(std::string_view name, std::string_view folder, char type, int values,

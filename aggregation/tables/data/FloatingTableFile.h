@@ -60,6 +60,9 @@ public:
     // Writes the whole file through a work file, replacing the old one only when every record was
     // written; false (old file kept) when a step failed.
     bool Write(std::string_view name, std::string_view folder) const;
+    // Writes the whole file into the work file of `replace`, not put in place (a run over several
+    // files puts them in place together).
+    [[nodiscard]] bool WriteWork(files::ReplaceFile& replace) const;
     // A new file of one zero subtotal record per group, with the groups' texts in header order.
     static bool WriteNew(std::string_view name, std::string_view folder, char type, int values,
                          std::span<const std::string> groupTexts);

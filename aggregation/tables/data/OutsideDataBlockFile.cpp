@@ -41,7 +41,7 @@ OutsideDataBlockFile::State OutsideDataBlockFile::Read(std::string_view path, in
             recordPerRow = false;
             return State::Missing;
         }
-        if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged()) return State::Refused;
+        if (opened == 0 || file.IsFlagged()) return State::Refused;
         blockColumns = file.GetUserInt(kValueColumnsUserInt);
         perRow = blockColumns >= 1 && blockColumns * kBlockCellBytes == file.RecordLength();
     }

@@ -1,5 +1,6 @@
 #include "aggregation/tables/data/UploadFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/WholeFile.h"
 #include "tables/upload/UnitValueFile.h"
 
 namespace qv {
@@ -57,24 +59,29 @@ bool UploadFile::CopyFloating(std::string_view sourceName, std::string_view sour
 
 UploadFile::State UploadFile::ReadFixed(std::string_view name, std::string_view folder, int rows, int columns,
                                         std::vector<double>& cells) {
-    {
-        r_open file;
-        const int opened = file.Open(name, folder, kAccessRead);
-        if (opened < 0) return State::Missing;
-        if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || rows < 1 || columns < 1) return State::Refused;
-        const std::int64_t fileRows = file.GetUserInt(kValueRowsUserInt);
-        const std::int64_t fileColumns = file.GetUserInt(kValueColumnsUserInt);
-        if (fileRows < 1 || fileColumns < 1 || fileColumns * kUploadCellBytes != file.RecordLength() ||
-            file.RecordCount() < fileRows) {
-            return State::Refused;
-        }
-        if (file.RecordsOnDisk() < fileRows) return State::Refused;
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened < 0) return opened == -ENOENT ? State::Missing : State::Unread;
+    if (opened == 0 || file.IsFlagged() || rows < 1 || columns < 1) return State::Refused;
+    const std::int64_t fileRows = file.GetUserInt(kValueRowsUserInt);
+    const std::int64_t fileColumns = file.GetUserInt(kValueColumnsUserInt);
+    if (fileRows < 1 || fileColumns < 1 || fileRows * fileColumns > kMaxUploadValues ||
+        fileColumns * kUploadCellBytes != file.RecordLength() || file.RecordCount() < fileRows ||
+        file.RecordsOnDisk() < fileRows) {
+        return State::Refused;
     }
-    UnitValues values;
-    if (ReadUnitValueFile(name, folder, values) != ValueFileState::Read) return State::Refused;
+    // The records are whole on disk: one that does not read now is a failing disk, not a
+    // refused upload.
+    const std::size_t count = static_cast<std::size_t>(fileRows * fileColumns);
+    std::vector<std::uint8_t> bytes(count * kUploadCellBytes);
+    if (file.ReadRecords(1, bytes.data(), static_cast<std::int32_t>(fileRows)) != fileRows) return State::Unread;
     std::vector<double> laid(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) laid[static_cast<std::size_t>(r) * columns + c] = values.At(r, c);
+    for (std::int64_t r = 0; r < fileRows; ++r) {
+        for (std::int64_t c = 0; c < fileColumns; ++c) {
+            const double value = le::GetDouble(bytes.data() + kUploadCellBytes * static_cast<std::size_t>(r * fileColumns + c));
+            if (!std::isfinite(value)) return State::Refused;
+            if (r < rows && c < columns) laid[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] = value;
+        }
     }
     cells = std::move(laid);
     return State::Read;
@@ -83,13 +90,22 @@ UploadFile::State UploadFile::ReadFixed(std::string_view name, std::string_view 
 UploadFile::State UploadFile::CheckFloating(std::string_view name, std::string_view folder, char type, int values) {
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
-    if (opened < 0) return State::Missing;
-    if (opened == 0 || !RecordFileIsDataLib(file) || file.IsFlagged() || values < 1 ||
+    if (opened < 0) return opened == -ENOENT ? State::Missing : State::Unread;
+    if (opened == 0 || file.IsFlagged() || values < 1 ||
         !FloatingTableFile::Layout::HoldsValues(file.RecordLength(), values) ||
         file.GetUserInt(FloatingTableFile::ValuesUserInt(type)) != values) {
         return State::Refused;
     }
     if (!file.HoldsItsRecords()) return State::Refused;
+    return State::Read;
+}
+
+UploadFile::State UploadFile::ReadFloating(std::string_view name, std::string_view folder, char type, int values,
+                                           std::string& bytes) {
+    if (const State checked = CheckFloating(name, folder, type, values); checked != State::Read) return checked;
+    std::string whole;
+    if (!files::ReadWholeFile(files::JoinWindowsPath(folder, name), whole)) return State::Unread;
+    bytes = std::move(whole);
     return State::Read;
 }
 

@@ -17,7 +17,9 @@ namespace qv {
 
 class UploadFile {
 public:
-    enum class [[nodiscard]] State { Read, Missing, Refused };
+    // Missing only when no file of the name is there; Unread when one is there but did not open
+    // or read (a failing disk), which is never taken for no upload.
+    enum class [[nodiscard]] State { Read, Missing, Refused, Unread };
 
     // "%s.%02d%c" (code, period, letter), "%s.%c" for period 0; an empty code takes `taskId`.
     static std::string Name(std::string_view code, std::string_view taskId, int period, char letter);
@@ -42,6 +44,8 @@ public:
     // Checks a floating-table upload file for a table of type 'F' or 'C' whose records hold
     // `values` values: its record length and v must be the table's and its records whole.
     static State CheckFloating(std::string_view name, std::string_view folder, char type, int values);
+    // CheckFloating, then the file read whole into `bytes` (filled only when Read).
+    static State ReadFloating(std::string_view name, std::string_view folder, char type, int values, std::string& bytes);
 };
 
 }  // namespace qv

@@ -8,9 +8,10 @@
 
 namespace qv {
 
-// After AggValueFile::Open gave `state` (not Open) for `name` in `folder`: the structure fault
-// ((<file>)文件的结构不对) for a damaged file, the read fault (<file>读文件错!) for one that is
-// there but could not be opened; true then. False, nothing said, when the file is not there.
-bool ShowValueFileFault(AggValueFile::State state, std::string_view folder, std::string_view name);
+// After `file`'s Open gave `state` (not Open) for `name` in `folder`: the damaged file's
+// message ("(<file>)文件已损坏") for a damaged file, the read fault ("<file>读文件错!") for one
+// that is there but did not open or read; true then. False, nothing said, when the file is not
+// there.
+bool ShowValueFileFault(const AggValueFile& file, AggValueFile::State state, std::string_view folder, std::string_view name);
 
 }  // namespace qv

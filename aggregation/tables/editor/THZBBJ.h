@@ -58,6 +58,9 @@ public:
     void CMPClick();
     // 打印: the table with the values on screen in the print preview.
     void PRNClick();
+    // The last 审核 or 运算 ran its formulas (to the end or to a No); false after it said that a
+    // file did not read, or found nothing to run.
+    bool CommandRan() const { return commandRan_; }
 
     // The values of a failing audit formula's display list (items split at ';'), each computed
     // over `values`: " item=value" side by side, a new line before an item that would take the
@@ -95,11 +98,14 @@ protected:
     // The value file of the selected table; empty outside the tables' letters.
     std::string ValueFileName() const;
     // Runs the compiled formulas' previous-period rule: opens the previous period when the task
-    // is past its first period and a line reads it. True when formulas that read it must be
-    // passed over (no record for the shown unit).
-    bool PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::string>& compiled) const;
+    // is past its first period and a line reads it. Without when formulas that read it must be
+    // passed over (no record for the shown unit); Unread, after saying so naming the file, when
+    // the previous period's file is there but did not read: nothing is to be run then.
+    enum class PreviousPeriod { Ready, Without, Unread };
+    PreviousPeriod PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::string>& compiled) const;
     void PutListsBack();
 
+    bool commandRan_ = false;
     int charUnit_ = 8;
     int shownUnit_ = 0;       // unit list entry of the values in the grid
     int shownTableEntry_ = 0; // table list entry of the values in the grid

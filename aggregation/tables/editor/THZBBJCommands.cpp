@@ -41,14 +41,21 @@ std::string CompiledFormulaFile(int kind, int table, const TableParamRecord& rec
 
 namespace detail = hzbbj_commands_detail;
 
-bool THZBBJ::PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::string>& compiled) const {
-    if (Context().CurrentPeriod <= 1) return false;
+THZBBJ::PreviousPeriod THZBBJ::PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::string>& compiled) const {
+    if (Context().CurrentPeriod <= 1) return PreviousPeriod::Ready;
     const bool reads = std::any_of(compiled.begin(), compiled.end(),
                                    [](const std::string& line) { return BdsQz::HasPeriodReference(line); });
-    if (!reads) return false;
+    if (!reads) return PreviousPeriod::Ready;
     const int unit = PreviousPeriodUnit();
-    if (unit > 0 && evaluator.OpenAggPreviousPeriod(ShownTable()) > 0) evaluator.ReadAggPreviousPeriodRecord(unit);
-    return !evaluator.Loaded();
+    if (unit > 0 && evaluator.OpenAggPreviousPeriod(ShownTable()) > 0) {
+        (void)evaluator.ReadAggPreviousPeriodRecord(unit);  // not loaded is told below
+    }
+    // A previous period that did not read is no previous period without this unit.
+    if (!evaluator.PreviousUnread().empty()) {
+        ShowFileReadFault(evaluator.PreviousUnread());
+        return PreviousPeriod::Unread;
+    }
+    return evaluator.Loaded() ? PreviousPeriod::Ready : PreviousPeriod::Without;
 }
 
 void THZBBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
@@ -57,24 +64,34 @@ void THZBBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, st
 }
 
 void THZBBJ::RLTClick() {
+    commandRan_ = false;
     const int table = ShownTable();
     if (table == 0) return;
     const RuleFileContent rules =
         ReadRuleFile(detail::CompiledFormulaFile(HZ_GS::kAuditKind, table, table_), Context().ParaFolder);
     if (rules.State == RuleFileState::Missing) return;
-    // Rules that did not read must not pass the table as right.
-    if (rules.State != RuleFileState::Read) {
+    // Rules that did not read, or were cut short, must not pass the table as right.
+    if (rules.State != RuleFileState::Read || !rules.Ended) {
         ShowFileReadFault(Context().ParaFolder + detail::CompiledFormulaFile(HZ_GS::kAuditKind, table, table_));
         return;
     }
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    LoadAggTableSizes(compiler, table, true);
+    // The sizes give the failing formulas' detail: without them every detail would show empty.
+    if (LoadAggTableSizes(compiler, table, true) != 1) {
+        ShowFileReadFault(Context().ParaFolder + std::string(kAggregationTableDirectory));
+        return;
+    }
     BdsQz evaluator;
     const std::vector<double> values = ValueGrid().Values();
     std::vector<std::string> conditions;
     for (const FormulaParts& rule : rules.Rules) conditions.push_back(rule[0]);
-    const bool withoutPrevious = PreparePreviousPeriod(evaluator, conditions);
+    const PreviousPeriod previous = PreparePreviousPeriod(evaluator, conditions);
+    if (previous == PreviousPeriod::Unread) {
+        SzTable->setFocus();
+        return;
+    }
+    const bool withoutPrevious = previous == PreviousPeriod::Without;
     int passedOver = 0;
     for (const FormulaParts& rule : rules.Rules) {
         if (withoutPrevious && BdsQz::HasPeriodReference(rule[0])) {
@@ -90,6 +107,7 @@ void THZBBJ::RLTClick() {
         const int answer = ShowPrompt(kPromptPlain, kMessageYesNo, "%-54s\n%s\n%s", rule[1].c_str(), shown.c_str(),
                                       Gb("是否继续").c_str());
         if (answer != 'Y') {
+            commandRan_ = true;
             SzTable->setFocus();
             return;
         }
@@ -99,10 +117,12 @@ void THZBBJ::RLTClick() {
         ShowPrompt(kPromptPlain, kMessageInformation, Gb("(%c)表有%d条审核公式没有上期数据,未审核").c_str(),
                    AggTableLetter(table), passedOver);
     }
+    commandRan_ = true;
     SzTable->setFocus();
 }
 
 void THZBBJ::CMPClick() {
+    commandRan_ = false;
     const int table = ShownTable();
     if (table == 0) return;
     if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("是否运算?").c_str()) != 'Y') return;
@@ -123,7 +143,9 @@ void THZBBJ::CMPClick() {
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
     }
     BdsQz evaluator;
-    const bool withoutPrevious = PreparePreviousPeriod(evaluator, lines.Lines);
+    const PreviousPeriod previous = PreparePreviousPeriod(evaluator, lines.Lines);
+    if (previous == PreviousPeriod::Unread) return;
+    const bool withoutPrevious = previous == PreviousPeriod::Without;
     const int columns = std::max<int>(table_.Columns, 1);
     for (const std::string& line : lines.Lines) {
         if (withoutPrevious && BdsQz::HasPeriodReference(line)) continue;
@@ -135,21 +157,34 @@ void THZBBJ::CMPClick() {
         values[static_cast<std::size_t>(result.Target)] =
             RoundToDecimals(result.Number, std::max(grid.Decimals(static_cast<std::size_t>(row), static_cast<std::size_t>(column)), 0));
     }
-    ValueGrid().ShowValues(values);
+    if (!ShowComputedValues(values)) return;
     SzTable->SetMyModify(true);
+    commandRan_ = true;
     ShowCurrentCell(SzTable->Col(), SzTable->Row());
 }
 
 void THZBBJ::PRNClick() {
     const int table = ShownTable();
     if (table == 0) return;
-    std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(AggColumnHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    // A header that did not read whole is named: printed, it would lose rows or columns, and it
+    // is no missing header either.
+    const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table, 'X');
+    bool whole = true;
+    std::vector<HeaderColumnItem> columns = ReadHeaderColumnItems(columnHeader, Context().ParaFolder, &whole);
+    if (!whole) {
+        ShowFileReadFault(Context().ParaFolder + columnHeader);
+        return;
+    }
     if (columns.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
         return;
     }
-    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(AggRowHeaderName(kAggTableKind, table, 'X'), Context().ParaFolder);
+    const std::string rowHeader = AggRowHeaderName(kAggTableKind, table, 'X');
+    std::vector<HeaderRowItem> rows = ReadHeaderRowItems(rowHeader, Context().ParaFolder, &whole);
+    if (!whole) {
+        ShowFileReadFault(Context().ParaFolder + rowHeader);
+        return;
+    }
     if (rows.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
         return;

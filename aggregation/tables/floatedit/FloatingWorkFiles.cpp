@@ -12,6 +12,7 @@ FloatingWorkFiles::Load FloatingWorkFiles::Open(std::string_view unitFile, int v
     model_.Close();
     FloatingTableFile file;
     const FloatingTableFile::State state = file.Read(unitFile, Context().DataFolder, type);
+    damaged_ = state == FloatingTableFile::State::Damaged;
     // Shown without the records that did not read, a save would drop them.
     if (state == FloatingTableFile::State::Unread) return Load::Unread;
     if (state == FloatingTableFile::State::Damaged ||

@@ -49,6 +49,9 @@ public:
     bool IsOpen() const { return model_.IsLoaded(); }
     // The path of the work file the last load could not write.
     std::string NotWrittenPath() const { return model_.Folder() + model_.NotWrittenFile(); }
+    // After a Mismatch: the unit file is damaged (its readers refuse its header or it is cut
+    // short), not merely of another table's shape.
+    bool UnitFileDamaged() const { return damaged_; }
 
     char Type() const { return model_.Type(); }
     int Values() const { return model_.ValueCount(); }
@@ -92,6 +95,7 @@ private:
     Load Open(std::string_view unitFile, int values, const std::vector<std::string>& heads);
 
     std::vector<FloatingHeaderGroup> groups_;
+    bool damaged_ = false;
     std::unique_ptr<FloatingResultModel> own_;
     FloatingResultModel& model_;
 };

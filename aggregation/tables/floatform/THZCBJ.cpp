@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -23,6 +24,7 @@
 #include "core/evaluator/FormulaResult.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/headerlayout/PageKinds.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -101,7 +103,12 @@ void THZCBJ::ShowFloatingTableEditor(int table, int unit) {
     BBList->setText(ui::ToQString(FormatText(" %c.%s %s", Letter(), record_.ReportNumber.c_str(), title.c_str())));
     List->clear();
     unitNames_.clear();
-    for (const RunningUnitRecord& u : ReadRunningUnitFile(Context().ParaFolder).Units) {
+    const RunningUnitList units = ReadRunningUnitFile(Context().ParaFolder);
+    if (units.State == UnitFileState::Refused) {
+        ShowFileReadFault(JoinPath(kRunningUnitFile, Context().ParaFolder));
+        return;
+    }
+    for (const RunningUnitRecord& u : units.Units) {
         unitNames_.push_back(u.Name);
         List->addItem(ui::ToQString(
             FormatText(" %03d.%-40s", static_cast<int>(unitNames_.size()), UnitListName(u.Name).c_str())));
@@ -110,7 +117,11 @@ void THZCBJ::ShowFloatingTableEditor(int table, int unit) {
     shownUnit_ = std::clamp(unit, 1, std::max(1, unitCount_));
     List->setCurrentIndex(shownUnit_ - 1);
     if (!PrepareGrid()) return;
-    LoadUnitFile();
+    // A unit file that did not load (said) is not offered as an empty one to type into.
+    if (!LoadUnitFile()) {
+        work_.Close();
+        return;
+    }
     ShowModal();
     work_.Close();
 }
@@ -134,7 +145,7 @@ bool THZCBJ::PrepareGrid() {
     return true;
 }
 
-void THZCBJ::LoadUnitFile() {
+bool THZCBJ::LoadUnitFile() {
     work_.Close();
     const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'C');
     const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columnHeader_);
@@ -147,7 +158,7 @@ void THZCBJ::LoadUnitFile() {
     if (columnHeader_.empty()) {
         SayNoHeader(read, header, "没有横表头");
         SzTable->SetColCount(5);
-        return;
+        return false;
     }
     std::string rowCaption = Gb("行次");
     for (const HeaderColumnItem& item : columnHeader_) {
@@ -159,8 +170,10 @@ void THZCBJ::LoadUnitFile() {
     }
     SzTable->SetCells(1, 0, rowCaption + "\r\r");
     if (!Loaded(work_.LoadC(UnitFileName(), record_.Rows, columnHeader_))) {
+        // Nothing of the unit shown before stays on the grid.
         SzTable->SetColCount(fixedCols_ + 1);
-        return;
+        for (int r = 0; r < SzTable->RowCount(); ++r) SzTable->SetCells(fixedCols_, r, "");
+        return false;
     }
     SzTable->SetColCount(fixedCols_ + std::max(1, work_.Count()));
     SzTable->SetRowHeights(0, SzTable->DefaultRowHeight() * 3);
@@ -170,12 +183,16 @@ void THZCBJ::LoadUnitFile() {
     windowStart_ = fixedCols_;
     if (!valueRows_.empty()) SzTable->FocusCell(fixedCols_, valueRows_.front(), true);
     ShowWindow();
+    return true;
 }
 
 bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
     switch (load) {
     case FloatingWorkFiles::Load::Loaded: return true;
-    case FloatingWorkFiles::Load::Mismatch: HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" + Gb("参数与文件不匹配")); break;
+    case FloatingWorkFiles::Load::Mismatch:
+        HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" +
+                  Gb(work_.UnitFileDamaged() ? "文件已损坏" : "参数与文件不匹配"));
+        break;
     case FloatingWorkFiles::Load::NotWritten: HzcbjStop(work_.NotWrittenPath() + Gb("写文件错!")); break;
     case FloatingWorkFiles::Load::Unread: HzcbjStop(Context().DataFolder + UnitFileName() + Gb("读文件错!")); break;
     default: ShowPrompt(kPromptNoMemory, kMessageError, "%s", ""); break;
@@ -210,7 +227,8 @@ bool THZCBJ::SaveToFile(const std::string& name) {
     if (!CommitWindow()) return false;
     if (work_.Save(name)) return true;
     if (work_.UnreadPath().empty()) {
-        HzcbjStop(Gb("硬盘错误/硬盘没有空间"));
+        // Named: a full disk and a folder that cannot be written both end here.
+        HzcbjStop(Context().DataFolder + name + Gb("写文件错!"));
     } else {
         ShowFileReadFault(work_.UnreadPath());
     }
@@ -224,8 +242,21 @@ void THZCBJ::ListChange() {
         List->setCurrentIndex(shownUnit_ - 1);
         return;
     }
+    const int previous = shownUnit_;
     shownUnit_ = chosen;
-    LoadUnitFile();
+    if (!LoadUnitFile()) {
+        // The chosen unit's file did not load (said): the unit shown before comes back, and
+        // when it does not load either the editor closes rather than show an empty table.
+        shownUnit_ = previous;
+        {
+            const QSignalBlocker quiet(List);
+            List->setCurrentIndex(previous - 1);
+        }
+        if (!LoadUnitFile()) {
+            Close();
+            return;
+        }
+    }
     ReturnToGrid();
 }
 

@@ -58,9 +58,10 @@ protected:
     THZCBJ(char type, QWidget* parent);
 
     int SaveShown(bool ask) override { return SaveUnitFile(ask); }
-    // The grid from the table's header, and the shown unit's file into it.
+    // The grid from the table's header, and the shown unit's file into it. False after saying
+    // why the file or a header did not load: the editor shows nothing to type into then.
     virtual bool PrepareGrid();
-    virtual void LoadUnitFile();
+    virtual bool LoadUnitFile();
     // Says why the unit's file could not be loaded; false then.
     bool Loaded(FloatingWorkFiles::Load load);
     // Says why header `name` in PARA gave no items: `none` ("没有纵表头", "没有横表头") when it

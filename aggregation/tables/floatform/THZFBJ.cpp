@@ -71,24 +71,32 @@ bool THZFBJ::PrepareGrid() {
     return true;
 }
 
-void THZFBJ::LoadUnitFile() {
+bool THZFBJ::LoadUnitFile() {
     work_.Close();
     const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
     std::vector<HeaderRowItem> rows;
     const HeaderRead read = ReadHeaderRowItems(header, Context().ParaFolder, rows);
-    if (rows.empty()) {
-        SayNoHeader(read, header, "没有纵表头");
+    // A unit shown without its file keeps nothing of the unit before on the grid.
+    const auto showNothing = [this] {
         SzTable->SetRowCount(fixedRows_ + 1);
         for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixedRows_, "");
-        return;
+    };
+    if (rows.empty()) {
+        SayNoHeader(read, header, "没有纵表头");
+        showNothing();
+        return false;
     }
-    if (!Loaded(work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows))) return;
+    if (!Loaded(work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows))) {
+        showNothing();
+        return false;
+    }
     SzTable->SetRowCount(fixedRows_ + std::max(1, work_.Count()));
     SetModified(false);
     SzTable->SetTopRow(fixedRows_);
     windowStart_ = fixedRows_;
     SzTable->FocusCell(fixedCols_, fixedRows_, true);
     ShowWindow();
+    return true;
 }
 
 void THZFBJ::PRNClick() {

@@ -15,7 +15,7 @@ public:
 
 protected:
     bool PrepareGrid() override;
-    void LoadUnitFile() override;
+    bool LoadUnitFile() override;
 };
 
 }  // namespace qv::sumbrant

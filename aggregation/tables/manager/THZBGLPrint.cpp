@@ -156,7 +156,7 @@ int THZBGL::PrintFixedTable(int table, const TableParamRecord& record, int unit,
     AggDataFileName(table, resultName_, name);
     AggValueFile file;
     const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
-    if (ShowValueFileFault(state, Context().DataFolder, name)) return kUnreadTable;
+    if (ShowValueFileFault(file, state, Context().DataFolder, name)) return kUnreadTable;
     if (state == AggValueFile::State::Open && !file.ReadUnitAs(unit, height, width, cells)) {
         ShowFileReadFault(file.Path());
         return kUnreadTable;

@@ -6,6 +6,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/PageMessages.h"
+#include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -35,6 +36,7 @@ void TPICK_BB::YFXZChange() { Grid().setFocus(); }
 int PickOneAggReport(int initialRow, TableParamRecord& record, int kind, bool newRow, std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kind, newRow);
+    if (orvenda::SayTableListRefused(list)) return 0;
     auto form = ui::NewForm<TPICK_BB>();
     form->SetCaption(caption);
     form->SetEntries(list.entries, initialRow);
@@ -59,6 +61,7 @@ int PickAggReportAndPeriod(int initialRow, TableParamRecord& record, std::string
                            std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kPickAggTables, false);
+    if (orvenda::SayTableListRefused(list)) return 0;
     if (list.entries.empty()) return 0;
     resultName.clear();
     AggPeriodList periods = ListAggPeriods();

@@ -81,7 +81,13 @@ AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<in
                 table = aggrun::ReadFixedTable(context.DataFolder, name, record.Rows, record.Columns, unitCount,
                                                ordered, target, progress, write);
             } else if (record.Type == 'F' || record.Type == 'C') {
-                const std::vector<std::string> groups = FloatingTableGroups(record.Type, n);
+                bool unreadHeader = false;
+                const std::vector<std::string> groups = FloatingTableGroups(record.Type, n, &unreadHeader);
+                if (unreadHeader) {
+                    // The table left out, the run would write the others as if whole.
+                    outcome = AggRunOutcome::Failed;
+                    break;
+                }
                 if (groups.empty()) continue;
                 table = aggrun::ReadFloatingTable(context.DataFolder, record.Type, context.CurrentPeriod, letter,
                                                   groups, ordered, target, progress, leftOut, write);
@@ -92,10 +98,9 @@ AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<in
             }
             if (table == AggRunOutcome::Done) writes.push_back(std::move(write));
         }
-        // Written only when every table read: a failed read leaves every file as it was.
-        for (const aggrun::TableWrite& write : writes) {
-            outcome = aggrun::WriteWhenRead(outcome, write);
-        }
+        // Written only when every table read, every file or none: a failed read or write leaves
+        // every file as it was.
+        outcome = aggrun::WriteWhenRead(outcome, writes);
     }
     ShowLeftOutFiles(leftOut);
     return outcome;

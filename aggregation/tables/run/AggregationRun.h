@@ -47,8 +47,9 @@ AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, 
 
 // The groups of floating table n of type 'F' or 'C' in the current task: the texts of the
 // items of its C column header that are value columns (N, F), or of its F row header whose level
-// is not "0". Empty after "没有横表头" / "没有纵表头" when the header file holds no items.
-std::vector<std::string> FloatingTableGroups(char type, int n);
+// is not "0". Empty after "没有横表头" / "没有纵表头" when the header file holds no items, or after
+// "<file>读文件错!" when it is there but did not read (then `unread`, when given, is set).
+std::vector<std::string> FloatingTableGroups(char type, int n, bool* unread = nullptr);
 
 // Merges the floating files of `units` (ascending) of table `letter`, type 'F' or 'C', for
 // `period` into the target unit's file. Slot g starts as the first unit's subtotal of group g (a

@@ -59,23 +59,37 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
         progress.Step(static_cast<int>(j - i));
         i = j;
     }
-    write = [opened, target, sum = std::move(sum)] { return opened->WriteUnit(target, sum) && opened->Close(); };
+    // The target's record is written in place: its old cells are kept to be put back should a
+    // later table's write fail.
+    std::vector<double> old(cells);
+    if (!file.ReadUnit(target, old)) {
+        ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
+        return AggRunOutcome::Failed;
+    }
+    write.Write = [opened, target, sum = std::move(sum)](WorkCopies&) {
+        return opened->WriteUnit(target, sum) && opened->Close();
+    };
+    write.PutBack = [folder = std::string(dataFolder), name = std::string(name), target, old = std::move(old)] {
+        AggValueFile again;
+        return again.Open(name, folder, true) == AggValueFile::State::Open && again.WriteUnit(target, old) &&
+               again.Close();
+    };
     return AggRunOutcome::Done;
 }
 
 AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,
                             const std::vector<int>& units, int target, Progress& progress) {
-    aggrun::TableWrite write;
+    std::vector<aggrun::TableWrite> write(1);
     return aggrun::WriteWhenRead(
-        aggrun::ReadFixedTable(dataFolder, name, rows, columns, unitCount, units, target, progress, write), write);
+        aggrun::ReadFixedTable(dataFolder, name, rows, columns, unitCount, units, target, progress, write[0]), write);
 }
 
 AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<AccumulatedTable>& tables, int first,
                                 int last, int unitCount, Progress& progress) {
     if (first < 1 || last < first || last > 12 || unitCount < 0) return AggRunOutcome::Skipped;
     // Every table's result is made before any replaces its old one: a later table's read that
-    // fails leaves every result as it was.
-    std::vector<std::unique_ptr<files::ReplaceFile>> made;
+    // fails, or a write, leaves every result as it was.
+    WorkCopies made;
     for (const AccumulatedTable& table : tables) {
         std::vector<AggValueFile> periods(static_cast<std::size_t>(last - first + 1));
         for (int p = first; p <= last; ++p) {
@@ -89,8 +103,8 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
             }
         }
         // The result is made beside its name and replaces the old one only when whole.
-        files::ReplaceFile& replace = *made.emplace_back(std::make_unique<files::ReplaceFile>(
-            files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter))));
+        files::ReplaceFile& replace =
+            made.Fresh(files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter)));
         AggValueFile result;
         if (!result.Create(replace.WorkPath(), "", table.Rows, table.Columns)) {
             aggrun::ShowDiskError();
@@ -124,13 +138,10 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
             return AggRunOutcome::Failed;
         }
     }
-    for (const std::unique_ptr<files::ReplaceFile>& replace : made) {
-        if (!replace->Commit(false)) {
-            aggrun::ShowDiskError();
-            return AggRunOutcome::Failed;
-        }
+    if (!made.Commit()) {
+        aggrun::ShowDiskError();
+        return AggRunOutcome::Failed;
     }
-    if (!made.empty()) files::FlushFolderOf(made.front()->Target());
     return AggRunOutcome::Done;
 }
 

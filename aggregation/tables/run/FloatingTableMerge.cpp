@@ -72,15 +72,15 @@ public:
     bool Started() const { return started_; }
     int Values() const { return slots_.Values(); }
 
-    // Each group's slot followed by its records, written as one file.
-    bool Write(const std::string& name, std::string_view folder) const {
+    // Each group's slot followed by its records, written as one file into `replace`'s work file.
+    bool Write(files::ReplaceFile& replace) const {
         const auto length = static_cast<std::size_t>(slots_.RecordLength());
         std::vector<std::span<const std::uint8_t>> pieces;
         for (std::size_t g = 0; g < records_.size(); ++g) {
             pieces.emplace_back(slots_.Record(static_cast<int>(g)), length);
             pieces.emplace_back(records_[g]);
         }
-        return WriteFloatingTableFile(name, folder, slots_.Type(), slots_.Values(), pieces);
+        return WriteFloatingTableWork(replace, slots_.Type(), slots_.Values(), pieces);
     }
 
 private:
@@ -93,12 +93,13 @@ private:
 
 }  // namespace
 
-std::vector<std::string> FloatingTableGroups(char type, int n) {
+std::vector<std::string> FloatingTableGroups(char type, int n, bool* unread) {
     std::vector<std::string> groups;
     const std::string& para = Context().ParaFolder;
     // A header that did not read is said as such, naming it: it is there.
     const auto sayEmpty = [&](HeaderRead read, const std::string& name, int none) {
         if (read == HeaderRead::Unread) {
+            if (unread != nullptr) *unread = true;
             ShowFileReadFault(para + name);
         } else {
             ShowCodedMessage(none, kMessageError);
@@ -165,16 +166,18 @@ AggRunOutcome aggrun::ReadFloatingTable(std::string_view dataFolder, char type, 
         merged.Take(file, groupTexts);
     }
 
-    write = [gathered, targetName, folder = std::string(dataFolder)] { return gathered->Write(targetName, folder); };
+    write.Write = [gathered, target = files::JoinWindowsPath(dataFolder, targetName)](WorkCopies& work) {
+        return gathered->Write(work.Fresh(target));
+    };
     return AggRunOutcome::Done;
 }
 
 AggRunOutcome MergeFloatingTable(std::string_view dataFolder, char type, int period, char letter,
                                  const std::vector<std::string>& groupTexts, const std::vector<int>& units, int target,
                                  Progress& progress, std::vector<LeftOutFile>& leftOut) {
-    aggrun::TableWrite write;
+    std::vector<aggrun::TableWrite> write(1);
     return aggrun::WriteWhenRead(aggrun::ReadFloatingTable(dataFolder, type, period, letter, groupTexts, units, target,
-                                                          progress, leftOut, write),
+                                                          progress, leftOut, write[0]),
                                  write);
 }
 

@@ -26,13 +26,20 @@ std::vector<int> OrderedUnits(const std::vector<int>& units, int most) {
     return ordered;
 }
 
-AggRunOutcome WriteWhenRead(AggRunOutcome read, const TableWrite& write) {
+AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& writes) {
     if (read != AggRunOutcome::Done) return read;
-    if (!write()) {
-        ShowDiskError();
-        return AggRunOutcome::Failed;
+    WorkCopies work;
+    std::size_t made = 0;  // writes tried, the one that failed among them
+    bool written = true;
+    while (written && made < writes.size()) written = writes[made++].Write(work);
+    if (written && work.Commit()) return AggRunOutcome::Done;
+    work.Discard();
+    // What went in place is put back; a disk that refuses that too is the one named below.
+    for (std::size_t i = made; i-- > 0;) {
+        if (writes[i].PutBack) (void)writes[i].PutBack();
     }
-    return AggRunOutcome::Done;
+    ShowDiskError();
+    return AggRunOutcome::Failed;
 }
 
 int RecordsPerBlock(int recordBytes) { return std::max(1, kRunBlockBytes / std::max(recordBytes, 1)); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aggregation/tables/run/AggregationRun.h"
+#include "core/helpers/WorkCopies.h"
 
 namespace qv::aggrun {
 
@@ -18,12 +19,18 @@ std::vector<int> OrderedUnits(const std::vector<int>& units, int most);
 int RecordsPerBlock(int recordBytes);
 
 // A table's write, made only once every table of the run has read and summed: a later table's
-// read that fails then leaves the earlier tables' files as they were. False when it failed.
-using TableWrite = std::function<bool()>;
+// read that fails then leaves the earlier tables' files as they were. A file rewritten whole goes
+// into a work file of the run's WorkCopies; a record written in place keeps its old bytes, which
+// PutBack writes again when a later table's write fails.
+struct TableWrite {
+    std::function<bool(WorkCopies&)> Write;  // false when it failed
+    std::function<bool()> PutBack;           // empty: nothing written in place
+};
 
-
-// `write` made when `read` is Done ("硬盘错误/硬盘没有空间" and Failed when it fails); else `read`.
-AggRunOutcome WriteWhenRead(AggRunOutcome read, const TableWrite& write);
+// The writes made when `read` is Done, every file or none: the work files put in place together,
+// the records written in place put back when a write fails ("硬盘错误/硬盘没有空间" and Failed);
+// else `read`.
+AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& writes);
 
 // SumFixedTable and MergeFloatingTable without their write: on Done, `write` makes it.
 AggRunOutcome ReadFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,

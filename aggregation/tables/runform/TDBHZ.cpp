@@ -1,5 +1,7 @@
 #include "aggregation/tables/runform/TDBHZ.h"
 
+#include <cerrno>
+
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -20,6 +22,7 @@
 #include "core/store/r_open.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "core/text/FormatText.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -100,8 +103,7 @@ void TDBHZ::FormKeyPress(char& key) {
 
 void TDBHZ::ShowAggregationRun() {
     EnsureCreated();
-    FillUnitList();
-    FillTableList();
+    if (!FillUnitList() || !FillTableList()) return;
     resultName_.clear();
     FillPeriodList(0);
     const bool periods = dbhz_detail::RunHasPeriods();
@@ -110,8 +112,12 @@ void TDBHZ::ShowAggregationRun() {
     ShowModal();
 }
 
-void TDBHZ::FillUnitList() {
+bool TDBHZ::FillUnitList() {
     const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) {
+        ShowFileReadFault(Context().ParaFolder + std::string(kRunningUnitFile));
+        return false;
+    }
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < list.Units.size(); ++i) {
         rows.push_back({FormatText(" %03d. %-40s", static_cast<int>(i + 1), UnitListName(list.Units[i].Name).c_str())});
@@ -119,18 +125,30 @@ void TDBHZ::FillUnitList() {
     unitCount_ = static_cast<int>(rows.size());
     orvenda::FillListGrid(*XZDW, rows, 1, 1);
     XZDW->ClearMark();
+    return true;
 }
 
-void TDBHZ::FillTableList() {
+bool TDBHZ::FillTableList() {
     std::vector<std::vector<std::string>> rows;
     tableNumbers_.clear();
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    if (opened <= 0 && opened != -ENOENT) {
+        ShowFileOpenFault(path, opened);
+        return false;
+    }
+    // A directory cut short of its count would list fewer tables than it has.
+    if (opened > 0 && !directory.HoldsItsRecords()) {
+        ShowFileReadFault(path);
+        return false;
+    }
     for (int n = 1; n <= directory.RecordCount() && AggTableLetter(n) != 0; ++n) {
         TableParamRecord record;
         if (!ReadTableParams(directory, n, record) && directory.RecordLength() == kTableParamLength) {
-            // Not offered as a table without a definition; the tables after it are left out too.
-            ShowFileReadFault(directory.Path());
-            break;
+            // Not offered as a table without a definition, nor are the tables after it.
+            ShowFileReadFault(path);
+            return false;
         }
         std::string row = FormatText(" %c.", AggTableLetter(n));
         if (record.IsDefined()) {
@@ -144,6 +162,7 @@ void TDBHZ::FillTableList() {
     }
     orvenda::FillListGrid(*XZBB, rows, 1, 1);
     XZBB->ClearMark();
+    return true;
 }
 
 void TDBHZ::FillPeriodList(int select) {
@@ -184,13 +203,14 @@ void TDBHZ::StartClick() {
     for (int i = 0; i < unitCount_; ++i) unitNumbers[static_cast<std::size_t>(i)] = i + 1;
     const std::vector<int> units = Marked(*XZDW, unitNumbers);
     const std::vector<int> tables = Marked(*XZBB, tableNumbers_);
+    lastOutcome_ = AggRunOutcome::Failed;
     if (units.empty() || tables.empty()) return;
     RunningUnitRecord target;
     const int chosen = PickRunningUnit(1, target, false, Gb("数据汇总--选择数据汇总结果运行单位"));
     if (chosen <= 0 || chosen > unitCount_) return;
     {
         auto step = ui::NewForm<TSTEP>();
-        RunAggregation(units, tables, chosen, resultName_, unitCount_, *step);
+        lastOutcome_ = RunAggregation(units, tables, chosen, resultName_, unitCount_, *step);
     }
     XZDW->ClearMark();
     XZBB->ClearMark();

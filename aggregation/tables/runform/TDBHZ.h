@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "aggregation/tables/run/AggregationRun.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -23,10 +24,11 @@ public:
     explicit TDBHZ(QWidget* parent = nullptr);
 
     // Lists the units and tables, the period entries (the current period, then the results),
-    // and shows the form modally.
+    // and shows the form modally; not shown after the units or the tables did not read (said,
+    // naming the file): an empty list is never the file's.
     void ShowAggregationRun();
-    void FillUnitList();
-    void FillTableList();
+    bool FillUnitList();
+    bool FillTableList();
 
     void StartClick();
     void NdhzClick();
@@ -34,6 +36,8 @@ public:
     void XZDWDblClick();
     void ExitClick();
 
+    // How the last 开始 ended: Failed too when it ran nothing (no mark, no target).
+    AggRunOutcome LastOutcome() const { return lastOutcome_; }
     // The result the fixed tables go into: empty for the current period, else "aa-bb".
     const std::string& ResultName() const { return resultName_; }
 
@@ -58,6 +62,7 @@ private:
     std::vector<int> tableNumbers_;  // per row of XZBB
     std::vector<std::string> periodResults_;  // per entry of YFXZ
     int unitCount_ = 0;
+    AggRunOutcome lastOutcome_ = AggRunOutcome::Failed;
 };
 
 // Fills Sumbrant's 数据汇总 entry.

@@ -1,10 +1,15 @@
 #include "aggregation/tables/upload/FormatConversion.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/upload/ValueText.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
@@ -13,6 +18,7 @@
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"
 #include "platform/text/Gb2312.h"
@@ -21,54 +27,118 @@ namespace qv {
 
 std::string ValueTextFileName(char letter, int unit) { return FormatText("QVMS%c%03d.TXT", letter, unit); }
 
-int RunFormatConversion(TextDirection direction, int unit, const std::vector<int>& tables, int width, Progress& progress) {
-    if (tables.empty() || unit < 1) return 0;
+namespace {
+
+// One table read and waiting to be converted.
+struct ConversionTable {
+    char Letter = 0;
+    std::string ValueName;
+    AggValueFile Values;  // open, for writing when read from text
+    std::vector<double> Cells;
+    std::vector<std::int8_t> Decimals;  // to text
+    std::string Text;                   // from text
+    std::string TextPath;
+};
+
+// Every marked fixed table's unit record, decimals and text read before anything is written;
+// nullopt after saying which file did not read (the tables' files as they were).
+std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection direction, int unit,
+                                                                 const std::vector<int>& tables) {
     const TaskContext& context = Context();
-    progress.Start(Gb("数据格式转换"), static_cast<int>(tables.size()), false);
-    int converted = 0;
-    r_open directory(kAggregationTableDirectory, context.ParaFolder, kAccessRead);
+    const std::string directoryPath = context.ParaFolder + std::string(kAggregationTableDirectory);
+    std::vector<ConversionTable> read;
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, context.ParaFolder, kAccessRead);
+    if (opened <= 0) {
+        if (opened == -ENOENT) return read;
+        ShowFileOpenFault(directoryPath, opened);
+        return std::nullopt;
+    }
     for (int n : tables) {
-        progress.Step();
         const char letter = AggTableLetter(n);
+        if (letter == 0 || n > directory.RecordCount()) continue;
         TableParamRecord record;
-        if (letter == 0 || !directory.IsOpen() || ReadTableParams(directory, n, record) != 1 || record.Type != 'X') continue;
-        AggValueFile values;
-        if (values.Open(AggValueFileName(context.CurrentPeriod, letter), context.DataFolder, true) != AggValueFile::State::Open ||
-            values.Units() < 1) {
+        if (ReadTableParams(directory, n, record) != 1) {
+            // A table of the list is never passed over unsaid.
+            ShowFileReadFault(directoryPath);
+            return std::nullopt;
+        }
+        if (record.Type != 'X') continue;
+        ConversionTable table;
+        table.Letter = letter;
+        table.ValueName = AggValueFileName(context.CurrentPeriod, letter);
+        const AggValueFile::State state =
+            table.Values.Open(table.ValueName, context.DataFolder, direction == TextDirection::FromText);
+        if (state != AggValueFile::State::Open) {
+            // Not there: no data to convert. There but unreadable: said.
+            if (ShowValueFileFault(table.Values, state, context.DataFolder, table.ValueName)) return std::nullopt;
             continue;
         }
-        std::vector<double> cells(static_cast<std::size_t>(values.Cells()));
-        if (!values.ReadUnit(unit, cells)) {
+        if (table.Values.Units() < 1) continue;
+        table.Cells.resize(static_cast<std::size_t>(table.Values.Cells()));
+        if (!table.Values.ReadUnit(unit, table.Cells)) {
             // Zeros in place of the unit's cells would go into the text, or back into the file
             // beside the cells the text gives.
-            ShowFileReadFault(context.DataFolder + AggValueFileName(context.CurrentPeriod, letter));
-            continue;
+            ShowFileReadFault(context.DataFolder + table.ValueName);
+            return std::nullopt;
         }
-        const std::string textPath = context.DataFolder + ValueTextFileName(letter, unit);
+        table.TextPath = context.DataFolder + ValueTextFileName(letter, unit);
         if (direction == TextDirection::ToText) {
-            std::vector<std::int8_t> decimals;
-            BuildAggCellDecimals(kAggTableKind, n, record, decimals);
-            if (decimals.size() != cells.size()) decimals.clear();
+            std::string unread;
+            (void)BuildAggCellDecimals(kAggTableKind, n, record, table.Decimals, &unread);
+            if (!unread.empty()) {
+                ShowFileReadFault(unread);
+                return std::nullopt;
+            }
+            if (table.Decimals.size() != table.Cells.size()) table.Decimals.clear();
+        } else if (!files::ReadWholeFile(table.TextPath, table.Text)) {
+            // No text for the table: nothing to read back. One there that did not read: said.
+            if (!files::FileExists(table.TextPath)) continue;
+            ShowFileReadFault(table.TextPath);
+            return std::nullopt;
+        }
+        read.push_back(std::move(table));
+    }
+    return read;
+}
+
+}  // namespace
+
+int RunFormatConversion(TextDirection direction, int unit, const std::vector<int>& tables, int width, Progress& progress) {
+    if (tables.empty() || unit < 1) return 0;
+    progress.Start(Gb("数据格式转换"), static_cast<int>(tables.size()), false);
+    std::optional<std::vector<ConversionTable>> read = ReadConversionTables(direction, unit, tables);
+    if (!read) {
+        progress.End();
+        return -1;
+    }
+    int converted = 0;
+    // One step a table: those with nothing to convert at once.
+    for (int step = static_cast<int>(read->size()); step < static_cast<int>(tables.size()); ++step) progress.Step();
+    for (ConversionTable& table : *read) {
+        progress.Step();
+        if (direction == TextDirection::ToText) {
             std::string text;
-            if (const ValueTextStop stop = FormatValueText(values.Rows(), values.Columns(), cells, decimals, width, text);
+            if (const ValueTextStop stop =
+                    FormatValueText(table.Values.Rows(), table.Values.Columns(), table.Cells, table.Decimals, width, text);
                 stop.Stopped()) {
-                ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表第%d行第%d列数据超过%d位,没有转换").c_str(), letter, stop.Row,
-                           stop.Column, width);
+                ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表第%d行第%d列数据超过%d位,没有转换").c_str(), table.Letter,
+                           stop.Row, stop.Column, width);
                 continue;
             }
-            if (!files::WriteFileReplacing(textPath, text)) {
+            if (!files::WriteFileReplacing(table.TextPath, text)) {
                 ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
                 break;
             }
         } else {
-            std::string text;
-            if (!files::ReadWholeFile(textPath, text)) continue;
-            if (const ValueTextStop stop = ParseValueText(text, values.Rows(), values.Columns(), width, cells); stop.Stopped()) {
-                ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表第%d行第%d列数据错,没有转换").c_str(), letter, stop.Row,
-                           stop.Column);
+            if (const ValueTextStop stop =
+                    ParseValueText(table.Text, table.Values.Rows(), table.Values.Columns(), width, table.Cells);
+                stop.Stopped()) {
+                ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表第%d行第%d列数据错,没有转换").c_str(), table.Letter,
+                           stop.Row, stop.Column);
                 continue;
             }
-            if (!values.WriteUnit(unit, cells) || !values.Close()) {
+            if (!table.Values.WriteUnit(unit, table.Cells) || !table.Values.Close()) {
                 ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
                 break;
             }

@@ -1,7 +1,10 @@
 #include "aggregation/tables/upload/UploadSet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <memory>
+#include <optional>
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/messages/ShowPrompt.h"
@@ -9,17 +12,21 @@
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
 #include "aggregation/tables/data/UploadFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordFileCheck.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -36,18 +43,28 @@ std::string WithoutBlanks(std::string_view text) {
 
 void SayDiskError() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
-// The fixed and floating tables of BT.HZB that `tables` names, in that order; records that
-// cannot be read and undefined tables are left out.
-std::vector<std::pair<int, TableParamRecord>> MarkedTables(const std::vector<int>& tables) {
+// The fixed and floating tables of BT.HZB that `tables` names, in that order; undefined tables
+// are left out. A directory or a marked table's record that did not read is said, naming the
+// directory, and gives nothing: a table is never dropped unsaid.
+std::optional<std::vector<std::pair<int, TableParamRecord>>> MarkedTables(const std::vector<int>& tables) {
     std::vector<std::pair<int, TableParamRecord>> out;
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) return out;
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    r_open directory;
+    const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
+    if (opened <= 0) {
+        if (opened == -ENOENT) return out;
+        ShowFileOpenFault(path, opened);
+        return std::nullopt;
+    }
     for (int n : tables) {
+        if (AggTableLetter(n) == 0) continue;
         TableParamRecord record;
-        if (AggTableLetter(n) != 0 && ReadTableParams(directory, n, record) == 1 && record.IsDefined() &&
-            (record.Type == 'X' || record.Type == 'F' || record.Type == 'C')) {
-            out.emplace_back(n, record);
+        if (n > directory.RecordCount()) continue;
+        if (ReadTableParams(directory, n, record) != 1) {
+            ShowFileReadFault(path);
+            return std::nullopt;
         }
+        if (record.IsDefined() && (record.Type == 'X' || record.Type == 'F' || record.Type == 'C')) out.emplace_back(n, record);
     }
     return out;
 }
@@ -118,17 +135,31 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
                          std::string_view resultName) {
     UploadSet set;
     const TaskContext& context = Context();
+    const auto marked = MarkedTables(tables);
+    if (!marked) {
+        set.Stopped = true;
+        return set;
+    }
     if (!files::MakeFolder(staging)) {
         SayDiskError();
         set.Stopped = true;
         return set;
     }
-    for (const auto& [n, record] : MarkedTables(tables)) {
+    for (const auto& [n, record] : *marked) {
         const char letter = AggTableLetter(n);
         AggValueFile values;
-        if (record.Type == 'X' && (values.Open(ValueFileOf(n, resultName), context.DataFolder, false) != AggValueFile::State::Open ||
-                                   values.Units() < 1)) {
-            continue;
+        if (record.Type == 'X') {
+            const std::string valueName = ValueFileOf(n, resultName);
+            const AggValueFile::State state = values.Open(valueName, context.DataFolder, false);
+            if (state != AggValueFile::State::Open) {
+                // Not there: no data yet. There but unreadable: never sent as no data.
+                if (ShowValueFileFault(values, state, context.DataFolder, valueName)) {
+                    set.Stopped = true;
+                    return set;
+                }
+                continue;
+            }
+            if (values.Units() < 1) continue;
         }
         for (const UploadUnit& unit : units) {
             const std::string name = UploadFile::Name(unit.Code, {}, context.CurrentPeriod, letter);
@@ -139,17 +170,52 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
             if (record.Type == 'X') {
                 std::vector<double> cells(static_cast<std::size_t>(std::max<int>(record.Rows, 0)) *
                                           static_cast<std::size_t>(std::max<int>(record.Columns, 0)));
-                if (record.Rows < 1 || record.Columns < 1 ||
-                    !values.ReadUnitAs(unit.Number, record.Rows, record.Columns, cells) ||
-                    !UploadFile::WriteFixed(name, staging, record.Rows, record.Columns, cells)) {
+                if (record.Rows < 1 || record.Columns < 1) {
+                    SayDiskError();
+                    set.Stopped = true;
+                    return set;
+                }
+                if (!values.ReadUnitAs(unit.Number, record.Rows, record.Columns, cells)) {
+                    ShowFileReadFault(values.Path());
+                    set.Stopped = true;
+                    return set;
+                }
+                if (!UploadFile::WriteFixed(name, staging, record.Rows, record.Columns, cells)) {
                     SayDiskError();
                     set.Stopped = true;
                     return set;
                 }
             } else {
                 const std::string source = FloatingTableFile::Name(record.Type, unit.Number, context.CurrentPeriod, letter);
-                if (source.empty() || !files::FileExists(context.DataFolder + source)) continue;
-                if (!UploadFile::CopyFloating(source, context.DataFolder, name, staging)) {
+                if (source.empty()) continue;
+                // Checked as the receiver checks it: a damaged file is not sent on.
+                const UploadFile::State state =
+                    UploadFile::CheckFloating(source, context.DataFolder, record.Type, FloatingValues(record));
+                if (state == UploadFile::State::Missing) continue;
+                if (state != UploadFile::State::Read) {
+                    if (state == UploadFile::State::Refused) {
+                        ShowFileStructureFault(context.DataFolder + source);
+                    } else {
+                        ShowFileReadFault(context.DataFolder + source);
+                    }
+                    set.Stopped = true;
+                    return set;
+                }
+                // Copied byte for byte: looked at first as its readers take it.
+                if (const std::string refusal = RefuseUnwholeRecordFiles(context.DataFolder, {source}, Gb("上报"));
+                    !refusal.empty()) {
+                    ShowPrompt(kPromptPlain, kMessageError, "%s", refusal.c_str());
+                    set.Stopped = true;
+                    return set;
+                }
+                const CopyOutcome copied =
+                    CopyFileWhole(context.DataFolder + source, files::JoinWindowsPath(staging, name));
+                if (copied == CopyOutcome::SourceUnread) {
+                    ShowFileReadFault(context.DataFolder + source);
+                    set.Stopped = true;
+                    return set;
+                }
+                if (copied != CopyOutcome::Copied) {
                     SayDiskError();
                     set.Stopped = true;
                     return set;
@@ -175,18 +241,49 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
     }
     if (beforeCopy && !beforeCopy()) return UploadOutcome::Stopped;
     progress.Start(Gb("产生上报文件"), static_cast<int>(set.Names.size()), false);
-    UploadOutcome outcome = UploadOutcome::Done;
+    // Every file is copied beside its target first and put in place only when all are whole: a
+    // copy that fails leaves the target as it was.
+    std::vector<std::unique_ptr<files::ReplaceFile>> copies;
     for (const std::string& name : set.Names) {
-        if (CopyFileData(staging.Folder() + name, files::JoinWindowsPath(target, name), false) != 1) {
+        copies.push_back(std::make_unique<files::ReplaceFile>(files::JoinWindowsPath(target, name)));
+        if (!WriteCopyWork(staging.Folder() + name, *copies.back())) {
+            progress.End();
             ShowPrompt(kPromptPlain, kMessageError, "(%s)%s", name.c_str(), Gb("复制失败").c_str());
-            outcome = UploadOutcome::Stopped;
-            break;
+            return UploadOutcome::Stopped;
         }
         progress.Step();
     }
+    for (const auto& copy : copies) {
+        if (!copy->Flush()) {
+            progress.End();
+            SayDiskError();
+            return UploadOutcome::Stopped;
+        }
+    }
+    UploadOutcome outcome = UploadOutcome::Done;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (!copies[i]->Commit(false)) {
+            ShowPrompt(kPromptPlain, kMessageError, "(%s)%s", set.Names[i].c_str(), Gb("复制失败").c_str());
+            outcome = UploadOutcome::Stopped;
+            break;
+        }
+    }
+    if (!copies.empty()) files::FlushFolderOf(copies.front()->Target());
     progress.End();
     return outcome;
 }
+
+namespace {
+
+// One upload read and waiting to be stored.
+struct ReadUpload {
+    int Table = 0;  // index into the marked tables
+    int Unit = 0;
+    std::vector<double> Cells;  // a fixed table's
+    std::string Bytes;          // a floating table's file
+};
+
+}  // namespace
 
 UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                           std::string_view resultName, int unitCount, Progress& progress) {
@@ -196,54 +293,77 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
         return input;
     }
     const TaskContext& context = Context();
-    progress.Start(Gb("数据上报"), static_cast<int>(units.size() * tables.size()), false);
-    for (const auto& [n, record] : MarkedTables(tables)) {
+    const auto marked = MarkedTables(tables);
+    if (!marked) {
+        input.Outcome = UploadOutcome::Stopped;
+        return input;
+    }
+    // Every upload is read before anything is stored: one that did not read stops the run with
+    // the task's data as it was.
+    std::vector<ReadUpload> reads;
+    for (std::size_t t = 0; t < marked->size(); ++t) {
+        const auto& [n, record] = (*marked)[t];
         const char letter = AggTableLetter(n);
-        AggValueFile values;
-        const std::string valueName = ValueFileOf(n, resultName);
-        if (record.Type == 'X' && (AggValueFile::Fit(record.Rows, record.Columns, unitCount, valueName, context.DataFolder) != 1 ||
-                                   values.Open(valueName, context.DataFolder, true) != AggValueFile::State::Open)) {
-            input.Outcome = UploadOutcome::Stopped;
-            break;
-        }
-        bool failed = false;
         for (const UploadUnit& unit : units) {
             const std::string name = UploadFile::Name(unit.Code, {}, context.CurrentPeriod, letter);
             if (!files::IsSafeOutsideName(name)) {
                 input.Refused.push_back(name);
                 continue;
             }
-            UploadFile::State state;
-            if (record.Type == 'X') {
-                std::vector<double> cells;
-                state = UploadFile::ReadFixed(name, source, record.Rows, record.Columns, cells);
-                if (state == UploadFile::State::Read && (unit.Number > unitCount || !values.WriteUnit(unit.Number, cells))) {
-                    failed = true;
-                }
-            } else {
-                state = UploadFile::CheckFloating(name, source, record.Type, FloatingValues(record));
-                const std::string target = FloatingTableFile::Name(record.Type, unit.Number, context.CurrentPeriod, letter);
-                if (state == UploadFile::State::Read &&
-                    (target.empty() ||
-                     CopyFileData(files::JoinWindowsPath(source, name), context.DataFolder + target, false) != 1)) {
-                    failed = true;
-                }
+            ReadUpload read{static_cast<int>(t), unit.Number, {}, {}};
+            const UploadFile::State state =
+                record.Type == 'X' ? UploadFile::ReadFixed(name, source, record.Rows, record.Columns, read.Cells)
+                                   : UploadFile::ReadFloating(name, source, record.Type, FloatingValues(record), read.Bytes);
+            if (state == UploadFile::State::Unread) {
+                ShowFileReadFault(files::JoinWindowsPath(source, name));
+                input.Outcome = UploadOutcome::Stopped;
+                return input;
             }
-            if (failed) break;
             if (state == UploadFile::State::Refused) input.Refused.push_back(name);
-            if (state == UploadFile::State::Read) {
-                ++input.Read;
-                progress.Step();
-            }
-        }
-        if (record.Type == 'X' && !values.Close()) failed = true;
-        if (failed) {
-            SayDiskError();
-            input.Outcome = UploadOutcome::Stopped;
-            break;
+            if (state == UploadFile::State::Read) reads.push_back(std::move(read));
         }
     }
+    // The value files fitted and opened before the first write, so that none that does not
+    // read is met with some units stored.
+    std::vector<AggValueFile> values(marked->size());
+    for (std::size_t t = 0; t < marked->size(); ++t) {
+        const auto& [n, record] = (*marked)[t];
+        if (record.Type != 'X') continue;
+        const std::string valueName = ValueFileOf(n, resultName);
+        if (AggValueFile::Fit(record.Rows, record.Columns, unitCount, valueName, context.DataFolder) != 1) {
+            input.Outcome = UploadOutcome::Stopped;
+            return input;
+        }
+        const AggValueFile::State state = values[t].Open(valueName, context.DataFolder, true);
+        if (state != AggValueFile::State::Open) {
+            if (!ShowValueFileFault(values[t], state, context.DataFolder, valueName)) SayDiskError();
+            input.Outcome = UploadOutcome::Stopped;
+            return input;
+        }
+    }
+    progress.Start(Gb("数据上报"), static_cast<int>(units.size() * tables.size()), false);
+    bool failed = false;
+    for (const ReadUpload& read : reads) {
+        const auto& [n, record] = (*marked)[static_cast<std::size_t>(read.Table)];
+        if (record.Type == 'X') {
+            failed = read.Unit > unitCount || !values[static_cast<std::size_t>(read.Table)].WriteUnit(read.Unit, read.Cells);
+        } else {
+            const std::string target =
+                FloatingTableFile::Name(record.Type, read.Unit, context.CurrentPeriod, AggTableLetter(n));
+            failed = target.empty() || !files::WriteFileReplacing(context.DataFolder + target, read.Bytes);
+        }
+        if (failed) break;
+        ++input.Read;
+        progress.Step();
+    }
+    for (AggValueFile& file : values) {
+        if (file.IsOpen() && !file.Close()) failed = true;
+    }
     progress.End();
+    if (failed) {
+        SayDiskError();
+        input.Outcome = UploadOutcome::Stopped;
+    }
     if (!input.Refused.empty()) {
         std::string list;
         for (const std::string& name : input.Refused) list += (list.empty() ? "" : " ") + name;

@@ -68,8 +68,9 @@ struct UploadSet {
 // name replaced). Fixed tables: the unit's record of the value file of `resultName` (empty: the
 // current period) in the table's shape, cells the file does not hold 0; a missing value file
 // or one without records makes nothing. Floating tables: the unit's file of the current period
-// copied, nothing when there is none. Undefined tables make nothing. A file that cannot be made
-// ends the build with "硬盘错误/硬盘没有空间".
+// copied, nothing when there is none. Undefined tables make nothing. BT.HZB, a value file or a
+// unit's file that is there but did not read ends the build naming it (never sent as no data);
+// a file that cannot be made ends it with "硬盘错误/硬盘没有空间".
 UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                          std::string_view resultName);
 
@@ -81,9 +82,9 @@ enum class UploadOutcome {
 
 // The produce run of the upload manager: the names checked, the set built in the staging
 // folder, `beforeCopy` asked (the floppy dialogue; false gives up), every file copied to
-// `target` replacing a file of its name there (one progress step a file; a failed copy ends with
-// "(%s)复制失败" and the file there as it was), and the staging folder emptied and removed on
-// every way out.
+// `target` beside the file of its name there (one progress step a file) and put in place when
+// every copy is whole (a failed copy ends with "(%s)复制失败" and every file there as it was),
+// and the staging folder emptied and removed on every way out.
 UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                                  std::string_view resultName, std::string_view target,
                                  const std::function<bool()>& beforeCopy, Progress& progress);
@@ -100,8 +101,10 @@ struct UploadInput {
 // fit ends the run) and the unit's record replaced by the upload laid into the table's shape.
 // Floating tables: the upload, when its record length and value count are the table's, replaces
 // the unit's file of the current period through a work file. A missing file is passed over
-// silently; refused ones are named together in one message at the end. Progress "数据上报" over
-// units x tables steps, a step for each file read; ended on every way out.
+// silently; refused ones are named together in one message at the end. Every upload is read
+// before anything is stored: one that is there but did not read (or BT.HZB, or a value file)
+// ends the run naming it, the task's data as it was. Progress "数据上报" over units x tables
+// steps, a step for each file stored; ended on every way out.
 UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                           std::string_view resultName, int unitCount, Progress& progress);
 

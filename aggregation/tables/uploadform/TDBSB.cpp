@@ -113,8 +113,7 @@ void TDBSB::FormCreate() {
 void TDBSB::ShowUploadFiles() {
     EnsureCreated();
     FillTargetList();
-    FillTableList();
-    FillUnitList();
+    if (!FillTableList() || !FillUnitList()) return;
     resultName_.clear();
     results_ = FillPeriodEntries(*YFXZ);
     ShowModal();
@@ -134,9 +133,9 @@ void TDBSB::FillTargetList() {
     TO->setCurrentIndex(TO->count() > 0 ? 0 : -1);
 }
 
-void TDBSB::FillTableList() { tables_ = FillUploadTables(*XZBB); }
+bool TDBSB::FillTableList() { return FillUploadTables(*XZBB, tables_); }
 
-void TDBSB::FillUnitList() { units_ = FillUploadUnits(*XZDW); }
+bool TDBSB::FillUnitList() { return FillUploadUnits(*XZDW, units_); }
 
 void TDBSB::SetTabTexts() {
     const bool produce = SbCtrl->TabIndex() == kProduceTab;
@@ -193,7 +192,7 @@ void TDBSB::StartClick() {
     const bool produce = SbCtrl->TabIndex() == kProduceTab;
     if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb(produce ? "确实要产生上报文件吗" : "确实要输入上报文件吗").c_str()) ==
         kAnswerYes) {
-        produce ? ProduceUploadFiles() : InputUploadFiles();
+        lastOutcome_ = produce ? ProduceUploadFiles() : InputUploadFiles();
     }
     XZBB->ClearMark();
 }
@@ -202,30 +201,33 @@ std::vector<UploadUnit> TDBSB::MarkedUnits() const { return MarkedItems(*XZDW, u
 
 std::vector<int> TDBSB::MarkedTables() const { return MarkedItems(*XZBB, tables_); }
 
-void TDBSB::ProduceUploadFiles() {
+UploadOutcome TDBSB::ProduceUploadFiles() {
     const std::vector<UploadUnit> units = MarkedUnits();
     const std::vector<int> tables = MarkedTables();
     const bool floppy = FloppyMode();
     auto progress = ui::NewForm<TSTEP>();
     progress->SetCaption(Gb("产生上报文件"));
-    ::qv::ProduceUploadFiles(units, tables, resultName_, floppy ? "A:\\" : target_,
-                             [this, floppy] { return !floppy || CheckFloppy(1) >= 0; }, *progress);
+    const UploadOutcome outcome =
+        ::qv::ProduceUploadFiles(units, tables, resultName_, floppy ? "A:\\" : target_,
+                                 [this, floppy] { return !floppy || CheckFloppy(1) >= 0; }, *progress);
     progress->Close();
+    return outcome;
 }
 
-void TDBSB::InputUploadFiles() {
+UploadOutcome TDBSB::InputUploadFiles() {
     const std::vector<UploadUnit> units = MarkedUnits();
     const std::vector<int> tables = MarkedTables();
-    if (units.empty() || tables.empty()) return;
+    if (units.empty() || tables.empty()) return UploadOutcome::Nothing;
     std::string source = target_;
     if (FloppyMode()) {
-        if (CheckFloppy(1) < 0) return;
+        if (CheckFloppy(1) < 0) return UploadOutcome::Stopped;
         source = "A:\\";
     }
     auto progress = ui::NewForm<TSTEP>();
     progress->SetCaption(Gb("数据上报"));
-    ReadUploadSet(source, units, tables, resultName_, static_cast<int>(units_.size()), *progress);
+    const UploadInput input = ReadUploadSet(source, units, tables, resultName_, static_cast<int>(units_.size()), *progress);
     progress->Close();
+    return input.Outcome;
 }
 
 void TDBSB::LLFileClick() { ShowUploadFolder(ui::FromQString(TO->currentText())); }

@@ -31,12 +31,13 @@ public:
     QToolButton* LLFile;
     QToolButton* Exit;
 
-    // Fills the places, the tables, the units and the periods and shows the form modally.
+    // Fills the places, the tables, the units and the periods and shows the form modally; not
+    // shown after the tables or the units did not read (said).
     void ShowUploadFiles();
 
     void FillTargetList();
-    void FillTableList();
-    void FillUnitList();
+    bool FillTableList();
+    bool FillUnitList();
 
     void SbCtrlChanging(bool& allowChange);
     void SbCtrlChange();
@@ -50,8 +51,10 @@ public:
     // The floppy dialogue for drive `drive`: its free bytes, -1 when the person gave up.
     std::int64_t CheckFloppy(int drive);
 
-    void ProduceUploadFiles();
-    void InputUploadFiles();
+    UploadOutcome ProduceUploadFiles();
+    UploadOutcome InputUploadFiles();
+    // How the last 开始产生 or 开始报入 ended (Nothing before the first).
+    UploadOutcome LastOutcome() const { return lastOutcome_; }
 
     const std::string& ResultName() const { return resultName_; }
     const std::string& CheckedTarget() const { return target_; }
@@ -73,6 +76,7 @@ private:
     std::string resultName_;
     std::string target_;
     int floppy_ = 0;
+    UploadOutcome lastOutcome_ = UploadOutcome::Nothing;
     int unitRow_ = 1;
     int unitTop_ = 1;
 };

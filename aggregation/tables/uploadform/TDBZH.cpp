@@ -14,6 +14,9 @@
 #include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/progress/TSTEP.h"
 #include "core/taskmgr/TaskListGrids.h"
@@ -106,44 +109,61 @@ void TDBZH::FormCreate() {
 void TDBZH::ShowFormatConversion() {
     EnsureCreated();
     tables_.clear();
-    FillUnitList();
-    FillTableList();
+    if (!FillUnitList() || !FillTableList()) return;
     GS->setCurrentIndex(0);
     ShowModal();
 }
 
-void TDBZH::FillUnitList() {
+bool TDBZH::FillUnitList() {
     std::vector<std::vector<std::string>> rows;
-    const std::vector<RunningUnitRecord> units = ReadRunningUnitFile(Context().ParaFolder).Units;
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) {
+        ShowFileReadFault(Context().ParaFolder + std::string(kRunningUnitFile));
+        return false;
+    }
+    const std::vector<RunningUnitRecord>& units = list.Units;
     for (std::size_t i = 0; i < units.size(); ++i) {
         rows.push_back({FormatText(" %03d. %-40s", static_cast<int>(i) + 1, UnitListName(units[i].Name).c_str())});
     }
     orvenda::FillListGrid(*XZDW, rows, 1, 1);
+    return true;
 }
 
-void TDBZH::FillTableList() {
+bool TDBZH::FillTableList() {
+    const std::string directory = Context().ParaFolder + std::string(kAggregationTableDirectory);
     const TableList list = ListTables(kPickAggTables, false);
     std::vector<std::vector<std::string>> rows;
     tables_.clear();
+    // A table whose record did not read is never left out of the list unsaid.
+    if (list.unread) {
+        ShowFileReadFault(directory);
+        return false;
+    }
     for (std::size_t i = 0; i < list.tables.size() && tables_.size() < kMaxConversionTables; ++i) {
         TableParamRecord record;
-        if (ReadPickedTable(kPickAggTables, list.tables[i], record) == 1 && record.Type == 'X') {
+        if (ReadPickedTable(kPickAggTables, list.tables[i], record) != 1) {
+            ShowFileReadFault(directory);
+            return false;
+        }
+        if (record.Type == 'X') {
             tables_.push_back(list.tables[i]);
             rows.push_back({list.entries[i]});
         }
     }
     orvenda::FillListGrid(*XZBB, rows, 1, 1);
     XZBB->ClearMark();
+    return true;
 }
 
 void TDBZH::StartClick() {
+    lastConverted_ = 0;
     const std::vector<int> marked = MarkedItems(*XZBB, tables_);
     if (marked.empty()) return;
     const int unit = orvenda::CurrentDataRow(*XZDW) + 1;
     if (unit < 1) return;
     auto progress = ui::NewForm<TSTEP>();
     progress->SetCaption(Gb("数据格式转换"));
-    RunFormatConversion(GS->currentIndex() == 1 ? TextDirection::FromText : TextDirection::ToText, unit, marked,
+    lastConverted_ = RunFormatConversion(GS->currentIndex() == 1 ? TextDirection::FromText : TextDirection::ToText, unit, marked,
                         ZFWS_UP->Position(), *progress);
     progress->Close();
 }

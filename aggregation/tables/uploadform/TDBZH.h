@@ -31,16 +31,20 @@ public:
     QToolButton* Start;
     QToolButton* Exit;
 
-    // Fills the units and the fixed tables and shows the form modally.
+    // Fills the units and the fixed tables and shows the form modally; not shown after the units
+    // or the tables did not read (said, naming the file).
     void ShowFormatConversion();
-    void FillUnitList();
-    void FillTableList();
+    bool FillUnitList();
+    bool FillTableList();
 
     void StartClick();
     void ExitClick();
 
     // By table row - 1: the table number.
     const std::vector<int>& RowTables() const { return tables_; }
+    // What the last 开始 gave: the tables converted, -1 when a file did not read (said), 0 when
+    // it ran nothing.
+    int LastConverted() const { return lastConverted_; }
 
 protected:
     void FormCreate() override;
@@ -48,6 +52,7 @@ protected:
 
 private:
     std::vector<int> tables_;
+    int lastConverted_ = 0;
 };
 
 }  // namespace qv::sumbrant

@@ -6,8 +6,12 @@
 #include "aggregation/tables/data/AggPeriodList.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/AggregationFiles.h"
+#include "core/layout/TableParamRecord.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/taskmgr/TaskListGrids.h"
+#include "platform/files/HostPath.h"
 #include "platform/ui/QtText.h"
 
 namespace qv::sumbrant {
@@ -23,18 +27,32 @@ void FillUploadRows(TMyStringGrid& grid, const std::vector<std::string>& rows) {
 
 }  // namespace
 
-std::vector<UploadUnit> FillUploadUnits(TMyStringGrid& grid) {
-    std::vector<UploadUnit> units = UploadUnits(ReadRunningUnitFile(Context().ParaFolder).Units, Context().CurrentTask.FolderId);
+bool FillUploadUnits(TMyStringGrid& grid, std::vector<UploadUnit>& units) {
+    units.clear();
+    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
+    if (list.State == UnitFileState::Refused) {
+        FillUploadRows(grid, {});
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kRunningUnitFile));
+        return false;
+    }
+    units = UploadUnits(list.Units, Context().CurrentTask.FolderId);
     std::vector<std::string> rows;
     for (const UploadUnit& unit : units) rows.push_back(UploadUnitRow(unit));
     FillUploadRows(grid, rows);
-    return units;
+    return true;
 }
 
-std::vector<int> FillUploadTables(TMyStringGrid& grid) {
+bool FillUploadTables(TMyStringGrid& grid, std::vector<int>& tables) {
+    tables.clear();
     const TableList list = ListTables(kPickAggTables, false);
+    if (list.unread) {
+        FillUploadRows(grid, {});
+        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory));
+        return false;
+    }
     FillUploadRows(grid, list.entries);
-    return list.tables;
+    tables = list.tables;
+    return true;
 }
 
 std::vector<std::string> FillPeriodEntries(QComboBox& box) {

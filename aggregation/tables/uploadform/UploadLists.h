@@ -16,10 +16,13 @@ class TMyStringGrid;
 
 namespace qv::sumbrant {
 
-// Fills `grid` with the current task's running units, nothing marked; the units by row.
-std::vector<UploadUnit> FillUploadUnits(TMyStringGrid& grid);
-// Fills `grid` with the tables of BT.HZB, nothing marked; the table number by row.
-std::vector<int> FillUploadTables(TMyStringGrid& grid);
+// Fills `grid` with the current task's running units, nothing marked, and `units` with the
+// units by row. A YXDW.QVH that did not read is said, naming it: false, the grid and `units`
+// empty.
+bool FillUploadUnits(TMyStringGrid& grid, std::vector<UploadUnit>& units);
+// Fills `grid` with the tables of BT.HZB, nothing marked, and `tables` with the table number by
+// row. A BT.HZB that did not read is said, naming it: false, the grid and `tables` empty.
+bool FillUploadTables(TMyStringGrid& grid, std::vector<int>& tables);
 // Fills `box` with the period entries, the first chosen, hidden for a task without periods
 // (announcing nothing); the result name by entry.
 std::vector<std::string> FillPeriodEntries(QComboBox& box);

@@ -155,6 +155,35 @@ TEST_F(ResultTransferTest, AFloatingResultIsCopiedUnchanged) {
     EXPECT_EQ(c.GetUserInt(3), 0);
 }
 
+// A result whose signature is overwritten is no result: named, and the unit's floating table
+// and value record it would replace stay as they were.
+TEST_F(ResultTransferTest, AResultWhoseSignatureIsOverwrittenIsNamedAndCopiesNothing) {
+    Directory({AggTable('X', 1, 2), AggTable('F', 1, 2)});
+    const std::string& anal = Context().AnalFolder;
+    ASSERT_TRUE(WriteFixedResult("CSJG02.001", anal, Fixed(1, 2, 7)));
+    FloatingResult floating;
+    floating.ValueCount = 2;
+    floating.Records = {{"G", -1, {1, 2}}};
+    ASSERT_TRUE(WriteFloatingResult("CSJG02.002", anal, floating));
+    ASSERT_EQ(Pass({{1, 1}, {2, 2}}, 3, "CSJG02").Written, 2);
+    const std::string fixedBefore = machine.ReadFile(data + "HZBDATA.02A");
+    const std::string floatingBefore = machine.ReadFile(data + "HZBF003.02B");
+    for (const char* name : {"CSJG02.001", "CSJG02.002"}) {
+        std::string bytes = machine.ReadFile(anal + name);
+        bytes.replace(2, 10, "XXXXXXXXXX");
+        machine.WriteFile(anal + name, bytes);
+    }
+    const TransferOutcome outcome = Pass({{1, 1}, {2, 2}}, 3, "CSJG02");
+    EXPECT_EQ(outcome.Written, 0);
+    ASSERT_EQ(outcome.Skipped.size(), 2u);
+    EXPECT_EQ(outcome.Skipped[1].Reason, TransferSkip::ResultUnreadable);
+    const std::string text = text::ToUtf8(DescribePassedOver(outcome.Skipped));
+    EXPECT_NE(text.find("测算结果文件不对(CSJG02.001)"), std::string::npos) << text;
+    EXPECT_NE(text.find("测算结果文件不对(CSJG02.002)"), std::string::npos) << text;
+    EXPECT_EQ(machine.ReadFile(data + "HZBDATA.02A"), fixedBefore);
+    EXPECT_EQ(machine.ReadFile(data + "HZBF003.02B"), floatingBefore);
+}
+
 TEST_F(ResultTransferTest, AnAnnualTaskNamesFilesWithoutPeriodDigits) {
     Context().CurrentPeriod = 0;
     Directory({AggTable('X', 1, 2), AggTable('F', 1, 1)});

@@ -117,6 +117,21 @@ TEST_F(TCSBDYTest, ReadingAHeaderFromATableWithoutOneSaysSo) {
     EXPECT_FALSE(Exists("CSBHBT.001"));
 }
 
+// 读文件 on the title page opens 标题来源 on the base tables too, whose titles an estimation table
+// most often takes, not on the estimation tables.
+TEST_F(TCSBDYTest, ReadingTitlesStartsOnTheBaseTables) {
+    int shownTab = -1;
+    Run(1, 2, [&](TCSBDY& f) {
+        ASSERT_EQ(f.CurrentPage(), TCSBDY::kTitlePage);
+        dialogs.OnForm("TREAD_BT", [&](TForm& d) {
+            shownTab = Find<qv::TCEOTabControl>(d, "BlockRead").TabIndex();
+            Click(d, "Exit");
+        });
+        Click(f, "Getfile");
+    });
+    EXPECT_EQ(shownTab, 0) << "基 层 表";
+}
+
 TEST_F(TCSBDYTest, ANewTableStartsAsYAndLAndStaysOnItsTitleUntilSaved) {
     const bool changed = Run(1, 2, [&](TCSBDY& f) {
         EXPECT_EQ(f.CurrentPage(), TCSBDY::kTitlePage) << "no structure: the start page waits";

@@ -439,13 +439,18 @@ TEST_F(FloatingEstimationEditorsTest, APasteWhoseReadFailsChangesNothing) {
             qv::test::PressOnForm(f, Qt::Key_C, Qt::ControlModifier);
             if (type == 'F') grid.FocusCell(2, 2 + 4, true);
             else grid.FocusCell(2 + 4, 3, true);
-            dialogs.Answer(qv::ui::mrOk);
-            qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1);
-            qv::test::PressOnForm(f, Qt::Key_V, Qt::ControlModifier);
-            qv::files::FaultInjector::Clear();
+            // The paste reads the exchange file, then the table's records.
+            const std::vector<std::string> unread = {Utf8(qv::Context().TempFolder) + "DataGrid.@@@读文件错!",
+                                                     Utf8(qv::Context().AnalFolder) + "DAT.$$$读文件错!"};
+            for (int nth = 1; nth <= 2; ++nth) {
+                dialogs.Answer(qv::ui::mrOk);
+                qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, nth);
+                qv::test::PressOnForm(f, Qt::Key_V, Qt::ControlModifier);
+                qv::files::FaultInjector::Clear();
+            }
             const std::vector<std::string> all = Said();
             const std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end());
-            EXPECT_EQ(said, (std::vector<std::string>{Utf8(qv::Context().AnalFolder) + "DAT.$$$读文件错!"}));
+            EXPECT_EQ(said, unread);
             Click(f, "OK");
         };
         if (type == 'F') {
@@ -473,17 +478,18 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
         sweep.run = [&] {
             const std::size_t first = dialogs.Messages().size();
             dialogs.AnswerEveryMessage(qv::ui::mrOk);
+            // An editor that shows has a result to type into and save.
+            bool failed = true;
             auto script = [&](FloatingEstimationEditor& f) {
-                if (f.Model().IsLoaded()) {
-                    // 乙厂's first value.
-                    if (type == 'F') f.Grid().SetCells(2, 2 + 4, "77");
-                    else f.Grid().SetCells(2 + 4, 3, "77");
-                    f.Grid().SetMyModify(true);
-                    Click(f, "OK");
-                }
+                // 乙厂's first value.
+                if (type == 'F') f.Grid().SetCells(2, 2 + 4, "77");
+                else f.Grid().SetCells(2 + 4, 3, "77");
+                f.Grid().SetMyModify(true);
+                Click(f, "OK");
+                failed = f.Grid().MyModify();
                 f.Grid().SetMyModify(false);  // a save refused is not asked about again
             };
-            // A header that did not read stops the editor before it shows.
+            // A result or header that did not read or load stops the editor before it shows.
             dialogs.OnFormIfShown(type == 'F' ? "TCSFBJ" : "TCSCBJ", [&](qv::ui::TForm& shown) {
                 QCoreApplication::processEvents();
                 script(dynamic_cast<FloatingEstimationEditor&>(shown));
@@ -496,7 +502,6 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
             }
             dialogs.AnswerEveryMessage(qv::ui::mrNone);
             std::vector<std::string> said = qv::test::MessageTexts(dialogs.Messages(), first);
-            const bool failed = !said.empty();
             return qv::test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
         };
         sweep.written = {machine.Host(result)};
@@ -507,21 +512,16 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     }
 }
 
-// A result that does not fit the table's groups, or none at all: the message, the headers only,
-// every record operation inert, the file untouched.
-TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnly) {
+// A result that does not fit the table's groups: the message, no editor, the file untouched.
+// None at all: the headers only, every record operation inert.
+TEST_F(FloatingEstimationEditorsTest, AResultThatDoesNotFitOpensNoEditorAndNoneShowsTheHeadersOnly) {
     qv::FloatingResult wrong = qv::test::FloatingFixtureResult('F');
     wrong.Records.erase(wrong.Records.begin() + 7, wrong.Records.end());  // 商业 missing
     Fixture('F', &wrong);
     const std::string before = Bytes();
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
-    Drive<TCSFBJ>("TCSFBJ", [&](TCSFBJ& f) {
-        EXPECT_EQ(f.Grid().RowCount(), 3);
-        EXPECT_FALSE(f.Model().IsLoaded());
-        Click(f, "Add");
-        Click(f, "CMP");
-    });
     qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+    EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens on a result that does not fit";
     EXPECT_EQ(Bytes(), before);
     std::filesystem::remove(machine.Host(qv::Context().AnalFolder + "CSJG.001"));
     Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { EXPECT_EQ(f.Grid().ColCount(), 5); });
@@ -531,16 +531,16 @@ TEST_F(FloatingEstimationEditorsTest, ResultsThatCannotBeOpenedShowTheHeadersOnl
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "CSJG.001"))) << "no default made";
 }
 
-// A disk too full for the work files: the editor names the file it could not write, shows the
-// headers only, and leaves nothing in ANAL.
+// A disk too full for the work files: the editor names the file it could not write, does not
+// open, and leaves nothing in ANAL.
 TEST_F(FloatingEstimationEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
     Fixture('C');
     const std::string before = Bytes();
     dialogs.Answer(qv::ui::mrOk);
-    Drive<TCSCBJ>("TCSCBJ", [&](TCSCBJ& f) { EXPECT_FALSE(f.Model().IsLoaded()); });
     qv::files::FaultInjector::DiskFullAfter(0);
     qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
     qv::files::FaultInjector::Clear();
+    EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens without its work files";
     EXPECT_EQ(Said(), (std::vector<std::string>{Utf8(qv::Context().AnalFolder) + "DAT.$$$写文件错!"}));
     EXPECT_EQ(Bytes(), before);
     for (const char* work : {"DAT.$$$", "HBT.$$$"})

@@ -157,7 +157,7 @@ TEST_P(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
              std::vector<std::uint8_t> bytes(200, 'A');
              file.WriteRecord(1, bytes.data());
          },
-         "JBBZBT.001)文件的结构不对"},
+         "JBBZBT.001)文件已损坏"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -262,6 +262,18 @@ TEST_F(SimpleResultWorkTest, DamagedClipFilesPasteWhatTheyHoldAndNoMore) {
     }
 }
 
+// A clip that does not read pastes nothing and is said with its name.
+TEST_F(SimpleResultWorkTest, AClipThatDoesNotReadPastesNothing) {
+    Produce(1);
+    const int count = work.Count();
+    std::filesystem::remove(machine.Host(Clip()));
+    std::filesystem::create_symlink("/proc/self/mem", machine.Host(Clip()));
+    messages.Clear();
+    EXPECT_EQ(work.Paste(1, Clip()), 0);
+    EXPECT_EQ(work.Count(), count);
+    EXPECT_EQ(Said(), std::vector<std::string>{Clip() + "读文件错!"});
+}
+
 TEST_F(SimpleResultWorkTest, FuzzedClipFilesNeverReadOrWritePastARecord) {
     std::mt19937 random(45);
     const int samples = test::SampleSize({.deep = 5000, .everyday = 300, .sanitized = 100});
@@ -466,6 +478,11 @@ TEST_F(SimpleResultWorkTest, AResultThatIsThereButDoesNotOpenSaysWhy) {
     files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
     EXPECT_EQ(work.Check("QY.001"), SimpleResultWork::Opened::Unread);
     EXPECT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::Unread);
+    files::FaultInjector::Clear();
+    EXPECT_FALSE(FileExistsIn(kSimpleEditorCopy, Context().JstjFolder));
+    // A copy the full disk refuses is the copy's fault, not the result's.
+    files::FaultInjector::DiskFullAfter(0);
+    EXPECT_EQ(work.Open("QY.001"), SimpleResultWork::Opened::CopyNotWritten);
     files::FaultInjector::Clear();
     EXPECT_FALSE(FileExistsIn(kSimpleEditorCopy, Context().JstjFolder));
     std::string bytes = machine.ReadFile(result);

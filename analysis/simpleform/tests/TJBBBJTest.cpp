@@ -148,6 +148,17 @@ TEST_F(TJBBBJTest, AResultThatIsThereButDoesNotOpenSaysWhatIsWrong) {
     dialogs.AnswerEveryMessage(qv::ui::mrNone);
     EXPECT_EQ(Said(), std::vector<std::string>{"(QY.001)结果文件已损坏"});
     EXPECT_EQ(machine.ReadFile(path), whole);
+
+    // A whole result on a disk too full for the editor's work copy: the copy is named as not
+    // written, the result not blamed.
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    qv::files::FaultInjector::DiskFullAfter(0);
+    qv::ui::NewForm<TJBBBJ>()->Execute(20, 1, "QY.001");
+    qv::files::FaultInjector::Clear();
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    EXPECT_EQ(Said().back(), Utf8(qv::Context().JstjFolder) + "DAT.$$$写文件错!");
+    EXPECT_FALSE(Exists("DAT.$$$"));
+    EXPECT_EQ(machine.ReadFile(path), whole);
 }
 
 // Enter or an arrow ends the edit, and what was typed shows as it will be saved: a number with

@@ -138,7 +138,7 @@ TEST_F(CodeFormulaPageTest, ADamagedSourceLoadsAsTextAndCompilesToAFault) {
     page.LoadAuditFormulas();
     EXPECT_EQ(EditorText(), Lines{""});
     ASSERT_EQ(dialogs.Messages().size(), 2U);
-    EXPECT_EQ(Utf8(dialogs.Messages()[1].Trimmed()), "(C:\\T.QF3\\PARA\\DMJG.RLT)文件的结构不对");
+    EXPECT_EQ(Utf8(dialogs.Messages()[1].Trimmed()), "(C:\\T.QF3\\PARA\\DMJG.RLT)文件已损坏");
 }
 
 TEST_F(CodeFormulaPageTest, SavingWritesTheSourceAndTheRulesOfTheFormulasNotSetAside) {

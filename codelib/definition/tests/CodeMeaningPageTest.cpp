@@ -501,7 +501,7 @@ TEST_F(CodeMeaningPageTest, AFileThePageCannotReadIsReportedAndLeftAsItWas) {
         page->SelectField(3, 2);
         EXPECT_EQ(page->LoadMeanings(), 0);
         EXPECT_TRUE(page->TooLarge());
-        EXPECT_NE(Last().find("文件的结构不对"), std::string::npos);
+        EXPECT_NE(Last().find("文件已损坏"), std::string::npos);
         EXPECT_FALSE(page->SaveMeanings(false));
         EXPECT_EQ(machine.ReadFile(path), bytes);
     }

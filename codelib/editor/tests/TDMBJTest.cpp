@@ -29,6 +29,7 @@
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/Unprivileged.h"
 
 namespace orvenda {
 namespace {
@@ -234,6 +235,29 @@ TEST_F(TDMBJTest, EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults) {
     };
     sweep.written = {codes / kLibrary, codes / TDMBJ::kWorkCopy};
     qv::test::RunReadFaultSweep(sweep);
+}
+
+// 存盘 after the library became unreadable to this user (its permissions changed while it was
+// open): the save says the library did not read, naming it, never a full disk; the edits stay.
+TEST_F(TDMBJTest, SavingOverALibraryThatBecameUnreadableNamesItAndKeepsTheEdits) {
+    const std::filesystem::path library = machine.Host(qv::Context().CodeFolder + kLibrary);
+    const std::string before = machine.ReadFile(qv::Context().CodeFolder + kLibrary);
+    qv::test::RunUnprivileged(machine, [&] {
+        Run([&](TDMBJ& e) {
+            std::filesystem::permissions(library, std::filesystem::perms::none);
+            e.Grid().SetCells(2, 3, Gb("新名"));
+            e.Grid().SetMyModify(true);
+            dialogs.Answer(qv::ui::mrOk);
+            e.OKClick();
+            EXPECT_TRUE(e.Grid().MyModify()) << "the edits are kept for another save";
+            ASSERT_FALSE(Said().empty());
+            EXPECT_EQ(Said().back(), qv::text::ToUtf8(qv::Context().CodeFolder) + kLibrary + "读文件错!");
+            e.Grid().SetMyModify(false);
+            e.Close();
+        });
+    });
+    std::filesystem::permissions(library, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(machine.ReadFile(qv::Context().CodeFolder + kLibrary), before);
 }
 
 // Ctrl+F while the records below do not move down (their read fails): said, naming the work

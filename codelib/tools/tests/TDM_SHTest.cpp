@@ -1,6 +1,7 @@
 // The code library audit form driven offscreen: the entry, the list of libraries, the paged unit
 // list, 审核 with the report shown in the error list and deleted after, no library at all.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -22,6 +23,8 @@
 #include "platform/text/Gb2312.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -100,6 +103,45 @@ TEST_F(TDM_SHTest, AuditShowsTheReportLinesAndDeletesTheReport) {
     qv::orvenda::Forms().AuditCodeLibrary = nullptr;
 }
 
+// 代码审核 of a library of three units, each read failing in turn and each file of the task
+// damaged (the library cut short among them): the error list shows a clean run's report, or the
+// audit says which file did not read or is damaged and shows no report of fewer units.
+TEST_F(TDM_SHTest, AuditReportsEveryUnitOrSaysWhichFileFailed) {
+    qv::test::WriteCodeLibrary("A.04C", {6, 20, 2},
+                               {{"100001", Gb("甲厂"), "09"}, {"300001", Gb("乙厂"), "01"}, {"300002", Gb("丙厂"), "02"}});
+    // Three rules: the rule file's middle falls inside a rule, where a cut shows.
+    qv::test::WriteCompiledCodeRules({{"Z1>=\"200000\"", Gb("主代码太小"), "Z1"},
+                                      {"Z3<>\"09\"", Gb("行业不能是09"), ""},
+                                      {"Z2<>\"X\"", Gb("名称不能是X"), ""}});
+    RegisterCodeLibraryTools();
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().CodeFolder), machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        qv::test::SweepOutcome outcome{false, {}, "no report"};
+        run.OnFormIfShown("TErrOut", [&](TForm& form) {
+            const qv::THSListBox& box = Find<qv::THSListBox>(form, "EdBox");
+            outcome.result.clear();
+            for (int i = 0; i < box.count(); ++i) outcome.result += box.String(i) + "\n";
+            form.Close();
+        });
+        run.OnFormIfShown("TDM_SH", [&](TForm& form) {
+            auto& f = dynamic_cast<TDM_SH&>(form);
+            qv::test::RecordingProgress progress;
+            f.SetProgress(&progress);
+            Click(f, "OK");
+            f.Close();
+        });
+        qv::orvenda::Forms().AuditCodeLibrary("A.04C");
+        outcome.failed = qv::test::ErrorShown(run.Messages());
+        outcome.messages = qv::test::FaultWordingTexts(run.Messages());
+        return outcome;
+    };
+    qv::test::RunReadFaultSweep(sweep);
+    qv::orvenda::Forms().AuditCodeLibrary = nullptr;
+}
+
 TEST_F(TDM_SHTest, NoLibraryIsSaidAndTheFormNotShown) {
     auto form = qv::ui::NewForm<TDM_SH>();
     dialogs.Answer(qv::ui::mrOk);
@@ -127,7 +169,7 @@ TEST_F(TDM_SHTest, AuditThatCannotRunSaysWhyAndShowsNoErrorList) {
              rules.resize(rules.rfind("\r\n", rules.size() - 3));  // the last rule loses a line
              machine.WriteFile(para + "DMJGJG.RLT", rules);
          },
-         "DMJGJG.RLT)文件的结构不对"},
+         "DMJGJG.RLT)文件已损坏"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

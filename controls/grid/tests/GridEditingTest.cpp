@@ -1,8 +1,12 @@
 // The in-place editor over a grid: the cell's rules on typed and pasted text, key routing
 // between editor and grid, and the modified flag.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QClipboard>
 
 #include "controls/grid/tests/GridTestSupport.h"
@@ -60,6 +64,45 @@ TEST_F(GridEditingTest, MaskKindsFilterTypedAndPastedTextAlike) {
         EXPECT_EQ(w.EditorText(), Gb(c.kept)) << "pasted " << c.typed.toStdString();
         EXPECT_EQ(grid.GetCells(1, row), Gb(c.kept));
         ++row;
+    }
+}
+
+// A number cell of a grid that asks to be told takes nothing its rules would change: the
+// keystroke or the paste is refused whole, the text stays, and the grid hears once what the cell
+// would have held. Other cells keep filtering silently.
+TEST_F(GridEditingTest, ANumberCellRefusesChangedInputWholeWhenTheGridAsksToBeTold) {
+    std::vector<std::string> told;
+    grid.OnInputRefused = [&](const std::string& refused) { told.push_back(refused); };
+    grid.SetRowEditMask(1, myFloat);
+    grid.SetRowEditMask(2, myNumber);
+    grid.SetColMaxLen(3, 4);
+    struct Case {
+        int col, row;
+        QString typed, pasted;
+        const char* kept;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {1, 1, "1e2", "", "12", {"1e"}},
+        {2, 1, "", "12\t34", "", {"12\t34"}},
+        {1, 2, "", "-5", "", {"-5"}},
+        {3, 1, "", "123456", "", {"123456"}},  // cut to 4 bytes
+        {4, 1, "", "-12.5", "-12.5", {}},
+        {1, 3, "a1", "b2", "a1b2", {}},  // no mask: nothing to refuse
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + c.pasted.toStdString());
+        told.clear();
+        Edit(c.col, c.row);
+        w.Type(c.typed);
+        if (!c.pasted.isEmpty()) {
+            QApplication::clipboard()->setText(c.pasted);
+            w.Editor()->paste();
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_EQ(w.EditorText(), c.kept);
+        EXPECT_EQ(told, c.heard);
+        w.Key(Qt::Key_Return);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/lists/tests/ListGridHost.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -162,6 +163,30 @@ TEST_F(ParaEditGridTest, PasteWithoutAnExchangeFileDoesNothing) {
     EXPECT_EQ(g().RowCount(), 11);
     EXPECT_FALSE(g().MyModify());
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// An exchange file whose read fails, at whichever read, pastes nothing (not the rows before the
+// failure) and is said with its name.
+TEST_F(ParaEditGridTest, AnExchangeFileThatDoesNotReadPastesNothing) {
+    std::string clip = "1         1         ";
+    for (int r = 1; r <= 40; ++r) clip += Record("p" + std::to_string(r) + "|x|y");
+    machine.WriteFile(kClip, clip);
+    const int reads = test::FailEachReadInTurn(
+        [&] {
+            auto other = Other(1, 1, 3);
+            other->PasteClick();
+            EXPECT_EQ(other->RowCount(), 44);
+        },
+        [&](int) {
+            auto other = Other(1, 1, 3);
+            dialogs.Answer(ui::mrOk);
+            other->PasteClick();
+            EXPECT_THAT(Items(*other), ElementsAre("r1c1", "r2c1", "r3c1"));
+            EXPECT_FALSE(other->MyModify());
+            ASSERT_FALSE(dialogs.Messages().empty());
+            EXPECT_EQ(dialogs.Messages().back().Trimmed(), std::string(kClip) + Gb("读文件错!"));
+        });
+    EXPECT_GT(reads, 1) << "the fixture spans several reads";
 }
 
 TEST_F(ParaEditGridTest, ACopyThatWouldNotPasteBackIsRefusedAndTheLastCopyKept) {

@@ -11,6 +11,7 @@
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MessageScript.h"
 #include "testing/TaskFolderTest.h"
 
@@ -153,6 +154,30 @@ TEST_F(BlockFileTest, TextRangesCountFormulasAfterTheAuditMarker) {
     EXPECT_FALSE(WorkBlockExists());
 }
 
+// A text work block whose read fails, at whichever read, writes nothing: the target keeps its
+// old lines and the message names the work block (not a shorter block, not a full disk).
+TEST_F(BlockFileTest, ATextBlockThatDoesNotReadWritesNothing) {
+    const std::vector<std::string> lines = {"L1", std::string(20000, 'X'), "L3", "L4"};
+    const std::string unread = std::string(kTempFolder) + std::string(kWorkBlockName) + Gb("读文件错!");
+    for (const char* typed : {"A:T,1,3", "A:T"}) {
+        SCOPED_TRACE(typed);
+        const auto write = [&] {
+            machine.WriteFile("A:\\T.LST", "OLD\n");
+            WriteTextBlock(lines);
+            messages.Clear();
+            return WriteBlockFile(typed, kTextBlockExtension);
+        };
+        const int reads = test::FailEachReadInTurn([&] { EXPECT_EQ(write(), 1); },
+                                                   [&](int) {
+                                                       EXPECT_EQ(write(), 0);
+                                                       EXPECT_EQ(machine.ReadFile("A:\\T.LST"), "OLD\n");
+                                                       ASSERT_EQ(messages.Shown().size(), 1u);
+                                                       EXPECT_EQ(messages.Shown()[0].Trimmed(), unread);
+                                                   });
+        EXPECT_GT(reads, 0);
+    }
+}
+
 TEST_F(BlockFileTest, OtherDrivesAndBadNamesAreRefused) {
     for (const char* typed : {"C:H1", "D:H1", "A:..\\X", "CON", "H.1", "A:"}) {
         SCOPED_TRACE(typed);
@@ -186,7 +211,9 @@ TEST_F(BlockFileTest, AFailedWriteToTheFloppyKeepsTheOldBlockWhole) {
                     break;
                 }
                 ASSERT_EQ(messages.Shown().size(), 1u);
-                EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("硬盘错误/硬盘没有空间"));
+                // The work block that did not read is named; it is no disk full.
+                EXPECT_EQ(messages.Shown()[0].Trimmed(), op == FileOp::Read ? std::string(kTempFolder) + std::string(kWorkBlockName) + Gb("读文件错!")
+                                                                          : Gb("硬盘错误/硬盘没有空间"));
                 EXPECT_EQ(machine.ReadFile("A:\\H1.BLK"), old);
                 ASSERT_LT(n, 100);
             }

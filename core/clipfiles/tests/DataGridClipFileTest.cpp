@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/EachReadFailing.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 
@@ -62,6 +63,26 @@ TEST_F(DataGridClipFileTest, ABlockReadsBackAsWritten) {
         EXPECT_EQ(back->values[i], block.values[i]) << i;
     }
     EXPECT_EQ(back->At(1, 2), 123456789.125);
+}
+
+// A block whose read fails, whichever read it is, is no block (not its first rows).
+TEST_F(DataGridClipFileTest, ABlockThatDoesNotReadIsNone) {
+    DataGridClip block;
+    block.rows = 100;
+    block.cols = 30;
+    block.values.assign(3000, 2.5);
+    machine.WriteFile(kClip, EncodeDataGridClip(block));
+    bool unread = true;
+    const int reads = test::FailEachReadInTurn(
+        [&] {
+            EXPECT_TRUE(ReadDataGridClip(kClip, &unread));
+            EXPECT_FALSE(unread);
+        },
+        [&](int) {
+            EXPECT_FALSE(ReadDataGridClip(kClip, &unread));
+            EXPECT_TRUE(unread) << "told from a damaged block";
+        });
+    EXPECT_GT(reads, 1) << "the fixture spans several reads";
 }
 
 TEST_F(DataGridClipFileTest, DamagedBlocksAreRefusedWhenRead) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 
@@ -88,6 +89,35 @@ TEST_F(ParaClipFileTest, AMissingFileDoesNotOpen) {
     EXPECT_FALSE(reader.Open(kClip));
     std::string text;
     EXPECT_FALSE(reader.Next(text));
+}
+
+// A read that fails, whichever it is, is told from the end of the file, in both forms: what
+// was read before it is no whole clip.
+TEST_F(ParaClipFileTest, AFailedReadIsNoEndOfTheClip) {
+    const std::vector<std::string> rows(40, std::string(300, 'r'));
+    for (const bool rowForm : {false, true}) {
+        SCOPED_TRACE(rowForm);
+        machine.WriteFile(kClip, rowForm ? EncodeParaClipRows(3, 1, rows) : EncodeParaClip(3, 1, rows));
+        // The texts it read, as far as it read; Unread() after.
+        const auto readAll = [&](bool& unread) {
+            ParaClipReader reader;
+            int n = reader.Open(kClip, rowForm) ? 0 : -1;
+            for (std::string text; n >= 0 && (rowForm ? reader.NextRow(text) : reader.Next(text));) ++n;
+            unread = reader.Unread();
+            return n;
+        };
+        bool unread = true;
+        const int reads = test::FailEachReadInTurn(
+            [&] {
+                EXPECT_EQ(readAll(unread), 40);
+                EXPECT_FALSE(unread);
+            },
+            [&](int) {
+                (void)readAll(unread);  // what came before the failure
+                EXPECT_TRUE(unread);
+            });
+        EXPECT_GT(reads, 1) << "the fixture spans several reads";
+    }
 }
 
 TEST_F(ParaClipFileTest, DamagedFilesOnDisk) {

@@ -1,6 +1,8 @@
 // The foot-text page: lines stored upper-cased as typed, trailing blank lines dropped, no file
 // for a text of blanks, and the old file kept when the disk fails.
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "core/defpages/FH_BDSM.h"
@@ -48,6 +50,15 @@ TEST_F(FH_BDSMTest, EachKindKeepsItsFootTextInItsFolder) {
         EXPECT_EQ(SaveText(c.kind, {"单位负责人: abc", "  填表人"}), 0);
         EXPECT_EQ(Read(c.path), Gb("单位负责人: ABC\r\n  填表人\r\n")) << "blanks stay as typed, letters upper-cased";
     }
+}
+
+// A foot text that is there but does not read is said with its name, not shown as none.
+TEST_F(FH_BDSMTest, AFootTextThatDoesNotReadIsSaid) {
+    std::filesystem::create_symlink("/proc/self/mem", machine.Host(Para("FHBBDS.04A")));
+    messages.AcceptNotices();
+    FH_BDSM page(DefinitionPageKind::BaseTable);
+    page.Load(1, tableA);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{Para("FHBBDS.04A") + "读文件错!"});
 }
 
 TEST_F(FH_BDSMTest, BlankLinesAtTheEndAreNotStored) {

@@ -3,6 +3,8 @@
 // when the disk fails.
 
 #include <array>
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "core/defpages/FH_GS.h"
@@ -94,6 +96,16 @@ TEST_F(FH_GSTest, AuditFormulasAreSavedAsTriplesAndCompiledWithTheirWords) {
     EXPECT_THAT(reloaded.SourceLines(),
                 ElementsAre("A(1,1)>=A(2,1)", Gb("2:收入不对"), "a(*,2)>0{1,3}", "3:A(*,2);A(*,3)", "//A(1,1)=0",
                             Gb("//2:不查")));
+}
+
+// A formula file that is there but does not read is said with its name, not shown as a page
+// without formulas.
+TEST_F(FH_GSTest, AFormulaFileThatDoesNotReadIsSaid) {
+    std::filesystem::create_symlink("/proc/self/mem", machine.Host(Para("FHBRLT.04A")));
+    messages.AcceptNotices();
+    FH_GS page(FormulaBlockKind::BaseAudit);
+    page.Load(1, tableA);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{Para("FHBRLT.04A") + "读文件错!"});
 }
 
 TEST_F(FH_GSTest, TheInterTablePageNamesTablesByTheirReportNumbers) {

@@ -240,7 +240,7 @@ TEST_F(FH_HBTTest, LoadRefusesHeaderFilesItCannotTakeAndKeepsThem) {
     WriteItems(kPara, kHeader, kHeaderColumnItemLength, many);
     FH_HBT hbt(10);
     EXPECT_EQ(hbt.Load(2, Defined('Y')), 0);
-    EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + kHeader + ")文件的结构不对"));
+    EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + kHeader + ")文件已损坏"));
     EXPECT_TRUE(std::filesystem::exists(machine.Host(std::string(kPara) + kHeader)));
 
     WriteItems(kPara, kHeader, kHeaderRowItemLength, std::vector<HeaderRowItem>{Row("1", 0, 1)});

@@ -170,7 +170,7 @@ TEST_F(FH_ZBTTest, LoadRefusesFilesItCannotTakeAndSurvivesDamage) {
     WriteItems(kPara, kHeader, kHeaderRowItemLength, std::vector<HeaderRowItem>(501, Row("1", 0, 1)));
     FH_ZBT zbt(10);
     EXPECT_EQ(zbt.Load(2, Defined('Y')), 0);
-    EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + kHeader + ")文件的结构不对"));
+    EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + kHeader + ")文件已损坏"));
     WriteRows('B', {Row("1", 2, 1), Row("0", 0, 0)});
     const std::string valid = machine.ReadFile(std::string(kPara) + kHeader);
     std::mt19937 random(27);

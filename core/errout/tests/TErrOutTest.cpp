@@ -11,8 +11,10 @@
 
 #include "core/context/TaskContext.h"
 #include "core/errout/TErrOut.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
@@ -153,6 +155,35 @@ TEST_F(TErrOutPrintTest, APdfThatCannotBeMadeIsReportedWithItsName) {
     EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + pdf.string() + Gb(")打印文件写入失败,没有打印"));
     EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::Stop);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A report whose read fails, whichever read it is, is said with its name: the window lists
+// nothing (not "no errors", not a shorter list) and the print command prints nothing.
+TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsSaidAndNeitherListedNorPrinted) {
+    WriteReport(Gb("表A第3行: 审核不平\r\n第二行\r\n"));
+    const std::filesystem::path pdf = machine.Root() / "report.pdf";
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print);
+        const int reads = test::FailEachReadInTurn(
+            // The report's own reads, which printing makes the same way (the print file's
+            // reads after them are the print's concern).
+            [&] { EXPECT_EQ(ShownLines().size(), 2u); },
+            [&](int) {
+                const std::size_t before = dialogs.Messages().size();
+                dialogs.Answer(mrOk);
+                if (print) {
+                    form->PrnErrClick();  // no print dialog comes
+                    EXPECT_FALSE(std::filesystem::exists(pdf));
+                } else {
+                    EXPECT_TRUE(ShownLines().empty());
+                }
+                ASSERT_EQ(dialogs.Messages().size(), before + 1);
+                EXPECT_EQ(dialogs.Messages().back().Trimmed(), "C:\\QV3\\TEMP\\SHERR.PRN" + Gb("读文件错!"));
+            });
+        EXPECT_GT(reads, 0);
+    }
 }
 
 }  // namespace

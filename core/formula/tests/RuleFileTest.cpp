@@ -91,6 +91,18 @@ TEST_F(RuleFileTest, AFileThatDoesNotReadIsNotTakenForNoRules) {
     EXPECT_TRUE(lines.Lines.empty());
 }
 
+// A file past the limit is refused by its size: nothing of it is read (a sparse file, so the
+// test writes nothing of it either).
+TEST_F(RuleFileTest, AFileOverTheLimitIsRefusedBeforeItIsRead) {
+    machine.WriteFile("C:\\T\\BIG.RLT", "A>1\r\nm\r\n\r\n");
+    std::filesystem::resize_file(machine.Drive('C') / "T" / "BIG.RLT", std::uintmax_t{64} * 1024 * 1024 + 1);
+    files::FaultInjector::Clear();
+    const FormulaLineContent lines = ReadFormulaLineFile("BIG.RLT", kFolder);
+    EXPECT_EQ(files::FaultInjector::Count(files::FileOp::Read), 0);
+    EXPECT_EQ(lines.State, RuleFileState::Incomplete);
+    EXPECT_TRUE(lines.Lines.empty());
+}
+
 TEST_F(RuleFileTest, ReadsFromAFolderThatCannotBeWritten) {
     machine.WriteFile("C:\\T\\R.RLT", "A>1\r\nm\r\n\r\n");
     std::filesystem::permissions(machine.Drive('C') / "T", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

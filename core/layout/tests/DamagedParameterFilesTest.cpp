@@ -9,6 +9,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableHeaders.h"
 #include "core/layout/tests/LayoutFixture.h"
+#include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
 
 namespace qv {
@@ -31,7 +32,8 @@ protected:
     }
 
     // Puts each file of the corpus at `winPath`, counts and lays the database out. builds-N-: N
-    // fields back to back and nothing said; refused-: no fields and `refusal(name)` said once.
+    // fields back to back and nothing said; refused-: no fields and `refusal(name)` (UTF-8) said
+    // once.
     template <typename Refusal>
     void Replay(std::string_view format, const std::string& winPath, Refusal refusal) {
         const std::string label = Gb("当前任务");
@@ -51,7 +53,7 @@ protected:
             if (file.name.starts_with("refused-")) {
                 EXPECT_EQ(built, 0);
                 ASSERT_EQ(messages.Shown().size(), 1u);
-                EXPECT_EQ(messages.Shown()[0].Trimmed(), label + Gb(refusal(file.name)));
+                EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), refusal(file.name));
                 continue;
             }
             ASSERT_TRUE(file.name.starts_with("builds-"));
@@ -69,22 +71,30 @@ protected:
     }
 };
 
+// A file that is not what its kind must be is named as damaged; one that is sound but lacks
+// what the task needs is the task's refusal.
+std::string Damaged(const std::string& winPath) { return "(" + text::ToUtf8(winPath) + ")文件已损坏"; }
+
 TEST_F(DamagedParameterFilesTest, TableDirectories) {
-    Replay("table-directory", std::string(kPara) + std::string(kBaseTableDirectory), [](const std::string& name) {
-        if (name.starts_with("refused-no-base-tables")) return std::string("没有基层报表参数");
+    const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
+    Replay("table-directory", path, [&](const std::string& name) {
+        if (name == "refused-no-base-tables-no-records.FHB") return std::string("当前任务没有基层报表参数");
+        for (const char* damage : {"refused-no-base-tables", "record-length", "record-cut", "count-beyond-the-file", "count-huge"}) {
+            if (name.find(damage) != std::string::npos) return Damaged(path);
+        }
         const char letter = static_cast<char>(name[std::string_view("refused-table-").size()] - 'a' + 'A');
-        return std::string("(") + letter + ")表报表参数不全";
+        return std::string("当前任务(") + letter + ")表报表参数不全";
     });
 }
 
 TEST_F(DamagedParameterFilesTest, ColumnHeaders) {
-    Replay("column-header", std::string(kPara) + BaseColumnHeaderName("04", 'A'),
-           [](const std::string&) { return std::string("(A)表报表参数不全"); });
+    const std::string path = std::string(kPara) + BaseColumnHeaderName("04", 'A');
+    Replay("column-header", path, [&](const std::string&) { return Damaged(path); });
 }
 
 TEST_F(DamagedParameterFilesTest, RowHeaders) {
-    Replay("row-header", std::string(kPara) + BaseRowHeaderName("04", 'A'),
-           [](const std::string&) { return std::string("(A)表报表参数不全"); });
+    const std::string path = std::string(kPara) + BaseRowHeaderName("04", 'A');
+    Replay("row-header", path, [&](const std::string&) { return Damaged(path); });
 }
 
 }  // namespace

@@ -43,6 +43,25 @@ protected:
     }
 };
 
+// A directory whose signature is overwritten is named before any list is shown: offered as
+// none, its tables would be defined anew over it.
+TEST_F(TablePickerTest, ADirectoryWhoseSignatureIsOverwrittenIsNamedAndNothingIsOffered) {
+    WriteBaseTables(2);
+    const std::string path = Context().ParaFolder + std::string(kBaseTableDirectory);
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    TableParamRecord record;
+    EXPECT_EQ(PickOneReport(1, record, kPickBaseTables, true, Gb("基层报表定义--选择报表")), 0);
+    std::vector<int> rows;
+    std::vector<TableParamRecord> records;
+    EXPECT_EQ(PickReports(rows, records, kPickBaseTables, Gb("选择报表")), 0);
+    const std::string said = "(" + path + ")文件的结构不对";
+    EXPECT_THAT(Said(), ElementsAre(said, said));
+    EXPECT_TRUE(dialogs.Forms().empty()) << "no list shown";
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
 TEST_F(TablePickerTest, OneTableOrTheNewTableEntry) {
     WriteBaseTables(3);
     int result = 0;

@@ -12,6 +12,7 @@
 #include "core/picklists/TablePickList.h"
 #include "core/picklists/tests/PickListFixture.h"
 #include "core/text/FormatText.h"
+#include "testing/EachReadFailing.h"
 #include "testing/DamagedFiles.h"
 #include "testing/TaskListBuilder.h"
 
@@ -54,6 +55,21 @@ TEST_F(TablePickListTest, BaseTablesWithTheirTitlesAndTheNewTableEntry) {
     EXPECT_EQ(list.tableCount, 3);
 
     EXPECT_EQ(ListTables(kPickBaseTables, false).entries.size(), 3u);
+}
+
+// A directory whose signature is overwritten is no directory: not listed as tables, and said to
+// be one that did not read rather than taken for none.
+TEST_F(TablePickListTest, ADirectoryWhoseSignatureIsOverwrittenIsNotListed) {
+    WriteTables({Defined("Q01", "甲"), Defined("Q02", "乙")});
+    std::string bytes = machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB");
+    bytes.replace(2, 10, "KVLDATALIX");
+    machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", bytes);
+    const TableList list = ListTables(kPickBaseTables, false);
+    EXPECT_TRUE(list.unread);
+    EXPECT_EQ(list.tableCount, 0);
+    EXPECT_TRUE(list.entries.empty());
+    TableParamRecord record;
+    EXPECT_EQ(ReadPickedTable(kPickBaseTables, 1, record), 0);
 }
 
 TEST_F(TablePickListTest, NewBaseTableOnlyBelowTwentyFourButEveryTableIsListed) {
@@ -148,6 +164,28 @@ TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {
     ASSERT_EQ(annual.size(), 1u);
     EXPECT_EQ(UploadFileEntry(folder, annual[0].name), "1 2");
     EXPECT_TRUE(ListUploadFiles("").empty());
+}
+
+// An upload whose header does not read, at whichever read, gives no code nor name (nor those of
+// a shorter file): the reader says Unread and the list shows the file's own name.
+TEST_F(TablePickListTest, AnUploadHeaderThatDoesNotReadIsToldApart) {
+    machine.WriteFile("C:\\UP\\B.03Z", "12345" + std::string(20000, ' ') + Gb("\r\n甲公司\r\n"));
+    std::string code;
+    std::string unit;
+    const int reads = test::FailEachReadInTurn(
+        [&] {
+            EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "B.03Z", code, unit), UploadHeaderRead::Read);
+            EXPECT_EQ(code, "12345");
+        },
+        [&](int) {
+            EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "B.03Z", code, unit), UploadHeaderRead::Unread);
+            EXPECT_TRUE(code.empty());
+            EXPECT_TRUE(unit.empty());
+        });
+    EXPECT_GT(reads, 1) << "the fixture spans several reads";
+    test::FailEachReadInTurn([&] { (void)UploadFileEntry("C:\\UP\\", "B.03Z"); },
+                             [&](int) { EXPECT_EQ(UploadFileEntry("C:\\UP\\", "B.03Z"), "B.03Z"); });
+    EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "GONE.03Z", code, unit), UploadHeaderRead::None);
 }
 
 // lists-N-: N tables listed (what the file holds, never more than its count), each entry on a

@@ -11,6 +11,8 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace qv {
@@ -120,8 +122,32 @@ TEST_F(LoadOrSaveConditionFileTest, AFileThatIsNoConditionSetIsRefused) {
         ConditionRecord record = Sample();
         EXPECT_EQ(Run(record, true, name), 0);
         EXPECT_EQ(Image(record), Image(Sample()));
-        EXPECT_EQ(Said().back(), "(C:\\QV3\\TEMP\\" + std::string(name) + ".TJK)文件的结构不对");
+        EXPECT_EQ(Said().back(), "(C:\\QV3\\TEMP\\" + std::string(name) + ".TJK)文件已损坏");
     }
+}
+
+// 读临时文件 of a saved set, each read failing in turn and the file damaged: the set loads as in a
+// clean run, or the file is named as not read or damaged and the condition in use stays.
+TEST_F(LoadOrSaveConditionFileTest, ASetThatDidNotReadIsSaidAndTheConditionInUseStays) {
+    ConditionRecord saved = Sample();
+    saved.UnitsKept += 7;  // a set that differs from the one in use
+    ASSERT_EQ(Run(saved, false, "Q1"), 1);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Drive('C') / "QV3" / "TEMP"});
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(ui::mrOk);
+        run.OnForm("TGET_FILE_NAME", [](ui::TForm& f) {
+            test::SetText(f, "Edit", "Q1");
+            test::Click(f, "OK");
+        });
+        ConditionRecord record = Sample();
+        const int loaded = LoadOrSaveConditionFile(record, true);
+        const auto image = Image(record);
+        return test::SweepOutcome{loaded != 1, test::FaultWordingTexts(run.Messages()),
+                                  std::string(image.begin(), image.end())};
+    };
+    test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(LoadOrSaveConditionFileTest, SavingReplacesAnOldFileWhole) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 
 #include "controls/lists/ParaEditGrid.h"
 #include "core/inout/InOutPaths.h"
@@ -135,7 +136,24 @@ TEST_F(InOutPathsDialogTest, AFileOfAnotherRecordLengthShowsAnEmptyList) {
         EXPECT_THAT(Rows(grid, 1), ElementsAre(""));
         test::Click(form, "Exit");
     });
-    EXPECT_EQ(LastMessage(), "(BRBULJ.QV3)文件的结构不对");
+    EXPECT_EQ(LastMessage(), "(C:\\QV3\\BRBULJ.QV3)文件已损坏");
+}
+
+// A list that did not read may be sound: it is said as not read, naming it, and its empty grid
+// cannot be stored over it (a damaged one may be set anew, as above).
+TEST_F(InOutPathsDialogTest, AListThatDidNotReadIsSaidAndNotStoredOverEmpty) {
+    ASSERT_TRUE(WriteInOutPaths({"D:\\IN\\", "E:\\OUT\\"}));
+    const std::string before = machine.ReadFile("C:\\QV3\\BRBULJ.QV3");
+    dialogs.Answer(mrOk);
+    files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+    Run([&](TForm& form, ParaEditGrid& grid) {
+        files::FaultInjector::Clear();
+        EXPECT_THAT(Rows(grid, 1), ElementsAre(""));
+        EXPECT_FALSE(test::Find<QPushButton>(form, "OK").isEnabled());
+        test::Click(form, "Exit");
+    });
+    EXPECT_EQ(LastMessage(), "C:\\QV3\\BRBULJ.QV3读文件错!");
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\BRBULJ.QV3"), before);
 }
 
 TEST_F(InOutPathsDialogTest, AFailingDiskKeepsTheRowsAndTheOldList) {

@@ -410,17 +410,27 @@ TEST_F(RecordFileTest, ClosedObjectAnswersNothing) {
     EXPECT_EQ(file.Path(), "");
 }
 
-TEST_F(RecordFileTest, DamagedSignatureStillOpensAndCloseKeepsAnUnchangedHeader) {
+// The open is where the signature is judged: a header without it is refused for reading and
+// for writing, and the file is left as it was. A version text without its terminator is no
+// reason to refuse, and a file only read is not rewritten.
+TEST_F(RecordFileTest, ADamagedSignatureIsRefusedAndADamagedVersionIsNot) {
     MakeFile(kTempFolder, "SIG.DAT", 8, 2);
-    Patch(kTempFolder, "SIG.DAT", 2, "XXXXXXXXXX");
     Patch(kTempFolder, "SIG.DAT", 57, std::string("ABCDEFGHIJK"));  // version without terminator
-    const std::string before = Raw(kTempFolder, "SIG.DAT");
+    std::string before = Raw(kTempFolder, "SIG.DAT");
     {
         r_open file("SIG.DAT", kTempFolder, kAccessUpdate);
         ASSERT_TRUE(file.IsOpen());
         EXPECT_EQ(Read(file, 2), Pattern(8, 2));
     }
     EXPECT_EQ(Raw(kTempFolder, "SIG.DAT"), before) << "a file only read is not rewritten";
+    Patch(kTempFolder, "SIG.DAT", 2, "XXXXXXXXXX");
+    before = Raw(kTempFolder, "SIG.DAT");
+    for (const int access : {kAccessRead, kAccessUpdate}) {
+        r_open file;
+        EXPECT_EQ(file.Open("SIG.DAT", kTempFolder, access), 0) << "access " << access;
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(Raw(kTempFolder, "SIG.DAT"), before);
 }
 
 TEST_F(RecordFileTest, MovedObjectKeepsTheOpenFile) {

@@ -6,7 +6,9 @@
 
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 
 namespace qv {
@@ -73,6 +75,66 @@ TEST_F(TextFileTest, ReadLineSplitsLinesOfEitherEnding) {
             EXPECT_EQ(file.ReadLine(buffer.data(), c.size), c.lines.front().result) << "Rewind starts again";
         }
     }
+}
+
+// A read that fails mid-file is its own answer, never the end of a shorter file, for lines and
+// bytes alike, whichever read it is (the file spans several of the reader's reads).
+TEST_F(TextFileTest, FailedReadIsNotTheEndOfTheFile) {
+    using files::FaultInjector;
+    using files::FileOp;
+    std::string content;
+    for (int i = 0; i < 4000; ++i) content += "line " + std::to_string(i) + "\r\n";
+    Put("BIG.TXT", content);
+    const auto readLines = [&](r_fopen& file, int& last) {
+        std::vector<std::string> lines;
+        char buffer[64];
+        while ((last = file.ReadLine(buffer, sizeof buffer)) >= 0) lines.emplace_back(buffer);
+        return lines;
+    };
+    const auto readBytes = [&](r_fopen& file, long& last) {
+        std::string bytes;
+        char buffer[1000];
+        while ((last = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(last));
+        return bytes;
+    };
+    int last = 0;
+    const int reads = test::FailEachReadInTurn(
+        [&] {
+            r_fopen file("BIG.TXT", kFolder, "rb");
+            EXPECT_EQ(readLines(file, last).size(), 4000u);
+            EXPECT_EQ(last, -1);
+            EXPECT_FALSE(file.ReadFailed());
+        },
+        [&](int nth) {
+            r_fopen file("BIG.TXT", kFolder, "rb");
+            (void)readLines(file, last);  // the lines before the failure
+            EXPECT_EQ(last, r_fopen::kReadFailed);
+            EXPECT_TRUE(file.ReadFailed());
+            char buffer[64];
+            EXPECT_EQ(file.ReadLine(buffer, sizeof buffer), r_fopen::kReadFailed) << "the failure stays";
+            file.Rewind();
+            EXPECT_FALSE(file.ReadFailed());
+            EXPECT_EQ(readLines(file, last).size(), 4000u) << "a rewind reads again";
+
+            file.Rewind();
+            FaultInjector::Clear();
+            FaultInjector::FailNth(FileOp::Read, nth);
+            long got = 0;
+            const std::string bytes = readBytes(file, got);
+            EXPECT_EQ(got, r_fopen::kReadFailed);
+            EXPECT_EQ(content.compare(0, bytes.size(), bytes), 0) << "what came before the failure is true";
+        });
+    EXPECT_GE(reads, 3) << "the fixture spans several reads";
+}
+
+// A file whose reads fail in the system itself (memory a symlink names) does not read as empty.
+TEST_F(TextFileTest, UnreadableFileIsNotAnEmptyOne) {
+    std::filesystem::create_symlink("/proc/self/mem", machine.Host("C:\\QV3\\TEMP\\MEM.TXT"));
+    r_fopen file("MEM.TXT", kFolder, "r");
+    ASSERT_TRUE(file.IsOpen());
+    char line[16];
+    EXPECT_EQ(file.ReadLine(line, sizeof line), r_fopen::kReadFailed);
+    EXPECT_TRUE(file.ReadFailed());
 }
 
 TEST_F(TextFileTest, PrintfFormatsAndEndsTextLinesWithCrLf) {
@@ -174,7 +236,6 @@ TEST_F(TextFileTest, ModesOpenCreateAndUpdate) {
 TEST_F(TextFileTest, ClosedObjectDoesNothing) {
     r_fopen file("MISSING.TXT", kFolder, "r");
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(file.Stream(), nullptr);
     char line[16] = "unchanged";
     EXPECT_EQ(file.ReadLine(line, sizeof line), -1);
     EXPECT_EQ(file.Printf("text\n"), 0);
@@ -203,7 +264,7 @@ TEST_F(TextFileTest, PathIsFolderAndNameOfAtMost79Characters) {
     EXPECT_TRUE(fits.IsOpen());
     r_fopen tooLong(name79 + "N", kFolder, "w");
     EXPECT_FALSE(tooLong.IsOpen());
-    EXPECT_EQ(tooLong.Open(name79 + "N", kFolder, "w"), nullptr);
+    EXPECT_FALSE(tooLong.Open(name79 + "N", kFolder, "w"));
     EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "QV3" / "TEMP" / (name79 + "N")));
 
     r_fopen chinese(Gb("说明.TXT"), kFolder, "w");
@@ -216,11 +277,11 @@ TEST_F(TextFileTest, ReopeningReplacesTheStream) {
     Put("ONE.TXT", "one\n");
     Put("TWO.TXT", "two\n");
     r_fopen file("ONE.TXT", kFolder, "r");
-    ASSERT_NE(file.Open("TWO.TXT", kFolder, "r"), nullptr);
+    ASSERT_TRUE(file.Open("TWO.TXT", kFolder, "r"));
     char line[16];
     EXPECT_EQ(file.ReadLine(line, sizeof line), 4);
     EXPECT_STREQ(line, "two");
-    EXPECT_EQ(file.Open("NONE.TXT", kFolder, "r"), nullptr);
+    EXPECT_FALSE(file.Open("NONE.TXT", kFolder, "r"));
     EXPECT_FALSE(file.IsOpen()) << "a failed open leaves the object closed";
 }
 

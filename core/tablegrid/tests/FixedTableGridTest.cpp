@@ -13,7 +13,9 @@
 #include "controls/lists/tests/ListGridHost.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/rowcol/THLYS.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 
 namespace qv {
 namespace {
@@ -105,6 +107,24 @@ TEST_F(FixedTableGridTest, MissingOrDamagedBlocksAndValuesThatAreNoNumbersPlaceN
     Clip({1, 2, {std::nan(""), 7}});
     EXPECT_TRUE(Table().PasteBlock());
     EXPECT_EQ(Row(1), (std::vector<std::string>{"0", "7.0", "0", "0"}));
+}
+
+// A block whose read fails, at whichever read, places nothing and is said with its name.
+TEST_F(FixedTableGridTest, ABlockThatDoesNotReadPlacesNothingAndIsSaid) {
+    Clip({2500, 1, std::vector<double>(2500, 3)});
+    host->grid.FocusCell(1, 1, true);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    const int reads = test::FailEachReadInTurn([&] { EXPECT_TRUE(Table().PasteBlock()); },
+                                               [&](int) {
+                                                   for (int r = 1; r <= 5; ++r) host->grid.SetCells(1, r, r == 3 ? "" : "0");
+                                                   messages.Clear();
+                                                   EXPECT_FALSE(Table().PasteBlock());
+                                                   EXPECT_EQ(Row(1), (std::vector<std::string>{"0", "0", "0", "0"}));
+                                                   EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                                                             std::vector<std::string>{std::string(kFixedGridClip) + "读文件错!"});
+                                               });
+    EXPECT_GT(reads, 1) << "the fixture spans several reads";
 }
 
 TEST_F(FixedTableGridTest, RowColumnCommandsRunOverTheDataRowsOrChangeNothing) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/tasks/FirstStart.h"
 #include "platform/files/DriveTable.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 
 namespace qv {
 namespace {
@@ -89,6 +91,21 @@ TEST_F(FirstStartTest, LeavesAMachineThatHasItsDriveAsItIs) {
         EXPECT_FALSE(PrepareFirstStart());
         EXPECT_EQ(Entries(root), before);
     }
+}
+
+// A drives.ini that does not read is said with its name and nothing is made: the program's
+// drive it may map elsewhere is not made a local folder under the root.
+TEST_F(FirstStartTest, ADriveTableThatDoesNotReadIsSaidAndNothingMade) {
+    const fs::path root = machine.Root() / "unread";
+    fs::create_directories(root);
+    fs::create_symlink("/proc/self/mem", root / "drives.ini");
+    UseMachineRoot(root);
+    const std::set<std::string> before = Entries(root);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_FALSE(PrepareFirstStart());
+    EXPECT_EQ(Entries(root), before);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{(root / "drives.ini").string() + "读文件错!"});
 }
 
 }  // namespace

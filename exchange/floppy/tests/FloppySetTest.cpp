@@ -18,6 +18,7 @@
 #include "platform/text/Gb2312.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
+#include "testing/SentRecordFile.h"
 #include "testing/Unprivileged.h"
 
 namespace qv {
@@ -243,6 +244,46 @@ TEST_F(FloppySetTest, AnUnreadableFileStopsASetThatTravelsWholeBeforeAnyDisk) {
     ASSERT_EQ(messages.Shown().size(), 1u) << "no disk asked for";
     EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(GONE.04D)不能读,没有卸出");
     EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+}
+
+// A set none of whose files can be read asks for no disk and writes nothing: a control file on
+// the disk would describe an empty set as a whole one.
+TEST_F(FloppySetTest, AnUnloadOfNothingReadableWritesNothing) {
+    messages.AcceptNotices();
+    const UnloadResult result = UnloadToFloppies(Unload({"GONE.04D"}), progress);
+    EXPECT_EQ(result.Outcome, FloppyOutcome::NotStarted);
+    ASSERT_EQ(messages.Shown().size(), 1u) << "no disk asked for";
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(GONE.04D)不能读,没有卸出");
+    EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+}
+
+// A record file that its readers refuse stops the set before the first disk, named; one that
+// is whole beside it goes as before.
+TEST_F(FloppySetTest, ADamagedRecordFileStopsTheSetBeforeAnyDisk) {
+    const std::string whole = test::WriteSentRecordFile(machine, kTaskData, "B.04D", 10, 100, 3);
+    (void)test::WriteSentRecordFile(machine, kTaskData, "A.04D", 2, 50, 4);  // stays whole
+    messages.AcceptNotices();
+    for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(whole)) {
+        SCOPED_TRACE(c.what);
+        Put("B.04D", c.bytes);
+        messages.Clear();
+        UnloadRequest request = Unload({"A.04D", "B.04D", "B.JTJ"});
+        request.RecordFiles = {"A.04D", "B.04D"};
+        const UnloadResult result = UnloadToFloppies(request, progress);
+        EXPECT_EQ(result.Outcome, FloppyOutcome::NotStarted);
+        ASSERT_EQ(messages.Shown().size(), 1u) << "no disk asked for";
+        EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(B.04D)文件已损坏,没有卸出");
+        EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+    }
+    Put("B.04D", whole);
+    Put("B.JTJ", "settings");
+    messages.Clear();
+    ScriptUnload(1, 200000);
+    UnloadRequest request = Unload({"A.04D", "B.04D", "B.JTJ"});
+    request.RecordFiles = {"A.04D", "B.04D"};
+    EXPECT_EQ(UnloadToFloppies(request, progress).Outcome, FloppyOutcome::Done);
+    TakeOut(1);
+    EXPECT_EQ(disks[1]["B.04D"], whole);
 }
 
 TEST_F(FloppySetTest, PromptSaysWhatIsWrongAndAsksAgain) {

@@ -148,6 +148,20 @@ TEST_F(TTapiDialTest, ModemListAndTheChoiceOfTheLine) {
     EXPECT_EQ(text::ToUtf8(dial.LastError()), "端口被占用或没有调制解调");
     EXPECT_FALSE(dial.LineOpen());
 
+    // A list that does not read is said with its name, not as a machine without modems.
+    const std::filesystem::path ini = machine.Root() / "modems.ini";
+    std::filesystem::remove(ini);
+    std::filesystem::create_symlink("/proc/self/mem", ini);
+    const std::string unread = ini.string() + Gb("读文件错!");
+    EXPECT_FALSE(dial.GetModemName(list));
+    EXPECT_EQ(dial.LastError(), unread);
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(dial.TestAvailLine(3));
+    EXPECT_EQ(dial.LastError(), unread);
+    EXPECT_FALSE(dial.Open());
+    EXPECT_EQ(dial.LastError(), unread);
+    std::filesystem::remove(ini);
+
     ListModems({sim.Device(sending), sim.Device(receiving)});
     ASSERT_TRUE(dial.GetModemName(list));
     EXPECT_EQ(list, (std::vector<std::string>{sim.Device(sending), sim.Device(receiving)}));

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -183,6 +184,19 @@ TEST_F(TQVNetWorkTest, WithoutAModemTheFormDoesNotOpen) {
     EXPECT_FALSE(Stored());
 }
 
+// A modem list that is there but does not read is said with its name: it is no machine without
+// modems, and the form does not open on a list it does not know.
+TEST_F(TQVNetWorkTest, AModemListThatDoesNotReadIsSaid) {
+    const std::filesystem::path ini = machine.Root() / "modems.ini";
+    std::filesystem::remove(ini);
+    std::filesystem::create_symlink("/proc/self/mem", ini);
+    dialogs.Answer(ui::mrOk);
+    NewForm<TQVNetWork>()->Execute();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), ini.string() + Gb("读文件错!"));
+    EXPECT_TRUE(dialogs.Forms().empty());
+}
+
 TEST_F(TQVNetWorkTest, ConfirmingRefusesAFieldItCannotKeepAndStoresNothing) {
     const struct {
         const char* name;
@@ -355,6 +369,10 @@ TEST_F(TQVNetWorkTest, APeersFolderThatCannotBeWrittenIsAnEntryNotMade) {
     NewForm<TQVNetWork>()->Execute();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_TRUE(StartsWith(dialogs.Messages()[0].text, "连接没有建成"));
+    // and why: the entry's file, named.
+    EXPECT_NE(dialogs.Messages()[0].text.find((machine.Root() / "no-peers" / "qvnet").string() + Gb("写文件错!")),
+              std::string::npos)
+        << dialogs.Messages()[0].text;
     const auto r = Stored();  // the settings were stored all the same
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Text(net::kPhoneNumber), "2633");

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "platform/ui/TForm.h"
 #include "testing/FormTest.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SentRecordFile.h"
 #include "testing/SmtpSink.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -34,13 +34,6 @@ namespace {
 
 using namespace qv;
 namespace net = qv::exchange::net;
-
-std::string MailBytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 r(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(1 + r() % 255);  // never a zero byte
-    return bytes;
-}
 
 // A port on 127.0.0.1 where nothing listens: taken from the system, then let go.
 int ClosedPort() {
@@ -99,7 +92,7 @@ protected:
 };
 
 TEST_F(TSMTPPOPTest, AMailThatDoesNotGoSaysWhyInTheSystemsWordsAndLogsTheLibrarysOwn) {
-    machine.WriteFile(Context().DataFolder + "QY.04Y", MailBytes(40000, 1));
+    (void)test::WriteSentRecordFile(machine, Context().DataFolder, "QY.04Y", 100, 400, 1);  // its bytes are not asked
     const struct {
         const char* what;
         test::SmtpSinkMode mode;
@@ -151,9 +144,12 @@ TEST_F(TSMTPPOPTest, AFileThatDoesNotReadStopsTheMailNamed) {
     for (const auto& m : modes) {
         SCOPED_TRACE(m.what);
         ASSERT_TRUE(files::MakeFolder(m.folder));
-        // Three reads of the first file, one of the second, none of the empty third.
+        // Reads of each file's header when it is looked at, three of the first file as it goes,
+        // one of the second, one of the third, which holds no records.
         const std::vector<std::pair<std::string, std::string>> sent = {
-            {"QY.04Y", MailBytes(40000, 2)}, {"ZZ.04Y", MailBytes(300, 3)}, {"EMPTY.04Y", ""}};
+            {"QY.04Y", test::WriteSentRecordFile(machine, m.folder, "QY.04Y", 100, 400, 2)},
+            {"ZZ.04Y", test::WriteSentRecordFile(machine, m.folder, "ZZ.04Y", 2, 100, 3)},
+            {"EMPTY.04Y", test::WriteSentRecordFile(machine, m.folder, "EMPTY.04Y", 0, 100, 4)}};
         test::ReadFaultSweep sweep;
         sweep.reset = [&] {
             for (const auto& [name, bytes] : sent) machine.WriteFile(m.folder + name, bytes);
@@ -176,6 +172,30 @@ TEST_F(TSMTPPOPTest, AFileThatDoesNotReadStopsTheMailNamed) {
         const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
         EXPECT_GE(summary.saidFailed, 4) << "each read of the files sent fails the mail";
     }
+}
+
+// A file that a reader refuses is not mailed: one cut short of its records or whose signature is
+// overwritten is named, and no mail goes; the files beside it are left as they were.
+TEST_F(TSMTPPOPTest, ADamagedFileIsNamedAndNothingIsMailed) {
+    test::SmtpSink sink(machine.Root() / "mail");
+    if (!sink.Available()) GTEST_SKIP() << "no aiosmtpd here (scripts/install.sh installs python3-aiosmtpd)";
+    const std::string folder = Context().DataFolder;
+    const std::string whole = test::WriteSentRecordFile(machine, folder, "QY.04Y", 10, 100, 5);
+    const std::string other = test::WriteSentRecordFile(machine, folder, "ZZ.04Y", 10, 100, 6);
+    for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(other)) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(folder + "ZZ.04Y", c.bytes);
+        said.clear();
+        EXPECT_FALSE(Send(sink.Port(), exchange::kMailDatabases, "office@tj.cn", {"QY.04Y", "ZZ.04Y"}));
+        EXPECT_EQ(said, std::vector<std::string>{"(ZZ.04Y)文件已损坏,没有传送"});
+        EXPECT_TRUE(sink.Messages().empty());
+        EXPECT_EQ(machine.ReadFile(folder + "QY.04Y"), whole);
+        EXPECT_EQ(machine.ReadFile(folder + "ZZ.04Y"), c.bytes);
+    }
+    machine.WriteFile(folder + "ZZ.04Y", other);
+    said.clear();
+    EXPECT_TRUE(Send(sink.Port(), exchange::kMailDatabases, "office@tj.cn", {"QY.04Y", "ZZ.04Y"}));
+    EXPECT_EQ(said, std::vector<std::string>{"传输成功"});
 }
 
 }  // namespace

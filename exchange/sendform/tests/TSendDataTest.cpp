@@ -32,6 +32,7 @@
 #include "testing/FormTest.h"
 #include "testing/ModemSimulator.h"
 #include "testing/PppdStandIn.h"
+#include "testing/SentRecordFile.h"
 #include "testing/SmtpSink.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -43,13 +44,6 @@ namespace net = qv::exchange::net;
 constexpr int kLong = 20000;
 
 bool StartsWith(const std::string& gbText, const char* utf8) { return gbText.rfind(Gb(utf8), 0) == 0; }
-
-std::string Random(std::size_t size, std::uint32_t seed) {
-    std::mt19937 r(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(r());
-    return bytes;
-}
 
 void ChooseTab(ui::TForm& f, int tab) { test::Find<TCEOTabControl>(f, "TabCtrl").TabBar()->setCurrentIndex(tab); }
 int TabOf(ui::TForm& f) { return test::Find<TCEOTabControl>(f, "TabCtrl").TabIndex(); }
@@ -78,6 +72,16 @@ protected:
         const std::string name = FileName(mode, stem);
         const std::string folder = mode == 0 ? Context().DataFolder : Context().CodeFolder;
         machine.WriteFile(folder + name, bytes);
+        return name;
+    }
+    // A database (mode 0) or code library (mode 1) of `records` seeded records, as the senders
+    // take it; its name, its bytes on disk in `bytes`.
+    std::string WriteDatabase(int mode, const std::string& stem, int records, int length, std::uint32_t seed,
+                              std::string* bytes = nullptr) {
+        const std::string name = FileName(mode, stem);
+        const std::string folder = mode == 0 ? Context().DataFolder : Context().CodeFolder;
+        const std::string written = test::WriteSentRecordFile(machine, folder, name, records, length, seed);
+        if (bytes != nullptr) *bytes = written;
         return name;
     }
 
@@ -152,6 +156,31 @@ TEST_F(TSendDataTest, BothModesListTheFirst300FilesByName) {
     qv::orvenda::Forms().SendFiles(1);
 }
 
+// A ticked database that its readers refuse (cut short, its signature overwritten) is named
+// before any call is made, and nothing goes.
+TEST_F(TSendDataTest, ADamagedDatabaseIsNamedBeforeAnyCall) {
+    std::string whole;
+    const std::string name = WriteDatabase(0, "QY", 10, 100, 7, &whole);
+    WriteDatabase(0, "ZZ", 1, 10, 8);
+    MakeLogon(std::nullopt);
+    for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(whole)) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(Context().DataFolder + name, c.bytes);
+        Drive<TSendData>("TSendData", [&](TSendData& f) {
+            f.XZDB->SetXzMark(0, 1);
+            f.XZDB->SetXzMark(1, 1);
+            const std::size_t shown = dialogs.Messages().size();
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "OK");  // no dialog of the modem is scripted: a call would fail the test
+            ASSERT_EQ(dialogs.Messages().size(), shown + 1);
+            EXPECT_TRUE(StartsWith(dialogs.Messages().back().text, ("(" + name + ")文件已损坏,没有传送").c_str()));
+            test::Click(f, "Exit");
+        });
+        qv::orvenda::Forms().SendFiles(0);
+        EXPECT_EQ(machine.ReadFile(Context().DataFolder + name), c.bytes);
+    }
+}
+
 TEST_F(TSendDataTest, TheMailTabNeedsSettingsAndListsTheRecipientsOfAMailThatIsUsed) {
     WriteFile(0, "QY", "data");
     MakeLogon(std::nullopt);
@@ -220,8 +249,8 @@ TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
     }
     EXPECT_TRUE(files::MakeFolder("C:\\RECV\\"));
     Context().CurrentTask.TransferMark = "BJ";
-    const std::string data = Random(5000, 9);
-    const std::string name = WriteFile(0, "QY", data);
+    std::string data;
+    const std::string name = WriteDatabase(0, "QY", 50, 100, 9, &data);
     MakeLogon(std::nullopt);
     exchange::TTapiDial receiver;
     receiver.Timings.hangUp = comm::HangUpTimes{50, 50, 500};
@@ -291,11 +320,11 @@ protected:
 };
 
 TEST_F(TSendDataMailTest, TheTickedDatabasesArriveAsOneMail) {
-    const std::string a = Random(300000, 1);
-    const std::string b = Random(77, 2);
-    const std::string nameA = WriteFile(0, "QY", a);
+    std::string a;
+    std::string b;
+    const std::string nameA = WriteDatabase(0, "QY", 300, 1000, 1, &a);
     WriteFile(0, "QZ", "not ticked");
-    const std::string nameB = WriteFile(0, "ZZ", b);
+    const std::string nameB = WriteDatabase(0, "ZZ", 1, 77, 2, &b);
     MakeLogon(MailSettings(0));
     Connect();
     const FixedClock clock(DateTime{2004, 4, 2, 8, 30, 0});
@@ -343,7 +372,7 @@ TEST_F(TSendDataMailTest, TheSubjectFollowsThePeriodKindAndWhatIsSent) {
         Connect();
         Context().CurrentTask.PeriodKind = c.kind;
         Context().CurrentPeriod = c.period;
-        const std::string name = WriteFile(c.mode, "QY", "bytes");
+        const std::string name = WriteDatabase(c.mode, "QY", 1, 5, 3);
         Drive<TSendData>("TSendData", [&](TSendData& f) {
             ChooseTab(f, TSendData::kMailTab);
             f.XZDB->SetXzMark(0, 1);
@@ -367,7 +396,7 @@ TEST_F(TSendDataMailTest, TheSubjectFollowsThePeriodKindAndWhatIsSent) {
 }
 
 TEST_F(TSendDataMailTest, ARefusedRecipientIsATransferFailure) {
-    WriteFile(0, "QY", "data");
+    WriteDatabase(0, "QY", 1, 4, 4);
     MakeLogon(MailSettings(0));
     Connect();
     Drive<TSendData>("TSendData", [&](TSendData& f) {

@@ -264,11 +264,11 @@ TEST_F(AggTaskInstallTest, WithAnyFileOperationFailingNoHalfTaskIsRegistered) {
 // QH3PARA set and an .HPR package of the current task, each installed into an empty machine's
 // list, every parameter file byte for byte.
 TEST_F(AggTaskInstallTest, TheParameterUnloadsSetAndPackageInstallAsANewTaskByteForByte) {
-    const Folder para{{"BT.HZB", test::Pattern(300, 1)},
-                      {"HZBHBT.04A", test::Pattern(30000, 2)},
-                      {"HZBBDS.04A", test::Pattern(700, 3)},
-                      {"YXDW.QVH", test::Pattern(5000, 4)}};
+    Folder para{{"HZBHBT.04A", test::Pattern(30000, 2)},
+                {"HZBBDS.04A", test::Pattern(700, 3)},
+                {"YXDW.QVH", test::Pattern(5000, 4)}};
     for (const auto& [name, bytes] : para) PutIn(Context().ParaFolder, name, bytes);
+    para["BT.HZB"] = PutDirectory("BT.HZB");  // a record file, looked at as it goes
     const TaskRecord carried = Context().CurrentTask;
     ScriptUnload(2, 30000);
     ASSERT_EQ(UnloadParameters(1, true, progress, AggParameterCarriers()), 1);

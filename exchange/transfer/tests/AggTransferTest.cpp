@@ -77,7 +77,7 @@ TEST_F(AggTransferTest, ASetOfAnotherYearRenamesOnlyTheAggregationFiles) {
 }
 
 TEST_F(AggTransferTest, TheUnloadIsAQh3ParaSetWithTheMark) {
-    PutPara("BT.HZB", "dir");
+    (void)PutDirectory("BT.HZB");  // its bytes are not asked here
     PutPara("BRBULJ.QVH", "paths");
     ScriptUnload(1, 50000);
     EXPECT_EQ(UnloadParameters(1, true, progress, kAgg), 1);
@@ -87,7 +87,7 @@ TEST_F(AggTransferTest, TheUnloadIsAQh3ParaSetWithTheMark) {
 }
 
 TEST_F(AggTransferTest, PackagesAreHprAndTheProgramsNeverTakeEachOthers) {
-    PutPara("BT.HZB", "dir");
+    const std::string dir = PutDirectory("BT.HZB");
     PutPara("HZBHBT.04A", "header");
     ASSERT_EQ(PackParameters(std::string(kOut), kAgg), 1);
     ASSERT_EQ(PackParameters(std::string(kOut)), 1);
@@ -107,7 +107,7 @@ TEST_F(AggTransferTest, PackagesAreHprAndTheProgramsNeverTakeEachOthers) {
     Context().CurrentTask.Year = "2005";
     messages.Answer(ui::mrYes);
     EXPECT_EQ(LoadParameterPackage(std::string(kOut), "T.HPR", " " + agg[0].Task.Name, kAgg), 1);
-    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.HZB", "dir"}, {"HZBHBT.05A", "header"}}));
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.HZB", dir}, {"HZBHBT.05A", "header"}}));
 }
 
 TEST_F(AggTransferTest, DeleteKeepsTheAggregationInOutList) {
@@ -120,8 +120,11 @@ TEST_F(AggTransferTest, DeleteKeepsTheAggregationInOutList) {
 }
 
 TEST_F(AggTransferTest, DataGoesOutOverTwoDisksAndComesBackByteForByte) {
-    const Folder data = {{"HZBDATA.03A", test::Pattern(30000, 1)}, {"HZBF001.03B", test::Pattern(9000, 2)}, {"R1.HZA", "r"}};
-    for (const auto& [name, bytes] : data) Put(name, bytes);
+    // The tables' files are record files, looked at as they go; R1.HZA goes as it is.
+    const Folder data = {{"HZBDATA.03A", test::WriteSentRecordFile(machine, test::kTaskData, "HZBDATA.03A", 300, 100, 1)},
+                         {"HZBF001.03B", test::WriteSentRecordFile(machine, test::kTaskData, "HZBF001.03B", 90, 100, 2)},
+                         {"R1.HZA", "r"}};
+    Put("R1.HZA", "r");
     ScriptUnload(2, 2048 + 45 * 512);
     EXPECT_EQ(UnloadAggData(1, true, progress), 1);
     TakeOut(2);

@@ -8,6 +8,8 @@
 
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/files/FileIo.h"
+#include "testing/SentRecordFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -43,10 +45,10 @@ TEST_F(FileTransferTest, EachModeOffersItsOwnFiles) {
 
 TEST_F(FileTransferTest, SharedFolderNamesCarryTheTransferMark) {
     const TransferMode mode = TransferModeOf(kTransferDatabases);
-    PutIn(Context().DataFolder, "ABC.043", "abc");
+    const std::string abc = test::WriteSentRecordFile(machine, Context().DataFolder, "ABC.043", 1, 3, 5);
     PutIn(Context().DataFolder, "ABC.JTJ", "abc settings");
     ASSERT_EQ(CopyFilesToFolder(mode, {"ABC.043"}, std::string(kOut)), 1);
-    EXPECT_EQ(test::ReadFolder(Host(kOut)), (Folder{{"XYABC.043", "abc"}, {"XYABC.JTJ", "abc settings"}}));
+    EXPECT_EQ(test::ReadFolder(Host(kOut)), (Folder{{"XYABC.043", abc}, {"XYABC.JTJ", "abc settings"}}));
     EXPECT_EQ(Names(mode, std::string(kOut)), std::vector<std::string>{"XYABC.043"});
     PutIn(Context().ParaFolder, "BT.FHB", "dir");
 
@@ -54,14 +56,14 @@ TEST_F(FileTransferTest, SharedFolderNamesCarryTheTransferMark) {
     std::filesystem::remove_all(DataHost());
     std::filesystem::create_directories(DataHost());
     ASSERT_EQ(CopyFilesFromFolder(mode, {"XYABC.043"}, std::string(kOut), true), 1);
-    EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"ABC.043", "abc"}, {"ABC.JTJ", "abc settings"}}));
+    EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"ABC.043", abc}, {"ABC.JTJ", "abc settings"}}));
 
     // By a unit with another mark: the name as it lies in the folder.
     std::filesystem::remove_all(DataHost());
     std::filesystem::create_directories(DataHost());
     Context().CurrentTask.TransferMark = "ZZ";
     ASSERT_EQ(CopyFilesFromFolder(mode, {"XYABC.043"}, std::string(kOut), true), 1);
-    EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"XYABC.043", "abc"}, {"XYABC.JTJ", "abc settings"}}));
+    EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"XYABC.043", abc}, {"XYABC.JTJ", "abc settings"}}));
 }
 
 TEST_F(FileTransferTest, FolderLoadSkipsOrRefusesWhatMustStay) {
@@ -88,6 +90,35 @@ TEST_F(FileTransferTest, FolderLoadSkipsOrRefusesWhatMustStay) {
     EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(P.043)数据库已保护,没有装入");
 }
 
+// A database cut short (the 560 bytes of a broken copy) or whose signature is overwritten is
+// refused by 数据收集; it is not unloaded either, on floppies or into a folder: named, and
+// nothing written, no disk asked for. An unreadable one leaves no control file behind.
+TEST_F(FileTransferTest, ADamagedDatabaseIsNotUnloaded) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    const std::string whole = test::WriteSentRecordFile(machine, Context().DataFolder, "A.043", 40, 100, 1);
+    (void)test::WriteSentRecordFile(machine, Context().DataFolder, "B.043", 2, 100, 2);  // whole, ticked beside it
+    const std::string said = "(A.043)文件已损坏,没有卸出";
+    messages.AcceptNotices();
+    for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(whole)) {
+        SCOPED_TRACE(c.what);
+        PutIn(Context().DataFolder, "A.043", c.bytes);
+        messages.Clear();
+        EXPECT_EQ(UnloadFilesToFloppies(mode, 1, true, {"B.043", "A.043"}, progress), 0);
+        EXPECT_EQ(CopyFilesToFolder(mode, {"B.043", "A.043"}, std::string(kOut)), 0);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{said, said}));
+        EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+        EXPECT_TRUE(test::ReadFolder(Host(kOut)).empty());
+    }
+    // One that cannot be read at all: no QF3DATA.001 describing an empty set.
+    PutIn(Context().DataFolder, "A.043", whole);
+    messages.Clear();
+    files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+    EXPECT_EQ(UnloadFilesToFloppies(mode, 1, true, {"A.043"}, progress), 0);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(A.043)不能读,没有卸出"});
+    EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+}
+
 TEST_F(FileTransferTest, LoadNeedsBaseTables) {
     messages.AcceptNotices();
     EXPECT_EQ(CopyFilesFromFolder(TransferModeOf(kTransferDatabases), {"XYA.043"}, std::string(kOut), true), 0);
@@ -98,7 +129,7 @@ TEST_F(FileTransferTest, LoadNeedsBaseTables) {
 TEST_F(FileTransferTest, SetGivenUpAtDiskTwoLeavesDataAndParaAsTheyWere) {
     const TransferMode mode = TransferModeOf(kTransferDatabases);
     PutIn(Context().ParaFolder, "BT.FHB", "dir");
-    PutIn(Context().DataFolder, "BIG.043", test::Pattern(15000, 1));
+    const std::string big = test::WriteSentRecordFile(machine, Context().DataFolder, "BIG.043", 150, 100, 1);
     PutIn(Context().DataFolder, "BIG.JTJ", "settings");
     ScriptUnload(2, 11264);
     ASSERT_EQ(UnloadFilesToFloppies(mode, 1, true, {"BIG.043"}, progress), 1);
@@ -122,7 +153,7 @@ TEST_F(FileTransferTest, SetGivenUpAtDiskTwoLeavesDataAndParaAsTheyWere) {
     messages.Answer(ui::mrYes);
     messages.AnswerAfter([this] { Insert(2); }, ui::mrYes);
     EXPECT_EQ(LoadFilesFromFloppies(mode, 1, true, progress), 1);
-    EXPECT_EQ(test::ReadFolder(DataHost()).at("BIG.043"), test::Pattern(15000, 1));
+    EXPECT_EQ(test::ReadFolder(DataHost()).at("BIG.043"), big);
 }
 
 TEST_F(FileTransferTest, DeleteTakesTheSettingsWithTheDatabase) {

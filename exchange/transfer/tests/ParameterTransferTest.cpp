@@ -12,6 +12,7 @@
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
+#include "testing/SentRecordFile.h"
 
 namespace qv {
 namespace {
@@ -92,17 +93,35 @@ TEST_F(ParameterTransferTest, OtherPeriodKindOrNoChangesNothing) {
 }
 
 TEST_F(ParameterTransferTest, UnloadWritesTheMarkAndEveryFile) {
-    PutPara("BT.FHB", "dir");
+    const std::string dir = PutDirectory("BT.FHB");
     PutPara("BRBULJ.QVF", "paths");
     ScriptUnload(1, 50000);
     EXPECT_EQ(UnloadParameters(1, true, progress), 1);
     const Folder disk = test::ReadFolder(DriveA());
     EXPECT_EQ(disk.at("QF3PARA.001"), Gb("测试任务") + "\r\nT\r\nY/XY\r\n2004\r\nBRBULJ.QVF\r\nBT.FHB\r\n0\r\n");
-    EXPECT_EQ(disk.at("BT.FHB"), "dir");
+    EXPECT_EQ(disk.at("BT.FHB"), dir);
+}
+
+// The table directory goes out as the other side reads it: one cut short or whose signature is
+// overwritten stops the set before any disk and the package before it is made, named.
+TEST_F(ParameterTransferTest, ADamagedTableDirectoryIsNeitherUnloadedNorPacked) {
+    const std::string whole = test::WriteSentRecordFile(machine, Context().ParaFolder, "BT.FHB", 3, 184, 1);
+    PutPara("FHBHBT.04A", "header");
+    messages.AcceptNotices();
+    for (const std::string& bytes : {whole.substr(0, 300), std::string(whole).replace(2, 10, "XXXXXXXXXX")}) {
+        PutPara("BT.FHB", bytes);
+        messages.Clear();
+        EXPECT_EQ(UnloadParameters(1, true, progress), 0);
+        EXPECT_EQ(PackParameters(std::string(kOut)), 0);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                  (std::vector<std::string>{"(BT.FHB)文件已损坏,没有卸出", "(BT.FHB)文件已损坏,没有打包"}));
+        EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+        EXPECT_TRUE(test::ReadFolder(Host(kOut)).empty());
+    }
 }
 
 TEST_F(ParameterTransferTest, PackageGoesToTheFolderAndComesBackInAnotherYear) {
-    PutPara("BT.FHB", "dir");
+    const std::string dir = PutDirectory("BT.FHB");
     PutPara("FHBHBT.04A", "header");
     ASSERT_EQ(PackParameters(std::string(kOut)), 1);
     EXPECT_TRUE(std::filesystem::exists(Host(kOut) / "T.FPR"));
@@ -117,7 +136,7 @@ TEST_F(ParameterTransferTest, PackageGoesToTheFolderAndComesBackInAnotherYear) {
     messages.Answer(ui::mrYes);
     EXPECT_EQ(LoadParameterPackage(std::string(kOut), "T.FPR", " " + packages[0].Task.Name), 1);
     EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "把任务(参数):  测试任务" + std::string(19, ' ') + "\n装入到当前任务对吗?");
-    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.FHB", "dir"}, {"FHBHBT.04A", "header"}, {"FHBHBT.05A", "header"}}));
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.FHB", dir}, {"FHBHBT.04A", "header"}, {"FHBHBT.05A", "header"}}));
 }
 
 TEST_F(ParameterTransferTest, DamagedPackagesChangeNothing) {

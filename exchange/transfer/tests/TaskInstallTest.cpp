@@ -82,7 +82,7 @@ TEST_F(TaskInstallTest, GivingUpAtDiskTwoRegistersNothing) {
 }
 
 TEST_F(TaskInstallTest, FromAPackageUnderTheInstallRoot) {
-    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    const std::string dir = PutDirectory("BT.FHB");
     Context().CurrentTask.SetId = "SET1";
     ASSERT_EQ(PackParameters(std::string(kOut)), 1);
     std::filesystem::rename(Host(kOut) / "T.FPR", Host(kOut) / "P.FPR");
@@ -95,7 +95,7 @@ TEST_F(TaskInstallTest, FromAPackageUnderTheInstallRoot) {
     EXPECT_EQ(tasks[0].Drive, 'E');
     EXPECT_EQ(tasks[0].Location, kLocationInstallRoot);
     EXPECT_TRUE(tasks[0].SetId.empty()) << "another computer's set means nothing here";
-    EXPECT_EQ(test::ReadFolder(machine.Host("E:\\QV3\\" + Gb("分户任务") + "\\T.QF3\\PARA\\")), (Folder{{"BT.FHB", "dir"}}));
+    EXPECT_EQ(test::ReadFolder(machine.Host("E:\\QV3\\" + Gb("分户任务") + "\\T.QF3\\PARA\\")), (Folder{{"BT.FHB", dir}}));
 
     // Installed again: refused as existing.
     messages.AcceptNotices();

@@ -67,7 +67,7 @@ protected:
     // parameter files are `before`: the folder to load into.
     std::filesystem::path PackageForNextYear(const Folder& before) {
         const std::filesystem::path para = Host(Context().ParaFolder);
-        PutIn(Context().ParaFolder, "BT.FHB", "dir");
+        packedDirectory = PutDirectory("BT.FHB");
         PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
         PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
         EXPECT_EQ(PackParameters(std::string(kOut)), 1);
@@ -76,12 +76,13 @@ protected:
         Restore(para, before);
         return para;
     }
+    std::string packedDirectory;  // BT.FHB as the package holds it
 };
 
 TEST_F(TransferFaultTest, PackageLoadLeavesTheParametersAsTheyWereOrLoaded) {
     const Folder before{{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}};
     const std::filesystem::path para = PackageForNextYear(before);
-    const Folder loaded{{"BT.FHB", "dir"},
+    const Folder loaded{{"BT.FHB", packedDirectory},
                         {"FHBHBT.05A", test::Pattern(3000, 1)},
                         {"FHBGS.05A", "formulas"},
                         {"KEEP.TXT", "kept"}};

@@ -9,6 +9,7 @@
 #include "core/store/r_open.h"
 #include "testing/FloppyDisks.h"
 #include "testing/RecordingProgress.h"
+#include "testing/SentRecordFile.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv::test {
@@ -34,6 +35,11 @@ protected:
             file.SetUserInt(1, 1);
             file.Close();
         }
+    }
+    // A table directory (BT.FHB, BT.HZB) of three records in PARA, as the unloads and packages
+    // take it; its bytes.
+    std::string PutDirectory(std::string_view name) const {
+        return WriteSentRecordFile(machine, Context().ParaFolder, name, 3, 184, 7);
     }
     RecordingProgress progress;
 };

@@ -33,6 +33,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "testing/SentRecordFile.h"
 #include "testing/FloppyDisks.h"
 #include "testing/Keyboard.h"
 #include "testing/MachineRoot.h"
@@ -166,9 +167,9 @@ TEST_F(TransferCommandsTest, ParameterSetOfTheYearBeforeLoadsIntoATaskWithoutPar
 }
 
 TEST_F(TransferCommandsTest, DatabasesUnloadedToASetComeBackThroughTheSameForm) {
-    machine.WriteFile(qv::Context().DataFolder + "ABC.043", qv::test::Pattern(3000, 1));
+    (void)qv::test::WriteSentRecordFile(machine, qv::Context().DataFolder, "ABC.043", 30, 100, 1);  // compared below
     machine.WriteFile(qv::Context().DataFolder + "ABC.JTJ", "abc settings");
-    machine.WriteFile(qv::Context().DataFolder + "DEF.043", "def");
+    (void)qv::test::WriteSentRecordFile(machine, qv::Context().DataFolder, "DEF.043", 1, 3, 2);
     machine.WriteFile(qv::Context().DataFolder + "OLD.042", "another month");
     const Folder data = qv::test::ReadFolder(Data());
     qv::files::SetDriveCapacityForTests('A', 1457664);

@@ -27,6 +27,7 @@
 #include "platform/files/DriveSpace.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/SentRecordFile.h"
 #include "testing/FloppyDisks.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
@@ -131,7 +132,7 @@ TEST_F(TransferFormsTest, PackageOfAFolderIsLoadedAndDeleteMovesToTheLoadTab) {
 
 TEST_F(TransferFormsTest, DatabasesThroughASharedFolderUnderTheTransferMark) {
     ASSERT_TRUE(qv::WriteInOutPaths({"C:\\OUT\\"}));
-    machine.WriteFile(qv::Context().DataFolder + "ABC.043", "abc");
+    const std::string abc = qv::test::WriteSentRecordFile(machine, qv::Context().DataFolder, "ABC.043", 1, 3, 1);
     machine.WriteFile(qv::Context().DataFolder + "ABC.JTJ", "abc settings");
     dialogs.OnForm("TSJKZX", [&](TForm& form) {
         auto& f = dynamic_cast<TSJKZX&>(form);
@@ -149,7 +150,7 @@ TEST_F(TransferFormsTest, DatabasesThroughASharedFolderUnderTheTransferMark) {
     });
     qv::orvenda::Forms().MoveFiles(qv::kTransferDatabases);
     EXPECT_EQ(qv::test::ReadFolder(machine.Drive('C') / "OUT"),
-              (Folder{{"XYABC.043", "abc"}, {"XYABC.JTJ", "abc settings"}}));
+              (Folder{{"XYABC.043", abc}, {"XYABC.JTJ", "abc settings"}}));
 }
 
 TEST_F(TransferFormsTest, StatisticsResultsOfferOnlyTheFloppies) {

@@ -8,11 +8,13 @@
 
 #include "platform/files/DiskState.h"
 #include "platform/files/DriveTable.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/Unprivileged.h"
 
 namespace qv::files {
 namespace {
+
 
 class DiskStateTest : public test::MachineRootTest {};
 
@@ -40,6 +42,16 @@ TEST_F(DiskStateTest, MappedDrivesHoldADiskOnlyWhileMounted) {
     std::filesystem::remove(usb);
     EXPECT_EQ(FloppyDiskState('A', "/dev/sdb1 " + escaped + " vfat rw 0 0\n"), DiskState::NotReady)
         << "a mapped folder that is gone";
+}
+
+// A mount table that does not read says nothing of the disk: not "no disk in the drive".
+TEST_F(DiskStateTest, AMountTableThatDoesNotReadIsNoMissingDisk) {
+    const std::filesystem::path usb = machine.Root() / "media" / "usb0";
+    std::filesystem::create_directories(usb);
+    machine.WriteDrivesIni("A=removable:" + usb.string() + "\n");
+    const int reads = test::FailEachReadInTurn([] { EXPECT_EQ(FloppyDiskState('A'), DiskState::NotReady) << "not mounted"; },
+                                               [](int) { EXPECT_EQ(FloppyDiskState('A'), DiskState::Unreadable); });
+    EXPECT_GT(reads, 0);
 }
 
 TEST_F(DiskStateTest, TheRootsOwnFolderIsADiskWhenItExists) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/HostPath.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::files {
@@ -90,6 +92,38 @@ TEST_F(DriveTableTest, ReadsMappingsAndSkipsWhatItCannotRead) {
         EXPECT_EQ(table.DriveFolder(c.letter), c.folder);
     }
     EXPECT_EQ(table.PresentDrives(), "ACDEFGN");
+}
+
+// A drives.ini whose read fails, at whichever read, maps no drive at all: a removable or
+// network drive it lists must not turn into a local folder under the root, nor may the
+// letters it leaves out.
+TEST_F(DriveTableTest, ADriveTableThatDoesNotReadLeavesEveryDriveAbsent) {
+    const fs::path usb = machine.Root() / "usb";
+    fs::create_directories(usb);
+    machine.Drive('A');
+    machine.Drive('C');
+    machine.WriteDrivesIni("A=removable:" + usb.string() + "\n" + std::string(70000, ';') + "\nN=remote:net\n");
+    const int reads = test::FailEachReadInTurn(
+        [&] {
+            table.Reload();
+            EXPECT_FALSE(table.Unread());
+            EXPECT_EQ(table.DriveFolder('A'), usb);
+        },
+        [&](int) {
+            table.Reload();
+            EXPECT_TRUE(table.Unread());
+            for (const char letter : {'A', 'C', 'N'}) {
+                EXPECT_EQ(table.DriveFolder(letter), std::nullopt) << letter;
+                EXPECT_EQ(table.Kind(letter), DriveKind::Absent) << letter;
+            }
+            EXPECT_EQ(table.PresentDrives(), "");
+            EXPECT_FALSE(table.CreateProgramDrive());
+            EXPECT_FALSE(ToWindowsPath(machine.Root() / "C" / "X").has_value());
+        });
+    EXPECT_GT(reads, 1) << "the fixture spans several reads";
+    table.Reload();
+    EXPECT_FALSE(table.Unread());
+    EXPECT_EQ(table.DriveFolder('A'), usb);
 }
 
 TEST_F(DriveTableTest, MappedDriveWithoutItsFolderIsAbsentEvenIfTheRootHasOne) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtPrintSupport/QPrinter>
 
 #include "platform/print/PageCanvas.h"
@@ -118,7 +119,7 @@ TEST_F(PrintTargetTest, EveryPrintAsksForItsOwnFile) {
 
 // The program started again (a printer of its own, nothing chosen in this run): the first print's
 // file is proposed in the folder of the last PDF, which the machine's settings keep, not in the
-// home folder.
+// home folder, both by 打印属性 and by 打印到文件.
 TEST_F(PrintTargetTest, TheFirstPrintAfterARestartProposesTheFolderOfTheLastPdf) {
     AnswerSetUpWith("报表.pdf");
     AnswerFile("报表.pdf");
@@ -126,7 +127,15 @@ TEST_F(PrintTargetTest, TheFirstPrintAfterARestartProposesTheFolderOfTheLastPdf)
 
     QPrinter restarted{QPrinter::HighResolution};
     PrintIntoFile(restarted, {});
-    dialogs.AnswerPrinterSetup(true, [](QPrinter& p) { p.setOutputFormat(QPrinter::PdfFormat); });
+    // The set-up as the window system's dialog does it: a PDF named nowhere is "print.pdf" in
+    // the home folder, and OK keeps what it proposes.
+    QString proposedBySetUp;
+    dialogs.AnswerPrinterSetup(true, [&proposedBySetUp](QPrinter& p) {
+        proposedBySetUp = p.outputFileName();
+        const QString file = proposedBySetUp.isEmpty() ? QDir::homePath() + "/print.pdf" : proposedBySetUp;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file);
+    });
     dialogs.AnswerFile(std::nullopt);
     PageCanvas canvas(&restarted);
     Draw(canvas, "AGAIN");
@@ -134,6 +143,16 @@ TEST_F(PrintTargetTest, TheFirstPrintAfterARestartProposesTheFolderOfTheLastPdf)
     ASSERT_EQ(dialogs.Dialogs().back().kind, DialogKind::Save);
     EXPECT_EQ(dialogs.Dialogs().back().folder, Gb("C:\\PDF"));
     EXPECT_EQ(dialogs.Dialogs().back().fileName, Gb("打印.pdf"));
+    EXPECT_EQ(proposedBySetUp.toStdString(), Host("打印.pdf").string());
+
+    // A set-up left without OK names no file on the printer's behalf.
+    QPrinter cancelled{QPrinter::HighResolution};
+    PrintIntoFile(cancelled, {});
+    dialogs.AnswerPrinterSetup(false);
+    PageCanvas nowhere(&cancelled);
+    Draw(nowhere, "NOT");
+    EXPECT_FALSE(nowhere.Print());
+    EXPECT_TRUE(cancelled.outputFileName().isEmpty());
 }
 
 // The name offered beside a file the person named: a number of the program's own, the first

@@ -20,6 +20,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/tests/RecordingCanvas.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/UnitTaskBuilder.h"
@@ -173,6 +174,29 @@ TEST_F(TablePagesTest, FootTextFollowsItsColumnPageAndOnlyTheFirstRowBlock) {
     EXPECT_EQ(second[0].page, 3) << "column page 2, row block 1: pages run down the row blocks first";
     EXPECT_TRUE(canvas.Find(Gb("孤行")).empty());
     EXPECT_TRUE(canvas.Find(Gb("注释")).empty());
+}
+
+// A foot text whose read fails, at whichever read, stops the render and names the file: a page
+// without its foot text is not printed as if there were none.
+TEST_F(TablePagesTest, AFootTextThatDoesNotReadStopsTheRender) {
+    UseTable({ColumnItem("项目", 1, 'W', 12), ColumnItem("甲", 1, 'N', 8)}, {RowItem("一", "1")});
+    pages.footTextPath = WriteFootText(Gb("表注\r\n"));
+    pages.valuesPresent = false;
+    const int reads = qv::test::FailEachReadInTurn(
+        [&] {
+            Render();
+            EXPECT_FALSE(pages.unread);
+            EXPECT_EQ(canvas.Find(Gb("表注")).size(), 1U);
+        },
+        [&](int) {
+            Render();
+            EXPECT_TRUE(pages.unread);
+            EXPECT_EQ(pages.unreadFile, pages.footTextPath);
+        });
+    EXPECT_GT(reads, 0);
+    Render();
+    EXPECT_FALSE(pages.unread) << "a render that reads is whole again";
+    EXPECT_TRUE(pages.unreadFile.empty());
 }
 
 TEST_F(TablePagesTest, TitlesOfTenColumnPagesCountInChineseNumerals) {

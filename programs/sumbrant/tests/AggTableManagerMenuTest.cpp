@@ -26,21 +26,11 @@ class AggTableManagerMenuTest : public test::SumbrantTest {
 protected:
     void SetUp() override {
         SumbrantTest::SetUp();
-        WriteAggTasks({test::MakeTask("汇总甲", 'C', "HZA", kPeriodMonthly, "2004")}, 1, 3);
-        LoadAggregationTask();
+        WriteAggTaskWithUnits(3);
         para = Context().ParaFolder;
         data = Context().DataFolder;
-        std::vector<RunningUnitRecord> units;
-        for (int n = 1; n <= 3; ++n) units.push_back({Gb("单位") + std::to_string(n), "U" + std::to_string(n), 0});
-        ASSERT_TRUE(WriteRunningUnitFile(para, units));
-        TableParamRecord fixed;
-        fixed.MainTitle = Gb("固定表");
-        fixed.ReportNumber = "R1";
-        fixed.Structure = 'N';
-        fixed.Type = 'X';
-        fixed.Rows = 2;
-        fixed.Columns = 2;
-        test::WriteItems(para, kAggregationTableDirectory, kTableParamLength, std::vector<TableParamRecord>{fixed});
+        test::WriteItems(para, kAggregationTableDirectory, kTableParamLength,
+                         std::vector<TableParamRecord>{AggTable("固定表", "R1", 'X', 2, 2)});
         test::WriteItems(para, "HZBHBT.04A", kHeaderColumnItemLength,
                          std::vector<HeaderColumnItem>{{Gb("项目"), 1, 0, 'W', 20},
                                                        {Gb("行次"), 1, 0, 'L', 4},

@@ -17,6 +17,7 @@
 #include "exchange/transferform/tests/TransferFormScript.h"
 #include "platform/files/DriveSpace.h"
 #include "programs/sumbrant/SumbrantForms.h"
+#include "testing/SentRecordFile.h"
 #include "testing/FloppyDisks.h"
 #include "testing/RecordingProgress.h"
 
@@ -119,8 +120,11 @@ TEST_F(AggTransferMenuTest, ParametersOfA2003TaskGoIntoA2004TaskBySetAndByPackag
 
 TEST_F(AggTransferMenuTest, DataUnloadedDeletedAndLoadedBackByteForByte) {
     const std::string data3 = AggFolder(tasks[0], kDataPath);
-    const Folder data = {{"HZBDATA.03A", test::Pattern(20000, 5)}, {"HZBF001.03B", test::Pattern(600, 6)}, {"J1.HZA", "result"}};
-    for (const auto& [name, bytes] : data) machine.WriteFile(data3 + name, bytes);
+    // The tables' files are record files, looked at as they go.
+    const Folder data = {{"HZBDATA.03A", test::WriteSentRecordFile(machine, data3, "HZBDATA.03A", 200, 100, 5)},
+                         {"HZBF001.03B", test::WriteSentRecordFile(machine, data3, "HZBF001.03B", 6, 100, 6)},
+                         {"J1.HZA", "result"}};
+    machine.WriteFile(data3 + "J1.HZA", "result");
     files::SetDriveCapacityForTests('A', 2048 + 30 * 512);
     Run(3, "THZDBZX", [&](TForm& f) {
         EXPECT_EQ(TabOf(f), THZDBZX::kUnloadTab);

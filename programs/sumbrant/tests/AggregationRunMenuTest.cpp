@@ -27,26 +27,11 @@ protected:
     void SetUp() override {
         SumbrantTest::SetUp();
         dialogs.AnswerEveryMessage(ui::mrOk);
-        WriteAggTasks({test::MakeTask("汇总甲", 'C', "HZA", kPeriodMonthly, "2004")}, 1, 3);
-        LoadAggregationTask();
+        WriteAggTaskWithUnits(5);
         para = Context().ParaFolder;
         data = Context().DataFolder;
-        std::vector<RunningUnitRecord> units;
-        for (int n = 1; n <= 5; ++n) units.push_back({Gb("单位") + std::to_string(n), "U" + std::to_string(n), 0});
-        ASSERT_TRUE(WriteRunningUnitFile(para, units));
-        TableParamRecord fixed;
-        fixed.MainTitle = Gb("固定表");
-        fixed.ReportNumber = "R1";
-        fixed.Structure = 'N';
-        fixed.Type = 'X';
-        fixed.Rows = 2;
-        fixed.Columns = 2;
-        TableParamRecord floating = fixed;
-        floating.MainTitle = Gb("浮动表");
-        floating.ReportNumber = "R2";
-        floating.Type = 'F';
-        floating.Rows = 1;
-        test::WriteItems(para, kAggregationTableDirectory, kTableParamLength, std::vector<TableParamRecord>{fixed, floating});
+        test::WriteItems(para, kAggregationTableDirectory, kTableParamLength,
+                         std::vector<TableParamRecord>{AggTable("固定表", "R1", 'X', 2, 2), AggTable("浮动表", "R2", 'F', 1, 2)});
         HeaderRowItem group;
         group.Caption = Gb("一组");
         group.Number = "1";

@@ -104,7 +104,7 @@ TEST_F(UnitCodeCheckTest, NoRuleFileDamagedAndUnevaluableRules) {
     machine.WriteFile(path, cut);
     const auto refused = CheckUnitCodes(layout, Record("123456", "01", "11"));
     ASSERT_TRUE(refused.has_value());
-    EXPECT_NE(refused->find(Gb("DMJGJG.RLT)文件的结构不对")), std::string::npos) << text::ToUtf8(*refused);
+    EXPECT_NE(refused->find(Gb("DMJGJG.RLT)文件已损坏")), std::string::npos) << text::ToUtf8(*refused);
 
     // A record too short for the code part is not looked at.
     std::vector<std::uint8_t> shortRecord(5, 0);
@@ -137,7 +137,7 @@ TEST_F(UnitCodeCheckTest, DamagedRuleAndMeaningFiles) {
         const auto good = CheckUnitCodes(layout, Record("123456", "01", "11"));
         if (r == rules) {
             EXPECT_EQ(low, Gb("主代码太小")) << "whole rules still hold, round " << round;
-        } else if (good && good->find(Gb("文件的结构不对")) != std::string::npos) {
+        } else if (good && good->find(Gb("文件已损坏")) != std::string::npos) {
             EXPECT_EQ(low, good) << "a damaged rule file refuses every unit, round " << round;
         }
         if (r == rules && m == meanings) {

@@ -28,6 +28,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "tables/collect/TDB_SJ.h"
@@ -35,6 +36,8 @@
 #include "testing/FormGeometry.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
@@ -425,7 +428,7 @@ TEST_F(TDB_SJTest, ADatabaseThatDoesNotOpenIsNamedInTheReport) {
     });
     ASSERT_GE(report.size(), 3U);
     EXPECT_EQ(report[0], std::string(80, '='));
-    EXPECT_EQ(report[1], "  (BAD.043)数据库打不开,未审核");
+    EXPECT_EQ(report[1], "  (BAD.043)文件已损坏 未审核");
     EXPECT_NE(std::find(report.begin(), report.end(), "  QY.043: 40户有错"), report.end()) << "the next one is audited";
 }
 
@@ -451,7 +454,7 @@ TEST_F(TDB_SJTest, ChoosingAnotherDatabaseFollowsItOrComesBack) {
         EXPECT_EQ(f.DatabaseName(), other) << "back on the database before";
         EXPECT_EQ(qv::test::Text(f, "DbList"), other);
     });
-    EXPECT_THAT(Said(), ElementsAre("(BAD.043)数据库的结构不对,请删除"));
+    EXPECT_THAT(Said(), ElementsAre("(BAD.043)文件已损坏"));
 }
 
 // A database cut inside its last record (a copy broken off) once opened with the header's count
@@ -470,7 +473,7 @@ TEST_F(TDB_SJTest, ADatabaseCutInsideARecordIsRefusedAndLeftAsItIs) {
     // Not shown: an unscripted form would fail the test.
     dialogs.Answer(qv::ui::mrOk);
     qv::ui::NewForm<TDB_SJ>()->OpenDatabase(cut);
-    EXPECT_THAT(Said(), ElementsAre("(CUT.043)数据库的结构不对,请删除"));
+    EXPECT_THAT(Said(), ElementsAre("(CUT.043)文件已损坏"));
 
     // Chosen from the list of another database's form: the same message, and back.
     Run(database, [&](TDB_SJ& f) {
@@ -479,8 +482,39 @@ TEST_F(TDB_SJTest, ADatabaseCutInsideARecordIsRefusedAndLeftAsItIs) {
         EXPECT_EQ(f.DatabaseName(), database);
         EXPECT_EQ(Utf8(f.Caption()), "数据库管理--当前数据库(QY.043 45户)");
     });
-    EXPECT_THAT(Said(), ElementsAre("(CUT.043)数据库的结构不对,请删除", "(CUT.043)数据库的结构不对,请删除"));
+    EXPECT_THAT(Said(), ElementsAre("(CUT.043)文件已损坏", "(CUT.043)文件已损坏"));
     EXPECT_EQ(machine.ReadFile(path), bytes) << "nothing is written into the cut file";
+}
+
+// 数据收集 on a database of three units, with each read failing in turn and each file of the task
+// damaged: the form lists what a clean run lists, or it says which file did not read or is
+// damaged (never a layout mismatch taken from descriptors that did not read, never a file to
+// delete).
+TEST_F(TDB_SJTest, OpeningADatabaseListsItsUnitsOrSaysWhichFileFailed) {
+    std::filesystem::remove(machine.Host(qv::Context().DataFolder + database));
+    const std::string small = qv::test::WriteUnitDatabase("SW", 3, [](int unit, int field) { return unit * 10.0 + field; });
+    RegisterDataCollection();
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().DataFolder), machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        qv::test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDB_SJ", [&](TForm& form) {
+            auto& f = dynamic_cast<TDB_SJ&>(form);
+            outcome.failed = false;
+            outcome.result = Utf8(f.Caption()) + "|" + Utf8(qv::test::Text(f, "Label1")) + "|" +
+                             (Visible(f, "Label1") ? "mismatch" : "fits");
+            for (int row = 1; row <= 3; ++row) outcome.result += "|" + Grid(f).GetCells(1, row) + " " + Grid(f).GetCells(2, row);
+            f.Close();
+        });
+        qv::orvenda::Forms().CollectData(small);
+        outcome.messages = qv::test::FaultWordingTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {machine.Host(qv::Context().DataFolder + small)};
+    qv::test::RunReadFaultSweep(sweep);
+    qv::orvenda::Forms().CollectData = nullptr;
 }
 
 TEST_F(TDB_SJTest, AStopDuringAnAuditEndsTheReport) {
@@ -530,6 +564,65 @@ TEST_F(TDB_SJTest, ComputeRoundsAndSkipsProtectedDatabases) {
     };
     EXPECT_DOUBLE_EQ(value(database), 1.23);
     EXPECT_EQ(value(locked), 0.0) << "a protected database is skipped";
+}
+
+// 多库运算 over two databases computed each in turn: a read failing from some point on after the
+// first was written left it computed and the second not, and running it again added A(1,1) to the
+// first's A(1,2) twice. Every database is now as it was, or each is computed once.
+TEST_F(TDB_SJTest, AMultiDatabaseComputeChangesEveryDatabaseOrNone) {
+    const std::string second = qv::test::WriteUnitDatabase("QZ", 30, [](int unit, int field) {
+        return field == 1 ? unit * 100.0 : field == 2 ? 0.5 : 0.0;
+    });
+    machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+                      Compiled("A(1,2)=A(1,2)+A(1,1)", qv::kComputeFormula) + "\r\n");
+    const std::vector<std::string> names = {database, second};
+    const auto bytes = [&] {
+        std::vector<std::string> all;
+        for (const std::string& name : names) all.push_back(machine.ReadFile(qv::Context().DataFolder + name));
+        return all;
+    };
+    const std::vector<std::string> old = bytes();
+    // Every database chosen, then every table; the reads fail from the `nth` after the pickers on.
+    const auto compute = [&](int nth) {
+        dialogs.OnForm("TPICK_DB", [](TForm& form) {
+            Click(form, "AllChiose");
+            Click(form, "OK");
+        });
+        dialogs.OnForm("TPICK_BB", [nth](TForm& form) {
+            Click(form, "AllChiose");
+            qv::files::FaultInjector::Clear();
+            if (nth > 0) qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, nth, true);
+            Click(form, "OK");
+        });
+        Run(database, [&](TDB_SJ& f) {
+            ChooseTab(f, TDB_SJ::kComputeTab);
+            Click(f, "DK");
+        });
+        const int reads = qv::files::FaultInjector::Count(qv::files::FileOp::Read);
+        qv::files::FaultInjector::Clear();
+        return reads;
+    };
+    const int reads = compute(0);
+    const std::vector<std::string> computed = bytes();
+    ASSERT_NE(computed[0], old[0]);
+    ASSERT_NE(computed[1], old[1]);
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    bool someFailed = false;
+    for (int nth = 1; nth <= reads; nth += std::max(1, reads / 16)) {
+        SCOPED_TRACE(nth);
+        for (std::size_t i = 0; i < names.size(); ++i) machine.WriteFile(qv::Context().DataFolder + names[i], old[i]);
+        const std::size_t before = Said().size();
+        compute(nth);
+        const std::vector<std::string> said = Said();
+        const std::vector<std::string> now = bytes();
+        ASSERT_TRUE(now == old || now == computed) << "the first database " << (now[0] == old[0] ? "old" : "computed")
+                                                   << ", the second " << (now[1] == old[1] ? "old" : "computed")
+                                                   << "; said "
+                                                   << testing::PrintToString(std::vector<std::string>(
+                                                          said.begin() + static_cast<std::ptrdiff_t>(before), said.end()));
+        someFailed = someFailed || now == old;
+    }
+    EXPECT_TRUE(someFailed);
 }
 
 TEST_F(TDB_SJTest, TheKeyTogglesProtectionAndTheFormFollowsTheFile) {

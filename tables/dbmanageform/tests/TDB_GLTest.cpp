@@ -3,6 +3,7 @@
 // 代码替换 with its questions, 改主代码 (refused on a protected database; a duplicate found, then
 // saved in order), and 数据转出 followed by 数据转入.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -32,6 +33,7 @@
 #include "testing/GridText.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -370,6 +372,42 @@ TEST_F(TDB_GLTest, CodeReplacementAsksForUnitsOnOneSideOnly) {
     });
     EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "代码库与参数不符");
     EXPECT_EQ(qv::test::ReadDatabase("C.043"), before);
+}
+
+// 代码替换 of three units from a library that renames them, each read failing in turn and each
+// file of the data and code folders damaged: the database rewritten as a clean run does, or the
+// database as it was and the file that did not read or is damaged named (the library as the
+// library, never as the database).
+TEST_F(TDB_GLTest, CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaults) {
+    WriteUnits("C.043", {{"U0001", "甲"}, {"U0002", "乙"}, {"U0003", "丙"}});
+    const std::size_t codeBytes = fields[static_cast<std::size_t>(codeFields) - 1].Last;
+    std::vector<std::vector<std::uint8_t>> entries;
+    for (const auto& [code, name] : {std::pair{"U0001", "甲新"}, {"U0002", "乙新"}, {"U0003", "丙新"}}) {
+        entries.push_back(qv::test::MakeRecord(fields, {code, Gb(name)}, {}));
+        entries.back().resize(codeBytes);
+    }
+    qv::test::WriteRecordBytes(qv::Context().CodeFolder, "C.04C", static_cast<int>(codeBytes), entries);
+    const std::filesystem::path data = machine.Host(qv::Context().DataFolder);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {data, machine.Host(qv::Context().CodeFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessageByKey(Qt::Key_Return);  // Yes to 是否替换, OK to a notice
+        run.OnFormIfShown("TDB_GL", [&](TForm& form) {
+            auto& f = dynamic_cast<TDB_GL&>(form);
+            ChooseTab(f, TDB_GL::kCodesTab);
+            Choose(f, "C.043");
+            Click(f, "OK");
+            f.Close();
+        });
+        qv::ui::NewForm<TDB_GL>()->ShowManager();
+        qv::test::SweepOutcome outcome;
+        outcome.failed = qv::test::ErrorShown(run.Messages());
+        outcome.messages = qv::test::FaultWordingTexts(run.Messages());
+        return outcome;  // what it wrote is compared as the written file
+    };
+    sweep.written = {data / "C.043"};
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TDB_GLTest, ExportThenImportGivesTheDatabaseBack) {

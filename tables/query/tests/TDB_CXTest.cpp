@@ -309,7 +309,7 @@ TEST_F(TDB_CXTest, TheChangeTabIsRefusedAndABrokenDatabaseKeepsTheOpenOne) {
         EXPECT_EQ(Caption(f), "数据查寻--当前数据库(QY.043 6户)");
     });
     ASSERT_FALSE(dialogs.Messages().empty());
-    EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(AAA.043)数据库的结构不对,请删除");
+    EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(AAA.043)文件已损坏");
 }
 
 TEST_F(TDB_CXTest, NoDatabaseInTheFolderIsSaid) {

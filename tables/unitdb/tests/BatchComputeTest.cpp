@@ -17,16 +17,6 @@ protected:
         return ComputeDatabase(database, Request(name, Tables({1, 2, 0}), marks, markedOnly), progress);
     }
 
-    // Value field k (from 1) of unit n.
-    double Value(std::string_view name, int n, int k) {
-        r_open database(name, Context().DataFolder, kAccessRead);
-        std::vector<FieldDescriptor> fields(static_cast<std::size_t>(database.FieldCount()));
-        EXPECT_EQ(database.ReadFields(fields.data()), database.FieldCount());
-        std::vector<std::uint8_t> record(database.RecordLength());
-        EXPECT_GT(database.ReadRecord(n, record.data()), 0);
-        return GetFieldValue(codeFields_ + k, fields, record);
-    }
-
     test::RecordingProgress progress;
 };
 
@@ -36,11 +26,11 @@ TEST_F(BatchComputeTest, RoundsToTheTargetFieldAndChainsFormulas) {
     WriteCompute(1, {"A(1,1)=1.23456*A(2,1)", "A(1,2)=2.345", "A(2,2)=A(1,1)+A(1,2)"});
     WriteCompute(2, {"B(1,2)=A(2,1)+0.25"});
     EXPECT_EQ(Compute(db), kRunDone);
-    EXPECT_DOUBLE_EQ(Value(db, 1, 1), 1.23);
-    EXPECT_DOUBLE_EQ(Value(db, 1, 2), 2.35);
-    EXPECT_DOUBLE_EQ(Value(db, 1, 5), 3.58) << "the third formula sees the stored values";
-    EXPECT_DOUBLE_EQ(Value(db, 2, 1), 2.47);
-    EXPECT_DOUBLE_EQ(Value(db, 1, 11), 1.3);
+    EXPECT_DOUBLE_EQ(StoredValue(db, 1, 1), 1.23);
+    EXPECT_DOUBLE_EQ(StoredValue(db, 1, 2), 2.35);
+    EXPECT_DOUBLE_EQ(StoredValue(db, 1, 5), 3.58) << "the third formula sees the stored values";
+    EXPECT_DOUBLE_EQ(StoredValue(db, 2, 1), 2.47);
+    EXPECT_DOUBLE_EQ(StoredValue(db, 1, 11), 1.3);
     ASSERT_EQ(progress.starts.size(), 1U);
     EXPECT_EQ(text::ToUtf8(progress.starts[0].text), "正在运算 QY.043 2");
     EXPECT_FALSE(progress.starts[0].canStop);
@@ -50,8 +40,8 @@ TEST_F(BatchComputeTest, MarkedUnitsOnlyAndNothingMarked) {
     const std::string db = test::WriteUnitDatabase("QY", 3);
     WriteCompute(1, {"A(1,1)=7"});
     EXPECT_EQ(Compute(db, {0, 1, 0}, true), kRunDone);
-    EXPECT_EQ(Value(db, 1, 1), 0.0);
-    EXPECT_EQ(Value(db, 2, 1), 7.0);
+    EXPECT_EQ(StoredValue(db, 1, 1), 0.0);
+    EXPECT_EQ(StoredValue(db, 2, 1), 7.0);
     test::MessageScript messages;
     messages.AcceptNotices();
     EXPECT_EQ(Compute(db, {0, 0, 0}, true), kRunNothing);
@@ -66,8 +56,8 @@ TEST_F(BatchComputeTest, PreviousPeriodFormulasSkipUnitsMissingThere) {
     // A(1,2) = A-1(1,1) + 1, which the compiler refuses to mix; a compiled file may hold it.
     WriteCompiledCompute(1, {"[#002]|[#001.-1]|[1]|+|:"});
     EXPECT_EQ(Compute(db), kRunDone);
-    EXPECT_EQ(Value(db, 1, 2), 41.0);
-    EXPECT_EQ(Value(db, 2, 2), -1.0) << "unit 2 is not in the previous period: left as it was";
+    EXPECT_EQ(StoredValue(db, 1, 2), 41.0);
+    EXPECT_EQ(StoredValue(db, 2, 2), -1.0) << "unit 2 is not in the previous period: left as it was";
 }
 
 TEST_F(BatchComputeTest, RefusedValuesAreCountedAndSaid) {
@@ -79,7 +69,7 @@ TEST_F(BatchComputeTest, RefusedValuesAreCountedAndSaid) {
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()),
               "(QY.043)运算有误: 2个结果超出字段范围未存入, 0次公式不能计算, 0户写盘失败");
-    EXPECT_EQ(Value(db, 1, 12), 5.0) << "the other formulas still ran";
+    EXPECT_EQ(StoredValue(db, 1, 12), 5.0) << "the other formulas still ran";
 }
 
 TEST_F(BatchComputeTest, AProtectedDatabaseIsNotComputed) {
@@ -92,7 +82,7 @@ TEST_F(BatchComputeTest, AProtectedDatabaseIsNotComputed) {
     test::MessageScript messages;
     messages.AcceptNotices();
     EXPECT_EQ(Compute(db), kRunNothing);
-    EXPECT_EQ(Value(db, 1, 1), 0.0);
+    EXPECT_EQ(StoredValue(db, 1, 1), 0.0);
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "(QY.043)数据库已保护");
 }
@@ -107,7 +97,9 @@ TEST_F(BatchComputeTest, AMissingCompiledFileBesideItsSourceRefuses) {
     EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "运算公式有错");
 }
 
-TEST_F(BatchComputeTest, AFailedWriteIsSaidAndTheDatabaseStillReadsWhole) {
+// Writes that failed were counted and the run said done with the other units computed. Now a
+// unit that could not be written leaves every unit as it was, and the run says so.
+TEST_F(BatchComputeTest, AFailedWriteIsSaidAndLeavesEveryUnitAsItWas) {
     const std::string db = test::WriteUnitDatabase("QY", 3);
     WriteCompute(1, {"A(1,1)=7"});
     {
@@ -117,16 +109,15 @@ TEST_F(BatchComputeTest, AFailedWriteIsSaidAndTheDatabaseStillReadsWhole) {
         const BatchRequest request = Request(db, Tables({1}));
         // The run's one block write fails, and so does each record tried alone after it.
         files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
-        EXPECT_EQ(ComputeDatabase(database, request, progress), kRunDone);
+        EXPECT_EQ(ComputeDatabase(database, request, progress), kRunNothing);
         files::FaultInjector::Clear();
         ASSERT_EQ(messages.Shown().size(), 1U);
-        EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()),
-                  "(QY.043)运算有误: 0个结果超出字段范围未存入, 0次公式不能计算, 3户写盘失败");
+        EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "(QY.043)硬盘错误/硬盘没有空间,没有运算");
     }
     r_open database(db, Context().DataFolder, kAccessRead);
     ASSERT_TRUE(database.IsOpen());
     EXPECT_EQ(database.RecordCount(), 3);
-    for (int n = 1; n <= 3; ++n) EXPECT_EQ(Value(db, n, 1), 0.0);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(StoredValue(db, n, 1), 0.0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/formula/cffx.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/DatabaseLayout.h"
+#include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/FileIo.h"
@@ -80,6 +81,16 @@ protected:
         std::string bytes;
         for (const std::string& line : lines) bytes += line + "\r\n";
         machine.WriteFile(Context().ParaFolder + FormulaCompiledFileName(FormulaBlockKind::BaseCompute, table), bytes);
+    }
+
+    // Value field k (from 1) of unit n of the database `name`.
+    double StoredValue(std::string_view name, int n, int k) const {
+        r_open database(name, Context().DataFolder, kAccessRead);
+        std::vector<FieldDescriptor> fields(static_cast<std::size_t>(database.FieldCount()));
+        EXPECT_EQ(database.ReadFields(fields.data()), database.FieldCount());
+        std::vector<std::uint8_t> record(database.RecordLength());
+        EXPECT_GT(database.ReadRecord(n, record.data()), 0);
+        return GetFieldValue(codeFields_ + k, fields, record);
     }
 
     static std::vector<ChosenTable> Tables(std::initializer_list<int> numbers) {

@@ -6,6 +6,9 @@
 
 #include "tables/unitedit/TFHBBJ.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
@@ -13,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include "core/layout/FieldValue.h"
 #include "core/layout/PrintLayoutItem.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
@@ -33,6 +37,8 @@
 #include "testing/Keyboard.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -61,7 +67,7 @@ protected:
             if (editable && Grid(dynamic_cast<TFHBBJ&>(f)).MyModify()) dialogs.Answer(qv::ui::mrNo);  // the save question
             f.Close();
         });
-        form->EditUnitTables(1, editable, database, unit);
+        form->EditUnitTables(table, editable, database, unit);
     }
 
     static qv::TKvlDataGrid& Grid(TFHBBJ& f) { return qv::test::Find<qv::TKvlDataGrid>(f, "SzTable"); }
@@ -86,10 +92,11 @@ protected:
         ASSERT_TRUE(qv::WriteRuleFile(qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseAudit, 1),
                                       qv::Context().ParaFolder, parts));
     }
-    void WriteCompute(const std::vector<std::string>& sources) {
+    void WriteCompute(const std::vector<std::string>& sources) { WriteComputeFor(1, sources); }
+    void WriteComputeFor(int n, const std::vector<std::string>& sources) {
         std::string bytes;
         for (const std::string& source : sources) bytes += qv::test::CompileForTask(source, qv::kComputeFormula) + "\r\n";
-        machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+        machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, n),
                           bytes);
     }
 
@@ -101,6 +108,7 @@ protected:
 
     std::unique_ptr<TFHBBJ> form;
     std::string database;
+    int table = 1;  // the table Edit opens
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -152,6 +160,42 @@ TEST_F(TFHBBJCommandsTest, APreviousPeriodRuleIsSkippedForAUnitMissingThere) {
         f.RLTClick();
     });
     EXPECT_EQ(MessageTexts().size(), 1U) << "unit 3 is not in February";
+}
+
+// 审核 and 运算 of unit 2 with a rule and a formula over February, each read failing in turn and
+// each file of both periods damaged (February's database cut among them): the editor asks and
+// computes what a clean run does, or it says which file did not read and passes no rule, and
+// computes no figure, that needed it.
+TEST_F(TFHBBJCommandsTest, AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFaults) {
+    qv::test::MakeUnitTaskCurrent(2);
+    qv::test::WriteUnitDatabase("DB", 3, Sample);
+    qv::test::MakeUnitTaskCurrent(3);
+    WriteAudit({{"A-1(1,1)<=0", "上期有数", "A-1(1,1)"}});
+    // A(1,2) = A-1(1,1) + 10, compiled as the definition pages store it.
+    machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+                      "[#002]|[#001.-1]|[10]|+|:\r\n");
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().DataFolder), machine.Host(qv::Context().ParaFolder)});
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessageByKey(Qt::Key_Escape);
+        qv::test::SweepOutcome outcome{false, {}, "no form"};
+        run.OnFormIfShown("TFHBBJ", [&](qv::ui::TForm& shown) {
+            auto& f = dynamic_cast<TFHBBJ&>(shown);
+            f.RLTClick();
+            f.CMPClick();
+            outcome.result = Grid(f).GetCells(3, 2);
+            Grid(f).SetMyModify(false);
+            f.Close();
+        });
+        qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, true, database, 2);
+        // A command says it failed in an error box; questions and notices are its answers.
+        outcome.failed = qv::test::ErrorShown(run.Messages());
+        outcome.messages = qv::test::FaultWordingTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {machine.Host(qv::Context().DataFolder + database)};
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TFHBBJCommandsTest, ComputeRoundsToTheFieldChainsFormulasAndMarksTheTableModified) {
@@ -412,6 +456,73 @@ TEST_F(TFHBBJCommandsTest, ARowColumnCommandShowsEveryValueAsItWillBeSaved) {
         EXPECT_EQ(Grid(f).GetCells(4, 2), "109") << "7.456 + 102 in a cell of no decimals";
         EXPECT_EQ(Grid(f).GetCells(2, 3), "104.000");
     });
+}
+
+// Table B's fields are scaled 32-bit integers: 人数 (column 1) without decimals, 工资 (column 2)
+// with one, at most 214748364.7. A computed, pasted or commanded figure beyond its field was
+// shown and printed while the save kept the old bytes: now none of the run is shown, the cell is
+// named, and a figure on screen that the field cannot hold is never saved as another.
+TEST_F(TFHBBJCommandsTest, AFigureItsFieldCannotHoldIsSaidAndNeitherShownNorSaved) {
+    table = 2;
+    WriteComputeFor(2, {"B(1,1)=B(1,1)+1", "B(1,2)=B(1,2)*10000000"});
+    const std::string clip = qv::Context().TempFolder + qv::kDataGridClipFileName;
+    machine.WriteFile(clip, qv::EncodeDataGridClip({1, 2, {5, 1e12}}));
+    struct Case {
+        const char* command;
+        std::function<void(TFHBBJ&)> run;
+        const char* said;
+        std::vector<std::string> typed;  // typed into the first row before the command, if any
+    };
+    const std::vector<Case> cases = {
+        {"运算", [](TFHBBJ& f) { qv::test::Click(f, "CMP"); }, "(B)表第1行第2栏的结果1110000000.0", {}},
+        {"块粘贴", [](TFHBBJ& f) {
+             Grid(f).FocusCell(1, 1, true);
+             Grid(f).PasteClick();
+         }, "(B)表第1行第2栏的结果1000000000000.0", {}},
+        {"行栏运算", [&](TFHBBJ& f) {
+             dialogs.OnForm("TGET_HLYSGS", [](qv::ui::TForm& d) {
+                 qv::test::SetText(d, "HYLYML", "l2 = 1 + 2");
+                 qv::test::Click(d, "OK");
+             });
+             Grid(f).HLYSClick();
+         }, "(B)表第1行第2栏的结果2214748364.7", {"2000000000", "214748364.7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::size_t from = MessageTexts().size();
+        Edit(1, true, [&](TFHBBJ& f) {
+            for (std::size_t k = 0; k < c.typed.size(); ++k) Type(f, static_cast<int>(k) + 1, 1, c.typed[k]);
+            const std::vector<std::string> before = Cells(f);
+            dialogs.Answer(qv::ui::mrOk);
+            c.run(f);
+            ASSERT_EQ(MessageTexts().size(), from + 1);
+            const std::string said = MessageTexts().back();
+            EXPECT_TRUE(Contains(said, c.said)) << said;
+            EXPECT_TRUE(Contains(said, "数值太大,该栏最大为214748364.7")) << said;
+            EXPECT_EQ(Cells(f), before) << "no figure of the run is shown, the fitting ones neither";
+        });
+    }
+
+    // A figure that reached the screen past the editor's checks is named by the save, which
+    // writes nothing.
+    const std::size_t from = MessageTexts().size();
+    Edit(1, true, [&](TFHBBJ& f) {
+        Type(f, 1, 1, "5");
+        Type(f, 2, 1, "99999999999");
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::Click(f, "OK");
+        ASSERT_EQ(MessageTexts().size(), from + 1);
+        EXPECT_TRUE(Contains(MessageTexts().back(), "(B)表第1行第2栏的数值99999999999存不下")) << MessageTexts().back();
+        EXPECT_TRUE(Contains(MessageTexts().back(), "本表数据没有存盘"));
+        EXPECT_TRUE(Grid(f).MyModify()) << "the screen keeps what is not saved";
+    });
+    qv::r_open db(database, qv::Context().DataFolder, qv::kAccessRead);
+    std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(db.FieldCount()));
+    ASSERT_EQ(db.ReadFields(fields.data()), db.FieldCount());
+    std::vector<std::uint8_t> record(db.RecordLength());
+    ASSERT_EQ(db.ReadRecord(1, record.data()), db.RecordLength());
+    EXPECT_DOUBLE_EQ(qv::GetFieldValue(2 + 10, fields, record), 110) << "not even the figure that fits";
+    EXPECT_DOUBLE_EQ(qv::GetFieldValue(2 + 11, fields, record), 111);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -17,6 +19,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
+#include "controls/grid/TKvlInplaceEdit.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/clipfiles/DataGridClipFile.h"
@@ -185,6 +188,53 @@ TEST_F(TFHBBJTest, AValueTooLargeForItsFieldIsRefusedWhenTheCellIsLeft) {
     EXPECT_DOUBLE_EQ(Stored(1, 11), 111);
     EXPECT_DOUBLE_EQ(Stored(1, 13), 113);
     EXPECT_DOUBLE_EQ(Stored(1, 10), 2147483647);
+}
+
+// A number cell takes no input that its rules would turn into another number: a letter typed
+// ("1e20" read as 120), a block of cells pasted into one (its tabs dropped: 1234), digits beyond
+// any number (read as 0). Each is refused as it comes, saying the text is no valid number, and
+// the cell keeps its figure.
+TEST_F(TFHBBJTest, InputThatWouldBecomeAnotherNumberIsRefusedWithAWord) {
+    struct Case {
+        const char* what;
+        int col, row;
+        const char* typed;
+        std::string pasted;
+        std::string said;  // the start of the message
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a letter typed", 2, 2, "1e", "", "'1e' 不是有效的数值", "1.00"},
+        {"a block pasted into one cell", 3, 2, "", "12\t34", "'12 34' 不是有效的数值", "102.00"},
+        {"400 digits pasted", 2, 3, "", std::string(400, '9'), "'999999999999999999999999...' 不是有效的数值", "104.000"},
+        {"10,000 digits pasted", 3, 3, "", std::string(10000, '8'), "'888888888888888888888888...' 不是有效的数值", "105.000"},
+    };
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        qv::TKvlDataGrid& grid = Grid(f);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t from = dialogs.Messages().size();
+            dialogs.Answer(qv::ui::mrOk);
+            grid.setFocus();
+            grid.FocusCell(c.col, c.row, true);
+            if (*c.typed != 0) qv::test::TypeOnForm(f, c.typed);
+            if (!c.pasted.empty()) {
+                // Pasted into the open editor (its own paste: Ctrl+V on the grid pastes a block).
+                QApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+                qv::test::PressOnForm(f, Qt::Key_F2);
+                ASSERT_NE(grid.InplaceEditor(), nullptr);
+                grid.InplaceEditor()->selectAll();
+                grid.InplaceEditor()->paste();
+                QCoreApplication::sendPostedEvents();
+            }
+            qv::test::PressOnForm(f, Qt::Key_Return);
+            ASSERT_EQ(dialogs.Messages().size(), from + 1);
+            EXPECT_EQ(qv::ui::ToQString(dialogs.Messages().back().Trimmed()).toStdString(), c.said);
+            EXPECT_EQ(grid.GetCells(c.col, c.row), c.shown);
+        }
+        dialogs.Answer(qv::ui::mrNo);
+        f.Close();
+    });
 }
 
 // Escape leaves the editor at once: straight away with nothing changed, through the save question
@@ -433,6 +483,26 @@ TEST_F(TFHBBJTest, AFailedWriteIsReportedAndTheChangesStay) {
     EXPECT_DOUBLE_EQ(Stored(1, 1), 7);
 }
 
+// The database cut short while the editor has it open: 存盘 says the database is damaged, naming
+// it, and writes nothing (a record written beyond the cut would leave the units between it and
+// the cut as holes); the typed value stays to be saved.
+TEST_F(TFHBBJTest, ADatabaseCutWhileOpenIsSaidAndNothingIsWritten) {
+    const std::filesystem::path file = machine.Host(qv::Context().DataFolder + database);
+    Edit(1, 3, true, [&](TFHBBJ& f) {
+        Type(f, 2, 2, "7");
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - 40);
+        const std::string cut = machine.ReadFile(qv::Context().DataFolder + database);
+        dialogs.Answer(qv::ui::mrOk);
+        f.OKClick();
+        EXPECT_TRUE(Grid(f).MyModify());
+        EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + database), cut);
+        Grid(f).SetMyModify(false);
+        f.Close();
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().DataFolder + database + ")" + Gb("文件的结构不对"));
+}
+
 TEST_F(TFHBBJTest, ChoosingTablesChecksTheirParametersAndKeepsTheShownTableOnFailure) {
     std::vector<qv::TableParamRecord> tables(2);
     {
@@ -479,7 +549,7 @@ TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
     dialogs.Answer(qv::ui::mrOk);
     form->EditUnitTables(1, true, database, 1);
     ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_NE(dialogs.Messages()[0].text.find(Gb("(NONE.04C)数据库打不开")), std::string::npos);
+    EXPECT_NE(dialogs.Messages()[0].text.find(Gb("NONE.04C不存在")), std::string::npos);
 }
 
 // Opening unit 2 on table A, typing a value and saving it, with each read failing in turn and

@@ -63,7 +63,7 @@ TEST_F(UploadFuzzTest, DamagedUploadTextFiles) {
         for (int n = static_cast<int>(random() % 6); n > 0; --n) text += pieces[random() % std::size(pieces)];
         machine.WriteFile("C:\\UP\\U.03Z", text);
         std::string code;
-        const bool same = UploadIsFromUnit(kUpload, "U.03Z", "11010501", code);
+        const bool same = UploadIsFromUnit(kUpload, "U.03Z", "11010501", code) == UploadSender::Unit;
         EXPECT_LE(code.size(), 49u) << round;
         if (same) EXPECT_EQ(text::UpperCase(code), "11010501") << round;
     }

@@ -102,11 +102,11 @@ TEST_F(UploadReaderTest, TheSenderIsComparedWithoutCaseOrBlanks) {
     for (const Case& c : cases) {
         machine.WriteFile("C:\\UP\\U.03Z", c.text);
         std::string code = "old";
-        EXPECT_EQ(UploadIsFromUnit(kUpload, "U.03Z", c.unitCode, code), c.same) << c.text;
+        EXPECT_EQ(UploadIsFromUnit(kUpload, "U.03Z", c.unitCode, code) == UploadSender::Unit, c.same) << c.text;
         EXPECT_EQ(code, c.uploadCode) << c.text;
     }
     std::string code;
-    EXPECT_FALSE(UploadIsFromUnit(kUpload, "NONE.03Z", "1", code));
+    EXPECT_EQ(UploadIsFromUnit(kUpload, "NONE.03Z", "1", code), UploadSender::Other);
 }
 
 }  // namespace

@@ -114,6 +114,19 @@ TEST_F(TRQYSJTest, AnotherUnitsUploadIsReadOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+// An upload whose header does not read is said with its name: no question about another unit
+// with an empty code, and nothing read in.
+TEST_F(TRQYSJTest, AnUploadThatDoesNotReadIsSaid) {
+    WriteUpload("11010501");
+    const std::filesystem::path upload = machine.Host(std::string(kUpload) + "ABC.03Z");
+    std::filesystem::remove(upload);
+    std::filesystem::create_symlink("/proc/self/mem", upload);
+    EXPECT_EQ(Read(0), 0);
+    EXPECT_EQ(record, before);
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), std::string(kUpload) + "ABC.03Z" + Gb("读文件错!"));
+}
+
 TEST_F(TRQYSJTest, AMissingValueFileIsNamedAndItsTableKept) {
     WriteUpload("11010501", false);
     EXPECT_EQ(Read(0), 1);

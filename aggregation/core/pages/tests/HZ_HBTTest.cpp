@@ -210,7 +210,7 @@ TEST_F(HZ_HBTTest, LoadTakesAThousandItemsAndRefusesMore) {
         WriteItems(kPara, "HZBHBT.04B", c.length, std::vector<HeaderColumnItem>(c.count, Column('F')));
         const std::string before = machine.ReadFile(std::string(kPara) + "HZBHBT.04B");
         EXPECT_EQ(hbt.Load(2, Defined('Y')), 0);
-        EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + "HZBHBT.04B)文件的结构不对"));
+        EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + "HZBHBT.04B)文件已损坏"));
         EXPECT_EQ(machine.ReadFile(std::string(kPara) + "HZBHBT.04B"), before);
     }
     // No structure: nothing is read.

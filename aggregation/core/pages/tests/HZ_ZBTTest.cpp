@@ -179,8 +179,8 @@ TEST_F(HZ_ZBTTest, LoadRefusesMoreThanAThousandRowsAndOtherRecords) {
     EXPECT_EQ(zbt.Load(2, Defined('Y')), 0);
     WriteItems(kPara, "HZBZBT.04B", kHeaderColumnItemLength, std::vector<HeaderColumnItem>(2, Column('F')));
     EXPECT_EQ(zbt.Load(2, Defined('Y')), 0);
-    EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + "HZBZBT.04B)文件的结构不对",
-                                    std::string("(") + std::string(kPara) + "HZBZBT.04B)文件的结构不对"));
+    EXPECT_THAT(Said(), ElementsAre(std::string("(") + std::string(kPara) + "HZBZBT.04B)文件已损坏",
+                                    std::string("(") + std::string(kPara) + "HZBZBT.04B)文件已损坏"));
 }
 
 TEST_F(HZ_ZBTTest, RandomRowsCheckWithoutHarm) {

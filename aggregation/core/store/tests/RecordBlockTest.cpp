@@ -90,17 +90,14 @@ TEST_F(RecordBlockTest, ScrambledRecordsArriveReadable) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Slot(buffer, i), Pattern(kLength, i + 1));
 }
 
-TEST_F(RecordBlockTest, SignatureMarksARecordFile) {
+// The signature is judged where the file is opened: a block is never read from a file without it.
+TEST_F(RecordBlockTest, AFileWithoutTheSignatureGivesNoBlock) {
     MakeFile(kTempFolder, "V.DAT", kLength, 1);
-    {
-        r_open file("V.DAT", kTempFolder, kAccessRead);
-        EXPECT_TRUE(RecordFileIsDataLib(file));
-    }
     Patch(kTempFolder, "V.DAT", 2, "KVLDATALIX");
-    r_open other("V.DAT", kTempFolder, kAccessRead);
-    ASSERT_TRUE(other.IsOpen()) << "the store opens it; only the check tells";
-    EXPECT_FALSE(RecordFileIsDataLib(other));
-    EXPECT_FALSE(RecordFileIsDataLib(r_open()));
+    r_open other;
+    EXPECT_EQ(other.Open("V.DAT", kTempFolder, kAccessRead), 0) << "the store refuses it";
+    std::vector<std::uint8_t> buffer(kLength);
+    EXPECT_EQ(RecordFileReadBlock(other, 1, buffer.data(), 1), 0);
 }
 
 }  // namespace

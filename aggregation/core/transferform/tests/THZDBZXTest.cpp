@@ -12,6 +12,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "exchange/transferform/tests/TransferFormScript.h"
 #include "platform/files/DriveSpace.h"
+#include "testing/SentRecordFile.h"
 
 namespace qv::sumbrant {
 namespace thzdbzx_test {
@@ -45,8 +46,9 @@ TEST_F(THZDBZXTest, AnEmptyDataFolderOpensAndKeepsTheLoadTab) {
 
 TEST_F(THZDBZXTest, DataUnloadedDeletedAndLoadedBack) {
     files::SetDriveCapacityForTests('A', 1457664);
-    const Folder data = {{"HZBDATA.03A", test::Pattern(5000, 3)}, {"HZBF001.03B", test::Pattern(700, 4)}};
-    for (const auto& [name, bytes] : data) machine.WriteFile(Context().DataFolder + name, bytes);
+    // Record files, looked at as they go.
+    const Folder data = {{"HZBDATA.03A", test::WriteSentRecordFile(machine, Context().DataFolder, "HZBDATA.03A", 50, 100, 3)},
+                         {"HZBF001.03B", test::WriteSentRecordFile(machine, Context().DataFolder, "HZBF001.03B", 7, 100, 4)}};
     dialogs.OnForm("THZDBZX", [&](TForm& form) {
         auto& f = dynamic_cast<THZDBZX&>(form);
         f.SetProgress(&progress);

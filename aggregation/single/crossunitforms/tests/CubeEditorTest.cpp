@@ -26,6 +26,7 @@
 #include "platform/ui/QtText.h"
 #include "testing/EditorSweep.h"
 #include "testing/GridText.h"
+#include "testing/Keyboard.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TypedCellCases.h"
@@ -316,23 +317,16 @@ bool NoCellShown(TSWBBJ& f) {
     return true;
 }
 
-// A value file cut inside a record: the unit slice says it is damaged, and so do the 工作表 and
-// 明细表 slices the person clicks to (they showed empty cells without a word).
-TEST_F(CubeEditorTest, TheColumnAndRowSlicesOfACutFileSaySoToo) {
+// A value file cut inside a record: the editor says it is damaged and does not open on cells it
+// could not fill.
+TEST_F(CubeEditorTest, ACutFileIsSaidAndOpensNoEditor) {
     const std::filesystem::path host = machine.Host(Context().DataFolder + "HZBDATA.03A");
     std::filesystem::resize_file(host, std::filesystem::file_size(host) - 20);
-    const std::string damaged = Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件的结构不对");
     dialogs.AnswerEveryMessage(ui::mrOk);
-    std::vector<std::string> said;
-    Open([&](TSWBBJ& f) {
-        for (int tab : {1, 2}) {
-            ClickTab(f, tab);
-            EXPECT_EQ(f.CurrentTab(), tab);
-            EXPECT_TRUE(NoCellShown(f)) << tab;
-        }
-        for (const test::ShownMessage& m : dialogs.Messages()) said.push_back(m.Trimmed());
-    });
-    EXPECT_EQ(said, (std::vector<std::string>{damaged, damaged, damaged}));
+    Forms().Show3DTableEditor(1, "");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件已损坏"));
+    EXPECT_TRUE(dialogs.Forms().empty());
 }
 
 // A read failing as the 工作表 or 明细表 slice is read: the file is named and no cell shows, not
@@ -348,6 +342,13 @@ TEST_F(CubeEditorTest, ASliceWhoseReadFailsShowsNoCells) {
             files::FaultInjector::Clear();
             EXPECT_EQ(f.CurrentTab(), tab);
             EXPECT_TRUE(NoCellShown(f)) << tab;
+            // What was typed there could never be saved: the cells take nothing.
+            const int row = Grid(f).RowCount() - 1;
+            Grid(f).FocusCell(Grid(f).FixedCols(), row, true);
+            test::TypeOnForm(f, "77");
+            test::PressOnForm(f, Qt::Key_Return);
+            EXPECT_EQ(Grid(f).GetCells(Grid(f).FixedCols(), row), "") << tab;
+            EXPECT_FALSE(Grid(f).MyModify()) << tab;
         }
         for (const test::ShownMessage& m : dialogs.Messages()) said.push_back(m.Trimmed());
     });
@@ -385,6 +386,7 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
         };
         sweep.written = {data / "HZBDATA.03A"};
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+        sweep.reset();  // the next tab's sweep starts from the whole files, not the last damage
     }
 }
 

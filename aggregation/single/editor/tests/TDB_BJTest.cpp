@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
@@ -153,14 +156,19 @@ TEST_F(TDB_BJTest, LeavingAModifiedResultAsksAndAFailedWriteKeepsTheEdits) {
         EXPECT_EQ(results.currentIndex(), 0);
         EXPECT_TRUE(Contains(MessageTexts().back(), "(A.001)被修改,存盘吗?"));
 
-        files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
-        dialogs.Answer(ui::mrYes);
-        dialogs.Answer(ui::mrOk);
-        results.setCurrentIndex(1);
-        files::FaultInjector::Clear();
-        EXPECT_TRUE(Contains(MessageTexts().back(), "硬盘错误/硬盘没有空间"));
-        EXPECT_EQ(f.ResultName(), "A.001");
-        EXPECT_TRUE(Fixed(f).MyModify()) << "still to be saved";
+        // A write that fails and a full disk alike name the file that was not written.
+        for (const std::function<void()>& fault : std::vector<std::function<void()>>{
+                 [] { files::FaultInjector::FailNth(files::FileOp::Write, 1, true); },
+                 [] { files::FaultInjector::DiskFullAfter(0); }}) {
+            fault();
+            dialogs.Answer(ui::mrYes);
+            dialogs.Answer(ui::mrOk);
+            results.setCurrentIndex(1);
+            files::FaultInjector::Clear();
+            EXPECT_TRUE(Contains(MessageTexts().back(), std::string(kSingFolder) + "A.001写文件错!")) << MessageTexts().back();
+            EXPECT_EQ(f.ResultName(), "A.001");
+            EXPECT_TRUE(Fixed(f).MyModify()) << "still to be saved";
+        }
 
         dialogs.Answer(ui::mrYes);
         results.setCurrentIndex(1);
@@ -370,6 +378,39 @@ TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
     };
     sweep.written = {folder / "NEW.001"};
     test::RunReadFaultSweep(sweep);
+}
+
+// 审核, 运算 and 提取 on the values on screen, with each read failing in turn and each file of
+// the table's folder damaged: a formula file that did not read is named and nothing runs (it is
+// no table without formulas), or the command shows and says what the clean run does.
+TEST_F(TDB_BJTest, EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults) {
+    test::WriteResult("R.001", {}, {{{"", 1}, {"", 2}}, {{"", 3}, {"", 4}}}, 2, 3, 16);
+    WriteFormulas(SingleFile::Audit, 1, {"L1>=[0]", "L2<[5]"});
+    WriteFormulas(SingleFile::Compute, 1, {"L2=1*[2.5]"});
+    WriteFormulas(SingleFile::Extraction, 1, {"T2.1=[0.5]+[1]"});
+    // Opened once, the result takes the table's layout: the runs then write nothing.
+    Edit(1, "R.001", [](TDB_BJ&) {});
+    const std::filesystem::path folder = machine.Host(kSingFolder);
+    const test::FolderImage image(folder);
+    for (const char* button : {"RLT", "CMP", "GET"}) {
+        SCOPED_TRACE(button);
+        test::ReadFaultSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.reset();
+        sweep.inputs = test::InputsIn(folder);
+        sweep.run = [&] {
+            return test::RunEditor<TDB_BJ>(
+                "TDB_BJ", [] { ui::NewForm<TDB_BJ>()->ShowSingleTableEditor(1, "R.001"); },
+                [&](TDB_BJ& f, TKvlCustomGrid&, test::ScriptedDialogs&, test::SweepOutcome& outcome) {
+                    test::Click(f, button);
+                    outcome.failed = !f.CommandRan();
+                    outcome.result = test::GridText(Fixed(f));
+                    Fixed(f).SetMyModify(false);
+                });
+        };
+        sweep.written = {folder / "R.001"};
+        test::RunReadFaultSweep(sweep);
+    }
 }
 
 }  // namespace

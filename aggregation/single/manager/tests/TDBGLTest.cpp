@@ -14,6 +14,8 @@
 #include "aggregation/single/editor/tests/SingleEditorFixture.h"
 #include "aggregation/single/form/TDBDY.h"
 #include "aggregation/single/manager/TDBGL.h"
+
+#include "platform/files/FileIo.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 
@@ -251,6 +253,33 @@ TEST_F(TDBGLTest, TheDefinitionTabOpensTheFormOnThePageAndATaskWithoutTablesStar
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_TRUE(Contains(opened[1].first, "001.")) << opened[1].first;
     EXPECT_EQ(opened[1].second, TDBDY::kTitlesPage);
+}
+
+// BT.DBB that did not read: the manager names it and does not open on no tables; a read that
+// fails as 参数定义 starts names it and opens no definition on a blank record, which its save
+// would write over the table's.
+TEST_F(TDBGLTest, ASingleTableDirectoryThatDidNotReadIsNamedAndTakenForNone) {
+    const std::string directory = Utf8(std::string(kSingFolder)) + "BT.DBB读文件错!";
+    files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+    dialogs.Answer(ui::mrOk);
+    Forms().SingleTableManager();
+    files::FaultInjector::Clear();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), directory);
+    EXPECT_TRUE(dialogs.Forms().empty());
+
+    const std::string before = machine.ReadFile(std::string(kSingFolder) + "BT.DBB");
+    Manage([&](TDBGL& f) {
+        ChooseTable(f, 4);
+        ChooseTab(f, TDBGL::kDefineTab);
+        dialogs.Answer(ui::mrOk);
+        files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        test::Click(f, "Start");
+        files::FaultInjector::Clear();
+        EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), directory);
+    });
+    EXPECT_EQ(dialogs.Forms(), std::vector<std::string>{"TDBGL"});
+    EXPECT_EQ(machine.ReadFile(std::string(kSingFolder) + "BT.DBB"), before);
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 //                  in C++ over the units' records and the previous period's, both files read 64
 //                  units at a time, the failures (and the rules passed over for want of a previous
 //                  record) written to a file (goal 2 at 1,000 units);
-//   batch compute  the compute formulas, rounded and written back in place, against the same
-//                  assignments in C++ over a copy of the file, read and written back 64 units at a
-//                  time (goal 1.5 at 1,000 units).
+//   batch compute  the compute formulas, rounded and written back, every file or none, against
+//                  the same assignments in C++ over a copy of the file, computed in a work copy
+//                  beside it 64 units at a time, flushed and renamed over it (goal 1.5 at 1,000
+//                  units).
 // The hand-written program keeps its buffers from pass to pass, as the engine keeps its own. Before
 // anything is timed the engine's computed file is checked against the hand-written one bit for
 // bit, and the failures in the engine's report against the hand-written list. Rounds run both
@@ -30,6 +31,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -46,6 +48,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFileReplace.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv {
@@ -259,10 +262,17 @@ double Rounded(double value, int column) {
     return std::floor(value * scale + 0.5001) / scale;
 }
 
-// PLAIN.03A (a copy of the engine's file) computed in place, a block at a time.
+// PLAIN.03A (a copy of the engine's file) computed every unit or none, as the engine computes:
+// copied to a work file beside it, computed there in place a block at a time, flushed and
+// renamed over it.
 void PlainCompute(const std::vector<Rule>& rules, PlainBuffers& kept) {
+    const auto host = [](const char* name) { return files::ToHostPath(std::string(kFolder) + name).path; };
+    std::error_code copied;
+    std::filesystem::copy_file(host("PLAIN.03A"), host("PLAIN.$$$"), std::filesystem::copy_options::overwrite_existing,
+                               copied);
+    Check(!copied, "plain work copy made");
     AggValueFile file, previous;
-    Check(file.Open("PLAIN.03A", kFolder, true) == AggValueFile::State::Open, "plain result open");
+    Check(file.Open("PLAIN.$$$", kFolder, true) == AggValueFile::State::Open, "plain result open");
     Check(previous.Open("HZBDATA.02A", kFolder, false) != AggValueFile::State::Damaged, "previous open");
     const int units = file.Units();
     const int previousUnits = previous.IsOpen() ? previous.Units() : 0;
@@ -291,6 +301,7 @@ void PlainCompute(const std::vector<Rule>& rules, PlainBuffers& kept) {
         Check(file.WriteUnits(first, count, kept.Current), "plain result written");
     }
     Check(file.Close(), "plain result closed");
+    Check(bench::PlainReplaceFile(kFolder, "PLAIN.$$$", "PLAIN.03A"), "plain result replaced");
 }
 
 // A pass's wall time and the page faults it took (first touches of fresh memory, 20 us each here).

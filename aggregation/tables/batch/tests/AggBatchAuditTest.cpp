@@ -81,6 +81,27 @@ TEST_F(AggBatchAuditTest, UnitsOfAFloatingTableAreAuditedUnderTheirNamesLineForL
     EXPECT_EQ(progress.ends, 1);
 }
 
+// A unit's floating file whose signature is overwritten or which is cut short is no file with
+// nothing wrong in it: the unit's block names it, where "全部正确" stood.
+TEST_F(AggBatchAuditTest, ADamagedFloatingFileIsTheUnitsFaultNotAllRight) {
+    WriteTables({{'F', 1, 2}});
+    WriteUnits(2);
+    WriteFloatingHeader('A', {{"合计", 1, 0}});
+    WriteAuditRules('A', {{"A(2)<=A(1)", "支出不大于收入", "A(1);A(2)"}});
+    WriteFloating("HZBF002.03A", 'F', 2, {{-1, Gb("合计"), {9, 1}}});
+    const std::string path = std::string(kRunData) + "HZBF002.03A";
+    const std::string whole = machine.ReadFile(path);
+    const FixedClock clock({2004, 3, 15, 9, 5, 0});
+    for (const std::string& bytes : {std::string(whole).replace(2, 10, "XXXXXXXXXX"), whole.substr(0, whole.size() - 8)}) {
+        machine.WriteFile(path, bytes);
+        ASSERT_EQ(RunAggBatchAudit({{2}, {1}, ""}, progress), AggBatchOutcome::Done);
+        const std::vector<std::string> expected = {
+            "", kEquals, "  单位:单位2 [2004年3月15日 09:05]", kDashes, "  T: (" + path + ")文件已损坏,没有审核", kEquals, "", "",
+        };
+        EXPECT_EQ(ReportLines(), expected);
+    }
+}
+
 TEST_F(AggBatchAuditTest, SubtotalsAreCheckedAgainstTheirSubItemsAndMissingOnesAgainstZeros) {
     WriteTables({{'F', 1, 1}});
     WriteUnits(1);

@@ -2,8 +2,8 @@
 // enterprises' sums, rolled up the header's levels and computed; fixed tables rounded to their
 // cells' decimals with and without the previous period; the inter-table formulas, also over the
 // tables the same run computes; a batch's files byte for byte those of runs of one unit each;
-// failed writes told once, every file old or new whole; a failed read of a block of units ending
-// the run with nothing computed from it written.
+// a failed write, flush or rename told once and a failed read named, either leaving every file
+// as it was.
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,6 @@ protected:
         WriteComputeRules('@', page);
         WriteFixed("HZBDATA.03A", 1, 2, 3, [](int n) { return std::vector<double>{double(n), 0}; });
         WriteFixed("HZBDATA.03B", 1, 1, 3, [](int n) { return std::vector<double>{5.0 * n}; });
-    }
-    static void WriteFloatingColumns(char letter, const std::vector<int>& decimals) {
-        std::vector<HeaderColumnItem> columns{{"W", 1, 0, 'W', 20}, {"L", 1, 0, 'L', 4}};
-        for (int d : decimals) columns.push_back({"C", 1, static_cast<std::int16_t>(d), 'F', 10});
-        test::WriteItems(kRunPara, std::string("HZBHBT.04") + letter, kHeaderColumnItemLength, columns);
     }
 };
 
@@ -173,7 +168,10 @@ TEST_F(AggBatchComputeTest, ABatchWritesTheFilesByteForByteAsRunsOfOneUnitEachDo
     }
 }
 
-TEST_F(AggBatchComputeTest, AFailedWriteOfFixedTablesKeepsTheirOldRecordsAndCountsTheUnits) {
+// A failed write used to keep only the records it was meant for: the other units and tables were
+// computed and a second run computed them again. Any write, flush or rename failing now leaves
+// every file as it was (a rename that fails after another put the first back).
+TEST_F(AggBatchComputeTest, AFailedWriteFlushOrRenameLeavesEveryFixedTableAsItWas) {
     WriteTwoTablesAndPage({"B(1,1)=B(1,1)+A(1,1)/A(1,2)"});
     const std::vector<std::string> names = {"HZBDATA.03A", "HZBDATA.03B"};
     std::vector<std::string> old, computed;
@@ -181,47 +179,47 @@ TEST_F(AggBatchComputeTest, AFailedWriteOfFixedTablesKeepsTheirOldRecordsAndCoun
     ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress), AggBatchOutcome::Done);
     for (const std::string& name : names) computed.push_back(Bytes(name));
 
-    for (int nth = 1;; ++nth) {
-        SCOPED_TRACE(nth);
-        messages.Clear();
-        messages.AcceptNotices();
-        for (std::size_t i = 0; i < names.size(); ++i) machine.WriteFile(std::string(kRunData) + names[i], old[i]);
-        files::FaultInjector::FailNth(files::FileOp::Write, nth);
-        ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress), AggBatchOutcome::Done);
-        const int done = files::FaultInjector::Count(files::FileOp::Write);
-        files::FaultInjector::Clear();
-        int oldFiles = 0;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::string now = Bytes(names[i]);
-            EXPECT_TRUE(now == old[i] || now == computed[i]) << names[i];
-            oldFiles += now == old[i] ? 1 : 0;
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            messages.Clear();
+            messages.AcceptNotices();
+            for (std::size_t i = 0; i < names.size(); ++i) machine.WriteFile(std::string(kRunData) + names[i], old[i]);
+            files::FaultInjector::FailNth(op, nth);
+            const AggBatchOutcome outcome = RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress);
+            const int done = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            const bool finished = done < nth;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                EXPECT_TRUE(Bytes(names[i]) == (finished ? computed[i] : old[i])) << names[i];
+            }
+            if (finished) {
+                EXPECT_EQ(outcome, AggBatchOutcome::Done);
+                EXPECT_TRUE(messages.Shown().empty());
+                break;
+            }
+            EXPECT_EQ(outcome, AggBatchOutcome::NotWritten);
+            const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+            ASSERT_EQ(said.size(), 1U);
+            EXPECT_TRUE(said[0].starts_with("硬盘错误/硬盘没有空间(")) << said[0];
+            ASSERT_LT(nth, 40);
         }
-        if (done < nth) {
-            EXPECT_EQ(oldFiles, 0);
-            EXPECT_TRUE(messages.Shown().empty());
-            break;
-        }
-        // A failed write of records counts its two units; a failed header write leaves the same
-        // bytes and counts once.
-        const std::string count = oldFiles > 0 ? "(2)" : "(1)";
-        EXPECT_LE(oldFiles, 1);
-        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间" + count});
-        ASSERT_LT(nth, 20);
     }
 }
 
 // A fixed table's units are read a block of about a megabyte at a time, computed and written
 // back. A block that did not read whole came back as zeros, was computed from them and written,
 // every cell of its units lost; a table directory, value file, header or previous period that did
-// not read left the table or its period formulas out without a word. Each read failing in turn
-// now leaves every unit's record old or computed, and a run that left any unit old ends naming
-// the file that did not read.
-TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
+// not read left the table or its period formulas out without a word. Later the blocks before a
+// failed read stayed computed, and a second run added A(1,2) to their A(1,1) again. Each read
+// failing in turn now leaves the file byte for byte as it was and names the file that did not
+// read, or computes every unit once.
+TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesTheFileAsItWasOrEveryUnitComputedOnce) {
     constexpr int kRows = 100, kColumns = 80, kUnits = 40;  // 64,000 bytes a unit: three blocks
     WriteTables({{'X', kRows, kColumns}});
     WriteUnits(kUnits);
     WriteFixedHeaders('A', kRows, std::vector<int>(kColumns, 0));
-    WriteComputeRules('A', {"A(1,1)=A(1,2)+1", "A(1,3)=A0(1,1)+1"});
+    WriteComputeRules('A', {"A(1,1)=A(1,1)+A(1,2)", "A(1,3)=A0(1,1)+1"});
     const auto cellsOf = [](int n) {
         std::vector<double> cells(kRows * kColumns);
         for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = n * 100000.0 + static_cast<double>(i);
@@ -242,30 +240,30 @@ TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
         const AggBatchOutcome outcome = RunAggBatchCompute({all, {1}, ""}, progress);
         const int done = files::FaultInjector::Count(files::FileOp::Read);
         files::FaultInjector::Clear();
-        int computed = 0;
-        for (int n = 1; n <= kUnits; ++n) {
-            std::vector<double> cells = ReadFixed("HZBDATA.03A", n);
-            const std::vector<double> before = cellsOf(n);
-            ASSERT_EQ(cells.size(), before.size());
-            const bool isComputed = cells[0] == before[1] + 1 && cells[2] == cellsOf(n + 1000)[0] + 1;
-            ASSERT_TRUE(isComputed || (cells[0] == before[0] && cells[2] == before[2])) << "unit " << n << ": " << cells[0];
-            cells[0] = before[0];
-            cells[2] = before[2];
-            ASSERT_TRUE(cells == before) << "unit " << n << ": every other cell as it was";
-            computed += isComputed ? 1 : 0;
-        }
         const std::vector<std::string> said = messages.TrimmedTextsUtf8();
-        if (outcome == AggBatchOutcome::Ended) {
-            EXPECT_EQ(said, std::vector<std::string>{"A表运算公式可能有错,请检查"});
-        } else if (computed < kUnits) {
-            ASSERT_EQ(outcome, AggBatchOutcome::Unread);
-            ASSERT_EQ(said.size(), 1U);
-            ASSERT_TRUE(said[0].ends_with("读文件错!")) << said[0];
-            named.insert(said[0].substr(said[0].rfind('\\') + 1));
+        if (outcome != AggBatchOutcome::Done) {
+            ASSERT_TRUE(Bytes("HZBDATA.03A") == old) << "a run that stopped changed the file";
+            if (outcome == AggBatchOutcome::Ended) {
+                EXPECT_EQ(said, std::vector<std::string>{"A表运算公式可能有错,请检查"});
+            } else {
+                ASSERT_EQ(outcome, AggBatchOutcome::Unread);
+                ASSERT_EQ(said.size(), 1U);
+                ASSERT_TRUE(said[0].ends_with("读文件错!")) << said[0];
+                named.insert(said[0].substr(said[0].rfind('\\') + 1));
+            }
+        } else {
+            // Every unit computed once from its own figures, every other cell as it was.
+            for (int n = 1; n <= kUnits; ++n) {
+                std::vector<double> cells = ReadFixed("HZBDATA.03A", n);
+                std::vector<double> expected = cellsOf(n);
+                expected[0] += expected[1];
+                expected[2] = cellsOf(n + 1000)[0] + 1;
+                ASSERT_TRUE(cells == expected) << "unit " << n << ": A(1,1) " << cells[0] << ", A(1,3) " << cells[2];
+            }
+            EXPECT_TRUE(said.empty());
         }
         if (done < nth) {
-            EXPECT_EQ(computed, kUnits);
-            EXPECT_TRUE(said.empty());
+            EXPECT_EQ(outcome, AggBatchOutcome::Done);
             break;
         }
         ASSERT_LT(nth, 2000);
@@ -274,7 +272,9 @@ TEST_F(AggBatchComputeTest, EachReadFailingInTurnLeavesEveryUnitOldOrComputed) {
                                             "HZBZBT.04A读文件错!", "HZBDATA.03A读文件错!", "HZBDATA.02A读文件错!"}));
 }
 
-TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhole) {
+// A floating file was put in place as soon as it was computed: a later file's failed write left
+// the run half done. Now a failed write, flush or rename leaves every file as it was.
+TEST_F(AggBatchComputeTest, AFailedWriteOfFloatingFilesIsToldOnceAndLeavesEveryFileAsItWas) {
     WriteTables({{'F', 1, 1}, {'F', 1, 1}});
     WriteUnits(2);
     WriteFloatingColumns('A', {0});
@@ -295,7 +295,7 @@ TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhol
                 machine.WriteFile(std::string(kRunData) + name, old);
             }
             files::FaultInjector::FailNth(op, nth);
-            ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2}, ""}, progress), AggBatchOutcome::Done);
+            const AggBatchOutcome outcome = RunAggBatchCompute({{1, 2}, {1, 2}, ""}, progress);
             const int done = files::FaultInjector::Count(op);
             files::FaultInjector::Clear();
             int newFiles = 0;
@@ -310,11 +310,13 @@ TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhol
                 }
             }
             if (done < nth) {
+                EXPECT_EQ(outcome, AggBatchOutcome::Done);
                 EXPECT_EQ(newFiles, 4);
                 EXPECT_TRUE(messages.Shown().empty());
                 break;
             }
-            EXPECT_EQ(newFiles, 3);
+            EXPECT_EQ(outcome, AggBatchOutcome::NotWritten);
+            EXPECT_EQ(newFiles, 0);
             EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间(1)"});
             ASSERT_LT(nth, 60);
         }
@@ -322,9 +324,9 @@ TEST_F(AggBatchComputeTest, AFailedWriteIsToldOnceAndLeavesEveryFileOldOrNewWhol
 }
 
 // A floating file whose records did not read was taken as an empty one and written back
-// empty. Each read failing in turn now leaves every file old or computed whole, and a file that
-// did not read ends the run naming it.
-TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileOldOrComputed) {
+// empty; later the files before it stayed computed. Each read failing in turn now leaves every
+// file as it was, naming the file that did not read, or computes them all.
+TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileAsItWasOrAllComputed) {
     WriteTables({{'F', 1, 1}});
     WriteUnits(2);
     WriteFloatingColumns('A', {0});
@@ -340,7 +342,7 @@ TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileO
         messages.AcceptNotices();
         for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) machine.WriteFile(std::string(kRunData) + name, old);
         files::FaultInjector::FailNth(files::FileOp::Read, nth);
-        RunAggBatchCompute({{1, 2}, {1}, ""}, progress);
+        const AggBatchOutcome outcome = RunAggBatchCompute({{1, 2}, {1}, ""}, progress);
         const int done = files::FaultInjector::Count(files::FileOp::Read);
         files::FaultInjector::Clear();
         int newFiles = 0;
@@ -355,6 +357,7 @@ TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileO
         }
         const std::vector<std::string> said = messages.TrimmedTextsUtf8();
         unread = unread || (said.size() == 1 && said[0].ends_with(".03A读文件错!"));
+        EXPECT_EQ(newFiles, outcome == AggBatchOutcome::Done ? 2 : 0);
         if (done < nth) {
             EXPECT_EQ(newFiles, 2);
             EXPECT_TRUE(said.empty());

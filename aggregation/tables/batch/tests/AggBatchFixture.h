@@ -65,6 +65,13 @@ protected:
         WriteItems(kRunPara, std::string("HZBZBT.04") + letter, kHeaderRowItemLength, items);
     }
 
+    // An F table's horizontal header: a W and an L column, then `decimals.size()` F columns.
+    static void WriteFloatingColumns(char letter, const std::vector<int>& decimals) {
+        std::vector<HeaderColumnItem> columns{{"W", 1, 0, 'W', 20}, {"L", 1, 0, 'L', 4}};
+        for (int d : decimals) columns.push_back({"C", 1, static_cast<std::int16_t>(d), 'F', 10});
+        WriteItems(kRunPara, std::string("HZBHBT.04") + letter, kHeaderColumnItemLength, columns);
+    }
+
     // An F table's row header of (text, level, child count).
     static void WriteFloatingHeader(char letter, const std::vector<std::tuple<std::string, int, int>>& items) {
         std::vector<HeaderRowItem> rows;

@@ -3,9 +3,12 @@
 
 #include "aggregation/tables/data/AggValueFile.h"
 
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/data/tests/AggDataFixture.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
@@ -74,13 +77,15 @@ TEST_F(AggValueFileTest, FitsAfterUnitsRowsOrColumnsChangedKeepEveryCellThatStil
     const struct {
         const char* what;
         int rows, columns, units;
+        bool drops;  // figures the new shape has no room for: asked first, Yes here
     } cases[] = {
-        {"units added", 3, 4, 7},   {"units removed", 3, 4, 2}, {"rows added", 5, 4, 5},
-        {"columns added", 3, 6, 5}, {"both cut", 2, 3, 5},
+        {"units added", 3, 4, 7, false},   {"units removed", 3, 4, 2, true}, {"rows added", 5, 4, 5, false},
+        {"columns added", 3, 6, 5, false}, {"both cut", 2, 3, 5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MakeFile("HZBDATA.03A", 3, 4, 5);
+        if (c.drops) messages.Answer(ui::mrYes);
         ASSERT_EQ(AggValueFile::Fit(c.rows, c.columns, c.units, "HZBDATA.03A", kAggData), 1);
         AggValueFile file;
         ASSERT_EQ(file.Open("HZBDATA.03A", kAggData, false), AggValueFile::State::Open);
@@ -150,6 +155,40 @@ TEST_F(AggValueFileTest, AFileWhoseHeaderDoesNotDescribeItsRecordsIsNotRead) {
         EXPECT_EQ(file.Open("HZBDATA.A", kAggData, writable), AggValueFile::State::Damaged) << writable;
         files::FaultInjector::Clear();
         EXPECT_FALSE(file.IsOpen());
+    }
+}
+
+// What a reader says of a value file that did not open: damaged for a header that is not one,
+// not read for a header read that failed (the file may be sound), nothing for a file not there.
+TEST_F(AggValueFileTest, AFileThatDidNotOpenIsSaidAsDamagedOrNotRead) {
+    MakeFile("HZBDATA.A", 3, 4, 2);
+    const std::string valid = Bytes("HZBDATA.A");
+    const std::string path = std::string(kAggData) + "HZBDATA.A";
+    messages.AcceptNotices();
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        std::string said;  // GB2312; empty: nothing
+    } cases[] = {
+        {"not a record file", [&] { std::string f = valid; f[2] = 'X'; PutBytes("HZBDATA.A", f); }, "(" + path + Gb(")文件已损坏")},
+        {"its header did not read", [] { files::FaultInjector::FailNth(files::FileOp::Read, 1); }, path + Gb("读文件错!")},
+        {"not there", [&] { std::filesystem::remove(machine.Host(path)); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutBytes("HZBDATA.A", valid);
+        messages.Clear();
+        c.fault();
+        AggValueFile file;
+        const AggValueFile::State state = file.Open("HZBDATA.A", kAggData, false);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(ShowValueFileFault(file, state, kAggData, "HZBDATA.A"), !c.said.empty());
+        if (c.said.empty()) {
+            EXPECT_TRUE(messages.Shown().empty());
+        } else {
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), c.said);
+        }
     }
 }
 

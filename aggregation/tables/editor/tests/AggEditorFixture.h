@@ -24,6 +24,7 @@
 #include "aggregation/tables/editor/THZBBJ.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "platform/files/FileInfo.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/RuleFile.h"
 #include "core/layout/HeaderItems.h"
@@ -111,6 +112,8 @@ protected:
 
     template <typename Cell>
     static void WriteValues(std::string_view name, int rows, int columns, int units, Cell cell) {
+        // Made anew: a fit over the file there before would ask about the figures it drops.
+        (void)files::RemoveFile(std::string(kEditData) + std::string(name));  // none there is as good
         ASSERT_EQ(AggValueFile::Fit(rows, columns, units, name, kEditData), 1);
         AggValueFile file;
         ASSERT_EQ(file.Open(name, kEditData, true), AggValueFile::State::Open);

@@ -16,7 +16,9 @@
 #include "platform/files/FileIo.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
+#include "testing/EditorSweep.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -159,6 +161,34 @@ TEST_F(THZBBJCommandsTest, FormulasThatDoNotReadAreNamedAndNeitherAuditNorComput
     }
 }
 
+// 运算 and 审核 with formulas that read the previous period, with each read failing in turn and
+// each file of the task damaged: the editor names what did not read and runs nothing, or shows
+// and asks what the clean run does; a previous period that did not read is never one without
+// the unit's record (passed over, or "没有上期数据").
+TEST_F(THZBBJCommandsTest, PreviousPeriodFormulasSayWhatDidNotReadOrRunAsWithoutFaults) {
+    WriteCompute(1, {"A(1,1)=A0(1,1)+1", "A(3,2)=A(1,1)+A(2,2)"});
+    WriteAudit(1, {{"A(1,2)>=A0(1,1)", "低于上期", "A0(1,1)"}, {"A(2,1)<0", "本期为正", "A(2,1)"}});
+    WriteValues("HZBDATA.02A", 3, 2, 3, [](int n, int k) { return n * 100.0 + k; });
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    for (const char* button : {"CMP", "RLT"}) {
+        SCOPED_TRACE(button);
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
+        sweep.run = [&] {
+            return test::RunEditor<THZBBJ>(
+                "THZBBJ", [] { ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 1, ""); },
+                [&](THZBBJ& f, TKvlCustomGrid& grid, test::ScriptedDialogs& run, test::SweepOutcome& outcome) {
+                    run.AnswerEveryMessageGoingOn();  // 是否运算? and 是否继续 Yes
+                    test::Click(f, button);
+                    outcome.failed = !f.CommandRan();
+                    outcome.result = test::GridText(grid);
+                });
+        };
+        sweep.written = {task / "DATA" / "HZBDATA.03A"};
+        test::RunReadFaultSweep(sweep);
+    }
+}
+
 TEST_F(THZBBJCommandsTest, PrintingShowsTheValuesOnScreenUnderTheUnitsName) {
     const std::filesystem::path pdf = machine.Root() / "table.pdf";
     qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
@@ -179,6 +209,34 @@ TEST_F(THZBBJCommandsTest, PrintingShowsTheValuesOnScreenUnderTheUnitsName) {
         EXPECT_TRUE(Contains(text, unit == 2 ? "第二分厂" : "三厂")) << "the bracket names the compiling unit";
         EXPECT_FALSE(Contains(text, "编制处"));
     }
+}
+
+// 打印 with each read failing in turn and each file of the task damaged: a header that did not
+// read whole is named and nothing prints (not a table short of rows or columns, nor "没有横表头"),
+// or the print is the clean run's.
+TEST_F(THZBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
+    const std::filesystem::path pdf = machine.Root() / "table.pdf";
+    qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {task / "DATA", task / "PARA"});
+    sweep.run = [&] {
+        std::filesystem::remove(pdf);
+        test::SweepOutcome outcome = test::RunEditor<THZBBJ>(
+            "THZBBJ", [] { ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 2, ""); },
+            [&](THZBBJ& f, TKvlCustomGrid&, test::ScriptedDialogs& run, test::SweepOutcome&) {
+                run.OnFormIfShown("TPreForm", [](ui::TForm& p) {
+                    dynamic_cast<TPreForm&>(p).OKClick();
+                    p.Close();
+                });
+                test::Click(f, "PRN");
+            });
+        outcome.failed = !std::filesystem::exists(pdf);
+        outcome.result = outcome.failed ? "" : test::PdfText(pdf);
+        return outcome;
+    };
+    sweep.written = {task / "DATA" / "HZBDATA.03A"};
+    test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(THZBBJCommandsTest, TheGridMenuPastesBlocksAndRunsRowColumnCommands) {

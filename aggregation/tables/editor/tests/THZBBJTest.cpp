@@ -318,7 +318,7 @@ TEST_F(THZBBJTest, ACutValueFileIsSaidToBeDamagedAndLeftAsItIs) {
     ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 1, "");
     EXPECT_TRUE(dialogs.Forms().empty()) << "the form was never shown";
     ASSERT_EQ(MessageTexts().size(), 1u);
-    EXPECT_EQ(text::TrimRight(MessageTexts()[0]), "(" + text::ToUtf8(path) + ")文件的结构不对");
+    EXPECT_EQ(text::TrimRight(MessageTexts()[0]), "(" + text::ToUtf8(path) + ")文件已损坏");
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
@@ -383,6 +383,7 @@ TEST_F(THZBBJTest, ATableOf8191CellsIsShownAndSavedWhole) {
     std::vector<HeaderRowItem> rows;
     for (int r = 1; r <= 8191; ++r) rows.push_back(EditRow("行", std::to_string(r).c_str(), 0));
     test::WriteItems(kEditPara, "HZBZBT.04A", kHeaderRowItemLength, rows);
+    dialogs.Answer(ui::mrYes);  // the old shape's other columns hold figures: dropped when asked
     Edit(1, 1, [&](THZBBJ& f) {
         EXPECT_EQ(Grid(f).RowCount(), 8192);
         EXPECT_EQ(Grid(f).GetCells(1, 1), "11") << "the first cell of the refitted file is kept";

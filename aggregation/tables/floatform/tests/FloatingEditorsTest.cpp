@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/core/formula/AggFormulaCompiler.h"
@@ -112,6 +114,17 @@ protected:
         EXPECT_EQ(file.Read(name, kEditorData, type), FloatingTableFile::State::Open) << name;
         return file;
     }
+    // Opens the editor of table type `type` (C: table 1, F: table 2) on running unit `unit`,
+    // driven by `script`.
+    void OpenEditor(char type, int unit, const std::function<void(THZCBJ&)>& script) {
+        if (type == 'C') {
+            Drive<THZCBJ>("THZCBJ", script);
+            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, unit);
+        } else {
+            Drive<THZFBJ>("THZFBJ", script);
+            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, unit);
+        }
+    }
     std::vector<std::string> Said() const {
         std::vector<std::string> texts;
         for (const auto& m : dialogs.Messages()) texts.push_back(Utf8(m.Trimmed()));
@@ -169,13 +182,81 @@ TEST_F(FloatingEditorsTest, EditsAreKeptWhenTheColumnWindowScrolls) {
     EXPECT_EQ(file.Value(14, 0), 14);
 }
 
+// A unit's file whose signature is overwritten or which is cut short of its records is named
+// as damaged, not taken for a file of another table, and the editor holds nothing to save.
+TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {1, "厂", {3, 4}}});
+    const std::string path = std::string(kEditorData) + "HZBF001.03B";
+    const std::string whole = machine.ReadFile(path);
+    std::size_t said = 0;
+    for (const std::string& bytes : {std::string(whole).replace(2, 10, "XXXXXXXXXX"), whole.substr(0, whole.size() - 20)}) {
+        machine.WriteFile(path, bytes);
+        dialogs.AnswerEveryMessage(ui::mrOk);
+        dialogs.OnFormIfShown("THZFBJ", [](ui::TForm& f) {
+            ADD_FAILURE() << "the editor opened on a damaged file";
+            f.Close();
+        });
+        ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        ASSERT_EQ(Said().size(), ++said);
+        EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
+        EXPECT_EQ(machine.ReadFile(path), bytes);
+    }
+}
+
+// Turning from a unit shown whole to one whose file is damaged names the file and shows none of
+// the first unit's rows under the second unit's name: the first unit stays chosen, as itself.
+TEST_F(FloatingEditorsTest, AUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
+    WriteTables(1, 1);
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {7, 8}}});
+    WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}});
+    const std::string path = std::string(kEditorData) + "HZBF002.03B";
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        ASSERT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
+        auto& units = Find<QComboBox>(f, "DWList");
+        units.setCurrentIndex(1);
+        Q_EMIT units.activated(1);
+        EXPECT_EQ(units.currentIndex(), 0) << "the unit before stays chosen";
+        EXPECT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
+        f.Close();
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件已损坏"});
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
+TEST_F(FloatingEditorsTest, AColumnTableUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
+    WriteTables(1, 1);
+    WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {3}}, {1, "E1", {3}}});
+    WriteFloating("HZBC002.03A", 'C', {{-1, "组1", {0}}});
+    const std::string path = std::string(kEditorData) + "HZBC002.03A";
+    std::string bytes = machine.ReadFile(path);
+    machine.WriteFile(path, bytes.substr(0, bytes.size() - 10));
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) {
+        ASSERT_EQ(f.Grid().GetCells(3, 1), "3.0");
+        auto& units = Find<QComboBox>(f, "DWList");
+        units.setCurrentIndex(1);
+        Q_EMIT units.activated(1);
+        EXPECT_EQ(units.currentIndex(), 0) << "the unit before stays chosen";
+        EXPECT_EQ(f.Grid().GetCells(3, 1), "3.0");
+        f.Close();
+    });
+    ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件已损坏"});
+}
+
 TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     WriteTables(1, 1);
     WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2, 3}}});  // three values, the table has two
     dialogs.AnswerEveryMessage(ui::mrOk);
-    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { EXPECT_FALSE(f.Work().IsOpen()); });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
     EXPECT_EQ(Said(), std::vector<std::string>{"(" + std::string(kEditorData) + "HZBF001.03B)参数与文件不匹配"});
+    EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens on a file it refused";
 
     dialogs.AnswerEveryMessage(ui::mrNone);
     WriteFloating("HZBF002.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {1, 2}}, {1, "厂", {1, 2}}});
@@ -191,6 +272,22 @@ TEST_F(FloatingEditorsTest, AFileThatDoesNotFitIsRefusedAndNoKeepsTheFile) {
     });
     ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 2);
     EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + "HZBF002.03B"), before);
+
+    // Choosing the unit whose file does not fit says so and brings the unit shown back, its
+    // figures and all: the editor never stands on an empty table.
+    Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) {
+        auto& units = test::Find<QComboBox>(f, "DWList");
+        EXPECT_FALSE(f.Grid().MyModify());
+        dialogs.Answer(ui::mrOk);
+        units.setCurrentIndex(0);
+        Q_EMIT units.activated(0);
+        EXPECT_THAT(Utf8(dialogs.Messages().back().text),
+                    ::testing::StartsWith("(" + std::string(kEditorData) + "HZBF001.03B)参数与文件不匹配"));
+        EXPECT_EQ(units.currentIndex(), 1);
+        EXPECT_TRUE(f.Work().IsOpen());
+        EXPECT_EQ(f.Grid().GetCells(0, 3), Gb("厂"));
+    });
+    ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 2);
 }
 
 // What is typed into the row editor shows, once the cell is left, with its column's decimals, as
@@ -293,34 +390,40 @@ TEST_F(FloatingEditorsTest, AComputeWhoseReadFailsChangesNothing) {
 TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     const std::string unitFile = std::string(kEditorData) + "HZBF001.03B";
     test::ReadFaultSweep sweep;
+    WriteTables(1, 1);
+    // Every input put back, the unit list and headers among them.
+    const test::FolderImage para(machine.Host(kEditorPara));
     sweep.reset = [&] {
-        WriteTables(1, 1);
+        para.Restore();
         WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
     };
     sweep.run = [&] {
         const std::size_t first = dialogs.Messages().size();
         dialogs.AnswerEveryMessage(ui::mrOk);
-        // A header that did not read stops the editor before it shows.
+        // A file or header that did not read or load stops the editor before it shows: one
+        // that shows has something to type into and save.
+        bool failed = true;
+        int units = 0;
         dialogs.OnFormIfShown("THZFBJ", [&](ui::TForm& shown) {
             QCoreApplication::processEvents();
             auto& f = dynamic_cast<THZFBJ&>(shown);
-            if (f.Work().IsOpen()) {
-                f.Grid().SetCells(2, 3, "77");  // 一厂's 收入
-                f.Grid().SetMyModify(true);
-                Click(f, "Save");
-            }
+            units = test::Find<QComboBox>(f, "DWList").count();
+            f.Grid().SetCells(2, 3, "77");  // 一厂's 收入
+            f.Grid().SetMyModify(true);
+            Click(f, "Save");
+            failed = f.Grid().MyModify();
             f.Grid().SetMyModify(false);  // a save refused is not asked about again
             if (shown.isVisible()) shown.Close();
         });
         ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
         dialogs.AnswerEveryMessage(ui::mrNone);
         std::vector<std::string> said = test::MessageTexts(dialogs.Messages(), first);
-        const bool failed = !said.empty();
-        return test::SweepOutcome{failed, std::move(said), machine.ReadFile(unitFile)};
+        return test::SweepOutcome{failed, std::move(said), std::to_string(units) + " units\n" + machine.ReadFile(unitFile)};
     };
     sweep.written = {machine.Host(unitFile)};
     sweep.reset();
-    sweep.inputs = {test::RecordFileInput(machine.Host(unitFile))};
+    sweep.inputs = test::InputsIn(machine.Host(kEditorPara));
+    sweep.inputs.push_back(test::RecordFileInput(machine.Host(unitFile)));
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
@@ -418,8 +521,8 @@ TEST_F(FloatingEditorsTest, AFailingRulesQuestionShowsItsValuesAsTheFixedEditorD
 }
 
 // A disk too full for the work files: the editor names the work file it could not write (not
-// "内存空间不够"), shows the headers only, and leaves neither work file in DATA nor the unit's
-// file changed.
+// "内存空间不够"), does not open, and leaves neither work file in DATA nor the unit's file
+// changed.
 TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
     WriteTables(1, 1);
     WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {5}}, {1, "一厂", {7}}});
@@ -430,19 +533,14 @@ TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
         const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
         const std::string before = machine.ReadFile(std::string(kEditorData) + unitFile);
         const std::size_t said = dialogs.Messages().size();
-        const auto script = [&](THZCBJ& f) {
-            EXPECT_FALSE(f.Work().IsOpen());
-            Click(f, "Save");
-        };
         files::FaultInjector::DiskFullAfter(0);
         if (type == 'C') {
-            Drive<THZCBJ>("THZCBJ", script);
             ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
         } else {
-            Drive<THZFBJ>("THZFBJ", script);
             ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
         }
         files::FaultInjector::Clear();
+        EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens without its work files";
         const std::vector<std::string> all = Said();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(said, all.size())), all.end()),
                   (std::vector<std::string>{Utf8(std::string(kEditorData)) + "LSDAT.$$$写文件错!"}));
@@ -450,6 +548,58 @@ TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
         for (const char* work : {"LSDAT.$$$", "LSHBT.$$$", "LSZBT.$$$"}) {
             EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + work))) << work;
         }
+    }
+}
+
+// Every write of a save that fails, and a full disk, is said naming the file that could not be
+// written (the window's work file or the unit's file), never by "硬盘错误/硬盘没有空间" alone;
+// the unit's file stays as it was and the figures stay on screen, still to be saved.
+TEST_F(FloatingEditorsTest, ASaveTheDiskRefusesNamesTheFileNotWritten) {
+    WriteTables(1, 1);
+    WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {5}}, {1, "一厂", {7}}});
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {-2, "工业", {3, 4}}});
+    for (const char type : {'C', 'F'}) {
+        SCOPED_TRACE(std::string(1, type));
+        const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
+        const std::string data = Utf8(std::string(kEditorData));
+        std::vector<std::string> named;
+        const auto script = [&](THZCBJ& f) {
+            ASSERT_TRUE(f.Work().IsOpen());
+            auto change = [&](int k) {
+                f.Grid().SetCells(2, 1, std::to_string(90 + k));
+                f.Grid().SetMyModify(true);
+            };
+            // A save that succeeds, counting its writes.
+            change(0);
+            files::FaultInjector::Clear();
+            Click(f, "Save");
+            const int writes = files::FaultInjector::Count(files::FileOp::Write);
+            ASSERT_GT(writes, 0);
+            const std::string before = machine.ReadFile(std::string(kEditorData) + unitFile);
+            std::vector<std::function<void()>> faults{[] { files::FaultInjector::DiskFullAfter(0); }};
+            for (int n = 1; n <= writes; ++n) {
+                faults.push_back([n] { files::FaultInjector::FailNth(files::FileOp::Write, n, true); });
+            }
+            for (std::size_t k = 0; k < faults.size(); ++k) {
+                SCOPED_TRACE(k);
+                change(static_cast<int>(k) + 1);
+                const std::size_t said = dialogs.Messages().size();
+                dialogs.Answer(ui::mrOk);
+                faults[k]();
+                Click(f, "Save");
+                files::FaultInjector::Clear();
+                ASSERT_EQ(dialogs.Messages().size(), said + 1);
+                const std::string message = Said().back();
+                EXPECT_TRUE(message.rfind(data, 0) == 0 && message.ends_with("写文件错!")) << message;
+                named.push_back(message);
+                EXPECT_TRUE(f.Grid().MyModify()) << "still to be saved";
+                EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + unitFile), before);
+            }
+            dialogs.Answer(ui::mrNo);  // the question on closing
+        };
+        OpenEditor(type, 1, script);
+        EXPECT_NE(std::find(named.begin(), named.end(), data + unitFile + "写文件错!"), named.end())
+            << "the unit's file itself is named when its own write fails";
     }
 }
 

@@ -398,7 +398,7 @@ TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
     signature[3] = static_cast<char>(~signature[3]);
     const Case cases[] = {
         {"cut inside unit 2's record", whole.substr(0, whole.size() - 3), "D:\\T1.QH3\\DATA\\HZBDATA.03B读文件错!"},
-        {"its signature overwritten", signature, "(D:\\T1.QH3\\DATA\\HZBDATA.03B)文件的结构不对"},
+        {"its signature overwritten", signature, "(D:\\T1.QH3\\DATA\\HZBDATA.03B)文件已损坏"},
     };
     const std::string earlier = "%PDF-1.4 an earlier print";
     for (const Case& c : cases) {
@@ -432,6 +432,29 @@ TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
         ASSERT_EQ(Said().size(), before + 2);
         EXPECT_EQ(Said().back(), c.said);
     }
+}
+
+// A unit's floating file whose signature is overwritten is named and shows no preview: it was
+// printed as figures.
+TEST_F(THZBGLTest, AFloatingFileWhoseSignatureIsOverwrittenIsNamedAndNotPrinted) {
+    WriteTables({{'F', 1, 2}});
+    WriteUnitCount(1);
+    WriteColumns('A', {2, 2});
+    WriteFloatingRows('A', {{"甲", 1, 0}});
+    WriteFloating("HZBF001.03A", {{-1, "甲", {9, 1}}, {1, "企业", {5, 6}}});
+    const std::string path = std::string(kHzbglData) + "HZBF001.03A";
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    dialogs.Answer(ui::mrOk);
+    Run([&](THZBGL& f) {
+        ChooseTab(f, THZBGL::kPrintTab);
+        f.Units().SetXzMark(0, 1);
+        f.Tables().SetXzMark(0, 1);
+        Click(f, "Start");
+    });
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件的结构不对"});
+    EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
 // Three tables (two fixed, one floating) of three units printed as one job from the manager, with

@@ -1,6 +1,7 @@
 // Sumbrant's table picker: the table rows with the new-table row and its limit, holes, the
 // inter-table and single-table lists, the starting row, and the period entries with their
-// results; damaged table directories list what they hold.
+// results; damaged table directories list what they hold, or are named when their header is
+// refused.
 
 #include <filesystem>
 #include <string>
@@ -256,7 +257,9 @@ TEST_F(AggPeriodPickerTest, AnAnnualTaskShowsTheHintAndKeepsThePeriodEntry) {
     EXPECT_EQ(result, "");
 }
 
-TEST_F(AggPickerTest, DamagedDirectoriesListOnlyTheRecordsTheyHold) {
+// A damaged directory (its count refused, beyond its records, or its records cut) is named and no
+// list opens: it would offer fewer tables than the directory has, or none. The file stays.
+TEST_F(AggPickerTest, DamagedDirectoriesAreNamedAndOfferNoList) {
     WriteAggTables(3);
     const std::string path = std::string(test::kPara) + std::string(kAggregationTableDirectory);
     const std::string whole = machine.ReadFile(path);
@@ -264,26 +267,53 @@ TEST_F(AggPickerTest, DamagedDirectoriesListOnlyTheRecordsTheyHold) {
         const char* what;
         std::int32_t count;   // the header's record count
         std::size_t cut;      // bytes cut off the end
-        std::size_t rows;     // table rows listed (the new row beside them)
     };
     const Case cases[] = {
-        {"count -1", -1, 0, 0},
-        {"count 32767 over three records", 32767, 0, 3},
-        {"the last record short", 3, 10, 2},
-        {"only the header", 3, static_cast<std::size_t>(3 * kTableParamLength), 0},
+        {"count 32767 over three records", 32767, 0},
+        {"the last record short", 3, 10},
+        {"only the header", 3, static_cast<std::size_t>(3 * kTableParamLength)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bytes = whole.substr(0, whole.size() - c.cut);
         le::PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 13, c.count);
         machine.WriteFile(path, bytes);
+        const std::size_t said = Said().size();
         TableParamRecord record;
-        std::vector<std::string> rows;
-        const int chosen = PickOne(1, kPickAggTables, true, -1, record, &rows);
-        EXPECT_EQ(chosen, 1);
-        EXPECT_EQ(rows.size(), c.rows + 1);
+        EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
+        ASSERT_EQ(Said().size(), said + 1);
+        EXPECT_EQ(Said().back(), text::ToUtf8(path) + "读文件错!");
         EXPECT_EQ(machine.ReadFile(path), bytes);
     }
+    // A header the store refuses (a count of -1) is a damaged directory: named, and no list with
+    // only a new table in it is offered over it.
+    std::string refused = whole;
+    le::PutInt32(reinterpret_cast<std::uint8_t*>(refused.data()) + 13, -1);
+    machine.WriteFile(path, refused);
+    TableParamRecord record;
+    const std::size_t formsBefore = dialogs.Forms().size();
+    const std::size_t said = Said().size();
+    EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
+    ASSERT_EQ(Said().size(), said + 1);
+    EXPECT_EQ(Said().back(), "(" + path + ")文件的结构不对");
+    EXPECT_EQ(dialogs.Forms().size(), formsBefore) << "no list shown";
+    EXPECT_EQ(machine.ReadFile(path), refused);
+    EXPECT_TRUE(dialogs.Forms().empty());
+}
+
+TEST_F(AggPickerTest, ADirectoryWhoseHeaderIsRefusedIsNamedAndOffersNothing) {
+    WriteAggTables(3);
+    const std::string path = std::string(test::kPara) + std::string(kAggregationTableDirectory);
+    std::string bytes = machine.ReadFile(path);
+    le::PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 13, -1);
+    machine.WriteFile(path, bytes);
+    TableParamRecord record = AggTable(9);
+    // Offering only the new table A would define it over the directory's three tables.
+    EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
+    EXPECT_EQ(record, TableParamRecord{});
+    EXPECT_THAT(dialogs.Forms(), ::testing::Not(::testing::Contains("TPICK_BB")));
+    EXPECT_THAT(Said(), ElementsAre(::testing::EndsWith("BT.HZB)文件的结构不对")));
+    EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
 }  // namespace

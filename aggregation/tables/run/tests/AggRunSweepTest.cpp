@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "aggregation/tables/run/AggregationRun.h"
+#include "platform/files/FileIo.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -78,6 +82,96 @@ TEST_F(AggRunSweepTest, TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotRe
         return Outcome(RunAccumulation(1, 3, 4, progress));
     };
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+}
+
+// A run over several blocks and several files: A of 8,000 cells a unit (20 units, two blocks of
+// its records), B and the floating C summed into unit 20. A write that failed after another table
+// was written left that table summed and the rest old; every file is now as it was, or every
+// table is summed.
+class AggRunSeveralFilesTest : public test::AggRunFixture {
+protected:
+    static constexpr int kRows = 100, kColumns = 80, kUnits = 20;
+
+    void SetUp() override {
+        AggRunFixture::SetUp();
+        WriteTables({{'X', kRows, kColumns}, {'X', 1, 3}, {'F', 1, 1}});
+        WriteUnits(kUnits);
+        WriteFloatingRows("HZBZBTF.04C", {{Gb("甲"), "1"}});
+        WriteFixed("HZBDATA.03A", kRows, kColumns, kUnits, [](int n) {
+            std::vector<double> cells(kRows * kColumns);
+            for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = n * 1000.0 + static_cast<double>(i);
+            return cells;
+        });
+        WriteFixed("HZBDATA.03B", 1, 3, kUnits, [](int n) { return std::vector<double>{n * 1.0, 2, 3}; });
+        for (const int n : {1, 2, kUnits}) {
+            WriteFloating(FloatingTableFile::Name('F', n, 3, 'C'), 'F', 1, {{-1, "", {1.0 * n}}, {1, "e", {10.0 * n}}});
+        }
+        task = std::make_unique<test::FolderImage>(machine.Host("D:\\T1.QH3"));
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(kRunData))) {
+            if (entry.is_regular_file()) written.push_back(entry.path());
+        }
+        std::sort(written.begin(), written.end());
+        for (int n = 1; n < kUnits; ++n) units.push_back(n);
+    }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> bytes;
+        for (const std::filesystem::path& path : written) {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream all;
+            all << in.rdbuf();
+            bytes.push_back(all.str());
+        }
+        return bytes;
+    }
+
+    test::SweepOutcome Run() {
+        messages.Clear();
+        messages.AcceptNotices();
+        const AggRunOutcome outcome = RunAggregation(units, {1, 2, 3}, kUnits, "", kUnits, progress);
+        return test::SweepOutcome{outcome != AggRunOutcome::Done, test::MessageTexts(messages.Shown()), ""};
+    }
+
+    std::unique_ptr<test::FolderImage> task;
+    std::vector<std::filesystem::path> written;  // every file of DATA
+    std::vector<int> units;
+};
+
+TEST_F(AggRunSeveralFilesTest, EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable) {
+    test::ReadFaultSweep sweep;
+    sweep.reset = [this] { task->Restore(); };
+    sweep.run = [this] { return Run(); };
+    sweep.written = written;
+    // The task's other files are damaged in the sweeps above; here the value files (a damaged
+    // floating file is left out of its merge and named after the run, by design; the target's
+    // own is not read).
+    sweep.inputs = {test::RecordFileInput(machine.Host(std::string(kRunData) + "HZBDATA.03A")),
+                    test::RecordFileInput(machine.Host(std::string(kRunData) + "HZBDATA.03B"))};
+    EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+}
+
+TEST_F(AggRunSeveralFilesTest, AFailedWriteFlushOrRenameLeavesEveryFileAsItWas) {
+    const std::vector<std::string> old = Files();
+    ASSERT_FALSE(Run().failed);
+    const std::vector<std::string> summed = Files();
+    ASSERT_NE(summed, old);
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", kUnits), (std::vector<double>{190, 38, 57}));
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            task->Restore();
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const test::SweepOutcome outcome = Run();
+            const bool finished = files::FaultInjector::Count(op) < nth;
+            files::FaultInjector::Clear();
+            EXPECT_EQ(outcome.failed, !finished);
+            ASSERT_TRUE(Files() == (finished ? summed : old)) << "every file as it was, or every table summed";
+            if (finished) break;
+            EXPECT_EQ(outcome.messages.size(), 1U);
+            ASSERT_LT(nth, 40);
+        }
+    }
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(AggregationRunTest, QuartersAreCountedAsSuchAndARangeOutsideTheTasksPerio
     EXPECT_FALSE(Exists("01-01.HZA"));
 }
 
-TEST_F(AggregationRunTest, AFailureAtAnyWriteOrRenameKeepsTheOldResultWhole) {
+TEST_F(AggregationRunTest, AFailureAtAnyWriteOrRenameKeepsEveryOldResult) {
     messages.AcceptNotices();
     ASSERT_EQ(RunAccumulation(3, 4, 3, progress), AggRunOutcome::Done);
     const std::string oldA = Bytes("03-04.HZA");
@@ -114,12 +114,9 @@ TEST_F(AggregationRunTest, AFailureAtAnyWriteOrRenameKeepsTheOldResultWhole) {
             }
             EXPECT_EQ(outcome, AggRunOutcome::Failed);
             EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
-            // Table A's result may already be the new one; each file is whole, old or new.
-            const std::string a = Bytes("03-04.HZA");
-            EXPECT_TRUE(a == oldA || ReadFixed("03-04.HZA", 2) == Accumulated({9, 4}, 2, 4));
-            if (a == oldA) {
-                EXPECT_EQ(Bytes("03-04.HZD"), oldD);
-            }
+            // Every result as it was: a rename that failed after A's put A's old one back.
+            EXPECT_EQ(Bytes("03-04.HZA"), oldA);
+            EXPECT_EQ(Bytes("03-04.HZD"), oldD);
             ASSERT_LT(nth, 50);
         }
     }

@@ -112,6 +112,23 @@ TEST_F(FixedTableSumTest, ARefusedFitOrAFailedWriteEndsTheRunAndSaysWhy) {
     EXPECT_EQ(progress.ends, 2);
 }
 
+// A value file whose header lost its shape (rows and columns 0) over units of figures was fitted
+// as a shapeless file: every unit rewritten as zeros and the run Done without a word. The fit now
+// judges the header as the reader does: the file is named and nothing is written.
+TEST_F(FixedTableSumTest, AValueFileThatLostItsShapeIsNamedAndNotZeroed) {
+    messages.AcceptNotices();
+    WriteTables({{'X', 1, 2}});
+    WriteUnits(3);
+    WriteFixed("HZBDATA.03A", 1, 2, 3, [](int n) { return SumCells(n, 2); });
+    const std::string path = std::string(kRunData) + "HZBDATA.03A";
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(84, 8, std::string(8, '\0'));  // user integers 3 and 2: columns and rows
+    machine.WriteFile(path, bytes);
+    EXPECT_EQ(RunAggregation({1, 2}, {1}, 3, "", 3, progress), AggRunOutcome::Refused);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(" + path + ")文件的结构不对"});
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
 // The marked units are read a block at a time. A block that did not read whole came back as
 // zeros and its units were summed as nothing into the target; the accumulation of periods did the
 // same into its result. Each read failing in turn now leaves the target's record and the result

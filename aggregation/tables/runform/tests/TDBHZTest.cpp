@@ -11,11 +11,14 @@
 #include <QtWidgets/QPushButton>
 
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/shell/FormEntries.h"
+#include "aggregation/tables/data/AggValueFile.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv::sumbrant {
@@ -53,6 +56,26 @@ protected:
         machine.WriteFile(std::string(kRunFormData) + "01-02.HZA", "x");
     }
     static std::string Row(TMyStringGrid& grid, int i) { return Utf8(grid.GetCells(1, grid.FixedRows() + i)); }
+
+    // 数据汇总 as the person starts it, every unit and table marked, 开始 into unit 1.
+    static test::SweepOutcome RunAll() {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessageGoingOn();
+        test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDBHZ", [&](ui::TForm& f) {
+            auto& d = dynamic_cast<TDBHZ&>(f);
+            for (int i = 0; i < d.XZDW->AvRow(); ++i) d.XZDW->SetXzMark(i, i + 1);
+            for (int i = 0; i < d.XZBB->AvRow(); ++i) d.XZBB->SetXzMark(i, i + 1);
+            outcome.result = std::to_string(d.XZDW->AvRow()) + " units, " + std::to_string(d.XZBB->AvRow()) + " tables";
+            run.OnFormIfShown("TPICK_DW", [](ui::TForm& p) { Click(p, "OK"); });
+            Click(d, "Start");
+            outcome.failed = d.LastOutcome() != AggRunOutcome::Done;
+            Click(d, "Exit");
+        });
+        Forms().AggregationRun();
+        outcome.messages = test::MessageTexts(run.Messages());
+        return outcome;
+    }
 };
 
 TEST_F(TDBHZTest, TheListsShowUnitsTablesAndPeriodEntries) {
@@ -101,6 +124,42 @@ TEST_F(TDBHZTest, TheListsShowUnitsTablesAndPeriodEntries) {
     ui::NewForm<TDBHZ>()->ShowAggregationRun();
     EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TDBHZ", "TPICK_DW"}));
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kRunFormData) + "HZBDATA.02A")));
+}
+
+// A table directory whose signature is overwritten is named as the form opens, not taken for a
+// task without tables (nor, as before, for a whole directory).
+TEST_F(TDBHZTest, ATableDirectoryWhoseSignatureIsOverwrittenIsNamed) {
+    const std::string path = std::string(kRunFormPara) + std::string(kAggregationTableDirectory);
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    ui::NewForm<TDBHZ>()->ShowAggregationRun();
+    EXPECT_TRUE(dialogs.Forms().empty()) << "the form does not open on a list that is not the directory's";
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "(" + path + ")文件的结构不对");
+}
+
+// Opening 数据汇总 and summing every unit into unit 1, with each read failing in turn and each
+// file of the task damaged: a unit list or table directory that did not read is named and the
+// form does not open on lists shorter than the files; every run names what did not read and
+// writes nothing, or sums as the clean run does.
+TEST_F(TDBHZTest, OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults) {
+    RegisterAggRunForms();
+    for (const char* name : {"HZBDATA.02A", "HZBDATA.02C"}) {
+        ASSERT_EQ(AggValueFile::Fit(1, 1, 2, name, kRunFormData), 1);
+        AggValueFile values;
+        ASSERT_EQ(values.Open(name, kRunFormData, true), AggValueFile::State::Open);
+        for (int n = 1; n <= 2; ++n) ASSERT_TRUE(values.WriteUnit(n, std::vector<double>{n * 10.0 + 1}));
+        ASSERT_TRUE(values.Close());
+    }
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {task / "PARA", task / "DATA"});
+    sweep.run = [] { return RunAll(); };
+    sweep.written = {task / "DATA" / "HZBDATA.02A", task / "DATA" / "HZBDATA.02C"};
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
 }
 
 TEST_F(TDBHZTest, AnAnnualTaskHasNoPeriodEntryAndNoAccumulation) {

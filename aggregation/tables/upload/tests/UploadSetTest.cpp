@@ -97,6 +97,50 @@ TEST_F(UploadSetTest, AResultIsProducedUnderTheCurrentPeriodsName) {
     EXPECT_EQ(cells, std::vector<double>(6, 200.0));
 }
 
+// A unit's file that its readers refuse is named and nothing is produced: a floating file is
+// copied byte for byte, so its signature and its records are looked at first; a damaged value
+// file is not left out without a word.
+TEST_F(UploadSetTest, ADamagedFileIsNamedAndNothingIsProduced) {
+    messages.AcceptNotices();
+    const std::string floating = Bytes("HZBF002.03B");
+    const std::string fixed = Bytes("HZBDATA.03A");
+    const struct {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        const char* said;
+    } cases[] = {
+        {"floating signature overwritten", "HZBF002.03B", std::string(floating).replace(2, 10, "XXXXXXXXXX"),
+         "(HZBF002.03B)文件已损坏,没有上报"},
+        {"floating cut short", "HZBF002.03B", floating.substr(0, floating.size() - 10), "(HZBF002.03B)文件已损坏,没有上报"},
+        {"value file signature overwritten", "HZBDATA.03A", std::string(fixed).replace(2, 10, "XXXXXXXXXX"),
+         "(HZBDATA.03A)文件已损坏,没有上报"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(std::string(kRunData) + c.name, c.bytes);
+        messages.Clear();
+        EXPECT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Stopped);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.said});
+        EXPECT_TRUE(std::filesystem::is_empty(machine.Host(kUploadOut)));
+        EXPECT_FALSE(StagingExists());
+        machine.WriteFile(std::string(kRunData) + "HZBF002.03B", floating);
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", fixed);
+    }
+    // The table directory refused at its signature: named, nothing produced nor read in.
+    const std::string directory = std::string(test::kRunPara) + std::string(kAggregationTableDirectory);
+    std::string bytes = machine.ReadFile(directory);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(directory, bytes);
+    const std::string said = "(" + directory + ")文件的结构不对";
+    messages.Clear();
+    EXPECT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Stopped);
+    EXPECT_EQ(Input(Units({1, 2}), {1, 2}).Outcome, UploadOutcome::Stopped);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{said, said}));
+    EXPECT_TRUE(std::filesystem::is_empty(machine.Host(kUploadOut)));
+    EXPECT_EQ(Bytes("HZBDATA.03A"), fixed);
+}
+
 TEST_F(UploadSetTest, NothingMadeOrAGivenUpDiskCopiesNothingAndTheStagingFolderGoes) {
     messages.AcceptNotices();
     // Table C has no file for unit 1, D is not defined.

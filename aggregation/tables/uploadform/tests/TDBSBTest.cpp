@@ -17,6 +17,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/pickers/TPICKFILE.h"
 #include "platform/files/DriveSpace.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -45,6 +46,28 @@ protected:
     }
     static void InputTab(TDBSB& d) { d.SbCtrl->TabBar()->setCurrentIndex(TDBSB::kInputTab); }
     bool StagingThere() const { return std::filesystem::exists(machine.Host(Context().DataFolder + "DATA")); }
+
+    // One run for a read-fault sweep: the form as the person opens it, every unit and table
+    // marked, B: chosen and Start answered Yes. The result is the files in B: by name.
+    test::SweepOutcome RunOnB(bool input) {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessageGoingOn();
+        test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDBSB", [&](ui::TForm& f) {
+            auto& d = dynamic_cast<TDBSB&>(f);
+            if (input) InputTab(d);
+            ChooseTarget(d, "B:\\");
+            Mark(*d.XZDW, {1, 2, 3});
+            Mark(*d.XZBB, {1, 2});
+            test::Click(d, "Start");
+            outcome.failed = d.LastOutcome() != UploadOutcome::Done;
+            test::Click(d, "Exit");
+        });
+        Forms().UploadFiles();
+        outcome.messages = test::MessageTexts(run.Messages());
+        for (const auto& [name, bytes] : test::ReadFolder(machine.Drive('B'))) outcome.result += name + " ";
+        return outcome;
+    }
 };
 
 TEST_F(TDBSBTest, TheListsShowUnitsWithTheirCodesTablesAndPeriods) {
@@ -202,6 +225,49 @@ TEST_F(TDBSBTest, TheViewerListsTheChosenFolderAndDeletesMarkedFiles) {
     });
     EXPECT_EQ(Said(), std::vector<std::string>{"确实要删除吗?"});
     EXPECT_FALSE(std::filesystem::exists(floppy.DriveA() / "b.txt"));
+}
+
+// 开始产生 with each read failing in turn and each file of the task damaged: it says which file
+// did not read and leaves B: as it was, or makes the clean run's files. A unit's floating file
+// is sent as it is, so a damaged one must be refused here, not at the receiver.
+TEST_F(TDBSBTest, ProducingSaysWhatDidNotReadAndSendsNothingFromIt) {
+    const std::filesystem::path out = machine.Drive('B');
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host(Context().DataFolder), machine.Host(Context().ParaFolder), out});
+    sweep.run = [&] { return RunOnB(false); };
+    for (const char* name : {"HZA.03A", "HZA.03B", "U1.03A", "U1.03B", "U3.03A"}) sweep.written.push_back(out / name);
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
+// 开始报入 into the second task, which holds older figures, with each read failing in turn and
+// each of its files and the uploads' damaged: it names the file that did not read and stores
+// nothing, or stores what the clean run does. A damaged upload is refused and named while the
+// sound ones are stored (UploadSetTest), so the uploads are swept for failing reads only.
+TEST_F(TDBSBTest, ReadingUploadsInSaysWhatDidNotReadAndStoresNothingThen) {
+    const std::filesystem::path out = machine.Drive('B');
+    ASSERT_EQ(RunOnB(false).result, "HZA.03A HZA.03B U1.03A U1.03B U3.03A ");
+    UseTask(1);
+    ASSERT_EQ(AggValueFile::Fit(2, 3, 3, "HZBDATA.03A", Context().DataFolder), 1);
+    {
+        AggValueFile values;
+        ASSERT_EQ(values.Open("HZBDATA.03A", Context().DataFolder, true), AggValueFile::State::Open);
+        for (int n = 1; n <= 3; ++n) ASSERT_TRUE(values.WriteUnit(n, Cells(n + 5)));
+        ASSERT_TRUE(values.Close());
+    }
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    const test::FolderImage uploads(out);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {data, machine.Host(Context().ParaFolder)});
+    const auto reset = sweep.reset;
+    sweep.reset = [&, reset] {
+        reset();
+        uploads.Restore();
+    };
+    sweep.run = [&] { return RunOnB(true); };
+    sweep.written = {data / "HZBDATA.03A", data / "HZBF001.03B", data / "HZBF002.03B", data / "HZBF003.03B"};
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
 }
 
 TEST_F(TDBSBTest, TheViewerOnAMissingOrOverlongFolderListsNothingAndDeletesNothing) {

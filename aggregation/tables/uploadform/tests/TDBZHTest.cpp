@@ -8,6 +8,7 @@
 #include "aggregation/tables/uploadform/UploadForms.h"
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
 #include "controls/small/TUpDown.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -55,6 +56,55 @@ TEST_F(TDBZHTest, AUnitsFixedTableGoesToTextAndComesBack) {
     });
     EXPECT_EQ(UnitValues(3), (std::vector<double>{1, 2, 3, 4.25, 305.5, 306.5}));
     EXPECT_EQ(UnitValues(1), Cells(1));
+}
+
+// Both directions over two fixed tables of unit 1, as the person starts them, with each read
+// failing in turn and each file of the task damaged: a table that did not read is named and no
+// table converted (neither text nor value file written), or every table converts as in the clean
+// run. A table is never passed over unsaid.
+TEST_F(TDBZHTest, ConvertingSaysWhatDidNotReadAndConvertsAllOrNone) {
+    std::vector<TableParamRecord> records = TableRecords();
+    records.push_back(records[0]);
+    records[2].ReportNumber = "H03";
+    records[2].Rows = 1;
+    records[2].Columns = 2;
+    test::WriteItems(Context().ParaFolder, kAggregationTableDirectory, kTableParamLength, records);
+    ASSERT_EQ(AggValueFile::Fit(1, 2, 3, "HZBDATA.03C", Context().DataFolder), 1);
+    {
+        AggValueFile values;
+        ASSERT_EQ(values.Open("HZBDATA.03C", Context().DataFolder, true), AggValueFile::State::Open);
+        ASSERT_TRUE(values.WriteUnit(1, std::vector<double>{7.5, 8.5}));
+        ASSERT_TRUE(values.Close());
+    }
+    machine.WriteFile(Context().DataFolder + "QVMSA001.TXT", "1,2,3\n4.25\n");
+    machine.WriteFile(Context().DataFolder + "QVMSC001.TXT", "9,10\n");
+    const std::filesystem::path data = machine.Host(Context().DataFolder);
+    for (const int direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {data, machine.Host(Context().ParaFolder)});
+        // A text cut anywhere is still a text the format takes (fewer lines or fields: the
+        // reading stops at its end), so the texts are not damaged here; their reads still fail.
+        std::erase_if(sweep.inputs, [](const test::SweepInput& in) { return in.path.extension() == ".TXT"; });
+        sweep.run = [&] {
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessageGoingOn();
+            test::SweepOutcome outcome{true, {}, ""};
+            run.OnFormIfShown("TDBZH", [&](ui::TForm& f) {
+                auto& d = dynamic_cast<TDBZH&>(f);
+                d.GS->setCurrentIndex(direction);
+                Mark(*d.XZBB, {1, 2});
+                test::Click(d, "Start");
+                outcome.failed = d.LastConverted() != 2;
+                test::Click(d, "Exit");
+            });
+            Forms().FormatConversion();
+            outcome.messages = test::MessageTexts(run.Messages());
+            return outcome;
+        };
+        sweep.written = {data / "QVMSA001.TXT", data / "QVMSC001.TXT", data / "HZBDATA.03A", data / "HZBDATA.03C"};
+        EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+    }
 }
 
 }  // namespace

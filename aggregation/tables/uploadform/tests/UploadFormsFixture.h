@@ -27,20 +27,7 @@ protected:
         WriteAggTasks(tasks, 1, 3);
         for (int t = 0; t < 2; ++t) {
             UseTask(t);
-            std::vector<TableParamRecord> records(2);
-            records[0].MainTitle = Gb("工业表");
-            records[0].ReportNumber = "H01";
-            records[0].Structure = 'N';
-            records[0].Type = 'X';
-            records[0].Rows = 2;
-            records[0].Columns = 3;
-            records[1].MainTitle = Gb("名单");
-            records[1].ReportNumber = "H02";
-            records[1].Structure = 'N';
-            records[1].Type = 'F';
-            records[1].Rows = 1;
-            records[1].Columns = 2;
-            WriteItems(Context().ParaFolder, kAggregationTableDirectory, kTableParamLength, records);
+            WriteItems(Context().ParaFolder, kAggregationTableDirectory, kTableParamLength, TableRecords());
             ASSERT_TRUE(WriteRunningUnitFile(Context().ParaFolder,
                                              {{Gb("一厂"), "U1", 0}, {Gb("二 厂[备注]"), "", 0}, {Gb("三厂"), "U3", 0}}));
         }
@@ -58,6 +45,20 @@ protected:
         }
     }
 
+    // The tables of BT.HZB: A fixed 2 x 3, B floating of 2 values.
+    static std::vector<TableParamRecord> TableRecords() {
+        const auto table = [](const char* title, const char* number, char type, std::int16_t rows, std::int16_t columns) {
+            TableParamRecord record;
+            record.MainTitle = Gb(title);
+            record.ReportNumber = number;
+            record.Structure = 'N';
+            record.Type = type;
+            record.Rows = rows;
+            record.Columns = columns;
+            return record;
+        };
+        return {table("工业表", "H01", 'X', 2, 3), table("名单", "H02", 'F', 1, 2)};
+    }
     // Makes task t (from 0) current.
     void UseTask(int t) {
         WriteAggTasks(tasks, t + 1, 3);

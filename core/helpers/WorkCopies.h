@@ -1,0 +1,48 @@
+#pragma once
+// The files a run rewrites, each written into a work file beside it and all put in place
+// together when the run is whole: a run that stops part way (a read that failed, a write that
+// did not go through) leaves every file as it was, so running it again starts from the same
+// figures. A work file's name ends in its target's extension, so a message naming the target
+// names the work copy a failed read fell on.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/helpers/FileCopy.h"
+#include "platform/files/ReplaceFile.h"
+
+namespace qv {
+
+class WorkCopies {
+public:
+    enum class Made {
+        Ready,       // the work file holds the target's bytes as they were
+        Missing,     // there is no target: nothing made
+        Unread,      // the target is there but did not read
+        NotWritten,  // the work file could not be written
+    };
+
+    // The work copy of `target` (a Windows path), made the first time a run asks for it: later
+    // asks give the same work file, with what the run wrote into it since.
+    [[nodiscard]] Made CopyOf(const std::string& target, std::string& work);
+    // Where the run reads `target` now: its work file when it has one, else the target itself.
+    const std::string& Current(const std::string& target) const;
+    // A work file for `target` that the caller writes whole (any earlier one of the run is
+    // dropped).
+    files::ReplaceFile& Fresh(const std::string& target);
+
+    // Flushes every work file, then puts each in place of its target. False when a flush or a
+    // rename failed: the files renamed before it are put back (where the file system gives an
+    // old file a second name while the others are renamed), the work files dropped.
+    [[nodiscard]] bool Commit();
+    // Drops every work file: the targets stay as they are.
+    void Discard() { work_.clear(); }
+    bool Empty() const { return work_.empty(); }
+
+private:
+    std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
+};
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+#include "core/helpers/WorkCopies.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
+#include "testing/MachineRoot.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using files::FaultInjector;
+using files::FileOp;
+
+// Three files of a folder rewritten together: two changed in work copies, one written anew.
+class WorkCopiesTest : public test::MachineRootTest {
+protected:
+    const std::vector<std::string> names = {"C:\\D\\A.03A", "C:\\D\\B.03B", "C:\\D\\C.03C"};
+
+    void SetUp() override { Reset(); }
+    void Reset() {
+        FaultInjector::Clear();
+        for (const std::string& name : names) machine.WriteFile(name, "old " + name);
+    }
+    void TearDown() override { FaultInjector::Clear(); }
+
+    // Each file's new bytes in its work file; false when a step failed.
+    bool Change(WorkCopies& work) const {
+        for (std::size_t i = 0; i < 2; ++i) {
+            std::string copy;
+            if (work.CopyOf(names[i], copy) != WorkCopies::Made::Ready) return false;
+            if (work.Current(names[i]) != copy) return false;
+            const fs::path host = machine.Host(copy);
+            std::FILE* f = std::fopen(host.c_str(), "ab");
+            if (f == nullptr) return false;
+            std::fputs(" new", f);
+            std::fclose(f);
+        }
+        return work.Fresh(names[2]).WriteWork("new " + names[2]);
+    }
+
+    std::size_t EntriesIn(const std::string& winFolder) const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(machine.Host(winFolder))) ++n;
+        return n;
+    }
+};
+
+TEST_F(WorkCopiesTest, EveryFileIsReplacedOrNoneAndNoWorkFileStays) {
+    for (const FileOp op : {FileOp::Sync, FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            Reset();
+            WorkCopies work;
+            ASSERT_TRUE(Change(work));
+            FaultInjector::FailNth(op, nth);
+            const bool committed = work.Commit();
+            const bool faulted = FaultInjector::Count(op) >= nth;
+            FaultInjector::Clear();
+            EXPECT_EQ(committed, !faulted);
+            EXPECT_EQ(machine.ReadFile(names[0]), committed ? "old C:\\D\\A.03A new" : "old C:\\D\\A.03A");
+            EXPECT_EQ(machine.ReadFile(names[1]), committed ? "old C:\\D\\B.03B new" : "old C:\\D\\B.03B");
+            EXPECT_EQ(machine.ReadFile(names[2]), committed ? "new C:\\D\\C.03C" : "old C:\\D\\C.03C");
+            EXPECT_EQ(EntriesIn("C:\\D"), 3U);
+            if (!faulted) break;
+            ASSERT_LT(nth, 10);
+        }
+    }
+}
+
+TEST_F(WorkCopiesTest, ACopyTellsAMissingFileFromOneThatDidNotRead) {
+    WorkCopies work;
+    std::string copy;
+    EXPECT_EQ(work.CopyOf("C:\\D\\NONE.03A", copy), WorkCopies::Made::Missing);
+    FaultInjector::FailNth(FileOp::Read, 1);
+    EXPECT_EQ(work.CopyOf(names[0], copy), WorkCopies::Made::Unread);
+    FaultInjector::Clear();
+    FaultInjector::FailNth(FileOp::Write, 1);
+    EXPECT_EQ(work.CopyOf(names[0], copy), WorkCopies::Made::NotWritten);
+    FaultInjector::Clear();
+    EXPECT_EQ(work.Current(names[0]), names[0]) << "a copy that failed is not read";
+    work.Discard();
+    EXPECT_EQ(EntriesIn("C:\\D"), 3U);
+}
+
+}  // namespace
+}  // namespace qv

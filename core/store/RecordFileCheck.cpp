@@ -1,0 +1,36 @@
+#include "core/store/RecordFileCheck.h"
+
+#include <cerrno>
+
+#include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+RecordFileState CheckRecordFile(std::string_view winPath) {
+    const std::size_t slash = winPath.find_last_of("\\:");
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : winPath.substr(0, slash + 1);
+    const std::string_view name = slash == std::string_view::npos ? winPath : winPath.substr(slash + 1);
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened == -ENOENT) return RecordFileState::Missing;
+    if (opened < 0) return RecordFileState::Unread;
+    if (opened == 0 || !file.HoldsItsRecords()) return RecordFileState::Damaged;
+    return RecordFileState::Whole;
+}
+
+std::string RefuseUnwholeRecordFiles(std::string_view folder, const std::vector<std::string>& names,
+                                     std::string_view verb) {
+    for (const std::string& name : names) {
+        switch (CheckRecordFile(files::JoinWindowsPath(folder, name))) {
+            case RecordFileState::Whole: continue;
+            case RecordFileState::Damaged: return "(" + name + ")" + Gb("文件已损坏,没有") + std::string(verb);
+            case RecordFileState::Missing:
+            case RecordFileState::Unread: return "(" + name + ")" + Gb("不能读,没有") + std::string(verb);
+        }
+    }
+    return {};
+}
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+// Every command of Orvenda's main window, started from its menu on a small task (two tables, a
+// database and a code library of two units), with each file call failing in turn and each file
+// damaged: it says which file did not read, or shows what a clean run shows. The catalogue of
+// commands is held to the window's command table, so a command added there cannot be left out.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QtGui/QAction>
+
+#include "codelib/tests/CodeLibraryFixture.h"
+#include "core/context/TaskContext.h"
+#include "codelib/CodeLibraryLayout.h"
+#include "core/shell/FormEntries.h"
+#include "core/shell/MainCommands.h"
+#include "core/shell/TQVF.h"
+#include "core/tasks/TaskList.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/TForm.h"
+#include "programs/orvenda/OrvendaForms.h"
+#include "testing/CommandCatalogue.h"
+#include "testing/CommandSweep.h"
+#include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/TaskListBuilder.h"
+#include "testing/UnitTaskBuilder.h"
+
+namespace qv::orvenda {
+namespace {
+
+using test::CatalogueCommand;
+using test::CatalogueProgram;
+
+TEST(OrvendaCommandCatalogueTest, HoldsEveryCommandOfTheMainWindowAndNoOther) {
+    std::vector<test::WindowCommand> table;
+    for (const MainCommand& command : MainCommands()) table.push_back({command.menu, command.entry, command.caption});
+    test::ExpectCatalogueHolds(CatalogueProgram::Orvenda, table);
+}
+
+class OrvendaCommandSweepTest : public test::MachineRootTest,
+                                public ::testing::WithParamInterface<const CatalogueCommand*> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(machine.Drive('C') / "QV3" / "TEMP");
+        test::MakeUnitTaskCurrent(3);
+        test::WriteSampleUnitTask();
+        (void)test::WriteUnitDatabase("QY", 2, [](int unit, int field) { return unit * 100.0 + field; });
+        test::WriteCodeLibrary(Context().CodeFolder, "QY.04C", CodeLibraryLayout::OfCurrentTask(),
+                               {{"U0001", Gb("单位1")}, {"U0002", Gb("单位2")}});
+        TaskList list;
+        list.Tasks = {Context().CurrentTask};
+        list.CurrentTaskNumber = 1;
+        list.CurrentPeriod = 3;
+        ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
+        ::orvenda::RegisterOrvendaForms();
+    }
+    void TearDown() override {
+        window.reset();
+        QVF = nullptr;
+        Forms() = FormEntries{};
+    }
+
+    std::unique_ptr<TQVF> window;
+};
+
+TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
+    const std::string install = Context().InstallRoot;
+    test::RunCommandSweep(
+        *GetParam(), {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\")},
+        [&]() -> QWidget* {
+            Context() = TaskContext{};
+            Context().InstallRoot = install;
+            window = ui::NewForm<TQVF>();
+        QVF = window.get();
+            return window.get();
+        },
+        [&] {
+            window.reset();
+            QVF = nullptr;
+        });
+}
+
+std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
+    return test::CommandSweepName(*info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, OrvendaCommandSweepTest, ::testing::ValuesIn(test::SweptWindowCommands(CatalogueProgram::Orvenda)), CommandName);
+
+}  // namespace
+}  // namespace qv::orvenda

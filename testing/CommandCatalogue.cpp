@@ -1,0 +1,183 @@
+#include "testing/CommandCatalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+
+namespace {
+
+using enum CatalogueProgram;
+
+// Main-window commands first, in their menus' order; a form's buttons follow the command that
+// opens the form.
+constexpr CatalogueCommand kCatalogue[] = {
+    // Orvenda.
+    {Orvenda, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
+    {Orvenda, 1, 1, "数据库管理/数据收集", "", "",
+     "BT.FHB or a header file (FHBHBT, FHBZBT) that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", ""},
+    {Orvenda, 0, 0, "数据库管理/数据收集/运算", "BatchSweepTest.TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead", ""},
+    {Orvenda, 1, 2, "数据库管理/数据库管理", "", ""},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/导出", "DatabaseTextTest.AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun", ""},
+    {Orvenda, 1, 3, "数据库管理/建空数据库", "", ""},
+    {Orvenda, 1, 4, "数据库管理/增减项目指标", "", ""},
+    {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
+    {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
+    {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
+    {Orvenda, 2, 4, "代码库管理/代码表打印", "", ""},
+    {Orvenda, 2, 5, "代码库管理/代码库提取", "", ""},
+    {Orvenda, 2, 6, "代码库管理/取基础代码库", "", ""},
+    {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
+    {Orvenda, 3, 2, "数据应用/数据查询", "", "",
+     "BT.FHB that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全"},
+    {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
+    {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep", ""},
+    {Orvenda, 0, 0, "数据应用/测算表管理/编辑",
+     "TCSBBJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
+     "TCSBBJTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites "
+     "FloatingEstimationEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
+     ""},
+    {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses", ""},
+    {Orvenda, 3, 5, "数据应用/简表管理", "", ""},
+    {Orvenda, 0, 0, "数据应用/简表管理/产生", "SimpleGenerationTest.GenerationUnderTheReadFaultSweep", ""},
+    {Orvenda, 0, 0, "数据应用/简表管理/编辑",
+     "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
+     "TJBBBJSweepTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites",
+     ""},
+    {Orvenda, 3, 6, "数据应用/数据统计", "", ""},
+    {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsRunTest.GenerationUnderTheReadFaultSweep", ""},
+    {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    {Orvenda, 4, 1, "装入与卸出/装入新任务", "TransferFaultTest.PackageLoadReadFaultSweep", ""},
+    {Orvenda, 4, 2, "装入与卸出/基层参数装卸", "", ""},
+    {Orvenda, 4, 3, "装入与卸出/数据库装卸", "FloppyLoadTest.ReadFaultSweep", ""},
+    {Orvenda, 4, 4, "装入与卸出/代码库装卸", "", ""},
+    {Orvenda, 4, 5, "装入与卸出/测算分析装卸", "", ""},
+    {Orvenda, 4, 6, "装入与卸出/简表装卸", "", ""},
+    {Orvenda, 4, 7, "装入与卸出/统计结果装卸", "", ""},
+    {Orvenda, 7, 1, "数据传输/数据库传输", "TransferTest.ReadFaultSweepOfASend TSMTPPOPTest.AFileThatDoesNotReadStopsTheMailNamed", ""},
+    {Orvenda, 7, 2, "数据传输/代码库传输", "", ""},
+    {Orvenda, 5, 1, "系统设置/任务集管理", "", ""},
+    {Orvenda, 5, 2, "系统设置/任务管理", "", ""},
+    {Orvenda, 5, 3, "系统设置/基层表定义", "", ""},
+    {Orvenda, 5, 4, "系统设置/企业代码定义", "", ""},
+    {Orvenda, 5, 5, "系统设置/报入报出路径", "", ""},
+    {Orvenda, 5, 6, "系统设置/网络传输设置", "", ""},
+    {Orvenda, 5, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
+    {Orvenda, 6, 1, "帮助/系统目录索引", "", "asks the help viewer for a topic; reads no file of the system's"},
+    {Orvenda, 6, 2, "帮助/关于本系统", "", "shows the program's name and version; reads no file"},
+
+    // Sumbrant.
+    {Sumbrant, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
+    {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", ""},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑",
+     "THZBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults "
+     "FloatingEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
+     ""},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/打印",
+     "THZBGLTest.APrintOfSeveralTablesAndUnitsSaysWhatDidNotReadOrPrintsAsWithoutFaults "
+     "SumbrantCTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults",
+     ""},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/审核", "AggBatchSweepTest.TheAuditReportsEveryUnitFromItsOwnFiguresOrNamesTheFileThatDidNotRead", ""},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/运算", "AggBatchSweepTest.TheComputeWritesEveryUnitOrNothingAndNamesTheFileThatDidNotRead", ""},
+    {Sumbrant, 1, 2, "数据编辑/三维表编辑",
+     "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
+     "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
+     ""},
+    {Sumbrant, 2, 1, "数据处理/数据汇总",
+     "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing "
+     "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
+     ""},
+    {Sumbrant, 2, 2, "数据处理/上报文件管理", "", ""},
+    {Sumbrant, 2, 3, "数据处理/数据格式转换", "", ""},
+    {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", ""},
+    {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
+    {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
+    {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", ""},
+    {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", ""},
+    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", ""},
+    {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", ""},
+    {Sumbrant, 6, 1, "系统设置/任务集管理", "", ""},
+    {Sumbrant, 6, 2, "系统设置/任务管理", "", ""},
+    {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", ""},
+    {Sumbrant, 6, 4, "系统设置/运行单位设置", "", ""},
+    {Sumbrant, 6, 5, "系统设置/报入报出路径", "", ""},
+    {Sumbrant, 6, 6, "系统设置/网络传输设置", "", ""},
+    {Sumbrant, 6, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
+    {Sumbrant, 7, 1, "帮助/系统帮助目录", "", "asks the help viewer for a topic; reads no file of the system's"},
+    {Sumbrant, 7, 2, "帮助/关于本系统", "", "shows the program's name and version; reads no file"},
+};
+
+}  // namespace
+
+std::span<const CatalogueCommand> CommandCatalogue() { return kCatalogue; }
+
+const CatalogueCommand* FindCatalogueCommand(CatalogueProgram program, int menu, int entry) {
+    for (const CatalogueCommand& command : kCatalogue) {
+        if (command.program == program && command.menu == menu && command.entry == entry && menu != 0) return &command;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The caption as the catalogue's path ends: without the accelerator, its number and blanks.
+std::string PlainCaption(std::string_view caption) {
+    std::string plain;
+    for (char c : caption) {
+        if (c != '&' && c != ' ') plain += c;
+    }
+    const std::size_t dot = plain.find('.');
+    if (dot != std::string::npos && dot <= 2) plain.erase(0, dot + 1);
+    return plain;
+}
+
+std::string LastPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool InTable(const std::vector<WindowCommand>& table, int menu, int entry) {
+    for (const WindowCommand& command : table) {
+        if (command.menu == menu && command.entry == entry) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ExpectCatalogueHolds(CatalogueProgram program, const std::vector<WindowCommand>& table) {
+    for (const WindowCommand& command : table) {
+        const CatalogueCommand* entry = FindCatalogueCommand(program, command.menu, command.entry);
+        if (entry == nullptr) {
+            ADD_FAILURE() << "command " << command.menu << "." << command.entry << " " << command.caption
+                          << " is not in the catalogue";
+            continue;
+        }
+        EXPECT_EQ(LastPart(entry->path), PlainCaption(command.caption)) << command.menu << "." << command.entry;
+    }
+    for (const CatalogueCommand& entry : kCatalogue) {
+        if (entry.program != program || entry.menu == 0) continue;
+        EXPECT_TRUE(InTable(table, entry.menu, entry.entry)) << entry.path << " is no command of the window";
+    }
+}
+
+std::vector<const CatalogueCommand*> SweptWindowCommands(CatalogueProgram program) {
+    std::vector<const CatalogueCommand*> commands;
+    for (const CatalogueCommand& entry : kCatalogue) {
+        if (entry.program == program && entry.menu != 0 && entry.readsNoFile.empty()) commands.push_back(&entry);
+    }
+    return commands;
+}
+
+std::string CommandSweepName(const CatalogueCommand& command) {
+    return "N" + std::to_string(command.menu) + std::to_string(command.entry);
+}
+
+}  // namespace qv::test

@@ -1,0 +1,107 @@
+#include "testing/CommandSweep.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QtCore/QPointer>
+#include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+#include "platform/ui/TForm.h"
+#include "testing/CommandCatalogue.h"
+#include "testing/ExpectedSweepFailure.h"
+#include "testing/FormText.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace qv::test {
+
+namespace {
+
+bool IsPicker(const std::string& className) { return className.rfind("TPICK", 0) == 0; }
+
+void CloseForm(ui::TForm& form) {
+    QPointer<ui::TForm> alive(&form);
+    form.Close();
+    // A form that asks before it closes was answered Cancel: it goes without saving anything.
+    if (alive && alive->isVisible()) static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
+}
+
+}  // namespace
+
+std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start) {
+    auto clean = std::make_shared<std::optional<std::vector<std::string>>>();
+    return [start = std::move(start), clean] {
+        std::string shown;
+        std::vector<std::string> messages;
+        {
+            ScriptedDialogs run;
+            run.CloseEveryUnansweredBox();
+            std::set<std::string> pickersTaken;
+            run.OnEveryOtherForm([&shown, &pickersTaken](ui::TForm& form) {
+                shown += "[" + form.ClassName() + "]\n" + FormText(form);
+                QPointer<ui::TForm> alive(&form);
+                // A picker that reopens once its form is left is left the second time.
+                if (IsPicker(form.ClassName()) && pickersTaken.insert(form.ClassName()).second) {
+                    if (auto* ok = form.findChild<QAbstractButton*>("OK"); ok != nullptr && ok->isEnabled()) ok->click();
+                }
+                if (alive && alive->isVisible()) CloseForm(*alive);
+            });
+            start();
+            QApplication::processEvents();
+            messages = MessageTexts(run.Messages());
+        }
+        if (!*clean) {
+            *clean = messages;
+            EXPECT_FALSE(shown.empty() && messages.empty()) << "the clean run of the command showed nothing";
+        }
+        return SweepOutcome{messages != **clean, messages, shown};
+    };
+}
+
+void SweepCommandFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders) {
+    SweepFolders(sweep, folders);
+    for (const SweepInput& input : sweep.inputs) sweep.written.push_back(input.path);
+    // Taken once, so that every run's lists show the same.
+    const auto when = std::chrono::floor<std::chrono::days>(std::filesystem::file_time_type::clock::now() -
+                                                            std::chrono::hours(24 * 30));
+    sweep.reset = [restore = sweep.reset, folders, when] {
+        restore();
+        std::error_code ec;
+        for (const std::filesystem::path& folder : folders) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+                std::filesystem::last_write_time(entry.path(), when, ec);
+            }
+        }
+    };
+}
+
+void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
+                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow) {
+    ReadFaultSweep sweep;
+    SweepCommandFolders(sweep, folders);
+    sweep.run = CommandSweepRun([&] {
+        QWidget* window = makeWindow();
+        const QString name = QStringLiteral("N%1%2").arg(command.menu).arg(command.entry);
+        auto* action = window->findChild<QAction*>(name);
+        if (action == nullptr) {
+            ADD_FAILURE() << command.path << ": the window has no " << name.toStdString();
+        } else if (action->isEnabled()) {
+            action->trigger();
+        }
+        dropWindow();
+    });
+    if (command.stillFinds.empty()) {
+        (void)RunReadFaultSweep(sweep);
+    } else {
+        ExpectSweepStillFinds(command.stillFinds, [&] { (void)RunReadFaultSweep(sweep); });
+    }
+}
+
+}  // namespace qv::test

@@ -1,0 +1,42 @@
+#pragma once
+// A command a person starts from a main window, as a read-fault sweep runs it (ReadFaultSweep.h)
+// without a script of its own: every form it shows is read as a person sees it (FormText) and
+// closed, a picker (a form class "TPICK...") first takes the choice it offers (its OK pressed)
+// so that the command reaches the form it opens, and is left when it shows again; every question is closed as Esc closes it and
+// every file, font or print dialog cancelled, so the run never confirms what it asks.
+//
+// The first run is the clean one. A later run failed when it showed a message the clean run did
+// not; its result is what its forms showed, which must then be the clean run's.
+//
+//   test::ReadFaultSweep sweep;
+//   test::SweepCommandFolders(sweep, {machine.Host("C:\\T.QF3\\"), machine.Host("C:\\QV3\\")});
+//   sweep.run = test::CommandSweepRun([&] { window->CommandAction(1, 3)->trigger(); });
+//   test::RunReadFaultSweep(sweep);
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "testing/ReadFaultSweep.h"
+
+class QWidget;
+
+namespace qv::test {
+
+std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start);
+
+// As SweepFolders (ReadFaultSweep.h), every file put back with one fixed time, since the file
+// lists a command shows give each file's date and time; and every file is one the run must leave
+// as it was.
+void SweepCommandFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders);
+
+struct CatalogueCommand;
+
+// A main-window command of the catalogue under the sweep over `folders` (SweepCommandFolders):
+// each run gets a fresh main window from `makeWindow` (the start included, which reads too) and
+// triggers the command's menu entry, when enabled. A command whose catalogue note says what the
+// sweep still finds must still find it (ExpectedSweepFailure.h).
+void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
+                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow);
+
+}  // namespace qv::test

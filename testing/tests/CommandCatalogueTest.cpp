@@ -1,0 +1,84 @@
+// The command catalogue against the sources: every sweep it names is a test there that runs the
+// read-fault sweep, and every command either has a sweep or says why it reads no file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "testing/CommandCatalogue.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "Suite.Name" of every test in the sources, with the text of its body.
+std::map<std::string, std::string> TestsInSources() {
+    std::map<std::string, std::string> tests;
+    const std::regex head(R"(\bTEST(?:_F|_P)?\(\s*(\w+)\s*,\s*(\w+)\s*\))");
+    const fs::path top = QV_SOURCE_DIR;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && (name.rfind("build", 0) == 0 || name[0] == '.')) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || it->path().extension() != ".cpp" || it->path().parent_path().filename() != "tests") {
+            continue;
+        }
+        std::ifstream in(it->path());
+        const std::string source((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::pair<std::size_t, std::string>> found;
+        for (std::sregex_iterator m(source.begin(), source.end(), head), end; m != end; ++m) {
+            found.emplace_back(static_cast<std::size_t>(m->position()), (*m)[1].str() + "." + (*m)[2].str());
+        }
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::size_t stop = i + 1 < found.size() ? found[i + 1].first : source.size();
+            tests[found[i].second] = source.substr(found[i].first, stop - found[i].first);
+        }
+    }
+    return tests;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    return {std::istream_iterator<std::string>(in), {}};
+}
+
+TEST(CommandCatalogueTest, EverySweepItNamesIsATestThatRunsTheSweep) {
+    const auto tests = TestsInSources();
+    ASSERT_FALSE(tests.empty()) << "no tests found under " << QV_SOURCE_DIR;
+    const std::regex runsSweep(R"(\bsweep\b|Sweep\w*\(|RunReadFaultSweep)");
+    for (const CatalogueCommand& command : CommandCatalogue()) {
+        for (const std::string& name : Words(command.sweeps)) {
+            const auto found = tests.find(name);
+            if (found == tests.end()) {
+                ADD_FAILURE() << command.path << ": no test " << name << " in the sources";
+            } else if (!std::regex_search(found->second, runsSweep)) {
+                ADD_FAILURE() << command.path << ": " << name << " runs no read-fault sweep";
+            }
+        }
+    }
+}
+
+TEST(CommandCatalogueTest, EveryCommandIsSweptOrSaysWhyItReadsNoFile) {
+    std::set<std::pair<int, std::string_view>> paths;
+    for (const CatalogueCommand& command : CommandCatalogue()) {
+        EXPECT_TRUE(paths.emplace(static_cast<int>(command.program), command.path).second)
+            << command.path << " stands twice";
+        const bool swept = !command.sweeps.empty() || (command.menu != 0 && command.readsNoFile.empty());
+        EXPECT_TRUE(swept || !command.readsNoFile.empty()) << command.path << ": no sweep runs it";
+        EXPECT_FALSE(!command.sweeps.empty() && !command.readsNoFile.empty())
+            << command.path << " names sweeps but says it reads no file";
+    }
+}
+
+}  // namespace
+}  // namespace qv::test
