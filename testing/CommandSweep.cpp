@@ -16,7 +16,6 @@
 
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
-#include "testing/ExpectedSweepFailure.h"
 #include "testing/FormText.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -97,11 +96,8 @@ void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::fil
         }
         dropWindow();
     });
-    if (command.stillFinds.empty()) {
-        (void)RunReadFaultSweep(sweep);
-    } else {
-        ExpectSweepStillFinds(command.stillFinds, [&] { (void)RunReadFaultSweep(sweep); });
-    }
+    sweep.stillFinds = command.stillFinds;
+    (void)RunReadFaultSweep(sweep);
 }
 
 }  // namespace qv::test

@@ -16,6 +16,7 @@
 #include "core/store/Scramble.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/ExpectedSweepFailure.h"
 
 namespace qv::test {
 
@@ -447,7 +448,9 @@ void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
     };
 }
 
-SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
+namespace {
+
+SweepSummary Sweep(const ReadFaultSweep& sweep) {
     Sweeper s{sweep, {}, {}, {}, {}};
     sweep.reset();
     FaultInjector::Clear();
@@ -500,6 +503,15 @@ SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
     // (a second sweep over the same folders) starts from whole files.
     sweep.reset();
     return s.summary;
+}
+
+}  // namespace
+
+SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep) {
+    if (sweep.stillFinds.empty()) return Sweep(sweep);
+    SweepSummary summary;
+    ExpectSweepStillFinds(sweep.stillFinds, [&] { summary = Sweep(sweep); });
+    return summary;
 }
 
 }  // namespace qv::test

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,10 @@ struct ReadFaultSweep {
     // Host paths of every file the operation may write.
     std::vector<std::filesystem::path> written;
     std::vector<SweepInput> inputs;
+    // What the sweep still finds that is not yet mended (its cause, as said to the next reader).
+    // Set, the runs go as always but their failures are counted, not reported, and the test fails
+    // when there are none: mended, so the note goes.
+    std::string_view stillFinds;
 };
 
 // How the runs ended.

@@ -210,6 +210,35 @@ TEST_F(ReadFaultSweepTest, EachWayOfTakingAFailureForDataIsCaughtAndNamed) {
     }
 }
 
+TEST_F(ReadFaultSweepTest, ANoteOfWhatTheSweepStillFindsHoldsOnlyWhileItStillFindsIt) {
+    const struct {
+        Habit habit;
+        std::string reported;  // empty: nothing
+    } cases[] = {
+        {Habit::TakesZeros, ""},
+        {Habit::Sound, "mended, so the note goes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.habit));
+        ReadFaultSweep sweep = Sweep(c.habit);
+        sweep.stillFinds = "a read that failed is taken for zeros";
+        ::testing::TestPartResultArray failures;
+        SweepSummary summary;
+        {
+            ::testing::ScopedFakeTestPartResultReporter capture(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            summary = RunReadFaultSweep(sweep);
+        }
+        EXPECT_GT(summary.runs, 0) << "the runs go as always";
+        if (c.reported.empty()) {
+            EXPECT_EQ(failures.size(), 0);
+        } else {
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.reported), std::string::npos);
+        }
+    }
+}
+
 TEST_F(ReadFaultSweepTest, TheWordsOfAFailureAreTheSystemsOwn) {
     // The sweep's words must match what the system says of a file that did not read or is
     // damaged, and not pass the misleading texts.
