@@ -191,6 +191,10 @@ TEST_F(SingleFormulaRunTest, ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas) 
         }
         return outcome;
     };
+    sweep.stillFinds =
+        "a source that did not open or read (HZBDATA.*, DBJG03.002, CONFIG.QVH) is said "
+        "without the file's name; HZBDATA.03A with record count 0 in its header is read "
+        "as no units";
     test::RunReadFaultSweep(sweep);
 }
 

@@ -435,6 +435,10 @@ TEST_F(TJBBBJSweepTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithou
     sweep.run = [&] {
         return qv::test::EditAndSave<TJBBBJ>("TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); });
     };
+    sweep.stillFinds =
+        "a listing or look-up of JSTJ that failed is said as no result file, unnamed; "
+        "JBBHBT.001 that did not read or is damaged is said, and then said again as "
+        "having no header";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -466,6 +470,10 @@ TEST_F(TJBBBJSweepTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites)
         return qv::test::EditAndWriteWorkbook<TJBBBJ>("TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); }, book,
                                                       bookHost);
     };
+    sweep.stillFinds =
+        "a listing or look-up of JSTJ that failed is said as no result file, unnamed; "
+        "JBBHBT.001 that did not read or is damaged is said, and then said again as "
+        "having no header; a work file that did not open is not named";
     qv::test::RunReadFaultSweep(sweep);
 }
 

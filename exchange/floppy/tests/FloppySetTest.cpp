@@ -542,6 +542,10 @@ TEST_F(FloppyLoadTest, ReadFaultSweep) {
     };
     for (const std::string name : {"BIG.04D", "KEEP.04D", "Z.JTJ"}) sweep.written.push_back(Data() / name);
     sweep.inputs = inputs;
+    sweep.stillFinds =
+        "drive A, the $$$ folder and work files that did not open are not named; a member "
+        "that did not open or read (BIG.04D, Z.JTJ) is said as a failed copy, not as a "
+        "file that did not read";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 3);
 }

@@ -255,6 +255,9 @@ TEST_F(TransferTest, ReadFaultSweepOfASend) {
         return test::SweepOutcome{!sent, said, arrived};
     };
     sweep.written = {machine.Drive('C') / "RECV" / "FIRST.04D"};
+    sweep.stillFinds =
+        "the send's work file that did not open, and a listing or look-up of FIRST.04D "
+        "that failed, stop the send with no message";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_EQ(summary.cleanReads, 2);
 }

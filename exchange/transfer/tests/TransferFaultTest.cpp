@@ -116,6 +116,9 @@ TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
     };
     for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A", "KEEP.TXT"}) sweep.written.push_back(para / name);
     sweep.inputs = test::InputsIn(Host(std::string(kOut)));
+    sweep.stillFinds =
+        "a member (BT.FHB, FHBGS.*, FHBHBT.*, PARA) or a work file that did not open "
+        "during a package load is said as a damaged package, not named";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 0);
     EXPECT_GT(summary.saidFailed, 0);

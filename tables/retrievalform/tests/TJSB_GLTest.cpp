@@ -242,6 +242,11 @@ TEST_F(TJSB_GLTest, AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
         return qv::test::SweepOutcome{kept == 0, qv::test::MessageTexts(run.Messages()), std::to_string(kept)};
     };
     sweep.written = {data / "TOP.043", data / "TOP.JTJ"};
+    sweep.stillFinds =
+        "INX, MFIL.002 and JSJGZ that did not open are said as a full disk, unnamed; work "
+        "files that did not open are not named; QY.043/QZ.043 with record count 0 are "
+        "read as no records; record length 65535 or user integer 2 damaged is said "
+        "without the file's name";
     qv::test::RunReadFaultSweep(sweep);
 }
 

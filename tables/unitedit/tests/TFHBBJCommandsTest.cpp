@@ -195,6 +195,10 @@ TEST_F(TFHBBJCommandsTest, AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFa
         return outcome;
     };
     sweep.written = {machine.Host(qv::Context().DataFolder + database)};
+    sweep.stillFinds =
+        "FHBRLTJG.04A/FHBCMPJG.04A that did not open go on; DB.042 and BT.FHB with record "
+        "count 0 are read as no records; DB.043's user integer 2 is taken as it stands or "
+        "said unnamed; damaged header files are said as having no header, unnamed";
     qv::test::RunReadFaultSweep(sweep);
 }
 

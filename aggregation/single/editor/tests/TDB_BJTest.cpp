@@ -377,6 +377,11 @@ TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TDB_BJ& f) { Type(Fixed(f), 3, 4, "99"); });
     };
     sweep.written = {folder / "NEW.001"};
+    sweep.stillFinds =
+        "a listing or look-up of SING that failed goes on and saves differently; BT.DBB "
+        "with record count 0 throws (fixed columns past the columns); DBBHBT/DBBZBT with "
+        "record count 0 or record length 65535 are said as having no header, unnamed; "
+        "NEW.001 with record count 0 is read as empty";
     test::RunReadFaultSweep(sweep);
 }
 
@@ -409,6 +414,10 @@ TEST_F(TDB_BJTest, EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults) {
                 });
         };
         sweep.written = {folder / "R.001"};
+        sweep.stillFinds =
+            "BT.DBB with record count 0 throws (fixed columns past the columns); "
+            "DBBHBT/DBBZBT with record count 0 or record length 65535 are said as having no "
+            "header, unnamed; R.001 with record count 0 is read as empty";
         test::RunReadFaultSweep(sweep);
     }
 }
