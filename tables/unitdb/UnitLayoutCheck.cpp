@@ -59,7 +59,6 @@ std::string LayoutMismatchText(LayoutMismatch mismatch) {
             return Gb("数椐库与参数代码宽度不对应");
         case LayoutMismatch::Unread:
         case LayoutMismatch::None:
-        case LayoutMismatch::Unread:
             break;
     }
     return {};
