@@ -11,6 +11,8 @@
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/FileInfo.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -28,6 +30,39 @@ void NoCodeStructure(std::string_view label) { ShowCodedMessage(kMsgNone, kMessa
 void NoBaseTables(std::string_view label) { ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(label) + Gb("没有基层报表参数")).c_str()); }
 void TableIncomplete(std::string_view label, char letter) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(label) + "(" + letter + ")" + Gb("表报表参数不全")).c_str());
+}
+
+// A header or directory that is there but did not open, or is damaged, is named: it is not one
+// whose parameters are incomplete or missing. False (nothing said) when it opened (`opened`
+// positive) or is not there.
+bool SayOpenFault(int opened, const std::string& path) {
+    if (opened > 0 || !files::FileExists(path)) return false;
+    ShowFileOpenFault(path, opened);
+    return true;
+}
+
+void SayRecordFault(const r_open& file) {
+    if (file.HoldsItsRecords()) {
+        ShowFileReadFault(file.Path());
+    } else {
+        ShowFileStructureFault(file.Path());
+    }
+}
+
+// Opens a header file of `recordLength` records; false when it is missing, or (`said`, the file
+// named) when it is there but did not open or holds other records.
+bool OpenHeader(r_open& file, const std::string& name, int recordLength, bool& said) {
+    const int opened = file.Open(name, Context().ParaFolder, kAccessRead);
+    if (opened <= 0) {
+        said = SayOpenFault(opened, Context().ParaFolder + name);
+        return false;
+    }
+    if (file.RecordLength() != recordLength) {
+        ShowFileStructureFault(file.Path());
+        said = true;
+        return false;
+    }
+    return true;
 }
 
 // Lays descriptors out back to back into the caller's array, refusing what would not fit.
@@ -61,16 +96,17 @@ private:
 };
 
 // The decimals of the first `columns` value columns (F or N) of a horizontal header; a column
-// the header lacks gets 0. nullopt when the file cannot be opened or read.
-std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int columns) {
-    r_open file(name, Context().ParaFolder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kHeaderColumnItemLength) {
-        return std::nullopt;
-    }
+// the header lacks gets 0. nullopt when the file is missing, or (`said`, the file named) when it
+// is there but did not read whole or holds other records.
+std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int columns, bool& said) {
+    r_open file;
+    if (!OpenHeader(file, name, kHeaderColumnItemLength, said)) return std::nullopt;
     std::vector<int> decimals;
     std::uint8_t bytes[kHeaderColumnItemLength];
     for (std::int32_t n = 1; n <= file.RecordCount() && static_cast<int>(decimals.size()) < columns; ++n) {
         if (file.ReadRecord(n, bytes) != kHeaderColumnItemLength) {
+            SayRecordFault(file);
+            said = true;
             return std::nullopt;
         }
         HeaderColumnItem item = HeaderColumnItem::Decode(bytes);
@@ -85,18 +121,17 @@ std::optional<std::vector<int>> ReadColumnDecimals(const std::string& name, int 
 
 // The items of a vertical header up to its `rows`-th data row: the table's row count counts data
 // rows only, so caption rows among them must not use up the count (a header holding more data rows
-// than the table has adds no fields beyond what was counted). nullopt when the file cannot be
-// opened or read.
-std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, int rows) {
-    r_open file(name, Context().ParaFolder, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kHeaderRowItemLength) {
-        return std::nullopt;
-    }
+// than the table has adds no fields beyond what was counted). nullopt as ReadColumnDecimals.
+std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, int rows, bool& said) {
+    r_open file;
+    if (!OpenHeader(file, name, kHeaderRowItemLength, said)) return std::nullopt;
     std::vector<HeaderRowItem> items;
     std::uint8_t bytes[kHeaderRowItemLength];
     int dataRows = 0;
     for (std::int32_t n = 1; n <= file.RecordCount() && dataRows < rows; ++n) {
         if (file.ReadRecord(n, bytes) != kHeaderRowItemLength) {
+            SayRecordFault(file);
+            said = true;
             return std::nullopt;
         }
         items.push_back(HeaderRowItem::Decode(bytes));
@@ -116,10 +151,11 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
         return false;
     }
     const std::string year = CurrentYearDigits();
-    const auto decimals = ReadColumnDecimals(BaseColumnHeaderName(year, letter), table.Columns);
-    const auto rows = decimals ? ReadRowItems(BaseRowHeaderName(year, letter), table.Rows) : std::nullopt;
+    bool said = false;
+    const auto decimals = ReadColumnDecimals(BaseColumnHeaderName(year, letter), table.Columns, said);
+    const auto rows = decimals ? ReadRowItems(BaseRowHeaderName(year, letter), table.Rows, said) : std::nullopt;
     if (!rows || valueFields >= kMaxValueNumber || layout.Count() >= kMaxValueNumber) {
-        TableIncomplete(label, letter);
+        if (!said) TableIncomplete(label, letter);
         return false;
     }
     table.ValueA = static_cast<std::int16_t>(valueFields + 1);
@@ -145,6 +181,18 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
     return true;
 }
 
+// Opens BT.FHB; false after a message: the file named when it is there but did not open, else
+// "没有基层报表参数" (also for a directory without tables).
+bool OpenDirectory(r_open& directory, int access, std::string_view taskLabel) {
+    const int opened = directory.Open(kBaseTableDirectory, Context().ParaFolder, access);
+    if (SayOpenFault(opened, Context().ParaFolder + std::string(kBaseTableDirectory))) return false;
+    if (opened <= 0 || directory.RecordCount() <= 0) {
+        NoBaseTables(taskLabel);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CountDatabaseFields(int mode, std::string_view taskLabel) {
@@ -159,16 +207,13 @@ int CountDatabaseFields(int mode, std::string_view taskLabel) {
         return static_cast<int>(codes);
     }
     // Only read: a directory cut short is then named by the table it lacks.
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessReadExclusive);
-    if (!directory.IsOpen() || directory.RecordCount() <= 0) {
-        NoBaseTables(taskLabel);
-        return 0;
-    }
+    r_open directory;
+    if (!OpenDirectory(directory, kAccessReadExclusive, taskLabel)) return 0;
     std::int64_t total = static_cast<std::int64_t>(codes);
     for (std::int32_t t = 1; t <= directory.RecordCount() && total < static_cast<std::int64_t>(kMaxRecordBytes); ++t) {
         TableParamRecord table;
         if (ReadTableParams(directory, t, table) == 0) {
-            TableIncomplete(taskLabel, BaseTableLetter(t));
+            SayRecordFault(directory);
             return 0;
         }
         if (table.IsDefined()) {
@@ -196,16 +241,13 @@ int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store,
     if (mode == kLayoutCodeFieldsOnly) {
         return layout.Count();
     }
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, store ? kAccessUpdate : kAccessReadExclusive);
-    if (!directory.IsOpen() || directory.RecordCount() <= 0) {
-        NoBaseTables(taskLabel);
-        return 0;
-    }
+    r_open directory;
+    if (!OpenDirectory(directory, store ? kAccessUpdate : kAccessReadExclusive, taskLabel)) return 0;
     int valueFields = 0;
     for (std::int32_t t = 1; t <= directory.RecordCount(); ++t) {
         TableParamRecord table;
         if (ReadTableParams(directory, t, table) == 0) {
-            TableIncomplete(taskLabel, BaseTableLetter(t));
+            SayRecordFault(directory);
             return 0;
         }
         if (table.IsDefined() && !AddTableFields(layout, valueFields, directory, t, table, store, taskLabel)) {

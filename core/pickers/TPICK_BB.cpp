@@ -39,6 +39,11 @@ void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow, bool
 int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTable, std::string_view caption) {
     record = TableParamRecord{};
     const TableList list = ListTables(kind, newTable);
+    if (list.unread) {
+        // A list that did not read is not the directory's tables.
+        ShowFileReadFault(TableDirectoryPath(kind));
+        return 0;
+    }
     const std::vector<int> chosen = Run(list.entries, initialRow, true, caption, Gb("仅能选择一个报表"));
     if (chosen.empty()) return 0;
     const int row = chosen.front();
@@ -58,6 +63,10 @@ int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTa
 int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption) {
     rows.clear();
     const TableList list = ListTables(kind, false);
+    if (list.unread) {
+        ShowFileReadFault(TableDirectoryPath(kind));
+        return 0;
+    }
     records.assign(static_cast<std::size_t>(list.tableCount), TableParamRecord{});
     if (list.entries.empty()) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有报表").c_str());

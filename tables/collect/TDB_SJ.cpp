@@ -193,7 +193,11 @@ void TDB_SJ::CheckDatabaseLayout() {
     layoutMatches_ = true;
     Label1->hide();
     const qv::LayoutMismatch mismatch = qv::CheckUnitDatabaseLayout(database_, expected_, expectedCodeFields_);
-    if (mismatch != qv::LayoutMismatch::None) {
+    if (mismatch == qv::LayoutMismatch::Unread) {
+        // Named: a database whose descriptors did not read is not one of another layout.
+        layoutMatches_ = false;
+        qv::ShowFileReadFault(database_.Path());
+    } else if (mismatch != qv::LayoutMismatch::None) {
         layoutMatches_ = false;
         Label1->setText(ToQString(qv::LayoutMismatchText(mismatch)));
         Label1->show();

@@ -5,6 +5,7 @@
 
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 
@@ -24,7 +25,7 @@ LayoutMismatch CheckUnitDatabaseLayout(r_open& database, std::span<const FieldDe
     }
     std::vector<FieldDescriptor> stored(expected.size());
     if (!stored.empty() && database.ReadFields(stored.data()) <= 0) {
-        return LayoutMismatch::FieldCount;
+        return LayoutMismatch::Unread;
     }
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const FieldDescriptor& have = stored[i];
@@ -56,6 +57,8 @@ std::string LayoutMismatchText(LayoutMismatch mismatch) {
             return Gb("数椐库与参数精度不对应");
         case LayoutMismatch::CodeWidth:
             return Gb("数椐库与参数代码宽度不对应");
+        case LayoutMismatch::Unread:
+            return Gb("读文件错!");
         case LayoutMismatch::None:
             break;
     }
@@ -65,6 +68,10 @@ std::string LayoutMismatchText(LayoutMismatch mismatch) {
 bool ReportLayoutMismatch(LayoutMismatch mismatch, std::string_view database) {
     if (mismatch == LayoutMismatch::None) {
         return true;
+    }
+    if (mismatch == LayoutMismatch::Unread) {
+        ShowFileReadFault(database);
+        return false;
     }
     const std::string format = "%s -- " + LayoutMismatchText(mismatch) + Gb(",请调整");
     const std::string name(database);

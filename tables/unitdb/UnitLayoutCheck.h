@@ -21,20 +21,21 @@ enum class LayoutMismatch {
     Decimals,        // 数椐库与参数小数位不对应
     Precision,       // 数椐库与参数精度不对应
     CodeWidth,       // 数椐库与参数代码宽度不对应
+    Unread,          // the stored descriptors did not read: "<database>读文件错!", no mismatch known
 };
 
 // Compares the open database with the expected layout. A code-field count that differs is
 // reported over a field count that differs; fields are compared only when both counts agree,
 // in field order, and the first field that differs decides. Descriptors that cannot be read
-// count as a field-count mismatch.
+// are Unread, not a mismatch.
 LayoutMismatch CheckUnitDatabaseLayout(r_open& database, std::span<const FieldDescriptor> expected,
                                        int expectedCodeFields);
 
 // The label text of a mismatch (GB2312); empty for None.
 std::string LayoutMismatchText(LayoutMismatch mismatch);
 
-// Shows "<database> -- <label>,请调整" (stop icon) for a mismatch; false after a message, true
-// when the layout fits.
+// Shows "<database> -- <label>,请调整" (stop icon) for a mismatch, "<database>读文件错!" for
+// Unread; false after a message, true when the layout fits.
 bool ReportLayoutMismatch(LayoutMismatch mismatch, std::string_view database);
 
 }  // namespace qv

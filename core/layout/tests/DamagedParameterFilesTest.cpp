@@ -1,10 +1,13 @@
 // The damaged table directories and header item files of tests/corpus, each put in place of one
 // file of a sound task and replayed through the database layout: a layout of the sound part, or
-// the refusal with its message; never a field outside the record.
+// the refusal with its message (a file that is damaged named as such, never taken for missing
+// or incomplete parameters); never a field outside the record.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gmock/gmock.h>
 
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableHeaders.h"
@@ -31,7 +34,8 @@ protected:
     }
 
     // Puts each file of the corpus at `winPath`, counts and lays the database out. builds-N-: N
-    // fields back to back and nothing said; refused-: no fields and `refusal(name)` said once.
+    // fields back to back and nothing said; refused-: no fields and `refusal(name)` said once,
+    // or with no refusal text the file named as damaged ("文件的结构不对") or unread ("读文件错!").
     template <typename Refusal>
     void Replay(std::string_view format, const std::string& winPath, Refusal refusal) {
         const std::string label = Gb("当前任务");
@@ -51,7 +55,13 @@ protected:
             if (file.name.starts_with("refused-")) {
                 EXPECT_EQ(built, 0);
                 ASSERT_EQ(messages.Shown().size(), 1u);
-                EXPECT_EQ(messages.Shown()[0].Trimmed(), label + Gb(refusal(file.name)));
+                const std::string said = refusal(file.name);
+                if (said.empty()) {
+                    EXPECT_THAT(messages.Shown()[0].Trimmed(),
+                                ::testing::AnyOf("(" + winPath + Gb(")文件的结构不对"), winPath + Gb("读文件错!")));
+                } else {
+                    EXPECT_EQ(messages.Shown()[0].Trimmed(), label + Gb(said));
+                }
                 continue;
             }
             ASSERT_TRUE(file.name.starts_with("builds-"));
@@ -70,21 +80,27 @@ protected:
 };
 
 TEST_F(DamagedParameterFilesTest, TableDirectories) {
+    // A directory that holds no table, and tables whose parameters are incomplete, are said as
+    // such; every other refusal is the directory's damage.
     Replay("table-directory", std::string(kPara) + std::string(kBaseTableDirectory), [](const std::string& name) {
-        if (name.starts_with("refused-no-base-tables")) return std::string("没有基层报表参数");
-        const char letter = static_cast<char>(name[std::string_view("refused-table-").size()] - 'a' + 'A');
-        return std::string("(") + letter + ")表报表参数不全";
+        if (name.starts_with("refused-no-base-tables-no-records")) return std::string("没有基层报表参数");
+        for (const std::string_view incomplete : {"rows-", "columns-", "structure-without-rows"}) {
+            if (name.find(incomplete) == std::string::npos) continue;
+            const char letter = static_cast<char>(name[std::string_view("refused-table-").size()] - 'a' + 'A');
+            return std::string("(") + letter + ")表报表参数不全";
+        }
+        return std::string();
     });
 }
 
 TEST_F(DamagedParameterFilesTest, ColumnHeaders) {
     Replay("column-header", std::string(kPara) + BaseColumnHeaderName("04", 'A'),
-           [](const std::string&) { return std::string("(A)表报表参数不全"); });
+           [](const std::string&) { return std::string(); });
 }
 
 TEST_F(DamagedParameterFilesTest, RowHeaders) {
     Replay("row-header", std::string(kPara) + BaseRowHeaderName("04", 'A'),
-           [](const std::string&) { return std::string("(A)表报表参数不全"); });
+           [](const std::string&) { return std::string(); });
 }
 
 }  // namespace
