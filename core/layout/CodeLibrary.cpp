@@ -1,6 +1,7 @@
 #include "core/layout/CodeLibrary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -48,11 +49,23 @@ int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& foun
 
 }  // namespace
 
-int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread) {
     meaning.clear();
-    r_open file(CodeMeaningFileName(k), Context().ParaFolder, kAccessRead);
-    if (value.empty() || !file.IsOpen() || file.RecordLength() < kCodeMeaningLength) {
+    if (value.empty()) {
         return 0;
+    }
+    const std::string name = CodeMeaningFileName(k);
+    const auto notRead = [&] {
+        if (unread != nullptr) *unread = files::JoinWindowsPath(Context().ParaFolder, name);
+        return 0;
+    };
+    r_open file;
+    const int opened = file.Open(name, Context().ParaFolder, kAccessRead);
+    if (opened <= 0) {
+        return opened == -ENOENT ? 0 : notRead();
+    }
+    if (file.RecordLength() < kCodeMeaningLength) {
+        return notRead();
     }
     // The exact code first, then ever shorter beginnings of the value, so that 1103 finds 1103
     // before 110 and 110 before 11.
@@ -65,7 +78,7 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
         CodeMeaningRecord record;
         const int found = FindExactCode(file, upper.substr(0, length), record);
         if (found < 0) {
-            return 0;
+            return notRead();
         }
         if (found > 0) {
             meaning = record.Meaning;

@@ -13,8 +13,9 @@ namespace qv {
 // The meaning of `value` in code field k (PARA\DMJG.%03d of the current task), blanks removed:
 // the record whose code equals the value (ignoring case) when there is one, else the one with
 // the longest code that begins the value. 1 and the meaning when found; 0 and an empty text
-// otherwise. Shows nothing.
-int LookupCodeMeaning(std::string_view value, int k, std::string& meaning);
+// otherwise. Shows nothing. `unread`, when given, gets the meaning list's path when the list is
+// there but did not open, read or holds records of another kind: no meaning is known then.
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread = nullptr);
 
 // "新代码库.04C" (GB2312): the empty code library's name for the current year.
 std::string EmptyCodeLibraryName();
