@@ -1,8 +1,10 @@
 #include "core/errout/TErrOut.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include <QtCore/QMetaObject>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QPushButton>
@@ -11,7 +13,10 @@
 #include "controls/small/THSListBox.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
@@ -40,15 +45,21 @@ public:
     }
 };
 
+std::string ReportPath() { return files::JoinWindowsPath(Context().TempFolder, kReportName); }
+
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
-// until it returns false. A missing report reads as empty.
+// until it returns false. A missing report reads as empty. False when the report is there but
+// did not open or a read of it failed: what was read is not the report (an audit's errors would
+// pass for none).
 template <class F>
-void ReadReport(F&& line) {
-    r_fopen report(kReportName, Context().TempFolder, "rb");
+[[nodiscard]] bool ReadReport(F&& line) {
+    r_fopen report;
+    if (report.Open(kReportName, Context().TempFolder, "rb") == nullptr) return !files::FileExists(ReportPath());
     std::vector<char> buffer(TErrOut::kLineChars + 1);
     while (report.ReadLine(buffer.data(), static_cast<int>(buffer.size())) >= 0) {
-        if (!line(std::string_view(buffer.data()))) return;
+        if (!line(std::string_view(buffer.data()))) return true;
     }
+    return std::ferror(report.Stream()) == 0;
 }
 
 }  // namespace
@@ -88,7 +99,7 @@ void TErrOut::FormShow() {
     EdBox->clear();
     QStringList lines;
     bool omitted = false;
-    ReadReport([&](std::string_view line) {
+    const bool read = ReadReport([&](std::string_view line) {
         if (lines.size() == kMaxLines) {
             omitted = true;
             return false;
@@ -96,6 +107,13 @@ void TErrOut::FormShow() {
         lines.append(ToQString(line));
         return true;
     });
+    if (!read) {
+        // No list from a report that did not read: an empty one would say the audit found nothing.
+        ShowFileReadFault(ReportPath());
+        // Closed once shown: a close while it is being shown would leave the modal loop waiting.
+        QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+        return;
+    }
     if (omitted) lines.append(ToQString(Gb("......以下省略......")));
     EdBox->addItems(lines);
     if (EdBox->count() > 0) EdBox->setCurrentRow(0);
@@ -128,12 +146,18 @@ void TErrOut::PrnErrClick() {
     }
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0) printer.newPage();
-        PrintReport(painter);
+        if (!PrintReport(painter)) {
+            // What printed of a report that did not read is thrown away.
+            (void)painter.end();  // the job is abandoned below
+            file.Commit(false);
+            ShowFileReadFault(ReportPath());
+            return;
+        }
     }
     if (!file.Commit(painter.end())) print::ShowPrintFailed(&printer);
 }
 
-void TErrOut::PrintReport(QPainter& painter) {
+bool TErrOut::PrintReport(QPainter& painter) {
     TCanvas canvas;
     canvas.Begin(painter, TRect{0, 0, painter.device()->width(), painter.device()->height()});
     canvas.Font = FromQFont(EdBox->font(), clBlack);
@@ -146,7 +170,7 @@ void TErrOut::PrintReport(QPainter& painter) {
     const int pageHeight = painter.device()->height();
     int n = 2;
     bool pageFull = false;
-    ReadReport([&](std::string_view line) {
+    const bool read = ReadReport([&](std::string_view line) {
         // A full page is left only when another line follows, so no empty page ends the job.
         if (pageFull) {
             Printer().newPage();
@@ -158,6 +182,7 @@ void TErrOut::PrintReport(QPainter& painter) {
         return true;
     });
     canvas.End();
+    return read;
 }
 
 QV_REGISTER_FORM(TErrOut)

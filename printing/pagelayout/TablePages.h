@@ -120,12 +120,16 @@ public:
     // Whether the last render stopped at values that did not read: what it drew is not to be
     // shown or printed.
     bool unread = false;
+    // The file that did not read when it was not the data file (the foot text), else empty.
+    std::string unreadFile;
     int DrawPage();
     int DrawTitleBlock(int w);
     int DrawUnitTitleBlock(int w);
     int DrawUnitHeadingBox(int w);
     int DrawGridFrame(int headerTop);
     int DrawFootText(int y, bool draw);
+    // The foot text is there but did not read: the render stops as for values that did not read.
+    void FootTextUnread();
     void DrawPageFooter(int y, int w);
     virtual int DrawPageBody();
     // The row block of the page being drawn (a data file page's own block without row items);

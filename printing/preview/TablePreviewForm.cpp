@@ -436,7 +436,7 @@ void TablePreviewForm::StopUnread() {
     Canvas().Clear();
     const bool first = !unread_;
     unread_ = true;
-    if (first) ShowFileReadFault(ValuesPath());
+    if (first) ShowFileReadFault(pages_->unreadFile.empty() ? ValuesPath() : pages_->unreadFile);
     if (isVisible()) Close();
 }
 
