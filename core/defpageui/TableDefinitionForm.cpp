@@ -310,7 +310,11 @@ void TableDefinitionForm::ShowPageControls() {
         ShowBlockStatus();
         SetBlockButtons(allowed);
     } else {
-        ShowTextPageControls(allowed);
+        // A text page whose file did not read (named when it loaded) shows nothing to edit: what
+        // was typed there would replace the file's lines.
+        const FormulaPage* formulas = FormulaPageAt(page);
+        const bool unread = page == kFootPage ? foot_ && foot_->SourceUnread() : formulas && formulas->SourceUnread();
+        ShowTextPageControls(allowed && !unread);
     }
     ShowPageExtras(page, allowed);
     Panel->setText(ToQString(edit_.PanelText()));
