@@ -306,7 +306,7 @@ void TableDefinitionForm::ShowPageControls() {
         LK_Panel->setVisible(page == kColumnsPage && allowed);
         PhPanel->setVisible(page == kRowsPage && IsHeaderPage(page) && record_.Type != 'F');
         PHH->setEnabled(allowed);
-        ShowGridEditing(allowed);
+        ShowGridEditing(allowed && !(IsOwnGridPage(page) && OwnPage(page)->SourceUnread()));
         ShowBlockStatus();
         SetBlockButtons(allowed);
     } else {
