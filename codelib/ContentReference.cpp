@@ -120,14 +120,14 @@ ContentReference ParseContentReference(std::string_view text) {
     return {ContentKind::Text};
 }
 
-std::string CodeFieldContent(const ContentReference& reference, std::string_view value) {
+std::string CodeFieldContent(const ContentReference& reference, std::string_view value, std::string* unread) {
     const auto count = static_cast<std::size_t>(std::max(reference.Count, 0));
     switch (reference.Kind) {
     case ContentKind::Value:
         return std::string(value);
     case ContentKind::Meaning: {
         std::string meaning;
-        LookupCodeMeaning(value, reference.Field, meaning);
+        (void)LookupCodeMeaning(value, reference.Field, meaning, unread);  // not found: no meaning shown
         return meaning;
     }
     case ContentKind::Left:

@@ -64,11 +64,13 @@ std::string DB_GS::FileName() const {
 void DB_GS::Load(int table, const TableParamRecord& record) {
     table_ = table;
     record_ = record;
-    source_.clear();
+    ResetSource();
     const std::string name = FileName();
     if (name.empty() || Context().SingFolder.empty()) return;
     if (std::optional<std::vector<std::string>> lines = ReadSingleFormulas(name, Context().SingFolder)) {
         source_ = std::move(*lines);
+    } else {
+        SourceNotRead(files::JoinWindowsPath(Context().SingFolder, name));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "codelib/tableprint/TDPreForm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/print/PageCanvas.h"
@@ -39,8 +41,9 @@ int TDPreForm::PrintCodeLibrary(std::string_view library) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("没有代码库结构").c_str());
         return 0;
     }
-    // A damaged format is set anew like a missing one.
-    const qv::PrintLayoutList format = qv::CodePrintFormatFile().Read();
+    // A format that is there but did not read, or is damaged, is named: it is not one to set.
+    const qv::PrintLayoutList format = qv::CodePrintFormatFile().ReadOrSay();
+    if (format.State == qv::CodeFileState::Refused) return 0;
     if (format.State != qv::CodeFileState::Read) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("请先设置代码打印格式").c_str());
         return 0;
@@ -64,19 +67,32 @@ int TDPreForm::PrintCodeLibrary(std::string_view library) {
         }
     }
     fields_.clear();
+    unreadFile_.clear();
     hasLibrary_ = !library.empty();
     std::string path;
     if (hasLibrary_) {
         path = qv::Context().CodeFolder + std::string(library);
-        qv::r_open file(library, qv::Context().CodeFolder, qv::kAccessRead);
-        if (!file.IsOpen() || file.IsFlagged()) return 0;
+        qv::r_open file;
+        const int opened = file.Open(library, qv::Context().CodeFolder, qv::kAccessRead);
+        // A library that did not open, or whose fields did not read, would print its units
+        // missing or their codes blank.
+        if (opened <= 0) {
+            if (opened != -ENOENT) qv::ShowFileOpenFault(path, opened);
+            return 0;
+        }
+        if (file.IsFlagged()) return 0;
         fields_.resize(static_cast<std::size_t>(std::max(file.FieldCount(), 0)));
-        if (!fields_.empty() && file.ReadFields(fields_.data()) <= 0) fields_.clear();
+        if (!fields_.empty() && file.ReadFields(fields_.data()) <= 0) {
+            qv::ShowFileReadFault(path);
+            return 0;
+        }
     }
     return PrintTableFromFile(record, columns_, true, fields_, path, "", {});
 }
 
-std::string TDPreForm::CellText(std::size_t k, const std::uint8_t* record, int recordLength) const {
+std::string TDPreForm::ValuesPath() const { return unreadFile_.empty() ? TPreForm::ValuesPath() : unreadFile_; }
+
+std::string TDPreForm::CellText(std::size_t k, const std::uint8_t* record, int recordLength) {
     const qv::ContentReference& reference = contents_[k];
     if (!reference.IsCodeField() || reference.Field < 1 || reference.Field > codeFields_ ||
         reference.Field > static_cast<int>(fields_.size())) {
@@ -89,7 +105,7 @@ std::string TDPreForm::CellText(std::size_t k, const std::uint8_t* record, int r
     }
     const char* begin = reinterpret_cast<const char*>(record + field.First - 1);
     const std::string value(begin, strnlen(begin, static_cast<std::size_t>(field.Width)));
-    return qv::CodeFieldContent(reference, value);
+    return qv::CodeFieldContent(reference, value, &unreadFile_);
 }
 
 int TDPreForm::DrawPageBody() {
@@ -110,11 +126,20 @@ int TDPreForm::DrawPageBody() {
     int y = p.BodyTop();
     for (int j = 0; j < block->MostItems; ++j, y += g.lineHeight + g.rowGap) {
         const std::int32_t n = first + j;
-        if (!values || n > count || p.dataFile->ReadRecord(n, record.data()) != p.dataFile->RecordLength()) continue;
+        if (!values || n > count) continue;
+        if (p.dataFile->ReadRecord(n, record.data()) != p.dataFile->RecordLength()) {
+            // A unit that did not read is not a blank row: the pages stop and the library is named.
+            p.unread = true;
+            return 1;
+        }
         for (int k = std::max(group.FirstItem, 1); k <= last; ++k) {
             const qv::HeaderColumnItem& column = columns_[static_cast<std::size_t>(k - 1)];
             if (column.Attrib == 'Z') continue;
             std::string text = CellText(static_cast<std::size_t>(k - 1), record.data(), static_cast<int>(record.size()));
+            if (!unreadFile_.empty()) {
+                p.unread = true;
+                return 1;
+            }
             if (text.empty()) continue;
             const int width = std::max<int>(column.Width, 0);
             text = qv::text::CutAt(text, static_cast<std::size_t>(width));

@@ -21,21 +21,27 @@ public:
     ~TDPreForm() override;
 
     // Previews `library` (a name in CODE; empty: 15 blank rows under the headings). 1 when
-    // shown; 0 when the task has no code structure or print format (said), or the library has no
-    // records or more than 32700.
+    // shown; 0 when the task has no code structure or print format (said), the library has no
+    // records or more than 32700, or a file that is there did not read (named, nothing shown).
     int PrintCodeLibrary(std::string_view library);
 
     int DrawPageBody() override;
 
+protected:
+    // A meaning list that did not read while the pages were drawn is the file named.
+    std::string ValuesPath() const override;
+
 private:
-    // The text column item k (from 0) shows for `record`.
-    std::string CellText(std::size_t k, const std::uint8_t* record, int recordLength) const;
+    // The text column item k (from 0) shows for `record`; a meaning list that did not read
+    // leaves its path in unreadFile_.
+    std::string CellText(std::size_t k, const std::uint8_t* record, int recordLength);
 
     std::vector<qv::HeaderColumnItem> columns_;
     std::vector<qv::ContentReference> contents_;  // beside each column item
     std::vector<qv::FieldDescriptor> fields_;     // the library's code fields
     int codeFields_ = 0;
     bool hasLibrary_ = false;
+    std::string unreadFile_;
 };
 
 // Fills the main window's entry for 代码表打印 with this form.

@@ -1,6 +1,7 @@
 #include "core/blocks/SourceTasks.h"
 
 #include <array>
+#include <cerrno>
 #include <vector>
 
 #include "core/context/TaskContext.h"
@@ -13,6 +14,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -114,12 +116,22 @@ std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind, std::
     const std::string& folder = tasks.DirectoryFolder(kind);
     if (folder.empty()) return rows;
     r_open directory;
-    if (directory.Open(tasks.DirectoryName(kind), folder, kAccessRead) <= 0) return rows;
+    const int opened = directory.Open(tasks.DirectoryName(kind), folder, kAccessRead);
+    if (opened <= 0) {
+        // A directory that is there but did not open is not one without tables.
+        if (opened != -ENOENT) ShowFileOpenFault(files::JoinWindowsPath(folder, tasks.DirectoryName(kind)), opened);
+        return rows;
+    }
+    if (directory.RecordLength() != kTableParamLength || !directory.HoldsItsRecords()) {
+        // Damaged: its tables would be listed undefined, or some of them not at all.
+        ShowFileStructureFault(directory.Path());
+        return rows;
+    }
     const bool lettered = LetteredTables(kind);
     const int count = RecordsOnDisk(directory);
     for (int i = 1; i <= count; ++i) {
         TableParamRecord table;
-        if (!ReadTableParams(directory, i, table) && directory.RecordLength() == kTableParamLength) {
+        if (!ReadTableParams(directory, i, table)) {
             // Not offered as a table without a definition; the tables after it are left out too.
             ShowFileReadFault(directory.Path());
             return rows;

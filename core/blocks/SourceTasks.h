@@ -57,8 +57,9 @@ bool LetteredTables(int kind);
 // One row per table of the kind's directory: " %c.%s %s" or " %03d.%s %s" with the report
 // number and the title (the subtitle, else the main title, macros expanded for the per-unit
 // task's year and the current period), or " %c." / " %03d." for a table not yet defined.
-// A missing or unreadable directory lists nothing; a table record that does not read is said
-// ("<file>读文件错!") and ends the list there.
+// A missing directory lists nothing; one that is there but does not open, or is damaged, lists
+// nothing after naming it; a table record that does not read is said ("<file>读文件错!") and
+// ends the list there.
 std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind);
 // The same with the titles' macros expanded for `yearText` and `period`.
 std::vector<std::string> TableListRows(const SourceTasks& tasks, int kind, std::string_view yearText, int period);

@@ -1,6 +1,10 @@
 #include "core/blocks/TitleSource.h"
 
+#include <cerrno>
+
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/HostPath.h"
 
 namespace qv {
 
@@ -10,8 +14,20 @@ int CopyTitlesFrom(const SourceTasks& tasks, int chosenKind, int row, int caller
     if (folder.empty() || row < 1) return 0;
     r_open directory;
     TableParamRecord chosen;
-    if (directory.Open(tasks.DirectoryName(chosenKind), folder, kAccessRead) <= 0 ||
-        ReadTableParams(directory, row, chosen) == 0) {
+    // The chosen table was listed: a directory or record that does not read now is named, not
+    // taken for no titles.
+    const int opened = directory.Open(tasks.DirectoryName(chosenKind), folder, kAccessRead);
+    if (opened <= 0) {
+        if (opened != -ENOENT) ShowFileOpenFault(files::JoinWindowsPath(folder, tasks.DirectoryName(chosenKind)), opened);
+        return 0;
+    }
+    if (row > directory.RecordCount()) return 0;
+    if (directory.RecordLength() != kTableParamLength || !directory.HoldsItsRecords()) {
+        ShowFileStructureFault(directory.Path());
+        return 0;
+    }
+    if (ReadTableParams(directory, row, chosen) == 0) {
+        ShowFileReadFault(directory.Path());
         return 0;
     }
     chosen.Rows = record.Rows;

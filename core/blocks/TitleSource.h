@@ -11,7 +11,7 @@ namespace qv {
 // record's rows, columns and values A and B. When the kinds differ the type letter becomes the
 // caller's ('Y' for base tables, 0 for simple tables, 'L' for estimation tables) unless
 // `keepSourceType`: the aggregation program's tables keep the source's. Returns 1; 0, `record`
-// unchanged, when the directory or the record cannot be read.
+// unchanged, when the directory or the record cannot be read (named).
 int CopyTitlesFrom(const SourceTasks& tasks, int chosenKind, int row, int callerKind, TableParamRecord& record,
                    bool keepSourceType = false);
 

@@ -3,6 +3,7 @@
 #include "core/blocks/TextLines.h"
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
+#include "core/messages/PageMessages.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
@@ -15,6 +16,7 @@ void FH_BDSM::Load(int table, const TableParamRecord& record) {
     table_ = table;
     record_ = record;
     lines_.clear();
+    unreadSource_.clear();
     const std::string name = FootTextFileName(kind_, table_);
     const std::string folder = PageFolder(kind_);
     if (name.empty() || !FileExistsIn(name, folder)) {
@@ -23,7 +25,8 @@ void FH_BDSM::Load(int table, const TableParamRecord& record) {
     if (auto lines = ReadTextLines(name, folder)) {
         lines_ = std::move(*lines);
     } else {
-        ShowFileReadFault(files::JoinWindowsPath(folder, name));
+        unreadSource_ = files::JoinWindowsPath(folder, name);
+        ShowFileReadFault(unreadSource_);
     }
 }
 
@@ -40,6 +43,10 @@ bool FH_BDSM::ReadEditor() {
 
 int FH_BDSM::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
+    if (!toTemp && SourceUnread()) {
+        ShowFileReadFault(unreadSource_);
+        return failed;
+    }
     if (!ReadEditor()) {
         return failed;
     }

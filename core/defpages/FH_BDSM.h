@@ -16,7 +16,8 @@ class FH_BDSM {
 public:
     explicit FH_BDSM(DefinitionPageKind kind) : kind_(kind) {}
 
-    // Keeps the table and a copy of its record; loads the foot text when its file exists.
+    // Keeps the table and a copy of its record; loads the foot text when its file exists. A file
+    // that is there but does not read is named (SourceUnread()).
     void Load(int table, const TableParamRecord& record);
     // Binds the editor, fills it and puts the caret at the top.
     void Attach(PageLines& editor);
@@ -25,8 +26,12 @@ public:
     bool ReadEditor();
     // Writes the foot text (with `toTemp` the work block TEMP\LSWJ) from the editor, or
     // removes it when no line holds more than blanks. Returns 1 with the flag, else 0; a
-    // failed write (old file kept) returns 0 with the flag, else 1.
+    // failed write (old file kept) returns 0 with the flag, else 1. Refused (1, the file named
+    // again) without the flag while the file did not read: its lines would be lost.
     int Save(bool toTemp);
+    // The foot text's file is there but did not read: the page holds none of it and is not to
+    // be edited.
+    bool SourceUnread() const { return !unreadSource_.empty(); }
 
     DefinitionPageKind Kind() const { return kind_; }
     int Table() const { return table_; }
@@ -41,6 +46,7 @@ private:
     PageLines* editor_ = nullptr;
     std::vector<std::string> lines_;
     TableParamRecord record_;
+    std::string unreadSource_;  // the file that did not read, else empty
 };
 
 }  // namespace qv

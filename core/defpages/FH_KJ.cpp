@@ -71,6 +71,7 @@ void FH_KJ::Load(int table, const TableParamRecord& record) {
     table_ = table;
     record_ = record;
     formulas_.clear();
+    unreadSource_.clear();
     if (record_.Structure == 0) {
         return;
     }
@@ -82,7 +83,8 @@ void FH_KJ::Load(int table, const TableParamRecord& record) {
     if (auto lines = ReadTextLines(name, folder)) {
         formulas_ = std::move(*lines);
     } else {
-        ShowFileReadFault(files::JoinWindowsPath(folder, name));
+        unreadSource_ = files::JoinWindowsPath(folder, name);
+        ShowFileReadFault(unreadSource_);
     }
 }
 
@@ -345,6 +347,11 @@ int FH_KJ::CompileCriteria() {
 
 int FH_KJ::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
+    if (!toTemp && SourceUnread()) {
+        // The formulas that did not read would be replaced by the empty page's.
+        ShowFileReadFault(unreadSource_);
+        return failed;
+    }
     ReadGrid();
     if (!toTemp) {
         std::vector<std::string> names;

@@ -22,7 +22,8 @@ public:
     explicit FH_KJ(FormulaBlockKind kind) : kind_(kind) {}
 
     // Keeps the table and a copy of its record; loads the formulas unless the table has no
-    // structure yet. The remembered position becomes row 1, column 2.
+    // structure yet. The remembered position becomes row 1, column 2. A formula file that is
+    // there but does not read is named (SourceUnread()).
     void Load(int table, const TableParamRecord& record);
     // Lays the cells out (widths for 96 pixels per inch scaled to `pixelsPerInch`) and fills them
     // with the item names of the table's header and the formulas. A missing header is told
@@ -36,8 +37,12 @@ public:
     // Without `toTemp`: refuses while the header is missing (its message again, 1), checks (a
     // failure is returned, nothing written), writes the source, compiled and task-list files
     // together and returns 0. With it: the formulas of the named items into TEMP\LSWJ, 1. A
-    // failed write keeps the old files and returns 1 (0 with the flag).
+    // failed write keeps the old files and returns 1 (0 with the flag). Refused (1, the file
+    // named again) without the flag while the formula file did not read.
     int Save(bool toTemp);
+    // The formula file is there but did not read: the page holds none of it and is not to be
+    // edited.
+    bool SourceUnread() const { return !unreadSource_.empty(); }
 
     int CompileExtraction();
     int CompileCriteria();
@@ -78,6 +83,7 @@ private:
     std::vector<std::string> compiled_;
     int error_ = 0;
     bool unread_ = false;
+    std::string unreadSource_;  // the formula file that did not read, else empty
 };
 
 }  // namespace qv

@@ -45,14 +45,13 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
                              std::string_view folder, bool audit) {
     table_ = table;
     record_ = record;
-    source_.clear();
+    ResetSource();
     if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
         return;
     }
     std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
     if (!lines) {
-        // There but not read: said, not shown as a page without formulas.
-        ShowFileReadFault(files::JoinWindowsPath(folder, name));
+        SourceNotRead(files::JoinWindowsPath(folder, name));
         return;
     }
     if (!audit) {
@@ -86,6 +85,17 @@ bool FormulaPage::ReadEditor() {
     return ReadEditorLines(*editor_, source_);
 }
 
+void FormulaPage::ResetSource() {
+    source_.clear();
+    unreadSource_.clear();
+}
+
+void FormulaPage::SourceNotRead(std::string_view winPath) {
+    source_.clear();
+    unreadSource_ = std::string(winPath);
+    ShowFileReadFault(winPath);
+}
+
 int FormulaPage::DefinitionUnread(std::string_view winPath) {
     ShowFileReadFault(winPath);
     unreadable_ = true;
@@ -94,6 +104,11 @@ int FormulaPage::DefinitionUnread(std::string_view winPath) {
 
 bool FormulaPage::WorkLines(std::vector<std::string>& lines) {
     unreadable_ = false;
+    if (SourceUnread()) {
+        // Formulas compiled or saved from a page that did not read would replace the file's.
+        (void)DefinitionUnread(unreadSource_);  // names it; the page error is WorkLines' false
+        return false;
+    }
     if (editor_ == nullptr) {
         lines = source_;
         return true;

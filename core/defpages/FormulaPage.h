@@ -42,15 +42,24 @@ public:
     const std::vector<std::string>& Compiled() const { return compiled_; }
     // The editors refresh it when the table's titles or header change.
     TableParamRecord& Record() { return record_; }
+    // The page's file is there but did not read (named when it was loaded): the page holds
+    // nothing of it, is not to be edited, and compiling or saving it is refused (named again).
+    bool SourceUnread() const { return !unreadSource_.empty(); }
     PageLines* Editor() const { return editor_; }
 
 protected:
     // Keeps the table and its record and loads `name` of `folder` when it exists (an `audit`
-    // file three lines a formula, read in whole lines). The remembered caret stays.
+    // file three lines a formula, read in whole lines). The remembered caret stays. A file that
+    // is there but does not read is named (SourceUnread()).
     void LoadSource(int table, const TableParamRecord& record, std::string_view name, std::string_view folder,
                     bool audit);
+    // No source lines, and none that did not read: what a load starts from.
+    void ResetSource();
+    // A file that is there (`winPath`) whose lines did not read: named, and the page holds none.
+    void SourceNotRead(std::string_view winPath);
     // The lines to compile: the editor's, or the source lines without an editor. False when the
-    // editor cannot be read (Unreadable() says so).
+    // editor cannot be read or the page's file did not read (Unreadable() says so; the file is
+    // named again).
     bool WorkLines(std::vector<std::string>& lines);
     bool Unreadable() const { return unreadable_; }
     // Names `winPath`, a definition file that did not read, and takes the page as unreadable
@@ -78,6 +87,7 @@ private:
     int caretColumn_ = 0;
     int topLine_ = 0;
     bool unreadable_ = false;
+    std::string unreadSource_;  // the page's file that did not read, else empty
 };
 
 // One audit formula of a page ready for expansion.

@@ -35,6 +35,8 @@ public:
     virtual TableParamRecord& Record() = 0;
     // The grid's key filter while the page is shown; false for a refused key.
     virtual bool FilterKey(char& /*key*/) { return true; }
+    // The page's file is there but did not read (named): the grid takes no typing.
+    virtual bool SourceUnread() const { return false; }
 };
 
 // What an own grid page passes straight to its page object.
@@ -68,6 +70,7 @@ public:
     void Show(int pixelsPerInch, ParaEditGrid& grid) override;
     int Save(ParaEditGrid* shown) override;
     bool FromSource() override;
+    bool SourceUnread() const override { return page_->SourceUnread(); }
 
 private:
     bool showsBadRow_;

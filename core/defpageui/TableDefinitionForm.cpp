@@ -306,11 +306,15 @@ void TableDefinitionForm::ShowPageControls() {
         LK_Panel->setVisible(page == kColumnsPage && allowed);
         PhPanel->setVisible(page == kRowsPage && IsHeaderPage(page) && record_.Type != 'F');
         PHH->setEnabled(allowed);
-        ShowGridEditing(allowed);
+        ShowGridEditing(allowed && !(IsOwnGridPage(page) && OwnPage(page)->SourceUnread()));
         ShowBlockStatus();
         SetBlockButtons(allowed);
     } else {
-        ShowTextPageControls(allowed);
+        // A text page whose file did not read (named when it loaded) shows nothing to edit: what
+        // was typed there would replace the file's lines.
+        const FormulaPage* formulas = FormulaPageAt(page);
+        const bool unread = page == kFootPage ? foot_ && foot_->SourceUnread() : formulas && formulas->SourceUnread();
+        ShowTextPageControls(allowed && !unread);
     }
     ShowPageExtras(page, allowed);
     Panel->setText(ToQString(edit_.PanelText()));

@@ -1,8 +1,10 @@
 #include "core/errout/TErrOut.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include <QtCore/QMetaObject>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QPushButton>
@@ -13,6 +15,8 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
@@ -40,6 +44,8 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
     }
 };
+
+std::string ReportPath() { return files::JoinWindowsPath(Context().TempFolder, kReportName); }
 
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
 // until it returns false. A missing report reads as empty; false when a read of it failed.
@@ -104,6 +110,8 @@ void TErrOut::FormShow() {
     if (!read) {
         // A report that did not read is no list of errors, nor a short one.
         ShowReportUnread();
+        // Closed once shown: a close while it is being shown would leave the modal loop waiting.
+        QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
         return;
     }
     if (omitted) lines.append(ToQString(Gb("......以下省略......")));
@@ -175,6 +183,7 @@ void TErrOut::PrintReport(QPainter& painter, const std::vector<std::string>& rep
         pageFull = lineHeight * n >= pageHeight;
     }
     canvas.End();
+    return read;
 }
 
 QV_REGISTER_FORM(TErrOut)

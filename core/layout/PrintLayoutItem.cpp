@@ -4,6 +4,9 @@
 
 #include "core/layout/RecordFileIo.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/RecordBytes.h"
 
 namespace qv {
@@ -71,6 +74,18 @@ PrintLayoutList PrintLayoutFile::Read() const {
             return list;
         }
         list.Items.push_back(PrintLayoutItem::Decode(read.Record(n)));
+    }
+    return list;
+}
+
+PrintLayoutList PrintLayoutFile::ReadOrSay() const {
+    PrintLayoutList list = Read();
+    const std::string path = files::JoinWindowsPath(Context().ParaFolder, rules_.FileName);
+    if (list.State == CodeFileState::Refused) {
+        ShowFileStructureFault(path);
+    } else if (list.State == CodeFileState::Missing && files::FileExists(path)) {
+        ShowFileReadFault(path);
+        list.State = CodeFileState::Refused;
     }
     return list;
 }

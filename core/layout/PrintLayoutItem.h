@@ -69,6 +69,9 @@ public:
     explicit PrintLayoutFile(const PrintLayoutRules& rules) : rules_(rules) {}
 
     PrintLayoutList Read() const;
+    // Read, and a file that is there but did not read ("读文件错!") or was refused ("文件的结构
+    // 不对") named: its State is then Refused, never Missing, and it holds no items.
+    PrintLayoutList ReadOrSay() const;
     bool Write(const std::vector<PrintLayoutItem>& items) const;
     // True when the record (57 bytes) is an item this format allows.
     bool Allows(const std::uint8_t* bytes) const;

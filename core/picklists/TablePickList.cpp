@@ -84,6 +84,11 @@ std::string UploadLine(r_fopen& file, std::size_t limit, UploadHeaderRead& state
 
 }  // namespace
 
+std::string TableDirectoryPath(int kind) {
+    const std::string folder = DirectoryFolder(kind);
+    return folder.empty() ? std::string() : folder + std::string(DirectoryName(kind));
+}
+
 int RecordsOnDisk(const r_open& directory) {
     return static_cast<int>(std::clamp<std::int64_t>(directory.RecordCount(), 0, directory.RecordsOnDisk()));
 }

@@ -41,6 +41,9 @@ struct TableList {
 // `withNewEntry`, an entry for the next table follows: for lettered tables (base and
 // aggregation) only while there are fewer than 24.
 TableList ListTables(int kind, bool withNewEntry);
+// The Windows path of the kind's table directory ("" when the task has no folder for it): what
+// a list that did not read names.
+std::string TableDirectoryPath(int kind);
 
 // The entry of table n: " %c.%s %s" (`lettered`) or " %03d.%s %s" with the report number and
 // the title (the subtitle, else the main title, macros expanded for `yearText` and `period`);

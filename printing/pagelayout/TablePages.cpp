@@ -11,6 +11,7 @@
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/UnitHeading.h"
 
@@ -465,8 +466,12 @@ int TablePages::DrawGridFrame(int headerTop) {
 
 int TablePages::DrawFootText(int y, bool draw) {
     if (footTextPath.empty() || currentRowBlock != 0) return 0;
-    qv::r_fopen file(footTextPath, "", "r");
-    if (!file.IsOpen() || file.Length() == 0) return 0;
+    qv::r_fopen file;
+    if (file.Open(footTextPath, "", "r") == nullptr) {
+        // A foot text that is there but did not open is not a table without one.
+        if (qv::files::FileExists(footTextPath)) FootTextUnread();
+        return 0;
+    }
     char buffer[301];
     int section = 1;
     int count = 0;
@@ -499,6 +504,11 @@ int TablePages::DrawFootText(int y, bool draw) {
         return 0;
     }
     return count;
+}
+
+void TablePages::FootTextUnread() {
+    unread = true;
+    if (unreadFile.empty()) unreadFile = footTextPath;
 }
 
 void TablePages::DrawPageFooter(int y, int W) {

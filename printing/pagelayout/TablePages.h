@@ -128,6 +128,8 @@ public:
     int DrawUnitHeadingBox(int w);
     int DrawGridFrame(int headerTop);
     int DrawFootText(int y, bool draw);
+    // The foot text is there but did not read: the render stops as for values that did not read.
+    void FootTextUnread();
     void DrawPageFooter(int y, int w);
     virtual int DrawPageBody();
     // The row block of the page being drawn (a data file page's own block without row items);

@@ -3,27 +3,45 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 
 namespace orvenda {
 
 namespace {
 
-// Items of a header file, at most UnitTablePrint::kMaxHeaderItems; empty for a missing file
-// or one whose records are not header items.
+// Items of a header file, at most UnitTablePrint::kMaxHeaderItems: empty for a missing file;
+// nothing, the file named, when it is there but did not open or read whole or holds records of
+// another kind (a table printed with rows or columns missing would pass for the whole table).
 template <typename Item, int kLength>
-std::vector<Item> ReadHeaderItems(const std::string& name) {
+std::optional<std::vector<Item>> ReadHeaderItems(const std::string& name) {
     std::vector<Item> items;
-    qv::r_open file(name, qv::Context().ParaFolder, qv::kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kLength) return items;
+    const std::string& folder = qv::Context().ParaFolder;
+    const std::string path = folder + name;
+    if (!qv::files::FileExists(path)) return items;
+    qv::r_open file;
+    const int opened = file.Open(name, folder, qv::kAccessRead);
+    if (opened <= 0) {
+        qv::ShowFileOpenFault(path, opened);
+        return std::nullopt;
+    }
+    if (file.RecordLength() != kLength || file.RecordCount() < 0 || !file.HoldsItsRecords()) {
+        qv::ShowFileStructureFault(path);
+        return std::nullopt;
+    }
     std::array<std::uint8_t, kLength> bytes{};
     const std::int32_t count = std::min<std::int32_t>(file.RecordCount(), UnitTablePrint::kMaxHeaderItems);
     for (std::int32_t n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, bytes.data()) != kLength) break;
+        if (file.ReadRecord(n, bytes.data()) != kLength) {
+            qv::ShowFileReadFault(path);
+            return std::nullopt;
+        }
         items.push_back(Item::Decode(bytes.data()));
     }
     return items;
@@ -33,6 +51,7 @@ std::vector<Item> ReadHeaderItems(const std::string& name) {
 
 bool UnitTablePrint::ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount) {
     record = params;
+    unread = false;
     const int rowCount = record.Rows;
     const int columnCount = record.Columns;
     if (rowCount <= 0 || columnCount <= 0) return false;
@@ -42,10 +61,17 @@ bool UnitTablePrint::ReadLayout(int table, const qv::TableParamRecord& params, s
     if (record.ValueB < 1 || lastField > static_cast<long long>(fieldCount)) return false;
     const std::string year = qv::CurrentYearDigits();
     const char letter = qv::BaseTableLetter(table);
-    columns = ReadHeaderItems<qv::HeaderColumnItem, qv::kHeaderColumnItemLength>(qv::BaseColumnHeaderName(year, letter));
-    if (columns.empty()) return false;
-    rows = ReadHeaderItems<qv::HeaderRowItem, qv::kHeaderRowItemLength>(qv::BaseRowHeaderName(year, letter));
-    if (rows.empty()) return false;
+    columns.clear();
+    rows.clear();
+    auto columnItems =
+        ReadHeaderItems<qv::HeaderColumnItem, qv::kHeaderColumnItemLength>(qv::BaseColumnHeaderName(year, letter));
+    unread = !columnItems;
+    if (unread || columnItems->empty()) return false;
+    columns = std::move(*columnItems);
+    auto rowItems = ReadHeaderItems<qv::HeaderRowItem, qv::kHeaderRowItemLength>(qv::BaseRowHeaderName(year, letter));
+    unread = !rowItems;
+    if (unread || rowItems->empty()) return false;
+    rows = std::move(*rowItems);
     footPath = qv::Context().ParaFolder + qv::FootTextFileName(qv::DefinitionPageKind::BaseTable, table);
     try {
         values.assign(static_cast<std::size_t>(rowCount), std::vector<double>(static_cast<std::size_t>(columnCount)));

@@ -24,11 +24,16 @@ struct UnitTablePrint {
     std::vector<qv::HeaderRowItem> rows;
     std::string footPath;
     TPreForm::ValueRows values;  // rows x columns, row by row
+    // The last ReadLayout stopped at a header file that is there but did not read or is damaged
+    // (named): nothing of the table is to be printed.
+    bool unread = false;
 
     // Reads base table `table` (from 1) with its directory record `params` for a database of
     // `fieldCount` fields: headers and foot text, and room for the values. False when the table
     // has no cells, its cells run past the fields, a header file is missing or empty, or the
     // values do not fit in memory; the table is then left out of a print without a message.
+    // False too, with `unread` set and the file named, for a header file that is there but did
+    // not read whole or is damaged.
     [[nodiscard]] bool ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount);
     // The values of the enterprise's `unit` record laid out by `fields`: cell i from field
     // (value B + i).

@@ -14,6 +14,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"
@@ -33,15 +34,24 @@ void WriteFailed(const std::string& path) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str());
 }
 
+// Whether a compiled file reads: true for a missing one; false, the file named, for one that is
+// there but does not (its formulas, left unshifted, would compute other cells).
+bool CompiledFileReads(const std::string& name) {
+    const std::string& folder = Context().ParaFolder;
+    if (!FileExistsIn(name, folder) || ReadTextLines(name, folder)) return true;
+    ShowFileReadFault(files::JoinWindowsPath(folder, name));
+    return false;
+}
+
 // Shifts the cell numbers of a compiled file in place: every line, or the first of each group
-// of three (audit files: condition, message, extra line). A missing file is skipped, one that
-// is there but does not read is reported (its cells stay unshifted); one that cannot be
-// rewritten keeps its old content and is reported.
+// of three (audit files: condition, message, extra line). A missing file is skipped; one that
+// is there but does not read is named; one that cannot be rewritten keeps its old content and is
+// reported.
 void ShiftCompiledFile(const std::string& name, int shift, std::size_t group) {
     const std::string& folder = Context().ParaFolder;
     std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
     if (!lines) {
-        if (FileExistsIn(name, folder)) ShowFileReadFault(files::JoinWindowsPath(folder, name));
+        (void)CompiledFileReads(name);  // names it when it is there
         return;
     }
     bool changed = false;
@@ -145,6 +155,17 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
         record.ValueB = static_cast<std::int16_t>(running + codeFields);
         running += cells;
     }
+    // The later tables' compiled formulas move with their cells: one that does not read stops the
+    // renumbering before anything is written.
+    for (int i = std::max(n, 0) + 1; i <= count; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i - 1);
+        if (renumbered[at].ValueA == records[at].ValueA) continue;
+        if (!CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, i)) ||
+            !CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseCompute, i))) {
+            result.Unread = true;
+            return result;
+        }
+    }
     result.RecordCount = count;
     result.Shifts.assign(static_cast<std::size_t>(count), 0);
     int failedAt = 0;  // the records from here on keep their old numbers
@@ -173,7 +194,7 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
 }
 
 void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n) {
-    if (n < 1 || n > kMaxDirectoryRecords) {
+    if (n < 1 || n > kMaxDirectoryRecords || renumbering.Unread) {
         return;
     }
     for (int i = n + 1; i <= renumbering.RecordCount; ++i) {

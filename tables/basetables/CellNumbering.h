@@ -18,13 +18,17 @@ struct CellRenumbering {
     // undefined slot and for every record that was not rewritten.
     std::vector<int> Shifts;
     bool Complete = true;     // false when a record could not be written (after a message)
+    // A later table's compiled formulas did not read (named): nothing was renumbered, and no
+    // formula is shifted or dropped.
+    bool Unread = false;
 };
 
 // Rewrites the first cell and first field numbers of every record of the current task's BT.FHB
 // from the tables' sizes (first field = first cell + the directory's code fields). Table n's
 // new numbers are also stored in `working` when given. A directory whose records are not
 // directory records, or whose numbers would not fit, is left as it was (after a message for the
-// latter).
+// latter); so is one where a later table whose cells move has compiled formulas that are there
+// but do not read (named, Unread).
 CellRenumbering RenumberTableCells(int n, TableParamRecord* working);
 
 // Shifts the compiled formulas of each later defined table by its own shift, then deletes the

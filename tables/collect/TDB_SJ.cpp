@@ -213,7 +213,7 @@ bool TDB_SJ::CheckDatabaseLayout() {
     ShowTabControls(tab, layoutMatches_);
     if (tab == kEntryTab && layoutMatches_) {
         const std::vector<qv::UnitRow> first = qv::ReadUnitRows(database_, listBytes_, 1, 1);
-        if (!first.empty() && first[0].Unread) qv::ShowFileReadFault(database_.Path());
+        if (!first.empty() && !first[0].Read) qv::ShowFileReadFault(database_.Path());
         WriteSearchBox(first.empty() ? std::string() : first[0].Code);
     }
     return mismatch != qv::LayoutMismatch::Unread;

@@ -58,6 +58,16 @@ void ReportRun(std::optional<qv::print::PrintRun>& job) {
     }
 }
 
+// Reads the marked unit at `index` (from 0); a record that did not read is named and the run's
+// pages thrown away (a unit left out would pass for every marked unit printed).
+bool ReadMarkedUnit(qv::r_open& database, std::size_t index, std::vector<std::uint8_t>& record,
+                    std::optional<qv::print::PrintRun>& job) {
+    if (database.ReadRecord(static_cast<std::int32_t>(index + 1), record.data()) > 0) return true;
+    qv::ShowFileReadFault(database.Path());
+    if (job) job->Abandon();
+    return false;
+}
+
 }  // namespace
 
 bool TDB_SJ::AllocateRecord(std::vector<std::uint8_t>& record) {
@@ -87,12 +97,16 @@ void TDB_SJ::PrintUnitTables(int marked) {
     const std::span<const qv::FieldDescriptor> codeFields(fields.data(), std::min(fields.size(), kBoxCodeFields));
 
     // The tables' headers are the same for every unit: read once.
+    // A header that is there but did not read (named) prints nothing of any table: the run
+    // would pass for the chosen tables.
     std::vector<UnitTablePrint> tables;
     for (int row : rows) {
         const std::size_t table = static_cast<std::size_t>(row);
         if (table < 1 || table > records.size()) continue;
         UnitTablePrint& print = tables.emplace_back();
-        if (!print.ReadLayout(row, records[table - 1], fields.size())) tables.pop_back();
+        if (print.ReadLayout(row, records[table - 1], fields.size())) continue;
+        if (print.unread) return;
+        tables.pop_back();
     }
 
     auto form = qv::ui::NewForm<TPreForm>();
@@ -103,11 +117,17 @@ void TDB_SJ::PrintUnitTables(int marked) {
         if (marks[i] == 0) continue;
         // Every unit's pages are numbered from the first page number.
         run.settings.pageNumbering = 1;
-        if (database_.ReadRecord(static_cast<std::int32_t>(i + 1), record.data()) <= 0) continue;
+        if (!ReadMarkedUnit(database_, i, record, job)) return;
         for (UnitTablePrint& print : tables) {
             print.ReadValues(record, fields);
             if (run.batch) form->ApplyPrintSettings(run.settings);
-            if (print.Print(*form, !run.batch, record, codeFields) != 1) continue;
+            const int printed = print.Print(*form, !run.batch, record, codeFields);
+            if (form->Unread()) {
+                // Said by the form: the run's pages so far are not the run asked for.
+                if (job) job->Abandon();
+                return;
+            }
+            if (printed != 1) continue;
             if (run.batch && run.continuous) run.settings.pageNumbering += form->TotalPages();
         }
     }
@@ -117,7 +137,10 @@ void TDB_SJ::PrintUnitTables(int marked) {
 void TDB_SJ::DhdyClick() {
     std::vector<std::uint8_t> record;
     if (!AllocateRecord(record)) return;
-    const bool sheetFormat = !qv::UnitPrintFormatFile().Read().Items.empty();
+    // A format that is there but did not read (named) is not one to print without.
+    const qv::PrintLayoutList format = qv::UnitPrintFormatFile().ReadOrSay();
+    if (format.State == qv::CodeFileState::Refused) return;
+    const bool sheetFormat = !format.Items.empty();
     const std::vector<std::uint8_t> marks = Marks();
     int marked = 0;
     for (std::size_t i = 0; i < marks.size() && marked < 2; ++i) marked += marks[i] != 0 ? 1 : 0;
@@ -129,9 +152,14 @@ void TDB_SJ::DhdyClick() {
     if (run.batch) job.emplace();
     for (std::size_t i = 0; i < marks.size(); ++i) {
         if (marks[i] == 0) continue;
-        if (database_.ReadRecord(static_cast<std::int32_t>(i + 1), record.data()) <= 0) continue;
+        if (!ReadMarkedUnit(database_, i, record, job)) return;
         if (!sheetFormat) {
             const int pages = PrintUnitBasicInfo(record, expected_, run.settings, false, !run.batch);
+            if (pages == 0) {
+                // Said by the sheet: the other units alone would pass for the run.
+                if (job) job->Abandon();
+                return;
+            }
             if (run.batch && run.continuous) run.settings.pageNumbering += pages;
         } else {
             auto sheet = qv::ui::NewForm<TDHDM_DY>();

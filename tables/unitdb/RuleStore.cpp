@@ -23,12 +23,17 @@ long FileBytes(const std::string& name, std::string_view folder) {
 enum class FileState { NoRules, Lines, Refused, Unread };
 
 // Reads the compiled file of one table into `lines`; Refused when the compiled file is
-// missing while the source is there, or could not be read whole.
+// missing while the source is there; Unread (named) when it is there but did not open or read
+// whole: formulas that did not read are not formulas in error.
 FileState ReadCompiled(FormulaBlockKind kind, int table, std::vector<std::string>& lines) {
     const std::string folder = Context().ParaFolder;
     const std::string compiled = FormulaCompiledFileName(kind, table);
     const long bytes = FileBytes(compiled, folder);
     if (bytes < 0) {
+        if (FileExistsIn(compiled, folder)) {
+            ShowFileReadFault(folder + compiled);
+            return FileState::Unread;
+        }
         return FileExistsIn(FormulaSourceFileName(kind, table), folder) ? FileState::Refused : FileState::NoRules;
     }
     if (bytes <= 1) {

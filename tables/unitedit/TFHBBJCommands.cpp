@@ -81,7 +81,9 @@ void TFHBBJ::PRNClick() {
     if (shownTable_ == 0 || table_.Rows <= 0 || dataColumns_ <= 0) return;
     UnitTablePrint print;
     if (!print.ReadLayout(shownTable_, table_, fields_.size())) {
-        if (print.columns.empty()) {
+        if (print.unread) {
+            // Named by the read: a header that did not read is not a missing one.
+        } else if (print.columns.empty()) {
             qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有横表头").c_str());
         } else if (print.rows.empty()) {
             qv::ShowCodedMessage(0, qv::kMessageError, "%s", Gb("没有纵表头").c_str());
@@ -97,7 +99,8 @@ void TFHBBJ::PRNClick() {
 }
 
 void TFHBBJ::DHCXClick() {
-    const qv::PrintLayoutList format = qv::UnitPrintFormatFile().Read();
+    const qv::PrintLayoutList format = qv::UnitPrintFormatFile().ReadOrSay();
+    if (format.State == qv::CodeFileState::Refused) return;  // named
     if (!format.Items.empty()) {
         auto sheet = qv::ui::NewForm<TDHDM_DY>();
         sheet->EnsureCreated();

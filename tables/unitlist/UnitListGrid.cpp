@@ -25,10 +25,6 @@ int FillUnitListPage(TMyStringGrid& grid, r_open& database, const UnitListBytes&
     const int top = grid.TopRow();
     const std::vector<UnitRow> rows =
         database.IsOpen() ? ReadUnitRows(database, bytes, top, kUnitListPageRows) : std::vector<UnitRow>{};
-    // A unit whose record did not read is listed blank: said, naming the database.
-    if (std::any_of(rows.begin(), rows.end(), [](const UnitRow& row) { return row.Unread; })) {
-        ShowFileReadFault(database.Path());
-    }
     for (int k = 0; k < kUnitListPageRows; ++k) {
         const int row = top + k;
         if (row >= grid.RowCount()) break;

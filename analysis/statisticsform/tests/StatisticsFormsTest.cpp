@@ -647,6 +647,38 @@ TEST_F(StatisticsFormsTest, ATransferOverwritesOneUnitsFiguresInAnUnprotectedDat
     EXPECT_EQ(Said().back(), "没有数据库");
 }
 
+// 产生 over two databases with a condition on table A, with each read failing in turn and each
+// file of the task damaged: what did not read is named and no result is written, or the result
+// is the clean run's. Every unit meets the condition on the last table, so a table or unit taken
+// for none shows in the sums.
+TEST_F(StatisticsFormsTest, ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults) {
+    const std::filesystem::path result = machine.Host(jstj + "TJJG03.TJB");
+    qv::test::ReadFaultSweep sweep;
+    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().DataFolder), machine.Host(qv::Context().ParaFolder)});
+    sweep.reset = [reset = sweep.reset, result] {
+        reset();
+        std::filesystem::remove(result);
+    };
+    sweep.run = [&] {
+        qv::test::ScriptedDialogs run;
+        run.AnswerEveryMessage(qv::ui::mrOk);
+        run.OnFormIfShown("TTJB_CS", [](TForm& d) {
+            qv::test::SetText(d, "FileName", "TJJG");
+            qv::test::SetText(d, "Txtj", "B(1,1)>0");
+            Click(d, "OK");
+            if (d.isVisible()) d.Close();
+        });
+        qv::ui::NewForm<TTJB_CS>()->ProduceStatisticsResult({qa, qb});
+        qv::test::SweepOutcome outcome;
+        outcome.messages = qv::test::MessageTexts(run.Messages());
+        // The result is compared as a written file (read here it would be a read the sweep fails).
+        outcome.failed = !std::filesystem::exists(result);
+        return outcome;
+    };
+    sweep.written = {result};
+    qv::test::RunReadFaultSweep(sweep);
+}
+
 // A result opened, a value typed and saved, with each read failing in turn and with each file of
 // the task damaged: the editor says what did not read and saves nothing from it, or shows and
 // saves what a clean run does. No figure of the result is zero.

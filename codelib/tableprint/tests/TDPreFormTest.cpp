@@ -16,6 +16,7 @@
 #include "core/layout/PrintLayoutItem.h"
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
+#include "core/shell/FormEntries.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
@@ -23,6 +24,8 @@
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -137,6 +140,30 @@ TEST_F(TDPreFormTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsPrinted) {
     EXPECT_EQ(dialogs.Messages()[0].Trimmed(), path + Gb("读文件错!"));
     EXPECT_TRUE(dialogs.Forms().empty());
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// 代码表打印 of a small library from the main window's entry, with each read failing in turn and
+// each file of the task's PARA and CODE damaged: what did not read is named and nothing is
+// printed (never units missing, codes or meanings blank, nor "请先设置代码打印格式" for a format
+// that is there), or the print is the clean run's.
+TEST_F(TDPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
+    qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "S.04C", layout,
+                               {{"K001", Gb("单位1"), "01"}, {"K002", Gb("单位2"), "02"}, {"K003", Gb("单位3"), "01"}});
+    std::filesystem::remove(machine.Host(qv::Context().CodeFolder + "LIB.04C"));
+    RegisterCodeTablePrint();
+    qv::test::ReadFaultSweep sweep;
+    qv::test::PrintSweepFolders(
+        sweep, {machine.Host(qv::Context().ParaFolder), machine.Host(qv::Context().CodeFolder)}, pdf);
+    sweep.run = qv::test::PrintSweepRun(
+        pdf,
+        [](qv::test::ScriptedDialogs& d) {
+            d.OnFormIfShown("TDPreForm", [](qv::ui::TForm& f) {
+                qv::test::Click(f, "OK");
+                f.Close();
+            });
+        },
+        [] { qv::orvenda::Forms().PrintCodeLibrary("S.04C"); });
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

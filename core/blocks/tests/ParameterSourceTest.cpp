@@ -146,11 +146,16 @@ TEST_F(ParameterSourceTest, TableListsShowLettersOrNumbersAndExpandedTitles) {
     ASSERT_EQ(rows.size(), 30u);
     EXPECT_EQ(rows[25], " Z. T");
 
-    // A record count far beyond the file lists what the file holds.
+    // A record count far beyond the file is damage: named, and no table listed (a list of what
+    // the file holds would pass for the directory's tables).
     std::string directory = machine.ReadFile("C:\\ABC.QF3\\PARA\\BT.FHB");
     directory[13] = directory[14] = directory[15] = 0x7F;
     machine.WriteFile("C:\\ABC.QF3\\PARA\\BT.FHB", directory);
-    EXPECT_EQ(TableListRows(tasks, kSourceBaseTables).size(), 30u);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_TRUE(TableListRows(tasks, kSourceBaseTables).empty());
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("(C:\\ABC.QF3\\PARA\\BT.FHB)文件的结构不对"));
 }
 
 TEST_F(ParameterSourceTest, CodeTabListsEnumerableFieldsWithTheirNumbers) {

@@ -59,11 +59,16 @@ TEST_F(TitleSourceTest, AnUnreadableDirectoryOrRecordLeavesTheRecord) {
     WriteTables(test::kAbcPara, "BT.FHB", {Table("甲")});
     test::WriteRecords(std::string(test::kAbcJstj), "BT.JBB", 100, {"short"});
     SourceTasks tasks = SourceTasks::Current();
+    // No such table or directory leaves it silently; a damaged directory is named.
+    test::MessageScript messages;
+    messages.AcceptNotices();
     for (const auto& [kind, row] : std::vector<std::pair<int, int>>{{10, 2}, {10, 0}, {20, 1}, {30, 1}, {50, 1}}) {
         TableParamRecord record = Caller();
         EXPECT_EQ(CopyTitlesFrom(tasks, kind, row, 10, record), 0) << kind << " " << row;
         EXPECT_EQ(record, Caller());
     }
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(test::kAbcJstj) + Gb("BT.JBB)文件的结构不对"));
     tasks.SetAggTask(TaskRecord{});
     TableParamRecord record = Caller();
     EXPECT_EQ(CopyTitlesFrom(tasks, 40, 1, 10, record), 0);

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/defpages/FH_BDSM.h"
 #include "core/defpages/FH_GS.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/defpages/tests/PageFixture.h"
@@ -19,6 +20,7 @@
 #include "core/wildcards/FormulaWords.h"
 #include "platform/text/Gb2312.h"
 #include "testing/TaskListBuilder.h"
+#include "testing/Unprivileged.h"
 
 namespace qv {
 namespace {
@@ -239,6 +241,40 @@ TEST_F(FH_GSTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
             machine.WriteFile(path, whole);
         }
     }
+}
+
+// A formula file that is there but does not read (its reading refused) is named as the page
+// loads; the page holds nothing, and neither a compile nor a save goes on from it: the save
+// would replace the formulas that did not read with none. The foot text likewise.
+TEST_F(FH_GSTest, APageWhoseFileDoesNotReadIsNamedAndNeverSaved) {
+    const std::string source = Para(FormulaSourceFileName(FormulaBlockKind::BaseAudit, 1));
+    const std::string foot = Para(FootTextFileName(DefinitionPageKind::BaseTable, 1));
+    machine.WriteFile(source, "A(1,1)>0\r\n\r\n\r\n");
+    machine.WriteFile(foot, "NOTE\r\n");
+    for (const std::string& path : {source, foot}) {
+        std::filesystem::permissions(machine.Host(path), std::filesystem::perms::none);
+    }
+    test::RunUnprivileged(machine, [&] {
+        messages.AcceptNotices();
+        FH_GS& audit = Page(FormulaBlockKind::BaseAudit, 1, tableA, {});
+        EXPECT_TRUE(audit.SourceUnread());
+        EXPECT_TRUE(audit.SourceLines().empty());
+        EXPECT_NE(audit.Save(false), 0);
+        FH_BDSM text(DefinitionPageKind::BaseTable);
+        text.Load(1, tableA);
+        EXPECT_TRUE(text.SourceUnread());
+        EXPECT_NE(text.Save(false), 0);
+        // Named when loaded and again when the save is refused; no formula error is shown.
+        EXPECT_THAT(messages.Shown(), ::testing::SizeIs(4));
+        for (const auto& shown : messages.Shown()) {
+            EXPECT_THAT(shown.Trimmed(), ::testing::AnyOf(source + Gb("读文件错!"), foot + Gb("读文件错!")));
+        }
+    });
+    std::filesystem::permissions(machine.Host(source), std::filesystem::perms::owner_read);
+    std::filesystem::permissions(machine.Host(foot), std::filesystem::perms::owner_read);
+    EXPECT_EQ(Read(source), "A(1,1)>0\r\n\r\n\r\n");
+    EXPECT_EQ(Read(foot), "NOTE\r\n");
+    EXPECT_FALSE(Exists(Para(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, 1))));
 }
 
 // A page of many copies is compiled in slices side by side: the result is that of one pass,

@@ -186,5 +186,35 @@ TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsSaidAndNeitherListedNorPrinted)
     }
 }
 
+// A report that is there but fails as it is read (a read error, not its end: the file stands on
+// /proc/self/mem, whose first page is not mapped) is named, and neither shown as a list nor
+// printed: an empty or partial list would pass for the audit's errors.
+TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsNamedAndNeitherListedNorPrinted) {
+    const std::filesystem::path report = machine.Host("C:\\QV3\\TEMP\\SHERR.PRN");
+    std::filesystem::create_directories(report.parent_path());
+    std::filesystem::create_symlink("/proc/self/mem", report);
+    const std::string said = "C:\\QV3\\TEMP\\SHERR.PRN" + Gb("读文件错!");
+
+    dialogs.Answer(mrOk);
+    // The window closes itself once shown: the seam fails a form still open after its script.
+    int listed = -1;
+    dialogs.OnForm("TErrOut", [&](TForm& f) { listed = test::Find<QListWidget>(f, "EdBox").count(); });
+    form->ShowModal();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(listed, 0) << "lines listed from a report that did not read";
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), said);
+
+    const std::filesystem::path pdf = machine.Root() / "report.pdf";
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    dialogs.AnswerPrint(PrintRange{});
+    dialogs.Answer(mrOk);
+    form->PrnErrClick();
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), said);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 }  // namespace
 }  // namespace qv

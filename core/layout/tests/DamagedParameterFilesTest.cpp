@@ -1,10 +1,13 @@
 // The damaged table directories and header item files of tests/corpus, each put in place of one
 // file of a sound task and replayed through the database layout: a layout of the sound part, or
-// the refusal with its message; never a field outside the record.
+// the refusal with its message (a file that is damaged named as such, never taken for missing
+// or incomplete parameters); never a field outside the record.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gmock/gmock.h>
 
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableHeaders.h"

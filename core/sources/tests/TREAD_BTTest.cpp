@@ -7,6 +7,7 @@
 
 #include "core/blocks/tests/SourceFixture.h"
 #include "core/sources/tests/SourceDialogScript.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -57,6 +58,42 @@ TEST_F(TREAD_BTTest, CancelOrAnEmptyListLeavesTheRecord) {
         EXPECT_EQ(NewForm<TREAD_BT>()->CopyTitles(10, record), 0);  // BT.FHB of the task has no tables
         EXPECT_EQ(record, Caller());
     }
+}
+
+// 标题来源 from an estimation table, its 基层表 tab, with each read failing in turn and the
+// directory damaged: what did not read is named and no title is taken, or the list and the
+// titles taken are the clean run's (never an empty or shortened list said as nothing).
+TEST_F(TREAD_BTTest, EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults) {
+    WriteTables(test::kAbcPara, "BT.FHB", {Table("收入", "企01"), Table("支出&1年", "企02")});
+    const std::filesystem::path directory = machine.Host(std::string(test::kAbcPara) + "BT.FHB");
+    const test::FolderImage para(directory.parent_path());
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] { para.Restore(); };
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(mrOk);
+        test::SweepOutcome outcome;
+        run.OnFormIfShown("TREAD_BT", [&](TForm& f) {
+            test::ClickTab(f, 0);
+            const std::vector<std::string> rows = test::ListColumn(f);
+            for (const std::string& row : rows) outcome.result += row + "\n";
+            if (rows.size() < 2) {
+                test::Click(f, "Exit");
+                return;
+            }
+            test::ChooseListRow(f, 2);
+            test::Click(f, "OK");
+        });
+        TableParamRecord record = Caller();
+        const bool copied = NewForm<TREAD_BT>()->CopyTitles(30, record) == 1;
+        outcome.result += record.MainTitle + "|" + record.ReportNumber;
+        outcome.messages = test::MessageTexts(run.Messages());
+        // A file said not to read (another task's list, for the other tabs) fails the run too.
+        outcome.failed = !copied || !outcome.messages.empty();
+        return outcome;
+    };
+    sweep.inputs = {test::RecordFileInput(directory)};
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace

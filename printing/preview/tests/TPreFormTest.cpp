@@ -394,6 +394,28 @@ TEST_F(TPreFormTest, AUnitTableWithACodeStructureThatDidNotReadIsNamedAndNotPrin
     EXPECT_FALSE(std::filesystem::exists(pdf)) << "no page printed";
 }
 
+// A foot text that is there but fails as it is read (it stands on /proc/self/mem, whose first
+// page is not mapped: a read error, not its end) is named and nothing is printed or shown, in a
+// direct print and in a preview: the table would otherwise print without its foot text.
+TEST_F(TPreFormTest, AFootTextThatDoesNotReadIsNamedAndNothingIsPrinted) {
+    const std::string foot = qv::Context().ParaFolder + "FHBBDS.04A";
+    const std::filesystem::path host = machine.Host(foot);
+    std::filesystem::create_directories(host.parent_path());
+    std::filesystem::create_symlink("/proc/self/mem", host);
+    const TPreForm::ValueRows values = {{3.5, 4.5}};
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview);
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        // A preview closes as it stops: the seam fails one left open after its script.
+        if (preview) dialogs.OnFormIfShown("TPreForm", [](qv::ui::TForm&) {});
+        EXPECT_EQ(form->PrintTableFromMemory(record, columns, preview, foot, &values, oneRow), 0);
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages()[before].Trimmed(), foot + Gb("读文件错!"));
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << "no page printed";
+    }
+}
+
 // The height of the first word holding `utf8` in the PDF, in points; 0 when there is none.
 double WordHeight(const std::filesystem::path& pdf, const std::string& utf8) {
     for (const qv::test::PdfWord& word : qv::test::PdfWords(pdf)) {

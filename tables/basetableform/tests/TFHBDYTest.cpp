@@ -27,6 +27,7 @@
 #include "core/find/TKvlReplace.h"
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "printing/defprintform/TCSPreForm.h"
@@ -425,6 +426,37 @@ TEST_F(TFHBDYTest, ColumnsAddedBelowTheLastRowByKeyboardAndByPasteAreSavedWithTh
     EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "增减项目,请调整(A)表审核公式"));
     EXPECT_EQ(Record(1).Columns, 5) << "three data columns and two added";
     EXPECT_EQ(Record(2).ValueA, 16) << "B follows A's 3 x 5 cells";
+}
+
+// Table A's audit formulas and foot text there but not readable (another program holds them
+// denying reads): each is named as the form opens, its page shows no editable empty text, and
+// nothing typed or saved there replaces the file.
+TEST_F(TFHBDYTest, APageWhoseFileDoesNotReadIsNamedAndTakesNothing) {
+    WritePara("FHBRLT.04A", "A(1,1)>0\r\n\r\n\r\n");
+    WritePara("FHBBDS.04A", "NOTE\r\n");
+    std::vector<int> held;
+    for (const char* name : {"FHBRLT.04A", "FHBBDS.04A"}) {
+        held.push_back(qv::files::OpenShared(machine.Host(Para(name)), qv::files::Access::Read,
+                                             qv::files::Disposition::OpenExisting, qv::files::Share::DenyRead));
+        ASSERT_GE(held.back(), 0);
+    }
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    Run(1, [&](TFHBDY& f) {
+        for (const int page : {TFHBDY::kAuditPage, TFHBDY::kFootPage}) {
+            SCOPED_TRACE(page);
+            ChooseTab(f, page);
+            auto& box = Find<qv::KvlRichEdit>(f, "GsBox");
+            EXPECT_TRUE(box.isReadOnly()) << "an empty page open to typing over a file that did not read";
+            EXPECT_TRUE(box.toPlainText().isEmpty());
+        }
+        f.Close();
+    });
+    for (const int fd : held) EXPECT_EQ(qv::files::CloseShared(fd), 0);
+    EXPECT_THAT(Said(), ::testing::UnorderedElementsAre(Utf8(Para("FHBRLT.04A")) + "读文件错!",
+                                                        Utf8(Para("FHBBDS.04A")) + "读文件错!"));
+    EXPECT_EQ(machine.ReadFile(Para("FHBRLT.04A")), "A(1,1)>0\r\n\r\n\r\n");
+    EXPECT_EQ(machine.ReadFile(Para("FHBBDS.04A")), "NOTE\r\n");
+    EXPECT_FALSE(Exists("FHBRLTJG.04A"));
 }
 
 TEST_F(TFHBDYTest, TheMainWindowsEntryOpensTheForm) {

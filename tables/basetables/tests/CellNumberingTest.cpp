@@ -11,6 +11,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/tests/BaseTableFixture.h"
+#include "testing/Unprivileged.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MessageScript.h"
 
@@ -241,6 +242,29 @@ TEST_F(ResizeTest, TheTableAndTheInterTableFormulasAreNamedInOrder) {
 // Every write, flush and rename of a resize fails once in turn: each compiled file is either as
 // it was or wholly shifted, one left as it was while its table moved is reported, and a table
 // whose record kept its old numbers keeps its old formulas.
+// A later table's compiled formulas there but not readable (their reading refused) stop the
+// renumbering before anything is written: the file is named, and the directory and every
+// compiled file stay as they were (shifting the others alone would leave it reading other
+// tables' cells).
+TEST_F(ResizeTest, ACompiledFileThatDoesNotReadIsNamedAndNothingMoves) {
+    const std::vector<std::string> names{"BT.FHB", "FHBRLTJG.04C", "FHBRLTJG.04D", "FHBCMPJG.04D"};
+    Resize(2, 4, 6);
+    std::vector<std::string> before;
+    for (const std::string& name : names) before.push_back(ReadPara(name));
+    std::filesystem::permissions(machine.Host(Context().ParaFolder + "FHBCMPJG.04D"), std::filesystem::perms::none);
+    test::RunUnprivileged(machine, [&] {
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        const CellRenumbering result = RenumberTableCells(2, nullptr);
+        EXPECT_TRUE(result.Unread);
+        AdjustFormulasAfterResize(result, 2);
+        ASSERT_EQ(messages.Shown().size(), 1U);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), Context().ParaFolder + "FHBCMPJG.04D" + Gb("读文件错!"));
+    });
+    std::filesystem::permissions(machine.Host(Context().ParaFolder + "FHBCMPJG.04D"), std::filesystem::perms::owner_read);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadPara(names[i]), before[i]) << names[i];
+}
+
 TEST_F(ResizeTest, AFailedWriteKeepsTheOldFileAndIsReported) {
     const std::vector<std::string> names{"FHBRLTJG.04C", "FHBRLTJG.04D", "FHBCMPJG.04D"};
     const std::string directoryBytes = ReadPara("BT.FHB");

@@ -27,6 +27,8 @@
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -190,9 +192,8 @@ TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSa
     // Changed while the form is open (it checks the parameters when it opens the database).
     const std::string rowHeader = qv::BaseRowHeaderName("04", 'B');
     const std::function<void()> changes[] = {
-        // Table B's vertical header gone, then damaged (records of another length).
+        // Table B's vertical header gone.
         [&] { std::filesystem::remove(machine.Host(qv::Context().ParaFolder + rowHeader)); },
-        [&] { qv::test::WriteRecordBytes(qv::Context().ParaFolder, rowHeader, 20, {std::vector<std::uint8_t>(20, 0x31)}); },
         // Table B's cells running far past the database's fields.
         [&] {
             qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessUpdate);
@@ -215,13 +216,28 @@ TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSa
         WriteTask();
     }
 
+    // A header that is there but damaged (records of another length) is named, and no table is
+    // printed: table A alone would pass for the tables chosen.
+    std::filesystem::remove(pdf);
+    dialogs.Answer(qv::ui::mrOk);
+    PickTables({1, 2});
+    ConfirmSettings(true);
+    RunMarked({2}, [&](TDB_SJ& f) {
+        qv::test::WriteRecordBytes(qv::Context().ParaFolder, rowHeader, 20, {std::vector<std::uint8_t>(20, 0x31)});
+        Click(f, "OK");
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().ParaFolder + rowHeader + Gb(")文件的结构不对"));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    WriteTask();
+
     // The run's PDF cannot be written: said once after the run, naming the file.
     qv::print::PrintIntoFile(qv::print::SharedPrinter(), machine.Root() / "no-such-folder" / "x.pdf");
     ConfirmSettings(true);
     dialogs.Answer(qv::ui::mrOk);
     RunMarked({1, 2, 3}, [](TDB_SJ& f) { Click(f, "Dhdy"); });
-    ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + (machine.Root() / "no-such-folder" / "x.pdf").string() + Gb(")打印文件写入失败,没有打印"));
+    ASSERT_EQ(dialogs.Messages().size(), 2U);
+    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), "(" + (machine.Root() / "no-such-folder" / "x.pdf").string() + Gb(")打印文件写入失败,没有打印"));
 }
 
 TEST_F(TDB_SJPrintTest, BasicInformationSheetsRunOnFromUnitToUnit) {
@@ -256,6 +272,43 @@ TEST_F(TDB_SJPrintTest, TheSingleUnitSheetTakesOnlyTheSettingsItUses) {
     dialogs.OnForm("TDHDM_DY", [](TForm& form) { form.Close(); });
     RunMarked({2}, [](TDB_SJ& f) { Click(f, "Dhdy"); });
     EXPECT_EQ(dialogs.Forms().back(), "TDHDM_DY");
+}
+
+// 打印 of two tables for two units, and the code sheets of two units, as a person starts them,
+// with each read failing in turn and each file of the task damaged: what did not read is named
+// and nothing is printed, or the print is the clean run's. Unit values are never zero, so a
+// header, table or unit left out shows in the PDF.
+TEST_F(TDB_SJPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
+    for (const char* button : {"OK", "Dhdy"}) {
+        SCOPED_TRACE(button);
+        qv::test::ReadFaultSweep sweep;
+        qv::test::PrintSweepFolders(sweep, {machine.Host(qv::test::kUnitTaskData), machine.Host(qv::test::kUnitTaskPara)},
+                                    pdf);
+        sweep.run = qv::test::PrintSweepRun(
+            pdf,
+            [&](qv::test::ScriptedDialogs& d) {
+                d.OnFormIfShown("TDB_SJ", [&](TForm& form) {
+                    auto& f = dynamic_cast<TDB_SJ&>(form);
+                    Find<qv::TCEOTabControl>(f, "DbglTab").TabBar()->setCurrentIndex(TDB_SJ::kPrintTab);
+                    auto& grid = Find<qv::TMyStringGrid>(f, "SzTable");
+                    grid.SetXzMark(0, 1);
+                    grid.SetXzMark(2, 2);
+                    grid.MyChangeXzNum();
+                    // A database that did not read whole (named) shows no print controls.
+                    if (qv::test::FindControl(f, button).isVisible()) Click(f, button);
+                    if (f.isVisible()) f.Close();
+                });
+                d.OnFormIfShown("TPICK_BB", [](TForm& form) {
+                    auto& list = Find<qv::TMyStringGrid>(form, "XZBB");
+                    list.SetXzMark(0, 1);
+                    list.SetXzMark(1, 2);
+                    Click(form, "OK");
+                });
+                d.OnFormIfShown("TDYJCHJ2", [](TForm& form) { Click(form, "OK"); });
+            },
+            [&] { qv::ui::NewForm<TDB_SJ>()->OpenDatabase(database); });
+        qv::test::RunReadFaultSweep(sweep);
+    }
 }
 
 }  // namespace

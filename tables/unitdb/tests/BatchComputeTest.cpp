@@ -4,7 +4,9 @@
 
 #include "core/layout/FieldValue.h"
 #include "tables/unitdb/BatchRuns.h"
+#include "tables/unitdb/RuleStore.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
+#include "testing/Unprivileged.h"
 
 namespace qv {
 namespace {
@@ -95,6 +97,37 @@ TEST_F(BatchComputeTest, AMissingCompiledFileBesideItsSourceRefuses) {
     EXPECT_EQ(Compute(db), kRunNothing);
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "运算公式有错");
+}
+
+// A compiled file that is there but does not open (its reading refused) is named, for the
+// compute and for the audit, and nothing is run: its formulas are not formulas in error.
+TEST_F(BatchComputeTest, ACompiledFileThatDoesNotOpenIsNamedNotCalledWrong) {
+    const std::string db = test::WriteUnitDatabase("QY", 1);
+    const double before = Value(db, 1, 1);
+    for (const FormulaBlockKind kind : {FormulaBlockKind::BaseCompute, FormulaBlockKind::BaseAudit}) {
+        machine.WriteFile(Context().ParaFolder + FormulaSourceFileName(kind, 1), "A(1,1)=7\r\n");
+        const std::string compiled = Context().ParaFolder + FormulaCompiledFileName(kind, 1);
+        machine.WriteFile(compiled, "X\r\n");
+        std::filesystem::permissions(machine.Host(compiled), std::filesystem::perms::none);
+    }
+    test::RunUnprivileged(machine, [&] {
+        for (const FormulaBlockKind kind : {FormulaBlockKind::BaseCompute, FormulaBlockKind::BaseAudit}) {
+            SCOPED_TRACE(static_cast<int>(kind));
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            RuleStore store;
+            const std::vector<ChosenTable> tables = Tables({1});
+            EXPECT_EQ(kind == FormulaBlockKind::BaseCompute ? store.LoadCompute(tables) : store.LoadAudit(tables),
+                      RuleLoad::Refused);
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(),
+                      Context().ParaFolder + FormulaCompiledFileName(kind, 1) + Gb("读文件错!"));
+        }
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        EXPECT_EQ(Compute(db), kRunNothing);
+    });
+    EXPECT_DOUBLE_EQ(Value(db, 1, 1), before);
 }
 
 // Writes that failed were counted and the run said done with the other units computed. Now a

@@ -37,6 +37,7 @@
 #include "testing/Keyboard.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
@@ -307,6 +308,31 @@ TEST_F(TFHBBJCommandsTest, PrintingWithoutHeadersSaysSoAndPrintsNothing) {
     // The print reads the headers again.
     ASSERT_FALSE(MessageTexts().empty());
     EXPECT_TRUE(Contains(MessageTexts().back(), "没有纵表头"));
+}
+
+// 打印 of unit 2's table A as a person starts it, the editor opened from its entry, with each read
+// failing in turn and each file of the task damaged: what did not read is named (never "没有横表
+// 头" for a header that is there) and nothing is printed, or the print is the clean run's.
+TEST_F(TFHBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
+    const std::filesystem::path pdf = machine.Root() / "table.pdf";
+    qv::print::PrintIntoFile(qv::print::SharedPrinter(), pdf);
+    qv::test::ReadFaultSweep sweep;
+    qv::test::PrintSweepFolders(sweep, {machine.Host(qv::test::kUnitTaskData), machine.Host(qv::test::kUnitTaskPara)},
+                                pdf);
+    sweep.run = qv::test::PrintSweepRun(
+        pdf,
+        [](qv::test::ScriptedDialogs& d) {
+            d.OnFormIfShown("TFHBBJ", [](qv::ui::TForm& f) {
+                qv::test::Click(f, "PRN");
+                f.Close();
+            });
+            d.OnFormIfShown("TPreForm", [](qv::ui::TForm& p) {
+                dynamic_cast<TPreForm&>(p).OKClick();
+                p.Close();
+            });
+        },
+        [&] { qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, false, database, 2); });
+    qv::test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TFHBBJCommandsTest, TheCodeQueryUsesTheUnitSheetOrTheCodeEditor) {

@@ -72,10 +72,15 @@ TEST_F(AggTitleSourceTest, CancelOrATableThatCannotBeReadLeavesTheRecord) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The directory of records of another length is named as damaged as it is listed.
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(mrOk);
         dialogs.OnForm("TREAD_BT", c.script);
         TableParamRecord record = TableB();
         EXPECT_EQ(NewForm<TREAD_BT>()->CopyAggTitles(50, record), 0);
         EXPECT_EQ(record, TableB());
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages()[before].Trimmed(), "(" + std::string(test::kHzSing) + Gb("BT.DBB)文件的结构不对"));
     }
 }
 
