@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/context/TaskContext.h"
 #include "core/layout/CodeLibrary.h"
+#include "core/layout/CodeStructure.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -127,7 +129,11 @@ std::string CodeFieldContent(const ContentReference& reference, std::string_view
         return std::string(value);
     case ContentKind::Meaning: {
         std::string meaning;
-        (void)LookupCodeMeaning(value, reference.Field, meaning, unread);  // not found: no meaning shown
+        // Not found: no meaning shown. A list that is there and did not read is told to the caller.
+        const int looked = LookupCodeMeaning(value, reference.Field, meaning);
+        if (unread != nullptr && (looked == kMeaningUnread || looked == kMeaningDamaged)) {
+            *unread = Context().ParaFolder + CodeMeaningFileName(reference.Field);
+        }
         return meaning;
     }
     case ContentKind::Left:

@@ -50,7 +50,7 @@ int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& foun
 
 }  // namespace
 
-int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread) {
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     meaning.clear();
     if (value.empty()) return 0;
     r_open file;

@@ -246,9 +246,15 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
     std::vector<std::unique_ptr<files::ReplaceFile>> copies;
     for (const std::string& name : set.Names) {
         copies.push_back(std::make_unique<files::ReplaceFile>(files::JoinWindowsPath(target, name)));
-        if (!WriteCopyWork(staging.Folder() + name, *copies.back())) {
+        const CopyOutcome copied = CopyIntoWork(staging.Folder() + name, *copies.back());
+        if (copied != CopyOutcome::Copied) {
             progress.End();
-            ShowPrompt(kPromptPlain, kMessageError, "(%s)%s", name.c_str(), Gb("复制失败").c_str());
+            // A staged file that did not read is said as such, not as a copy that could not be written.
+            if (copied == CopyOutcome::SourceUnread) {
+                ShowFileReadFault(staging.Folder() + name);
+            } else {
+                ShowPrompt(kPromptPlain, kMessageError, "(%s)%s", name.c_str(), Gb("复制失败").c_str());
+            }
             return UploadOutcome::Stopped;
         }
         progress.Step();

@@ -500,6 +500,10 @@ TEST_F(TCSBBJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); });
     };
     sweep.written = {folder / "A.001"};
+    sweep.stillFinds =
+        "A.001 with record count 0 is read as empty; BT.CSB with record count 0 stops "
+        "with no message; CSBHBT/CSBZBT with record count 0 or record length 65535 are "
+        "said without the file's name (as having no header)";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -524,6 +528,10 @@ TEST_F(TCSBBJTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites) {
             [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); }, book, bookHost);
     };
     sweep.written = {folder / "A.001"};
+    sweep.stillFinds =
+        "A.001 with record count 0 is read as empty; BT.CSB with record count 0 stops "
+        "with no message; CSBHBT/CSBZBT so damaged are said without the file's name; a "
+        "work file that did not open is not named";
     qv::test::RunReadFaultSweep(sweep);
 }
 

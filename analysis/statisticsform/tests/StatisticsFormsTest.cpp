@@ -697,6 +697,10 @@ TEST_F(StatisticsFormsTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWi
             });
     };
     sweep.written = {folder / "TJJG03.TJB"};
+    sweep.stillFinds =
+        "TJJG03.TJB with user integer 5 at 0 stops with no message; FHBHBT/FHBZBT with "
+        "record count 0 or record length 65535 are said without the file's name (as "
+        "having no header)";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -728,6 +732,10 @@ TEST_F(StatisticsFormsTest, ProducingAResultSaysWhatDidNotReadOrWritesAsWithoutF
         return outcome;
     };
     sweep.written = {result};
+    sweep.stillFinds =
+        "a read of QA.043 or QB.043 that failed is said as too many fields or a layout "
+        "that differs; QA/QB with record count 0 are read as no records; their record "
+        "length or user integer 2 damaged is said as a layout that differs";
     const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }

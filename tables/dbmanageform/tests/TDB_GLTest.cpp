@@ -330,6 +330,9 @@ TEST_F(TDB_GLTest, MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {folder / "M.043", folder / "DAT.$$$"};
+    sweep.stillFinds =
+        "DAT.$$$ that did not open is said as M.043 not opening; the work files that did "
+        "not open are not said as such; M.043 with record count 0 is read as no units";
     qv::test::RunReadFaultSweep(sweep);
 }
 

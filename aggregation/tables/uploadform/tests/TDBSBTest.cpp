@@ -236,6 +236,9 @@ TEST_F(TDBSBTest, ProducingSaysWhatDidNotReadAndSendsNothingFromIt) {
     test::SweepFolders(sweep, {machine.Host(Context().DataFolder), machine.Host(Context().ParaFolder), out});
     sweep.run = [&] { return RunOnB(false); };
     for (const char* name : {"HZA.03A", "HZA.03B", "U1.03A", "U1.03B", "U3.03A"}) sweep.written.push_back(out / name);
+    sweep.stillFinds =
+        "a source (U1.03A, HZA.03A, ...) that did not open or read while staged is said "
+        "as a failed copy; a work file that did not open is not named";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
@@ -266,6 +269,10 @@ TEST_F(TDBSBTest, ReadingUploadsInSaysWhatDidNotReadAndStoresNothingThen) {
     };
     sweep.run = [&] { return RunOnB(true); };
     sweep.written = {data / "HZBDATA.03A", data / "HZBF001.03B", data / "HZBF002.03B", data / "HZBF003.03B"};
+    sweep.stillFinds =
+        "a work file that did not open is not named and files are written though it "
+        "failed; HZBDATA.03A with record count 0 is read as no units; BT.HZB or YXDW.QVH "
+        "with record count 0 is said without its name";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
