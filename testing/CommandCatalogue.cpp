@@ -8,6 +8,16 @@ namespace {
 
 using enum CatalogueProgram;
 
+// What a command sweep still finds in Sumbrant's commands through the task list at start.
+constexpr std::string_view kNoCurrentTask =
+    "CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no "
+    "current task: the command opens nothing and says nothing";
+constexpr std::string_view kNoCurrentTaskNorPeriod =
+    "CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no "
+    "current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as "
+    "it stands";
+constexpr std::string_view kNoTasks = "CONFIG.QVH with record count 0 is read as no tasks";
+
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
 constexpr CatalogueCommand kCatalogue[] = {
@@ -72,7 +82,8 @@ constexpr CatalogueCommand kCatalogue[] = {
 
     // Sumbrant.
     {Sumbrant, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
-    {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", ""},
+    {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", "",
+     kNoCurrentTaskNorPeriod},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑",
      "THZBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "FloatingEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
@@ -86,28 +97,45 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 1, 2, "数据编辑/三维表编辑",
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
-     ""},
+     "",
+     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed; CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as it stands"},
     {Sumbrant, 2, 1, "数据处理/数据汇总",
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
-     ""},
-    {Sumbrant, 2, 2, "数据处理/上报文件管理", "", ""},
-    {Sumbrant, 2, 3, "数据处理/数据格式转换", "", ""},
-    {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
-    {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
-    {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", ""},
-    {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+     "",
+     kNoCurrentTaskNorPeriod},
+    {Sumbrant, 2, 2, "数据处理/上报文件管理", "", "",
+     kNoCurrentTaskNorPeriod},
+    {Sumbrant, 2, 3, "数据处理/数据格式转换", "", "",
+     kNoCurrentTask},
+    {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
+     kNoCurrentTask},
+    {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
+     "CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 stops it with no message"},
+    {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", "",
+     kNoCurrentTask},
+    {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "",
+     kNoCurrentTask},
     {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
     {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
-    {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", ""},
-    {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", ""},
-    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", ""},
-    {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", ""},
-    {Sumbrant, 6, 1, "系统设置/任务集管理", "", ""},
-    {Sumbrant, 6, 2, "系统设置/任务管理", "", ""},
-    {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", ""},
-    {Sumbrant, 6, 4, "系统设置/运行单位设置", "", ""},
-    {Sumbrant, 6, 5, "系统设置/报入报出路径", "", ""},
+    {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", "",
+     kNoCurrentTask},
+    {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", "",
+     "a listing or look-up of DATA that failed is taken for an empty folder; CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no current task: the command opens nothing and says nothing"},
+    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", "",
+     kNoCurrentTask},
+    {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", "",
+     kNoCurrentTaskNorPeriod},
+    {Sumbrant, 6, 1, "系统设置/任务集管理", "", "",
+     kNoTasks},
+    {Sumbrant, 6, 2, "系统设置/任务管理", "", "",
+     kNoTasks},
+    {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", "",
+     kNoCurrentTask},
+    {Sumbrant, 6, 4, "系统设置/运行单位设置", "", "",
+     kNoCurrentTask},
+    {Sumbrant, 6, 5, "系统设置/报入报出路径", "", "",
+     kNoCurrentTask},
     {Sumbrant, 6, 6, "系统设置/网络传输设置", "", ""},
     {Sumbrant, 6, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
     {Sumbrant, 7, 1, "帮助/系统帮助目录", "", "asks the help viewer for a topic; reads no file of the system's"},

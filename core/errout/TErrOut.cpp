@@ -183,7 +183,6 @@ void TErrOut::PrintReport(QPainter& painter, const std::vector<std::string>& rep
         pageFull = lineHeight * n >= pageHeight;
     }
     canvas.End();
-    return read;
 }
 
 QV_REGISTER_FORM(TErrOut)
