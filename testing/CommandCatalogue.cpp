@@ -13,8 +13,7 @@ using enum CatalogueProgram;
 constexpr CatalogueCommand kCatalogue[] = {
     // Orvenda.
     {Orvenda, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
-    {Orvenda, 1, 1, "数据库管理/数据收集", "", "",
-     "BT.FHB or a header file (FHBHBT, FHBZBT) that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全"},
+    {Orvenda, 1, 1, "数据库管理/数据收集", "", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/运算", "BatchSweepTest.TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead", ""},
@@ -30,8 +29,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 2, 5, "代码库管理/代码库提取", "", ""},
     {Orvenda, 2, 6, "代码库管理/取基础代码库", "", ""},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
-    {Orvenda, 3, 2, "数据应用/数据查询", "", "",
-     "BT.FHB that did not read is called 当前任务没有基层报表参数 or (A)表报表参数不全"},
+    {Orvenda, 3, 2, "数据应用/数据查询", "", ""},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep", ""},

@@ -50,7 +50,7 @@ int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& foun
 
 }  // namespace
 
-int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread) {
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     meaning.clear();
     if (value.empty()) return 0;
     r_open file;
@@ -78,6 +78,14 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::
         }
     }
     return 0;
+}
+
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread) {
+    const int looked = LookupCodeMeaning(value, k, meaning);
+    if (unread != nullptr && (looked == kMeaningUnread || looked == kMeaningDamaged)) {
+        *unread = files::JoinWindowsPath(Context().ParaFolder, CodeMeaningFileName(k));
+    }
+    return looked;
 }
 
 std::string CodeMeaningFaultText(int k, int looked) {

@@ -467,7 +467,7 @@ int TablePages::DrawGridFrame(int headerTop) {
 int TablePages::DrawFootText(int y, bool draw) {
     if (footTextPath.empty() || currentRowBlock != 0) return 0;
     qv::r_fopen file;
-    if (file.Open(footTextPath, "", "r") == nullptr) {
+    if (!file.Open(footTextPath, "", "r")) {
         // A foot text that is there but did not open is not a table without one.
         if (qv::files::FileExists(footTextPath)) FootTextUnread();
         return 0;
@@ -499,8 +499,7 @@ int TablePages::DrawFootText(int y, bool draw) {
     }
     if (got == qv::r_fopen::kReadFailed) {
         // A page without its foot text is not the page asked for.
-        unread = true;
-        unreadFile = footTextPath;
+        FootTextUnread();
         return 0;
     }
     return count;

@@ -103,7 +103,7 @@ TEST_F(BatchComputeTest, AMissingCompiledFileBesideItsSourceRefuses) {
 // compute and for the audit, and nothing is run: its formulas are not formulas in error.
 TEST_F(BatchComputeTest, ACompiledFileThatDoesNotOpenIsNamedNotCalledWrong) {
     const std::string db = test::WriteUnitDatabase("QY", 1);
-    const double before = Value(db, 1, 1);
+    const double before = StoredValue(db, 1, 1);
     for (const FormulaBlockKind kind : {FormulaBlockKind::BaseCompute, FormulaBlockKind::BaseAudit}) {
         machine.WriteFile(Context().ParaFolder + FormulaSourceFileName(kind, 1), "A(1,1)=7\r\n");
         const std::string compiled = Context().ParaFolder + FormulaCompiledFileName(kind, 1);
@@ -127,7 +127,7 @@ TEST_F(BatchComputeTest, ACompiledFileThatDoesNotOpenIsNamedNotCalledWrong) {
         messages.AcceptNotices();
         EXPECT_EQ(Compute(db), kRunNothing);
     });
-    EXPECT_DOUBLE_EQ(Value(db, 1, 1), before);
+    EXPECT_DOUBLE_EQ(StoredValue(db, 1, 1), before);
 }
 
 // Writes that failed were counted and the run said done with the other units computed. Now a
