@@ -86,8 +86,12 @@ bool FormulaPage::ReadEditor() {
     return ReadEditorLines(*editor_, source_);
 }
 
-int FormulaPage::DefinitionUnread(std::string_view winPath) {
-    ShowFileReadFault(winPath);
+int FormulaPage::DefinitionUnread(std::string_view winPath, bool damaged) {
+    if (damaged) {
+        ShowFileStructureFault(winPath);
+    } else {
+        ShowFileReadFault(winPath);
+    }
     unreadable_ = true;
     return 1;
 }

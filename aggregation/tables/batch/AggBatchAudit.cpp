@@ -14,6 +14,7 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -246,7 +247,10 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     sumbrant::BdsQz evaluator;
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    const bool sized = LoadAggTableSizes(compiler, 0, true) != 0;
+    TableDirectoryRecords refused;
+    const int sizes = LoadAggTableSizes(compiler, 0, true, &refused);
+    if (SayTableDirectoryRefused(refused)) return AggBatchOutcome::Unread;
+    const bool sized = sizes != 0;
 
     std::vector<AggRuleSet> rules;
     if (bool unread = false; !LoadAggRules(AggRuleKind::Audit, choice.Tables, rules, true, &unread)) {

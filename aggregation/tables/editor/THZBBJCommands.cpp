@@ -21,6 +21,7 @@
 #include "core/formula/RuleFile.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/tablegrid/FixedTableGrid.h"
@@ -69,7 +70,10 @@ void THZBBJ::RLTClick() {
     }
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    LoadAggTableSizes(compiler, table, true);
+    if (TableDirectoryRecords refused; LoadAggTableSizes(compiler, table, true, &refused) < 0) {
+        SayTableDirectoryRefused(refused);
+        return;
+    }
     BdsQz evaluator;
     const std::vector<double> values = ValueGrid().Values();
     std::vector<std::string> conditions;

@@ -23,6 +23,7 @@
 #include "core/evaluator/FormulaResult.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/headerlayout/PageKinds.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -262,7 +263,10 @@ void THZCBJ::TellPassedOver(int count, const char* what) {
 void THZCBJ::AuditRecords(const char* across) {
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    LoadAggTableSizes(compiler, table_, true);
+    if (TableDirectoryRecords refused; LoadAggTableSizes(compiler, table_, true, &refused) < 0) {
+        SayTableDirectoryRefused(refused);
+        return;
+    }
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Audit, {table_}, rules, false) || rules.empty()) return;
     BdsQz evaluator;
