@@ -12,6 +12,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -116,6 +117,40 @@ TEST_F(CodeStructureFileTest, AFailedWriteLeavesBothFiles) {
         if (saved) break;
         EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF"), structure) << nth;
         EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB"), directory) << nth;
+    }
+}
+
+// A table directory that is there but refused is no task without tables: saving a structure of
+// another field count over it would leave its tables numbered for the old one. It is named, and
+// neither file changes.
+TEST_F(CodeStructureFileTest, ARefusedTableDirectoryIsNamedAndNothingIsSaved) {
+    ASSERT_TRUE(SaveCodeStructure({Field("代码", 6, 0), Field("名称", 20, 0), Field("类型", 2, 2)}));
+    const std::string structure = machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF");
+    const std::string whole = machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB");
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool failReads;
+        const char* said;
+    } cases[] = {
+        {"signature overwritten", std::string(whole).replace(2, 10, "XXXXXXXXXX"), false, "(C:\\T.QF3\\PARA\\BT.FHB)文件的结构不对"},
+        {"cut inside its last record", whole.substr(0, whole.size() - 90), false, "(C:\\T.QF3\\PARA\\BT.FHB)文件的结构不对"},
+        {"reads failing", whole, true, "C:\\T.QF3\\PARA\\BT.FHB读文件错!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", c.bytes);
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        bool refused = false;
+        if (c.failReads) files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        const bool saved = SaveCodeStructure({Field("代码", 8, 0)}, &refused);
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.said});
+        EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF"), structure);
+        EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB"), c.bytes);
     }
 }
 

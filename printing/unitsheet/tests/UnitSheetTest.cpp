@@ -10,11 +10,13 @@
 #include <random>
 
 #include "core/context/TaskContext.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/tests/RecordingCanvas.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 
 namespace orvenda {
 namespace {
@@ -234,6 +236,35 @@ TEST_F(UnitSheetTest, TableCellsOutsideTheRecordShowNothing) {
     EXPECT_TRUE(sheet.SetUnit(unit.record, 1000, fields));
     EXPECT_EQ(Resolve("A(1,1)"), "");
     EXPECT_EQ(Resolve("A(1,2)"), "0.00");
+}
+
+// A table directory that is there but refused is named and the unit is not taken: its cells
+// would show blank where the figures are.
+TEST_F(UnitSheetTest, ARefusedTableDirectoryIsNamedAndTheUnitNotTaken) {
+    const std::string path = qv::Context().ParaFolder + "BT.FHB";
+    const std::string whole = machine.ReadFile(path);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool failReads;
+        const char* said;
+    } cases[] = {
+        {"signature overwritten", std::string(whole).replace(2, 10, "XXXXXXXXXX"), false, "(%s)文件的结构不对"},
+        {"reads failing", whole, true, "%s读文件错!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, c.bytes);
+        qv::test::MessageScript messages;
+        messages.AcceptNotices();
+        if (c.failReads) qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
+        const bool taken = sheet.SetUnit(unit.record, static_cast<int>(unit.fields.size()), unit.fields);
+        qv::files::FaultInjector::Clear();
+        EXPECT_FALSE(taken);
+        std::string said = c.said;
+        said.replace(said.find("%s"), 2, path);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{said});
+    }
 }
 
 TEST_F(UnitSheetTest, WithoutAUnitEveryCellShowsItsOwnText) {

@@ -4,6 +4,7 @@
 
 #include "tables/upload/UploadReader.h"
 #include "tables/upload/tests/UploadFixture.h"
+#include "platform/files/FileIo.h"
 #include "testing/RecordingProgress.h"
 
 namespace qv {
@@ -84,6 +85,36 @@ TEST_F(UploadReaderTest, NamesThatFailTheCheckAndMissingTables) {
     WriteValues("U.03A", 4, 3, std::vector<double>(12, 1.0));
     EXPECT_EQ(Read("U.03Z").Result, UploadReadResult::NoTables);
     EXPECT_EQ(record, before);
+}
+
+// A table directory that is there but refused is no task without tables: the read-in says
+// which fault and names it, and the record stays as it was.
+TEST_F(UploadReaderTest, ARefusedTableDirectoryIsToldFromAMissingOne) {
+    const std::string path = std::string(test::kPara) + "BT.FHB";
+    const std::string whole = machine.ReadFile(path);
+    WriteValues("U.03A", 4, 3, std::vector<double>(12, 1.0));
+    const std::vector<std::uint8_t> before = record;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool failReads;
+        UploadReadResult result;
+    };
+    const Case cases[] = {
+        {"signature overwritten", std::string(whole).replace(2, 10, "XXXXXXXXXX"), false, UploadReadResult::DirectoryDamaged},
+        {"cut inside its last record", whole.substr(0, whole.size() - 90), false, UploadReadResult::DirectoryDamaged},
+        {"reads failing", whole, true, UploadReadResult::DirectoryUnread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, c.bytes);
+        if (c.failReads) files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        const UploadRead read = Read("U.03Z");
+        files::FaultInjector::Clear();
+        EXPECT_EQ(read.Result, c.result);
+        EXPECT_EQ(read.BadFile, path);
+        EXPECT_EQ(record, before);
+    }
 }
 
 TEST_F(UploadReaderTest, TheSenderIsComparedWithoutCaseOrBlanks) {
