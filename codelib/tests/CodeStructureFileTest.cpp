@@ -13,6 +13,7 @@
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/RefusedFiles.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -127,28 +128,20 @@ TEST_F(CodeStructureFileTest, ARefusedTableDirectoryIsNamedAndNothingIsSaved) {
     ASSERT_TRUE(SaveCodeStructure({Field("代码", 6, 0), Field("名称", 20, 0), Field("类型", 2, 2)}));
     const std::string structure = machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF");
     const std::string whole = machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB");
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool failReads;
-        const char* said;
-    } cases[] = {
-        {"signature overwritten", std::string(whole).replace(2, 10, "XXXXXXXXXX"), false, "(C:\\T.QF3\\PARA\\BT.FHB)文件的结构不对"},
-        {"cut inside its last record", whole.substr(0, whole.size() - 90), false, "(C:\\T.QF3\\PARA\\BT.FHB)文件的结构不对"},
-        {"reads failing", whole, true, "C:\\T.QF3\\PARA\\BT.FHB读文件错!"},
-    };
-    for (const auto& c : cases) {
+    for (const test::RefusedFileCase& c : test::RefusedFileCases(whole, kTableParamLength)) {
         SCOPED_TRACE(c.what);
         machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", c.bytes);
         test::MessageScript messages;
         messages.AcceptNotices();
         bool refused = false;
-        if (c.failReads) files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
-        const bool saved = SaveCodeStructure({Field("代码", 8, 0)}, &refused);
-        files::FaultInjector::Clear();
+        bool saved = true;
+        {
+            const test::ReadsFailing failing(c.failReads);
+            saved = SaveCodeStructure({Field("代码", 8, 0)}, &refused);
+        }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(refused);
-        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.said});
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::RefusedFileMessage("C:\\T.QF3\\PARA\\BT.FHB", c.damaged)});
         EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF"), structure);
         EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB"), c.bytes);
     }

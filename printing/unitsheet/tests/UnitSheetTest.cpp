@@ -10,13 +10,14 @@
 #include <random>
 
 #include "core/context/TaskContext.h"
-#include "platform/files/FileIo.h"
+#include "core/layout/TableParamRecord.h"
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/tests/RecordingCanvas.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/RefusedFiles.h"
 
 namespace orvenda {
 namespace {
@@ -243,27 +244,18 @@ TEST_F(UnitSheetTest, TableCellsOutsideTheRecordShowNothing) {
 TEST_F(UnitSheetTest, ARefusedTableDirectoryIsNamedAndTheUnitNotTaken) {
     const std::string path = qv::Context().ParaFolder + "BT.FHB";
     const std::string whole = machine.ReadFile(path);
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool failReads;
-        const char* said;
-    } cases[] = {
-        {"signature overwritten", std::string(whole).replace(2, 10, "XXXXXXXXXX"), false, "(%s)文件的结构不对"},
-        {"reads failing", whole, true, "%s读文件错!"},
-    };
-    for (const auto& c : cases) {
+    for (const qv::test::RefusedFileCase& c : qv::test::RefusedFileCases(whole, qv::kTableParamLength)) {
         SCOPED_TRACE(c.what);
         machine.WriteFile(path, c.bytes);
         qv::test::MessageScript messages;
         messages.AcceptNotices();
-        if (c.failReads) qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
-        const bool taken = sheet.SetUnit(unit.record, static_cast<int>(unit.fields.size()), unit.fields);
-        qv::files::FaultInjector::Clear();
+        bool taken = true;
+        {
+            const qv::test::ReadsFailing failing(c.failReads);
+            taken = sheet.SetUnit(unit.record, static_cast<int>(unit.fields.size()), unit.fields);
+        }
         EXPECT_FALSE(taken);
-        std::string said = c.said;
-        said.replace(said.find("%s"), 2, path);
-        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{said});
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{qv::test::RefusedFileMessage(path, c.damaged)});
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "tables/upload/UploadReader.h"
 #include "tables/upload/tests/UploadFixture.h"
-#include "platform/files/FileIo.h"
 #include "testing/RecordingProgress.h"
+#include "testing/RefusedFiles.h"
 
 namespace qv {
 namespace {
@@ -94,24 +94,15 @@ TEST_F(UploadReaderTest, ARefusedTableDirectoryIsToldFromAMissingOne) {
     const std::string whole = machine.ReadFile(path);
     WriteValues("U.03A", 4, 3, std::vector<double>(12, 1.0));
     const std::vector<std::uint8_t> before = record;
-    struct Case {
-        const char* what;
-        std::string bytes;
-        bool failReads;
-        UploadReadResult result;
-    };
-    const Case cases[] = {
-        {"signature overwritten", std::string(whole).replace(2, 10, "XXXXXXXXXX"), false, UploadReadResult::DirectoryDamaged},
-        {"cut inside its last record", whole.substr(0, whole.size() - 90), false, UploadReadResult::DirectoryDamaged},
-        {"reads failing", whole, true, UploadReadResult::DirectoryUnread},
-    };
-    for (const Case& c : cases) {
+    for (const test::RefusedFileCase& c : test::RefusedFileCases(whole, kTableParamLength)) {
         SCOPED_TRACE(c.what);
         machine.WriteFile(path, c.bytes);
-        if (c.failReads) files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
-        const UploadRead read = Read("U.03Z");
-        files::FaultInjector::Clear();
-        EXPECT_EQ(read.Result, c.result);
+        UploadRead read;
+        {
+            const test::ReadsFailing failing(c.failReads);
+            read = Read("U.03Z");
+        }
+        EXPECT_EQ(read.Result, c.damaged ? UploadReadResult::DirectoryDamaged : UploadReadResult::DirectoryUnread);
         EXPECT_EQ(read.BadFile, path);
         EXPECT_EQ(record, before);
     }

@@ -13,7 +13,7 @@
 #include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
-#include "platform/files/FileIo.h"
+#include "testing/RefusedFiles.h"
 
 namespace qv {
 namespace {
@@ -273,30 +273,20 @@ TEST_F(AggFormulaCompilerTest, DirectoryBeyondYIsNotRead) {
 TEST_F(AggFormulaCompilerTest, ARefusedDirectoryIsToldApartFromAMissingOne) {
     WriteDirectory({{'Y', 'X', 3, 2}, {'Y', 'X', 2, 2}, {'Y', 'X', 4, 4}});
     const std::string whole = machine.ReadFile(std::string(test::kAggPara) + "BT.HZB");
-    struct Case {
-        const char* what;
-        std::string bytes;
-        bool failReads;
-        TableDirectoryRecords::State state;
-    };
-    const std::vector<Case> cases = {
-        {"signature overwritten", std::string(whole).replace(2, 10, "XXXXXXXXXX"), false, TableDirectoryRecords::State::Damaged},
-        {"cut inside its last record", whole.substr(0, whole.size() - 90), false, TableDirectoryRecords::State::Damaged},
-        {"reads failing", whole, true, TableDirectoryRecords::State::Unread},
-    };
-    for (const Case& c : cases) {
+    for (const test::RefusedFileCase& c : test::RefusedFileCases(whole, kTableParamLength)) {
         SCOPED_TRACE(c.what);
         machine.WriteFile(std::string(test::kAggPara) + "BT.HZB", c.bytes);
         cx.Tables[0] = {3, 3};
         TableDirectoryRecords refused;
-        if (c.failReads) files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
-        EXPECT_EQ(LoadAggTableSizes(cx, 0, true, &refused), -1);
-        files::FaultInjector::Clear();
-        EXPECT_EQ(refused.Status, c.state);
+        {
+            const test::ReadsFailing failing(c.failReads);
+            EXPECT_EQ(LoadAggTableSizes(cx, 0, true, &refused), -1);
+        }
+        EXPECT_EQ(refused.Status, c.damaged ? TableDirectoryRecords::State::Damaged : TableDirectoryRecords::State::Unread);
         EXPECT_EQ(refused.Path, std::string(test::kAggPara) + "BT.HZB");
         EXPECT_EQ(cx.Tables[0].Rows, 0);
     }
-    }
+}
 
 TEST_F(AggFormulaCompilerTest, MissingDirectoryLoadsNothing) {
     cx.Tables[0] = {3, 3};
