@@ -2,8 +2,10 @@
 
 #include <cerrno>
 
+#include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/WholeFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -18,6 +20,32 @@ RecordFileState CheckRecordFile(std::string_view winPath) {
     if (opened < 0) return RecordFileState::Unread;
     if (opened == 0 || !file.HoldsItsRecords()) return RecordFileState::Damaged;
     return RecordFileState::Whole;
+}
+
+namespace {
+
+bool HeldAsRecordFile(const std::string& winPath) {
+    std::string bytes;
+    if (!files::ReadWholeFile(winPath, bytes)) return true;
+    constexpr std::size_t kSignatureAt = 2;
+    if (bytes.size() >= kSignatureAt + kRecordSignature.size() &&
+        std::string_view(bytes).substr(kSignatureAt, kRecordSignature.size()) == kRecordSignature) {
+        return true;
+    }
+    if (bytes.size() < static_cast<std::size_t>(kRecordHeaderSize)) return false;
+    const RecordFileHeader header = RecordFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    return header.Version[0] == 'V' && header.RecordLength32 == header.RecordLength && header.FieldCount >= 0 &&
+           header.DataOffset == kRecordHeaderSize + kFieldDescriptorSize * header.FieldCount;
+}
+
+}  // namespace
+
+std::vector<std::string> RecordFilesAmong(std::string_view folder, const std::vector<std::string>& names) {
+    std::vector<std::string> records;
+    for (const std::string& name : names) {
+        if (HeldAsRecordFile(files::JoinWindowsPath(folder, name))) records.push_back(name);
+    }
+    return records;
 }
 
 std::string RefuseUnwholeRecordFiles(std::string_view folder, const std::vector<std::string>& names,
