@@ -4,8 +4,9 @@
 
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
-#include "platform/files/WholeFile.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -24,9 +25,20 @@ RecordFileState CheckRecordFile(std::string_view winPath) {
 
 namespace {
 
+// The header's bytes only: a result may be large, and its header tells.
 bool HeldAsRecordFile(const std::string& winPath) {
-    std::string bytes;
-    if (!files::ReadWholeFile(winPath, bytes)) return true;
+    std::string bytes(static_cast<std::size_t>(kRecordHeaderSize), '\0');
+    {
+        const files::HostPath host = files::ToHostPath(winPath);
+        if (!host) return true;
+        const int fd = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting,
+                                         files::Share::DenyNone);
+        if (fd < 0) return true;
+        const ssize_t read = files::ReadAt(fd, bytes.data(), bytes.size(), 0);
+        (void)files::CloseShared(fd);  // read only: nothing to lose at the close
+        if (read < 0) return true;
+        bytes.resize(static_cast<std::size_t>(read));
+    }
     constexpr std::size_t kSignatureAt = 2;
     if (bytes.size() >= kSignatureAt + kRecordSignature.size() &&
         std::string_view(bytes).substr(kSignatureAt, kRecordSignature.size()) == kRecordSignature) {
