@@ -17,6 +17,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/wildcards/FormulaWords.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/TaskListBuilder.h"
 
@@ -115,6 +116,35 @@ TEST_F(FH_GSTest, TheInterTablePageNamesTablesByTheirReportNumbers) {
     ASSERT_EQ(compiled.size(), 3U);
     EXPECT_EQ(compiled[1].substr(0, 3), "R01") << text::ToUtf8(compiled[1]);
     EXPECT_TRUE(Exists(Para("FHBRLT.04@")));
+}
+
+// Each read of the inter-table page's save failing in turn (the table directory is read twice,
+// for the sizes and for the words): the save names the file and writes nothing, or writes what
+// the clean save wrote; never formulas put in words without their tables' names.
+TEST_F(FH_GSTest, EachReadOfTheInterTableSaveFailingIsNamedOrChangesNothing) {
+    messages.AcceptNotices();
+    FH_GS& audit = Page(FormulaBlockKind::BaseAudit, 0, TableParamRecord{}, {"A(1,1)>0"});
+    files::FaultInjector::Clear();
+    ASSERT_EQ(audit.Save(false), 0);
+    const int reads = files::FaultInjector::Count(files::FileOp::Read);
+    const std::string clean = Read(Para("FHBRLTJG.04@"));
+    for (int nth = 1; nth <= reads; ++nth) {
+        SCOPED_TRACE(nth);
+        std::filesystem::remove(machine.Host(Para("FHBRLTJG.04@")));
+        messages.Clear();
+        files::FaultInjector::Clear();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const int result = audit.Save(false);
+        const std::string failed = files::FaultInjector::FailedFile().filename().string();
+        files::FaultInjector::Clear();
+        if (result == 0) {
+            EXPECT_EQ(Read(Para("FHBRLTJG.04@")), clean);
+            continue;
+        }
+        EXPECT_FALSE(Exists(Para("FHBRLTJG.04@")));
+        ASSERT_EQ(messages.Shown().size(), 1U);
+        EXPECT_NE(messages.TrimmedTextsUtf8()[0].find(failed), std::string::npos) << messages.TrimmedTextsUtf8()[0];
+    }
 }
 
 TEST_F(FH_GSTest, ComputeFormulasExpandOverTheTable) {
