@@ -16,6 +16,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/TaskListBuilder.h"
@@ -341,28 +342,24 @@ TEST_F(HZ_GSPageTest, ARefusedTableDirectoryIsNamedAndNothingIsWritten) {
 TEST_F(HZ_GSPageTest, EachReadOfTheInterTableSaveFailingIsNamedOrChangesNothing) {
     HZ_GS& audit = Page(410, 0, TableParamRecord{}, {"A(1,1)>C(1,1)"});
     messages.AcceptNotices();
-    const std::filesystem::path compiled = machine.Host(Context().ParaFolder + "HZBRLTJG.05@");
-    files::FaultInjector::Clear();
-    ASSERT_EQ(audit.Save(false), 0);
-    const int reads = files::FaultInjector::Count(files::FileOp::Read);
-    const std::string clean = machine.ReadFile(Context().ParaFolder + "HZBRLTJG.05@");
-    for (int nth = 1; nth <= reads; ++nth) {
-        SCOPED_TRACE(nth);
-        std::filesystem::remove(compiled);
-        messages.Clear();
-        files::FaultInjector::Clear();
-        files::FaultInjector::FailNth(files::FileOp::Read, nth);
-        const int result = audit.Save(false);
-        const std::string failed = files::FaultInjector::FailedFile().filename().string();
-        files::FaultInjector::Clear();
-        if (result == 0) {
-            EXPECT_EQ(machine.ReadFile(Context().ParaFolder + "HZBRLTJG.05@"), clean);
-            continue;
-        }
-        EXPECT_FALSE(std::filesystem::exists(compiled));
-        ASSERT_EQ(messages.Shown().size(), 1u);
-        EXPECT_THAT(messages.TrimmedTextsUtf8()[0], ::testing::HasSubstr(failed));
-    }
+    const std::string compiled = Context().ParaFolder + "HZBRLTJG.05@";
+    std::string clean;
+    test::FailEachReadInTurn(
+        [&] {
+            ASSERT_EQ(audit.Save(false), 0);
+            clean = machine.ReadFile(compiled);
+        },
+        [&](int) {
+            std::filesystem::remove(machine.Host(compiled));
+            messages.Clear();
+            if (audit.Save(false) == 0) {
+                EXPECT_EQ(machine.ReadFile(compiled), clean);
+                return;
+            }
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(compiled)));
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_THAT(messages.TrimmedTextsUtf8()[0], ::testing::HasSubstr(files::FaultInjector::FailedFile().filename().string()));
+        });
 }
 
 }  // namespace

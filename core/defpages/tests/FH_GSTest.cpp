@@ -19,6 +19,7 @@
 #include "core/wildcards/FormulaWords.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv {
@@ -124,27 +125,24 @@ TEST_F(FH_GSTest, TheInterTablePageNamesTablesByTheirReportNumbers) {
 TEST_F(FH_GSTest, EachReadOfTheInterTableSaveFailingIsNamedOrChangesNothing) {
     messages.AcceptNotices();
     FH_GS& audit = Page(FormulaBlockKind::BaseAudit, 0, TableParamRecord{}, {"A(1,1)>0"});
-    files::FaultInjector::Clear();
-    ASSERT_EQ(audit.Save(false), 0);
-    const int reads = files::FaultInjector::Count(files::FileOp::Read);
-    const std::string clean = Read(Para("FHBRLTJG.04@"));
-    for (int nth = 1; nth <= reads; ++nth) {
-        SCOPED_TRACE(nth);
-        std::filesystem::remove(machine.Host(Para("FHBRLTJG.04@")));
-        messages.Clear();
-        files::FaultInjector::Clear();
-        files::FaultInjector::FailNth(files::FileOp::Read, nth);
-        const int result = audit.Save(false);
-        const std::string failed = files::FaultInjector::FailedFile().filename().string();
-        files::FaultInjector::Clear();
-        if (result == 0) {
-            EXPECT_EQ(Read(Para("FHBRLTJG.04@")), clean);
-            continue;
-        }
-        EXPECT_FALSE(Exists(Para("FHBRLTJG.04@")));
-        ASSERT_EQ(messages.Shown().size(), 1U);
-        EXPECT_NE(messages.TrimmedTextsUtf8()[0].find(failed), std::string::npos) << messages.TrimmedTextsUtf8()[0];
-    }
+    const std::string compiled = Para("FHBRLTJG.04@");
+    std::string clean;
+    test::FailEachReadInTurn(
+        [&] {
+            ASSERT_EQ(audit.Save(false), 0);
+            clean = Read(compiled);
+        },
+        [&](int) {
+            std::filesystem::remove(machine.Host(compiled));
+            messages.Clear();
+            if (audit.Save(false) == 0) {
+                EXPECT_EQ(Read(compiled), clean);
+                return;
+            }
+            EXPECT_FALSE(Exists(compiled));
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_THAT(messages.TrimmedTextsUtf8()[0], ::testing::HasSubstr(files::FaultInjector::FailedFile().filename().string()));
+        });
 }
 
 TEST_F(FH_GSTest, ComputeFormulasExpandOverTheTable) {
