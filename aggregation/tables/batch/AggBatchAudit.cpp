@@ -14,7 +14,6 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
-#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -247,10 +246,8 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     sumbrant::BdsQz evaluator;
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    TableDirectoryRecords refused;
-    const int sizes = LoadAggTableSizes(compiler, 0, true, &refused);
-    if (SayTableDirectoryRefused(refused)) return AggBatchOutcome::Unread;
-    const bool sized = sizes != 0;
+    // A directory there but refused (-1) sizes nothing: it is named below with the run's other files.
+    const bool sized = LoadAggTableSizes(compiler, 0, true) > 0;
 
     std::vector<AggRuleSet> rules;
     if (bool unread = false; !LoadAggRules(AggRuleKind::Audit, choice.Tables, rules, true, &unread)) {
