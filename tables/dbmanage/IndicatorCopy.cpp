@@ -10,6 +10,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
@@ -73,13 +74,12 @@ bool CopyFieldValue(const FieldDescriptor& from, std::span<const std::uint8_t> s
 }
 
 RuleLoad LoadTaskComputeFormulas(RuleStore& store) {
+    // A directory that did not read is no task without formulas: the copy would go uncomputed.
+    const TableDirectoryRecords directory = ReadTableDirectoryRecords(kBaseTableDirectory, Context().ParaFolder);
+    if (SayTableDirectoryRefused(directory)) return RuleLoad::Refused;
     std::vector<ChosenTable> tables;
-    {
-        r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-        for (std::int32_t j = 1; directory.IsOpen() && j <= directory.RecordCount(); ++j) {
-            TableParamRecord params;
-            if (ReadTableParams(directory, j, params) > 0 && params.IsDefined()) tables.push_back({j, params});
-        }
+    for (std::size_t k = 0; k < directory.Tables.size(); ++k) {
+        if (directory.Tables[k].IsDefined()) tables.push_back({static_cast<int>(k + 1), directory.Tables[k]});
     }
     tables.push_back({0, {}});
     return store.LoadCompute(tables);

@@ -204,5 +204,23 @@ TEST_F(IndicatorCopyTest, TheRecomputeRunsTheSourceTasksFormulasButNotThoseOfAno
         << "the database read is never changed";
 }
 
+// The recompute over a source task whose table directory is there but refused: its formulas
+// cannot be told, so the database is named and nothing is copied, never copied uncomputed.
+TEST_F(IndicatorCopyTest, TheRecomputeOverARefusedTableDirectoryNamesItAndCopiesNothing) {
+    test::WriteDatabase("Q.043", current, 2, Units(current, 1));
+    const std::string path = Context().ParaFolder + "BT.FHB";
+    machine.WriteFile(path, machine.ReadFile(path).replace(2, 10, "XXXXXXXXXX"));
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    IndicatorCopy copy = Cut();
+    copy.Recompute = true;
+    NoProgress none;
+    EXPECT_EQ(CopyDatabaseAcross(copy, "Q.043", none), IndicatorCopyResult::Refused);
+    EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre("(" + path + ")文件的结构不对"));
+    ScopedTaskFolders scope;
+    ASSERT_TRUE(scope.PointAt(other));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().DataFolder + "Q.053")));
+}
+
 }  // namespace
 }  // namespace qv
