@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "analysis/estimation/EstimationResults.h"
@@ -25,6 +26,7 @@
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SampleSize.h"
 #include "testing/TaskListBuilder.h"
@@ -182,6 +184,62 @@ TEST_F(ResultTransferTest, AResultWhoseSignatureIsOverwrittenIsNamedAndCopiesNot
     EXPECT_NE(text.find("测算结果文件不对(CSJG02.002)"), std::string::npos) << text;
     EXPECT_EQ(machine.ReadFile(data + "HZBDATA.02A"), fixedBefore);
     EXPECT_EQ(machine.ReadFile(data + "HZBF003.02B"), floatingBefore);
+}
+
+// Three pairs into three files: A's value file, B's floating file of the unit (a result of two
+// blocks of records) and C's value file, made by the run. A read, write, flush or rename failing
+// after a pair went in left that file changed and the rest old; now every file of the task is
+// as it was (no work file left) or every pair went in, and a clean run again passes each once.
+TEST_F(ResultTransferTest, AFailureLeavesEveryFileAsItWasOrPassesEveryPair) {
+    Directory({AggTable('X', 3, 4), AggTable('F', 1, 2), AggTable('X', 2, 2)});
+    const std::string& anal = Context().AnalFolder;
+    ASSERT_TRUE(WriteFixedResult("CSJG02.001", anal, Fixed(3, 4, 1)));
+    FloatingResult floating;
+    floating.ValueCount = 2;
+    for (int i = 0; i < 1100; ++i) floating.Records.push_back({"E" + std::to_string(i), i + 1, {i + 0.5, 2.0 * i}});
+    ASSERT_TRUE(WriteFloatingResult("CSJG02.002", anal, floating));
+    ASSERT_TRUE(WriteFixedResult("CSJG02.003", anal, Fixed(2, 2, 70)));
+    FilledValueFile("HZBDATA.02A", 3, 4);
+    floating.Records.resize(2);
+    ASSERT_TRUE(WriteFloatingResult("HZBF005.02B", data, floating));
+    const test::FolderImage image(machine.Host(data));
+    const auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(data))) {
+            all[entry.path().filename().string()] = machine.ReadFile(data + entry.path().filename().string());
+        }
+        return all;
+    };
+    const std::map<std::string, std::string> before = files();
+    const std::vector<TransferPair> pairs{{1, 1}, {2, 2}, {3, 3}};
+    const auto passesEvery = [&](const TransferOutcome& outcome) { return outcome.Written == 3 && outcome.Skipped.empty(); };
+    ASSERT_TRUE(passesEvery(Pass(pairs, 5, "CSJG02")));
+    const std::map<std::string, std::string> whole = files();
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(UnitRecord("HZBDATA.02C", 5), (std::vector<double>{70, 71, 72, 73}));
+    for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            image.Restore();
+            messages.Clear();
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const TransferOutcome outcome = Pass(pairs, 5, "CSJG02");
+            const bool finished = files::FaultInjector::Count(op) < nth;
+            files::FaultInjector::Clear();
+            if (passesEvery(outcome)) {
+                EXPECT_EQ(files(), whole);
+            } else {
+                EXPECT_EQ(outcome.Written, 0);
+                EXPECT_TRUE(outcome.Undone);
+                EXPECT_FALSE(outcome.Skipped.empty());
+                EXPECT_EQ(files(), before);
+            }
+            ASSERT_TRUE(passesEvery(Pass(pairs, 5, "CSJG02")));
+            EXPECT_EQ(files(), whole);
+            if (finished) break;
+        }
+    }
 }
 
 TEST_F(ResultTransferTest, AnAnnualTaskNamesFilesWithoutPeriodDigits) {
