@@ -24,6 +24,7 @@
 #include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
@@ -203,13 +204,7 @@ TEST_F(ResultTransferTest, AFailureLeavesEveryFileAsItWasOrPassesEveryPair) {
     floating.Records.resize(2);
     ASSERT_TRUE(WriteFloatingResult("HZBF005.02B", data, floating));
     const test::FolderImage image(machine.Host(data));
-    const auto files = [&] {
-        std::map<std::string, std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(data))) {
-            all[entry.path().filename().string()] = machine.ReadFile(data + entry.path().filename().string());
-        }
-        return all;
-    };
+    const auto files = [&] { return test::FolderBytes(machine, data); };
     const std::map<std::string, std::string> before = files();
     const std::vector<TransferPair> pairs{{1, 1}, {2, 2}, {3, 3}};
     const auto passesEvery = [&](const TransferOutcome& outcome) { return outcome.Written == 3 && outcome.Skipped.empty(); };

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 #include "core/formula/cffx.h"
@@ -17,6 +16,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "tables/dbmanage/IndicatorCopy.h"
 #include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
 #include "testing/TaskListBuilder.h"
 
@@ -233,14 +233,7 @@ TEST_F(IndicatorCopyTest, ARecomputedValueItsFieldCannotHoldIsNamedAndWritesNoth
     }
     std::string data;
     UnitTaskPaths(other, data, kDataPath);
-    const std::filesystem::path otherData = machine.Host(data);
-    const auto files = [&] {
-        std::map<std::string, std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator(otherData)) {
-            all[entry.path().filename().string()] = machine.ReadFile(data + entry.path().filename().string());
-        }
-        return all;
-    };
+    const auto files = [&] { return test::FolderBytes(machine, data); };
     const std::map<std::string, std::string> before = files();
     test::MessageScript messages;
     messages.Answer(ui::mrYes);
