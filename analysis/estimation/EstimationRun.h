@@ -196,8 +196,9 @@ public:
     // For each table in order: passes over a slot beyond BT.CSB or without a table, else calls
     // `generate` (table, its record); deletes the table's work files after it, whatever way it
     // ends; stops after a table that failed. The results of every table are put in place together
-    // when each table went through; a table that failed or was stopped leaves every result as it
-    // was. The current task's folders are back at the end.
+    // when each table went through, or the person stopped the run (those finished before the
+    // stop); a table that failed leaves every result as it was. The current task's folders are
+    // back at the end.
     void ProduceTables(const std::vector<int>& tables,
                        const std::function<bool(int table, const TableParamRecord& record)>& generate);
     // What a table's generation does before its first record: the participating tasks, the
@@ -209,8 +210,8 @@ public:
     // when stopped.
     // Each record of a pass goes to `work` (none: the records are only read), which writes each
     // group's result: one per chosen database when the result name begins with '*', else one.
-    // The results are put in place when every group went through (inside ProduceTables, when
-    // every table did); a failure or a stop leaves every result as it was.
+    // The results are put in place when every group went through or the run was stopped (inside
+    // ProduceTables, at its end); a failure leaves every result as it was.
     bool GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress, bool floating,
                        TableWork* work = nullptr);
     // The periods in which a task is processed in this table's run.
@@ -241,6 +242,7 @@ private:
     std::unique_ptr<ScopedTaskFolders> folders_;
     WorkCopies* results_ = nullptr;        // the results of ProduceTables' tables so far
     std::vector<std::string> resultNames_;  // their names in ANAL
+    bool stopped_ = false;                  // the person stopped the last table
 };
 
 }  // namespace qv

@@ -97,7 +97,8 @@ void EstimationRun::ProduceTables(const std::vector<int>& tables,
             break;
         }
     }
-    if (whole) (void)PutResultsInPlace(results);  // said when it fails
+    // A stop keeps the results finished before it; a failure keeps none.
+    if (whole || stopped_) (void)PutResultsInPlace(results);  // said when it fails
 }
 
 bool EstimationRun::PutResultsInPlace(WorkCopies& results) {
@@ -194,6 +195,7 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
     Table = table;
     Error = 0;
     Unread.clear();
+    stopped_ = false;
     TableParamRecord record;
     {
         r_open directory;
@@ -321,8 +323,9 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
     }
     FreeWorkBuffers();
     endProgress.End();
-    if (stopped) return false;
-    return results_ != nullptr || PutResultsInPlace(own);
+    stopped_ = stopped;
+    if (results_ == nullptr && !PutResultsInPlace(own)) return false;
+    return !stopped;
 }
 
 }  // namespace qv

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
+#include <optional>
 
 #include "analysis/estimation/tests/GenerationFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "testing/AllOrNoneSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
@@ -208,8 +208,9 @@ TEST_F(FixedGenerationTest, ARunOverSeveralTablesAndDatabasesChangesEveryResultO
     ASSERT_TRUE(WriteFixedResult("QY.001", anal, old));
     ASSERT_TRUE(WriteFixedResult("QZ.002", anal, old));
     const test::FolderImage image(machine.Host(anal));
-    const auto files = [&] { return test::FolderBytes(machine, anal); };
-    const auto produce = [&] {
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
         run.Begin();
         run.Settings.ResultName.fill(0);
         run.Settings.ResultName[0] = '*';
@@ -222,33 +223,17 @@ TEST_F(FixedGenerationTest, ARunOverSeveralTablesAndDatabasesChangesEveryResultO
             return run.GenerateTable(table, {"QY.043", "QZ.043"}, progress, false, &fixed);
         });
         run.DeleteWorkFiles();
+        return std::optional<bool>();
     };
-    const std::map<std::string, std::string> before = files();
-    produce();
-    const std::map<std::string, std::string> whole = files();
+    sweep.files = [&] { return test::FolderBytes(machine, anal); };
+    const std::size_t files = test::FolderBytes(machine, anal).size();
+    EXPECT_EQ(test::RunAllOrNoneSweep(sweep).size(), files + 2) << "QY.002 and QZ.001 made";
     const auto qy = ReadFixedResult("QY.001", anal);
     ASSERT_TRUE(qy);
     EXPECT_EQ(qy->Values, (std::vector<double>{7.5, 60}));
     const auto qz = ReadFloatingResult("QZ.002", anal);
     ASSERT_TRUE(qz);
     EXPECT_EQ(qz->Records.front().Values, std::vector<double>{9});
-    ASSERT_EQ(whole.size(), before.size() + 2) << "QY.002 and QZ.001 made";
-    for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
-        for (int nth = 1;; ++nth) {
-            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
-            image.Restore();
-            files::FaultInjector::Clear();
-            files::FaultInjector::FailNth(op, nth);
-            produce();
-            const bool finished = files::FaultInjector::Count(op) < nth;
-            files::FaultInjector::Clear();
-            const std::map<std::string, std::string> after = files();
-            EXPECT_TRUE(after == before || after == whole) << "a run left part of its results";
-            produce();
-            EXPECT_EQ(files(), whole);
-            if (finished) break;
-        }
-    }
 }
 
 // Generation under the read-fault sweep (each read failing in turn; the database and the table's

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <random>
 
 #include "analysis/estimation/EstimationResults.h"
@@ -24,6 +24,7 @@
 #include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/AllOrNoneSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -204,37 +205,25 @@ TEST_F(ResultTransferTest, AFailureLeavesEveryFileAsItWasOrPassesEveryPair) {
     floating.Records.resize(2);
     ASSERT_TRUE(WriteFloatingResult("HZBF005.02B", data, floating));
     const test::FolderImage image(machine.Host(data));
-    const auto files = [&] { return test::FolderBytes(machine, data); };
-    const std::map<std::string, std::string> before = files();
     const std::vector<TransferPair> pairs{{1, 1}, {2, 2}, {3, 3}};
-    const auto passesEvery = [&](const TransferOutcome& outcome) { return outcome.Written == 3 && outcome.Skipped.empty(); };
-    ASSERT_TRUE(passesEvery(Pass(pairs, 5, "CSJG02")));
-    const std::map<std::string, std::string> whole = files();
-    ASSERT_EQ(whole.size(), 3u);
-    EXPECT_EQ(UnitRecord("HZBDATA.02C", 5), (std::vector<double>{70, 71, 72, 73}));
-    for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
-        for (int nth = 1;; ++nth) {
-            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
-            image.Restore();
-            messages.Clear();
-            files::FaultInjector::Clear();
-            files::FaultInjector::FailNth(op, nth);
-            const TransferOutcome outcome = Pass(pairs, 5, "CSJG02");
-            const bool finished = files::FaultInjector::Count(op) < nth;
-            files::FaultInjector::Clear();
-            if (passesEvery(outcome)) {
-                EXPECT_EQ(files(), whole);
-            } else {
-                EXPECT_EQ(outcome.Written, 0);
-                EXPECT_TRUE(outcome.Undone);
-                EXPECT_FALSE(outcome.Skipped.empty());
-                EXPECT_EQ(files(), before);
-            }
-            ASSERT_TRUE(passesEvery(Pass(pairs, 5, "CSJG02")));
-            EXPECT_EQ(files(), whole);
-            if (finished) break;
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] {
+        image.Restore();
+        messages.Clear();
+    };
+    sweep.run = [&] {
+        const TransferOutcome outcome = Pass(pairs, 5, "CSJG02");
+        const bool passed = outcome.Written == 3 && outcome.Skipped.empty();
+        if (!passed) {
+            EXPECT_EQ(outcome.Written, 0);
+            EXPECT_TRUE(outcome.Undone);
+            EXPECT_FALSE(outcome.Skipped.empty());
         }
-    }
+        return std::optional<bool>(passed);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, data); };
+    EXPECT_EQ(test::RunAllOrNoneSweep(sweep).size(), 3u);
+    EXPECT_EQ(UnitRecord("HZBDATA.02C", 5), (std::vector<double>{70, 71, 72, 73}));
 }
 
 TEST_F(ResultTransferTest, AnAnnualTaskNamesFilesWithoutPeriodDigits) {
