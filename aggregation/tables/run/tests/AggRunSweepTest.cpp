@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "platform/files/FileIo.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
+#include "testing/AllOrNoneSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -172,6 +175,26 @@ TEST_F(AggRunSeveralFilesTest, AFailedWriteFlushOrRenameLeavesEveryFileAsItWas) 
             ASSERT_LT(nth, 40);
         }
     }
+}
+
+// B's file holds a unit fewer than the task lists: the run of B and C fits it (the target's
+// record added) as part of the run. A failure after the fit left the file fitted while the run changed nothing
+// else; now every file is as it was or every table is summed.
+TEST_F(AggRunSeveralFilesTest, TheFitOfAFileIsPartOfTheRun) {
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.03A"));  // not in this run
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.03B"));
+    WriteFixed("HZBDATA.03B", 1, 3, kUnits - 1, [](int n) { return std::vector<double>{n * 1.0, 2, 3}; });
+    const test::FolderImage image(machine.Host("D:\\T1.QH3"));
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        messages.Clear();
+        messages.AcceptNotices();
+        return std::optional<bool>(RunAggregation(units, {2, 3}, kUnits, "", kUnits, progress) == AggRunOutcome::Done);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kRunData)); };
+    (void)test::RunAllOrNoneSweep(sweep);  // the files compared within
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", kUnits), (std::vector<double>{190, 38, 57}));
 }
 
 }  // namespace
