@@ -87,6 +87,25 @@ TEST_F(AggRunSweepTest, TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotRe
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
+// Period 2's B holds a unit fewer than the task lists: the accumulation fits it (a record of
+// zeros added) with its results, every file or none.
+TEST_F(AggRunSweepTest, TheAccumulationsFitOfAPeriodIsPartOfIt) {
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.02B"));
+    WriteFixed("HZBDATA.02B", 1, 3, 3, [](int n) { return std::vector<double>{n * 1.0, 2, 3}; });
+    const test::FolderImage image(machine.Host("D:\\T1.QH3"));
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        messages.Clear();
+        messages.AcceptNotices();
+        return std::optional<bool>(RunAccumulation(1, 3, 4, progress) == AggRunOutcome::Done);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kRunData)); };
+    (void)test::RunAllOrNoneSweep(sweep);  // the files compared within
+    EXPECT_EQ(ReadFixed("HZBDATA.02B", 4), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(ReadFixed("01-03.HZB", 4), (std::vector<double>{1041 + 3041, 1042 + 3042, 1043 + 3043}));
+}
+
 // A run over several blocks and several files: A of 8,000 cells a unit (20 units, two blocks of
 // its records), B and the floating C summed into unit 20. A write that failed after another table
 // was written left that table summed and the rest old; every file is now as it was, or every
