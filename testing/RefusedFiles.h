@@ -13,7 +13,7 @@ struct RefusedFileCase {
     const char* what;
     std::string bytes;  // what to write in place of the whole file
     bool failReads;     // every read failing while the reader runs (ReadsFailing)
-    bool damaged;       // refused as damaged ("文件的结构不对"), else as unread ("读文件错!")
+    bool damaged;       // refused as damaged ("文件已损坏"), else as unread ("读文件错!")
 };
 
 // Its signature overwritten, cut inside its last record (of `recordLength` bytes), and whole
@@ -26,7 +26,7 @@ inline std::vector<RefusedFileCase> RefusedFileCases(const std::string& whole, s
 
 // The message (UTF-8) that names a refused file at the Windows path `path`.
 inline std::string RefusedFileMessage(const std::string& path, bool damaged) {
-    return damaged ? "(" + path + ")文件的结构不对" : path + "读文件错!";
+    return damaged ? "(" + path + ")文件已损坏" : path + "读文件错!";
 }
 
 // Every read failing from its making to its end when the case asks for it.

@@ -330,7 +330,7 @@ TEST_F(HZ_GSPageTest, ARefusedTableDirectoryIsNamedAndNothingIsWritten) {
         machine.WriteFile(path, std::string(whole).replace(2, 10, "XXXXXXXXXX"));
         messages.Clear();
         EXPECT_NE(Page(p.kind, p.table, p.table == 0 ? TableParamRecord{} : tableA, {p.formula}).Save(false), 0);
-        EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre("(" + path + ")文件的结构不对"));
+        EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre("(" + path + ")文件已损坏"));
         EXPECT_FALSE(Exists(p.compiled));
         machine.WriteFile(path, whole);
     }

@@ -274,7 +274,7 @@ TEST_F(TPickZbTest, AnIncompleteTaskDoesNotOpenThePicker) {
         {"no tables", [] { qv::test::WriteBaseTables({}); }, "当前任务没有报表参数,不能挑选指标"},
         // There but refused: no task without tables.
         {"a directory whose signature is overwritten",
-         [&] { machine.WriteFile(path, std::string(whole).replace(2, 10, "XXXXXXXXXX")); }, "(" + path + ")文件的结构不对"},
+         [&] { machine.WriteFile(path, std::string(whole).replace(2, 10, "XXXXXXXXXX")); }, "(" + path + ")文件已损坏"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -205,38 +205,29 @@ TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
     }
 }
 
-// After a unit's file did not load, 存盘 writes nothing and says again why, in either editor,
-// whatever was typed into the blank grid.
+// A unit's file that did not load (damaged) leaves no editor open to type into: nothing there
+// could be saved, so the file is named once and stays byte for byte.
 TEST_F(FloatingEditorsTest, SaveAfterAFailedLoadSaysWhyNothingIsSaved) {
     WriteTables(1, 1);
     WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {3}}, {1, "E1", {3}}});
     WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {1, "厂", {3, 4}}});
-    const auto saveOnce = [&](auto& f, const std::string& path, const std::string& bytes) {
-        EXPECT_FALSE(f.Work().IsOpen());
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(std::string(1, type));
+        const std::string path = std::string(kEditorData) + (type == 'F' ? "HZBF001.03B" : "HZBC001.03A");
+        const std::string whole = machine.ReadFile(path);
+        const std::string bytes = type == 'F' ? std::string(whole).replace(2, 10, "XXXXXXXXXX") : whole.substr(0, whole.size() - 10);
+        machine.WriteFile(path, bytes);
         const std::size_t said = Said().size();
-        f.Grid().SetCells(f.Grid().FixedCols(), f.Grid().FixedRows(), "5");
-        f.Grid().SetMyModify(true);
-        Click(f, "Save");
+        if (type == 'F') {
+            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        } else {
+            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+        }
+        EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens on a file that did not load";
         ASSERT_EQ(Said().size(), said + 1);
         EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
         EXPECT_EQ(machine.ReadFile(path), bytes);
-        f.Close();
-    };
-    dialogs.AnswerEveryMessage(ui::mrOk);
-    {
-        const std::string path = std::string(kEditorData) + "HZBF001.03B";
-        const std::string bytes = machine.ReadFile(path).replace(2, 10, "XXXXXXXXXX");
-        machine.WriteFile(path, bytes);
-        Drive<THZFBJ>("THZFBJ", [&](THZFBJ& f) { saveOnce(f, path, bytes); });
-        ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
-    }
-    {
-        const std::string path = std::string(kEditorData) + "HZBC001.03A";
-        const std::string whole = machine.ReadFile(path);
-        const std::string bytes = whole.substr(0, whole.size() - 10);
-        machine.WriteFile(path, bytes);
-        Drive<THZCBJ>("THZCBJ", [&](THZCBJ& f) { saveOnce(f, path, bytes); });
-        ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
     }
 }
 
@@ -578,10 +569,10 @@ TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
         files::FaultInjector::Clear();
         EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens without its work files";
         const std::vector<std::string> all = Said();
-        // Said as the editor opens, and again by 存盘, which has nothing to save.
+        // Said as the editor would open; it does not, so nothing else is said.
         const std::string notWritten = Utf8(std::string(kEditorData)) + "LSDAT.$$$写文件错!";
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(said, all.size())), all.end()),
-                  (std::vector<std::string>{notWritten, notWritten}));
+                  (std::vector<std::string>{notWritten}));
         EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + unitFile), before);
         for (const char* work : {"LSDAT.$$$", "LSHBT.$$$", "LSZBT.$$$"}) {
             EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + work))) << work;
