@@ -1,10 +1,12 @@
 #include "codelib/CodeStructureFile.h"
 
 #include <array>
+#include <cerrno>
 #include <optional>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/HostPath.h"
@@ -18,14 +20,28 @@ namespace {
 constexpr int kUserInts = 5;
 
 // The new image of BT.FHB written into `work`; nullopt when the directory needs no change,
-// false inside when it could not be read or written.
-std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields) {
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) return std::nullopt;
+// false inside when it could not be read or written (`refused` set, after naming it, when it is
+// there but damaged or unread: its tables would keep first fields of another structure).
+std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields, bool& refused) {
+    const std::string path = files::JoinWindowsPath(Context().ParaFolder, kBaseTableDirectory);
+    r_open directory;
+    const int opened = directory.Open(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    if (opened == -ENOENT) return std::nullopt;
+    const bool damaged = opened == 0 || (directory.IsOpen() && (directory.IsFlagged() ||
+                                                                 directory.RecordLength() != kTableParamLength ||
+                                                                 !directory.HoldsItsRecords()));
+    if (opened < 0 || damaged) {
+        refused = true;
+        ShowFileOpenFault(path, damaged ? 0 : opened);
+        return false;
+    }
     if (directory.GetUserInt(kComputedCodeFieldsUserInt) == codeFields) return std::nullopt;
-    if (directory.IsFlagged() || directory.RecordLength() != kTableParamLength) return false;
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(directory.FieldCount(), 0)));
-    if (!fields.empty() && directory.ReadFields(fields.data()) <= 0) return false;
+    if (!fields.empty() && directory.ReadFields(fields.data()) <= 0) {
+        refused = true;
+        ShowFileReadFault(path);
+        return false;
+    }
     r_open copy(work.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, "");
     if (!copy.IsOpen()) return false;
     if (!fields.empty() && copy.WriteFields(static_cast<int>(fields.size()), fields.data()) <= 0) return false;
@@ -35,7 +51,11 @@ std::optional<bool> RenumberDirectory(files::ReplaceFile& work, int codeFields) 
     copy.SetUserInt(kComputedCodeFieldsUserInt, codeFields);
     std::array<std::uint8_t, kTableParamLength> bytes{};
     for (std::int32_t n = 1; n <= directory.RecordCount(); ++n) {
-        if (directory.ReadRecord(n, bytes.data()) != kTableParamLength) return false;
+        if (directory.ReadRecord(n, bytes.data()) != kTableParamLength) {
+            refused = true;
+            ShowFileReadFault(path);
+            return false;
+        }
         TableParamRecord record = TableParamRecord::Decode(bytes.data());
         record.ValueB = static_cast<std::int16_t>(record.ValueA + codeFields);
         record.Encode(bytes.data());
@@ -71,10 +91,12 @@ StructureFault CheckCodeStructure(const std::vector<CodeStructureRecord>& fields
     return {};
 }
 
-bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields) {
+bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields, bool* directoryRefused) {
     const std::string para = Context().ParaFolder;
     files::ReplaceFile directory(files::JoinWindowsPath(para, kBaseTableDirectory));
-    const std::optional<bool> renumbered = RenumberDirectory(directory, static_cast<int>(fields.size()));
+    bool refused = false;
+    const std::optional<bool> renumbered = RenumberDirectory(directory, static_cast<int>(fields.size()), refused);
+    if (directoryRefused != nullptr) *directoryRefused = refused;
     if (renumbered == false) return false;
 
     files::ReplaceFile structure(files::JoinWindowsPath(para, kCodeStructureFile));

@@ -7,6 +7,7 @@
 #include "aggregation/core/messages/AggFormulaError.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/PageFiles.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
@@ -26,21 +27,18 @@ constexpr int kAggValueKind = 3;
 using AggWordTables = std::array<TableParamRecord, AggFormulaCompiler::kTableCount>;
 
 // The records that name the tables of an audit formula in words, by letter: the page's own
-// table, or every table of BT.HZB (at most A to Y) on the inter-table page.
-AggWordTables AggTablesForWords(int table, const TableParamRecord& own) {
+// table, or every table of BT.HZB (at most A to Y) on the inter-table page. A directory that is
+// there but refused gives nothing (`refused` holds it).
+AggWordTables AggTablesForWords(int table, const TableParamRecord& own, TableDirectoryRecords& refused) {
     AggWordTables tables{};
     if (table > 0) {
         if (table <= AggFormulaCompiler::kTableCount) tables[static_cast<std::size_t>(table - 1)] = own;
         return tables;
     }
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) return tables;
-    const int count = std::min<int>(directory.RecordCount(), AggFormulaCompiler::kTableCount);
-    for (int t = 1; t <= count; ++t) {
-        if (!ReadTableParams(directory, t, tables[static_cast<std::size_t>(t - 1)])) {
-            tables[static_cast<std::size_t>(t - 1)] = TableParamRecord{};
-        }
-    }
+    TableDirectoryRecords directory =
+        ReadTableDirectoryRecords(kAggregationTableDirectory, Context().ParaFolder, AggFormulaCompiler::kTableCount);
+    std::copy(directory.Tables.begin(), directory.Tables.end(), tables.begin());
+    if (directory.Refused()) refused = std::move(directory);
     return tables;
 }
 
@@ -123,7 +121,11 @@ bool HZ_GS::StartCompile(std::vector<std::string>& lines, AggFormulaCompiler& cx
     AggFormulaErrorCode = 0;
     if (!WorkLines(lines)) return false;
     ResetAggFormulaCompiler(cx);
-    LoadAggTableSizes(cx, table_, true);
+    // Formulas compiled against a directory that did not read would be wrong ones.
+    if (TableDirectoryRecords refused; LoadAggTableSizes(cx, table_, true, &refused) < 0) {
+        DefinitionUnread(refused.Path, refused.Status == TableDirectoryRecords::State::Damaged);
+        return false;
+    }
     return true;
 }
 
@@ -131,7 +133,9 @@ int HZ_GS::CompileAudit() {
     std::vector<std::string> lines;
     AggFormulaCompiler cx;
     if (!StartCompile(lines, cx)) return 1;
-    const AggWordTables tables = AggTablesForWords(table_, record_);
+    TableDirectoryRecords refused;
+    const AggWordTables tables = AggTablesForWords(table_, record_, refused);
+    if (refused.Refused()) return DefinitionUnread(refused.Path, refused.Status == TableDirectoryRecords::State::Damaged);
 
     std::size_t copies = 0;
     int badList = 0;

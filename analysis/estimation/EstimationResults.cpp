@@ -84,13 +84,10 @@ std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_vi
     return result;
 }
 
-bool WriteFixedResult(std::string_view name, std::string_view folder, const FixedResult& result) {
-    if (result.Columns < 1 || result.Columns > kMaxResultValues || result.Rows < 0 ||
-        result.Values.size() != static_cast<std::size_t>(result.Rows) * result.Columns) {
-        return false;
-    }
-    const std::array<std::int32_t, 4> userInts{0, result.Rows, result.Columns, 0};
-    DatabaseWriter writer(folder, name, static_cast<std::size_t>(result.Columns) * 8, userInts);
+namespace {
+
+// The result's records put into `writer`.
+void PutFixedResult(const FixedResult& result, DatabaseWriter& writer) {
     std::vector<std::uint8_t> record(writer.RecordLength());
     for (int row = 0; row < result.Rows; ++row) {
         for (int column = 0; column < result.Columns; ++column) {
@@ -98,7 +95,32 @@ bool WriteFixedResult(std::string_view name, std::string_view folder, const Fixe
         }
         writer.Put(record);
     }
+}
+
+bool IsFixedResultShape(const FixedResult& result) {
+    return result.Columns >= 1 && result.Columns <= kMaxResultValues && result.Rows >= 0 &&
+           result.Values.size() == static_cast<std::size_t>(result.Rows) * result.Columns;
+}
+
+DatabaseWriter FixedResultWriter(std::string_view folder, std::string_view name, const FixedResult& result) {
+    const std::array<std::int32_t, 4> userInts{0, result.Rows, result.Columns, 0};
+    return DatabaseWriter(folder, name, static_cast<std::size_t>(result.Columns) * 8, userInts);
+}
+
+}  // namespace
+
+bool WriteFixedResult(std::string_view name, std::string_view folder, const FixedResult& result) {
+    if (!IsFixedResultShape(result)) return false;
+    DatabaseWriter writer = FixedResultWriter(folder, name, result);
+    PutFixedResult(result, writer);
     return writer.Commit();
+}
+
+bool WriteFixedResult(files::ReplaceFile& work, const FixedResult& result) {
+    if (!IsFixedResultShape(result)) return false;
+    DatabaseWriter writer = FixedResultWriter("", work.Target(), result);
+    PutFixedResult(result, writer);
+    return writer.HandTo(work);
 }
 
 void FloatingResultRecord::Encode(std::uint8_t* bytes, int n) const {

@@ -16,6 +16,9 @@
 
 namespace qv {
 
+namespace files {
+class ReplaceFile;
+}
 class DatabaseWriter;
 
 // The settings of a result run, kept in <name>.TJK like a retrieval's condition set: condition
@@ -57,6 +60,8 @@ std::optional<FixedResult> ReadFixedResult(std::string_view name, std::string_vi
 // Writes it whole through a work file; the old result is replaced only when every record was
 // written. False when a write failed.
 bool WriteFixedResult(std::string_view name, std::string_view folder, const FixedResult& result);
+// The same written whole into `work`'s work file, which its caller puts in place.
+bool WriteFixedResult(files::ReplaceFile& work, const FixedResult& result);
 
 // FloatingResultRecord, 8 x n + 69 bytes:
 //        0  61  text, zero-terminated: a head record's group text, an enterprise record's name

@@ -29,6 +29,7 @@ namespace qv {
 class Progress;
 class ScopedTaskFolders;
 class TableWork;
+class WorkCopies;
 
 // A task taking part in a run, with its period slot: the period of the pass in hand.
 struct ParticipatingTask {
@@ -194,7 +195,10 @@ public:
     void ShowError() const;
     // For each table in order: passes over a slot beyond BT.CSB or without a table, else calls
     // `generate` (table, its record); deletes the table's work files after it, whatever way it
-    // ends; stops after a table that failed. The current task's folders are back at the end.
+    // ends; stops after a table that failed. The results of every table are put in place together
+    // when each table went through, or the person stopped the run (those finished before the
+    // stop); a table that failed leaves every result as it was. The current task's folders are
+    // back at the end.
     void ProduceTables(const std::vector<int>& tables,
                        const std::function<bool(int table, const TableParamRecord& record)>& generate);
     // What a table's generation does before its first record: the participating tasks, the
@@ -206,6 +210,8 @@ public:
     // when stopped.
     // Each record of a pass goes to `work` (none: the records are only read), which writes each
     // group's result: one per chosen database when the result name begins with '*', else one.
+    // The results are put in place when every group went through or the run was stopped (inside
+    // ProduceTables, at its end); a failure leaves every result as it was.
     bool GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress, bool floating,
                        TableWork* work = nullptr);
     // The periods in which a task is processed in this table's run.
@@ -231,7 +237,12 @@ private:
         if (OnLabel) OnLabel(gbText);
     }
     std::string FormulaFileName(int kind) const;
+    // Puts the run's results in place together; false after "<names>写文件错!" (each as it was).
+    bool PutResultsInPlace(WorkCopies& results);
     std::unique_ptr<ScopedTaskFolders> folders_;
+    WorkCopies* results_ = nullptr;        // the results of ProduceTables' tables so far
+    std::vector<std::string> resultNames_;  // their names in ANAL
+    bool stopped_ = false;                  // the person stopped the last table
 };
 
 }  // namespace qv

@@ -9,6 +9,8 @@
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
+#include "platform/files/HostPath.h"
 #include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"
@@ -197,7 +199,7 @@ int FixedTableGeneration::Decimals(int row, int column) const {
     return std::max(r, c);
 }
 
-bool FixedTableGeneration::EndGroup(const std::string& name) {
+bool FixedTableGeneration::EndGroup(const std::string& name, WorkCopies& results) {
     for (int r = 0; r < result_.Rows; ++r) {
         for (int c = 0; c < result_.Columns; ++c) result_.At(r, c) = RoundToDecimals(result_.At(r, c), Decimals(r, c));
     }
@@ -206,7 +208,7 @@ bool FixedTableGeneration::EndGroup(const std::string& name) {
         for (int r = 0; r < result_.Rows; ++r) rows[static_cast<std::size_t>(r)] = &result_.At(r, 0);
         ComputeRows(rows, result_.Columns, [this](int r, int c) { return Decimals(r, c); });
     }
-    if (!WriteFixedResult(name, qv::Context().AnalFolder, result_)) {
+    if (!WriteFixedResult(results.Fresh(files::JoinWindowsPath(qv::Context().AnalFolder, name)), result_)) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s%s", name.c_str(), Gb("写文件错!").c_str());
         return false;
     }

@@ -24,7 +24,7 @@ public:
     bool Prepare(const TableParamRecord& record, std::string_view condition) override;
     bool BeginGroup() override;
     void Record(std::span<const std::uint8_t> record) override;
-    bool EndGroup(const std::string& name) override;
+    bool EndGroup(const std::string& name, WorkCopies& results) override;
     void Drop() override {}
 
     // What Prepare read: the size of each criterion's rows (U) or columns (V), all 1 otherwise,

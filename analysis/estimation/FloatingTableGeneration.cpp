@@ -14,6 +14,8 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
+#include "platform/files/HostPath.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -201,7 +203,7 @@ void FloatingTableGeneration::Record(std::span<const std::uint8_t> record) {
 
 void FloatingTableGeneration::Drop() { lsdat_.reset(); }
 
-bool FloatingTableGeneration::EndGroup(const std::string& name) {
+bool FloatingTableGeneration::EndGroup(const std::string& name, WorkCopies& results) {
     if (lsdat_ == nullptr) return false;
     const std::size_t n = static_cast<std::size_t>(n_);
     for (std::size_t g = 0; g < groups_.size(); ++g) {
@@ -289,7 +291,8 @@ bool FloatingTableGeneration::EndGroup(const std::string& name) {
         for (std::size_t g = 0; g < groups_.size() && copied; ++g) flush(g);
         if (out.Close() != 0) copied = false;
     }
-    if (!copied || !result.Commit()) {
+    // The result goes in place with the run's other results.
+    if (!copied || !result.HandTo(results.Fresh(files::JoinWindowsPath(anal, name)))) {
         if (unread.empty()) {
             ShowWriteError(name);
         } else {

@@ -53,7 +53,7 @@ public:
     bool Prepare(const TableParamRecord& record, std::string_view condition) override;
     bool BeginGroup() override;
     void Record(std::span<const std::uint8_t> record) override;
-    bool EndGroup(const std::string& name) override;
+    bool EndGroup(const std::string& name, WorkCopies& results) override;
     void Drop() override;
 
     const std::vector<FloatingGroup>& Groups() const { return groups_; }

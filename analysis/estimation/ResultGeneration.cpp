@@ -11,6 +11,7 @@
 #include "core/context/TaskContext.h"
 #include "core/database/RecordStream.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
@@ -62,22 +63,54 @@ void EstimationRun::ShowError() const {
 
 void EstimationRun::ProduceTables(const std::vector<int>& tables,
                                   const std::function<bool(int table, const TableParamRecord& record)>& generate) {
+    WorkCopies results;
     struct Restore {
         EstimationRun& run;
-        ~Restore() { run.RestoreTaskContext(); }
+        ~Restore() {
+            run.RestoreTaskContext();
+            run.results_ = nullptr;
+            run.resultNames_.clear();
+        }
     } restore{*this};
+    results_ = &results;
+    resultNames_.clear();
+    bool whole = true;
     for (int table : tables) {
         TableParamRecord record;
         {
-            r_open directory(kEstimationTableDirectory, qv::Context().AnalFolder, kAccessRead);
-            if (!directory.IsOpen() || table < 1 || table > directory.RecordCount() ||
-                ReadTableParams(directory, table, record) == 0 || !record.IsDefined()) {
-                continue;
+            // A directory that is there but does not read ends the run; a table it lacks is passed over.
+            r_open directory;
+            const int opened = directory.Open(kEstimationTableDirectory, qv::Context().AnalFolder, kAccessRead);
+            bool unread = !directory.IsOpen() && opened != -ENOENT;
+            if (!unread && (!directory.IsOpen() || table < 1 || table > directory.RecordCount())) continue;
+            unread = unread || ReadTableParams(directory, table, record) == 0;
+            if (unread) {
+                ShowFileReadFault(JoinPath(kEstimationTableDirectory, qv::Context().AnalFolder));
+                whole = false;
+                break;
             }
+            if (!record.IsDefined()) continue;
         }
         WorkFilesGuard workFiles(*this);
-        if (!generate(table, record)) break;
+        if (!generate(table, record)) {
+            whole = false;
+            break;
+        }
     }
+    // A stop keeps the results finished before it; a failure keeps none.
+    if (whole || stopped_) (void)PutResultsInPlace(results);  // said when it fails
+}
+
+bool EstimationRun::PutResultsInPlace(WorkCopies& results) {
+    if (results.Commit()) {
+        resultNames_.clear();
+        return true;
+    }
+    std::string names;
+    for (const std::string& name : resultNames_) names += (names.empty() ? "" : ",") + name;
+    resultNames_.clear();
+    ShowCodedMessage(kMsgNone, kMessageError, "%s%s", names.c_str(), Gb("写文件错!").c_str());
+    return false;
 }
 
 std::vector<int> EstimationRun::PassPeriods(const ParticipatingTask& task) {
@@ -162,6 +195,7 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
     Table = table;
     Error = 0;
     Unread.clear();
+    stopped_ = false;
     TableParamRecord record;
     {
         r_open directory;
@@ -226,6 +260,10 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
         ~EndProgress() { End(); }
     } endProgress{progress};
 
+    // Outside ProduceTables the table's own results are put in place at its end.
+    WorkCopies own;
+    WorkCopies& results = results_ != nullptr ? *results_ : own;
+    if (results_ == nullptr) resultNames_.clear();
     const bool byDatabase = Settings.ResultName[0] == '*';
     const std::string stem(Settings.ResultName.data(), ::strnlen(Settings.ResultName.data(), Settings.ResultName.size()));
     const std::size_t groups = byDatabase ? databases.size() : 1;
@@ -277,13 +315,16 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
             break;
         }
         const std::string name = byDatabase ? DatabaseResultName(databases[group], table) : ResultFileName(stem, table);
-        if (!work->EndGroup(name)) {
+        if (!work->EndGroup(name, results)) {
             FreeWorkBuffers();
             return false;
         }
+        resultNames_.push_back(name);
     }
     FreeWorkBuffers();
     endProgress.End();
+    stopped_ = stopped;
+    if (results_ == nullptr && !PutResultsInPlace(own)) return false;
     return !stopped;
 }
 

@@ -12,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/ValueFile.h"
@@ -93,6 +94,11 @@ public:
             outcome.Skipped.push_back({pair, reason, std::move(file)});
             return true;
         };
+        const auto written = [&](const std::string& target) {
+            written_.emplace_back(pair, target);
+            ++outcome.Written;
+            return true;
+        };
         TableParamRecord table;
         const char letter = AggTableLetter(pair.Aggregation);
         if (letter == 0 || para_.empty() || data_.empty()) return skip(TransferSkip::NoAggregationTable);
@@ -127,12 +133,14 @@ public:
             if (!records) return skip(TransferSkip::FileUnread, anal + name);
             // The result goes over as it is, header and all: Sumbrant reads its records' tail past.
             const std::string target = FloatingTableFileName(shape->Type, unit_, period_, letter);
-            if (target.empty() ||
-                CopyFileData(files::JoinWindowsPath(anal, name), files::JoinWindowsPath(data_, target), false) != 1) {
-                return skip(TransferSkip::TargetNotWritten);
+            if (target.empty()) return skip(TransferSkip::TargetNotWritten);
+            const std::string targetPath = files::JoinWindowsPath(data_, target);
+            switch (CopyIntoWork(files::JoinWindowsPath(anal, name), work_.Fresh(targetPath))) {
+                case CopyOutcome::Copied: break;
+                case CopyOutcome::SourceUnread: return skip(TransferSkip::FileUnread, anal + name);
+                case CopyOutcome::NotWritten: return skip(TransferSkip::TargetNotWritten, targetPath);
             }
-            ++outcome.Written;
-            return true;
+            return written(targetPath);
         }
         if (table.Type != 'X') return skip(TransferSkip::Misfit);
         std::vector<std::uint8_t> matrix;
@@ -155,26 +163,44 @@ public:
             std::copy_n(records->data() + static_cast<std::size_t>(r) * shape->RecordLength, values * 8,
                         matrix.data() + static_cast<std::size_t>(r) * table.Columns * 8);
         }
-        const std::string target = AggValueFileName(period_, letter);
-        const bool made = !FileExistsIn(target, data_);
-        // A file made here for a unit that then did not go in is taken away again.
-        const auto unmade = [&](TransferSkip reason, std::string file) {
-            if (made) (void)files::RemoveFile(data_ + target);  // made empty here: nothing of the unit's is lost
-            return skip(reason, std::move(file));
-        };
-        if (FitValueFile(kValueFileAggregation, table.Rows, table.Columns, unitCount_, target, data_) != 1) {
-            return skip(TransferSkip::TargetNotWritten);
+        // The value file is fitted and written in a work copy, put in place with the other
+        // pairs' files only when every pair went through.
+        const std::string targetPath = files::JoinWindowsPath(data_, AggValueFileName(period_, letter));
+        std::string work;
+        switch (work_.CopyOf(targetPath, work)) {
+            case WorkCopies::Made::Ready: break;
+            case WorkCopies::Made::Missing: work = work_.Fresh(targetPath).WorkPath(); break;
+            case WorkCopies::Made::Unread: return skip(TransferSkip::FileUnread, targetPath);
+            case WorkCopies::Made::NotWritten: return skip(TransferSkip::TargetNotWritten, targetPath);
+        }
+        if (FitValueFile(kValueFileAggregation, table.Rows, table.Columns, unitCount_, work, "", targetPath) != 1) {
+            return skip(TransferSkip::TargetNotWritten, targetPath);
         }
         r_open file;
-        if (file.Open(target, data_, kAccessUpdate) < 0) return unmade(TransferSkip::FileUnread, data_ + target);
+        if (file.Open(work, "", kAccessUpdate) < 0) return skip(TransferSkip::FileUnread, targetPath);
         // A unit written into a file cut short of its records would land past its end.
-        if (file.IsOpen() && !file.HoldsItsRecords()) return unmade(TransferSkip::TargetDamaged, data_ + target);
+        if (file.IsOpen() && !file.HoldsItsRecords()) return skip(TransferSkip::TargetDamaged, targetPath);
         if (!file.IsOpen() || unit_ > file.RecordCount() || file.RecordLength() != static_cast<int>(matrix.size()) ||
             file.WriteRecord(unit_, matrix.data()) != static_cast<int>(matrix.size()) || file.Close() != 0) {
-            return skip(TransferSkip::TargetNotWritten);
+            return skip(TransferSkip::TargetNotWritten, targetPath);
         }
-        ++outcome.Written;
-        return true;
+        return written(targetPath);
+    }
+
+    // Puts every pair's file in place, or none: after a pair that failed (a file that did not
+    // read, a damaged one, one not written) or a failed rename, every file stays as it was and
+    // no pair counts as passed.
+    void Finish(TransferOutcome& outcome) {
+        const bool failed = outcome.OutOfMemory ||
+                            std::any_of(outcome.Skipped.begin(), outcome.Skipped.end(),
+                                        [](const PassedOver& over) { return IsFailure(over.Reason); });
+        if (!failed && work_.Commit()) return;
+        work_.Discard();
+        if (!failed) {
+            for (const auto& [pair, file] : written_) outcome.Skipped.push_back({pair, TransferSkip::TargetNotWritten, file});
+        }
+        outcome.Written = 0;
+        outcome.Undone = true;
     }
 
 private:
@@ -189,6 +215,13 @@ private:
         return ReadTableParams(directory, n, record) == 1 ? TableRead::Read : TableRead::Unread;
     }
 
+    static bool IsFailure(TransferSkip reason) {
+        return reason == TransferSkip::ResultUnreadable || reason == TransferSkip::TargetNotWritten ||
+               reason == TransferSkip::FileUnread || reason == TransferSkip::TargetDamaged;
+    }
+
+    WorkCopies work_;
+    std::vector<std::pair<TransferPair, std::string>> written_;  // each pair passed, with its file
     int unit_;
     int unitCount_;
     std::string stem_;
@@ -237,6 +270,7 @@ TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, con
         }
         if (!transfer.Pass(pair, outcome, label)) break;
     }
+    transfer.Finish(outcome);
     progress.Step(kProgressSteps - stepped);
     progress.End();
     return outcome;
@@ -253,7 +287,9 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
             case TransferSkip::ResultUnreadable: text += Gb("测算结果文件不对") + "(" + s.File + ")"; break;
             case TransferSkip::Misfit: text += Gb("测算结果与汇总表的类型或栏数不符"); break;
             case TransferSkip::TooLarge: text += Gb("汇总表超过8191格"); break;
-            case TransferSkip::TargetNotWritten: text += Gb("汇总表数据文件写不进"); break;
+            case TransferSkip::TargetNotWritten:
+                text += Gb("汇总表数据文件写不进") + (s.File.empty() ? std::string() : "(" + s.File + ")");
+                break;
             case TransferSkip::UnitNotListed: text += Gb("所选运行单位不在运行单位表中"); break;
             case TransferSkip::FileUnread: text += s.File + Gb("读文件错!"); break;
             case TransferSkip::TargetDamaged: text += "(" + s.File + ")" + Gb("文件的结构不对"); break;

@@ -4,8 +4,8 @@
 // floating result, copied unchanged, as the unit's file of an F or C table of its own type
 // letter and value count (core/layout/AggregationFiles.h reads its records' tail past). A result passes
 // only where it fits; every pair passed over is named with its reason, so a transfer that did
-// nothing does not look done. Nothing is replaced that was not written whole, and no other
-// unit's data changes.
+// nothing does not look done. A pair that fails (a file that did not read, a damaged one, one not
+// written) passes no pair: every file stays as it was. No other unit's data changes.
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +49,7 @@ struct TransferOutcome {
     int Written = 0;
     std::vector<PassedOver> Skipped;
     bool OutOfMemory = false;  // the transfer ended there ("内存空间不够" shown)
+    bool Undone = false;       // a pair failed (or memory ran out): no pair passed, every file as it was
 };
 
 // The running units of an aggregation task's PARA\YXDW.QVH, by number from 1 (at most 999: unit

@@ -19,6 +19,7 @@
 namespace qv {
 
 class EstimationRun;
+class WorkCopies;
 struct ParticipatingTask;
 
 class TableWork {
@@ -36,9 +37,9 @@ public:
     virtual void BeginDatabase(std::span<const FieldDescriptor> fields, int firstValueField) = 0;
     // One enterprise record of that database.
     virtual void Record(std::span<const std::uint8_t> record) = 0;
-    // The group's passes are over: its result is written under `name` in ANAL. False after a
-    // message.
-    virtual bool EndGroup(const std::string& name) = 0;
+    // The group's passes are over: its result is written whole into `results`' work file for
+    // `name` in ANAL (the run puts it in place with the others). False after a message.
+    virtual bool EndGroup(const std::string& name, WorkCopies& results) = 0;
     // The group was stopped: nothing of it is kept.
     virtual void Drop() = 0;
 };

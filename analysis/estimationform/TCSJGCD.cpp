@@ -183,7 +183,12 @@ void TCSJGCD::TransferResults(int unit, const std::string& fileName) {
             text->adjustSize();
         });
     }
-    if (!outcome_.Skipped.empty()) {
+    if (outcome_.Undone) {
+        // Nothing of the run went in: the failures are named, and the user may run it again.
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s",
+                             Gb("测算结果传递没有完成,汇总任务的数据文件都没有改变:\r\n").c_str(),
+                             qv::DescribePassedOver(outcome_.Skipped).c_str());
+    } else if (!outcome_.Skipped.empty()) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s%s", Gb("以下测算结果没有传递:\r\n").c_str(),
                              qv::DescribePassedOver(outcome_.Skipped).c_str());
     }

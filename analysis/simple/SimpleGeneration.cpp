@@ -23,6 +23,7 @@
 #include "core/formula/cffx.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -167,13 +168,28 @@ void SimpleTableRun::GenerateSimpleTables(const std::vector<int>& tables, const 
         chosen.push_back(database);
     }
     if (chosen.empty()) return;
+    WorkCopies results;
+    resultNames_.clear();
+    stopped_ = false;
+    bool whole = true;
     for (int table : tables) {
-        if (!GenerateTable(table, chosen, progress)) break;
+        if (!GenerateTable(table, chosen, progress, results)) {
+            whole = false;
+            break;
+        }
     }
     matcher_.RestoreTaskContext();
+    // A stop keeps the results finished before it; a failure keeps none.
+    if ((whole || stopped_) && !results.Commit()) {
+        std::string names;
+        for (const std::string& name : resultNames_) names += (names.empty() ? "" : ",") + name;
+        ShowCodedMessage(kMsgNone, kMessageError, "%s%s", names.c_str(), Gb(" 写文件错!").c_str());
+    }
+    resultNames_.clear();
 }
 
-bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress) {
+bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress,
+                                   WorkCopies& results) {
     Table = table;
     Error = 0;
     matcher_.Table = table;
@@ -223,8 +239,9 @@ bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& da
         return true;
     }
     if (content.State != RuleFileState::Read) {
+        // The run ends: the other tables' results would be put in place without this one's.
         ShowFileReadFault(JoinPath(formulaName, Context().JstjFolder));
-        return true;
+        return false;
     }
     Lines = content.Lines;
 
@@ -238,14 +255,15 @@ bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& da
     bool stopped = false;
     bool going = true;
     for (std::size_t d = 0; d < databases.size() && going && !stopped; ++d) {
-        going = GenerateDatabase(databases[d], sources[d], progress, stopped);
+        going = GenerateDatabase(databases[d], sources[d], progress, stopped, results);
     }
     progress.End();
+    stopped_ = stopped;
     return going && !stopped;
 }
 
 bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_view source, Progress& progress,
-                                      bool& stopped) {
+                                      bool& stopped, WorkCopies& results) {
     const std::string jstj = Context().JstjFolder;
     const std::string data = Context().DataFolder;
     Label(Gb("数据库：") + std::string(Matching ? StemOf(database) : database));
@@ -513,7 +531,8 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         ShowFileReadFault(JoinPath(kSimpleWorkFile, jstj));
         return false;
     }
-    const bool committed = writer.Finish() && writer.Commit();
+    const bool committed = writer.HandTo(results.Fresh(files::JoinWindowsPath(jstj, resultName)));
+    if (committed) resultNames_.push_back(resultName);
     CopySeconds += SecondsSince(copyStart);
     if (!committed) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, resultName.c_str(), Gb(" 写文件错!").c_str());

@@ -25,6 +25,7 @@
 namespace qv {
 
 class Progress;
+class WorkCopies;
 
 class SimpleTableRun {
 public:
@@ -64,6 +65,8 @@ public:
     // Produces every table of `tables` (numbers of BT.JBB) from every database of `databases`
     // (names of DATA with their extensions), in order. A database whose name cannot name a
     // result is refused with a message and gives none. Stops after a message that ends the run.
+    // The results are put in place together when the run went through, or was stopped (those
+    // finished before the stop); a failure leaves every result as it was.
     void GenerateSimpleTables(const std::vector<int>& tables, const std::vector<std::string>& databases,
                               Progress& progress);
 
@@ -102,14 +105,19 @@ public:
     void ShowError() const;
 
 private:
-    bool GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress);
-    // One database into its result; false when the run ends (stopped, or a failure said).
-    bool GenerateDatabase(std::string_view database, std::string_view source, Progress& progress, bool& stopped);
+    // The table's results written into `results` (put in place with the run's others). False
+    // when the run ends (stopped, or a failure said).
+    bool GenerateTable(int table, const std::vector<std::string>& databases, Progress& progress, WorkCopies& results);
+    // One database into its result's work file; false when the run ends (stopped, or a failure said).
+    bool GenerateDatabase(std::string_view database, std::string_view source, Progress& progress, bool& stopped,
+                          WorkCopies& results);
     void Label(std::string_view gbText) const {
         if (OnLabel) OnLabel(gbText);
     }
 
     EstimationRun matcher_;  // the matching engine, its task folders and reference table
+    std::vector<std::string> resultNames_;  // the run's results so far, in JSTJ
+    bool stopped_ = false;                  // the person stopped the run
 };
 
 }  // namespace qv

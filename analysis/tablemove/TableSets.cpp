@@ -8,6 +8,7 @@
 #include "core/layout/RecordFileIo.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordFileCheck.h"
 #include "core/text/FormatText.h"
 #include "exchange/floppy/LoadFromFloppies.h"
 #include "exchange/floppy/UnloadToFloppies.h"
@@ -82,6 +83,7 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     request.Prompt.Set = {drive, std::string(mode.Prefix)};
     request.Prompt.Wipe = wipe;
     request.SourceFolder = mode.Folder;
+    request.RecordFiles = RecordFilesAmong(mode.Folder, request.Files);  // results and headers go out whole
     request.Header = Context().CurrentTask;
     request.MaxFilesPerDisk = kMostTableFilesPerDisk;
     // Single tables travel whole or not at all.

@@ -98,8 +98,9 @@ int TFHB_DMDY::CheckStructure() {
 
 bool TFHB_DMDY::SaveStructure(bool toBlock) {
     if (!toBlock) {
-        if (qv::SaveCodeStructure(structure_)) return true;
-        Say(qv::kMessageError, Gb("硬盘错误/硬盘没有空间"));
+        bool refused = false;
+        if (qv::SaveCodeStructure(structure_, &refused)) return true;
+        if (!refused) Say(qv::kMessageError, Gb("硬盘错误/硬盘没有空间"));
         return false;
     }
     if (structure_.empty()) return false;

@@ -12,6 +12,8 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/RefusedFiles.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -116,6 +118,32 @@ TEST_F(CodeStructureFileTest, AFailedWriteLeavesBothFiles) {
         if (saved) break;
         EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF"), structure) << nth;
         EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB"), directory) << nth;
+    }
+}
+
+// A table directory that is there but refused is no task without tables: saving a structure of
+// another field count over it would leave its tables numbered for the old one. It is named, and
+// neither file changes.
+TEST_F(CodeStructureFileTest, ARefusedTableDirectoryIsNamedAndNothingIsSaved) {
+    ASSERT_TRUE(SaveCodeStructure({Field("代码", 6, 0), Field("名称", 20, 0), Field("类型", 2, 2)}));
+    const std::string structure = machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF");
+    const std::string whole = machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB");
+    for (const test::RefusedFileCase& c : test::RefusedFileCases(whole, kTableParamLength)) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile("C:\\T.QF3\\PARA\\BT.FHB", c.bytes);
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        bool refused = false;
+        bool saved = true;
+        {
+            const test::ReadsFailing failing(c.failReads);
+            saved = SaveCodeStructure({Field("代码", 8, 0)}, &refused);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::RefusedFileMessage("C:\\T.QF3\\PARA\\BT.FHB", c.damaged)});
+        EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF"), structure);
+        EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\PARA\\BT.FHB"), c.bytes);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/blocks/ParameterSource.h"
 
+#include "core/messages/PageMessages.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -186,8 +188,7 @@ std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
         items.TextPosition = ItemTextPosition(file.ItemKind);
     }
     const auto damaged = [&] {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)文件的结构不对").c_str(),
-                         JoinPath(file.Name, file.Folder).c_str());
+        ShowFileStructureFault(JoinPath(file.Name, file.Folder));
         return std::nullopt;
     };
     if (items.RecordLength < ItemRecordLength(items.ItemKind) || items.TextPosition < 1 ||

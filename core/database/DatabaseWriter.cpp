@@ -6,6 +6,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
@@ -87,6 +88,13 @@ bool DatabaseWriter::Finish() {
 bool DatabaseWriter::Commit() {
     if (!Finish()) return false;
     return replace_.Commit();
+}
+
+bool DatabaseWriter::HandTo(files::ReplaceFile& work) {
+    if (!Finish()) return false;
+    const files::HostPath from = files::ToHostPath(replace_.WorkPath());
+    const files::HostPath to = files::ToHostPath(work.WorkPath());
+    return from && to && files::RenameFile(from.path, to.path) == 0;
 }
 
 bool MayReplaceDatabase(const std::string& target) {

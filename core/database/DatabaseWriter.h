@@ -47,6 +47,10 @@ public:
     // Moves the finished work file over the target; false (target untouched) when it failed.
     // The work file is removed when this object goes without a commit.
     bool Commit();
+    // Moves the finished work file to `work`'s work path in place of the target, for a caller
+    // that puts several files in place together (core/helpers/WorkCopies): it flushes once, at
+    // its commit. False when a write or the move failed.
+    [[nodiscard]] bool HandTo(files::ReplaceFile& work);
 
 private:
     static constexpr std::size_t kBlockBytes = 256 * 1024;

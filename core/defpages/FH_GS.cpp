@@ -15,6 +15,7 @@
 #include "core/formula/FormulaLines.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/messages/FormulaError.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
@@ -49,8 +50,11 @@ constexpr int kErrorSeveralTasks = 39;
 bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // The records that name the tables of an audit formula in words, by table letter: the page's
-// own table, or every table of BT.FHB (at most A to Y) on the inter-table page.
-std::array<TableParamRecord, cffx::kTableCount> WordTables(int table, const TableParamRecord& own) {
+// own table, or every table of BT.FHB (at most A to Y) on the inter-table page. A directory that
+// is there but refused gives nothing (`refused` holds it): its formulas would be put in words
+// without their tables' names.
+std::array<TableParamRecord, cffx::kTableCount> WordTables(int table, const TableParamRecord& own,
+                                                           TableDirectoryRecords& refused) {
     std::array<TableParamRecord, cffx::kTableCount> tables{};
     if (table > 0) {
         if (table <= cffx::kTableCount) {
@@ -58,16 +62,9 @@ std::array<TableParamRecord, cffx::kTableCount> WordTables(int table, const Tabl
         }
         return tables;
     }
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) {
-        return tables;
-    }
-    const int count = std::min<int>(directory.RecordCount(), cffx::kTableCount);
-    for (int t = 1; t <= count; ++t) {
-        if (!ReadTableParams(directory, t, tables[static_cast<std::size_t>(t - 1)])) {
-            tables[static_cast<std::size_t>(t - 1)] = TableParamRecord{};
-        }
-    }
+    TableDirectoryRecords directory = ReadTableDirectoryRecords(kBaseTableDirectory, Context().ParaFolder, cffx::kTableCount);
+    std::copy(directory.Tables.begin(), directory.Tables.end(), tables.begin());
+    if (directory.Refused()) refused = std::move(directory);
     return tables;
 }
 
@@ -214,7 +211,11 @@ int FH_GS::CompileAudit() {
         return DefinitionUnread(cx.UnreadFile());
     }
     cx.FormulaUse = kPerUnitFormulaUse;
-    const auto tables = WordTables(table_, record_);
+    TableDirectoryRecords refused;
+    const auto tables = WordTables(table_, record_, refused);
+    if (refused.Refused()) {
+        return DefinitionUnread(refused.Path, refused.Status == TableDirectoryRecords::State::Damaged);
+    }
 
     // Every formula with its wildcards prepared, up to the first whose index list is bad.
     std::size_t copies = 0;

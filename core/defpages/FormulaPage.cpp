@@ -96,8 +96,12 @@ void FormulaPage::SourceNotRead(std::string_view winPath) {
     ShowFileReadFault(winPath);
 }
 
-int FormulaPage::DefinitionUnread(std::string_view winPath) {
-    ShowFileReadFault(winPath);
+int FormulaPage::DefinitionUnread(std::string_view winPath, bool damaged) {
+    if (damaged) {
+        ShowFileStructureFault(winPath);
+    } else {
+        ShowFileReadFault(winPath);
+    }
     unreadable_ = true;
     return 1;
 }

@@ -62,9 +62,10 @@ protected:
     // named again).
     bool WorkLines(std::vector<std::string>& lines);
     bool Unreadable() const { return unreadable_; }
-    // Names `winPath`, a definition file that did not read, and takes the page as unreadable
-    // (nothing compiled, no formula error shown); returns 1, the page error.
-    int DefinitionUnread(std::string_view winPath);
+    // Names `winPath`, a definition file that did not read (with `damaged`, one whose structure
+    // is refused), and takes the page as unreadable (nothing compiled, no formula error shown);
+    // returns 1, the page error.
+    int DefinitionUnread(std::string_view winPath, bool damaged = false);
     // The caret and the top line to a failing line (from 1).
     void ShowLine(int line);
     // Adds to `files` the source (an audit page's formulas three lines each; other pages'

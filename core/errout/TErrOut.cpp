@@ -1,7 +1,6 @@
 #include "core/errout/TErrOut.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include <QtCore/QMetaObject>
@@ -15,8 +14,6 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
-#include "platform/files/FileInfo.h"
-#include "platform/files/HostPath.h"
 #include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
@@ -44,8 +41,6 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
     }
 };
-
-std::string ReportPath() { return files::JoinWindowsPath(Context().TempFolder, kReportName); }
 
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
 // until it returns false. A missing report reads as empty; false when a read of it failed.

@@ -1,8 +1,7 @@
 #pragma once
 // The error-list window "出错信息": shows the audit report TEMP\SHERR.PRN as a list and prints
 // it. Start-up creates it once (ErrOut); whoever has just written the report shows it modally,
-// and each showing reads the file again; a report that did not read is named and the window
-// closes. The second program builds the same window.
+// and each showing reads the file again. The second program builds the same window.
 
 #include <memory>
 #include <string>

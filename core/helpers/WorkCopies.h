@@ -37,6 +37,12 @@ public:
     // rename failed: the files renamed before it are put back (where the file system gives an
     // old file a second name while the others are renamed), the work files dropped.
     [[nodiscard]] bool Commit();
+    // Takes over `other`'s work files (made by a part of the run before it had this one), to be
+    // put in place with these; one of a target already here gives way to `other`'s.
+    void Take(WorkCopies& other) {
+        for (auto& [target, work] : other.work_) work_[target] = std::move(work);
+        other.work_.clear();
+    }
     // Drops every work file: the targets stay as they are.
     void Discard() { work_.clear(); }
     bool Empty() const { return work_.empty(); }

@@ -80,6 +80,14 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     return 0;
 }
 
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread) {
+    const int looked = LookupCodeMeaning(value, k, meaning);
+    if (unread != nullptr && (looked == kMeaningUnread || looked == kMeaningDamaged)) {
+        *unread = files::JoinWindowsPath(Context().ParaFolder, CodeMeaningFileName(k));
+    }
+    return looked;
+}
+
 std::string CodeMeaningFaultText(int k, int looked) {
     const std::string path = Context().ParaFolder + CodeMeaningFileName(k);
     return looked == kMeaningDamaged ? FileDamagedText(path) : FileReadFaultText(path);

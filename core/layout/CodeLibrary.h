@@ -18,6 +18,9 @@ namespace qv {
 inline constexpr int kMeaningUnread = -1;
 inline constexpr int kMeaningDamaged = -2;
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning);
+// The same; `unread` gets the meaning list's path when the look-up gave kMeaningUnread or
+// kMeaningDamaged.
+int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread);
 // What to tell the user of field k's meaning file after LookupCodeMeaning gave `looked`
 // (kMeaningUnread or kMeaningDamaged), naming it.
 std::string CodeMeaningFaultText(int k, int looked);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/text/FormatText.h"
+#include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 
 namespace qv {
@@ -103,6 +105,12 @@ std::optional<std::int32_t> ScaledFieldInteger(double value, int decimals) {
 double ScaledFieldLimit(int decimals, bool largest) {
     const double limit = largest ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
     return decimals > 0 ? limit / PowerOfTen(decimals) : limit;
+}
+
+std::string ScaledFieldRefusal(double value, int decimals) {
+    const bool large = value > 0;
+    return FormatText(Gb(large ? "数值太大,该栏最大为%.*f" : "数值太小,该栏最小为%.*f").c_str(), std::max(decimals, 0),
+                      ScaledFieldLimit(decimals, large));
 }
 
 }  // namespace qv

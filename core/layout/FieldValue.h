@@ -68,5 +68,8 @@ int SetFieldValue(int k, double value, std::span<const FieldDescriptor> fields, 
 std::optional<std::int32_t> ScaledFieldInteger(double value, int decimals);
 // The largest (or, without `largest`, the smallest) value a type-5 field of `decimals` holds.
 double ScaledFieldLimit(int decimals, bool largest);
+// Why a type-5 field of `decimals` cannot hold `value` (GB2312): "数值太大,该栏最大为<limit>", or
+// for a value below zero "数值太小,该栏最小为<limit>".
+std::string ScaledFieldRefusal(double value, int decimals);
 
 }  // namespace qv

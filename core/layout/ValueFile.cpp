@@ -77,7 +77,8 @@ enum class Fitted { Written, WriteFailed, Unread, Declined };
 
 // Writes the fitted file beside the target and replaces it. A record of the old file that did
 // not read is Unread; figures the new shape drops are asked about before the target is replaced.
-Fitted WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int recordLength, const std::string& target) {
+Fitted WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, int recordLength, const std::string& target,
+                   const std::string& shown) {
     files::ReplaceFile replace(target);
     r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
     if (!out.IsOpen()) {
@@ -115,7 +116,7 @@ Fitted WriteFitted(int kind, r_open& old, const Shape& from, const Shape& to, in
         out.Close() != 0) {
         return Fitted::WriteFailed;
     }
-    if (drops && !AskToDropFigures(target)) {
+    if (drops && !AskToDropFigures(shown)) {
         return Fitted::Declined;
     }
     old.Close();
@@ -141,7 +142,8 @@ ValueFileShape JudgeValueFileHeader(int kind, const r_open& file) {
     return shape;
 }
 
-int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_view name, std::string_view folder) {
+int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_view name, std::string_view folder,
+                 std::string_view shownAs) {
     if (columns <= 0) {
         ShowCodedMessage(kMsgNoHorizontalHeader, kMessageError);
         return 0;
@@ -158,6 +160,7 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
     const int recordLength = static_cast<int>(cells * kCellBytes);
     const Shape wanted{rows, columns, kind == kValueFileAggregation ? std::max(recordCount, 0) : rows};
     const std::string target = files::JoinWindowsPath(folder, name);
+    const std::string shown = shownAs.empty() ? target : std::string(shownAs);
 
     r_open old;
     const int openedForUpdate = old.Open(name, folder, kAccessUpdate);
@@ -168,13 +171,13 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         const int opened = probe.Open(name, folder, kAccessRead);
         const bool refused = openedForUpdate == -EACCES || openedForUpdate == -EPERM || openedForUpdate == -EROFS;
         if (opened == 0 || (opened > 0 && !probe.HoldsItsRecords())) {
-            ShowFileStructureFault(target);
+            ShowFileStructureFault(shown);
         } else if (opened < 0 || (openedForUpdate < 0 && !refused)) {
             // Not to be read at all (refused to this user, a failing disk): nothing was to be
             // written yet, and the file may be sound.
-            ShowFileReadFault(target);
+            ShowFileReadFault(shown);
         } else {
-            ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", (shown + Gb("写文件错!")).c_str());
         }
         return 0;
     }
@@ -183,7 +186,7 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         const ValueFileShape judged = JudgeValueFileHeader(kind, old);
         if (judged.Is == ValueFileShape::State::Damaged) {
             // Its records cannot be placed: rewriting it would put zeros over the figures.
-            ShowFileStructureFault(target);
+            ShowFileStructureFault(shown);
             return 0;
         }
         if (judged.Is == ValueFileShape::State::Shaped) {
@@ -194,13 +197,13 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         old.RecordLength() == recordLength) {
         return 1;
     }
-    switch (WriteFitted(kind, old, stored, wanted, recordLength, target)) {
+    switch (WriteFitted(kind, old, stored, wanted, recordLength, target, shown)) {
         case Fitted::Written: return 1;
         case Fitted::Declined: return 0;
-        case Fitted::Unread: ShowFileReadFault(target); return 0;
+        case Fitted::Unread: ShowFileReadFault(shown); return 0;
         case Fitted::WriteFailed: break;
     }
-    ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (shown + Gb("写文件错!")).c_str());
     return 0;
 }
 

@@ -16,6 +16,13 @@ enum class [[nodiscard]] RecordFileState { Whole, Missing, Damaged, Unread };
 
 RecordFileState CheckRecordFile(std::string_view winPath);
 
+// The names of `names` in `folder` that are record files, in their order: a file whose header is
+// a record file's. Its signature tells one; where the signature is overwritten the rest of the
+// header does (the record length twice, the data offset behind the descriptors, the version
+// text), which a text file has not. A file that does not read counts as one, so that its check
+// refuses it.
+std::vector<std::string> RecordFilesAmong(std::string_view folder, const std::vector<std::string>& names);
+
 // The first of `names` in `folder` that is not whole, with the message that refuses the send
 // (GB2312): "(<name>)文件已损坏,没有<verb>" for a damaged file, "(<name>)不能读,没有<verb>" for one
 // missing or unread; `verb` is GB2312 ("传送", "卸出"). Empty when every file is whole.

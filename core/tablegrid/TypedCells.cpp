@@ -13,7 +13,6 @@
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tablegrid/FixedTableGrid.h"
-#include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
 
@@ -64,9 +63,7 @@ std::string TypedCellRefusal(std::string_view typed, const TypedCell& cell) {
     } else {
         return {};
     }
-    const bool large = value > 0;
-    return FormatText(Gb(large ? "数值太大,该栏最大为%.*f" : "数值太小,该栏最小为%.*f").c_str(), std::max(decimals, 0),
-                      ScaledFieldLimit(decimals, large));
+    return ScaledFieldRefusal(value, decimals);
 }
 
 std::string TypedCellText(std::string_view typed, const TypedCell& cell) {

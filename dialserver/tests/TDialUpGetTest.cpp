@@ -25,6 +25,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QSystemTrayIcon>
 
 #include "controls/tray/TTrayComp.h"
@@ -38,6 +39,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/CommandCatalogue.h"
 #include "testing/MachineRoot.h"
 #include "testing/ModemSimulator.h"
 #include "testing/ReadFaultSweep.h"
@@ -676,6 +678,22 @@ TEST_F(TDialUpGetTest, TheFileListShowsAndRefillsForTheCurrentFolder) {
     EXPECT_EQ(list->Files()[0].shownName, "B.DAT");
     EXPECT_EQ(ui::FromQString(list->Edit1->text()), "C:\\OTHER\\");
     dialserver::PICKFILE = nullptr;
+}
+
+// Every button of the window stands in the command catalogue, so a button added later cannot be
+// left out of it.
+TEST_F(TDialUpGetTest, EveryButtonStandsInTheCommandCatalogue) {
+    auto form = Window();
+    std::vector<std::string> captions;
+    for (const QPushButton* button : form->findChildren<QPushButton*>()) captions.push_back(button->text().toStdString());
+    for (const QToolButton* button : form->findChildren<QToolButton*>()) captions.push_back(button->text().toStdString());
+    ASSERT_FALSE(captions.empty());
+    for (const std::string& caption : captions) {
+        const auto catalogue = test::CommandCatalogue();
+        EXPECT_TRUE(std::any_of(catalogue.begin(), catalogue.end(), [&](const test::CatalogueCommand& c) {
+            return c.program == test::CatalogueProgram::Dialbrant && c.path == caption;
+        })) << caption << " is not in the catalogue";
+    }
 }
 
 }  // namespace

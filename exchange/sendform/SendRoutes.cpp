@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/store/RecordFileCheck.h"
 #include "exchange/modem/ModemFrames.h"
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/netform/TDialUpNet.h"
@@ -79,7 +80,8 @@ std::string BrowsedFileProblem(const BrowsedFile& file) {
     const std::vector<files::DirEntry> found = files::SearchDirectory(file.folder + file.name);
     if (found.empty() || found.front().isDirectory) return named + Gb("文件不存在或不能读");
     if (found.front().size == 0) return named + Gb("文件是空的,不能传输");
-    return {};
+    // A record file goes only whole: the other side's readers would refuse a damaged one.
+    return RefuseUnwholeRecordFiles(file.folder, RecordFilesAmong(file.folder, {file.name}), Gb("传送"));
 }
 
 }  // namespace qv::exchange

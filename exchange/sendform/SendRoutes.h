@@ -42,7 +42,8 @@ struct BrowsedFile {
 };
 BrowsedFile SplitBrowsedPath(const std::string& gbPath);
 // Why the modem send cannot take `file` (GB2312, for the person); empty when it can: a name the
-// receiving side refuses, a folder longer than the line's limit, a file missing or empty.
+// receiving side refuses, a folder longer than the line's limit, a file missing or empty, a
+// record file damaged or unread.
 std::string BrowsedFileProblem(const BrowsedFile& file);
 
 }  // namespace qv::exchange

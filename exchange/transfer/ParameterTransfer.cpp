@@ -29,17 +29,6 @@ constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
 
-// The record files of the parameters that go out whole: the table directory (BT.FHB, BT.HZB),
-// which the receiving side reads as it is.
-std::vector<std::string> ParameterRecordFiles(const std::vector<std::string>& names, const ParameterCarriers& carriers) {
-    const std::string directory = "BT." + std::string(carriers.YearPrefix);
-    std::vector<std::string> records;
-    for (const std::string& name : names) {
-        if (text::UpperCase(name) == directory) records.push_back(name);
-    }
-    return records;
-}
-
 std::string PackageName(const ParameterCarriers& carriers) {
     return Context().CurrentTask.FolderId + std::string(carriers.PackageExtension);
 }
@@ -94,7 +83,7 @@ int UnloadParameters(int drive, bool wipe, Progress& progress, const ParameterCa
     request.Prompt.Wipe = wipe;
     request.SourceFolder = Context().ParaFolder;
     request.Files = ParameterFiles();
-    request.RecordFiles = ParameterRecordFiles(request.Files, carriers);
+    request.RecordFiles = RecordFilesAmong(Context().ParaFolder, request.Files);
     request.Header = Context().CurrentTask;
     return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
@@ -123,7 +112,7 @@ int PackParameters(const std::string& folder, const ParameterCarriers& carriers)
     DeleteFiles(package, para);
     const std::vector<std::string> names = ParameterFiles();
     if (names.empty()) return 0;
-    if (const std::string refusal = RefuseUnwholeRecordFiles(para, ParameterRecordFiles(names, carriers), Gb("打包"));
+    if (const std::string refusal = RefuseUnwholeRecordFiles(para, RecordFilesAmong(para, names), Gb("打包"));
         !refusal.empty()) {
         Say(refusal);
         return 0;

@@ -499,8 +499,7 @@ int TablePages::DrawFootText(int y, bool draw) {
     }
     if (got == qv::r_fopen::kReadFailed) {
         // A page without its foot text is not the page asked for.
-        unread = true;
-        unreadFile = footTextPath;
+        FootTextUnread();
         return 0;
     }
     return count;

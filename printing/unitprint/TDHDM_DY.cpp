@@ -99,7 +99,7 @@ void TDHDM_DY::SyncOptions() {
 int TDHDM_DY::PrintUnitRecord(std::span<const std::uint8_t> record, int fieldCount,
                               std::span<const qv::FieldDescriptor> fields, bool preview) {
     EnsureCreated();
-    sheet_->SetUnit(record, fieldCount, fields);
+    if (!sheet_->SetUnit(record, fieldCount, fields)) return 0;
     PreparePrintJob(preview);
     if (preview) {
         Redraw();

@@ -22,7 +22,8 @@ public:
 
     // The unit's record with the descriptors of the database's fields (code fields first) and
     // their count; 0 fields: the layout alone, each cell with its own text. With `preview` the
-    // sheet is shown modally; without it it is printed with the 打印份数 copies. Returns 1.
+    // sheet is shown modally; without it it is printed with the 打印份数 copies. Returns 1; 0,
+    // nothing shown or printed, when the table directory is there but refused (it is named).
     int PrintUnitRecord(std::span<const std::uint8_t> record, int fieldCount,
                         std::span<const qv::FieldDescriptor> fields, bool preview);
     // Takes the date text, the table position, the left blank characters, the top blank rows

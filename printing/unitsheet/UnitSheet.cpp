@@ -7,6 +7,7 @@
 #include "codelib/ContentReference.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
@@ -24,7 +25,7 @@ bool IsTitle(char kind) { return kind == 'T' || kind == 'F'; }
 
 }  // namespace
 
-void UnitSheet::SetUnit(std::span<const std::uint8_t> record, int fieldCount,
+bool UnitSheet::SetUnit(std::span<const std::uint8_t> record, int fieldCount,
                         std::span<const qv::FieldDescriptor> fields) {
     record_ = record;
     fields_ = fields;
@@ -33,15 +34,15 @@ void UnitSheet::SetUnit(std::span<const std::uint8_t> record, int fieldCount,
     while (codeFields_ < fieldCount_ && fields_[static_cast<std::size_t>(codeFields_)].Name[0] == 'Z') ++codeFields_;
 
     tables.fill({});
-    if (fieldCount_ == 0) return;
-    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-    if (!directory.IsOpen()) return;
-    const int count = std::min(directory.RecordCount(), kTableSlots);
-    for (int n = 1; n <= count; ++n) {
-        qv::TableParamRecord table;
-        if (qv::ReadTableParams(directory, n, table) != 1 || !table.IsDefined()) continue;
-        tables[static_cast<std::size_t>(n - 1)] = {table.Rows, table.Columns, table.ValueA};
+    if (fieldCount_ == 0) return true;
+    const qv::TableDirectoryRecords directory =
+        qv::ReadTableDirectoryRecords(qv::kBaseTableDirectory, qv::Context().ParaFolder, kTableSlots);
+    if (qv::SayTableDirectoryRefused(directory)) return false;
+    for (std::size_t k = 0; k < directory.Tables.size(); ++k) {
+        const qv::TableParamRecord& table = directory.Tables[k];
+        if (table.IsDefined()) tables[k] = {table.Rows, table.Columns, table.ValueA};
     }
+    return true;
 }
 
 void UnitSheet::LoadItems() {

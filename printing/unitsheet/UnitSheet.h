@@ -55,8 +55,10 @@ public:
 
     // The unit: its record, the descriptors of the database's fields (code fields first) and
     // their count; 0 fields: no unit, every cell shows its own text. Reads the tables of BT.FHB
-    // when there is a unit. Everything belongs to the caller and lives while the sheet is drawn.
-    void SetUnit(std::span<const std::uint8_t> record, int fieldCount, std::span<const qv::FieldDescriptor> fields);
+    // when there is a unit: false, after naming it, when it is there but refused (the sheet
+    // would show the unit without its tables). Everything belongs to the caller and lives while
+    // the sheet is drawn.
+    [[nodiscard]] bool SetUnit(std::span<const std::uint8_t> record, int fieldCount, std::span<const qv::FieldDescriptor> fields);
     bool HasUnit() const { return fieldCount_ > 0; }
     int CodeFieldCount() const { return codeFields_; }
 

@@ -164,7 +164,8 @@ void TDB_SJ::DhdyClick() {
         } else {
             auto sheet = qv::ui::NewForm<TDHDM_DY>();
             if (run.batch) sheet->ApplyPrintSettings(run.settings);
-            sheet->PrintUnitRecord(record, static_cast<int>(expected_.size()), expected_, !run.batch);
+            // A table directory refused is refused for every unit: said once, the run ends.
+            if (sheet->PrintUnitRecord(record, static_cast<int>(expected_.size()), expected_, !run.batch) == 0) break;
         }
     }
     ReportRun(job);

@@ -1,7 +1,10 @@
 #include "tables/dbmanage/IndicatorCopy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
@@ -10,6 +13,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
@@ -73,32 +77,71 @@ bool CopyFieldValue(const FieldDescriptor& from, std::span<const std::uint8_t> s
 }
 
 RuleLoad LoadTaskComputeFormulas(RuleStore& store) {
+    // A directory that did not read is no task without formulas: the copy would go uncomputed.
+    const TableDirectoryRecords directory = ReadTableDirectoryRecords(kBaseTableDirectory, Context().ParaFolder);
+    if (SayTableDirectoryRefused(directory)) return RuleLoad::Refused;
     std::vector<ChosenTable> tables;
-    {
-        r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-        for (std::int32_t j = 1; directory.IsOpen() && j <= directory.RecordCount(); ++j) {
-            TableParamRecord params;
-            if (ReadTableParams(directory, j, params) > 0 && params.IsDefined()) tables.push_back({j, params});
-        }
+    for (std::size_t k = 0; k < directory.Tables.size(); ++k) {
+        if (directory.Tables[k].IsDefined()) tables.push_back({static_cast<int>(k + 1), directory.Tables[k]});
     }
     tables.push_back({0, {}});
     return store.LoadCompute(tables);
 }
 
-void ApplyComputeFormulas(const RuleStore& store, BdsQz& evaluator, std::span<std::uint8_t> record,
-                          std::span<const FieldDescriptor> fields, int codeFields) {
+std::optional<UnfitResult> ApplyComputeFormulas(const RuleStore& store, BdsQz& evaluator, std::span<std::uint8_t> record,
+                                                std::span<const FieldDescriptor> fields, int codeFields) {
     FormulaResult result;
     for (const RuleSlot& slot : store.Slots()) {
         for (const ComputeFormula& formula : slot.Formulas) {
             if (formula.PeriodReference) continue;
             result = FormulaResult{};
             if (evaluator.EvaluateFormula(formula.Program, record, result, 1, codeFields + 1,
-                                          static_cast<int>(fields.size()), fields) == kResultNumber) {
-                SetFieldValue(codeFields + result.Target, result.Number, fields, record);
+                                          static_cast<int>(fields.size()), fields) == kResultNumber &&
+                SetFieldValue(codeFields + result.Target, result.Number, fields, record) == 0) {
+                return UnfitResult{result.Target, result.Number};
             }
         }
     }
+    return std::nullopt;
 }
+
+namespace {
+
+// "(A)表第r行第c栏" for value number `value` of the task the context points at, by the first
+// value number of each defined table in its directory; the field's own name when no table holds it.
+std::string PlaceOfValue(int value, std::span<const FieldDescriptor> fields, int codeFields) {
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    const int values = static_cast<int>(fields.size()) - codeFields;
+    std::vector<std::pair<int, TableParamRecord>> tables;  // number, record: in directory order
+    for (std::int32_t j = 1; directory.IsOpen() && j <= directory.RecordCount(); ++j) {
+        TableParamRecord params;
+        if (ReadTableParams(directory, j, params) > 0 && params.IsDefined() && params.ValueA >= 1) tables.emplace_back(j, params);
+    }
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const TableParamRecord& table = tables[i].second;
+        const int end = i + 1 < tables.size() ? tables[i + 1].second.ValueA : values + 1;
+        if (value < table.ValueA || value >= end || table.Columns < 1) continue;
+        const int at = value - table.ValueA;
+        return FormatText(Gb("(%c)表第%d行第%d栏").c_str(), BaseTableLetter(tables[i].first), at / table.Columns + 1,
+                          at % table.Columns + 1);
+    }
+    const int k = codeFields + value;
+    return k >= 1 && k <= static_cast<int>(fields.size())
+               ? FormatText(Gb("字段%s").c_str(), fields[static_cast<std::size_t>(k) - 1].NameText().c_str())
+               : FormatText(Gb("第%d项").c_str(), value);
+}
+
+// Why the field of value number `value` cannot hold `number`, as the unit editor says it.
+std::string UnfitReason(const UnfitResult& unfit, std::span<const FieldDescriptor> fields, int codeFields) {
+    const int k = codeFields + unfit.Value;
+    if (!std::isfinite(unfit.Number) || k < 1 || k > static_cast<int>(fields.size()) ||
+        fields[static_cast<std::size_t>(k) - 1].Type != kFieldScaled32) {
+        return Gb("不是有效的数值");
+    }
+    return ScaledFieldRefusal(unfit.Number, fields[static_cast<std::size_t>(k) - 1].Decimals);
+}
+
+}  // namespace
 
 IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_view name, Progress& progress,
                                        std::string* newName) {
@@ -165,6 +208,7 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     std::vector<std::uint8_t> work;
     std::vector<bool> lost(copy.Target.size(), false);  // target fields some unit's value missed
     bool read = true;
+    std::string unfitSaid;  // a recomputed value that did not fit: the copy writes nothing
     {
         // The source task's folders while its formulas run on its records.
         ScopedTaskFolders scope;
@@ -179,7 +223,17 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
                 break;
             }
             work.assign(record.begin(), record.end());
-            if (recompute) ApplyComputeFormulas(compute, evaluator, work, fields, codeFields);
+            if (recompute) {
+                if (const std::optional<UnfitResult> unfit = ApplyComputeFormulas(compute, evaluator, work, fields, codeFields)) {
+                    const std::size_t k = static_cast<std::size_t>(codeFields + unfit->Value);
+                    const int decimals = k >= 1 && k <= fields.size() ? std::clamp<int>(fields[k - 1].Decimals, 0, 15) : 2;
+                    unfitSaid = FormatText(Gb("(%s)数据库第%d户%s的运算结果%.*f存不下\n%s\n(%s)数据库没有写入").c_str(),
+                                           source.c_str(), static_cast<int>(u), PlaceOfValue(unfit->Value, fields, codeFields).c_str(),
+                                           decimals, unfit->Number, UnfitReason(*unfit, fields, codeFields).c_str(),
+                                           target.c_str());
+                    break;
+                }
+            }
             std::fill(out.begin(), out.end(), std::uint8_t{0});
             for (std::size_t k = 0; k < copy.Map.size(); ++k) {
                 const std::int32_t other = copy.Map[k];
@@ -194,6 +248,10 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     }
     progress.End();
     database.Close();
+    if (!unfitSaid.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", unfitSaid.c_str());
+        return IndicatorCopyResult::Failed;
+    }
     if (!read || !writer->Commit()) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), target.c_str());
         return IndicatorCopyResult::Failed;

@@ -8,6 +8,7 @@
 // layout. The database read is never changed; the new one replaces its target only when whole.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,7 +63,8 @@ enum class IndicatorCopyResult { Done, Skipped, Refused, Failed };
 
 // Copies database `name` of the source task's DATA into the target's DATA under the same stem
 // with the target year's digits and the current period's letter. Items whose value could not
-// be carried for some unit are named in a message after the copy. Skipped: it does not open or
+// be carried for some unit are named in a message after the copy. A recompute whose result does
+// not fit its field fails, naming the unit, the table, row and column: nothing is written. Skipped: it does not open or
 // has no fields, or the person did not want an existing target replaced. Refused after a
 // message: its field count is not what the marks assume, or the target is protected. The task
 // context is as it was when this returns.
@@ -73,9 +75,18 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
 // table's, then the inter-table ones.
 RuleLoad LoadTaskComputeFormulas(RuleStore& store);
 
+// A recomputed value that its field cannot hold.
+struct UnfitResult {
+    int Value = 0;      // the value number of the field (from 1, after the code fields)
+    double Number = 0;  // the result
+};
+
 // Recomputes `record` (laid out by `fields`, `codeFields` code fields) with them, each formula
 // seeing the values stored by the earlier ones; a formula that names another period is skipped.
-void ApplyComputeFormulas(const RuleStore& store, BdsQz& evaluator, std::span<std::uint8_t> record,
-                          std::span<const FieldDescriptor> fields, int codeFields);
+// Stops at the first result its field cannot hold (a scaled field's range, a value that is no
+// finite number): the field would keep its old figure while the unit is taken as recomputed.
+[[nodiscard]] std::optional<UnfitResult> ApplyComputeFormulas(const RuleStore& store, BdsQz& evaluator,
+                                                              std::span<std::uint8_t> record,
+                                                              std::span<const FieldDescriptor> fields, int codeFields);
 
 }  // namespace qv

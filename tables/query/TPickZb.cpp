@@ -14,6 +14,7 @@
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
@@ -225,12 +226,14 @@ int TPickZb::FillTables() {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
     tables_.clear();
-    qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessRead);
-    const int count = directory.IsOpen() ? std::min<int>(directory.RecordCount(), kMaxTables) : 0;
-    for (int n = 1; n <= count; ++n) {
-        qv::TableParamRecord record;
+    // A directory that is there but refused is named: it is no task without tables.
+    const qv::TableDirectoryRecords directory =
+        qv::ReadTableDirectoryRecords(qv::kBaseTableDirectory, qv::Context().ParaFolder, kMaxTables);
+    if (qv::SayTableDirectoryRefused(directory)) return 0;
+    for (int n = 1; n <= static_cast<int>(directory.Tables.size()); ++n) {
+        const qv::TableParamRecord& record = directory.Tables[static_cast<std::size_t>(n - 1)];
         const char letter = qv::BaseTableLetter(n);
-        if (qv::ReadTableParams(directory, n, record) != 1 || record.Rows <= 0 || record.Columns <= 0) {
+        if (record.Rows <= 0 || record.Columns <= 0) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%c)表报表参数不全").c_str(), letter);
             return 0;
         }

@@ -2,6 +2,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/FieldValue.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/picklists/TablePickList.h"
 #include "core/store/r_open.h"
@@ -20,23 +21,23 @@ std::string CodeKey(std::string_view code) {
     return key;
 }
 
-// The defined tables of BT.FHB with their numbers; empty when it cannot be read.
-std::vector<std::pair<int, TableParamRecord>> DefinedTables() {
+// The defined tables of BT.FHB with their numbers, and the directory as read: none unless it
+// read whole.
+std::vector<std::pair<int, TableParamRecord>> DefinedTables(TableDirectoryRecords& directory) {
+    directory = ReadTableDirectoryRecords(kBaseTableDirectory, Context().ParaFolder);
     std::vector<std::pair<int, TableParamRecord>> tables;
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen()) {
-        return tables;
-    }
-    for (int n = 1; n <= directory.RecordCount(); ++n) {
-        TableParamRecord table;
-        if (ReadTableParams(directory, n, table) == 0) {
-            return {};
-        }
-        if (table.IsDefined()) {
-            tables.emplace_back(n, table);
-        }
+    for (std::size_t k = 0; k < directory.Tables.size(); ++k) {
+        if (directory.Tables[k].IsDefined()) tables.emplace_back(static_cast<int>(k + 1), directory.Tables[k]);
     }
     return tables;
+}
+
+int CellCount(const std::vector<std::pair<int, TableParamRecord>>& tables) {
+    int cells = 0;
+    for (const auto& [n, table] : tables) {
+        cells += std::max<int>(table.Rows, 0) * std::max<int>(table.Columns, 0);
+    }
+    return cells;
 }
 
 }  // namespace
@@ -58,11 +59,8 @@ UploadSender UploadIsFromUnit(std::string_view folder, std::string_view uploadNa
 }
 
 int UploadCellCount() {
-    int cells = 0;
-    for (const auto& [n, table] : DefinedTables()) {
-        cells += std::max<int>(table.Rows, 0) * std::max<int>(table.Columns, 0);
-    }
-    return cells;
+    TableDirectoryRecords directory;
+    return CellCount(DefinedTables(directory));
 }
 
 UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view uploadName,
@@ -73,13 +71,20 @@ UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view upload
         read.Result = UploadReadResult::BadName;
         return read;
     }
-    const auto tables = DefinedTables();
+    TableDirectoryRecords directory;
+    const auto tables = DefinedTables(directory);
+    if (directory.Refused()) {
+        read.Result = directory.Status == TableDirectoryRecords::State::Damaged ? UploadReadResult::DirectoryDamaged
+                                                                                 : UploadReadResult::DirectoryUnread;
+        read.BadFile = directory.Path;
+        return read;
+    }
     if (tables.empty()) {
         read.Result = UploadReadResult::NoTables;
         return read;
     }
     std::vector<std::uint8_t> copy = record;
-    progress.Start(Gb("正在读入 ..."), UploadCellCount(), false);
+    progress.Start(Gb("正在读入 ..."), CellCount(tables), false);
     for (const auto& [n, table] : tables) {
         const std::string name = UnitValueFileName(uploadName, n);
         UnitValues values;

@@ -17,6 +17,8 @@ enum class UploadReadResult {
     Read,      // every table with a value file was read into the record
     BadName,   // the upload's name fails the check for names from outside
     NoTables,  // BT.FHB is missing or defines no table
+    DirectoryDamaged,  // BT.FHB is there but damaged (BadFile names it)
+    DirectoryUnread,   // BT.FHB is there but did not read (BadFile names it)
     Refused,   // a value file (BadFile) failed its checks, or its values did not fit the record
 };
 

@@ -189,6 +189,12 @@ int TRQYSJ::ReadUploadFiles(std::string_view folder) {
         case qv::UploadReadResult::NoTables:
             Say(qv::kMessageError, Gb("当前任务没有基层报表参数"));
             return 0;
+        case qv::UploadReadResult::DirectoryDamaged:
+            qv::ShowFileStructureFault(read.BadFile);
+            return 0;
+        case qv::UploadReadResult::DirectoryUnread:
+            qv::ShowFileReadFault(read.BadFile);
+            return 0;
         case qv::UploadReadResult::Refused:
             Say(qv::kMessageError, "(" + read.BadFile + ")" + Gb("文件已损坏,数据没有读入"));
             return 0;

@@ -6,6 +6,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/formula/FormulaNumbers.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 
@@ -115,26 +116,26 @@ void ResetAggFormulaCompiler(AggFormulaCompiler& compiler) {
     compiler.ClearError();
 }
 
-int LoadAggTableSizes(AggFormulaCompiler& compiler, int n, bool load) {
+int LoadAggTableSizes(AggFormulaCompiler& compiler, int n, bool load, TableDirectoryRecords* refused) {
     compiler.Tables = {};
     if (!load) {
         return 1;
     }
-    r_open directory(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
-    if (!directory.IsOpen() || directory.RecordCount() < n) {
+    TableDirectoryRecords directory = ReadTableDirectoryRecords(kAggregationTableDirectory, Context().ParaFolder,
+                                                                n > 0 ? n : AggFormulaCompiler::kTableCount);
+    if (directory.Refused()) {
+        if (refused != nullptr) *refused = std::move(directory);
+        return -1;
+    }
+    const int count = static_cast<int>(directory.Tables.size());
+    if (directory.Status == TableDirectoryRecords::State::Missing || count < n) {
         return 0;
     }
-    const int first = n > 0 ? n : 1;
-    const int last = n > 0 ? n : std::min(directory.RecordCount(), AggFormulaCompiler::kTableCount);
-    if (first > AggFormulaCompiler::kTableCount) {
+    if (n > AggFormulaCompiler::kTableCount) {
         return 1;  // beyond Y: no formula can name it
     }
-    for (int t = first; t <= last; ++t) {
-        TableParamRecord record;
-        if (!ReadTableParams(directory, t, record)) {
-            compiler.Tables = {};
-            return 0;
-        }
+    for (int t = n > 0 ? n : 1; t <= count; ++t) {
+        const TableParamRecord& record = directory.Tables[static_cast<std::size_t>(t - 1)];
         if (!record.IsDefined()) {
             continue;
         }

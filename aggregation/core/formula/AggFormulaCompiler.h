@@ -19,6 +19,8 @@
 
 namespace qv {
 
+struct TableDirectoryRecords;
+
 class AggFormulaCompiler : public FormulaParser {
 public:
     static constexpr int kTableCount = 25;  // table letters A to Y
@@ -53,9 +55,11 @@ private:
 // Clears the error code before a run of compiles.
 void ResetAggFormulaCompiler(AggFormulaCompiler& compiler);
 // Clears the table sizes; with `load` reads BT.HZB of the current task's PARA folder into them:
-// table n only, or every table (up to Y) for n = 0. 0 when the directory cannot be read or holds
-// fewer than n tables. A table that is not defined keeps rows and columns 0.
-int LoadAggTableSizes(AggFormulaCompiler& compiler, int n, bool load);
+// table n only, or every table (up to Y) for n = 0. 0 when the directory is missing or holds
+// fewer than n tables; -1, nothing loaded and nothing shown, when it is there but damaged or did
+// not read (`refused`, when given, says which and names it): no task without tables, whose
+// formulas would compile against nothing. A table that is not defined keeps rows and columns 0.
+int LoadAggTableSizes(AggFormulaCompiler& compiler, int n, bool load, TableDirectoryRecords* refused = nullptr);
 // AggFormulaCompiler::Compile.
 int CompileAggFormula(AggFormulaCompiler& compiler, std::string& text, std::string& out, int kind);
 

@@ -246,7 +246,8 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     sumbrant::BdsQz evaluator;
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    const bool sized = LoadAggTableSizes(compiler, 0, true) != 0;
+    // A directory there but refused (-1) sizes nothing: it is named below with the run's other files.
+    const bool sized = LoadAggTableSizes(compiler, 0, true) > 0;
 
     std::vector<AggRuleSet> rules;
     if (bool unread = false; !LoadAggRules(AggRuleKind::Audit, choice.Tables, rules, true, &unread)) {

@@ -6,8 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/ValueFile.h"
+#include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 
 namespace qv {
@@ -32,6 +37,26 @@ void ValueCellsFromDisk(double* cells, std::size_t count) {
 
 int AggValueFile::Fit(int rows, int columns, int units, std::string_view name, std::string_view folder) {
     return FitValueFile(kValueFileAggregation, rows, columns, units, name, folder);
+}
+
+std::string AggValueFile::FitForRun(int rows, int columns, int units, std::string_view name, std::string_view folder,
+                                    WorkCopies& work) {
+    const std::string path = files::JoinWindowsPath(folder, name);
+    if (work.Current(path) == path) {
+        AggValueFile shaped;
+        if (shaped.Open(name, folder, false) == State::Open && shaped.Rows() == rows && shaped.Columns() == columns &&
+            shaped.Units() == units) {
+            return path;
+        }
+    }
+    std::string copy;
+    switch (work.CopyOf(path, copy)) {
+        case WorkCopies::Made::Ready: break;
+        case WorkCopies::Made::Missing: copy = work.Fresh(path).WorkPath(); break;
+        case WorkCopies::Made::Unread: ShowFileReadFault(path); return {};
+        case WorkCopies::Made::NotWritten: ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str()); return {};
+    }
+    return FitValueFile(kValueFileAggregation, rows, columns, units, copy, "", path) == 1 ? copy : std::string();
 }
 
 AggValueFile::State AggValueFile::Open(std::string_view name, std::string_view folder, bool writable) {

@@ -18,6 +18,8 @@
 
 namespace qv {
 
+class WorkCopies;
+
 class AggValueFile {
 public:
     enum class [[nodiscard]] State { Open, Missing, Damaged };
@@ -26,6 +28,11 @@ public:
     // or shapeless files become zero records, another shape keeps the cells both shapes share.
     // 1, or 0 after a message ("没有横表头", "没有纵表头", a write error); the file is unchanged then.
     static int Fit(int rows, int columns, int units, std::string_view name, std::string_view folder);
+    // Fit for a run that changes its files together: the Windows path of the file itself when it
+    // has the shape already, else of its copy fitted in a work file of `work` (the file as it was
+    // until `work` commits). Empty after Fit's message, or "<file>读文件错!" when it did not copy.
+    static std::string FitForRun(int rows, int columns, int units, std::string_view name, std::string_view folder,
+                                 WorkCopies& work);
 
     // Opens an existing file, for reading and writing when `writable`. Missing only when there is
     // no such file. Damaged (and closed) when it could not be opened or its header read, when rows

@@ -21,6 +21,7 @@
 #include "core/formula/RuleFile.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/tablegrid/FixedTableGrid.h"
@@ -78,8 +79,10 @@ void THZBBJ::RLTClick() {
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
     // The sizes give the failing formulas' detail: without them every detail would show empty.
-    if (LoadAggTableSizes(compiler, table, true) != 1) {
-        ShowFileReadFault(Context().ParaFolder + std::string(kAggregationTableDirectory));
+    if (TableDirectoryRecords refused; LoadAggTableSizes(compiler, table, true, &refused) != 1) {
+        if (!SayTableDirectoryRefused(refused)) {
+            ShowFileReadFault(Context().ParaFolder + std::string(kAggregationTableDirectory));
+        }
         return;
     }
     BdsQz evaluator;

@@ -25,6 +25,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/AggregationFiles.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -147,6 +148,7 @@ bool THZCBJ::PrepareGrid() {
 
 bool THZCBJ::LoadUnitFile() {
     work_.Close();
+    notLoaded_ = nullptr;
     const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'C');
     const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columnHeader_);
     if (columnHeader_.size() > 1 && columnHeader_[1].Attrib != 'L') {
@@ -156,7 +158,8 @@ bool THZCBJ::LoadUnitFile() {
     }
     SzTable->SetRowHeights(0, SzTable->DefaultRowHeight());
     if (columnHeader_.empty()) {
-        SayNoHeader(read, header, "没有横表头");
+        notLoaded_ = [read, header] { SayNoHeader(read, header, "没有横表头"); };
+        notLoaded_();
         SzTable->SetColCount(5);
         return false;
     }
@@ -187,16 +190,24 @@ bool THZCBJ::LoadUnitFile() {
 }
 
 bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
+    if (load == FloatingWorkFiles::Load::Loaded) return true;
+    std::string said;
     switch (load) {
-    case FloatingWorkFiles::Load::Loaded: return true;
     case FloatingWorkFiles::Load::Mismatch:
-        HzcbjStop("(" + Context().DataFolder + UnitFileName() + ")" +
-                  Gb(work_.UnitFileDamaged() ? "文件已损坏" : "参数与文件不匹配"));
+        said = "(" + Context().DataFolder + UnitFileName() + ")" + Gb(work_.UnitFileDamaged() ? "文件已损坏" : "参数与文件不匹配");
         break;
-    case FloatingWorkFiles::Load::NotWritten: HzcbjStop(work_.NotWrittenPath() + Gb("写文件错!")); break;
-    case FloatingWorkFiles::Load::Unread: HzcbjStop(Context().DataFolder + UnitFileName() + Gb("读文件错!")); break;
-    default: ShowPrompt(kPromptNoMemory, kMessageError, "%s", ""); break;
+    case FloatingWorkFiles::Load::NotWritten: said = work_.NotWrittenPath() + Gb("写文件错!"); break;
+    case FloatingWorkFiles::Load::Unread: said = Context().DataFolder + UnitFileName() + Gb("读文件错!"); break;
+    default: break;
     }
+    notLoaded_ = [said] {
+        if (said.empty()) {
+            ShowPrompt(kPromptNoMemory, kMessageError, "%s", "");
+        } else {
+            HzcbjStop(said);
+        }
+    };
+    notLoaded_();
     return false;
 }
 
@@ -209,6 +220,9 @@ void THZCBJ::SayNoHeader(HeaderRead read, const std::string& name, const char* n
 }
 
 int THZCBJ::SaveUnitFile(bool ask) {
+    // After a load that failed nothing of the unit is here to save: 存盘 says again why, and the
+    // unit's file stays as it is.
+    if (!work_.IsOpen() && !ask && notLoaded_) notLoaded_();
     if (!work_.IsOpen() || !Modified()) return 0;
     if (ask) {
         std::string unit = ui::FromQString(List->currentText());
@@ -287,7 +301,10 @@ void THZCBJ::TellPassedOver(int count, const char* what) {
 void THZCBJ::AuditRecords(const char* across) {
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
-    LoadAggTableSizes(compiler, table_, true);
+    if (TableDirectoryRecords refused; LoadAggTableSizes(compiler, table_, true, &refused) < 0) {
+        SayTableDirectoryRefused(refused);
+        return;
+    }
     std::vector<AggRuleSet> rules;
     if (!LoadAggRules(AggRuleKind::Audit, {table_}, rules, false) || rules.empty()) return;
     BdsQz evaluator;

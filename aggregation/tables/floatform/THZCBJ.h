@@ -9,6 +9,7 @@
 // own grid, loads and prints.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,7 +63,7 @@ protected:
     // why the file or a header did not load: the editor shows nothing to type into then.
     virtual bool PrepareGrid();
     virtual bool LoadUnitFile();
-    // Says why the unit's file could not be loaded; false then.
+    // Says why the unit's file could not be loaded (and keeps it for 存盘 to say again); false then.
     bool Loaded(FloatingWorkFiles::Load load);
     // Says why header `name` in PARA gave no items: `none` ("没有纵表头", "没有横表头") when it
     // is missing, else that it did not read.
@@ -92,6 +93,8 @@ protected:
     std::vector<std::string> unitNames_;
     std::vector<HeaderColumnItem> columnHeader_;
     FloatingWorkFiles work_;
+    // Says again why the shown unit did not load (empty when it did): 存盘 has nothing to save.
+    std::function<void()> notLoaded_;
 };
 
 // Fills the table manager's entries for floating tables.

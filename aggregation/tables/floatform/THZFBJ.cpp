@@ -73,6 +73,7 @@ bool THZFBJ::PrepareGrid() {
 
 bool THZFBJ::LoadUnitFile() {
     work_.Close();
+    notLoaded_ = nullptr;
     const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
     std::vector<HeaderRowItem> rows;
     const HeaderRead read = ReadHeaderRowItems(header, Context().ParaFolder, rows);
@@ -82,7 +83,8 @@ bool THZFBJ::LoadUnitFile() {
         for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, fixedRows_, "");
     };
     if (rows.empty()) {
-        SayNoHeader(read, header, "没有纵表头");
+        notLoaded_ = [read, header] { SayNoHeader(read, header, "没有纵表头"); };
+        notLoaded_();
         showNothing();
         return false;
     }

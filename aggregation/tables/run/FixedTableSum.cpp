@@ -27,12 +27,16 @@ void AddFixedCells(double* __restrict sum, const double* __restrict add, std::si
 AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns,
                                      int unitCount, const std::vector<int>& units, int target, Progress& progress,
                                      TableWrite& write) {
-    if (AggValueFile::Fit(rows, columns, unitCount, name, dataFolder) != 1) return AggRunOutcome::Refused;
+    // A file of another shape is fitted in a work file, read and written there and put in place
+    // with the run's other files: the fit too is part of the run, every file or none.
+    auto fitted = std::make_shared<WorkCopies>();
+    const std::string at = AggValueFile::FitForRun(rows, columns, unitCount, name, dataFolder, *fitted);
+    if (at.empty()) return AggRunOutcome::Refused;
     const std::vector<int> ordered = aggrun::OrderedUnits(units, unitCount);
     if (target < 1 || target > unitCount) return AggRunOutcome::Skipped;
     auto opened = std::make_shared<AggValueFile>();
     AggValueFile& file = *opened;
-    if (file.Open(name, dataFolder, true) != AggValueFile::State::Open) {
+    if (file.Open(at, "", true) != AggValueFile::State::Open) {
         // The fit just read it whole: a header that does not read now is a failing disk.
         ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
         return AggRunOutcome::Failed;
@@ -66,9 +70,12 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
         ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
         return AggRunOutcome::Failed;
     }
-    write.Write = [opened, target, sum = std::move(sum)](WorkCopies&) {
-        return opened->WriteUnit(target, sum) && opened->Close();
+    write.Write = [opened, fitted, target, sum = std::move(sum)](WorkCopies& work) {
+        const bool written = opened->WriteUnit(target, sum) && opened->Close();
+        work.Take(*fitted);
+        return written;
     };
+    if (!fitted->Empty()) return AggRunOutcome::Done;  // nothing written in place
     write.PutBack = [folder = std::string(dataFolder), name = std::string(name), target, old = std::move(old)] {
         AggValueFile again;
         return again.Open(name, folder, true) == AggValueFile::State::Open && again.WriteUnit(target, old) &&
@@ -94,10 +101,10 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
         std::vector<AggValueFile> periods(static_cast<std::size_t>(last - first + 1));
         for (int p = first; p <= last; ++p) {
             const std::string name = AggValueFileName(p, table.Letter);
-            if (AggValueFile::Fit(table.Rows, table.Columns, unitCount, name, dataFolder) != 1) {
-                return AggRunOutcome::Refused;
-            }
-            if (periods[static_cast<std::size_t>(p - first)].Open(name, dataFolder, false) != AggValueFile::State::Open) {
+            // A period's file of another shape is fitted in a work file, put in place with the results.
+            const std::string at = AggValueFile::FitForRun(table.Rows, table.Columns, unitCount, name, dataFolder, made);
+            if (at.empty()) return AggRunOutcome::Refused;
+            if (periods[static_cast<std::size_t>(p - first)].Open(at, "", false) != AggValueFile::State::Open) {
                 ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
                 return AggRunOutcome::Failed;
             }

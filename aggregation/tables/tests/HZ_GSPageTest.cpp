@@ -16,6 +16,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/TaskListBuilder.h"
@@ -305,6 +306,60 @@ TEST_F(HZ_GSPageTest, DamagedSourceFilesLoadWhole) {
         EXPECT_EQ(loaded.SourceLines(), c.shown);
         loaded.CompileAudit();  // never past a record or a line
     }
+}
+
+// A table directory that is there but refused is named and nothing is saved: formulas compiled
+// against no tables, or put in words without their names, would be wrong ones.
+TEST_F(HZ_GSPageTest, ARefusedTableDirectoryIsNamedAndNothingIsWritten) {
+    const std::string path = Context().ParaFolder + "BT.HZB";
+    const std::string whole = machine.ReadFile(path);
+    messages.AcceptNotices();
+    const struct {
+        const char* what;
+        int kind;
+        int table;
+        const char* formula;
+        const char* compiled;
+    } pages[] = {
+        {"audit of a table", 410, 1, "A(1,1)>0", "HZBRLTJG.05A"},
+        {"inter-table audit", 410, 0, "A(1,1)>C(1,1)", "HZBRLTJG.05@"},
+        {"compute", 420, 1, "A(1,1)=1", "HZBCMPJG.05A"},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.what);
+        machine.WriteFile(path, std::string(whole).replace(2, 10, "XXXXXXXXXX"));
+        messages.Clear();
+        EXPECT_NE(Page(p.kind, p.table, p.table == 0 ? TableParamRecord{} : tableA, {p.formula}).Save(false), 0);
+        EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre("(" + path + ")文件已损坏"));
+        EXPECT_FALSE(Exists(p.compiled));
+        machine.WriteFile(path, whole);
+    }
+}
+
+// Each read of the inter-table audit page's save failing in turn (the directory is read twice,
+// for the sizes and for the words): the save names the file and writes nothing, or writes what
+// the clean save wrote.
+TEST_F(HZ_GSPageTest, EachReadOfTheInterTableSaveFailingIsNamedOrChangesNothing) {
+    HZ_GS& audit = Page(410, 0, TableParamRecord{}, {"A(1,1)>C(1,1)"});
+    messages.AcceptNotices();
+    const std::string compiled = Context().ParaFolder + "HZBRLTJG.05@";
+    std::string clean;
+    test::FailEachReadInTurn(
+        [&] {
+            ASSERT_EQ(audit.Save(false), 0);
+            clean = machine.ReadFile(compiled);
+        },
+        [&](int) {
+            std::filesystem::remove(machine.Host(compiled));
+            messages.Clear();
+            if (audit.Save(false) == 0) {
+                EXPECT_EQ(machine.ReadFile(compiled), clean);
+                return;
+            }
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(compiled)));
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_THAT(messages.TrimmedTextsUtf8()[0], ::testing::HasSubstr(files::FaultInjector::FailedFile().filename().string()));
+        });
 }
 
 }  // namespace

@@ -206,9 +206,9 @@ public:
         inner_.BeginDatabase(fields, firstValueField);
     }
     void Record(std::span<const std::uint8_t> record) override { inner_.Record(record); }
-    bool EndGroup(const std::string& name) override {
+    bool EndGroup(const std::string& name, WorkCopies& results) override {
         const auto start = BenchClock::now();
-        const bool written = inner_.EndGroup(name);
+        const bool written = inner_.EndGroup(name, results);
         writing += Seconds(BenchClock::now() - start);
         return written;
     }

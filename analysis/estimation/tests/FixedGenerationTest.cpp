@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "analysis/estimation/tests/GenerationFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "testing/AllOrNoneSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -180,6 +185,54 @@ TEST_F(FixedGenerationTest, AStopKeepsTheOldResult) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Values, std::vector<double>{77});
     ExpectNothingLeft();
+}
+
+// A run over a fixed and a floating table, a result per database (QY and QZ): four results, two
+// of them there before. A read, write, flush or rename failing after a result was written left
+// that one new and the others old; now every file of ANAL is as it was (no work file left) or
+// every result is made, and a clean run again gives each result once.
+TEST_F(FixedGenerationTest, ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone) {
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    Table(1, test::EstimationTable('X', 1, 2, 0));
+    Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(1,2)]|[#004]|:"});
+    Table(2, test::EstimationTable('F', 1, 1, 0), {}, {test::RowItem("甲", "1")});
+    Lines(2, {"[AA(1,1)]|[#005]|:"}, {""});
+    Units(tasks.Current, 3, "QY", {{1.5, 10}, {2.5, 20}, {3.5, 30}});
+    Units(tasks.Current, 3, "QZ", {{4, 40}, {5, 50}});
+    const std::string anal = Context().AnalFolder;
+    FixedResult old;
+    old.Rows = old.Columns = 1;
+    old.Values = {77};
+    ASSERT_TRUE(WriteFixedResult("QY.001", anal, old));
+    ASSERT_TRUE(WriteFixedResult("QZ.002", anal, old));
+    const test::FolderImage image(machine.Host(anal));
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        run.Begin();
+        run.Settings.ResultName.fill(0);
+        run.Settings.ResultName[0] = '*';
+        run.ProduceTables({1, 2}, [&](int table, const TableParamRecord& record) {
+            if (record.Type == 'F') {
+                FloatingTableGeneration listed(table, 0);
+                return run.GenerateTable(table, {"QY.043", "QZ.043"}, progress, true, &listed);
+            }
+            FixedTableGeneration fixed(table);
+            return run.GenerateTable(table, {"QY.043", "QZ.043"}, progress, false, &fixed);
+        });
+        run.DeleteWorkFiles();
+        return std::optional<bool>();
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, anal); };
+    const std::size_t files = test::FolderBytes(machine, anal).size();
+    EXPECT_EQ(test::RunAllOrNoneSweep(sweep).size(), files + 2) << "QY.002 and QZ.001 made";
+    const auto qy = ReadFixedResult("QY.001", anal);
+    ASSERT_TRUE(qy);
+    EXPECT_EQ(qy->Values, (std::vector<double>{7.5, 60}));
+    const auto qz = ReadFloatingResult("QZ.002", anal);
+    ASSERT_TRUE(qz);
+    EXPECT_EQ(qz->Records.front().Values, std::vector<double>{9});
 }
 
 // Generation under the read-fault sweep (each read failing in turn; the database and the table's

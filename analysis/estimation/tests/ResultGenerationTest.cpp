@@ -151,7 +151,7 @@ public:
     void Record(std::span<const std::uint8_t>) override {
         if (++records_ == failAt_) throw std::runtime_error("mid-pass");
     }
-    bool EndGroup(const std::string&) override { return true; }
+    bool EndGroup(const std::string&, WorkCopies&) override { return true; }
     void Drop() override {}
 
 private:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "analysis/estimation/EstimationResults.h"
@@ -23,8 +24,11 @@
 #include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/AllOrNoneSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SampleSize.h"
 #include "testing/TaskListBuilder.h"
@@ -182,6 +186,44 @@ TEST_F(ResultTransferTest, AResultWhoseSignatureIsOverwrittenIsNamedAndCopiesNot
     EXPECT_NE(text.find("测算结果文件不对(CSJG02.002)"), std::string::npos) << text;
     EXPECT_EQ(machine.ReadFile(data + "HZBDATA.02A"), fixedBefore);
     EXPECT_EQ(machine.ReadFile(data + "HZBF003.02B"), floatingBefore);
+}
+
+// Three pairs into three files: A's value file, B's floating file of the unit (a result of two
+// blocks of records) and C's value file, made by the run. A read, write, flush or rename failing
+// after a pair went in left that file changed and the rest old; now every file of the task is
+// as it was (no work file left) or every pair went in, and a clean run again passes each once.
+TEST_F(ResultTransferTest, AFailureLeavesEveryFileAsItWasOrPassesEveryPair) {
+    Directory({AggTable('X', 3, 4), AggTable('F', 1, 2), AggTable('X', 2, 2)});
+    const std::string& anal = Context().AnalFolder;
+    ASSERT_TRUE(WriteFixedResult("CSJG02.001", anal, Fixed(3, 4, 1)));
+    FloatingResult floating;
+    floating.ValueCount = 2;
+    for (int i = 0; i < 1100; ++i) floating.Records.push_back({"E" + std::to_string(i), i + 1, {i + 0.5, 2.0 * i}});
+    ASSERT_TRUE(WriteFloatingResult("CSJG02.002", anal, floating));
+    ASSERT_TRUE(WriteFixedResult("CSJG02.003", anal, Fixed(2, 2, 70)));
+    FilledValueFile("HZBDATA.02A", 3, 4);
+    floating.Records.resize(2);
+    ASSERT_TRUE(WriteFloatingResult("HZBF005.02B", data, floating));
+    const test::FolderImage image(machine.Host(data));
+    const std::vector<TransferPair> pairs{{1, 1}, {2, 2}, {3, 3}};
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] {
+        image.Restore();
+        messages.Clear();
+    };
+    sweep.run = [&] {
+        const TransferOutcome outcome = Pass(pairs, 5, "CSJG02");
+        const bool passed = outcome.Written == 3 && outcome.Skipped.empty();
+        if (!passed) {
+            EXPECT_EQ(outcome.Written, 0);
+            EXPECT_TRUE(outcome.Undone);
+            EXPECT_FALSE(outcome.Skipped.empty());
+        }
+        return std::optional<bool>(passed);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, data); };
+    EXPECT_EQ(test::RunAllOrNoneSweep(sweep).size(), 3u);
+    EXPECT_EQ(UnitRecord("HZBDATA.02C", 5), (std::vector<double>{70, 71, 72, 73}));
 }
 
 TEST_F(ResultTransferTest, AnAnnualTaskNamesFilesWithoutPeriodDigits) {

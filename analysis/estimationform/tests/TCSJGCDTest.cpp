@@ -51,9 +51,9 @@ protected:
         form = qv::ui::NewForm<TCSJGCD>();
         form->SetProgress(&progress);
     }
-    void Directory(const qv::TableParamRecord& table) {
+    void Directory(const qv::TableParamRecord& table, int count = 1) {
         qv::r_open file(qv::kAggregationTableDirectory, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, qv::kTableParamLength, para);
-        qv::WriteTableParams(file, 1, table);
+        for (int n = 1; n <= count; ++n) qv::WriteTableParams(file, n, table);
     }
     static void Result(const std::string& name, double first) {
         qv::FixedResult result;
@@ -139,11 +139,17 @@ TEST_F(TCSJGCDTest, WithoutResultsBothListsStayEmptyAndOkDoesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(machine.Host(data)));
 }
 
-// A result passed into a unit with each read failing in turn and with each file it reads
-// damaged: the dialog says what did not read and writes nothing from it, or lists and passes
-// what a clean run does. No value of the result is zero.
+// Results of two tables passed into a unit's two value files with each read failing in turn and
+// with each file it reads damaged: the dialog says what did not read and writes none of the
+// files, or lists and passes what a clean run does. No value of the results is zero.
 // A pair passed over is the transfer saying it failed.
 TEST_F(TCSJGCDTest, ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses) {
+    qv::TableParamRecord x;
+    x.Structure = 'Y';
+    x.Type = 'X';
+    x.Rows = 1;
+    x.Columns = 2;
+    Directory(x, 2);
     Result("CSJG02.001", 5);
     Result("CSJG02.002", 9);
     const std::filesystem::path anal = machine.Host(qv::Context().AnalFolder);
@@ -167,11 +173,11 @@ TEST_F(TCSJGCDTest, ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses) {
         });
         auto transfer = qv::ui::NewForm<TCSJGCD>();
         transfer->SetProgress(&progress);
-        const int pairs = transfer->Execute(1, {1}, agg, {1});
+        const int pairs = transfer->Execute(2, {1, 2}, agg, {1, 2});
         return qv::test::SweepOutcome{!passed, qv::test::MessageTexts(run.Messages()),
                                       std::to_string(pairs) + "\n" + shown};
     };
-    sweep.written = {machine.Host(data) / "HZBDATA.02A"};
+    sweep.written = {machine.Host(data) / "HZBDATA.02A", machine.Host(data) / "HZBDATA.02B"};
     sweep.stillFinds =
         "CSJG02.001 with record count 0 goes on and passes nothing; record count 0 in "
         "BT.HZB or YXDW.QVH (record length 65535 in YXDW.QVH) is said without the file's "

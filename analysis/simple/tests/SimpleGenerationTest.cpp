@@ -3,11 +3,14 @@
 // second database, every refusal with its message and nothing written for it, and a result
 // replaced only when written whole; with the work records in memory and in the work file.
 
+#include <optional>
 #include <random>
 
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileIo.h"
+#include "testing/AllOrNoneSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SampleSize.h"
 
@@ -120,6 +123,36 @@ TEST_P(SimpleGenerationTest, AStopInTheSecondDatabaseKeepsTheFirstResultAndEndsT
     EXPECT_FALSE(ResultExists("QY.002")) << "no further table after a stop";
     EXPECT_FALSE(ResultExists(kSimpleWorkFile));
     EXPECT_TRUE(Said().empty());
+}
+
+// Two tables over two databases (QY of 3 units, QZ of 2): four results, QY.001 there before. A
+// read, write, flush or rename failing after a result was written left that result new and the
+// others old; now every file of JSTJ is as it was (no work file left) or every result is made,
+// and a clean run again makes each once.
+class SimpleRunTest : public test::SimpleTableFixture {};
+
+TEST_F(SimpleRunTest, ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone) {
+    WriteTables({SimpleTable(), SimpleTable()});
+    for (int table : {1, 2}) {
+        WriteHeader(table);
+        WriteLines(SimpleTableFileName(kSimpleCompiledStem, table), {"[Z2]", "[#001]"});
+    }
+    run.GenerateSimpleTables({1}, {WriteDatabase("QY", 1)}, progress);
+    const std::vector<std::string> databases{WriteDatabase("QY", 3), WriteDatabase("QZ", 2)};
+    const std::string& jstj = Context().JstjFolder;
+    const test::FolderImage image(machine.Host(jstj));
+    const std::size_t files = test::FolderBytes(machine, jstj).size();
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        run.GenerateSimpleTables({1, 2}, databases, progress);
+        return std::optional<bool>();
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, jstj); };
+    EXPECT_EQ(test::RunAllOrNoneSweep(sweep).size(), files + 3);
+    EXPECT_EQ(Result("QZ.002"), (Rows{{"合    计", "0", "32.00", "0.00", "0.00"},
+                                       {"  单位1", "1", "11.00", "0.00", "0.00"},
+                                       {"  单位2", "2", "21.00", "0.00", "0.00"}}));
 }
 
 TEST_P(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {

@@ -12,6 +12,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
+#include "testing/SentRecordFile.h"
 
 namespace qv {
 namespace {
@@ -105,6 +106,30 @@ TEST_F(TableSetsTest, NothingToWriteAsksForNoDisk) {
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(TableFiles(), before);
     EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().AnalFolder) / "ANAL"));
+}
+
+// A result is a record file the other side reads whole: one cut short or whose signature is
+// overwritten stops the set before any disk, named, in either mode.
+TEST_F(TableSetsTest, ADamagedResultIsNotUnloaded) {
+    messages.AcceptNotices();
+    for (const int mode : {kMoveEstimationTables, kMoveSimpleTables}) {
+        PutTables({{"T1"}, {"T2"}}, mode);
+        const std::string whole = test::WriteSentRecordFile(machine, Mode(mode).Folder, "R1.002", 4, 200, 3);
+        for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(whole)) {
+            SCOPED_TRACE(std::to_string(mode) + " " + c.what);
+            machine.WriteFile(Mode(mode).Folder + "R1.002", c.bytes);
+            ClearDrive();
+            messages.Clear();
+            EXPECT_EQ(UnloadTables(Mode(mode), 1, true, true, {2}, progress), 0);
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(R1.002)文件已损坏,没有卸出"});
+            EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+        }
+        machine.WriteFile(Mode(mode).Folder + "R1.002", whole);
+        disks.clear();
+        ClearDrive();
+        messages.Clear();
+        EXPECT_EQ(RunUnload({2}, 1, true, mode), 1) << "whole, it goes";
+    }
 }
 
 TEST_F(TableSetsTest, MoreThan220FilesSpreadOverDisks) {

@@ -125,7 +125,7 @@ TEST_F(AggregationProfileTest, BlocksOfEveryKindAreReadWholeOrRefused) {
             const std::optional<SourceItems> items = ReadSourceItems(file);
             if (!items) {
                 ASSERT_EQ(messages.Shown().size(), 1u);
-                EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("(C:\\QV3\\TEMP\\FUZZ.BLK)文件的结构不对"));
+                EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("(C:\\QV3\\TEMP\\FUZZ.BLK)文件已损坏"));
                 continue;
             }
             EXPECT_TRUE(messages.Shown().empty());

@@ -155,7 +155,7 @@ TEST_F(ParameterSourceTest, TableListsShowLettersOrNumbersAndExpandedTitles) {
     messages.AcceptNotices();
     EXPECT_TRUE(TableListRows(tasks, kSourceBaseTables).empty());
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("(C:\\ABC.QF3\\PARA\\BT.FHB)文件的结构不对"));
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), Gb("(C:\\ABC.QF3\\PARA\\BT.FHB)文件已损坏"));
 }
 
 TEST_F(ParameterSourceTest, CodeTabListsEnumerableFieldsWithTheirNumbers) {
@@ -265,7 +265,7 @@ TEST_F(ParameterSourceTest, DamagedSourcesAreRefusedAndMissingOnesAreQuiet) {
         messages.Clear();
         EXPECT_FALSE(ReadSourceItems({d.name, std::string(d.folder), d.kind, d.block})) << d.name;
         ASSERT_EQ(messages.Shown().size(), 1u) << d.name;
-        EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(d.folder) + d.name + Gb(")文件的结构不对"));
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(d.folder) + d.name + Gb(")文件已损坏"));
     }
     messages.Clear();
     machine.WriteFile("C:\\QV3\\TEMP\\JUNK.BLK", std::string(10, 'j'));

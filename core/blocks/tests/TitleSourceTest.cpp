@@ -68,7 +68,7 @@ TEST_F(TitleSourceTest, AnUnreadableDirectoryOrRecordLeavesTheRecord) {
         EXPECT_EQ(record, Caller());
     }
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(test::kAbcJstj) + Gb("BT.JBB)文件的结构不对"));
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(test::kAbcJstj) + Gb("BT.JBB)文件已损坏"));
     tasks.SetAggTask(TaskRecord{});
     TableParamRecord record = Caller();
     EXPECT_EQ(CopyTitlesFrom(tasks, 40, 1, 10, record), 0);

@@ -18,7 +18,9 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/wildcards/FormulaWords.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/EachReadFailing.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/Unprivileged.h"
 
@@ -117,6 +119,32 @@ TEST_F(FH_GSTest, TheInterTablePageNamesTablesByTheirReportNumbers) {
     ASSERT_EQ(compiled.size(), 3U);
     EXPECT_EQ(compiled[1].substr(0, 3), "R01") << text::ToUtf8(compiled[1]);
     EXPECT_TRUE(Exists(Para("FHBRLT.04@")));
+}
+
+// Each read of the inter-table page's save failing in turn (the table directory is read twice,
+// for the sizes and for the words): the save names the file and writes nothing, or writes what
+// the clean save wrote; never formulas put in words without their tables' names.
+TEST_F(FH_GSTest, EachReadOfTheInterTableSaveFailingIsNamedOrChangesNothing) {
+    messages.AcceptNotices();
+    FH_GS& audit = Page(FormulaBlockKind::BaseAudit, 0, TableParamRecord{}, {"A(1,1)>0"});
+    const std::string compiled = Para("FHBRLTJG.04@");
+    std::string clean;
+    test::FailEachReadInTurn(
+        [&] {
+            ASSERT_EQ(audit.Save(false), 0);
+            clean = Read(compiled);
+        },
+        [&](int) {
+            std::filesystem::remove(machine.Host(compiled));
+            messages.Clear();
+            if (audit.Save(false) == 0) {
+                EXPECT_EQ(Read(compiled), clean);
+                return;
+            }
+            EXPECT_FALSE(Exists(compiled));
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_THAT(messages.TrimmedTextsUtf8()[0], ::testing::HasSubstr(files::FaultInjector::FailedFile().filename().string()));
+        });
 }
 
 TEST_F(FH_GSTest, ComputeFormulasExpandOverTheTable) {

@@ -208,9 +208,8 @@ TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsNamedAndNeitherListedNorPrinted
     const std::filesystem::path pdf = machine.Root() / "report.pdf";
     form->Printer().setOutputFormat(QPrinter::PdfFormat);
     form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
-    dialogs.AnswerPrint(PrintRange{});
     dialogs.Answer(mrOk);
-    form->PrnErrClick();
+    form->PrnErrClick();  // the report is read before the print dialog: none comes
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_EQ(dialogs.Messages()[1].Trimmed(), said);
     EXPECT_FALSE(std::filesystem::exists(pdf));

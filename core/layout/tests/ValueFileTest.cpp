@@ -131,7 +131,7 @@ TEST_F(ValueFileTest, AFileWhoseHeaderDoesNotDescribeItsRecordsIsNamedAndNotWrit
         const std::string before = machine.ReadFile(std::string(kAnal) + "BAD.DAT");
         messages.Clear();
         EXPECT_EQ(FitValueFile(c.kind, 2, 3, 2, "BAD.DAT", kAnal), 0);
-        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(C:\\T.QF3\\ANAL\\BAD.DAT)文件的结构不对"});
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(C:\\T.QF3\\ANAL\\BAD.DAT)文件已损坏"});
         EXPECT_EQ(machine.ReadFile(std::string(kAnal) + "BAD.DAT"), before);
         r_open file("BAD.DAT", kAnal, kAccessRead);
         EXPECT_EQ(JudgeValueFileHeader(c.kind, file).Is, ValueFileShape::State::Damaged);

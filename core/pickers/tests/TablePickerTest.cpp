@@ -56,7 +56,7 @@ TEST_F(TablePickerTest, ADirectoryWhoseSignatureIsOverwrittenIsNamedAndNothingIs
     std::vector<int> rows;
     std::vector<TableParamRecord> records;
     EXPECT_EQ(PickReports(rows, records, kPickBaseTables, Gb("选择报表")), 0);
-    const std::string said = "(" + path + ")文件的结构不对";
+    const std::string said = "(" + path + ")文件已损坏";
     EXPECT_THAT(Said(), ElementsAre(said, said));
     EXPECT_TRUE(dialogs.Forms().empty()) << "no list shown";
     EXPECT_EQ(machine.ReadFile(path), bytes);

@@ -194,7 +194,7 @@ TEST_F(TDataSourTest, CancelMissingAndDamagedSourcesChangeNothing) {
               }),
               0);
     ASSERT_EQ(dialogs.Messages().size(), 2u);
-    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("(C:\\QV3\\TEMP\\BAD.BLK)文件的结构不对"));
+    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), Gb("(C:\\QV3\\TEMP\\BAD.BLK)文件已损坏"));
     EXPECT_EQ(Column(*grid), before);
     EXPECT_EQ(grid->RowCount(), 3);
 }

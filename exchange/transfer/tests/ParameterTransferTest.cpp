@@ -3,6 +3,7 @@
 // that change nothing, and the delete that keeps the in/out list.
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -102,21 +103,29 @@ TEST_F(ParameterTransferTest, UnloadWritesTheMarkAndEveryFile) {
     EXPECT_EQ(disk.at("BT.FHB"), dir);
 }
 
-// The table directory goes out as the other side reads it: one cut short or whose signature is
-// overwritten stops the set before any disk and the package before it is made, named.
-TEST_F(ParameterTransferTest, ADamagedTableDirectoryIsNeitherUnloadedNorPacked) {
-    const std::string whole = test::WriteSentRecordFile(machine, Context().ParaFolder, "BT.FHB", 3, 184, 1);
-    PutPara("FHBHBT.04A", "header");
+// Every record file of the parameters goes out as the other side reads it, the table directory
+// and the others alike (the code structure here): one cut short or whose signature is
+// overwritten stops the set before any disk and the package before it is made, named. Text files
+// beside them go as they are.
+TEST_F(ParameterTransferTest, ADamagedRecordFileIsNeitherUnloadedNorPacked) {
+    const std::map<std::string, std::string> whole = {
+        {"BT.FHB", test::WriteSentRecordFile(machine, Context().ParaFolder, "BT.FHB", 3, 184, 1)},
+        {"DMJG.QVF", test::WriteSentRecordFile(machine, Context().ParaFolder, "DMJG.QVF", 12, 56, 2)}};
+    PutPara("FHBBDS.04A", "A(1,1)=1");
     messages.AcceptNotices();
-    for (const std::string& bytes : {whole.substr(0, 300), std::string(whole).replace(2, 10, "XXXXXXXXXX")}) {
-        PutPara("BT.FHB", bytes);
-        messages.Clear();
-        EXPECT_EQ(UnloadParameters(1, true, progress), 0);
-        EXPECT_EQ(PackParameters(std::string(kOut)), 0);
-        EXPECT_EQ(messages.TrimmedTextsUtf8(),
-                  (std::vector<std::string>{"(BT.FHB)文件已损坏,没有卸出", "(BT.FHB)文件已损坏,没有打包"}));
-        EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
-        EXPECT_TRUE(test::ReadFolder(Host(kOut)).empty());
+    for (const auto& [name, bytes] : whole) {
+        for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(bytes)) {
+            SCOPED_TRACE(name + " " + c.what);
+            PutPara(name, c.bytes);
+            messages.Clear();
+            EXPECT_EQ(UnloadParameters(1, true, progress), 0);
+            EXPECT_EQ(PackParameters(std::string(kOut)), 0);
+            EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                      (std::vector<std::string>{"(" + name + ")文件已损坏,没有卸出", "(" + name + ")文件已损坏,没有打包"}));
+            EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+            EXPECT_TRUE(test::ReadFolder(Host(kOut)).empty());
+        }
+        PutPara(name, bytes);
     }
 }
 

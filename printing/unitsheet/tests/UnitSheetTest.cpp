@@ -10,11 +10,14 @@
 #include <random>
 
 #include "core/context/TaskContext.h"
+#include "core/layout/TableParamRecord.h"
 #include "platform/text/Gb2312.h"
 #include "printing/pagelayout/tests/RecordingCanvas.h"
 #include "printing/unitsheet/tests/SheetFixture.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/RefusedFiles.h"
 
 namespace orvenda {
 namespace {
@@ -34,7 +37,7 @@ protected:
         UseUnit();
     }
 
-    void UseUnit() { sheet.SetUnit(unit.record, static_cast<int>(unit.fields.size()), unit.fields); }
+    void UseUnit() { ASSERT_TRUE(sheet.SetUnit(unit.record, static_cast<int>(unit.fields.size()), unit.fields)); }
 
     void Render() {
         canvas.Clear();
@@ -223,7 +226,7 @@ TEST_F(UnitSheetTest, TableCellsOutsideTheRecordShowNothing) {
 
     // A record shorter than its descriptors say.
     std::vector<std::uint8_t> shortRecord(unit.record.begin(), unit.record.begin() + 40);
-    sheet.SetUnit(shortRecord, static_cast<int>(unit.fields.size()), unit.fields);
+    EXPECT_TRUE(sheet.SetUnit(shortRecord, static_cast<int>(unit.fields.size()), unit.fields));
     EXPECT_EQ(Resolve("Z1"), "110105ABCD");
     EXPECT_EQ(Resolve("A(3,3)"), "");
     EXPECT_EQ(Resolve("B(1,2)"), "");
@@ -231,14 +234,34 @@ TEST_F(UnitSheetTest, TableCellsOutsideTheRecordShowNothing) {
     // A count beyond the descriptors is cut to them; a text field in place of a value shows nothing.
     std::vector<qv::FieldDescriptor> fields = unit.fields;
     fields[2].Type = qv::kFieldText;
-    sheet.SetUnit(unit.record, 1000, fields);
+    EXPECT_TRUE(sheet.SetUnit(unit.record, 1000, fields));
     EXPECT_EQ(Resolve("A(1,1)"), "");
     EXPECT_EQ(Resolve("A(1,2)"), "0.00");
 }
 
+// A table directory that is there but refused is named and the unit is not taken: its cells
+// would show blank where the figures are.
+TEST_F(UnitSheetTest, ARefusedTableDirectoryIsNamedAndTheUnitNotTaken) {
+    const std::string path = qv::Context().ParaFolder + "BT.FHB";
+    const std::string whole = machine.ReadFile(path);
+    for (const qv::test::RefusedFileCase& c : qv::test::RefusedFileCases(whole, qv::kTableParamLength)) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, c.bytes);
+        qv::test::MessageScript messages;
+        messages.AcceptNotices();
+        bool taken = true;
+        {
+            const qv::test::ReadsFailing failing(c.failReads);
+            taken = sheet.SetUnit(unit.record, static_cast<int>(unit.fields.size()), unit.fields);
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{qv::test::RefusedFileMessage(path, c.damaged)});
+    }
+}
+
 TEST_F(UnitSheetTest, WithoutAUnitEveryCellShowsItsOwnText) {
     test::WriteUnitFormat({Item("名称", 1, 'C', 10, "Z2"), Item("日期", 1, 'C', 10, "RQ"), Item("收入", 1, 'S', 10, "A(1,1)")});
-    sheet.SetUnit({}, 0, {});
+    EXPECT_TRUE(sheet.SetUnit({}, 0, {}));
     EXPECT_FALSE(sheet.HasUnit());
     Render();
     Drawn(Gb("名称"));

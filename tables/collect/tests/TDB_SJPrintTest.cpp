@@ -227,7 +227,7 @@ TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSa
         Click(f, "OK");
     });
     ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().ParaFolder + rowHeader + Gb(")文件的结构不对"));
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().ParaFolder + rowHeader + Gb(")文件已损坏"));
     EXPECT_FALSE(std::filesystem::exists(pdf));
     WriteTask();
 

@@ -510,6 +510,8 @@ TEST_F(TDB_SJTest, OpeningADatabaseListsItsUnitsOrSaysWhichFileFailed) {
         });
         qv::orvenda::Forms().CollectData(small);
         outcome.messages = qv::test::FaultWordingTexts(run.Messages());
+        // A read that failed once the list stood (the search box's unit) is said: a failure too.
+        outcome.failed = outcome.failed || !outcome.messages.empty();
         return outcome;
     };
     sweep.written = {machine.Host(qv::Context().DataFolder + small)};

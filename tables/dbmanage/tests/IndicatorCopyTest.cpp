@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/formula/cffx.h"
 #include "core/formula/RuleFile.h"
 #include "core/headerlayout/PageKinds.h"
@@ -14,6 +16,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "tables/dbmanage/IndicatorCopy.h"
 #include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
 #include "testing/TaskListBuilder.h"
 
@@ -202,6 +205,66 @@ TEST_F(IndicatorCopyTest, TheRecomputeRunsTheSourceTasksFormulasButNotThoseOfAno
     EXPECT_THAT(Cells(otherLayout, out[0]), ElementsAre(101, 102, 101 + 103, 106));
     EXPECT_THAT(Cells(current, test::ReadDatabase("Q.043")[0]), ElementsAre(101, 102, 103, 104, 105, 106))
         << "the database read is never changed";
+}
+
+// The recompute over a source task whose table directory is there but refused: its formulas
+// cannot be told, so the database is named and nothing is copied, never copied uncomputed.
+TEST_F(IndicatorCopyTest, TheRecomputeOverARefusedTableDirectoryNamesItAndCopiesNothing) {
+    test::WriteDatabase("Q.043", current, 2, Units(current, 1));
+    const std::string path = Context().ParaFolder + "BT.FHB";
+    machine.WriteFile(path, machine.ReadFile(path).replace(2, 10, "XXXXXXXXXX"));
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    IndicatorCopy copy = Cut();
+    copy.Recompute = true;
+    NoProgress none;
+    EXPECT_EQ(CopyDatabaseAcross(copy, "Q.043", none), IndicatorCopyResult::Refused);
+    EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre("(" + path + ")文件已损坏"));
+    ScopedTaskFolders scope;
+    ASSERT_TRUE(scope.PointAt(other));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().DataFolder + "Q.053")));
+}
+
+// A recomputed value that its field cannot hold: A(3,1) = A(1,1) - A(2,1) of unit 2 is
+// 40000000.00 in a field of two decimals. It kept the field's old figure and the copy was done;
+// now the unit and the cell are named and the target, there before, stays byte for byte.
+TEST_F(IndicatorCopyTest, ARecomputedValueItsFieldCannotHoldIsNamedAndWritesNothing) {
+    // Rows of single precision: fields of scaled 32-bit integers.
+    test::WriteRowHeader('A', {test::RowItem("合计", "0"), test::RowItem("#第 行", "1", 2, 1),
+                               test::RowItem("#第 行", "2", 2, 1), test::RowItem("#第 行", "3", 2, 1)});
+    current = test::TaskLayout();
+    cffx compiler;
+    compiler.FormulaUse = kPerUnitFormulaUse;
+    compiler.LoadTableParameters(0, true);
+    ASSERT_EQ(compiler.LoadCodeStructure(true), 1);
+    std::string formula = "A(3,1)=A(1,1)-A(2,1)";
+    std::string compiled;
+    ASSERT_EQ(compiler.CompileFormula(formula, compiled, kComputeFormula), 1);
+    machine.WriteFile(Context().ParaFolder + FormulaCompiledFileName(FormulaBlockKind::BaseCompute, 1), compiled + "\r\n");
+    test::Records units = Units(current, 3);
+    units[1] = test::MakeRecord(current, {"U2", Gb("单位")}, {20000000, 1, -20000000, 2, 3, 4});
+    test::WriteDatabase("Q.043", current, 2, units);
+    {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 5));
+    }
+    std::string data;
+    UnitTaskPaths(other, data, kDataPath);
+    const auto files = [&] { return test::FolderBytes(machine, data); };
+    const std::map<std::string, std::string> before = files();
+    test::MessageScript messages;
+    messages.Answer(ui::mrYes);
+    messages.Answer(ui::mrOk);
+    IndicatorCopy copy = Cut();
+    copy.Recompute = true;
+    NoProgress none;
+    EXPECT_EQ(CopyDatabaseAcross(copy, "Q.043", none), IndicatorCopyResult::Failed);
+    EXPECT_THAT(messages.TextsUtf8(),
+                ElementsAre(testing::StartsWith("(Q.053)数据库已存在"),
+                            "(Q.043)数据库第2户(A)表第3行第1栏的运算结果40000000.00存不下\n"
+                            "数值太大,该栏最大为21474836.47\n(Q.053)数据库没有写入"));
+    EXPECT_EQ(files(), before);
 }
 
 }  // namespace

@@ -264,12 +264,17 @@ TEST_F(TPickZbTest, AnIncompleteTaskDoesNotOpenThePicker) {
     struct Case {
         const char* what;
         std::function<void()> damage;
-        const char* message;
+        std::string message;
     };
+    const std::string path = qv::Context().ParaFolder + "BT.FHB";
+    const std::string whole = machine.ReadFile(path);
     const std::vector<Case> cases = {
         {"a table without columns", [] { qv::test::WriteBaseTables({qv::test::BaseTable("甲", 2, 2), qv::test::BaseTable("乙", 2, 0)}); },
          "(B)表报表参数不全"},
         {"no tables", [] { qv::test::WriteBaseTables({}); }, "当前任务没有报表参数,不能挑选指标"},
+        // There but refused: no task without tables.
+        {"a directory whose signature is overwritten",
+         [&] { machine.WriteFile(path, std::string(whole).replace(2, 10, "XXXXXXXXXX")); }, "(" + path + ")文件已损坏"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -500,7 +500,7 @@ TEST_F(TFHBBJTest, ADatabaseCutWhileOpenIsSaidAndNothingIsWritten) {
         f.Close();
     });
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().DataFolder + database + ")" + Gb("文件的结构不对"));
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().DataFolder + database + ")" + Gb("文件已损坏"));
 }
 
 TEST_F(TFHBBJTest, ChoosingTablesChecksTheirParametersAndKeepsTheShownTableOnFailure) {

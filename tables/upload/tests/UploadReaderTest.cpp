@@ -5,6 +5,7 @@
 #include "tables/upload/UploadReader.h"
 #include "tables/upload/tests/UploadFixture.h"
 #include "testing/RecordingProgress.h"
+#include "testing/RefusedFiles.h"
 
 namespace qv {
 namespace {
@@ -84,6 +85,27 @@ TEST_F(UploadReaderTest, NamesThatFailTheCheckAndMissingTables) {
     WriteValues("U.03A", 4, 3, std::vector<double>(12, 1.0));
     EXPECT_EQ(Read("U.03Z").Result, UploadReadResult::NoTables);
     EXPECT_EQ(record, before);
+}
+
+// A table directory that is there but refused is no task without tables: the read-in says
+// which fault and names it, and the record stays as it was.
+TEST_F(UploadReaderTest, ARefusedTableDirectoryIsToldFromAMissingOne) {
+    const std::string path = std::string(test::kPara) + "BT.FHB";
+    const std::string whole = machine.ReadFile(path);
+    WriteValues("U.03A", 4, 3, std::vector<double>(12, 1.0));
+    const std::vector<std::uint8_t> before = record;
+    for (const test::RefusedFileCase& c : test::RefusedFileCases(whole, kTableParamLength)) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, c.bytes);
+        UploadRead read;
+        {
+            const test::ReadsFailing failing(c.failReads);
+            read = Read("U.03Z");
+        }
+        EXPECT_EQ(read.Result, c.damaged ? UploadReadResult::DirectoryDamaged : UploadReadResult::DirectoryUnread);
+        EXPECT_EQ(read.BadFile, path);
+        EXPECT_EQ(record, before);
+    }
 }
 
 TEST_F(UploadReaderTest, TheSenderIsComparedWithoutCaseOrBlanks) {

@@ -10,8 +10,10 @@
 #include "aggregation/core/formula/tests/AggFormulaFixture.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
+#include "testing/RefusedFiles.h"
 
 namespace qv {
 namespace {
@@ -263,6 +265,26 @@ TEST_F(AggFormulaCompilerTest, DirectoryBeyondYIsNotRead) {
     EXPECT_EQ(LoadAggTableSizes(cx, 27, true), 1);
     for (const auto& size : cx.Tables) {
         EXPECT_EQ(size.Rows, 0);
+    }
+}
+
+// A directory that is there but refused is no task without tables: formulas compiled against
+// none would be wrong ones, so the caller is told which fault and which file.
+TEST_F(AggFormulaCompilerTest, ARefusedDirectoryIsToldApartFromAMissingOne) {
+    WriteDirectory({{'Y', 'X', 3, 2}, {'Y', 'X', 2, 2}, {'Y', 'X', 4, 4}});
+    const std::string whole = machine.ReadFile(std::string(test::kAggPara) + "BT.HZB");
+    for (const test::RefusedFileCase& c : test::RefusedFileCases(whole, kTableParamLength)) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(std::string(test::kAggPara) + "BT.HZB", c.bytes);
+        cx.Tables[0] = {3, 3};
+        TableDirectoryRecords refused;
+        {
+            const test::ReadsFailing failing(c.failReads);
+            EXPECT_EQ(LoadAggTableSizes(cx, 0, true, &refused), -1);
+        }
+        EXPECT_EQ(refused.Status, c.damaged ? TableDirectoryRecords::State::Damaged : TableDirectoryRecords::State::Unread);
+        EXPECT_EQ(refused.Path, std::string(test::kAggPara) + "BT.HZB");
+        EXPECT_EQ(cx.Tables[0].Rows, 0);
     }
 }
 

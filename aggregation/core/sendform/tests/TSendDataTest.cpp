@@ -30,6 +30,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "testing/ModemSimulator.h"
 #include "testing/PppdStandIn.h"
+#include "testing/SentRecordFile.h"
 #include "testing/SmtpSink.h"
 
 namespace qv::sumbrant {
@@ -272,6 +273,10 @@ TEST_F(AggSendModemTest, ABrowsedFileOutsideTheDrivesIsSentOrTheReasonSaid) {
     std::ofstream(outside / "hz0104.dat") << std::string(700, 'h');
     std::ofstream(outside / "report-2004.xlsx") << "x";
     std::ofstream(outside / "empty.dat");
+    // A record file goes whole or not at all: the other side's readers refuse a damaged one.
+    const std::string record = test::WriteSentRecordFile(machine, "C:\\", "RECORDS.DAT", 4, 200, 5);
+    std::ofstream(outside / "cut.dat", std::ios::binary) << record.substr(0, 560);
+    std::ofstream(outside / "sign.dat", std::ios::binary) << std::string(record).replace(2, 10, "XXXXXXXXXX");
     auto chosen = [&](const char* name) { return *ui::ChosenPath(QString::fromStdString((outside / name).string())); };
     ASSERT_EQ(chosen("hz0104.dat").front(), '/') << "the file must lie under no drive";
 
@@ -282,6 +287,8 @@ TEST_F(AggSendModemTest, ABrowsedFileOutsideTheDrivesIsSentOrTheReasonSaid) {
         {"report-2004.xlsx", "(REPORT-2004.XLSX)不是8.3格式的文件名"},
         {"empty.dat", "(EMPTY.DAT)文件是空的"},
         {"gone.dat", "(GONE.DAT)文件不存在"},
+        {"cut.dat", "(CUT.DAT)文件已损坏,没有传送"},
+        {"sign.dat", "(SIGN.DAT)文件已损坏,没有传送"},
         {"hz0104.dat", nullptr},
     };
     Run([&](TSendData& f) {

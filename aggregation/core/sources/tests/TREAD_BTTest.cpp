@@ -80,7 +80,7 @@ TEST_F(AggTitleSourceTest, CancelOrATableThatCannotBeReadLeavesTheRecord) {
         EXPECT_EQ(NewForm<TREAD_BT>()->CopyAggTitles(50, record), 0);
         EXPECT_EQ(record, TableB());
         ASSERT_EQ(dialogs.Messages().size(), before + 1);
-        EXPECT_EQ(dialogs.Messages()[before].Trimmed(), "(" + std::string(test::kHzSing) + Gb("BT.DBB)文件的结构不对"));
+        EXPECT_EQ(dialogs.Messages()[before].Trimmed(), "(" + std::string(test::kHzSing) + Gb("BT.DBB)文件已损坏"));
     }
 }
 

@@ -341,8 +341,8 @@ TEST_F(TReadHZbtTest, CancelMissingEmptyAndDamagedSourcesLeaveTheGrid) {
     }
     EXPECT_EQ(simpleHeaders, (Texts{Gb(" 横 表 头"), Gb(" 纵 表 头")}));
     ASSERT_EQ(dialogs.Messages().size(), 5u);
-    EXPECT_EQ(dialogs.Messages()[3].Trimmed(), Gb("(C:\\QV3\\TEMP\\SHORT.BLK)文件的结构不对"));
-    EXPECT_EQ(dialogs.Messages()[4].Trimmed(), Gb("(C:\\QV3\\TEMP\\WIDE.BLK)文件的结构不对"));
+    EXPECT_EQ(dialogs.Messages()[3].Trimmed(), Gb("(C:\\QV3\\TEMP\\SHORT.BLK)文件已损坏"));
+    EXPECT_EQ(dialogs.Messages()[4].Trimmed(), Gb("(C:\\QV3\\TEMP\\WIDE.BLK)文件已损坏"));
 }
 
 }  // namespace

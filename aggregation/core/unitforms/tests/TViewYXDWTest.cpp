@@ -141,7 +141,7 @@ TEST_F(TViewYXDWTest, CancelledEmptyDamagedAndOversizedSourcesLeaveTheGridAlone)
          [](TViewYXDW& d) { d.HZRW->setCurrentIndex(1); test::Click(d, "OK"); }, {}},
         {"text position beyond the record", [&] { test::WriteRecords(temp, "BAD.BLK", 40, {"abc"}, 3, 41); },
          [&](TViewYXDW& d) { ToBlockTab(d); ChooseRow(d, "XZYXDW", 1, "BAD      BLK"); test::Click(d, "OK"); },
-         {"(C:\\QV3\\TEMP\\BAD.BLK)文件的结构不对"}},
+         {"(C:\\QV3\\TEMP\\BAD.BLK)文件已损坏"}},
         {"over a thousand", [&] { ASSERT_TRUE(WriteRunningUnitFile(otherPara, Numbered(998))); },
          [](TViewYXDW& d) { d.HZRW->setCurrentIndex(1); d.Mode->setChecked(false); test::Click(d, "OK"); },
          {"运行单位不能超过1000个"}},

@@ -204,6 +204,32 @@ TEST_F(FloatingEditorsTest, ADamagedUnitFileIsNamedAndNotOpened) {
     }
 }
 
+// A unit's file that did not load (damaged) leaves no editor open to type into: nothing there
+// could be saved, so the file is named once and stays byte for byte.
+TEST_F(FloatingEditorsTest, SaveAfterAFailedLoadSaysWhyNothingIsSaved) {
+    WriteTables(1, 1);
+    WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {3}}, {1, "E1", {3}}});
+    WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {1, 2}}, {1, "厂", {3, 4}}});
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const char type : {'F', 'C'}) {
+        SCOPED_TRACE(std::string(1, type));
+        const std::string path = std::string(kEditorData) + (type == 'F' ? "HZBF001.03B" : "HZBC001.03A");
+        const std::string whole = machine.ReadFile(path);
+        const std::string bytes = type == 'F' ? std::string(whole).replace(2, 10, "XXXXXXXXXX") : whole.substr(0, whole.size() - 10);
+        machine.WriteFile(path, bytes);
+        const std::size_t said = Said().size();
+        if (type == 'F') {
+            ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+        } else {
+            ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+        }
+        EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens on a file that did not load";
+        ASSERT_EQ(Said().size(), said + 1);
+        EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
+        EXPECT_EQ(machine.ReadFile(path), bytes);
+    }
+}
+
 // Turning from a unit shown whole to one whose file is damaged names the file and shows none of
 // the first unit's rows under the second unit's name: the first unit stays chosen, as itself.
 TEST_F(FloatingEditorsTest, AUnitWhoseFileIsDamagedShowsNoneOfTheUnitBefore) {
@@ -546,8 +572,10 @@ TEST_F(FloatingEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
         files::FaultInjector::Clear();
         EXPECT_TRUE(dialogs.Forms().empty()) << "no editor opens without its work files";
         const std::vector<std::string> all = Said();
+        // Said as the editor would open; it does not, so nothing else is said.
+        const std::string notWritten = Utf8(std::string(kEditorData)) + "LSDAT.$$$写文件错!";
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(said, all.size())), all.end()),
-                  (std::vector<std::string>{Utf8(std::string(kEditorData)) + "LSDAT.$$$写文件错!"}));
+                  (std::vector<std::string>{notWritten}));
         EXPECT_EQ(machine.ReadFile(std::string(kEditorData) + unitFile), before);
         for (const char* work : {"LSDAT.$$$", "LSHBT.$$$", "LSZBT.$$$"}) {
             EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + work))) << work;

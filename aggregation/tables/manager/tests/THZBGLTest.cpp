@@ -453,7 +453,7 @@ TEST_F(THZBGLTest, AFloatingFileWhoseSignatureIsOverwrittenIsNamedAndNotPrinted)
         f.Tables().SetXzMark(0, 1);
         Click(f, "Start");
     });
-    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件的结构不对"});
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + path + ")文件已损坏"});
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 

@@ -295,7 +295,7 @@ TEST_F(AggPickerTest, DamagedDirectoriesAreNamedAndOfferNoList) {
     const std::size_t said = Said().size();
     EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
     ASSERT_EQ(Said().size(), said + 1);
-    EXPECT_EQ(Said().back(), "(" + path + ")文件的结构不对");
+    EXPECT_EQ(Said().back(), "(" + path + ")文件已损坏");
     EXPECT_EQ(dialogs.Forms().size(), formsBefore) << "no list shown";
     EXPECT_EQ(machine.ReadFile(path), refused);
     EXPECT_TRUE(dialogs.Forms().empty());
@@ -312,7 +312,7 @@ TEST_F(AggPickerTest, ADirectoryWhoseHeaderIsRefusedIsNamedAndOffersNothing) {
     EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
     EXPECT_EQ(record, TableParamRecord{});
     EXPECT_THAT(dialogs.Forms(), ::testing::Not(::testing::Contains("TPICK_BB")));
-    EXPECT_THAT(Said(), ElementsAre(::testing::EndsWith("BT.HZB)文件的结构不对")));
+    EXPECT_THAT(Said(), ElementsAre(::testing::EndsWith("BT.HZB)文件已损坏")));
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +18,8 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "platform/files/FileIo.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
+#include "testing/AllOrNoneSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -23,6 +27,22 @@ namespace {
 
 using test::kRunData;
 using test::kRunPara;
+
+// The task's files as they are now, restored for each run of the all-or-none sweep; DATA's files
+// compared after each.
+void ChangesEveryDataFileOrNone(const test::MachineRoot& machine, test::MessageScript& messages,
+                                const std::function<AggRunOutcome()>& run) {
+    const test::FolderImage image(machine.Host("D:\\T1.QH3"));
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        messages.Clear();
+        messages.AcceptNotices();
+        return std::optional<bool>(run() == AggRunOutcome::Done);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kRunData)); };
+    (void)test::RunAllOrNoneSweep(sweep);  // the files compared within
+}
 
 class AggRunSweepTest : public test::AggRunFixture {
 protected:
@@ -88,6 +108,16 @@ TEST_F(AggRunSweepTest, TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotRe
         "a work file that did not open is not named; record count 0 in the header of "
         "BT.HZB or a value file is read as no records and the sums are written";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
+}
+
+// Period 2's B holds a unit fewer than the task lists: the accumulation fits it (a record of
+// zeros added) with its results, every file or none.
+TEST_F(AggRunSweepTest, TheAccumulationsFitOfAPeriodIsPartOfIt) {
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.02B"));
+    WriteFixed("HZBDATA.02B", 1, 3, 3, [](int n) { return std::vector<double>{n * 1.0, 2, 3}; });
+    ChangesEveryDataFileOrNone(machine, messages, [&] { return RunAccumulation(1, 3, 4, progress); });
+    EXPECT_EQ(ReadFixed("HZBDATA.02B", 4), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(ReadFixed("01-03.HZB", 4), (std::vector<double>{1041 + 3041, 1042 + 3042, 1043 + 3043}));
 }
 
 // A run over several blocks and several files: A of 8,000 cells a unit (20 units, two blocks of
@@ -181,6 +211,17 @@ TEST_F(AggRunSeveralFilesTest, AFailedWriteFlushOrRenameLeavesEveryFileAsItWas) 
             ASSERT_LT(nth, 40);
         }
     }
+}
+
+// B's file holds a unit fewer than the task lists: the run of B and C fits it (the target's
+// record added) as part of the run. A failure after the fit left the file fitted while the run
+// changed nothing else; now every file is as it was or every table is summed.
+TEST_F(AggRunSeveralFilesTest, TheFitOfAFileIsPartOfTheRun) {
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.03A"));  // not in this run
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.03B"));
+    WriteFixed("HZBDATA.03B", 1, 3, kUnits - 1, [](int n) { return std::vector<double>{n * 1.0, 2, 3}; });
+    ChangesEveryDataFileOrNone(machine, messages, [&] { return RunAggregation(units, {2, 3}, kUnits, "", kUnits, progress); });
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", kUnits), (std::vector<double>{190, 38, 57}));
 }
 
 }  // namespace

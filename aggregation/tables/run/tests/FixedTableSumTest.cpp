@@ -125,7 +125,7 @@ TEST_F(FixedTableSumTest, AValueFileThatLostItsShapeIsNamedAndNotZeroed) {
     bytes.replace(84, 8, std::string(8, '\0'));  // user integers 3 and 2: columns and rows
     machine.WriteFile(path, bytes);
     EXPECT_EQ(RunAggregation({1, 2}, {1}, 3, "", 3, progress), AggRunOutcome::Refused);
-    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(" + path + ")文件的结构不对"});
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(" + path + ")文件已损坏"});
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 

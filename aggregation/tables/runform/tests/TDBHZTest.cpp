@@ -137,7 +137,7 @@ TEST_F(TDBHZTest, ATableDirectoryWhoseSignatureIsOverwrittenIsNamed) {
     ui::NewForm<TDBHZ>()->ShowAggregationRun();
     EXPECT_TRUE(dialogs.Forms().empty()) << "the form does not open on a list that is not the directory's";
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "(" + path + ")文件的结构不对");
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "(" + path + ")文件已损坏");
 }
 
 // Opening 数据汇总 and summing every unit into unit 1, with each read failing in turn and each

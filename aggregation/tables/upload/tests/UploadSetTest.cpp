@@ -111,10 +111,10 @@ TEST_F(UploadSetTest, ADamagedFileIsNamedAndNothingIsProduced) {
         const char* said;
     } cases[] = {
         {"floating signature overwritten", "HZBF002.03B", std::string(floating).replace(2, 10, "XXXXXXXXXX"),
-         "(HZBF002.03B)文件已损坏,没有上报"},
-        {"floating cut short", "HZBF002.03B", floating.substr(0, floating.size() - 10), "(HZBF002.03B)文件已损坏,没有上报"},
+         "(D:\\T1.QH3\\DATA\\HZBF002.03B)文件已损坏"},
+        {"floating cut short", "HZBF002.03B", floating.substr(0, floating.size() - 10), "(D:\\T1.QH3\\DATA\\HZBF002.03B)文件已损坏"},
         {"value file signature overwritten", "HZBDATA.03A", std::string(fixed).replace(2, 10, "XXXXXXXXXX"),
-         "(HZBDATA.03A)文件已损坏,没有上报"},
+         "(D:\\T1.QH3\\DATA\\HZBDATA.03A)文件已损坏"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +132,7 @@ TEST_F(UploadSetTest, ADamagedFileIsNamedAndNothingIsProduced) {
     std::string bytes = machine.ReadFile(directory);
     bytes.replace(2, 10, "XXXXXXXXXX");
     machine.WriteFile(directory, bytes);
-    const std::string said = "(" + directory + ")文件的结构不对";
+    const std::string said = "(" + directory + ")文件已损坏";
     messages.Clear();
     EXPECT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Stopped);
     EXPECT_EQ(Input(Units({1, 2}), {1, 2}).Outcome, UploadOutcome::Stopped);
