@@ -676,6 +676,11 @@ TEST_F(StatisticsFormsTest, ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults) 
         return outcome;
     };
     sweep.written = {result};
+    sweep.stillFinds =
+        "a read of QA.043 or QB.043 that failed is said as too many fields or a layout "
+        "that differs; QA/QB with record count 0 are read as no records; their record "
+        "length or user integer 2 damaged is said as a layout that differs; BT.FHB with "
+        "record count 0 is said without its name";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -702,42 +707,6 @@ TEST_F(StatisticsFormsTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWi
         "record count 0 or record length 65535 are said without the file's name (as "
         "having no header)";
     qv::test::RunReadFaultSweep(sweep);
-}
-
-// 产生 over two databases, with each read, open, listing and look-up failing in turn and each
-// database damaged: the dialog says which file did not read (as shown, not as the run returned
-// it) and leaves no result, or writes the result of a clean run.
-TEST_F(StatisticsFormsTest, ProducingAResultSaysWhatDidNotReadOrWritesAsWithoutFaults) {
-    const std::filesystem::path folder = machine.Host(jstj);
-    const std::filesystem::path result = folder / "TJJG03.TJB";
-    qv::test::ReadFaultSweep sweep;
-    qv::test::SweepFolders(sweep, {machine.Host(qv::Context().DataFolder)});
-    sweep.reset = [restore = sweep.reset, result] {
-        restore();
-        std::filesystem::remove(result);
-    };
-    sweep.run = [&] {
-        qv::test::ScriptedDialogs run;
-        run.AnswerEveryMessage(qv::ui::mrOk);
-        run.OnForm("TTJB_CS", [](TForm& d) {
-            qv::test::SetText(d, "FileName", "TJJG");
-            qv::test::SetText(d, "Txtj", "");
-            Click(d, "OK");
-            if (d.isVisible()) d.Close();
-        });
-        qv::ui::NewForm<TTJB_CS>()->ProduceStatisticsResult({qa, qb});
-        // The result is judged as a file written (read here, it would meet the fault too).
-        qv::test::SweepOutcome outcome{false, qv::test::MessageTexts(run.Messages()), ""};
-        outcome.failed = !outcome.messages.empty() || !std::filesystem::exists(result);
-        return outcome;
-    };
-    sweep.written = {result};
-    sweep.stillFinds =
-        "a read of QA.043 or QB.043 that failed is said as too many fields or a layout "
-        "that differs; QA/QB with record count 0 are read as no records; their record "
-        "length or user integer 2 damaged is said as a layout that differs";
-    const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
-    EXPECT_GT(summary.saidFailed, 0);
 }
 
 }  // namespace

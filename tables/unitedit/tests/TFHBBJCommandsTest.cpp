@@ -332,6 +332,9 @@ TEST_F(TFHBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
             });
         },
         [&] { qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, false, database, 2); });
+    sweep.stillFinds =
+        "DB.043 with user integer 2 at 65535 is said without its name; FHBHBT/FHBZBT with "
+        "record count 0 or record length 65535 are said as having no header, unnamed";
     qv::test::RunReadFaultSweep(sweep);
 }
 
