@@ -209,6 +209,28 @@ TEST_F(UploadSetTest, FailuresAtAnyFileOperationLeaveTargetsWholeAndTheStagingFo
     (void)valuesBefore;
 }
 
+// A read that fails while the staged files are copied out is said as a file that did not read,
+// never as a copy that could not be written.
+TEST_F(UploadSetTest, AStagedFileThatDoesNotReadIsSaidAsNotRead) {
+    messages.AcceptNotices();
+    int stopped = 0;
+    for (int nth = 1; nth < 200; ++nth) {
+        SCOPED_TRACE(nth);
+        messages.Clear();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const UploadOutcome outcome = Produce(Units({1}), {1, 2});
+        const int done = files::FaultInjector::Count(files::FileOp::Read);
+        files::FaultInjector::Clear();
+        if (done < nth) break;
+        if (outcome == UploadOutcome::Done) continue;
+        ++stopped;
+        for (const std::string& said : messages.TrimmedTextsUtf8()) {
+            EXPECT_EQ(said.find("复制失败"), std::string::npos) << said;
+        }
+    }
+    EXPECT_GT(stopped, 0);
+}
+
 TEST_F(UploadSetTest, InputLeavesOutFilesThatDoNotFitAndNamesThemOnce) {
     messages.AcceptNotices();
     ASSERT_EQ(Produce(Units({1, 2, 3}), {1, 2}), UploadOutcome::Done);
