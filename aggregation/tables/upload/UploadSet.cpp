@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <memory>
 #include <optional>
 
 #include "aggregation/core/context/AggTableFiles.h"
@@ -15,6 +14,7 @@
 #include "aggregation/tables/data/ValueFileFaults.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -241,12 +241,12 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
     }
     if (beforeCopy && !beforeCopy()) return UploadOutcome::Stopped;
     progress.Start(Gb("产生上报文件"), static_cast<int>(set.Names.size()), false);
-    // Every file is copied beside its target first and put in place only when all are whole: a
-    // copy that fails leaves the target as it was.
-    std::vector<std::unique_ptr<files::ReplaceFile>> copies;
+    // Every file is copied beside its target first and all are put in place together when whole:
+    // a copy, a flush or a rename that fails leaves every target as it was.
+    WorkCopies copies;
     for (const std::string& name : set.Names) {
-        copies.push_back(std::make_unique<files::ReplaceFile>(files::JoinWindowsPath(target, name)));
-        const CopyOutcome copied = CopyIntoWork(staging.Folder() + name, *copies.back());
+        const CopyOutcome copied =
+            CopyIntoWork(staging.Folder() + name, copies.Fresh(files::JoinWindowsPath(target, name)));
         if (copied != CopyOutcome::Copied) {
             progress.End();
             // A staged file that did not read is said as such, not as a copy that could not be written.
@@ -259,24 +259,13 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
         }
         progress.Step();
     }
-    for (const auto& copy : copies) {
-        if (!copy->Flush()) {
-            progress.End();
-            SayDiskError();
-            return UploadOutcome::Stopped;
-        }
-    }
-    UploadOutcome outcome = UploadOutcome::Done;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (!copies[i]->Commit(false)) {
-            ShowPrompt(kPromptPlain, kMessageError, "(%s)%s", set.Names[i].c_str(), Gb("复制失败").c_str());
-            outcome = UploadOutcome::Stopped;
-            break;
-        }
-    }
-    if (!copies.empty()) files::FlushFolderOf(copies.front()->Target());
+    const bool placed = copies.Commit();
     progress.End();
-    return outcome;
+    if (!placed) {
+        SayDiskError();
+        return UploadOutcome::Stopped;
+    }
+    return UploadOutcome::Done;
 }
 
 namespace {
@@ -329,18 +318,35 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
             if (state == UploadFile::State::Read) reads.push_back(std::move(read));
         }
     }
-    // The value files fitted and opened before the first write, so that none that does not
-    // read is met with some units stored.
-    std::vector<AggValueFile> values(marked->size());
+    // The value files fitted and every upload stored in work copies, put in place together when
+    // all are whole: a fit, a write or a rename that fails leaves the task's data as it was, so
+    // the input run again starts from the same files.
+    WorkCopies work;
+    std::vector<AggValueFile> values(marked->size());  // closed before `work` goes
     for (std::size_t t = 0; t < marked->size(); ++t) {
         const auto& [n, record] = (*marked)[t];
         if (record.Type != 'X') continue;
         const std::string valueName = ValueFileOf(n, resultName);
-        if (AggValueFile::Fit(record.Rows, record.Columns, unitCount, valueName, context.DataFolder) != 1) {
+        const std::string path = files::JoinWindowsPath(context.DataFolder, valueName);
+        std::string at = AggValueFile::FitForRun(record.Rows, record.Columns, unitCount, valueName, context.DataFolder, work);
+        if (at.empty()) {
             input.Outcome = UploadOutcome::Stopped;
             return input;
         }
-        const AggValueFile::State state = values[t].Open(valueName, context.DataFolder, true);
+        if (at == path) {
+            // In shape already: its units are written into a copy all the same.
+            const WorkCopies::Made made = work.CopyOf(path, at);
+            if (made != WorkCopies::Made::Ready) {
+                if (made == WorkCopies::Made::NotWritten) {
+                    SayDiskError();
+                } else {
+                    ShowFileReadFault(path);
+                }
+                input.Outcome = UploadOutcome::Stopped;
+                return input;
+            }
+        }
+        const AggValueFile::State state = values[t].Open(at, "", true);
         if (state != AggValueFile::State::Open) {
             if (!ShowValueFileFault(values[t], state, context.DataFolder, valueName)) SayDiskError();
             input.Outcome = UploadOutcome::Stopped;
@@ -356,7 +362,7 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
         } else {
             const std::string target =
                 FloatingTableFile::Name(record.Type, read.Unit, context.CurrentPeriod, AggTableLetter(n));
-            failed = target.empty() || !files::WriteFileReplacing(context.DataFolder + target, read.Bytes);
+            failed = target.empty() || !work.Fresh(context.DataFolder + target).WriteWork(read.Bytes);
         }
         if (failed) break;
         ++input.Read;
@@ -365,8 +371,11 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
     for (AggValueFile& file : values) {
         if (file.IsOpen() && !file.Close()) failed = true;
     }
+    if (!failed) failed = !work.Commit();
     progress.End();
     if (failed) {
+        work.Discard();
+        input.Read = 0;  // nothing was stored
         SayDiskError();
         input.Outcome = UploadOutcome::Stopped;
     }

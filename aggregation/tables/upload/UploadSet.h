@@ -82,9 +82,10 @@ enum class UploadOutcome {
 
 // The produce run of the upload manager: the names checked, the set built in the staging
 // folder, `beforeCopy` asked (the floppy dialogue; false gives up), every file copied to
-// `target` beside the file of its name there (one progress step a file) and put in place when
-// every copy is whole (a failed copy ends with "(%s)复制失败" and every file there as it was),
-// and the staging folder emptied and removed on every way out.
+// `target` beside the file of its name there (one progress step a file) and all put in place
+// together when every copy is whole (a failed copy ends with "(%s)复制失败", a failed flush or
+// rename with "硬盘错误/硬盘没有空间", every file there as it was), and the staging folder
+// emptied and removed on every way out.
 UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                                  std::string_view resultName, std::string_view target,
                                  const std::function<bool()>& beforeCopy, Progress& progress);
@@ -103,7 +104,9 @@ struct UploadInput {
 // the unit's file of the current period through a work file. A missing file is passed over
 // silently; refused ones are named together in one message at the end. Every upload is read
 // before anything is stored: one that is there but did not read (or BT.HZB, or a value file)
-// ends the run naming it, the task's data as it was. Progress "数据上报" over units x tables
+// ends the run naming it, the task's data as it was. The fits and the stores are made in work
+// copies put in place together at the end: a fit refused, a write or a rename that fails leaves
+// every file of the task as it was (Read 0). Progress "数据上报" over units x tables
 // steps, a step for each file stored; ended on every way out.
 UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                           std::string_view resultName, int unitCount, Progress& progress);

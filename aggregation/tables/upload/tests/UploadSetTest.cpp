@@ -2,11 +2,17 @@
 // copied byte for byte, the staging folder gone after every run, the names checked before any
 // file is made, and what an input refuses of files from elsewhere.
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "aggregation/tables/data/UploadFile.h"
 #include "aggregation/tables/upload/tests/UploadFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/AllOrNoneSweep.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -22,6 +28,19 @@ protected:
     }
     UploadInput Input(const std::vector<UploadUnit>& units, const std::vector<int>& tables, int unitCount = 3) {
         return ReadUploadSet(kUploadOut, units, tables, {}, unitCount, progress);
+    }
+    // The all-or-none sweep of `run` over the files of `folder`, put back from `image`.
+    std::map<std::string, std::string> EveryFileOrNone(const test::FolderImage& image, std::string_view folder,
+                                                       const std::function<bool()>& run) {
+        test::AllOrNoneSweep sweep;
+        sweep.reset = [&image] { image.Restore(); };
+        sweep.run = [this, &run] {
+            messages.Clear();
+            messages.AcceptNotices();
+            return std::optional<bool>(run());
+        };
+        sweep.files = [this, folder] { return test::FolderBytes(machine, std::string(folder)); };
+        return test::RunAllOrNoneSweep(sweep);
     }
 };
 
@@ -229,6 +248,32 @@ TEST_F(UploadSetTest, AStagedFileThatDoesNotReadIsSaidAsNotRead) {
         }
     }
     EXPECT_GT(stopped, 0);
+}
+
+// Produce and input over two tables and two units, each file operation failing in turn: the
+// files a run replaces are all old or all new, and the run again after a failure gives the new.
+TEST_F(UploadSetTest, ProduceReplacesEveryTargetOrNone) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int n) { return std::vector<double>(6, n * 7.0); });
+    for (int n = 1; n <= 2; ++n) WriteFloating(FloatingTableFile::Name('F', n, 3, 'B'), 'F', 2, {{-1, "NEW", {5, 5}}});
+    const test::FolderImage out(machine.Host(kUploadOut));
+    (void)EveryFileOrNone(out, kUploadOut, [this] { return Produce(Units({1, 2}), {1, 2}) == UploadOutcome::Done; });
+}
+
+TEST_F(UploadSetTest, InputFitsAndStoresEveryFileOrNone) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
+    // The receiving task: a value file of two units, fitted to three by the input, and other
+    // floating files.
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.03A"));
+    WriteFixed("HZBDATA.03A", 2, 3, 2, [](int) { return std::vector<double>(6, 9.0); });
+    for (int n = 1; n <= 2; ++n) WriteFloating(FloatingTableFile::Name('F', n, 3, 'B'), 'F', 2, {{-1, "OLD", {1, 1}}});
+    const test::FolderImage task(machine.Host("D:\\T1.QH3"));
+    const auto whole = EveryFileOrNone(task, kRunData, [this] {
+        return Input(Units({1, 2}), {1, 2}).Outcome == UploadOutcome::Done;
+    });
+    EXPECT_EQ(whole.at("HZBF002.03B"), Out("U2.03B"));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), UnitCells(2));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), std::vector<double>(6, 0.0));
 }
 
 TEST_F(UploadSetTest, InputLeavesOutFilesThatDoNotFitAndNamesThemOnce) {
