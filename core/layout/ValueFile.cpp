@@ -134,8 +134,15 @@ ValueFileShape JudgeValueFileHeader(int kind, const r_open& file) {
         shape.Is = ValueFileShape::State::Empty;
         return shape;
     }
+    // Bounded first: user integers as large as a damaged header makes them would overflow the
+    // product.
+    const std::int64_t cellsInARecord = file.RecordLength() / kCellBytes;
+    if (rows < 1 || columns < 1 || columns > cellsInARecord || rows > std::numeric_limits<int>::max() ||
+        (kind == kValueFileAggregation && rows > cellsInARecord)) {
+        return shape;
+    }
     const std::int64_t cells = kind == kValueFileAggregation ? rows * columns : columns;
-    if (rows < 1 || columns < 1 || cells * kCellBytes != file.RecordLength()) return shape;
+    if (cells * kCellBytes != file.RecordLength()) return shape;
     shape.Is = ValueFileShape::State::Shaped;
     shape.Rows = static_cast<int>(rows);
     shape.Columns = static_cast<int>(columns);
