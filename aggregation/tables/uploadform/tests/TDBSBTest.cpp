@@ -237,8 +237,8 @@ TEST_F(TDBSBTest, ProducingSaysWhatDidNotReadAndSendsNothingFromIt) {
     sweep.run = [&] { return RunOnB(false); };
     for (const char* name : {"HZA.03A", "HZA.03B", "U1.03A", "U1.03B", "U3.03A"}) sweep.written.push_back(out / name);
     sweep.stillFinds =
-        "a source (U1.03A, HZA.03A, ...) that did not open or read while staged is said "
-        "as a failed copy; a work file that did not open is not named";
+        "a staged file (U1.03B, HZA.03B) that did not open is said as a full disk, unnamed; "
+        "a work file that did not open is not named";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
