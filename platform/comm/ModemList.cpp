@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sstream>
+#include <string>
 
 #include "platform/files/DriveTable.h"
 #include "platform/files/WholeFile.h"
@@ -19,8 +19,10 @@ std::optional<std::vector<std::string>> ListModems() {
     const int read = files::ReadWholeHostFile(ModemListPath(), bytes);
     if (read == 0) {
         // The list holds, also when it is empty.
-        std::istringstream lines(bytes);
-        for (std::string line; std::getline(lines, line);) {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+            std::string line = bytes.substr(at, end - at);
+            at = end + 1;
             while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
             const std::size_t start = line.find_first_not_of(" \t");
             if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;

@@ -19,7 +19,6 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
-#include "core/store/RecordFileCheck.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"
@@ -198,13 +197,6 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
                     } else {
                         ShowFileReadFault(context.DataFolder + source);
                     }
-                    set.Stopped = true;
-                    return set;
-                }
-                // Copied byte for byte: looked at first as its readers take it.
-                if (const std::string refusal = RefuseUnwholeRecordFiles(context.DataFolder, {source}, Gb("上报"));
-                    !refusal.empty()) {
-                    ShowPrompt(kPromptPlain, kMessageError, "%s", refusal.c_str());
                     set.Stopped = true;
                     return set;
                 }

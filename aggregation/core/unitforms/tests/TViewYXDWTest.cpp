@@ -5,6 +5,7 @@
 #include "aggregation/core/unitforms/TViewYXDW.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -19,6 +20,11 @@
 #include "core/layout/CodeStructure.h"
 #include "testing/DamagedFiles.h"
 #include "testing/FormGeometry.h"
+
+// The build names the task-list corpus; a file compiled on its own finds it from its own place.
+#ifndef QV_TASK_LIST_CORPUS
+#define QV_TASK_LIST_CORPUS (std::filesystem::path(__FILE__).parent_path() / "../../../../core/tasks/tests/corpus/task-list")
+#endif
 
 namespace qv::sumbrant {
 namespace {
