@@ -10,25 +10,24 @@ using enum CatalogueProgram;
 
 // What the command sweeps still find through the task list at start.
 constexpr std::string_view kOrvendaNoCurrentTask =
-    "CONFIG.QVF with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no "
+    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
     "current task: the command opens nothing and says nothing";
 constexpr std::string_view kOrvendaNoCurrentTaskNorData =
-    "CONFIG.QVF with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no "
+    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
     "current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as "
     "it stands or stops it unnamed; a listing or look-up of DATA that failed is taken for an empty folder or said "
     "without naming it";
 constexpr std::string_view kOrvendaNoCurrentTaskNorCode =
-    "CONFIG.QVF with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no "
+    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
     "current task: the command opens nothing and says nothing; a listing or look-up of CODE that failed is taken "
     "for an empty folder or said without naming it";
 constexpr std::string_view kSumbrantNoCurrentTask =
-    "CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no "
+    "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no "
     "current task: the command opens nothing and says nothing";
 constexpr std::string_view kSumbrantNoCurrentTaskNorPeriod =
-    "CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no "
+    "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no "
     "current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as "
     "it stands";
-constexpr std::string_view kSumbrantNoTasks = "CONFIG.QVH with record count 0 is read as no tasks";
 
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
@@ -56,7 +55,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 1, 4, "数据库管理/增减项目指标", "", "",
      kOrvendaNoCurrentTask},
     {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", "",
-     "a listing or look-up of CODE or of 新代码库.04C that failed is taken for no library or said without naming it; work files that did not open are not named; " "CONFIG.QVF with record count 0, or its user integer 1 at 0 or 65535, is read as no current task"},
+     "a listing or look-up of CODE or of 新代码库.04C that failed is taken for no library or said without naming it; work files that did not open are not named; " "CONFIG.QVF's user integer 1 at 0 or 65535 is read as no current task"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", "",
      kOrvendaNoCurrentTaskNorCode},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", ""},
@@ -113,10 +112,9 @@ constexpr CatalogueCommand kCatalogue[] = {
      kOrvendaNoCurrentTaskNorData},
     {Orvenda, 7, 2, "数据传输/代码库传输", "", "",
      kOrvendaNoCurrentTaskNorCode},
-    {Orvenda, 5, 1, "系统设置/任务集管理", "", "",
-     "CONFIG.QVF with record count 0 is read as no tasks"},
+    {Orvenda, 5, 1, "系统设置/任务集管理", "", ""},
     {Orvenda, 5, 2, "系统设置/任务管理", "", "",
-     "CONFIG.QVF with record count 0 is read as no tasks; a look-up of T.QF3 that failed goes on"},
+     "a look-up of T.QF3 that failed goes on"},
     {Orvenda, 5, 3, "系统设置/基层表定义", "", "",
      kOrvendaNoCurrentTask},
     {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", ""},
@@ -146,7 +144,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
      "",
-     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed; CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as it stands"},
+     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed; CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as it stands"},
     {Sumbrant, 2, 1, "数据处理/数据汇总",
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing  TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults AggRunSeveralFilesTest.EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
@@ -162,7 +160,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
      kSumbrantNoCurrentTask},
     {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
-     "CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 stops it with no message"},
+     "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 stops it with no message"},
     {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", "",
      kSumbrantNoCurrentTask},
     {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "",
@@ -176,15 +174,13 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", "",
      kSumbrantNoCurrentTask},
     {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", "",
-     "a listing or look-up of DATA that failed is taken for an empty folder; CONFIG.QVH with record count 0, or its user integer 1 (the current task) at 0 or 65535, is read as no current task: the command opens nothing and says nothing"},
+     "a listing or look-up of DATA that failed is taken for an empty folder; CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing"},
     {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", "",
      kSumbrantNoCurrentTask},
     {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", "",
      kSumbrantNoCurrentTaskNorPeriod},
-    {Sumbrant, 6, 1, "系统设置/任务集管理", "", "",
-     kSumbrantNoTasks},
-    {Sumbrant, 6, 2, "系统设置/任务管理", "", "",
-     kSumbrantNoTasks},
+    {Sumbrant, 6, 1, "系统设置/任务集管理", "", ""},
+    {Sumbrant, 6, 2, "系统设置/任务管理", "", ""},
     {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", "",
      kSumbrantNoCurrentTask},
     {Sumbrant, 6, 4, "系统设置/运行单位设置", "", "",

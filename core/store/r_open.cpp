@@ -246,6 +246,13 @@ int r_open::OpenFile(std::string_view name, int mode, std::string_view version, 
         Abandon();
         return 0;
     }
+    // A header that counts no records over a file that holds some lost its count: read as it
+    // stands, a full database would pass for an empty one. Not while another open appends to
+    // the file (it counts its records when it closes).
+    if (header_.RecordCount == 0 && RecordsOnDisk() > 0 && !files::WrittenElsewhere(fd_)) {
+        Abandon();
+        return 0;
+    }
     return fd_;
 }
 
@@ -360,6 +367,10 @@ int r_open::WriteFields(int count, FieldDescriptor* fields) {
     header_.DataOffset = kRecordHeaderSize + kFieldDescriptorSize * count;
     if (!WriteHeader()) {
         header_ = old;
+        return 0;
+    }
+    // A shorter layout over a longer one leaves no descriptor bytes behind to pass for records.
+    if (old.DataOffset > header_.DataOffset && files::TruncateTo(fd_, static_cast<off_t>(header_.DataOffset)) != 0) {
         return 0;
     }
     std::copy(laid.begin(), laid.end(), fields);

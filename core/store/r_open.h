@@ -89,7 +89,9 @@ public:
     // False when the file is shorter than its header's count says: cut by damage (a copy or a
     // write broken off). An open that may write refuses such a file, as it refuses a cut header;
     // a read-only open takes it, and its reads give what is whole. A file longer than its count
-    // is sound: records appended are counted in the header only at close.
+    // is sound: records appended are counted in the header only at close; but a count of 0 over
+    // records on disk is a header that lost its count, and every open refuses it unless another
+    // open is writing the file.
     [[nodiscard]] bool HoldsItsRecords() const;
 
     // Records (numbers from 1; byte positions from 1).

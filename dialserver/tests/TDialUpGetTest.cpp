@@ -260,9 +260,6 @@ TEST_F(TDialUpGetTest, AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand) {
         return outcome;
     };
     sweep.written = {machine.Host("C:\\QV3\\BRBULJ.QV3")};
-    sweep.stillFinds =
-        "BRBULJ.QV3 with record count 0 is read as no folders: calls land in the "
-        "temporary folder";
     test::RunReadFaultSweep(sweep);
 }
 

@@ -143,6 +143,8 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     return fd;
 }
 
+bool WrittenElsewhere(int fd) { return MarkerHeld(fd, HasWrite) != 0; }
+
 int CloseShared(int fd) {
     // No retry on EINTR: on Linux the descriptor is gone either way.
     return ::close(fd) == 0 ? 0 : -errno;

@@ -21,6 +21,10 @@ enum class Disposition {
 // makes that folder first (TaskSubfolder.h).
 [[nodiscard]] int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share);
 
+// True when another open of the file (in this process or another) holds it for writing: records
+// it appends are then on disk before its header counts them.
+[[nodiscard]] bool WrittenElsewhere(int fd);
+
 // Closes a descriptor from OpenShared (its markers go with it). Returns 0 or -errno.
 [[nodiscard]] int CloseShared(int fd);
 

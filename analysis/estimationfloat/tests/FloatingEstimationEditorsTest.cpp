@@ -507,7 +507,6 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
         sweep.written = {machine.Host(result)};
         sweep.reset();
         sweep.inputs = {qv::test::RecordFileInput(machine.Host(result))};
-        sweep.stillFinds = "CSJG.001 with record count 0 is said without its name";
         const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
         EXPECT_GT(summary.saidFailed, 0);
     }

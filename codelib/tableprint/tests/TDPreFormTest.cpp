@@ -163,9 +163,6 @@ TEST_F(TDPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
             });
         },
         [] { qv::orvenda::Forms().PrintCodeLibrary("S.04C"); });
-    sweep.stillFinds =
-        "DMJG.003 with record count 0 is read as no records; DMJG.PRN, DMJG.QVF or S.04C "
-        "with record count 0 stops the print without the file's name";
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -93,7 +93,6 @@ TEST_F(TREAD_BTTest, EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults) {
         return outcome;
     };
     sweep.inputs = {test::RecordFileInput(directory)};
-    sweep.stillFinds = "BT.FHB with record count 0 stops the list with no message";
     test::RunReadFaultSweep(sweep);
 }
 

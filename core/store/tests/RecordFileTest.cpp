@@ -1150,6 +1150,30 @@ TEST_F(RecordFileTest, StreamingReadsAndWritesClipAndFill) {
     }
 }
 
+// A header that counts no records over a file that holds some lost its count: refused in every
+// mode, so that a full file never reads as an empty one; tolerated while another open appends
+// to the file (it counts its records when it closes). An empty file with a count of 0 opens.
+TEST_F(RecordFileTest, ACountOfNoRecordsOverRecordsIsADamagedHeader) {
+    MakeFile(kTempFolder, "LOST.DAT", 8, 3);
+    Patch(kTempFolder, "LOST.DAT", 13, Le32(0));
+    for (const int access : {kAccessRead, kAccessUpdate, kAccessUpdateShared, kAccessReadExclusive}) {
+        SCOPED_TRACE(access);
+        r_open file;
+        EXPECT_EQ(file.Open("LOST.DAT", kTempFolder, access), 0);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    MakeFile(kTempFolder, "EMPTY.DAT", 8, 0);
+    EXPECT_TRUE(r_open("EMPTY.DAT", kTempFolder, kAccessRead).IsOpen());
+
+    MakeFile(kTempFolder, "GROWS.DAT", 8, 0);
+    r_open writer("GROWS.DAT", kTempFolder, kAccessUpdateShared);
+    ASSERT_TRUE(writer.IsOpen());
+    ASSERT_EQ(writer.WriteRecord(2, Pattern(8, 2).data()), 8);
+    r_open reader("GROWS.DAT", kTempFolder, kAccessRead);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(reader.RecordCount(), 0);
+}
+
 TEST_F(RecordFileTest, CountBeyondTheFileReadsZeros) {
     MakeFile(kTempFolder, "SHORT.DAT", 8, 2);
     Patch(kTempFolder, "SHORT.DAT", 13, Le32(10));

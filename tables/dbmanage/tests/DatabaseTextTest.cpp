@@ -274,7 +274,6 @@ TEST_F(DatabaseTextTest, AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun) {
                                   std::to_string(static_cast<int>(run))};
     };
     sweep.written = {temp / "Q.ASI"};
-    sweep.stillFinds = "Q.043 with record count 0 in its header: the export fails with no message";
     test::RunReadFaultSweep(sweep);
 }
 

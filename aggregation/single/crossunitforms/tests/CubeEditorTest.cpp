@@ -293,10 +293,6 @@ TEST_F(CubeEditorTest, OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults)
                                          [](TSWBBJ& f) { Type(f, 4, 3, "77"); });
     };
     sweep.written = {data / "HZBDATA.03A"};
-    sweep.stillFinds =
-        "HZBDATA.03A with record count 0 is read as no units; HZBHBT/HZBZBT with record "
-        "count 0 are said as parameters missing, unnamed; YXDW.QVH with record count 0 is "
-        "said without its name";
     test::RunReadFaultSweep(sweep);
 }
 
@@ -389,10 +385,6 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
             return outcome;
         };
         sweep.written = {data / "HZBDATA.03A"};
-        sweep.stillFinds =
-            "HZBDATA.03A with record count 0 is read as no units; HZBHBT/HZBZBT with record "
-            "count 0 are said as parameters missing, unnamed; YXDW.QVH with record count 0 is "
-            "said without its name";
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
         sweep.reset();  // the next tab's sweep starts from the whole files, not the last damage
     }

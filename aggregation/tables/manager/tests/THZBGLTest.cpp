@@ -503,10 +503,6 @@ TEST_F(THZBGLTest, APrintOfSeveralTablesAndUnitsSaysWhatDidNotReadOrPrintsAsWith
             d.OnFormIfShown("TDYJCHJ2", [](TForm& p) { Click(p, "OK"); });
         },
         [] { Forms().AggTableManager(); });
-    sweep.stillFinds =
-        "BT.HZB, YXDW.QVH and the header files with record count 0 are said without the "
-        "file's name (as having no header); value files with record count 0 are read as "
-        "no units";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 

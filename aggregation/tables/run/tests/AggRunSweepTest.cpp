@@ -91,9 +91,6 @@ TEST_F(AggRunSweepTest, TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWrites
         messages.AcceptNotices();
         return Outcome(RunAggregation({1, 2, 3}, {1, 2}, 4, "", 4, progress));
     };
-    sweep.stillFinds =
-        "record count 0 in the header of BT.HZB or a value file is read as no records and "
-        "the sums are written";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 

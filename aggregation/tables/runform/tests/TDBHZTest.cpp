@@ -158,9 +158,6 @@ TEST_F(TDBHZTest, OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults) {
     test::SweepFolders(sweep, {task / "PARA", task / "DATA"});
     sweep.run = [] { return RunAll(); };
     sweep.written = {task / "DATA" / "HZBDATA.02A", task / "DATA" / "HZBDATA.02C"};
-    sweep.stillFinds =
-        "BT.HZB or YXDW.QVH with record count 0 stop the run with no message; "
-        "HZBDATA.02A/02C with record count 0 are read as no units and the sums written";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }

@@ -103,10 +103,11 @@ TEST_F(TDBZHTest, ConvertingSaysWhatDidNotReadAndConvertsAllOrNone) {
             return outcome;
         };
         sweep.written = {data / "QVMSA001.TXT", data / "QVMSC001.TXT", data / "HZBDATA.03A", data / "HZBDATA.03C"};
-        sweep.stillFinds =
-            "value files with record count 0 are said without their name and files are "
-            "written though it failed; BT.HZB or YXDW.QVH with record count 0 stop with no "
-            "message; a work file that did not open is not named";
+        if (direction == 0) {
+            sweep.stillFinds =
+                "a work file that did not open is said as a full disk, unnamed, and the texts "
+                "written before it are kept";
+        }
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
     }
 }
