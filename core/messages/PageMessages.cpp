@@ -32,6 +32,12 @@ void ShowFileReadFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileReadFaultText(winPath).c_str());
 }
 
+std::string FileWriteFaultText(std::string_view winPath) { return std::string(winPath) + Gb("写文件错!"); }
+
+void ShowFileWriteFault(std::string_view winPath) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileWriteFaultText(winPath).c_str());
+}
+
 void ShowFileOpenFault(std::string_view winPath, int opened) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileOpenFaultText(winPath, opened).c_str());
 }

@@ -30,6 +30,11 @@ void ShowFileStructureFault(std::string_view winPath);
 // what was to be written from them is not written.
 void ShowFileReadFault(std::string_view winPath);
 
+// A file the operation writes (or its work copy beside it) that could not be made or written:
+// "<path>写文件错!", naming the target the person knows, never its work copy's passing name.
+std::string FileWriteFaultText(std::string_view winPath);
+void ShowFileWriteFault(std::string_view winPath);
+
 // FileOpenFaultText in an error box.
 void ShowFileOpenFault(std::string_view winPath, int opened);
 
