@@ -33,7 +33,9 @@ ItemsRead ReadItems(std::string_view name, std::string_view folder, std::vector<
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
     if (!file.IsOpen()) return opened == -ENOENT ? ItemsRead::Absent : ItemsRead::Unread;
-    if (file.RecordLength() != Length) return ItemsRead::OtherLength;
+    // A record length that leaves the file short of its own count is a damaged header, not a
+    // file of other records.
+    if (file.RecordLength() != Length) return file.HoldsItsRecords() ? ItemsRead::OtherLength : ItemsRead::Unread;
     std::array<std::uint8_t, Length> bytes;
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
         if (file.ReadRecord(n, bytes.data()) != Length) {

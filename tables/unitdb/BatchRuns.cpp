@@ -54,11 +54,12 @@ struct RunLayout {
 
 // The layout check and the database's descriptors; false after a message, `refused` then the
 // run's result: kRunDone for a layout that does not fit (the database refused, the next one
-// run), kRunNothing for descriptors that did not read (the run ends: nothing is known of it).
+// run), kRunNothing for descriptors that did not read or a damaged header (the run ends: nothing
+// is known of it).
 bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout, int& refused) {
     const LayoutMismatch mismatch = CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields);
     if (!ReportLayoutMismatch(mismatch, request.Database)) {
-        refused = mismatch == LayoutMismatch::Unread ? kRunNothing : kRunDone;
+        refused = LayoutUnknown(mismatch) ? kRunNothing : kRunDone;
         return false;
     }
     layout.fieldCount = database.FieldCount();

@@ -566,10 +566,6 @@ TEST_F(TFHBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults
             [](TFHBBJ& f) { Type(f, 3, 3, "31"); });
     };
     sweep.written = {data / database};
-    sweep.stillFinds =
-        "DB.043 with record count 0 is read as no records and written; its user integer 2 "
-        "at 65535 is said without its name; FHBHBT/FHBZBT with record count 0 or record "
-        "length 65535 are said as having no header, unnamed";
     qv::test::RunReadFaultSweep(sweep);
 }
 
