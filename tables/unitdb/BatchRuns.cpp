@@ -186,8 +186,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     // No unit is read before the report is there to take what is found.
     AuditReportFile report;
     if (!report.Open(first)) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s建立不了,未审核").c_str(),
-                         std::string(kAuditReportName).c_str());
+        ShowFileWriteFault(AuditReportFile::Path());
         return kRunNothing;
     }
     report.BeginDatabase(request.Database, units, markedOnly ? marked : -1);
