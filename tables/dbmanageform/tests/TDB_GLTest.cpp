@@ -79,6 +79,12 @@ protected:
     }
     static qv::TMyStringGrid& List(TForm& f) { return Find<qv::TMyStringGrid>(f, "XZDB"); }
     static void ChooseTab(TForm& f, int tab) { Find<qv::TCEOTabControl>(f, "DbglTab").TabBar()->setCurrentIndex(tab); }
+    static bool Listed(TDB_GL& f, const std::string& name) {
+        for (int row = 1; row <= List(f).AvRow(); ++row) {
+            if (f.RowName(row) == name) return true;
+        }
+        return false;
+    }
     // Makes the list row of `name` current.
     static void Choose(TDB_GL& f, const std::string& name) {
         qv::TMyStringGrid& grid = List(f);
@@ -330,9 +336,6 @@ TEST_F(TDB_GLTest, MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {folder / "M.043", folder / "DAT.$$$"};
-    sweep.stillFinds =
-        "DAT.$$$ that did not open is said as M.043 not opening; the work files that did "
-        "not open are not said as such; M.043 with record count 0 is read as no units";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -399,8 +402,11 @@ TEST_F(TDB_GLTest, CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaul
         run.OnFormIfShown("TDB_GL", [&](TForm& form) {
             auto& f = dynamic_cast<TDB_GL&>(form);
             ChooseTab(f, TDB_GL::kCodesTab);
-            Choose(f, "C.043");
-            Click(f, "OK");
+            // A folder that did not list offers nothing to choose (and says so).
+            if (Listed(f, "C.043")) {
+                Choose(f, "C.043");
+                Click(f, "OK");
+            }
             f.Close();
         });
         qv::ui::NewForm<TDB_GL>()->ShowManager();
@@ -410,10 +416,6 @@ TEST_F(TDB_GLTest, CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaul
         return outcome;  // what it wrote is compared as the written file
     };
     sweep.written = {data / "C.043"};
-    sweep.stillFinds =
-        "a read of C.043 that failed is told as a failed write; a listing or look-up of "
-        "DATA that failed offers no database, silently; C.043 or C.04C with record count "
-        "0 is read as no records; C.043's user integer 2 damaged is not said as damaged";
     qv::test::RunReadFaultSweep(sweep);
 }
 
