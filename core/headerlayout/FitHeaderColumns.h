@@ -15,9 +15,9 @@ namespace qv {
 // When the first item is a label and an F or N column exists, `fitted` receives the number of
 // data columns that fit into `lineWidth` characters and the widths are set (labels, row
 // numbers, data columns); otherwise `fitted` is 0 and the widths stay. Returns the number of
-// items kept; 0 for a missing or empty file or one of other records; -1 (no items) for a file
-// that is there but did not read to its count (a failing disk, a file cut short, a record length
-// that leaves it short of its count), which is never a shorter header.
+// items kept; 0 for a missing, empty or damaged file; -1 (no items) for a file that is there but
+// did not read to its count (a failing disk, a file cut short, a header counting records it
+// does not hold), which is never a shorter header.
 int FitHeaderColumns(std::string_view name, std::string_view folder, std::vector<HeaderColumnItem>& items,
                      int mostDataColumns, int& fitted, int lineWidth);
 

@@ -74,7 +74,7 @@ void ConvertHeaderItemNumber(HeaderColumnItem& item, bool toByteForm);
 [[nodiscard]] std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder, bool* whole = nullptr);
 
 // The same saying why it is empty: Missing (no such file, or records of another length) or
-// Unread (there but not read whole, or its header damaged: a caller names the file).
+// Unread (there but not read whole: a caller names the file).
 enum class [[nodiscard]] HeaderRead { Read, Missing, Unread };
 HeaderRead ReadHeaderColumnItems(std::string_view name, std::string_view folder, std::vector<HeaderColumnItem>& items);
 HeaderRead ReadHeaderRowItems(std::string_view name, std::string_view folder, std::vector<HeaderRowItem>& items);
