@@ -239,10 +239,12 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
     bool started = false;
     bool skipping = false;
     bool ok = true;
+    std::string unread;  // the file a record of which did not read: said as such, not as a write
     progress.Start("", static_cast<int>(taken.size()), false);
     for (const std::int32_t n : taken) {
         progress.Step();
         if (file.ReadRecord(n, workRecord.data()) <= 0) {
+            unread = Context().DataFolder + std::string(kMergeWorkFile);
             ok = false;
             break;
         }
@@ -266,17 +268,23 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         auto [it, added] = sources.try_emplace(source);
         if (added) (void)it->second.Open(source, Context().DataFolder, kAccessRead);  // IsOpen() below
         r_open& database = it->second;
+        if (!database.IsOpen()) {
+            unread = Context().DataFolder + source;
+            ok = false;
+            break;
+        }
         Output& output = outputs.back();
         if (!output.Writer) {
             output.Writer = std::make_unique<DatabaseWriter>(Context().DataFolder, output.Target, database);
             if (!output.Writer->Ok()) {
+                if (output.Writer->SourceUnread()) unread = Context().DataFolder + source;
                 ok = false;
                 break;
             }
         }
         record.assign(database.RecordLength(), 0);
-        if (!database.IsOpen() || database.ReadRecord(le::GetInt32(workRecord.data() + work.Length + kMergeSourceNameBytes),
-                                                      record.data()) <= 0) {
+        if (database.ReadRecord(le::GetInt32(workRecord.data() + work.Length + kMergeSourceNameBytes), record.data()) <= 0) {
+            unread = Context().DataFolder + source;
             ok = false;
             break;
         }
@@ -287,7 +295,11 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         if (ok && output.Writer) ok = output.Writer->Finish();
     }
     if (!ok) {
-        SayWriteFailed(outputs.empty() ? std::string() : outputs.back().Target);
+        if (!unread.empty()) {
+            ShowFileReadFault(unread);
+        } else {
+            SayWriteFailed(outputs.empty() ? std::string() : outputs.back().Target);
+        }
         return 0;
     }
     int produced = 0;

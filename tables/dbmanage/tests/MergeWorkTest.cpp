@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "platform/files/FileIo.h"
 #include "core/store/r_open.h"
 #include "tables/dbmanage/MergeWork.h"
 #include "tables/dbmanage/tests/TextFixture.h"
@@ -99,6 +101,44 @@ TEST_F(MergeWorkTest, PrefixesIgnoreCaseAndAShortCodeNamesItsOutputWhole) {
     EXPECT_THAT(Codes("AB.043"), ElementsAre("ab1", "AB2")) << "one output for both cases";
     EXPECT_THAT(Codes("C.043"), ElementsAre("C"));
     EXPECT_THAT(Codes("CD.043"), ElementsAre("cd1"));
+}
+
+// Each read of a save failing in turn: the outputs as without faults, or none, and the one
+// message names the file that did not read (never a failed write of an output).
+TEST_F(MergeWorkTest, AReadThatFailsDuringTheSaveIsNamedAndKeepsNoOutput) {
+    Write("A.043", {"ab1", "AB2", "cd1"});
+    MergeWork work;
+    NoProgress none;
+    const std::vector<std::string> names = {"A.043"};
+    ASSERT_EQ(BuildMergeWork(names, none, work), MergeBuild::Built);
+    const std::vector<std::int32_t> all = {1, 2, 3};
+    const auto save = [&] {
+        r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
+        return SaveMergeRecords(file, work, all, kSaveByDigits, "2", none);
+    };
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        std::filesystem::remove(machine.Host(Context().DataFolder + "AB.043"));
+        std::filesystem::remove(machine.Host(Context().DataFolder + "CD.043"));
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const int saved = save();
+        const bool fired = files::FaultInjector::Count(files::FileOp::Read) >= nth;
+        files::FaultInjector::Clear();
+        if (saved == 1) {
+            EXPECT_THAT(Codes("AB.043"), ElementsAre("ab1", "AB2"));
+            EXPECT_THAT(Codes("CD.043"), ElementsAre("cd1"));
+        } else {
+            EXPECT_FALSE(Exists("AB.043") || Exists("CD.043"));
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_THAT(messages.TrimmedTextsUtf8().front(),
+                        testing::AnyOf(text::ToUtf8(FileReadFaultText(Context().DataFolder + "A.043")),
+                                       text::ToUtf8(FileReadFaultText(Context().DataFolder + std::string(kMergeWorkFile)))));
+        }
+        if (!fired) break;
+        ASSERT_LT(nth, 60);
+    }
 }
 
 TEST_F(MergeWorkTest, APrefixThatIsNoFileNameStopsTheSaveWithNothingKept) {
