@@ -113,10 +113,17 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     progress.Start(Gb("正在读取数据库及排序"), static_cast<int>(std::min<std::int64_t>(total, 1 << 30)), true);
     bool stopped = false;
     bool ok = true;
+    std::string unread;  // a file that did not open or read: said as such, not as a failed write
     std::vector<std::uint8_t> block;
     std::int32_t written = 0;
     for (const std::string& name : names) {
         r_open database(name, Context().DataFolder, kAccessRead);
+        // Checked above, but it may have gone since: its units are not passed over unsaid.
+        if (!database.IsOpen()) {
+            unread = Context().DataFolder + name;
+            ok = false;
+            break;
+        }
         const std::size_t sourceLength = database.RecordLength();
         std::vector<std::uint8_t> record(sourceLength);
         for (std::int32_t i = 1; ok && !stopped && i <= database.RecordCount(); ++i) {
@@ -125,6 +132,7 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
                 break;
             }
             ok = database.ReadRecord(i, record.data()) > 0;
+            if (!ok) unread = Context().DataFolder + name;
             const std::size_t at = block.size();
             block.resize(at + length, 0);
             std::memcpy(block.data() + at, record.data(), std::min(work.Length, sourceLength));
@@ -154,6 +162,7 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     }
     if (sorted == kSortStopped) stopped = true;
     if (sorted != kSortDone && sorted != kSortStopped) ok = false;
+    if (sorted == kSortUnread) unread = Context().DataFolder + std::string(kMergeWorkFile);
     if (ok && !stopped) {
         r_open file(kMergeWorkFile, Context().DataFolder, kAccessUpdate);
         work.Count = file.RecordCount();
@@ -164,7 +173,11 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     progress.End();
     if (stopped || !ok) {
         DeleteFiles(kMergeWorkFile, Context().DataFolder);
-        if (!ok) SayWriteFailed(kMergeWorkFile);
+        if (!ok && !unread.empty()) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s%s", FileReadFaultText(unread).c_str(), Gb(",没有合并").c_str());
+        } else if (!ok) {
+            SayWriteFailed(kMergeWorkFile);
+        }
         return stopped ? MergeBuild::Stopped : MergeBuild::Failed;
     }
     return MergeBuild::Built;

@@ -103,6 +103,42 @@ TEST_F(MergeWorkTest, PrefixesIgnoreCaseAndAShortCodeNamesItsOutputWhole) {
     EXPECT_THAT(Codes("CD.043"), ElementsAre("cd1"));
 }
 
+// Each open and read of building the work file failing in turn: built as without faults, or not
+// and the one message names the database or work file that did not open or read (never a failed
+// write of the work file, nor a database's units passed over).
+TEST_F(MergeWorkTest, AReadThatFailsWhileBuildingIsNamedAndBuildsNothing) {
+    Write("A.043", {"b1", "a2"});
+    Write("B.043", {"c3"});
+    const std::vector<std::string> names = {"A.043", "B.043"};
+    NoProgress none;
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(op) << " #" << nth);
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            MergeWork work;
+            std::filesystem::remove(machine.Host(Context().DataFolder + std::string(kMergeWorkFile)));
+            files::FaultInjector::FailNth(op, nth);
+            const MergeBuild built = BuildMergeWork(names, none, work);
+            const std::string failed = files::FaultInjector::FailedFile().filename().string();
+            files::FaultInjector::Clear();
+            if (built == MergeBuild::Built) {
+                EXPECT_EQ(work.Count, 3);
+            } else {
+                EXPECT_FALSE(Exists(std::string(kMergeWorkFile)));
+                ASSERT_EQ(messages.Shown().size(), 1U);
+                const std::string said = messages.Shown()[0].text;
+                // The work file made, or the sort's copy of it, is written: a failed write of it.
+                const bool written = failed == kMergeWorkFile || failed.find("$$$") != std::string::npos;
+                EXPECT_NE(said.find(written ? std::string(kMergeWorkFile) : failed), std::string::npos) << failed;
+                if (!written) EXPECT_EQ(said.find(Gb("写盘失败")), std::string::npos) << failed;
+            }
+            if (failed.empty()) break;
+            ASSERT_LT(nth, 60);
+        }
+    }
+}
+
 // Each read of a save failing in turn: the outputs as without faults, or none, and the one
 // message names the file that did not read (never a failed write of an output).
 TEST_F(MergeWorkTest, AReadThatFailsDuringTheSaveIsNamedAndKeepsNoOutput) {
