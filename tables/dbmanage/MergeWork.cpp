@@ -190,7 +190,10 @@ std::vector<MergeRow> ReadMergeRows(r_open& file, const MergeWork& work, std::in
     const std::int32_t last = std::min<std::int64_t>(file.RecordCount(), std::int64_t{top} + rows - 1);
     for (std::int32_t n = std::max(1, top); n <= last; ++n) {
         MergeRow& row = out.emplace_back();
-        if (file.ReadRecord(n, record.data()) <= 0) continue;
+        if (file.ReadRecord(n, record.data()) <= 0) {
+            row.Read = false;
+            continue;
+        }
         row.Code = std::string(FieldTextView(work.Code, record));
         row.Name = std::string(FieldTextView(work.Name, record));
         row.Source = std::string(SourceOf(record, work.Length));

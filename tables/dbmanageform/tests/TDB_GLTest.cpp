@@ -205,6 +205,32 @@ TEST_F(TDB_GLTest, MergeGroupsADuplicateDropsItAndSavesEachUnitOnce) {
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().DataFolder + "NEW"))) << "the work file goes with the form";
 }
 
+// Rows of the work file that did not read are said, naming it, not shown as units without codes,
+// and 去重户 over them leaves the marks as they were.
+TEST_F(TDB_GLTest, MergeRowsThatDidNotReadAreSaid) {
+    WriteUnits("A.043", {{"U0001", "甲厂"}, {"U0002", "乙厂"}});
+    WriteUnits("B.043", {{"u0001", "甲厂分号"}});
+    const std::string unread = Utf8(qv::Context().DataFolder) + "NEW读文件错!";
+    dialogs.OnForm("TDB_HB", [&](TForm& form) {
+        auto& f = dynamic_cast<TDB_HB&>(form);
+        qv::TMyStringGrid& grid = Find<qv::TMyStringGrid>(f, "SzTable");
+        Click(f, "AllChiose");
+        dialogs.Answer(qv::ui::mrOk);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
+        f.ShowPage();  // as a scroll shows the page
+        Click(f, "DelCH");
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(grid.XzNum(), 3) << "no mark taken off";
+        f.Close();
+    });
+    Run([&](TDB_GL& f) {
+        Click(f, "AllChiose");
+        Click(f, "OK");
+    });
+    EXPECT_THAT(Said(), ElementsAre(unread, unread));
+}
+
 TEST_F(TDB_GLTest, SplitByTwoDigitsWritesOneDatabasePerPrefix) {
     WriteUnits("S.043", {{"11001", "甲"}, {"11002", "乙"}, {"12001", "丙"}});
     WriteUnits("12.043", {{"OLD", "旧"}}, 1);  // protected: refused, its units kept
