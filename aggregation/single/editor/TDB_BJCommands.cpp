@@ -63,18 +63,6 @@ std::vector<double*> RowPointers(std::vector<std::vector<double>>& values) {
     return rows;
 }
 
-std::string FaultText(const SingleUnreadOperand& operand) {
-    switch (operand.Fault) {
-        case SingleOperandFault::MissingFile: return operand.File + Gb("不存在");
-        case SingleOperandFault::UnreadFile: return FileReadFaultText(operand.File);
-        case SingleOperandFault::DamagedFile: return FileDamagedText(operand.File);
-        case SingleOperandFault::BadName: return Gb("文件名不允许");
-        case SingleOperandFault::UnknownTask: return Gb("没有该汇总任务");
-        case SingleOperandFault::PeriodOutOfRange: return Gb("期数超出范围");
-        case SingleOperandFault::ListsDoNotFit: return Gb("行栏数不符");
-    }
-    return {};
-}
 
 }  // namespace dbbj_commands_detail
 
@@ -208,7 +196,7 @@ void TDB_BJ::GETClick() {
                                                                 static_cast<int>(rows.size()), sources);
         if (!outcome.Usable) unrun.push_back(line);
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(line + "  " + dbbj_commands_detail::FaultText(operand));
+            unrun.push_back(line + "  " + SingleOperandFaultText(operand));
         }
     }
     ShowNumberRows(rows, values);
@@ -237,7 +225,7 @@ void TDB_BJ::HLYSClick() {
             return;
         }
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(command + "  " + dbbj_commands_detail::FaultText(operand));
+            unrun.push_back(command + "  " + SingleOperandFaultText(operand));
         }
     } else {
         THLYS thlys;

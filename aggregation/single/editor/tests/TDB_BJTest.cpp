@@ -357,6 +357,34 @@ TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
     });
 }
 
+// A directory record without columns laid the grid out with no data columns and threw; a
+// table past the directory was said as having no header. Both are refused as incomplete, and a
+// folder that does not list is named before anything is fitted or saved.
+TEST_F(TDB_BJTest, ATableItsRecordCannotLayOutOrAFolderThatDoesNotListOpensNoEditor) {
+    TableParamRecord one = ReadSingleTables(kSingFolder).value()[0];
+    one.Columns = 0;
+    ASSERT_TRUE(WriteSingleTable(kSingFolder, 1, one));
+    const struct {
+        int table;
+        std::function<void()> fault;
+        const char* said;
+    } cases[] = {
+        {1, [] {}, "(001)表报表参数不全,不能编辑"},
+        {4, [] {}, "(004)表报表参数不全,不能编辑"},
+        {2, [] { files::FaultInjector::FailNth(files::FileOp::List, 1); }, "C:\\HZ1.QH3\\SING\\读文件错!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        dialogs.Answer(ui::mrOk);
+        c.fault();
+        ui::NewForm<TDB_BJ>()->ShowSingleTableEditor(c.table, "NEW.00" + std::to_string(c.table));
+        files::FaultInjector::Clear();
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), c.said);
+        EXPECT_TRUE(dialogs.Forms().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "NEW.002"))) << "nothing fitted";
+}
+
 // A saved result opened, a value typed and saved, with each read failing in turn and with each
 // file of the table damaged: the editor says what did not read and saves nothing from it, or
 // shows and saves what a clean run does. No value of the saved result is zero.
@@ -377,11 +405,6 @@ TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TDB_BJ& f) { Type(Fixed(f), 3, 4, "99"); });
     };
     sweep.written = {folder / "NEW.001"};
-    sweep.stillFinds =
-        "a listing or look-up of SING that failed goes on and saves differently; BT.DBB "
-        "with record count 0 throws (fixed columns past the columns); DBBHBT/DBBZBT with "
-        "record count 0 or record length 65535 are said as having no header, unnamed; "
-        "NEW.001 with record count 0 is read as empty";
     test::RunReadFaultSweep(sweep);
 }
 
@@ -414,10 +437,6 @@ TEST_F(TDB_BJTest, EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults) {
                 });
         };
         sweep.written = {folder / "R.001"};
-        sweep.stillFinds =
-            "BT.DBB with record count 0 throws (fixed columns past the columns); "
-            "DBBHBT/DBBZBT with record count 0 or record length 65535 are said as having no "
-            "header, unnamed; R.001 with record count 0 is read as empty";
         test::RunReadFaultSweep(sweep);
     }
 }
