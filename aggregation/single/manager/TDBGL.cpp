@@ -370,7 +370,7 @@ void TDBGL::MergeResults(int table) {
     if (!outcome.Unreadable.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件不能读,没有合并").c_str(), outcome.Unreadable.c_str());
     } else if (!outcome.Written) {
-        dbgl_detail::DbglStop(Gb("硬盘错误/硬盘没有空间"));
+        ShowFileWriteFault(files::JoinWindowsPath(sing, target));
     }
 }
 

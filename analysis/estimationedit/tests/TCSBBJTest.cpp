@@ -500,10 +500,6 @@ TEST_F(TCSBBJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); });
     };
     sweep.written = {folder / "A.001"};
-    sweep.stillFinds =
-        "A.001 with record count 0 is read as empty; BT.CSB with record count 0 stops "
-        "with no message; CSBHBT/CSBZBT with record count 0 or record length 65535 are "
-        "said without the file's name (as having no header)";
     qv::test::RunReadFaultSweep(sweep);
 }
 
