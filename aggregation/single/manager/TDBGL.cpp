@@ -313,7 +313,14 @@ void TDBGL::EditResult(int table) {
     const std::optional<std::vector<TableParamRecord>> records = dbgl_detail::DbglTables();
     if (!records) return;
     const TableParamRecord record = dbgl_detail::DbglRecord(*records, table);
-    if (CheckAggTableParameters(kSingleTableKind, table, record) != 1) {
+    std::string unread;
+    const int complete = CheckAggTableParameters(kSingleTableKind, table, record, &unread);
+    // A header that did not read is named, not taken for parameters missing.
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return;
+    }
+    if (complete != 1) {
         dbgl_detail::DbglStop(Gb("报表参数不全"));
         return;
     }
