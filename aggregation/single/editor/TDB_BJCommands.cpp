@@ -254,8 +254,13 @@ void TDB_BJ::SzTableMenuClick(int value, int, int, bool&) {
 
 void TDB_BJ::PRNClick() {
     const std::string& sing = Context().SingFolder;
-    std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(SingleFileName(SingleFile::HorizontalHeader, table_), sing);
+    // A header that did not read is named: never a table without one, nor one printed short.
+    const std::string columnHeader = SingleFileName(SingleFile::HorizontalHeader, table_);
+    std::vector<HeaderColumnItem> columns;
+    if (ReadHeaderColumnItems(columnHeader, sing, columns) == HeaderRead::Unread) {
+        ShowFileReadFault(sing + columnHeader);
+        return;
+    }
     if (columns.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
         return;
@@ -266,7 +271,11 @@ void TDB_BJ::PRNClick() {
     }
     std::vector<HeaderRowItem> rows;
     if (!layout_.Floating) {
-        rows = ReadHeaderRowItems(SingleFileName(SingleFile::VerticalHeader, table_), sing);
+        const std::string rowHeader = SingleFileName(SingleFile::VerticalHeader, table_);
+        if (ReadHeaderRowItems(rowHeader, sing, rows) == HeaderRead::Unread) {
+            ShowFileReadFault(sing + rowHeader);
+            return;
+        }
         if (rows.empty()) {
             ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
             return;

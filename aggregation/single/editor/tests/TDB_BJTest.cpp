@@ -340,6 +340,27 @@ TEST_F(TDB_BJTest, BlockPasteSkipsTheCaptionRowAndPrintingReadsTheGridBack) {
     }
 }
 
+// 打印 reads the two headers again: one cut short by then is named, not said as a table
+// without a header, and nothing prints.
+TEST_F(TDB_BJTest, PrintingNamesAHeaderThatDidNotRead) {
+    for (const char* header : {"DBBHBT.001", "DBBZBT.001"}) {
+        SCOPED_TRACE(header);
+        const std::string path = std::string(kSingFolder) + header;
+        const std::string bytes = machine.ReadFile(path);
+        Edit(1, "P.001", [&](TDB_BJ& f) {
+            dialogs.OnFormIfShown("TPreForm", [](ui::TForm& p) {
+                ADD_FAILURE() << "printed";
+                p.Close();
+            });
+            machine.WriteFile(path, bytes.substr(0, bytes.size() - 10));
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "PRN");
+            EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), Utf8(path) + "读文件错!");
+        });
+        machine.WriteFile(path, bytes);
+    }
+}
+
 // The result list names each result with its size and date: every entry shows whole in the
 // list's field, the date too, and the editor keeps its controls apart on both screens.
 TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
