@@ -396,8 +396,16 @@ bool TDB_BJ::TableComplete(int table, const TableParamRecord& record) {
 }
 
 int TDB_BJ::FitResultFile(std::string_view name) {
-    if (FitSingleResultFile(Context().SingFolder, name, layout_) != SingleFitOutcome::Failed) return 1;
-    ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件已损坏或不能写,不能打开").c_str(), std::string(name).c_str());
+    const std::string path = files::JoinWindowsPath(Context().SingFolder, std::string(name));
+    switch (FitSingleResultFile(Context().SingFolder, name, layout_)) {
+        case SingleFitOutcome::Unchanged:
+        case SingleFitOutcome::Created:
+        case SingleFitOutcome::Converted: return 1;
+        case SingleFitOutcome::NoLayout: ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("横表头错").c_str()); break;
+        case SingleFitOutcome::Unread: ShowFileReadFault(path); break;
+        case SingleFitOutcome::Damaged: ShowFileStructureFault(path); break;
+        case SingleFitOutcome::NotWritten: ShowFileWriteFault(path); break;
+    }
     return 0;
 }
 
@@ -412,7 +420,8 @@ bool TDB_BJ::LoadResult() {
     if (FitResultFile(resultName_) == 0) return false;
     SingleResultRecords records;
     if (!ReadSingleResultRecords(Context().SingFolder, resultName_, layout_, records)) {
-        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件已损坏或不能写,不能打开").c_str(), resultName_.c_str());
+        // Fitted a moment ago, it has the layout: what did not come is a read that failed.
+        ShowFileReadFault(files::JoinWindowsPath(Context().SingFolder, resultName_));
         return false;
     }
     TKvlAutoStringGrid& grid = ShownGrid();

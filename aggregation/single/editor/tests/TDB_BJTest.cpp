@@ -406,6 +406,22 @@ TEST_F(TDB_BJTest, ATableItsRecordCannotLayOutOrAFolderThatDoesNotListOpensNoEdi
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "NEW.002"))) << "nothing fitted";
 }
 
+// A result cut inside its last record cannot be brought to the table's layout: it is named as
+// damaged (not as one that may not be written), no editor opens and the file stays.
+TEST_F(TDB_BJTest, AResultThatCannotBeFittedIsNamedAsDamaged) {
+    Edit(1, "R.001", [](TDB_BJ&) {});
+    const std::string path = std::string(kSingFolder) + "R.001";
+    const std::string whole = machine.ReadFile(path);
+    const std::string cut = whole.substr(0, whole.size() - 4);
+    machine.WriteFile(path, cut);
+    const std::size_t shown = dialogs.Forms().size();
+    dialogs.Answer(ui::mrOk);
+    ui::NewForm<TDB_BJ>()->ShowSingleTableEditor(1, "R.001");
+    EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(" + Utf8(path) + ")文件已损坏");
+    EXPECT_EQ(machine.ReadFile(path), cut);
+    EXPECT_EQ(dialogs.Forms().size(), shown) << "no editor";
+}
+
 // A saved result opened, a value typed and saved, with each read failing in turn and with each
 // file of the table damaged: the editor says what did not read and saves nothing from it, or
 // shows and saves what a clean run does. No value of the saved result is zero.
