@@ -295,7 +295,8 @@ TEST_F(AggBatchAuditTest, AReportThatCannotBeMadeStopsBeforeAnyUnit) {
     std::filesystem::remove_all(machine.Host(Context().TempFolder));
     messages.AcceptNotices();
     EXPECT_EQ(RunAggBatchAudit({{1}, {1}, ""}, progress), AggBatchOutcome::NoReport);
-    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+    EXPECT_EQ(messages.TrimmedTextsUtf8(),
+              std::vector<std::string>{Context().TempFolder + std::string(kAggAuditReportName) + "写文件错!"});
     EXPECT_TRUE(progress.starts.empty());
 }
 
