@@ -142,11 +142,15 @@ bool THZBBJ::FillTableList(int table) {
     r_open directory;
     const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
     // A directory or a table that did not read is said: laid out from nothing, the grid is wrong.
-    const auto unread = [] {
-        ShowFileReadFault(Context().ParaFolder + std::string(kAggregationTableDirectory));
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    const auto unread = [&path] {
+        ShowFileReadFault(path);
         return false;
     };
-    if (opened <= 0 && opened != -ENOENT) return unread();
+    if (opened <= 0 && opened != -ENOENT) {
+        ShowFileOpenFault(path, opened);  // refused (damaged) or not read
+        return false;
+    }
     int selected = -1;
     for (int n = 1; n <= directory.RecordCount() && n <= 26; ++n) {
         TableParamRecord record;
@@ -189,6 +193,11 @@ void THZBBJ::ShowTitles() { FixedTableEditor::ShowTitles(table_); }
 bool THZBBJ::PrepareGrid(int table) { return LayOutGrid(table, false, {}); }
 
 bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption) {
+    // A record of no rows or columns lays out no grid (its fixed columns would be all it has).
+    if (AggTableLetter(table) != 0 && (table_.Rows <= 0 || table_.Columns <= 0)) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表报表参数不全,不能编辑").c_str(), AggTableLetter(table));
+        return false;
+    }
     const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
     const AggColumnLayout layout =
         AggTableLetter(table) == 0

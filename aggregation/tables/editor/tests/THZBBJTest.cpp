@@ -127,6 +127,13 @@ TEST_F(THZBBJTest, ATableThatCannotBeLaidOutOrFittedShowsNoForm) {
         {"no column header", [&] { std::filesystem::remove(machine.Host(std::string(kEditPara) + "HZBHBT.04A")); }, "没有横表头"},
         {"no row header", [&] { std::filesystem::remove(machine.Host(std::string(kEditPara) + "HZBZBT.04A")); }, "没有纵表头"},
         {"no running units", [&] { std::filesystem::remove(machine.Host(std::string(kEditPara) + "YXDW.QVH")); }, "没有运行单位"},
+        // Laid out, a record of no columns made a grid of fixed columns only, and the grid threw.
+        {"a record of no columns",
+         [&] {
+             tables[0].Columns = 0;
+             WriteTables();
+         },
+         "(A)表报表参数不全,不能编辑"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
