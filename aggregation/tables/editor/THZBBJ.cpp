@@ -312,7 +312,7 @@ int THZBBJ::SaveUnitRecord(bool ask) {
     }
     std::string name;
     AggDataFileName(table, resultName_, name);
-    return FinishSave([&] {
+    return FinishSave(Context().DataFolder + name, [&] {
         const std::vector<double> shown = ValueGrid().Values();
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
@@ -331,7 +331,7 @@ int THZBBJ::SaveUnitRecord(bool ask) {
     });
 }
 
-int THZBBJ::FinishSave(const std::function<bool()>& write) {
+int THZBBJ::FinishSave(std::string_view target, const std::function<bool()>& write) {
     bool written = false;
     faultSaid_ = false;
     try {
@@ -343,7 +343,7 @@ int THZBBJ::FinishSave(const std::function<bool()>& write) {
     if (!written) {
         // The values stay on screen, still to be saved.
         if (faultSaid_) return 'C';
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        ShowFileWriteFault(target);
         return 'C';
     }
     SzTable->SetMyModify(false);
