@@ -237,8 +237,8 @@ TEST_F(THZBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
     };
     sweep.written = {task / "DATA" / "HZBDATA.03A"};
     sweep.stillFinds =
-        "a look-up of HZBBDS.04A (the foot text) that failed while printing is said, yet the "
-        "table is printed (the preview's print, outside this editor)";
+        "a look-up of HZBBDS.04A (the foot text) that fails in the preview's redraw after a "
+        "whole print is said, the print made (the preview, outside this editor)";
     test::RunReadFaultSweep(sweep);
 }
 
