@@ -581,12 +581,14 @@ TEST_F(FloppyLoadTest, ReadFaultSweep) {
         return test::SweepOutcome{result.Outcome != FloppyOutcome::Done, test::MessageTexts(messages.Shown()), files};
     };
     for (const std::string name : {"BIG.04D", "KEEP.04D", "Z.JTJ"}) sweep.written.push_back(Data() / name);
+    // The load writes its copies into its work folder beside DATA: a copy there that did not
+    // open is a failed write of the task's file.
+    const std::filesystem::path work = (Data() / "").parent_path().parent_path() / "DATA.$$$";
+    for (const std::string name : {"BIG.04D", "Z.JTJ"}) sweep.written.push_back(work / name);
     sweep.inputs = inputs;
     sweep.stillFinds =
-        "a copy in the load's work folder DATA.$$$ that did not open (its target, or to be "
-        "flushed) and DATA that did not open to be flushed are said as write faults of the "
-        "task's files, naming them: this sweep takes the open of a file it is not told is "
-        "written for a read";
+        "DATA that did not open to be flushed after the moves is said as a write fault of "
+        "DATA, naming it: this sweep takes the open of a folder for a read";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 3);
 }

@@ -117,12 +117,17 @@ TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
         return test::SweepOutcome{loaded != 1, test::MessageTexts(messages.Shown(), 1), files};
     };
     for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A", "KEEP.TXT"}) sweep.written.push_back(para / name);
+    // The load writes its copies into its work folder beside PARA: a copy there that did not
+    // open is a failed write of the task's file.
+    const std::filesystem::path work = (para / "").parent_path().parent_path() / "PARA.$$$";
+    for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A"}) sweep.written.push_back(work / name);
     sweep.inputs = test::InputsIn(Host(std::string(kOut)));
     sweep.stillFinds =
-        "a member's copy in the load's work folders (PARA.$$$, its unpack folder) or its work "
-        "file that did not open or look up, and PARA that did not open to be flushed, are said "
-        "as write faults of the task's files, naming them by the names they take (FHBGS.05A): "
-        "this sweep takes such an open for a read and ties no unpack work file to its target";
+        "a member's copy in the unpack's own folder inside PARA.$$$ (or its work file) that did "
+        "not open or look up, and PARA that did not open to be flushed, are said as write "
+        "faults of the task's files, naming them by the names they take (FHBGS.04A as "
+        "FHBGS.05A): this sweep takes such an open for a read, and ties no file of the "
+        "unpack's randomly named folder to its target";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 0);
     EXPECT_GT(summary.saidFailed, 0);
