@@ -49,10 +49,14 @@ bool IsSingleDefinitionName(std::string_view fileName) {
     return std::find(kDefinitionStems.begin(), kDefinitionStems.end(), head) != kDefinitionStems.end();
 }
 
+FileListing ListSingleResultFileRecords(std::string_view folder, int table) {
+    FileListing listed = ListFileRecords(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults);
+    std::erase_if(listed.files, [](const FileFindRecord& file) { return file.IsFolder() || IsSingleDefinitionName(file.name); });
+    return listed;
+}
+
 std::vector<FileFindRecord> ListSingleResultFiles(std::string_view folder, int table) {
-    std::vector<FileFindRecord> results = ListFiles(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults);
-    std::erase_if(results, [](const FileFindRecord& file) { return file.IsFolder() || IsSingleDefinitionName(file.name); });
-    return results;
+    return ListSingleResultFileRecords(folder, table).files;
 }
 
 std::vector<std::string> ListSingleResults(std::string_view folder, int table) {

@@ -26,6 +26,9 @@ bool IsSingleDefinitionName(std::string_view fileName);
 std::vector<std::string> ListSingleResults(std::string_view folder, int table);
 // The same with each file's size and stamps.
 std::vector<FileFindRecord> ListSingleResultFiles(std::string_view folder, int table);
+// The same, or the error with which the folder did not list (then none): where a result taken
+// for missing would be made afresh or another one edited.
+[[nodiscard]] FileListing ListSingleResultFileRecords(std::string_view folder, int table);
 
 // Whether `stem` may name a result: 1 to 8 letters, digits, '+' or '-' that the shared name
 // check takes, not beginning with a definition stem and none of the program's own files (BT,
