@@ -236,9 +236,6 @@ TEST_F(THZBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {task / "DATA" / "HZBDATA.03A"};
-    sweep.stillFinds =
-        "a look-up of HZBBDS.04A (the foot text) that fails in the preview's redraw after a "
-        "whole print is said, the print made (the preview, outside this editor)";
     test::RunReadFaultSweep(sweep);
 }
 
