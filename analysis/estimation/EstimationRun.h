@@ -113,6 +113,7 @@ public:
     int CodeFields = 0;
     int Error = 0;                       // a message code; 0 = none
     std::string Unread;                  // a file that is there but did not read: said in its place
+    std::string Damaged;                 // a file that read but is damaged: said in its place
     // Told what the run reads now ("数据库：QY.043"), for the progress window's text.
     std::function<void(std::string_view gbText)> OnLabel;
 
@@ -224,10 +225,10 @@ public:
     std::int32_t PassRecords(const ParticipatingTask& task, const std::pair<std::string, std::string>& file);
     // Reads every record of a pass's file into `work`, one progress step each: a stop asked for
     // ends a fixed table's file at once and a floating table's after it (`stopped` set). The
-    // records read; a file that is there but does not open or read whole gives `unread` its path
-    // (what was read of it is then no result).
+    // records read; a file that is there but does not open or read whole gives `fault` the text
+    // naming it (what was read of it is then no result).
     std::int32_t ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
-                              Progress& progress, bool floating, TableWork* work, bool& stopped, std::string& unread);
+                              Progress& progress, bool floating, TableWork* work, bool& stopped, std::string& fault);
 
 private:
     struct LineContext;

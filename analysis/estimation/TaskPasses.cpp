@@ -10,6 +10,7 @@
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
+#include "core/evaluator/UnitPass.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
@@ -184,6 +185,12 @@ bool EstimationRun::PrepareTaskPeriod(std::string_view database, const Participa
         return false;
     }
     CodeFields = source.GetUserInt(kDatabaseCodeFieldsUserInt);
+    if (!DatabaseCodeFieldsSound(CodeFields, count)) {
+        Fields.clear();
+        Error = kMsgDatabaseEmpty;
+        Damaged = JoinPath(name, qv::Context().DataFolder);
+        return false;
+    }
     return true;
 }
 

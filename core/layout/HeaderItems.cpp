@@ -23,8 +23,8 @@ constexpr int kRowNumber = 61;
 constexpr int kRowDec = 68;
 constexpr int kRowLev = 70;
 
-// Why a header read gave what it gave; a file of another record length is no header of ours,
-// and for the callers that ask whether it read whole, it did not.
+// Why a header read gave what it gave. A header file of another record length is damaged (its
+// length field among others): it did not read whole, and a caller names it.
 enum class ItemsRead { Read, Absent, OtherLength, Unread };
 
 template <typename Item, int Length>
@@ -50,8 +50,8 @@ ItemsRead ReadItems(std::string_view name, std::string_view folder, std::vector<
 HeaderRead Said(ItemsRead read) {
     switch (read) {
         case ItemsRead::Read: return HeaderRead::Read;
-        case ItemsRead::Unread: return HeaderRead::Unread;
-        default: return HeaderRead::Missing;
+        case ItemsRead::Absent: return HeaderRead::Missing;
+        default: return HeaderRead::Unread;
     }
 }
 
