@@ -23,8 +23,8 @@ constexpr int kRowNumber = 61;
 constexpr int kRowDec = 68;
 constexpr int kRowLev = 70;
 
-// Why a header read gave what it gave. A header file of another record length is damaged (its
-// length field among others): it did not read whole, and a caller names it.
+// Why a header read gave what it gave; a file of another record length is no header of ours,
+// and for the callers that ask whether it read whole, it did not.
 enum class ItemsRead { Read, Absent, OtherLength, Unread };
 
 template <typename Item, int Length>
@@ -33,6 +33,9 @@ ItemsRead ReadItems(std::string_view name, std::string_view folder, std::vector<
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
     if (!file.IsOpen()) return opened == -ENOENT ? ItemsRead::Absent : ItemsRead::Unread;
+    // A header counting records it does not hold (a record length or count that damage made) is
+    // damaged, whatever its length: never another kind of file, nor an empty header.
+    if (!file.HoldsItsRecords()) return ItemsRead::Unread;
     if (file.RecordLength() != Length) return ItemsRead::OtherLength;
     std::array<std::uint8_t, Length> bytes;
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
@@ -50,8 +53,8 @@ ItemsRead ReadItems(std::string_view name, std::string_view folder, std::vector<
 HeaderRead Said(ItemsRead read) {
     switch (read) {
         case ItemsRead::Read: return HeaderRead::Read;
-        case ItemsRead::Absent: return HeaderRead::Missing;
-        default: return HeaderRead::Unread;
+        case ItemsRead::Unread: return HeaderRead::Unread;
+        default: return HeaderRead::Missing;
     }
 }
 

@@ -73,8 +73,8 @@ void ConvertHeaderItemNumber(HeaderColumnItem& item, bool toByteForm);
                                                                   bool* whole = nullptr);
 [[nodiscard]] std::vector<HeaderRowItem> ReadHeaderRowItems(std::string_view name, std::string_view folder, bool* whole = nullptr);
 
-// The same saying why it is empty: Missing (no such file) or Unread (there but not read whole,
-// or of another record length: a caller names the file).
+// The same saying why it is empty: Missing (no such file, or records of another length) or
+// Unread (there but not read whole: a caller names the file).
 enum class [[nodiscard]] HeaderRead { Read, Missing, Unread };
 HeaderRead ReadHeaderColumnItems(std::string_view name, std::string_view folder, std::vector<HeaderColumnItem>& items);
 HeaderRead ReadHeaderRowItems(std::string_view name, std::string_view folder, std::vector<HeaderRowItem>& items);

@@ -414,10 +414,6 @@ TEST_F(TDB_BJTest, EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults) {
                 });
         };
         sweep.written = {folder / "R.001"};
-        sweep.stillFinds =
-            "BT.DBB with record count 0 throws (fixed columns past the columns); "
-            "DBBHBT/DBBZBT with record count 0 or record length 65535 are said as having no "
-            "header, unnamed; R.001 with record count 0 is read as empty";
         test::RunReadFaultSweep(sweep);
     }
 }

@@ -463,10 +463,6 @@ TEST_F(THZBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults
             [](THZBBJ& f) { Type(f, 3, 3, "31"); });
     };
     sweep.written = {task / "DATA" / "HZBDATA.03A"};
-    sweep.stillFinds =
-        "BT.HZB with record count 0 throws (fixed columns past the columns); HZBDATA.03A "
-        "with record count 0 is read as no units; HZBHBT/HZBZBT or YXDW.QVH so damaged "
-        "are said without the file's name (as having no header)";
     test::RunReadFaultSweep(sweep);
 }
 
