@@ -1,6 +1,7 @@
 #include "analysis/simpleform/TJBBBJ.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include <QtGui/QFontMetrics>
@@ -229,12 +230,14 @@ bool TJBBBJ::FillTableList() {
 }
 
 std::optional<std::vector<qv::FileFindRecord>> TJBBBJ::Results(int n) const {
-    qv::FileListing listed = qv::ListPickFileRecords(qv::kPickRetrievalResults, n);
+    qv::FileListing listed =
+        qv::ListFileRecords(qv::FilePickPattern(qv::kPickRetrievalResults, n), std::numeric_limits<std::size_t>::max());
     // A folder that did not list is not one without results.
     if (listed.Failed()) {
         qv::ShowFileReadFault(qv::Context().JstjFolder);
         return std::nullopt;
     }
+    std::erase_if(listed.files, [](const qv::FileFindRecord& f) { return qv::IsTableDefinitionFile(f.name); });
     if (listed.files.size() > qv::kMostManagerFiles) listed.files.resize(qv::kMostManagerFiles);
     return std::move(listed.files);
 }

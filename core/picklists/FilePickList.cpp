@@ -60,17 +60,15 @@ bool IsTableDefinitionFile(const std::string& name) {
            std::end(kDefinitionPrefixes);
 }
 
-FileListing ListPickFileRecords(int mode, int table) {
+std::vector<FileFindRecord> ListPickFiles(int mode, int table) {
     const std::string pattern = FilePickPattern(mode, table);
     if (pattern.empty()) return {};
-    FileListing listed = ListFileRecords(pattern, std::numeric_limits<std::size_t>::max());
+    std::vector<FileFindRecord> files = ListFiles(pattern, std::numeric_limits<std::size_t>::max());
     if (mode == kPickRetrievalResults || mode == kPickEstimationResults) {
-        std::erase_if(listed.files, [](const FileFindRecord& f) { return IsTableDefinitionFile(f.name); });
+        std::erase_if(files, [](const FileFindRecord& f) { return IsTableDefinitionFile(f.name); });
     }
-    return listed;
+    return files;
 }
-
-std::vector<FileFindRecord> ListPickFiles(int mode, int table) { return ListPickFileRecords(mode, table).files; }
 
 std::array<std::string, 4> FileRowTexts(const FileFindRecord& file) {
     const std::size_t dot = file.name.find('.');

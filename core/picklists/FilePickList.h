@@ -27,8 +27,6 @@ std::string FilePickPattern(int mode, int table);
 bool IsTableDefinitionFile(const std::string& name);
 
 // Every file of the kind, sorted by name; result kinds leave out the tables' definition files.
-// The listing says whether the folder did not list; the list alone takes that for no files.
-[[nodiscard]] FileListing ListPickFileRecords(int mode, int table);
 std::vector<FileFindRecord> ListPickFiles(int mode, int table);
 
 // The texts of a file's row after the mark column: name "%-8s %-3s", size "%9ld", date
