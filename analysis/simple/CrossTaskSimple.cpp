@@ -169,11 +169,13 @@ bool SimpleTableRun::MatchUnitsForSimpleTable(const std::vector<std::string>& da
     matcher_.Tasks = Tasks;
     matcher_.Error = 0;
     matcher_.Unread.clear();
+    matcher_.Damaged.clear();
     matcher_.OnLabel = OnLabel;
     const bool matched = matcher_.MatchUnits(databases, sources, Gb("产生简表结果--正在进行企业对照"), progress);
     if (!matched) {
         Error = matcher_.Error;
         Unread = matcher_.Unread;
+        Damaged = matcher_.Damaged;
     }
     Tasks = {matcher_.Current};
     return matched;

@@ -92,11 +92,16 @@ void SimpleTableRun::Begin() {
     Lines.clear();
     Error = 0;
     Unread.clear();
+    Damaged.clear();
 }
 
 void SimpleTableRun::ShowError() const {
     if (!Unread.empty()) {
         ShowFileReadFault(Unread);
+        return;
+    }
+    if (!Damaged.empty()) {
+        ShowFileStructureFault(Damaged);
         return;
     }
     if (Error != 0) ShowCodedMessage(Error, kMessageError, "(%03d)", Table);
