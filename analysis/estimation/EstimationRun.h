@@ -90,6 +90,14 @@ inline constexpr int kMaxMergedFields = 4000;
 // The error of a table whose formulas read more merged fields than a run holds.
 inline constexpr int kMergedFieldsOverflow = -4000;
 
+class r_open;
+
+// How a table's task list (CSBRWB.nnn, JBBRWB.nnn of `folder`) opened into `list`: not there;
+// there but the open failed (a read fault); damaged (refused, of another record length, counting
+// records it does not hold or more tasks than a run holds); or sound.
+enum class TaskListOpen { Opened, Missing, Unread, Damaged };
+[[nodiscard]] TaskListOpen OpenTaskListFile(r_open& list, std::string_view name, std::string_view folder);
+
 class EstimationRun {
 public:
     EstimationRun();
