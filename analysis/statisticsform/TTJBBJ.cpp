@@ -93,7 +93,7 @@ bool TTJBBJ::ReadResult(const std::string& name, bool sayDamage) {
     if (read.Status == qv::StatisticsReadStatus::Unreadable && sayDamage) {
         qv::ShowFileReadFault(qv::Context().JstjFolder + name);
     }
-    if (read.Status != qv::StatisticsReadStatus::Ok || read.Totals.Units == 0) return false;
+    if (read.Status != qv::StatisticsReadStatus::Ok) return false;
     resultName_ = name;
     totals_ = read.Totals;
     Tjhs->setText(ToQString(qv::FormatText(Gb(" 统计户数: %d").c_str(), totals_.Units)));
