@@ -585,10 +585,9 @@ TEST_F(FloppyLoadTest, ReadFaultSweep) {
     // open is a failed write of the task's file.
     const std::filesystem::path work = (Data() / "").parent_path().parent_path() / "DATA.$$$";
     for (const std::string name : {"BIG.04D", "Z.JTJ"}) sweep.written.push_back(work / name);
+    // DATA itself, which the load flushes after its moves.
+    sweep.written.push_back(Data());
     sweep.inputs = inputs;
-    sweep.stillFinds =
-        "DATA that did not open to be flushed after the moves is said as a write fault of "
-        "DATA, naming it: this sweep takes the open of a folder for a read";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 3);
 }

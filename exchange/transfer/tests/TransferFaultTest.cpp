@@ -121,13 +121,13 @@ TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
     // open is a failed write of the task's file.
     const std::filesystem::path work = (para / "").parent_path().parent_path() / "PARA.$$$";
     for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A"}) sweep.written.push_back(work / name);
+    sweep.written.push_back(para);  // flushed after the moves
     sweep.inputs = test::InputsIn(Host(std::string(kOut)));
     sweep.stillFinds =
         "a member's copy in the unpack's own folder inside PARA.$$$ (or its work file) that did "
-        "not open or look up, and PARA that did not open to be flushed, are said as write "
-        "faults of the task's files, naming them by the names they take (FHBGS.04A as "
-        "FHBGS.05A): this sweep takes such an open for a read, and ties no file of the "
-        "unpack's randomly named folder to its target";
+        "not open or look up is said as a write fault of the task's file, naming it by the "
+        "name it takes (FHBGS.04A as FHBGS.05A): this sweep takes such an open for a read, and "
+        "ties no file of the unpack's randomly named folder to its target";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 0);
     EXPECT_GT(summary.saidFailed, 0);
