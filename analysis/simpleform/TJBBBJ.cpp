@@ -402,8 +402,11 @@ void TJBBBJ::BBListChange() {
     };
     if (n == table_) return;
     const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
-    if (qv::TableHeadersComplete(qv::kTableKindSimple, n, record) != 1) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+    // A header file that did not read or is damaged is said by name, not as parameters missing.
+    if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindSimple, n, record); complete != 1) {
+        if (complete == 0) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+        }
         restoreTable();
         return;
     }
