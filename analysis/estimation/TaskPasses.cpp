@@ -19,6 +19,7 @@
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 
@@ -116,6 +117,13 @@ bool EstimationRun::LoadTaskList(const TableParamRecord& record) {
     // The listed tasks are only names: each is replaced whole by the task of CONFIG.QVF with
     // that set and year, so only the program's own checked records point at folders.
     const std::optional<TaskList> config = ReadTaskList(kUnitTaskList);
+    // A list that is there and did not read is not one without the noted tasks.
+    if (!config && FileExistsIn(TaskListName(kUnitTaskList), Context().InstallRoot)) {
+        Error = kMsgNoCrossTaskNote;
+        Unread = files::JoinWindowsPath(Context().InstallRoot, TaskListName(kUnitTaskList));
+        Tasks = {Current};
+        return false;
+    }
     const std::string& currentSet = Current.Task.SetId;
     Tasks.clear();
     for (const TaskRecord& slot : listed) {

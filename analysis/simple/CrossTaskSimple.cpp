@@ -74,6 +74,12 @@ bool SimpleTableRun::LoadSimpleTableTasks(const TableParamRecord& record) {
     // A listed task is only a year: the task of the current set with that year in CONFIG.QVF
     // takes its place, so only the program's own checked records point at folders.
     const std::optional<TaskList> config = ReadTaskList(kUnitTaskList);
+    // A list that is there and did not read is not one without the noted tasks.
+    if (!config && FileExistsIn(TaskListName(kUnitTaskList), Context().InstallRoot)) {
+        Error = kMsgNoCrossTaskNote;
+        Unread = files::JoinWindowsPath(Context().InstallRoot, TaskListName(kUnitTaskList));
+        return false;
+    }
     const std::string& currentSet = matcher_.Current.Task.SetId;
     std::vector<ParticipatingTask> found;
     for (const TaskRecord& slot : listed) {

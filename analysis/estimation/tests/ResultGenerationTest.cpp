@@ -103,6 +103,13 @@ TEST_F(ResultGenerationTest, TaskListErrorsAreSaidWithTheTableNumber) {
     test::WriteTaskListOfTable(1, {tasks.Current}, 20000);
     EXPECT_FALSE(run.GenerateTable(1, {"QY.043"}, progress, false));
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"数据库没有内容"});
+    // A task list that is there and does not read is named, not taken for one without the year.
+    messages.Clear();
+    test::WriteTaskListOfTable(1, {missing, tasks.Current}, 20000);
+    machine.WriteFile(Context().InstallRoot + "CONFIG.QVF", std::string(300, '\x7f'));
+    EXPECT_FALSE(run.GenerateTable(1, {"QY.043"}, progress, false));
+    EXPECT_EQ(messages.TrimmedTextsUtf8(),
+              std::vector<std::string>{text::ToUtf8(Context().InstallRoot) + "CONFIG.QVF读文件错!"});
     ExpectCurrentTaskBack();
 }
 

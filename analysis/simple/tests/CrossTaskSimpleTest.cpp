@@ -6,6 +6,7 @@
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/tasks/TaskList.h"
+#include "platform/files/HostPath.h"
 
 namespace qv {
 namespace {
@@ -58,6 +59,12 @@ TEST_F(CrossTaskSimpleTest, TaskListsThatDoNotFitTheTableEndTheRunWithTheirMessa
         {"a list of garbage: damaged, named, never taken for no list", kSimpleScopeYears,
          [this] { machine.WriteFile(Context().JstjFolder + "JBBRWB.001", std::string(300, '\x7f')); },
          "(" + text::ToUtf8(Context().JstjFolder) + "JBBRWB.001)文件已损坏"},
+        {"a task list of garbage: named, never taken for one without the year", kSimpleScopeYears,
+         [this] {
+             WriteTaskList(1, {tasks.Current, tasks.LastYear}, kSimpleScopeYears);
+             machine.WriteFile(Context().InstallRoot + "CONFIG.QVF", std::string(300, '\x7f'));
+         },
+         text::ToUtf8(files::JoinWindowsPath(Context().InstallRoot, "CONFIG.QVF")) + "读文件错!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
