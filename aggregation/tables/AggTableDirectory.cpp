@@ -10,6 +10,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr std::string_view kAggDirectoryVersion = "V1.0";
 constexpr int kValueOffsetUserInt = 2;
 
-void DiskFull() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
+// BT.HZB, or its work copy, that could not be written: named by the file the person knows.
+void NotWritten(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(path).c_str()); }
 
 void Unreadable(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", (path + Gb("读文件错!")).c_str()); }
 
@@ -77,7 +79,7 @@ bool WriteAggDirectory(const AggDirectory& directory) {
         written = file.Close() == 0 && written;
     }
     if (!written || !replace.Commit()) {
-        DiskFull();
+        NotWritten(path);
         return false;
     }
     return true;

@@ -23,8 +23,8 @@ struct AggDirectory {
 // directory of 185-byte records (nothing read).
 [[nodiscard]] bool ReadAggDirectory(AggDirectory& out);
 // Writes the directory whole through a work file ("V1.0", plain records of 185 bytes, user
-// integer 2), or removes BT.HZB when it holds no record. False after "硬盘错误/硬盘没有空间",
-// the old file kept.
+// integer 2), or removes BT.HZB when it holds no record. False after "<BT.HZB>写文件错!", the
+// old file kept.
 bool WriteAggDirectory(const AggDirectory& directory);
 
 // Every table's first cell number (one running count over the tables in order, each advancing

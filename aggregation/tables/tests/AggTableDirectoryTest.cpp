@@ -158,7 +158,7 @@ TEST_F(AggTableDirectoryTest, AFailedWriteKeepsTheOldDirectory) {
             EXPECT_EQ(saved, AggTitleSave::Failed);
             EXPECT_EQ(machine.ReadFile(Path("BT.HZB")), before);
             ASSERT_FALSE(messages.Shown().empty());
-            EXPECT_EQ(messages.Shown().back().Trimmed(), Gb("硬盘错误/硬盘没有空间"));
+            EXPECT_EQ(messages.Shown().back().Trimmed(), Path("BT.HZB") + Gb("写文件错!"));
         }
     }
     // Nothing of the work files is left behind.
