@@ -8,26 +8,11 @@ namespace {
 
 using enum CatalogueProgram;
 
-// What the command sweeps still find through the task list at start.
-constexpr std::string_view kOrvendaNoCurrentTask =
-    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing";
-constexpr std::string_view kOrvendaNoCurrentTaskNorData =
-    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as "
-    "it stands or stops it unnamed; a listing or look-up of DATA that failed is taken for an empty folder or said "
-    "without naming it";
-constexpr std::string_view kOrvendaNoCurrentTaskNorCode =
-    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing; a listing or look-up of CODE that failed is taken "
-    "for an empty folder or said without naming it";
-constexpr std::string_view kSumbrantNoCurrentTask =
-    "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing";
-constexpr std::string_view kSumbrantNoCurrentTaskNorPeriod =
-    "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as "
-    "it stands";
+// What the command sweeps still find.
+constexpr std::string_view kOrvendaDataListing =
+    "a listing or look-up of DATA that failed is taken for an empty folder or said without naming it";
+constexpr std::string_view kOrvendaCodeListing =
+    "a listing or look-up of CODE that failed is taken for an empty folder or said without naming it";
 
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
@@ -35,7 +20,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     // Orvenda.
     {Orvenda, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
     {Orvenda, 1, 1, "数据库管理/数据收集", "", "",
-     kOrvendaNoCurrentTaskNorData},
+     kOrvendaDataListing},
     {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults TFHBBJCommandsTest.AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/运算", "BatchSweepTest.TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead BatchSeveralBlocksSweepTest.TheComputeChangesEveryUnitOrNoneAndARerunComputesEachOnce", ""},
@@ -46,36 +31,33 @@ constexpr CatalogueCommand kCatalogue[] = {
      ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/条件", "LoadOrSaveConditionFileTest.ASetThatDidNotReadIsSaidAndTheConditionInUseStays", ""},
     {Orvenda, 1, 2, "数据库管理/数据库管理", "", "",
-     kOrvendaNoCurrentTaskNorData},
+     kOrvendaDataListing},
     {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/导出", "DatabaseTextTest.AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/代码替换", "TDB_GLTest.CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaults", ""},
     {Orvenda, 1, 3, "数据库管理/建空数据库", "", "",
-     kOrvendaNoCurrentTaskNorCode},
-    {Orvenda, 1, 4, "数据库管理/增减项目指标", "", "",
-     kOrvendaNoCurrentTask},
+     kOrvendaCodeListing},
+    {Orvenda, 1, 4, "数据库管理/增减项目指标", "", ""},
     {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", "",
-     "a listing or look-up of CODE or of 新代码库.04C that failed is taken for no library or said without naming it; work files that did not open are not named; " "CONFIG.QVF's user integer 1 at 0 or 65535 is read as no current task"},
+     "a listing or look-up of CODE or of 新代码库.04C that failed is taken for no library or said without naming it; work files that did not open are not named"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", "",
-     kOrvendaNoCurrentTaskNorCode},
+     kOrvendaCodeListing},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", ""},
     {Orvenda, 2, 3, "代码库管理/合并,分离", "", "",
-     kOrvendaNoCurrentTaskNorCode},
+     kOrvendaCodeListing},
     {Orvenda, 2, 4, "代码库管理/代码表打印", "", "",
-     kOrvendaNoCurrentTaskNorCode},
+     kOrvendaCodeListing},
     {Orvenda, 0, 0, "代码库管理/代码表打印/打印", "TDPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 2, 5, "代码库管理/代码库提取", "", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 2, 6, "代码库管理/取基础代码库", "", "",
-     kOrvendaNoCurrentTask},
+     kOrvendaDataListing},
+    {Orvenda, 2, 6, "代码库管理/取基础代码库", "", ""},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", "",
-     kOrvendaNoCurrentTaskNorData},
+     kOrvendaDataListing},
     {Orvenda, 3, 2, "数据应用/数据查询", "", "",
-     kOrvendaNoCurrentTaskNorData},
+     kOrvendaDataListing},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 3, 4, "数据应用/测算表管理", "", "",
-     kOrvendaNoCurrentTask},
+     kOrvendaDataListing},
+    {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep FixedGenerationTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑",
      "TCSBBJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
@@ -84,42 +66,34 @@ constexpr CatalogueCommand kCatalogue[] = {
      ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", ""},
-    {Orvenda, 3, 5, "数据应用/简表管理", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 3, 5, "数据应用/简表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/产生", "SimpleGenerationTest.GenerationUnderTheReadFaultSweep SimpleRunTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/编辑",
      "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TJBBBJSweepTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites",
      ""},
-    {Orvenda, 3, 6, "数据应用/数据统计", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 3, 6, "数据应用/数据统计", "", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
     {Orvenda, 4, 1, "装入与卸出/装入新任务", "TransferFaultTest.PackageLoadReadFaultSweep", ""},
-    {Orvenda, 4, 2, "装入与卸出/基层参数装卸", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 4, 2, "装入与卸出/基层参数装卸", "", ""},
     {Orvenda, 4, 3, "装入与卸出/数据库装卸", "FloppyLoadTest.ReadFaultSweep", "",
-     kOrvendaNoCurrentTaskNorData},
+     kOrvendaDataListing},
     {Orvenda, 4, 4, "装入与卸出/代码库装卸", "", "",
-     kOrvendaNoCurrentTaskNorCode},
-    {Orvenda, 4, 5, "装入与卸出/测算分析装卸", "", "",
-     kOrvendaNoCurrentTask},
-    {Orvenda, 4, 6, "装入与卸出/简表装卸", "", "",
-     kOrvendaNoCurrentTask},
-    {Orvenda, 4, 7, "装入与卸出/统计结果装卸", "", "",
-     kOrvendaNoCurrentTask},
+     kOrvendaCodeListing},
+    {Orvenda, 4, 5, "装入与卸出/测算分析装卸", "", ""},
+    {Orvenda, 4, 6, "装入与卸出/简表装卸", "", ""},
+    {Orvenda, 4, 7, "装入与卸出/统计结果装卸", "", ""},
     {Orvenda, 7, 1, "数据传输/数据库传输", "TransferTest.ReadFaultSweepOfASend TSMTPPOPTest.AFileThatDoesNotReadStopsTheMailNamed", "",
-     kOrvendaNoCurrentTaskNorData},
+     kOrvendaDataListing},
     {Orvenda, 7, 2, "数据传输/代码库传输", "", "",
-     kOrvendaNoCurrentTaskNorCode},
+     kOrvendaCodeListing},
     {Orvenda, 5, 1, "系统设置/任务集管理", "", ""},
     {Orvenda, 5, 2, "系统设置/任务管理", "", "",
      "a look-up of T.QF3 that failed goes on"},
-    {Orvenda, 5, 3, "系统设置/基层表定义", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 5, 3, "系统设置/基层表定义", "", ""},
     {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", ""},
-    {Orvenda, 5, 4, "系统设置/企业代码定义", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 5, 4, "系统设置/企业代码定义", "", ""},
     {Orvenda, 5, 5, "系统设置/报入报出路径", "", ""},
     {Orvenda, 5, 6, "系统设置/网络传输设置", "", ""},
     {Orvenda, 5, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
@@ -128,8 +102,7 @@ constexpr CatalogueCommand kCatalogue[] = {
 
     // Sumbrant.
     {Sumbrant, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
-    {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", "",
-     kSumbrantNoCurrentTaskNorPeriod},
+    {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", ""},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑",
      "THZBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "FloatingEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
@@ -144,49 +117,36 @@ constexpr CatalogueCommand kCatalogue[] = {
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
      "",
-     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed; CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as it stands"},
+     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed"},
     {Sumbrant, 2, 1, "数据处理/数据汇总",
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing  TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults AggRunSeveralFilesTest.EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
-     "",
-     kSumbrantNoCurrentTaskNorPeriod},
-    {Sumbrant, 2, 2, "数据处理/上报文件管理", "", "",
-     kSumbrantNoCurrentTaskNorPeriod},
+     ""},
+    {Sumbrant, 2, 2, "数据处理/上报文件管理", "", ""},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/产生上报文件", "TDBSBTest.ProducingSaysWhatDidNotReadAndSendsNothingFromIt", ""},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/读入", "TDBSBTest.ReadingUploadsInSaysWhatDidNotReadAndStoresNothingThen", ""},
-    {Sumbrant, 2, 3, "数据处理/数据格式转换", "", "",
-     kSumbrantNoCurrentTask},
+    {Sumbrant, 2, 3, "数据处理/数据格式转换", "", ""},
     {Sumbrant, 0, 0, "数据处理/数据格式转换/开始", "TDBZHTest.ConvertingSaysWhatDidNotReadAndConvertsAllOrNone", ""},
-    {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
-     "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 stops it with no message"},
-    {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "",
-     kSumbrantNoCurrentTask},
+    {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", ""},
+    {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "
      "SingleFormulaRunTest.ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas",
      ""},
     {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
     {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
-    {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", "",
-     kSumbrantNoCurrentTask},
+    {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", ""},
     {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", "",
-     "a listing or look-up of DATA that failed is taken for an empty folder; CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing"},
-    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", "",
-     kSumbrantNoCurrentTaskNorPeriod},
+     "a listing or look-up of DATA that failed is taken for an empty folder"},
+    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", ""},
+    {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", ""},
     {Sumbrant, 6, 1, "系统设置/任务集管理", "", ""},
     {Sumbrant, 6, 2, "系统设置/任务管理", "", ""},
-    {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 6, 4, "系统设置/运行单位设置", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 6, 5, "系统设置/报入报出路径", "", "",
-     kSumbrantNoCurrentTask},
+    {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", ""},
+    {Sumbrant, 6, 4, "系统设置/运行单位设置", "", ""},
+    {Sumbrant, 6, 5, "系统设置/报入报出路径", "", ""},
     {Sumbrant, 6, 6, "系统设置/网络传输设置", "", ""},
     {Sumbrant, 6, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
     {Sumbrant, 7, 1, "帮助/系统帮助目录", "", "asks the help viewer for a topic; reads no file of the system's"},

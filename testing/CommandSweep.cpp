@@ -82,9 +82,11 @@ void SweepCommandFolders(ReadFaultSweep& sweep, const std::vector<std::filesyste
 }
 
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
-                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow) {
+                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
+                     const std::vector<LegitimateHeader>& legitimate) {
     ReadFaultSweep sweep;
     SweepCommandFolders(sweep, folders);
+    for (const LegitimateHeader& header : legitimate) DeclareLegitimate(sweep, header.path, header.value);
     sweep.run = CommandSweepRun([&] {
         QWidget* window = makeWindow();
         const QString name = QStringLiteral("N%1%2").arg(command.menu).arg(command.entry);

@@ -35,8 +35,14 @@ struct CatalogueCommand;
 // A main-window command of the catalogue under the sweep over `folders` (SweepCommandFolders):
 // each run gets a fresh main window from `makeWindow` (the start included, which reads too) and
 // triggers the command's menu entry, when enabled. A command whose catalogue note says what the
-// sweep still finds must still find it (ExpectedSweepFailure.h).
+// sweep still finds must still find it (ExpectedSweepFailure.h). `legitimate`: header values of
+// files in `folders` that are legitimate states (DeclareLegitimate).
+struct LegitimateHeader {
+    std::filesystem::path path;
+    LegitimateValue value;
+};
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
-                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow);
+                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
+                     const std::vector<LegitimateHeader>& legitimate = {});
 
 }  // namespace qv::test

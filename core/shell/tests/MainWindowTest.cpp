@@ -260,10 +260,8 @@ TEST_F(MainWindowTest, TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask) {
         return test::SweepOutcome{!run.Messages().empty(), test::MessageTexts(run.Messages()), shown};
     };
     sweep.written = {root / "CONFIG.QVF", root / "SET.QVF"};
-    sweep.stillFinds =
-        "CONFIG.QVF or SET.QVF with record count 0 (SET.QVF: record length 65535) is read "
-        "as no tasks; CONFIG.QVF's user integer 1 at 0 or 65535 and user integer 2 at 0 "
-        "are taken as they stand";
+    test::DeclareLegitimate(sweep, root / "CONFIG.QVF",
+                            {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"});
     test::RunReadFaultSweep(sweep);
 }
 

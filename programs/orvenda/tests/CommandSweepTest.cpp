@@ -80,7 +80,9 @@ TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
         [&] {
             window.reset();
             QVF = nullptr;
-        });
+        },
+        {{machine.Host("C:\\QV3\\CONFIG.QVF"),
+          {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}});
 }
 
 std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {

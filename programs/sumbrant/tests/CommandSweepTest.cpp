@@ -77,7 +77,9 @@ TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
         [&] {
             window.reset();
             QVH = nullptr;
-        });
+        },
+        {{machine.Host("C:\\QV3\\CONFIG.QVH"),
+          {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}});
 }
 
 std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
