@@ -230,7 +230,8 @@ bool TJBBBJ::FillTableList() {
 }
 
 std::vector<qv::FileFindRecord> TJBBBJ::Results(int n) const {
-    std::vector<qv::FileFindRecord> files = qv::ListPickFiles(qv::kPickRetrievalResults, n);
+    std::vector<qv::FileFindRecord> files =
+        qv::ListPickFilesOrSay(qv::kPickRetrievalResults, n).value_or(std::vector<qv::FileFindRecord>{});  // said when unread
     if (files.size() > qv::kMostManagerFiles) files.resize(qv::kMostManagerFiles);
     return files;
 }

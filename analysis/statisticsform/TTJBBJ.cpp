@@ -104,7 +104,9 @@ void TTJBBJ::FillResultList() {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
     resultNames_.clear();
-    for (const qv::FileFindRecord& file : qv::ListPickFiles(qv::kPickStatisticsResults, 0)) {
+    // A JSTJ that did not list is said, and no result offered.
+    for (const qv::FileFindRecord& file :
+         qv::ListPickFilesOrSay(qv::kPickStatisticsResults, 0).value_or(std::vector<qv::FileFindRecord>{})) {
         if (resultNames_.size() >= kTjbbjMostResults) break;
         resultNames_.push_back(file.name);
         JGList->addItem(ToQString(qv::FormatText(" %-12s", file.name.c_str())));

@@ -22,6 +22,7 @@
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
+#include "core/picklists/FilePickList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/DatabaseLayout.h"
@@ -158,7 +159,9 @@ void TDMBJ::ListLibraries() {
     JGList->clear();
     libraries_.clear();
     const std::string pattern = qv::Context().CodeFolder + "*." + qv::CurrentYearDigits() + "C";
-    for (const qv::FileFindRecord& file : qv::ListFiles(pattern, kMaxLibraries)) {
+    // A CODE that did not list is said, and offers no library.
+    for (const qv::FileFindRecord& file :
+         qv::ListFilesOrSay(pattern, kMaxLibraries).value_or(std::vector<qv::FileFindRecord>{})) {
         libraries_.push_back(file.name);
         JGList->addItem(ToQString(qv::FormatText(" %-12s %8ld", file.name.c_str(), static_cast<long>(file.size))));
     }

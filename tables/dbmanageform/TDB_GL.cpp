@@ -110,7 +110,9 @@ int TDB_GL::FillFileList(int kind) {
     const std::string pattern = kind == kDatabases
                                     ? qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter()
                                     : qv::Context().TempFolder + "*.ASI";
-    const std::vector<qv::FileFindRecord> files = qv::ListFiles(pattern, kMaxFiles);
+    // A folder that did not list is said, and offers nothing.
+    const std::vector<qv::FileFindRecord> files =
+        qv::ListFilesOrSay(pattern, kMaxFiles).value_or(std::vector<qv::FileFindRecord>{});
     names_.clear();
     XZDB->SetAvRow(static_cast<int>(files.size()));
     int row = 1;

@@ -113,14 +113,16 @@ TEST_F(MainWindowTest, AChosenPeriodIsStoredAndTheCaptionFollows) {
 }
 
 TEST_F(MainWindowTest, AMenuLeftWithoutAChoiceMakesPeriodOneInMemoryOnly) {
-    WriteAggTasks({MakeTask("A", 'C', "A1", 'Y', "2003")}, 1, 0);
+    WriteAggTasks({MakeTask("A", 'C', "A1", 'Y', "2003")}, 1, 2);
     TQVH& main = ShowWindow();
-    ASSERT_EQ(Context().CurrentPeriod, 0);
+    // No list holds a monthly task in period 0 (one that does is damaged, said at load): the
+    // period in memory is left unset here.
+    Context().CurrentPeriod = 0;
     test::Click(main, "Gbyf");
     ASSERT_TRUE(Menu(main, "YF").isVisible());
     Menu(main, "YF").hide();
     EXPECT_EQ(Context().CurrentPeriod, 1);
-    EXPECT_EQ(StoredAggList().CurrentPeriod, 0);
+    EXPECT_EQ(StoredAggList().CurrentPeriod, 2);
 }
 
 // A period that cannot be stored is said; the list keeps its old period whole and the reload
