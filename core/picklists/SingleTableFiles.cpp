@@ -1,5 +1,7 @@
 #include "core/picklists/SingleTableFiles.h"
 
+#include "core/picklists/FilePickList.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -49,15 +51,19 @@ bool IsSingleDefinitionName(std::string_view fileName) {
     return std::find(kDefinitionStems.begin(), kDefinitionStems.end(), head) != kDefinitionStems.end();
 }
 
-std::vector<FileFindRecord> ListSingleResultFiles(std::string_view folder, int table) {
-    std::vector<FileFindRecord> results = ListFiles(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults);
-    std::erase_if(results, [](const FileFindRecord& file) { return file.IsFolder() || IsSingleDefinitionName(file.name); });
+std::optional<std::vector<FileFindRecord>> ListSingleResultFiles(std::string_view folder, int table) {
+    std::optional<std::vector<FileFindRecord>> results =
+        ListFilesOrSay(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults);
+    if (!results) return std::nullopt;
+    std::erase_if(*results, [](const FileFindRecord& file) { return file.IsFolder() || IsSingleDefinitionName(file.name); });
     return results;
 }
 
-std::vector<std::string> ListSingleResults(std::string_view folder, int table) {
+std::optional<std::vector<std::string>> ListSingleResults(std::string_view folder, int table) {
+    const std::optional<std::vector<FileFindRecord>> files = ListSingleResultFiles(folder, table);
+    if (!files) return std::nullopt;
     std::vector<std::string> results;
-    for (const FileFindRecord& file : ListSingleResultFiles(folder, table)) results.push_back(file.name);
+    for (const FileFindRecord& file : *files) results.push_back(file.name);
     return results;
 }
 

@@ -166,7 +166,8 @@ void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
     if (!FillTableList(table)) return;
     if (PrepareTableGrid(table) == 0) return;
     if (!LoadResult()) return;
-    FillResultList(table);
+    // A SING that did not list (said) offers no result list to edit over.
+    if (!FillResultList(table)) return;
     tableEntry_ = BBList->currentIndex();
     resultEntry_ = JGList->currentIndex();
     ShowModal();
@@ -203,10 +204,12 @@ bool TDB_BJ::FillTableList(int table) {
     return true;
 }
 
-void TDB_BJ::FillResultList(int table) {
+bool TDB_BJ::FillResultList(int table) {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
-    const std::vector<FileFindRecord> files = ListSingleResultFiles(Context().SingFolder, table);
+    const std::optional<std::vector<FileFindRecord>> listed = ListSingleResultFiles(Context().SingFolder, table);
+    if (!listed) return false;
+    const std::vector<FileFindRecord>& files = *listed;
     const std::string stem = text::UpperCase(dbbj_detail::StemOf(resultName_));
     int current = -1;
     int lastDbjg = -1;
@@ -224,6 +227,7 @@ void TDB_BJ::FillResultList(int table) {
         resultName_ = DefaultSingleResultStem(Context().CurrentPeriod) + "." + dbbj_detail::Extension(table);
     }
     JGList->setCurrentIndex(chosen);
+    return true;
 }
 
 int TDB_BJ::PrepareTableGrid(int table) {
@@ -491,7 +495,7 @@ void TDB_BJ::BBListChange() {
         return;
     }
     resultName_ = stem + "." + dbbj_detail::Extension(n);
-    FillResultList(n);
+    (void)FillResultList(n);  // a SING that did not list is said there; the result keeps its name
     (void)LoadResult();  // a result it cannot open is said there
     tableEntry_ = BBList->currentIndex();
     resultEntry_ = JGList->currentIndex();

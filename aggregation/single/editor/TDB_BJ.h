@@ -33,7 +33,7 @@ public:
 
     void ShowTitle();
     bool FillTableList(int table);  // false after saying BT.DBB did not read
-    void FillResultList(int table);
+    bool FillResultList(int table);  // false when SING did not list (said)
     // Lays the grid out for `table`: the table number, or 0 after "没有横表头", "横表头错" or
     // "没有纵表头".
     int PrepareTableGrid(int table);

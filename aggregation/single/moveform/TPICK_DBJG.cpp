@@ -28,7 +28,10 @@ void TPICK_DBJG::FormShow() {
     FilePickForm::FormShow();
 }
 
-std::vector<FileFindRecord> TPICK_DBJG::ListFiles() const { return ListSingleResultFiles(Context().SingFolder, table_); }
+std::vector<FileFindRecord> TPICK_DBJG::ListFiles() const {
+    // A SING that did not list is said and offers nothing to choose.
+    return ListSingleResultFiles(Context().SingFolder, table_).value_or(std::vector<FileFindRecord>{});
+}
 
 void TPICK_DBJG::SayNothingChosen() const {
     ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有选择文件！").c_str());
@@ -36,7 +39,9 @@ void TPICK_DBJG::SayNothingChosen() const {
 
 int PickSingleTableResults(int table, std::vector<std::string>& names, std::string_view caption) {
     names.clear();
-    if (ListSingleResultFiles(Context().SingFolder, table).empty()) {
+    const std::optional<std::vector<FileFindRecord>> results = ListSingleResultFiles(Context().SingFolder, table);
+    if (!results) return 0;  // said
+    if (results->empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("结果不存在").c_str());
         return 0;
     }

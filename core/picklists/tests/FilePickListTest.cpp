@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/picklists/FilePickList.h"
+#include "core/picklists/ReceivedFileList.h"
+#include "core/picklists/SingleTableFiles.h"
+#include "core/picklists/TablePickList.h"
 #include "core/picklists/tests/PickListFixture.h"
 #include "core/text/FormatText.h"
 #include "platform/files/FileIo.h"
@@ -104,6 +109,38 @@ TEST_F(FilePickListTest, AFolderThatDidNotListIsSaidNamedNotTakenForEmpty) {
     messages.Clear();
     EXPECT_THAT(NamesOf(ListPickFilesOrSay(kPickDatabases, 0).value()), ElementsAre("A.04D"));
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// The other lists that pick files say a folder that did not list the same way, and give no list.
+TEST_F(FilePickListTest, EveryOtherPickListSaysAFolderThatDidNotList) {
+    Touch("C:\\UP\\A.Z");
+    Touch("C:\\QV3\\SING\\R.003");
+    Touch("C:\\RECV\\F.TXT");
+    const struct {
+        const char* what;
+        std::function<bool()> listsNothing;
+        const char* said;
+    } cases[] = {
+        {"upload files", [] { return !ListUploadFiles("C:\\UP\\"); }, "C:\\UP读文件错!"},
+        {"single-table results", [] { return !sumbrant::ListSingleResultFiles("C:\\QV3\\SING\\", 3); },
+         "C:\\QV3\\SING读文件错!"},
+        {"received files", [] { return !dialserver::ListReceivedFiles("C:\\RECV\\"); }, "C:\\RECV读文件错!"},
+    };
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const auto& c : cases) {
+        for (const files::FileOp op : {files::FileOp::List, files::FileOp::Info}) {
+            SCOPED_TRACE(c.what);
+            messages.Clear();
+            files::FaultInjector::FailNth(op, 1, true);
+            EXPECT_TRUE(c.listsNothing());
+            files::FaultInjector::Clear();
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.said});
+            messages.Clear();
+            EXPECT_FALSE(c.listsNothing()) << "the folder lists again";
+            EXPECT_TRUE(messages.Shown().empty());
+        }
+    }
 }
 
 TEST_F(FilePickListTest, RowTextsShowNameSizeDateAndTime) {
