@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv::test {
 
 namespace {
 
 using enum CatalogueProgram;
+
+// What the code editor's command sweep still finds as it starts.
+constexpr std::string_view kCodeEditorStart =
+    "a look-up of 新代码库.04C that failed is taken for no library; work files that did not open are not named";
+// What 改企业代码's sweep still finds as it starts.
+constexpr std::string_view kUnitCodeChangeStart =
+    "a read of the database that failed as 改企业代码 starts is passed over: its form does not open and nothing is said";
 
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
@@ -23,14 +32,29 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TFHBBJCommandsTest.PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults",
      ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/条件", "LoadOrSaveConditionFileTest.ASetThatDidNotReadIsSaidAndTheConditionInUseStays", ""},
+    {Orvenda, 0, 0, "数据库管理/数据收集/增加企业", "", "", "", "TDB_SJ", "ADD"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/读企业数据", "", "",
+     "a read of the database that failed as 读企业数据 starts is passed over: its form does not open and nothing is said",
+     "TDB_SJ", "DBF"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码", "", "", kUnitCodeChangeStart, "TDB_SJ", "XGDM"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/打印", "", "", kUnitCodeChangeStart, "TDB_SJ TDHDM", "XGDM Dydm"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/存盘", "", "", kUnitCodeChangeStart, "TDB_SJ TDHDM", "XGDM OK"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/删除企业", "", "", "", "TDB_SJ", "DEL"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/多库审核", "", "", "", "TDB_SJ", "DK"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/打单户企业代码", "", "", "", "TDB_SJ", "Dhdy"},
     {Orvenda, 1, 2, "数据库管理/数据库管理", "", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/导出", "DatabaseTextTest.AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/代码替换", "TDB_GLTest.CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaults", ""},
     {Orvenda, 1, 3, "数据库管理/建空数据库", "", ""},
     {Orvenda, 1, 4, "数据库管理/增减项目指标", "", ""},
+    {Orvenda, 0, 0, "数据库管理/增减项目指标/裁减", "", "", "", "TDB_CJ", "CJ"},
+    {Orvenda, 0, 0, "数据库管理/增减项目指标/增加", "", "", "", "TDB_CJ", "ZJ"},
     {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", "",
-     "a look-up of 新代码库.04C that failed is taken for no library; work files that did not open are not named"},
+     kCodeEditorStart},
+    {Orvenda, 0, 0, "代码库管理/代码修改/重户检查", "", "", kCodeEditorStart, "TDMBJ", "Check"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/单户编辑", "", "", kCodeEditorStart, "TDMBJ", "DHBJ"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/读代码库", "", "", kCodeEditorStart, "TDMBJ", "ReadDM"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", ""},
     {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
@@ -40,6 +64,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 2, 6, "代码库管理/取基础代码库", "", ""},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
     {Orvenda, 3, 2, "数据应用/数据查询", "", ""},
+    {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "",
+     "an open or read of BT.FHB that failed as 查询 starts gives a table list without the table or its title, unsaid",
+     "TDB_CX", "OK"},
+    {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
+    {Orvenda, 0, 0, "数据应用/数据查询/求合计", "", "", "", "TDB_CX", "QHJ"},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep FixedGenerationTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
@@ -103,6 +132,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
      ""},
     {Sumbrant, 2, 2, "数据处理/上报文件管理", "", ""},
+    {Sumbrant, 0, 0, "数据处理/上报文件管理/查看", "", "", "", "TDBSB", "LLFile"},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/产生上报文件", "TDBSBTest.ProducingSaysWhatDidNotReadAndSendsNothingFromIt", ""},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/读入", "TDBSBTest.ReadingUploadsInSaysWhatDidNotReadAndStoresNothingThen", ""},
     {Sumbrant, 2, 3, "数据处理/数据格式转换", "", ""},
@@ -203,7 +233,32 @@ std::vector<const CatalogueCommand*> SweptWindowCommands(CatalogueProgram progra
 }
 
 std::string CommandSweepName(const CatalogueCommand& command) {
+    if (!command.button.empty()) {
+        const CatalogueCommand* opening = CommandOfButton(command);
+        std::string name = (opening != nullptr ? CommandSweepName(*opening) : std::string("N")) + "_" + std::string(command.button);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    }
     return "N" + std::to_string(command.menu) + std::to_string(command.entry);
+}
+
+std::vector<const CatalogueCommand*> SweptFormButtons(CatalogueProgram program) {
+    std::vector<const CatalogueCommand*> buttons;
+    for (const CatalogueCommand& entry : kCatalogue) {
+        if (entry.program == program && !entry.button.empty() && entry.sweeps.empty()) buttons.push_back(&entry);
+    }
+    return buttons;
+}
+
+const CatalogueCommand* CommandOfButton(const CatalogueCommand& button) {
+    const std::size_t first = button.path.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : button.path.find('/', first + 1);
+    if (second == std::string_view::npos) return nullptr;
+    const std::string_view parent = button.path.substr(0, second);
+    for (const CatalogueCommand& entry : kCatalogue) {
+        if (entry.program == button.program && entry.menu != 0 && entry.path == parent) return &entry;
+    }
+    return nullptr;
 }
 
 }  // namespace qv::test

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "testing/ReadFaultSweep.h"
@@ -23,7 +24,10 @@ class QWidget;
 
 namespace qv::test {
 
-std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start);
+// `form` and `button` (object names): once a form of that class shows, the button is pressed
+// (when enabled) before the form is read and closed, the first time only.
+std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view form = {},
+                                              std::string_view button = {});
 
 // As SweepFolders (ReadFaultSweep.h), every file put back with one fixed time, since the file
 // lists a command shows give each file's date and time; and every file is one the run must leave
@@ -44,5 +48,10 @@ struct LegitimateHeader {
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
                      const std::vector<LegitimateHeader>& legitimate = {});
+// A form's button of the catalogue (CatalogueCommand::button) the same way: the command that
+// opens its form is triggered, and the button pressed once the form shows.
+void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
+                        const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
+                        const std::vector<LegitimateHeader>& legitimate = {});
 
 }  // namespace qv::test
