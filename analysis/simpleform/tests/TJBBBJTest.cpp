@@ -436,7 +436,6 @@ TEST_F(TJBBBJSweepTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithou
         return qv::test::EditAndSave<TJBBBJ>("TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); });
     };
     sweep.stillFinds =
-        "a listing or look-up of JSTJ that failed is said as no result file, unnamed; "
         "JBBHBT.001 that did not read or is damaged is said, and then said again as "
         "having no header";
     qv::test::RunReadFaultSweep(sweep);
@@ -471,7 +470,6 @@ TEST_F(TJBBBJSweepTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites)
                                                       bookHost);
     };
     sweep.stillFinds =
-        "a listing or look-up of JSTJ that failed is said as no result file, unnamed; "
         "JBBHBT.001 that did not read or is damaged is said, and then said again as "
         "having no header; a work file that did not open is not named";
     qv::test::RunReadFaultSweep(sweep);

@@ -139,8 +139,7 @@ TEST_F(TDM_SHTest, AuditReportsEveryUnitOrSaysWhichFileFailed) {
         return outcome;
     };
     sweep.stillFinds =
-        "SHERR.PRN that did not open is not said as such, or not at all; a listing or "
-        "look-up of CODE that failed is said without naming it; A.04C or DMJG.003 with "
+        "SHERR.PRN that did not open is not said as such, or not at all; A.04C or DMJG.003 with "
         "record count 0 is read as no records; DMJG.QVF with record count 0 is said "
         "without its name";
     qv::test::RunReadFaultSweep(sweep);

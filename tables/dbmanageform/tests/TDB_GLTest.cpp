@@ -411,8 +411,7 @@ TEST_F(TDB_GLTest, CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaul
     };
     sweep.written = {data / "C.043"};
     sweep.stillFinds =
-        "a read of C.043 that failed is told as a failed write; a listing or look-up of "
-        "DATA that failed offers no database, silently; C.043 or C.04C with record count "
+        "a read of C.043 that failed is told as a failed write; C.043 or C.04C with record count "
         "0 is read as no records; C.043's user integer 2 damaged is not said as damaged";
     qv::test::RunReadFaultSweep(sweep);
 }

@@ -378,7 +378,7 @@ TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
     };
     sweep.written = {folder / "NEW.001"};
     sweep.stillFinds =
-        "a listing or look-up of SING that failed goes on and saves differently; BT.DBB "
+        "BT.DBB "
         "with record count 0 throws (fixed columns past the columns); DBBHBT/DBBZBT with "
         "record count 0 or record length 65535 are said as having no header, unnamed; "
         "NEW.001 with record count 0 is read as empty";
