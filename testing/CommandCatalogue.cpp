@@ -74,6 +74,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据查询/求合计", "", "", "", "TDB_CX", "QHJ"},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
+    {Orvenda, 0, 0, "数据应用/测算表管理/合并", "", "", "", "TCSBGL TCSBGL", "#2 Start"},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep FixedGenerationTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑",
      "TCSBBJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
@@ -83,12 +84,16 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", ""},
     {Orvenda, 3, 5, "数据应用/简表管理", "", ""},
+    {Orvenda, 0, 0, "数据应用/简表管理/打印", "", "", "", "TJBBGL TJBBGL", "#2 Start"},
     {Orvenda, 0, 0, "数据应用/简表管理/产生", "SimpleGenerationTest.GenerationUnderTheReadFaultSweep SimpleRunTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/编辑",
      "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TJBBBJSweepTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites",
      ""},
     {Orvenda, 3, 6, "数据应用/数据统计", "", ""},
+    {Orvenda, 0, 0, "数据应用/数据统计/合并", "", "", "", "TTJBGL TTJBGL", "#2 OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/打印", "", "", "", "TTJBGL TTJBGL", "#3 OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/传输", "", "", "", "TTJBGL TTJBGL", "#4 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
@@ -183,6 +188,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "打印报表/设定组合顺序/确定", "", "",
      "work files that did not open are not named", "TZHSX", "OK"},
     {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/合并", "", "", "", "TDBGL TDBGL", "#1 Start"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "
      "SingleFormulaRunTest.ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas",
@@ -299,6 +305,7 @@ std::string CommandSweepName(const CatalogueCommand& command) {
         const CatalogueCommand* opening = CommandOfButton(command);
         std::string name = (opening != nullptr ? CommandSweepName(*opening) : std::string("N")) + "_" + std::string(command.button);
         std::replace(name.begin(), name.end(), ' ', '_');
+        std::replace(name.begin(), name.end(), '#', 'T');  // "#2", a tab: "T2"
         return name;
     }
     return "N" + std::to_string(command.menu) + std::to_string(command.entry);

@@ -36,7 +36,8 @@ struct CatalogueCommand {
     // A form's button that no sweep of its own runs: the form's class and the button's object
     // name, pressed by its program's command sweep once the command of the path's first two
     // parts shows the form (RunFormButtonSweep). Several, separated by blanks, are pressed in
-    // turn, each in the form of the same place (a button that opens the next form first).
+    // turn, each in the form of the same place (a button that opens the next form first); "#n"
+    // for a button chooses the form's tab n instead.
     std::string_view form;
     std::string_view button;
 };

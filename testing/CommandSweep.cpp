@@ -14,7 +14,9 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QTabBar>
 
+#include "controls/small/TCEOTabControl.h"
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/FormText.h"
@@ -58,9 +60,25 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             run.OnEveryOtherForm([&shown, &pickersTaken, &step, &steps](ui::TForm& form) {
                 shown += "[" + form.ClassName() + "]\n" + FormText(form);
                 QPointer<ui::TForm> alive(&form);
-                if (step < steps.size() && form.ClassName() == steps[step].first) {
+                // Every step of this form in turn: a tab chosen ("#2"), then a button pressed.
+                while (alive && step < steps.size() && form.ClassName() == steps[step].first) {
                     const std::string& name = steps[step].second;
                     ++step;
+                    if (name.starts_with("#")) {
+                        // The tab control is found by its class, which has no meta-object of its own.
+                        TCEOTabControl* tabs = nullptr;
+                        for (QWidget* child : form.findChildren<QWidget*>()) {
+                            if ((tabs = dynamic_cast<TCEOTabControl*>(child)) != nullptr) break;
+                        }
+                        if (tabs == nullptr) {
+                            ADD_FAILURE() << form.ClassName() << " has no tabs";
+                            continue;
+                        }
+                        tabs->TabBar()->setCurrentIndex(std::stoi(name.substr(1)));
+                        QApplication::processEvents();
+                        shown += "[" + name + " pressed]\n";
+                        continue;
+                    }
                     auto* button = form.findChild<QAbstractButton*>(QString::fromStdString(name));
                     if (button == nullptr) {
                         ADD_FAILURE() << form.ClassName() << " has no button " << name;
